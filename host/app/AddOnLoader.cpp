@@ -1,0 +1,74 @@
+#include "AddOnLoader.h"
+
+#include <dlfcn.h>
+
+#include <cstring>
+
+namespace hostapp {
+
+AddOnModule::~AddOnModule() = default;
+
+bool AddOnModule::Load(const std::string& path)
+{
+    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle_ == nullptr) {
+        const char* e = dlerror();
+        error_ = std::string("cannot load add-on ") + path + ": " + (e != nullptr ? e : "unknown error");
+        return false;
+    }
+    setImported_ = reinterpret_cast<SetImportedFuncAddrsProc>(dlsym(handle_, "SetImportedFuncAddrs"));
+    getExported_ = reinterpret_cast<GetExportedFuncAddrsProc>(dlsym(handle_, "GetExportedFuncAddrs"));
+    if (setImported_ == nullptr || getExported_ == nullptr) {
+        error_ = "add-on " + path + " lacks SetImportedFuncAddrs or GetExportedFuncAddrs";
+        return false;
+    }
+    return true;
+}
+
+void AddOnModule::UseExports(SetImportedFuncAddrsProc setImported, GetExportedFuncAddrsProc getExported)
+{
+    setImported_ = setImported;
+    getExported_ = getExported;
+}
+
+int32_t AddOnModule::SetImported(const API_FuncTable* table) { return setImported_(table); }
+
+int32_t AddOnModule::GetExported()
+{
+    std::memset(exportTable_, 0xCD, sizeof exportTable_);  // the add-on must clear it
+    return getExported_(exportTable_);
+}
+
+template <typename Fn>
+Fn AddOnModule::EntryAt(int offset) const
+{
+    Fn fn;
+    std::memcpy(&fn, exportTable_ + offset, sizeof fn);
+    return fn;
+}
+
+int32_t AddOnModule::CheckEnvironment(API_EnvirParams* envir)
+{
+    auto fn = EntryAt<API_CheckEnvironmentProc>(kExportOffsetCheckEnvironment);
+    return fn != nullptr ? fn(envir) : APIERR_MISSINGCODE;
+}
+
+GSErrCode AddOnModule::RegisterInterface()
+{
+    auto fn = EntryAt<API_RegisterInterfaceProc>(kExportOffsetRegisterInterface);
+    return fn != nullptr ? fn() : APIERR_MISSINGCODE;
+}
+
+GSErrCode AddOnModule::Initialize(void* context)
+{
+    auto fn = EntryAt<API_InitializeProc>(kExportOffsetInitialize);
+    return fn != nullptr ? fn(context) : APIERR_MISSINGCODE;
+}
+
+GSErrCode AddOnModule::FreeData()
+{
+    auto fn = EntryAt<API_FreeDataProc>(kExportOffsetFreeData);
+    return fn != nullptr ? fn() : APIERR_MISSINGCODE;
+}
+
+}  // namespace hostapp

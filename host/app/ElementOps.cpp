@@ -1,0 +1,182 @@
+// Element, user-data, project-data and database operations of the host.
+#include <cstring>
+
+#include "GSRoot.h"
+#include "HostApp.h"
+#include "HostOpsImpl.h"
+
+using hostapp::Application;
+using hostapp::ElementRec;
+using hostapp::StoredData;
+
+namespace {
+
+ElementRec* LookUp(const API_Guid& guid, GSErrCode& err)
+{
+    Application& app = Application::Get();
+    ElementRec* e = app.FindAnyElement(guid);
+    if (e == nullptr) {
+        err = APIERR_BADID;
+        return nullptr;
+    }
+    if (e->deleted) {
+        err = APIERR_DELETED;
+        return nullptr;
+    }
+    err = NoError;
+    return e;
+}
+
+GSHandle ToHandle(const std::string& bytes)
+{
+    GSHandle h = BMAllocateHandle(GSSize(bytes.size()), 0, 0);
+    if (h != nullptr && !bytes.empty())
+        std::memcpy(*h, bytes.data(), bytes.size());
+    return h;
+}
+
+std::string FromHandle(GSHandle h)
+{
+    if (h == nullptr)
+        return {};
+    return std::string(*h, size_t(BMGetHandleSize(h)));
+}
+
+}  // namespace
+
+GSErrCode Host_ACAPI_Database(API_DatabaseID code, void* par1, void* par2)
+{
+    Application& app = Application::Get();
+    switch (code) {
+    case APIDb_ElemIndexToGuidID: {
+        if (par1 == nullptr || par2 == nullptr)
+            return APIERR_BADPARS;
+        ElementRec* e = app.FindByIndex(*static_cast<int32_t*>(par1));
+        if (e == nullptr || e->deleted) {
+            *static_cast<API_Guid*>(par2) = APINULLGuid;
+            return APIERR_BADINDEX;
+        }
+        *static_cast<API_Guid*>(par2) = e->rec.header.guid;
+        return NoError;
+    }
+    case APIDb_GuidToElemIndexID: {
+        if (par1 == nullptr || par2 == nullptr)
+            return APIERR_BADPARS;
+        ElementRec* e = app.FindElement(*static_cast<const API_Guid*>(par1));
+        if (e == nullptr) {
+            *static_cast<int32_t*>(par2) = 0;
+            return APIERR_BADID;
+        }
+        *static_cast<int32_t*>(par2) = e->index;
+        return NoError;
+    }
+    }
+    return APIERR_BADPARS;
+}
+
+GSErrCode Host_ACAPI_ModulData_Get(API_ModulData* info, const char* name)
+{
+    if (info == nullptr)
+        return APIERR_BADPARS;
+    auto& md = Application::Get().ModuleData();
+    auto it = md.find(name != nullptr ? name : "");
+    if (it == md.end())
+        return APIERR_NOMODULEDATA;
+    info->dataVersion = it->second.version;
+    info->platformSign = it->second.platformSign;
+    info->dataHdl = ToHandle(it->second.bytes);
+    return info->dataHdl != nullptr ? NoError : APIERR_MEMFULL;
+}
+
+GSErrCode Host_ACAPI_ModulData_Store(const API_ModulData* info, const char* name)
+{
+    if (info == nullptr)
+        return APIERR_BADPARS;
+    StoredData d;
+    d.version = info->dataVersion;
+    d.platformSign = info->platformSign;
+    d.bytes = FromHandle(info->dataHdl);
+    Application::Get().ModuleData()[name != nullptr ? name : ""] = d;
+    return NoError;
+}
+
+GSErrCode Host_ACAPI_Element_Get(API_Element* element)
+{
+    if (element == nullptr)
+        return APIERR_BADPARS;
+    GSErrCode err;
+    ElementRec* e = LookUp(element->header.guid, err);
+    if (e == nullptr)
+        return err;
+    *element = e->rec;
+    return NoError;
+}
+
+GSErrCode Host_ACAPI_Element_Change(API_Element* element, const API_Element* mask, void* memo, uint64_t memoMask,
+                                    bool withDel)
+{
+    (void)memo;
+    (void)memoMask;
+    (void)withDel;
+    if (element == nullptr || mask == nullptr)
+        return APIERR_BADPARS;
+    GSErrCode err;
+    ElementRec* e = LookUp(element->header.guid, err);
+    if (e == nullptr)
+        return err;
+    // Fields whose mask bytes are set take the new value; the head's identity stays.
+    const API_Elem_Head keep = e->rec.header;
+    for (size_t i = 0; i < sizeof(API_Element); ++i)
+        if (mask->bytes[i] != 0)
+            e->rec.bytes[i] = element->bytes[i];
+    e->rec.header.guid = keep.guid;
+    e->rec.header.typeID = keep.typeID;
+    Application::Get().TouchElement(*e);
+    *element = e->rec;
+    return NoError;
+}
+
+GSErrCode Host_ACAPI_Element_GetUserData(const API_Elem_Head* head, API_ElementUserData* userData)
+{
+    if (head == nullptr || userData == nullptr)
+        return APIERR_BADPARS;
+    GSErrCode err;
+    ElementRec* e = LookUp(head->guid, err);
+    if (e == nullptr)
+        return err;
+    if (!e->hasUserData)
+        return APIERR_NOUSERDATA;
+    userData->dataVersion = e->userData.version;
+    userData->platformSign = e->userData.platformSign;
+    userData->flags = 0;
+    userData->dataHdl = ToHandle(e->userData.bytes);
+    return userData->dataHdl != nullptr ? NoError : APIERR_MEMFULL;
+}
+
+GSErrCode Host_ACAPI_Element_SetUserData(const API_Elem_Head* head, const API_ElementUserData* userData)
+{
+    if (head == nullptr || userData == nullptr)
+        return APIERR_BADPARS;
+    GSErrCode err;
+    ElementRec* e = LookUp(head->guid, err);
+    if (e == nullptr)
+        return err;
+    e->hasUserData = true;
+    e->userData.version = userData->dataVersion;
+    e->userData.platformSign = userData->platformSign;
+    e->userData.bytes = FromHandle(userData->dataHdl);
+    return NoError;
+}
+
+GSErrCode Host_ACAPI_Element_DeleteUserData(const API_Elem_Head* head)
+{
+    if (head == nullptr)
+        return APIERR_BADPARS;
+    GSErrCode err;
+    ElementRec* e = LookUp(head->guid, err);
+    if (e == nullptr)
+        return err;
+    e->hasUserData = false;
+    e->userData = StoredData();
+    return NoError;
+}

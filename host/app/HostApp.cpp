@@ -1,0 +1,127 @@
+#include "HostApp.h"
+
+#include <cstring>
+
+#include "GSGuid.h"
+#include "HostOpsImpl.h"
+
+namespace hostapp {
+
+Application& Application::Get()
+{
+    static Application app;
+    return app;
+}
+
+Application::Application() { NewProject(); }
+
+void Application::NewProject()
+{
+    elements_.clear();
+    byGuid_.clear();
+    moduleData_.clear();
+    nextIndex_ = 1;
+    nextStamp_ = 1;
+}
+
+API_Guid Application::AddElement(API_ElemTypeID type, int16_t floor, int16_t layer)
+{
+    ElementRec e;
+    e.rec.header.typeID = type;
+    e.rec.header.guid = GS::NewGuid();
+    e.rec.header.floorInd = floor;
+    e.rec.header.layer = layer;
+    e.index = nextIndex_++;
+    TouchElement(e);
+    byGuid_[e.rec.header.guid] = elements_.size();
+    elements_.push_back(e);
+    return elements_.back().rec.header.guid;
+}
+
+ElementRec& Application::InsertElement(const ElementRec& rec)
+{
+    byGuid_[rec.rec.header.guid] = elements_.size();
+    elements_.push_back(rec);
+    if (rec.index >= nextIndex_)
+        nextIndex_ = rec.index + 1;
+    if (rec.rec.header.modiStamp >= nextStamp_)
+        nextStamp_ = rec.rec.header.modiStamp + 1;
+    return elements_.back();
+}
+
+ElementRec* Application::FindAnyElement(const API_Guid& guid)
+{
+    auto it = byGuid_.find(guid);
+    return it == byGuid_.end() ? nullptr : &elements_[it->second];
+}
+
+ElementRec* Application::FindElement(const API_Guid& guid)
+{
+    ElementRec* e = FindAnyElement(guid);
+    return e != nullptr && !e->deleted ? e : nullptr;
+}
+
+ElementRec* Application::FindByIndex(int32_t index)
+{
+    for (auto& e : elements_)
+        if (e.index == index)
+            return &e;
+    return nullptr;
+}
+
+bool Application::DeleteElement(const API_Guid& guid)
+{
+    ElementRec* e = FindElement(guid);
+    if (e == nullptr)
+        return false;
+    e->deleted = true;
+    return true;
+}
+
+API_Guid Application::CopyElement(const API_Guid& guid)
+{
+    ElementRec* src = FindElement(guid);
+    if (src == nullptr)
+        return APINULLGuid;
+    ElementRec copy = *src;
+    copy.rec.header.guid = GS::NewGuid();
+    copy.index = nextIndex_++;
+    TouchElement(copy);
+    byGuid_[copy.rec.header.guid] = elements_.size();
+    elements_.push_back(copy);
+    return copy.rec.header.guid;
+}
+
+void Application::TouchElement(ElementRec& elem) { elem.rec.header.modiStamp = nextStamp_++; }
+
+std::vector<API_Guid> Application::ElementGuids() const
+{
+    std::vector<API_Guid> r;
+    for (const auto& e : elements_)
+        if (!e.deleted)
+            r.push_back(e.rec.header.guid);
+    return r;
+}
+
+const API_FuncTable& Application::FuncTable()
+{
+    if (!tableBuilt_) {
+        RegisterHostOps(table_);
+        tableBuilt_ = true;
+    }
+    return table_;
+}
+
+bool Application::ClearSlot(const std::string& opName)
+{
+    FuncTable();
+    for (const auto& op : kApiHostOps) {
+        if (opName == op.name) {
+            table_.slots[op.slot] = nullptr;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace hostapp

@@ -1,0 +1,76 @@
+#pragma once
+// The simulated application: the project model the add-on works on, and the function
+// table through which the add-on reaches it. One instance per process.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ApiTypes.h"
+#include "FuncTable.h"
+
+namespace hostapp {
+
+// Add-on data kept by the host: element user data and project module data alike.
+struct StoredData {
+    int32_t version = 0;
+    int16_t platformSign = GS_WIN_PLATFORM_SIGN;
+    std::string bytes;
+};
+
+struct ElementRec {
+    API_Element rec{};
+    int32_t index = 0;  // index in its database; never reused, saved with the project
+    bool deleted = false;
+    bool hasUserData = false;
+    StoredData userData;
+};
+
+class Application {
+public:
+    static Application& Get();
+
+    // Forgets the project: a fresh, empty model.
+    void NewProject();
+
+    // --- element store ---
+    API_Guid AddElement(API_ElemTypeID type, int16_t floor = 0, int16_t layer = 1);
+    // The live element, or null (also for a deleted one).
+    ElementRec* FindElement(const API_Guid& guid);
+    // Any element ever made, deleted or not.
+    ElementRec* FindAnyElement(const API_Guid& guid);
+    bool DeleteElement(const API_Guid& guid);
+    // A new element with the same record and user data (unchanged) and a new GUID.
+    API_Guid CopyElement(const API_Guid& guid);
+    void TouchElement(ElementRec& elem);  // a new modification stamp
+    // Live elements in the order they were made.
+    std::vector<API_Guid> ElementGuids() const;
+    ElementRec* FindByIndex(int32_t index);
+
+    // --- project add-on data ---
+    std::map<std::string, StoredData>& ModuleData() { return moduleData_; }
+
+    // --- the function table handed to add-ons ---
+    const API_FuncTable& FuncTable();
+    // Empties a slot, so that an add-on meets an operation the host does not offer.
+    bool ClearSlot(const std::string& opName);
+
+    // For the restoration of a saved project.
+    int32_t NextIndex() const { return nextIndex_; }
+    void SetNextIndex(int32_t next) { nextIndex_ = next; }
+    ElementRec& InsertElement(const ElementRec& rec);  // keeps the record's GUID and index
+
+private:
+    Application();
+
+    std::vector<ElementRec> elements_;  // creation order
+    std::map<API_Guid, size_t> byGuid_;
+    std::map<std::string, StoredData> moduleData_;
+    int32_t nextIndex_ = 1;
+    uint64_t nextStamp_ = 1;
+    API_FuncTable table_{};
+    bool tableBuilt_ = false;
+};
+
+}  // namespace hostapp

@@ -1,0 +1,58 @@
+#include "HostFixture.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "shell/AddOnExports.h"
+#include "HostApp.h"
+#include "HostPaths.h"
+
+namespace fs = std::filesystem;
+
+namespace woxtest {
+
+void HostFixture::SetUp()
+{
+    char tmpl[] = "/tmp/woxtest-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    tempRoot_ = tmpl;
+    dataDir_ = tempRoot_ + "/data";
+    configDir_ = tempRoot_ + "/config";
+    outDir_ = tempRoot_ + "/out";
+    for (const auto& d : {dataDir_, configDir_, outDir_})
+        fs::create_directories(d);
+    hostapp::HostPaths paths;
+    paths.dataDir = dataDir_;
+    paths.configDir = configDir_;
+    paths.outDir = outDir_;
+    paths.addOnDir = tempRoot_;
+    paths.programDir = tempRoot_;
+    hostapp::ApplyHostPaths(paths);
+    hostapp::Application::Get().NewProject();
+    SetImportedFuncAddrs(&hostapp::Application::Get().FuncTable());
+}
+
+void HostFixture::TearDown()
+{
+    std::error_code ec;
+    fs::remove_all(tempRoot_, ec);
+}
+
+std::string ReadRealFile(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void WriteRealFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+}  // namespace woxtest

@@ -1,0 +1,29 @@
+#pragma once
+// A fresh simulated host for each test, with the add-on's API table handed over exactly as
+// the loader does it, and Windows-form folders mapped to fresh temporary folders.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ApiTypes.h"
+
+namespace woxtest {
+
+class HostFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Real folders behind the host's data, user (configuration) and output folders.
+    std::string dataDir_;
+    std::string configDir_;
+    std::string outDir_;
+    std::string tempRoot_;
+};
+
+// Reads and writes whole real files.
+std::string ReadRealFile(const std::string& path);
+void WriteRealFile(const std::string& path, const std::string& bytes);
+
+}  // namespace woxtest
