@@ -132,8 +132,6 @@ using API_RegisterInterfaceProc = GSErrCode (*)();
 using API_InitializeProc = GSErrCode (*)(void* context);
 using API_FreeDataProc = GSErrCode (*)();
 
-// Selectors of the database operation.
-enum API_DatabaseID : uint32_t {
-    APIDb_ElemIndexToGuidID = WoxFourCC("IDXG"),  // par1: int32_t* index, par2: API_Guid* out
-    APIDb_GuidToElemIndexID = WoxFourCC("GIDX"),  // par1: const API_Guid*, par2: int32_t* out
-};
+// Selectors of the database operation (ACAPI_Database).
+constexpr uint32_t APIDb_ElemIndexToGuidID = WoxFourCC("IDXG");  // par1: const int32_t* index, par2: API_Guid* out
+constexpr uint32_t APIDb_GuidToElemIndexID = WoxFourCC("GIDX");  // par1: const API_Guid*, par2: int32_t* out

@@ -4,6 +4,7 @@
 #include "GSRoot.h"
 #include "HostApp.h"
 #include "HostOpsImpl.h"
+#include "Selectors.h"
 
 using hostapp::Application;
 using hostapp::ElementRec;
@@ -42,37 +43,36 @@ std::string FromHandle(GSHandle h)
     return std::string(*h, size_t(BMGetHandleSize(h)));
 }
 
-}  // namespace
-
-GSErrCode Host_ACAPI_Database(API_DatabaseID code, void* par1, void* par2)
+GSErrCode DbElemIndexToGuid(void* par1, void* par2, void*)
 {
-    Application& app = Application::Get();
-    switch (code) {
-    case APIDb_ElemIndexToGuidID: {
-        if (par1 == nullptr || par2 == nullptr)
-            return APIERR_BADPARS;
-        ElementRec* e = app.FindByIndex(*static_cast<int32_t*>(par1));
-        if (e == nullptr || e->deleted) {
-            *static_cast<API_Guid*>(par2) = APINULLGuid;
-            return APIERR_BADINDEX;
-        }
-        *static_cast<API_Guid*>(par2) = e->rec.header.guid;
-        return NoError;
+    if (par1 == nullptr || par2 == nullptr)
+        return APIERR_BADPARS;
+    ElementRec* e = Application::Get().FindByIndex(*static_cast<int32_t*>(par1));
+    if (e == nullptr || e->deleted) {
+        *static_cast<API_Guid*>(par2) = APINULLGuid;
+        return APIERR_BADINDEX;
     }
-    case APIDb_GuidToElemIndexID: {
-        if (par1 == nullptr || par2 == nullptr)
-            return APIERR_BADPARS;
-        ElementRec* e = app.FindElement(*static_cast<const API_Guid*>(par1));
-        if (e == nullptr) {
-            *static_cast<int32_t*>(par2) = 0;
-            return APIERR_BADID;
-        }
-        *static_cast<int32_t*>(par2) = e->index;
-        return NoError;
-    }
-    }
-    return APIERR_BADPARS;
+    *static_cast<API_Guid*>(par2) = e->rec.header.guid;
+    return NoError;
 }
+
+GSErrCode DbGuidToElemIndex(void* par1, void* par2, void*)
+{
+    if (par1 == nullptr || par2 == nullptr)
+        return APIERR_BADPARS;
+    ElementRec* e = Application::Get().FindElement(*static_cast<const API_Guid*>(par1));
+    if (e == nullptr) {
+        *static_cast<int32_t*>(par2) = 0;
+        return APIERR_BADID;
+    }
+    *static_cast<int32_t*>(par2) = e->index;
+    return NoError;
+}
+
+const bool kRegistered = hostapp::RegisterSelector(hostapp::SelectorOp::Database, APIDb_ElemIndexToGuidID, &DbElemIndexToGuid) &&
+                         hostapp::RegisterSelector(hostapp::SelectorOp::Database, APIDb_GuidToElemIndexID, &DbGuidToElemIndex);
+
+}  // namespace
 
 GSErrCode Host_ACAPI_ModulData_Get(API_ModulData* info, const char* name)
 {
