@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "ApiLibPart.h"
+#include "ApiNotify.h"
 #include "ApiTypes.h"
 
 constexpr int kApiSlotCount = 516;

@@ -1,5 +1,7 @@
 #include "AddOnLoader.h"
 
+#include <cstdio>
+
 #include <dlfcn.h>
 
 #include <cstring>
@@ -69,6 +71,41 @@ GSErrCode AddOnModule::FreeData()
 {
     auto fn = EntryAt<API_FreeDataProc>(kExportOffsetFreeData);
     return fn != nullptr ? fn() : APIERR_MISSINGCODE;
+}
+
+bool AddOnModule::Start(const API_FuncTable* table, void* context, std::string& error)
+{
+    if (started_)
+        return true;
+    SetImported(table);
+    GetExported();
+    API_EnvirParams envir{};
+    int32_t type = CheckEnvironment(&envir);
+    if (type <= 0) {
+        error = "the add-on refused to load (check environment answered " + std::to_string(type) + ")";
+        return false;
+    }
+    char code[16];
+    if (GSErrCode err = RegisterInterface()) {
+        std::snprintf(code, sizeof code, "0x%08X", uint32_t(err));
+        error = std::string("register interface failed: ") + code;
+        return false;
+    }
+    if (GSErrCode err = Initialize(context)) {
+        std::snprintf(code, sizeof code, "0x%08X", uint32_t(err));
+        error = std::string("initialize failed: ") + code;
+        return false;
+    }
+    started_ = true;
+    return true;
+}
+
+GSErrCode AddOnModule::Stop()
+{
+    if (!started_)
+        return NoError;
+    started_ = false;
+    return FreeData();
 }
 
 }  // namespace hostapp

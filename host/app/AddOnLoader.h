@@ -35,6 +35,13 @@ public:
 
     const std::string& Error() const { return error_; }
 
+    // The whole start as the host runs it: table, exports, check environment, register
+    // interface, initialize. False with *error naming the step that failed.
+    bool Start(const API_FuncTable* table, void* context, std::string& error);
+    bool Started() const { return started_; }
+    // Free data, once, when started.
+    GSErrCode Stop();
+
 private:
     template <typename Fn>
     Fn EntryAt(int offset) const;
@@ -44,6 +51,7 @@ private:
     GetExportedFuncAddrsProc getExported_ = nullptr;
     unsigned char exportTable_[kExportTableSize] = {};
     std::string error_;
+    bool started_ = false;
 };
 
 }  // namespace hostapp

@@ -9,6 +9,7 @@
 
 #include "ApiTypes.h"
 #include "FuncTable.h"
+#include "HostModel.h"
 
 namespace hostapp {
 
@@ -25,6 +26,10 @@ struct ElementRec {
     bool deleted = false;
     bool hasUserData = false;
     StoredData userData;
+    ElemGeometry geometry;
+    API_Guid libPartGuid = APINULLGuid;  // objects: main GUID of the part, kept when it is not loaded
+    int32_t libInd = 0;                  // objects: index of the loaded part, 0 when missing
+    std::vector<LibParam> params;
 };
 
 class Application {

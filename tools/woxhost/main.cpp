@@ -13,6 +13,8 @@
 #include "AddOnLoader.h"
 #include "HostApp.h"
 #include "HostPaths.h"
+#include "HostUi.h"
+#include "LibraryParts.h"
 #include "Scenario.h"
 
 namespace fs = std::filesystem;
@@ -26,8 +28,9 @@ const char* kUsage =
     "  woxhost probe [--no-table] [--empty-slot NAME] [--addon PATH]\n"
     "  woxhost --help\n"
     "\n"
-    "run    loads the add-on, runs the scenario, frees the add-on; exit 0 when the\n"
-    "       scenario passed, 1 when a step failed, 2 for a usage error\n"
+    "run    loads the add-on module and the library (DATA/library), runs the scenario\n"
+    "       (which starts the add-on with wox.start_addon), frees the add-on; exit 0\n"
+    "       when the scenario passed, 1 when a step failed, 2 for a usage error\n"
     "probe  loads the add-on, runs the loading protocol and prints the export table\n"
     "       and each entry point's answer\n";
 
@@ -140,30 +143,21 @@ int Run(Options opt)
     paths.programDir = SelfFolder();
     ApplyHostPaths(paths);
 
+    std::string libError;
+    if (!Library::Get().LoadFolder((fs::path(opt.data) / "library").string(), libError)) {
+        std::fprintf(stderr, "woxhost: %s\n", libError.c_str());
+        return 1;
+    }
+    HostUi::Get().SetEchoReport(true);
+
     AddOnModule mod;
     if (!mod.Load(opt.addOn)) {
         std::fprintf(stderr, "woxhost: %s\n", mod.Error().c_str());
         return 1;
     }
-    Application& app = Application::Get();
-    int context = 0;
-    API_EnvirParams envir{};
-    mod.SetImported(&app.FuncTable());
-    mod.GetExported();
-    int32_t type = mod.CheckEnvironment(&envir);
-    if (type <= 0) {
-        std::fprintf(stderr, "woxhost: the add-on refused to load (check environment answered %d)\n", type);
-        return 1;
-    }
-    if (GSErrCode err = mod.RegisterInterface()) {
-        std::fprintf(stderr, "woxhost: register interface failed: 0x%08X\n", uint32_t(err));
-        return 1;
-    }
-    if (GSErrCode err = mod.Initialize(&context)) {
-        std::fprintf(stderr, "woxhost: initialize failed: 0x%08X\n", uint32_t(err));
-        return 1;
-    }
 
+    // The scenario starts the add-on (wox.start_addon), so that it can set up the host
+    // first; it is freed here, as the host frees it at unload.
     ScenarioContext ctx{opt.out, opt.data, opt.config, &mod};
     bool ok;
     std::string error;
@@ -172,7 +166,7 @@ int Run(Options opt)
         ok = scenario.RunFile(opt.scenario);
         error = scenario.Error();
     }
-    GSErrCode freeErr = mod.FreeData();
+    GSErrCode freeErr = mod.Stop();
     if (!ok) {
         std::fprintf(stderr, "woxhost: scenario failed: %s\n", error.c_str());
         return 1;
@@ -181,6 +175,17 @@ int Run(Options opt)
         std::fprintf(stderr, "woxhost: free data failed: 0x%08X\n", uint32_t(freeErr));
         return 1;
     }
+    for (const auto& problem : HostUi::Get().InteractionProblems()) {
+        std::fprintf(stderr, "woxhost: scenario failed: %s\n", problem.c_str());
+        ok = false;
+    }
+    if (HostUi::Get().UnusedAnswers() != 0) {
+        std::fprintf(stderr, "woxhost: scenario failed: %zu message box answer(s) left unused\n",
+                     HostUi::Get().UnusedAnswers());
+        ok = false;
+    }
+    if (!ok)
+        return 1;
     std::printf("scenario passed: %s\n", opt.scenario.c_str());
     return 0;
 }

@@ -1,0 +1,53 @@
+#pragma once
+// Menus, project events and the current window: records and codes of the host's
+// notification and menu area.
+
+#include <cstdint>
+
+#include "ApiTypes.h"
+
+// Handed to a menu handler when the user chooses one of its items.
+struct API_MenuParams {
+    int32_t menuResID;  // the menu's string-list id (its registration)
+    int32_t itemIndex;  // 1-based item of the menu
+    int32_t filler[2];
+};
+
+using APIMenuCommandProc = GSErrCode (*)(const API_MenuParams* params);
+// Project events: the event code and its parameter.
+using APIProjectEventHandlerProc = GSErrCode (*)(int32_t notifID, int32_t param);
+
+// Project event codes (a mask of them selects which ones a handler gets).
+constexpr int32_t APINotify_New = 0x00000001;
+constexpr int32_t APINotify_NewAndReset = 0x00000002;
+constexpr int32_t APINotify_Open = 0x00000004;
+constexpr int32_t APINotify_PreSave = 0x00000008;
+constexpr int32_t APINotify_Save = 0x00000010;
+constexpr int32_t APINotify_Close = 0x00000020;
+constexpr int32_t APINotify_Quit = 0x00000040;
+constexpr int32_t APINotify_ChangeWindow = 0x00080000;
+constexpr int32_t APINotify_ChangeLibrary = 0x00200000;
+constexpr int32_t APINotify_AllInputFinished = 0x00400000;
+constexpr int32_t APINotify_All = 0x7FFFFFFF;
+
+// Menu position code of a menu in the host's add-on menus.
+constexpr int32_t MenuCode_UserDef = 5;
+
+// Window (database) types.
+constexpr int32_t APIWind_FloorPlanID = 1;
+constexpr int32_t APIWind_SectionID = 2;
+constexpr int32_t APIWind_3DModelID = 4;
+constexpr int32_t APIWind_ElevationID = 10;
+constexpr int32_t APIWind_InteriorElevationID = 11;
+
+struct API_WindowInfo {
+    int32_t typeID;
+    int32_t index;
+    API_Guid databaseUnId;
+    int32_t filler[4];
+};
+
+// ACAPI_Database: par1 API_WindowInfo* out, the current window.
+constexpr uint32_t APIDb_GetCurrentWindowID = WoxFourCC("GCWI");
+// ACAPI_Automate: rebuild the current view; par1 const int32_t* window type (may be null).
+constexpr uint32_t APIDo_RebuildID = WoxFourCC("RBLD");

@@ -1,0 +1,104 @@
+#pragma once
+// The parts of the application an add-on meets outside the model: its menus, the project
+// events it asked for, the current window, view rebuilds, the report window, message boxes
+// and the Windows services (version information, key state, special folders). The
+// scenario and the tests drive them.
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "ApiNotify.h"
+
+namespace hostapp {
+
+struct RegisteredMenu {
+    int16_t menuStrResID = 0;
+    int16_t promptStrResID = 0;
+    int32_t posCode = 0;
+    int32_t flags = 0;
+    APIMenuCommandProc handler = nullptr;
+    void* context = nullptr;
+};
+
+struct ShownMessageBox {
+    std::string text;
+    std::string caption;
+    uint32_t type = 0;
+    int32_t answer = 0;
+};
+
+class HostUi {
+public:
+    static HostUi& Get();
+
+    // --- menus ---
+    const std::vector<RegisteredMenu>& Menus() const { return menus_; }
+    GSErrCode RegisterMenu(int16_t menuId, int16_t promptId, int32_t posCode, int32_t flags);
+    GSErrCode InstallMenuHandler(int16_t menuId, APIMenuCommandProc handler, void* context);
+    // Chooses an item of a registered menu (the first menu when menuId is 0); the
+    // handler's answer, or an error when there is no such menu or no handler.
+    GSErrCode InvokeMenu(int16_t menuId, int32_t itemIndex);
+
+    // --- project events ---
+    GSErrCode CatchProjectEvent(int32_t mask, APIProjectEventHandlerProc handler);
+    // Delivers an event to the installed handler when its mask holds the code. False when
+    // nobody asked for it; the handler's answer goes to *answer.
+    bool DeliverProjectEvent(int32_t code, int32_t param, GSErrCode* answer = nullptr);
+    bool HasProjectEventHandler() const { return projectHandler_ != nullptr; }
+    bool QuitDelivered() const { return quitDelivered_; }
+
+    // --- windows and views ---
+    int32_t CurrentWindowType() const { return windowType_; }
+    void SetCurrentWindowType(int32_t type) { windowType_ = type; }
+    int32_t RebuildCount() const { return rebuildCount_; }
+    void CountRebuild() { ++rebuildCount_; }
+
+    // --- the report window ---
+    void Report(const std::string& text);
+    const std::vector<std::string>& ReportLines() const { return report_; }
+    // Also print report lines to standard output (the driver does).
+    void SetEchoReport(bool on) { echoReport_ = on; }
+
+    // --- message boxes: answers the scenario queued, in order ---
+    void QueueMessageBoxAnswer(int32_t answer) { boxAnswers_.push_back(answer); }
+    int32_t ShowMessageBox(const std::string& text, const std::string& caption, uint32_t type);
+    const std::vector<ShownMessageBox>& MessageBoxes() const { return boxes_; }
+    // Boxes that needed an answer and found none, and answers left unused.
+    const std::vector<std::string>& InteractionProblems() const { return problems_; }
+    size_t UnusedAnswers() const { return boxAnswers_.size(); }
+
+    // --- Windows services ---
+    // The language id in the version information of the host's companion file; 0: the
+    // file has no version information.
+    void SetHostLanguage(int32_t languageId) { languageId_ = languageId; }
+    int32_t HostLanguage() const { return languageId_; }
+    void SetKeyDown(int32_t virtKey, bool down);
+    bool IsKeyDown(int32_t virtKey) const;
+
+private:
+    HostUi() = default;
+
+    std::vector<RegisteredMenu> menus_;
+    int32_t projectMask_ = 0;
+    APIProjectEventHandlerProc projectHandler_ = nullptr;
+    bool quitDelivered_ = false;
+    int32_t windowType_ = APIWind_FloorPlanID;
+    int32_t rebuildCount_ = 0;
+    std::vector<std::string> report_;
+    bool echoReport_ = false;
+    std::deque<int32_t> boxAnswers_;
+    std::vector<ShownMessageBox> boxes_;
+    std::vector<std::string> problems_;
+    int32_t languageId_ = 0;
+    std::vector<int32_t> keysDown_;
+};
+
+// The host's executable and its companion file, whose version information carries the
+// interface language.
+constexpr const char* kHostExeWin = "c:\\program files\\host\\Host.exe";
+constexpr const char* kHostCompanionWin = "c:\\program files\\host\\Host.dll";
+constexpr const char* kAddOnModuleWin = "c:\\program files\\host\\add-ons\\woxbuilder\\Woxbuilder.apx";
+
+}  // namespace hostapp

@@ -1,0 +1,49 @@
+#pragma once
+// The host's loaded library: library parts read from a folder of part files (the format is
+// described in data/library/README.md). Indices are 1-based in load order (files sorted by
+// name), as the host numbers its loaded parts.
+
+#include <string>
+#include <vector>
+
+#include "ApiTypes.h"
+#include "HostModel.h"
+
+namespace hostapp {
+
+struct LibraryPart {
+    std::string name;
+    API_Guid mainGuid = APINULLGuid;
+    API_Guid revisionGuid = APINULLGuid;
+    std::vector<API_Guid> ancestry;  // the subtypes it derives from, nearest first
+    std::string type = "object";
+    std::vector<LibParam> params;   // defaults
+};
+
+class Library {
+public:
+    static Library& Get();
+
+    // Replaces the loaded parts by the part files of a real folder. False with an error
+    // naming the file and the field; the loaded parts are then unchanged.
+    bool LoadFolder(const std::string& folder, std::string& error);
+    // Parses one part file's text; false with an error naming the field.
+    static bool ParsePart(const std::string& text, LibraryPart& part, std::string& error);
+
+    void Clear() { parts_.clear(); }
+    void Add(const LibraryPart& part) { parts_.push_back(part); }
+    int32_t Count() const { return int32_t(parts_.size()); }
+    const LibraryPart* ByIndex(int32_t index) const;
+    // The index of the first part with this main GUID (or name), 0 when none.
+    int32_t IndexOf(const API_Guid& mainGuid) const;
+    int32_t IndexOfName(const std::string& name) const;
+    const std::vector<LibraryPart>& Parts() const { return parts_; }
+
+private:
+    std::vector<LibraryPart> parts_;
+};
+
+// The unique ID text of a part: "{MAIN}-{REVISION}".
+std::string LibPartUnID(const API_Guid& mainGuid, const API_Guid& revisionGuid);
+
+}  // namespace hostapp

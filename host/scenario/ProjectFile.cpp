@@ -1,0 +1,476 @@
+#include "ProjectFile.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "GSGuid.h"
+#include "HostApp.h"
+#include "LibraryParts.h"
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+
+namespace hostapp {
+
+namespace {
+
+constexpr const char* kFormat = "woxhost project";
+constexpr int kSchemaVersion = 1;
+
+const char* const kTypeNames[] = {
+    "zombie",  "wall",      "column",  "beam",    "window",   "door",      "object",    "lamp",
+    "slab",    "roof",      "mesh",    "dimension", "radialdimension", "leveldimension", "angledimension",
+    "text",    "label",     "zone",    "fill",    "line",     "polyline",  "arc",       "circle",
+    "spline",  "hotspot",   "cutplane", "camera", "camset",   "group",     "section",   "drawing",
+    "picture", "detail",    "elevation", "interiorelevation", "worksheet", "hotlink",
+};
+static_assert(sizeof(kTypeNames) / sizeof(kTypeNames[0]) == API_LastElemType + 1, "a name for every element type");
+
+std::string ToHex(const std::string& bytes)
+{
+    static const char* digits = "0123456789ABCDEF";
+    std::string r;
+    r.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        r += digits[c >> 4];
+        r += digits[c & 15];
+    }
+    return r;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// A field of the file that is wrong: its path and what is wrong with it.
+struct FieldError {
+    std::string field;
+    std::string what;
+};
+
+class Reader {
+public:
+    Reader(const ordered_json& j, std::string path) : j_(j), path_(std::move(path)) {}
+
+    // Every key must be one of the schema's.
+    void OnlyKeys(std::initializer_list<const char*> keys) const
+    {
+        if (!j_.is_object())
+            throw FieldError{path_, "must be an object"};
+        for (auto it = j_.begin(); it != j_.end(); ++it) {
+            bool known = false;
+            for (const char* k : keys)
+                known |= it.key() == k;
+            if (!known)
+                throw FieldError{Sub(it.key()), "is not a field of this schema"};
+        }
+    }
+    bool Has(const char* key) const { return j_.contains(key); }
+    Reader At(const char* key) const
+    {
+        auto it = j_.find(key);
+        if (it == j_.end())
+            throw FieldError{Sub(key), "is missing"};
+        return Reader(*it, Sub(key));
+    }
+    Reader At(size_t i) const { return Reader(j_[i], path_ + "[" + std::to_string(i) + "]"); }
+    size_t ArraySize() const
+    {
+        if (!j_.is_array())
+            throw FieldError{path_, "must be an array"};
+        return j_.size();
+    }
+    double Number() const
+    {
+        if (!j_.is_number())
+            throw FieldError{path_, "must be a number"};
+        return j_.get<double>();
+    }
+    int64_t Integer(int64_t lo, int64_t hi) const
+    {
+        if (!j_.is_number_integer())
+            throw FieldError{path_, "must be a whole number"};
+        int64_t v = j_.is_number_unsigned() && j_.get<uint64_t>() > uint64_t(INT64_MAX) ? hi + 1 : j_.get<int64_t>();
+        if (v < lo || v > hi)
+            throw FieldError{path_, "is out of range (" + std::to_string(lo) + " to " + std::to_string(hi) + ")"};
+        return v;
+    }
+    uint64_t Unsigned() const
+    {
+        if (!j_.is_number_unsigned())
+            throw FieldError{path_, "must be a whole number not below 0"};
+        return j_.get<uint64_t>();
+    }
+    bool Bool() const
+    {
+        if (!j_.is_boolean())
+            throw FieldError{path_, "must be true or false"};
+        return j_.get<bool>();
+    }
+    std::string String() const
+    {
+        if (!j_.is_string())
+            throw FieldError{path_, "must be a text"};
+        return j_.get<std::string>();
+    }
+    API_Guid Guid() const
+    {
+        API_Guid g;
+        if (!j_.is_string() || !GS::StringToGuid(j_.get<std::string>(), g))
+            throw FieldError{path_, "must be a GUID text"};
+        return g;
+    }
+    std::string Hex() const
+    {
+        std::string h = String();
+        if (h.size() % 2 != 0)
+            throw FieldError{path_, "must be hex text with an even number of digits"};
+        std::string out;
+        out.reserve(h.size() / 2);
+        for (size_t i = 0; i < h.size(); i += 2) {
+            int a = HexDigit(h[i]), b = HexDigit(h[i + 1]);
+            if (a < 0 || b < 0)
+                throw FieldError{path_, "must be hex text (bad digit at " + std::to_string(i) + ")"};
+            out += char(a * 16 + b);
+        }
+        return out;
+    }
+    [[noreturn]] void Fail(const std::string& what) const { throw FieldError{path_, what}; }
+
+private:
+    std::string Sub(const std::string& key) const { return path_.empty() ? key : path_ + "." + key; }
+
+    const ordered_json& j_;
+    std::string path_;
+};
+
+ordered_json StoredToJson(const StoredData& d)
+{
+    ordered_json j;
+    j["version"] = d.version;
+    j["platform"] = d.platformSign;
+    j["bytes"] = ToHex(d.bytes);
+    return j;
+}
+
+StoredData StoredFromJson(const Reader& r)
+{
+    StoredData d;
+    d.version = int32_t(r.At("version").Integer(INT32_MIN, INT32_MAX));
+    d.platformSign = int16_t(r.At("platform").Integer(INT16_MIN, INT16_MAX));
+    d.bytes = r.At("bytes").Hex();
+    return d;
+}
+
+ordered_json ParamToJson(const LibParam& p)
+{
+    ordered_json j;
+    j["name"] = p.name;
+    j["kind"] = p.kind;
+    if (p.dim1 != 0) {
+        j["dims"] = p.dim2 != 0 ? ordered_json::array({p.dim1, p.dim2}) : ordered_json::array({p.dim1});
+        if (p.IsString())
+            j["value"] = p.strings;
+        else
+            j["value"] = p.numbers;
+    } else if (p.IsString()) {
+        j["value"] = p.strings.empty() ? std::string() : p.strings[0];
+    } else {
+        j["value"] = p.numbers.empty() ? 0.0 : p.numbers[0];
+    }
+    return j;
+}
+
+LibParam ParamFromJson(const Reader& r)
+{
+    r.OnlyKeys({"name", "kind", "dims", "value"});
+    LibParam p;
+    p.name = r.At("name").String();
+    p.kind = r.At("kind").String();
+    if (!IsKnownParamKind(p.kind))
+        r.At("kind").Fail("is not a parameter kind: " + p.kind);
+    if (r.Has("dims")) {
+        Reader d = r.At("dims");
+        size_t n = d.ArraySize();
+        if (n < 1 || n > 2)
+            d.Fail("must be [rows] or [rows, columns]");
+        p.dim1 = int32_t(d.At(size_t(0)).Integer(1, 100000));
+        p.dim2 = n == 2 ? int32_t(d.At(size_t(1)).Integer(1, 100000)) : 0;
+    }
+    Reader v = r.At("value");
+    if (p.dim1 == 0) {
+        if (p.IsString())
+            p.strings.push_back(v.String());
+        else
+            p.numbers.push_back(v.Number());
+        return p;
+    }
+    size_t count = size_t(p.dim1) * size_t(p.dim2 == 0 ? 1 : p.dim2);
+    if (v.ArraySize() != count)
+        v.Fail("must hold " + std::to_string(count) + " values");
+    for (size_t i = 0; i < count; ++i) {
+        if (p.IsString())
+            p.strings.push_back(v.At(i).String());
+        else
+            p.numbers.push_back(v.At(i).Number());
+    }
+    return p;
+}
+
+std::string RecordTail(const API_Element& rec)
+{
+    size_t begin = sizeof(API_Elem_Head), end = sizeof(API_Element);
+    while (end > begin && rec.bytes[end - 1] == 0)
+        --end;
+    return std::string(reinterpret_cast<const char*>(rec.bytes) + begin, end - begin);
+}
+
+ordered_json ElementToJson(const ElementRec& e)
+{
+    const API_Elem_Head& h = e.rec.header;
+    ordered_json j;
+    j["guid"] = GS::GuidToString(h.guid);
+    j["type"] = kTypeNames[h.typeID];
+    j["index"] = e.index;
+    j["stamp"] = h.modiStamp;
+    j["floor"] = h.floorInd;
+    j["layer"] = h.layer;
+    j["variation"] = h.variationID;
+    j["group"] = GS::GuidToString(h.groupGuid);
+    j["hotlink"] = GS::GuidToString(h.hotlinkGuid);
+    j["drawingIndex"] = h.drwIndex;
+    ordered_json g;
+    ordered_json pts = ordered_json::array();
+    for (const auto& p : e.geometry.points)
+        pts.push_back({p[0], p[1]});
+    g["points"] = pts;
+    g["thickness"] = e.geometry.thickness;
+    g["height"] = e.geometry.height;
+    g["level"] = e.geometry.level;
+    g["angle"] = e.geometry.angle;
+    j["geometry"] = g;
+    if (h.typeID == API_ObjectID) {
+        ordered_json lp;
+        lp["guid"] = GS::GuidToString(e.libPartGuid);
+        const LibraryPart* part = Library::Get().ByIndex(e.libInd);
+        lp["name"] = part != nullptr ? part->name : std::string();
+        j["libPart"] = lp;
+        ordered_json ps = ordered_json::array();
+        for (const auto& p : e.params)
+            ps.push_back(ParamToJson(p));
+        j["params"] = ps;
+    }
+    if (e.hasUserData)
+        j["userData"] = StoredToJson(e.userData);
+    j["recordTail"] = ToHex(RecordTail(e.rec));
+    return j;
+}
+
+ElementRec ElementFromJson(const Reader& r)
+{
+    r.OnlyKeys({"guid", "type", "index", "stamp", "floor", "layer", "variation", "group", "hotlink", "drawingIndex",
+                "geometry", "libPart", "params", "userData", "recordTail"});
+    ElementRec e;
+    API_Elem_Head& h = e.rec.header;
+    h.guid = r.At("guid").Guid();
+    if (h.guid == APINULLGuid)
+        r.At("guid").Fail("must not be the null GUID");
+    std::string type = r.At("type").String();
+    bool found = false;
+    for (int t = 1; t <= API_LastElemType && !found; ++t) {
+        if (type == kTypeNames[t]) {
+            h.typeID = API_ElemTypeID(t);
+            found = true;
+        }
+    }
+    if (!found)
+        r.At("type").Fail("is not an element type: " + type);
+    e.index = int32_t(r.At("index").Integer(1, INT32_MAX));
+    h.modiStamp = r.At("stamp").Unsigned();
+    h.floorInd = int16_t(r.At("floor").Integer(INT16_MIN, INT16_MAX));
+    h.layer = int16_t(r.At("layer").Integer(INT16_MIN, INT16_MAX));
+    h.variationID = int32_t(r.At("variation").Integer(INT32_MIN, INT32_MAX));
+    h.groupGuid = r.At("group").Guid();
+    h.hotlinkGuid = r.At("hotlink").Guid();
+    h.drwIndex = int32_t(r.At("drawingIndex").Integer(INT32_MIN, INT32_MAX));
+
+    Reader g = r.At("geometry");
+    g.OnlyKeys({"points", "thickness", "height", "level", "angle"});
+    Reader pts = g.At("points");
+    for (size_t i = 0, n = pts.ArraySize(); i < n; ++i) {
+        Reader pt = pts.At(i);
+        if (pt.ArraySize() != 2)
+            pt.Fail("must be [x, y]");
+        e.geometry.points.push_back({pt.At(size_t(0)).Number(), pt.At(size_t(1)).Number()});
+    }
+    e.geometry.thickness = g.At("thickness").Number();
+    e.geometry.height = g.At("height").Number();
+    e.geometry.level = g.At("level").Number();
+    e.geometry.angle = g.At("angle").Number();
+
+    if (h.typeID == API_ObjectID) {
+        Reader lp = r.At("libPart");
+        lp.OnlyKeys({"guid", "name"});
+        e.libPartGuid = lp.At("guid").Guid();
+        lp.At("name").String();
+        e.libInd = Library::Get().IndexOf(e.libPartGuid);
+        Reader ps = r.At("params");
+        for (size_t i = 0, n = ps.ArraySize(); i < n; ++i)
+            e.params.push_back(ParamFromJson(ps.At(i)));
+    } else {
+        if (r.Has("libPart"))
+            r.At("libPart").Fail("is only for objects");
+        if (r.Has("params"))
+            r.At("params").Fail("is only for objects");
+    }
+    if (r.Has("userData")) {
+        Reader u = r.At("userData");
+        u.OnlyKeys({"version", "platform", "bytes"});
+        e.hasUserData = true;
+        e.userData = StoredFromJson(u);
+    }
+    Reader tail = r.At("recordTail");
+    std::string bytes = tail.Hex();
+    if (bytes.size() > sizeof(API_Element) - sizeof(API_Elem_Head))
+        tail.Fail("is longer than an element record");
+    std::memcpy(e.rec.bytes + sizeof(API_Elem_Head), bytes.data(), bytes.size());
+    return e;
+}
+
+}  // namespace
+
+std::string ProjectToJson()
+{
+    Application& app = Application::Get();
+    ordered_json root;
+    root["format"] = kFormat;
+    root["schemaVersion"] = kSchemaVersion;
+    root["nextIndex"] = app.NextIndex();
+    ordered_json elems = ordered_json::array();
+    for (const auto& g : app.ElementGuids())
+        elems.push_back(ElementToJson(*app.FindElement(g)));
+    root["elements"] = elems;
+    ordered_json proj = ordered_json::array();
+    for (const auto& [name, d] : app.ModuleData()) {
+        ordered_json j;
+        j["name"] = name;
+        ordered_json s = StoredToJson(d);
+        for (auto it = s.begin(); it != s.end(); ++it)
+            j[it.key()] = it.value();
+        proj.push_back(j);
+    }
+    root["projectData"] = proj;
+    return root.dump(2) + "\n";
+}
+
+bool ProjectFromJson(const std::string& text, std::string& error)
+{
+    ordered_json root;
+    try {
+        root = ordered_json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        error = std::string("not a JSON text: ") + e.what();
+        return false;
+    }
+    std::vector<ElementRec> elements;
+    std::map<std::string, StoredData> moduleData;
+    int32_t nextIndex = 1;
+    try {
+        Reader r(root, "");
+        r.OnlyKeys({"format", "schemaVersion", "nextIndex", "elements", "projectData"});
+        if (r.At("format").String() != kFormat)
+            r.At("format").Fail(std::string("must be \"") + kFormat + "\"");
+        int64_t version = r.At("schemaVersion").Integer(1, INT32_MAX);
+        if (version > kSchemaVersion)
+            r.At("schemaVersion").Fail("is " + std::to_string(version) + ", newer than this host reads (" +
+                                       std::to_string(kSchemaVersion) + ")");
+        nextIndex = int32_t(r.At("nextIndex").Integer(1, INT32_MAX));
+        Reader es = r.At("elements");
+        std::map<API_Guid, size_t> guids;
+        std::map<int32_t, size_t> indices;
+        for (size_t i = 0, n = es.ArraySize(); i < n; ++i) {
+            Reader er = es.At(i);
+            ElementRec e = ElementFromJson(er);
+            if (!guids.emplace(e.rec.header.guid, i).second)
+                er.At("guid").Fail("repeats the GUID of elements[" + std::to_string(guids[e.rec.header.guid]) + "]");
+            if (!indices.emplace(e.index, i).second)
+                er.At("index").Fail("repeats the index of elements[" + std::to_string(indices[e.index]) + "]");
+            if (e.index >= nextIndex)
+                er.At("index").Fail("is not below nextIndex " + std::to_string(nextIndex));
+            elements.push_back(std::move(e));
+        }
+        Reader ps = r.At("projectData");
+        for (size_t i = 0, n = ps.ArraySize(); i < n; ++i) {
+            Reader pr = ps.At(i);
+            pr.OnlyKeys({"name", "version", "platform", "bytes"});
+            std::string name = pr.At("name").String();
+            if (moduleData.count(name) != 0)
+                pr.At("name").Fail("repeats the name \"" + name + "\"");
+            moduleData[name] = StoredFromJson(pr);
+        }
+    } catch (const FieldError& e) {
+        error = e.field + ": " + e.what;
+        return false;
+    }
+    Application& app = Application::Get();
+    app.NewProject();
+    for (const auto& e : elements)
+        app.InsertElement(e);
+    app.SetNextIndex(nextIndex);
+    app.ModuleData() = std::move(moduleData);
+    return true;
+}
+
+bool SaveProjectFile(const std::string& path, std::string& error)
+{
+    std::string text = ProjectToJson();
+    std::string temp = path + ".tmp";
+    {
+        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
+        f.write(text.data(), std::streamsize(text.size()));
+        f.flush();
+        if (!f) {
+            error = "cannot write " + temp;
+            std::error_code ec;
+            fs::remove(temp, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(temp, path, ec);
+    if (ec) {
+        error = "cannot rename " + temp + " to " + path + ": " + ec.message();
+        fs::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+bool OpenProjectFile(const std::string& path, std::string& error)
+{
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        error = path + ": cannot be opened";
+        return false;
+    }
+    std::ostringstream s;
+    s << f.rdbuf();
+    if (!ProjectFromJson(s.str(), error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace hostapp
