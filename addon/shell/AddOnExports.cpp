@@ -5,6 +5,7 @@
 #include "AddOnMain.h"
 #include "ApiForward.h"
 #include "ExportTable.h"
+#include "Resources.h"
 
 namespace wox {
 
@@ -55,6 +56,7 @@ void* HostContext() { return g_context; }
 
 extern "C" int32_t SetImportedFuncAddrs(const void* funcTable)
 {
+    wox::RegisterCompiledResources();
     wox::SetHostFuncTable(static_cast<const API_FuncTable*>(funcTable));
     return 0;
 }

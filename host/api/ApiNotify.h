@@ -47,6 +47,18 @@ struct API_WindowInfo {
     int32_t filler[4];
 };
 
+// A database of the project (the floor plan, a section, the 3D window...).
+struct API_DatabaseInfo {
+    int32_t typeID;  // a window type above
+    int32_t index;
+    API_Guid databaseUnId;
+    int32_t filler[4];
+};
+
+// ACAPI_Database: par1 API_DatabaseInfo* out, the current database.
+constexpr uint32_t APIDb_GetCurrentDatabaseID = WoxFourCC("GDAT");
+// ACAPI_Database: par1 const API_DatabaseInfo*, makes that database current.
+constexpr uint32_t APIDb_ChangeCurrentDatabaseID = WoxFourCC("CDAT");
 // ACAPI_Database: par1 API_WindowInfo* out, the current window.
 constexpr uint32_t APIDb_GetCurrentWindowID = WoxFourCC("GCWI");
 // ACAPI_Automate: rebuild the current view; par1 const int32_t* window type (may be null).

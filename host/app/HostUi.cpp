@@ -143,6 +143,28 @@ GSErrCode DbGetCurrentWindow(void* par1, void*, void*)
     return NoError;
 }
 
+GSErrCode DbGetCurrentDatabase(void* par1, void*, void*)
+{
+    if (par1 == nullptr)
+        return APIERR_BADPARS;
+    auto* info = static_cast<API_DatabaseInfo*>(par1);
+    std::memset(info, 0, sizeof *info);
+    info->typeID = HostUi::Get().CurrentDatabaseType();
+    return NoError;
+}
+
+GSErrCode DbChangeCurrentDatabase(void* par1, void*, void*)
+{
+    if (par1 == nullptr)
+        return APIERR_BADPARS;
+    int32_t type = static_cast<const API_DatabaseInfo*>(par1)->typeID;
+    if (type != APIWind_FloorPlanID && type != APIWind_SectionID && type != APIWind_3DModelID &&
+        type != APIWind_ElevationID && type != APIWind_InteriorElevationID)
+        return APIERR_BADDATABASE;
+    HostUi::Get().SetCurrentDatabaseType(type);
+    return NoError;
+}
+
 GSErrCode DoRebuild(void*, void*, void*)
 {
     HostUi::Get().CountRebuild();
@@ -150,7 +172,9 @@ GSErrCode DoRebuild(void*, void*, void*)
 }
 
 const bool g_registered = RegisterSelector(SelectorOp::Database, APIDb_GetCurrentWindowID, &DbGetCurrentWindow) &&
-                          RegisterSelector(SelectorOp::Automate, APIDo_RebuildID, &DoRebuild);
+                          RegisterSelector(SelectorOp::Automate, APIDo_RebuildID, &DoRebuild) &&
+                          RegisterSelector(SelectorOp::Database, APIDb_GetCurrentDatabaseID, &DbGetCurrentDatabase) &&
+                          RegisterSelector(SelectorOp::Database, APIDb_ChangeCurrentDatabaseID, &DbChangeCurrentDatabase);
 
 }  // namespace
 

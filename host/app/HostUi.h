@@ -51,7 +51,11 @@ public:
 
     // --- windows and views ---
     int32_t CurrentWindowType() const { return windowType_; }
-    void SetCurrentWindowType(int32_t type) { windowType_ = type; }
+    // Changing the window also makes its database current.
+    void SetCurrentWindowType(int32_t type) { windowType_ = databaseType_ = type; }
+    // The current database may differ from the window while an add-on works in another one.
+    int32_t CurrentDatabaseType() const { return databaseType_; }
+    void SetCurrentDatabaseType(int32_t type) { databaseType_ = type; }
     int32_t RebuildCount() const { return rebuildCount_; }
     void CountRebuild() { ++rebuildCount_; }
 
@@ -85,6 +89,7 @@ private:
     APIProjectEventHandlerProc projectHandler_ = nullptr;
     bool quitDelivered_ = false;
     int32_t windowType_ = APIWind_FloorPlanID;
+    int32_t databaseType_ = APIWind_FloorPlanID;
     int32_t rebuildCount_ = 0;
     std::vector<std::string> report_;
     bool echoReport_ = false;

@@ -1,0 +1,57 @@
+#include "PieceKinds.h"
+
+#include <stdexcept>
+
+#include "GSGuid.h"
+#include "shell/WoxEnv.h"
+
+const WoxSubtypeRecord& MakeSubtypeRecord(WoxSubtypeRecord& record, bool& parsed, const char* guidText,
+                                          int32_t kindFlag)
+{
+    if (!parsed) {
+        record.guid = APINULLGuid;
+        GS::StringToGuid(guidText, record.guid);
+        record.kindFlag = kindFlag;
+        parsed = true;
+    }
+    return record;
+}
+
+const WoxSubtypeRecord& CWoxTypePlank::GetSubtypeGuid()
+{
+    static WoxSubtypeRecord r;
+    static bool parsed = false;
+    return MakeSubtypeRecord(r, parsed, "B42736C9-1A6B-4166-BC7C-6F3634E90C73", 1);
+}
+
+CWoxElemBase* CWoxTypePlank::CreateHandler(const API_Element&)
+{
+    throw std::runtime_error("CWoxTypePlank::CreateHandler: plank pieces are not available");
+}
+
+const WoxSubtypeRecord& CWoxTypeLog::GetSubtypeGuid()
+{
+    static WoxSubtypeRecord r;
+    static bool parsed = false;
+    return MakeSubtypeRecord(r, parsed, "9277F2C2-B9EE-11D8-A788-000A9575B220", 2);
+}
+
+CWoxElemBase* CWoxTypeLog::CreateHandler(const API_Element& elem)
+{
+    CWoxEnv* env = GetWoxEnv();
+    if (env == nullptr)
+        throw std::runtime_error("CWoxTypeLog::CreateHandler: no environment");
+    return env->CreateLogHandler(const_cast<API_Element*>(&elem));
+}
+
+const WoxSubtypeRecord& CWoxTypeLogCol::GetSubtypeGuid()
+{
+    static WoxSubtypeRecord r;
+    static bool parsed = false;
+    return MakeSubtypeRecord(r, parsed, "FDDF39BA-935A-4A61-B2EC-A0F9BAC3197A", 2);
+}
+
+CWoxElemBase* CWoxTypeLogCol::CreateHandler(const API_Element&)
+{
+    throw std::runtime_error("CWoxTypeLogCol::CreateHandler: log column pieces are not available");
+}

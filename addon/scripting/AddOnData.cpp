@@ -1,0 +1,77 @@
+#include "AddOnData.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "IOFiles.h"
+#include "shell/AddOnMain.h"
+#include "shell/Messages.h"
+#include "shell/WoxEnv.h"
+#include "shell/WoxSettings.h"
+#include "shell/host/AcadElemNotify.h"
+
+namespace {
+
+std::string g_damageNote;
+bool g_damagedNotKept = false;
+
+void KeepDamagedFile(const std::string& path)
+{
+    std::string bad = path + ".bad";
+    if (IO::RenameFile(path, bad) == NoError) {
+        g_damagedNotKept = false;
+        g_damageNote = "The configuration file " + path + " is damaged and cannot be read; it is kept as " + bad +
+                       " and the default settings apply.\n";
+    } else {
+        g_damagedNotKept = true;
+        g_damageNote = "The configuration file " + path + " is damaged and cannot be read, and it could not be kept as " +
+                       bad + " (" + IO::LastErrorText() + "); the default settings apply and the file will not be written.\n";
+    }
+}
+
+}  // namespace
+
+void LoadPrefsFile(const char* path)
+{
+    CWoxSettings& settings = WoxSettings();
+    settings.CfgFilePath() = path != nullptr ? path : "";
+    bool damaged = false;
+    settings.PrefStore().ReadFile(settings.CfgFilePath().c_str(), &damaged);
+    if (damaged)
+        KeepDamagedFile(settings.CfgFilePath());
+
+    CWoxPrefsRecord& prefs = settings.Prefs();
+    std::memset(&prefs, 0, sizeof prefs);
+    const DataBlockHeader* header = nullptr;
+    const char* data = settings.PrefStore().Find(kPrefsTag, &header);
+    if (data != nullptr && header != nullptr && header->size > 0)
+        std::memcpy(&prefs, data, std::min<size_t>(size_t(header->size), sizeof prefs));
+}
+
+void InitAddOnData(const char* path)
+{
+    LoadPrefsFile(path);
+    CWoxEnv* env = GetWoxEnv();
+    vx::CAcadElemNotify* notifier = env != nullptr ? env->GetNotifier() : vx::CAcadElemNotify::GetGlobal();
+    if (notifier != nullptr)
+        notifier->AddListener(&WoxSettings(), vx::kNotifyFloorPlanOnly);
+    WoxSettings().BlocksXml().Load(true, nullptr);
+}
+
+void FreeAddOnData()
+{
+    OnAddOnUnload();
+    if (vx::CAcadElemNotify* notifier = vx::CAcadElemNotify::GetGlobal())
+        notifier->RemoveListener(&WoxSettings());
+}
+
+void LogConfigFileDamage()
+{
+    if (g_damageNote.empty())
+        return;
+    AppendLog(g_damageNote.c_str());
+    g_damageNote.clear();
+}
+
+bool ConfigFileMayBeWritten() { return !g_damagedNotKept; }

@@ -1,0 +1,369 @@
+#include "WoxSettings.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <typeinfo>
+
+#include "ApiWindows.h"
+#include "GSGuid.h"
+#include "IOFiles.h"
+#include "boards/TypeBoard.h"
+#include "elements/ElemDoc.h"
+#include "pieces/PieceKinds.h"
+#include "shell/ApiForward.h"
+#include "shell/HostLookups.h"
+#include "shell/Messages.h"
+#include "shell/WoxEnv.h"
+#include "shell/host/ElemObservers.h"
+#include "shell/host/HostUtils.h"
+#include "shell/host/LibPartGuidMap.h"
+#include "shell/host/WaitCursor.h"
+#include "ui/PaletteManager.h"
+
+namespace {
+
+CWoxSettings g_settings;
+
+API_Guid ParseGuid(const char* text)
+{
+    API_Guid g = APINULLGuid;
+    GS::StringToGuid(text, g);
+    return g;
+}
+
+bool EndsWithBackslash(const std::string& s) { return !s.empty() && s.back() == '\\'; }
+
+// Folder plus file name; with a file name true when the file exists, without one true
+// when the folder exists.
+bool FolderAndFile(const std::string& folder, const char* fileName, std::string& path)
+{
+    path = folder;
+    if (fileName == nullptr)
+        return IO::FolderExists(path);
+    if (!EndsWithBackslash(path))
+        path += '\\';
+    path += fileName;
+    return IO::FileExists(path);
+}
+
+std::string VFormat(const char* format, va_list ap, size_t limit)
+{
+    std::string buf(limit, '\0');
+    std::vsnprintf(&buf[0], limit, format, ap);
+    buf.resize(std::strlen(buf.c_str()));
+    return buf;
+}
+
+}  // namespace
+
+CWoxSettings& WoxSettings() { return g_settings; }
+
+CWoxSettings::CWoxSettings()
+{
+    std::memset(&prefs_, 0, sizeof prefs_);
+    elemSubtype_ = ParseGuid("{62E4BE5A-8A8D-4332-BCEF-576D35CFDF77}");
+    fixedSubtype2_ = ParseGuid("{87A2CD79-A277-429b-BE6A-F456F7D22961}");
+    fixedSubtype3_ = ParseGuid("{616A4902-C75E-4D30-8DF7-97162F8B2154}");
+    trussSubtype_ = ParseGuid("{46A09C3B-7574-4983-A84A-4511C3E8E76F}");
+}
+
+CWoxSettings::~CWoxSettings()
+{
+    for (IWoxType* kind : pieceKinds_)
+        delete kind;
+}
+
+// Element and selection events feed the change tracker, which nothing watches yet.
+void CWoxSettings::OnElemNew(const API_Element&, const vx::AcadEventInfo&) {}
+void CWoxSettings::OnElemChanged(const API_Element&, const vx::AcadEventInfo&) {}
+void CWoxSettings::OnElemDeleted(const API_Element&, const vx::AcadEventInfo&) {}
+void CWoxSettings::OnBeginEvents(const vx::AcadEventInfo&) {}
+void CWoxSettings::OnEndEvents(const vx::AcadEventInfo&) {}
+void CWoxSettings::OnSelectionChanged(const API_Element*, const API_Neig*) {}
+void CWoxSettings::OnUndoLostElem(vx::CAcadElemNotify&) {}
+
+bool CWoxSettings::WritePref(const char tag[4], int32_t size, int32_t version, const void* data, int32_t flags)
+{
+    try {
+        prefStore_.SetBlock(tag, size, version, (flags & 1) != 0 ? data : nullptr);
+        return true;
+    } catch (const std::invalid_argument&) {
+        return false;
+    }
+}
+
+const char* CWoxSettings::ReadPref(const char tag[4], const DataBlockHeader** header, int32_t flags) const
+{
+    if (header != nullptr)
+        *header = nullptr;
+    if ((flags & 1) == 0)
+        return nullptr;
+    return prefStore_.Find(tag, header);
+}
+
+void CWoxSettings::StorePaletteFlags()
+{
+    prefs_.mainPaletteOpen = !PaletteToggle(0, false);
+    prefs_.plankPaletteOpen = !PaletteToggle(1, false);
+    prefs_.elemPaletteOpen = !PaletteToggle(2, false);
+    prefs_.coverPaletteOpen = !PaletteToggle(3, false);
+    prefs_.trussPaletteOpen = !PaletteToggle(4, false);
+    prefs_.foundationPaletteOpen = !PaletteToggle(5, false);
+    prefs_.mcPaletteOpen = !PaletteToggle(6, false);
+    prefStore_.SetBlock(kPrefsTag, int32_t(sizeof prefs_), 0, &prefs_);
+}
+
+void CWoxSettings::RestorePalettes()
+{
+    const std::pair<int32_t, uint8_t> palettes[] = {
+        {0, prefs_.mainPaletteOpen},  {1, prefs_.plankPaletteOpen},      {2, prefs_.elemPaletteOpen},
+        {4, prefs_.trussPaletteOpen}, {3, prefs_.coverPaletteOpen},      {5, prefs_.foundationPaletteOpen},
+        {6, prefs_.mcPaletteOpen},
+    };
+    for (const auto& [palette, open] : palettes)
+        if (open != 0 && PaletteToggle(palette, false))
+            PaletteToggle(palette, true);
+}
+
+void CWoxSettings::SetAutoUpdateOff(bool on)
+{
+    prefs_.autoUpdateOff = on ? 1 : 0;
+    UpdateAllPaletteTitles();
+}
+
+CWoxOpEnv* CWoxSettings::GetOpEnvX()
+{
+    // No command opens an operation environment yet.
+    throw std::runtime_error("CWoxSettings::GetOpEnvX: No environment");
+}
+
+char* CWoxSettings::GetResString(char* buffer, size_t size, int32_t index) const
+{
+    CWoxEnv* env = GetWoxEnv();
+    int32_t base = env != nullptr ? env->GetLangRecord().resBase : WoxEnvOwn().ConfigRecord().resBase;
+    if (base == 0)
+        base = 31200;
+    if (GetIndString(buffer, size, base, index) != nullptr)
+        return buffer;
+    if (GetIndString(buffer, size, 31200, index) != nullptr)
+        return buffer;
+    if (buffer != nullptr && size > 0)
+        std::snprintf(buffer, size, "string #%d/%d not found", 31200, int(index));
+    return buffer;
+}
+
+char* CWoxSettings::FormatResString(char* buffer, size_t size, int32_t index, ...) const
+{
+    char format[1024];
+    GetResString(format, sizeof format, index);
+    va_list ap;
+    va_start(ap, index);
+    std::vsnprintf(buffer, size, format, ap);
+    va_end(ap);
+    return buffer;
+}
+
+std::string CWoxSettings::GetResStdString(int32_t index) const
+{
+    char buf[256];
+    return GetResString(buf, sizeof buf, index);
+}
+
+std::string CWoxSettings::FormatResStdString(int32_t index, ...) const
+{
+    char format[1024];
+    GetResString(format, sizeof format, index);
+    va_list ap;
+    va_start(ap, index);
+    std::string r = VFormat(format, ap, 4096);
+    va_end(ap);
+    return r;
+}
+
+char* CWoxSettings::GetHelpKeyText(char* buffer, size_t size) const
+{
+    GetResString(buffer, size, 176);
+    if (char* tab = std::strchr(buffer, '\t'))
+        *tab = '\0';
+    return buffer;
+}
+
+void CWoxSettings::OpenHelp(const char*)
+{
+    throw std::runtime_error("CWoxSettings::OpenHelp: the help viewer is not available");
+}
+
+std::string CWoxSettings::FormatLengthText(double)
+{
+    throw std::runtime_error("CWoxSettings::FormatLengthText: working units are not available");
+}
+
+void CWoxSettings::ReportException(const std::exception& e, const char* format, ...)
+{
+    char text[4080];
+    std::snprintf(text, sizeof text, "Woxbuilder exception %s: %s", typeid(e).name(), e.what());
+    std::string all = text;
+    if (format != nullptr) {
+        va_list ap;
+        va_start(ap, format);
+        all += "\n\n" + VFormat(format, ap, 4096);
+        va_end(ap);
+    }
+    AppendLog(all.c_str());
+}
+
+void CWoxSettings::LogException(const std::exception& e, const char* format, ...)
+{
+    char text[4080];
+    std::snprintf(text, sizeof text, "Woxbuilder exception %s: %s", typeid(e).name(), e.what());
+    std::string all = text;
+    if (format != nullptr) {
+        va_list ap;
+        va_start(ap, format);
+        all += "\n" + VFormat(format, ap, 4096);
+        va_end(ap);
+    }
+    LogElemMessage(nullptr, all.c_str());
+}
+
+void CWoxSettings::LogElemMessage(const API_Guid* guid, const char* text)
+{
+    ++logLineCount_;
+    std::string line = text != nullptr ? text : "";
+    if (guid != nullptr && *guid != APINULLGuid) {
+        API_Element elem;
+        std::memset(&elem, 0, sizeof elem);
+        elem.header.guid = *guid;
+        // Objects name their library part, position and ID once those are readable; other
+        // elements their type and story.
+        if (ACAPI_Element_Get(&elem) == NoError && elem.header.typeID != API_ObjectID) {
+            char ref[64];
+            std::snprintf(ref, sizeof ref, "ELEM TYPE=%d FLOOR=%d", int(elem.header.typeID), int(elem.header.floorInd));
+            line += std::string(" (") + ref + ")";
+        }
+    }
+    if (line.empty() || line.back() != '\n')
+        line += '\n';
+    AppendLog(line.c_str());
+}
+
+void CWoxSettings::LogElemPrintf(const API_Guid* guid, const char* format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    std::string text = VFormat(format, ap, 4096);
+    va_end(ap);
+    LogElemMessage(guid, text.c_str());
+}
+
+bool CWoxSettings::GetDefaultDataPath(const char* fileName, std::string& path) const
+{
+    std::string folder;
+    const std::string& docPath = blocksXml_.FilePath();
+    size_t last = docPath.rfind('\\');
+    if (!docPath.empty() && last != std::string::npos) {
+        // A "WoxbuilderData" folder beside the folder that holds the main settings file.
+        std::string parent = docPath.substr(0, last);
+        size_t up = parent.rfind('\\');
+        std::string sibling = (up == std::string::npos ? std::string() : parent.substr(0, up + 1)) + "WoxbuilderData\\";
+        if (IO::FolderExists(sibling))
+            folder = sibling;
+    }
+    if (folder.empty())
+        folder = WoxEnvOwn().ConfigRecord().defaultDataFolder != nullptr ? WoxEnvOwn().ConfigRecord().defaultDataFolder
+                                                                          : "c:\\woxbuilder\\data\\";
+    return FolderAndFile(folder, fileName, path);
+}
+
+bool CWoxSettings::GetPrefDataPath(const char* fileName, std::string& path, const CWoxPrefsRecord* record) const
+{
+    const CWoxPrefsRecord& r = record != nullptr ? *record : prefs_;
+    std::string folder(r.dataFolder, strnlen(r.dataFolder, sizeof r.dataFolder));
+    bool found = FolderAndFile(folder, fileName, path);
+    return fileName != nullptr ? !folder.empty() && found : found;
+}
+
+bool CWoxSettings::FindDataFile(const char* fileName, std::string& path) const
+{
+    bool preferPrefs = prefs_.useDataFolder != 0;
+    auto preferred = [&](std::string& p) {
+        return preferPrefs ? GetPrefDataPath(fileName, p) : GetDefaultDataPath(fileName, p);
+    };
+    auto other = [&](std::string& p) {
+        return preferPrefs ? GetDefaultDataPath(fileName, p) : GetPrefDataPath(fileName, p);
+    };
+    if (preferred(path) || other(path))
+        return true;
+    return preferred(path);
+}
+
+const std::vector<IWoxType*>& CWoxSettings::GetPieceKinds()
+{
+    if (pieceKinds_.empty()) {
+        pieceKinds_.push_back(new CWoxTypePlank);
+        pieceKinds_.push_back(new CWoxTypeLog);
+        pieceKinds_.push_back(new CWoxTypeLogCol);
+        pieceKinds_.push_back(new CWoxTypeBoard);
+    }
+    return pieceKinds_;
+}
+
+void CWoxSettings::UpdateLibraryKinds()
+{
+    GetLibPartGuidMap().Build();
+    const std::vector<IWoxType*>& kinds = GetPieceKinds();
+    plankSubtype_ = kinds[0]->GetSubtypeGuid().guid;
+    logSubtype_ = kinds[1]->GetSubtypeGuid().guid;
+    logColSubtype_ = kinds[2]->GetSubtypeGuid().guid;
+    boardSubtype_ = kinds[3]->GetSubtypeGuid().guid;
+
+    libIndices_.clear();
+    for (const API_Guid* g : {&plankSubtype_, &logSubtype_, &logColSubtype_, &boardSubtype_, &elemSubtype_})
+        GetLibPartGuidMap().GetIndices(*g, &libIndices_);
+
+    {
+        CFloorPlanScope floorPlan;
+        WaitCursor wait;
+        AttachObserversByLibPart(libIndices_, nullptr);
+    }
+    GetElemDoc().OnDataFolderChanged(nullptr);
+}
+
+void CWoxSettings::SetWorkPlane(const double* plane)
+{
+    if (plane == nullptr) {
+        planeOn_ = 0;
+    } else {
+        double len = std::sqrt(plane[0] * plane[0] + plane[1] * plane[1] + plane[2] * plane[2]);
+        if (std::fabs(len - 1.0) > 0.001)
+            throw std::runtime_error("Bad plane - cannot set");
+        double sign = plane[2] < -1e-4 ? -1.0 : 1.0;
+        for (int i = 0; i < 4; ++i)
+            plane_[i] = sign * plane[i];
+        planeOn_ = 1;
+    }
+    UpdateAllPaletteTitles();
+}
+
+char* CWoxPrefsRecord::GetUserFilePath(char* buffer, size_t bufferLength, const char* fileName) const
+{
+    if (buffer == nullptr || bufferLength == 0)
+        return buffer;
+    std::string own(ownFilesFolder, strnlen(ownFilesFolder, sizeof ownFilesFolder));
+    if (!own.empty() && IO::FolderExists(own)) {
+        std::snprintf(buffer, bufferLength, "%s", own.c_str());
+    } else if (GetSpecialFolder(CSIDL_PERSONAL, buffer, bufferLength) != NoError) {
+        buffer[0] = '\0';
+    }
+    size_t n = std::strlen(buffer);
+    if (n > 0 && buffer[n - 1] != '\\' && n + 1 < bufferLength) {
+        buffer[n++] = '\\';
+        buffer[n] = '\0';
+    }
+    if (fileName != nullptr)
+        std::snprintf(buffer + n, bufferLength - n, "%s", fileName);
+    return buffer;
+}

@@ -1,0 +1,177 @@
+#pragma once
+// The add-on's one global state object and its preference record.
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ApiTypes.h"
+#include "shell/BlocksXml.h"
+#include "shell/DataBlockStore.h"
+#include "shell/host/AcadElemNotify.h"
+
+class CWoxOpEnv;
+class IWoxType;
+
+// The preference record, kept in the main configuration file as block "WXS1" (896 bytes,
+// version 0). Every byte is part of the image: fields not named here are kept as read.
+struct CWoxPrefsRecord {
+    uint8_t plankPaletteOpen;       // 0
+    uint8_t elemPaletteOpen;        // 1
+    uint8_t autoUpdateOff;          // 2
+    uint8_t coverPaletteOpen;       // 3
+    uint8_t mainPaletteOpen;        // 4
+    uint8_t foundationPaletteOpen;  // 5
+    uint8_t trussPaletteOpen;       // 6
+    uint8_t mcPaletteOpen;          // 7
+    char dataFolder[256];           // 8
+    uint8_t useDataFolder;          // 264
+    uint8_t mcRollDown[3];          // 265
+    uint8_t reserved268;
+    uint8_t elemPageOption;         // 269, stored inverted
+    uint8_t reserved270[2];
+    int32_t plankPage;              // 272
+    int32_t elemPage;               // 276
+    int32_t coverPage;              // 280
+    int32_t mainPage;               // 284
+    int32_t reserved288;
+    int32_t trussPage;              // 292
+    uint32_t mcPage;                // 296
+    int32_t plankPage9Variant;      // 300
+    uint8_t printChosen;            // 304
+    uint8_t printUpdateElevations;  // 305
+    uint8_t reserved306[2];
+    char langOverride[4];           // 308: "Eng", "Fin", "Nor", "Swe", "Ger" or empty
+    char cncScript[64];             // 312
+    int32_t printScale;             // 376
+    int32_t reserved380;
+    char rendererPath[256];         // 384
+    char ownFilesFolder[256];       // 640
+
+    // The own-files folder when it names an existing folder, else the per-user special
+    // folder; a backslash added when missing, then the file name.
+    char* GetUserFilePath(char* buffer, size_t bufferLength, const char* fileName) const;
+};
+static_assert(sizeof(CWoxPrefsRecord) == 896, "the preference record is 896 bytes");
+static_assert(offsetof(CWoxPrefsRecord, useDataFolder) == 264 && offsetof(CWoxPrefsRecord, elemPageOption) == 269 &&
+                  offsetof(CWoxPrefsRecord, plankPage) == 272 && offsetof(CWoxPrefsRecord, trussPage) == 292 &&
+                  offsetof(CWoxPrefsRecord, printChosen) == 304 && offsetof(CWoxPrefsRecord, langOverride) == 308 &&
+                  offsetof(CWoxPrefsRecord, cncScript) == 312 && offsetof(CWoxPrefsRecord, printScale) == 376 &&
+                  offsetof(CWoxPrefsRecord, rendererPath) == 384 && offsetof(CWoxPrefsRecord, ownFilesFolder) == 640,
+              "preference record offsets");
+
+constexpr char kPrefsTag[4] = {'W', 'X', 'S', '1'};
+
+class CWoxSettings : public vx::IAcadElemNotifyEvents {
+public:
+    CWoxSettings();
+    ~CWoxSettings() override;
+    CWoxSettings(const CWoxSettings&) = delete;
+    CWoxSettings& operator=(const CWoxSettings&) = delete;
+
+    // --- host notifications ---
+    void OnElemNew(const API_Element& elem, const vx::AcadEventInfo& info) override;
+    void OnElemChanged(const API_Element& elem, const vx::AcadEventInfo& info) override;
+    void OnElemDeleted(const API_Element& elem, const vx::AcadEventInfo& info) override;
+    void OnBeginEvents(const vx::AcadEventInfo& info) override;
+    void OnEndEvents(const vx::AcadEventInfo& info) override;
+    void OnSelectionChanged(const API_Element* elem, const API_Neig* item) override;
+    void OnUndoLostElem(vx::CAcadElemNotify& notifier) override;
+    void OnProjectEvent(int32_t code, int32_t param) override;
+
+    // --- the configuration file ---
+    std::string& CfgFilePath() { return cfgFilePath_; }
+    DataBlockStore& PrefStore() { return prefStore_; }
+    CWoxPrefsRecord& Prefs() { return prefs_; }
+    CWoxBlocksXml& BlocksXml() { return blocksXml_; }
+
+    // Adds or replaces (flags bit 0 set) or removes (clear) a block of the preference store.
+    bool WritePref(const char tag[4], int32_t size, int32_t version, const void* data, int32_t flags);
+    // The payload of a block (and its header) when flags bit 0 is set and it exists.
+    const char* ReadPref(const char tag[4], const DataBlockHeader** header, int32_t flags) const;
+    // Records which palettes are open and writes the record as "WXS1".
+    void StorePaletteFlags();
+    // Reopens the palettes whose open flag is set.
+    void RestorePalettes();
+    void SetAutoUpdateOff(bool on);
+    // After the preferences dialog replaced the record; `previous` is the record before.
+    void ApplyPrefsChange(const CWoxPrefsRecord& previous);
+
+    // --- operation environments ---
+    CWoxOpEnv* GetOpEnvX();
+
+    // --- texts in the interface language ---
+    char* GetResString(char* buffer, size_t size, int32_t index) const;
+    char* FormatResString(char* buffer, size_t size, int32_t index, ...) const;
+    std::string GetResStdString(int32_t index) const;
+    std::string FormatResStdString(int32_t index, ...) const;
+    std::string GetUndoName() const { return GetResStdString(1); }
+    char* GetHelpKeyText(char* buffer, size_t size) const;
+    void OpenHelp(const char* destination);
+    std::string FormatLengthText(double value);
+
+    // --- reports ---
+    void ReportException(const std::exception& e, const char* format = nullptr, ...);
+    void LogException(const std::exception& e, const char* format = nullptr, ...);
+    void LogElemMessage(const API_Guid* guid, const char* text);
+    void LogElemPrintf(const API_Guid* guid, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+    // --- folders ---
+    bool GetDefaultDataPath(const char* fileName, std::string& path) const;
+    bool GetPrefDataPath(const char* fileName, std::string& path, const CWoxPrefsRecord* record = nullptr) const;
+    bool FindDataFile(const char* fileName, std::string& path) const;
+
+    // --- library parts ---
+    void UpdateLibraryKinds();
+    // The four piece kinds (plank, log, log column, board), created on first use.
+    const std::vector<IWoxType*>& GetPieceKinds();
+    const std::set<int32_t>& AddOnLibIndices() const { return libIndices_; }
+    const API_Guid& PlankSubtype() const { return plankSubtype_; }
+    const API_Guid& LogSubtype() const { return logSubtype_; }
+    const API_Guid& LogColSubtype() const { return logColSubtype_; }
+    const API_Guid& BoardSubtype() const { return boardSubtype_; }
+    const API_Guid& ElemSubtype() const { return elemSubtype_; }
+    const API_Guid& FixedSubtype2() const { return fixedSubtype2_; }
+    const API_Guid& FixedSubtype3() const { return fixedSubtype3_; }
+    const API_Guid& TrussSubtype() const { return trussSubtype_; }
+
+    // --- the drawing plane ---
+    void SetWorkPlane(const double* plane);
+    bool WorkPlaneOn() const { return planeOn_ != 0; }
+    const double* WorkPlane() const { return plane_; }
+
+    bool& RebuildPending() { return rebuildPending_; }
+    int32_t& QuietMode() { return quietMode_; }
+    int32_t& CommandRunning() { return commandRunning_; }
+    int32_t LogLineCount() const { return logLineCount_; }
+
+private:
+    std::string cfgFilePath_;
+    DataBlockStore prefStore_;
+    CWoxBlocksXml blocksXml_;
+    API_Guid plankSubtype_ = APINULLGuid;
+    API_Guid logSubtype_ = APINULLGuid;
+    API_Guid logColSubtype_ = APINULLGuid;
+    API_Guid boardSubtype_ = APINULLGuid;
+    API_Guid elemSubtype_ = APINULLGuid;
+    API_Guid fixedSubtype2_ = APINULLGuid;
+    API_Guid fixedSubtype3_ = APINULLGuid;
+    API_Guid trussSubtype_ = APINULLGuid;
+    std::set<int32_t> libIndices_;
+    CWoxPrefsRecord prefs_;
+    std::string mcClipboard_;
+    int32_t quietMode_ = 0;
+    int32_t logLineCount_ = 0;
+    CWoxOpEnv* curOpEnv_ = nullptr;
+    double plane_[4] = {0, 0, 0, 0};
+    uint8_t planeOn_ = 0;
+    bool rebuildPending_ = false;
+    int32_t commandRunning_ = 0;
+    std::vector<IWoxType*> pieceKinds_;
+};
+
+// The one global state object, alive from module load to unload.
+CWoxSettings& WoxSettings();
