@@ -346,6 +346,23 @@ TEST_F(DataBlockStoreTest, FormatZeroStoresAreReadAndWrittenBackAsFormatOne)
     }
 }
 
+TEST_F(DataBlockStoreTest, StaleElementIndexIsAnError)
+{
+    Application& app = Application::Get();
+    const API_Guid wall = app.AddElement(API_WallID);
+    const API_Guid gone = app.AddElement(API_WallID);
+    const int32_t goneIndex = app.FindElement(gone)->index;
+    app.DeleteElement(gone);
+    const API_Elem_Head head = Head(wall);
+    for (int32_t format : {0, 1}) {
+        SCOPED_TRACE(format);
+        const std::string bytes = StoreBytes(format, goneIndex, kBlocks);
+        DataBlockStore store;
+        EXPECT_EQ(store.Parse(bytes.data(), int64_t(bytes.size()), GS_WIN_PLATFORM_SIGN, &head, nullptr), APIERR_GENERAL);
+        EXPECT_EQ(store.BlockCount(), 0u);
+    }
+}
+
 TEST_F(DataBlockStoreTest, BigEndianStoreIsConverted)
 {
     std::string bytes = StoreBytes(1, 0, {{"WXS1", "abc", 5}});
