@@ -1,79 +1,105 @@
 #!/usr/bin/env python3
-"""Compiles the add-on's resource files (UTF-8) into a C++ source file whose texts are in
-the host code page (Windows-1252). The format is described in README.md."""
+"""Compiles the add-on's string lists (strings/<language>.tsv, UTF-8) into a C++ source file
+whose texts are in the host code page (Windows-1252). The format is in strings/README.md."""
 
+import os
 import sys
 
+LANGUAGES = ("eng", "fin", "nor", "swe", "ger")
 ESCAPES = {"n": "\n", "r": "\r", "t": "\t", '"': '"', "\\": "\\"}
+
+# The lists of a language and the English list of the same kind: (first id, English first
+# id, span). Swedish uses the English menu block itself.
+KINDS = {
+    "fin": ((31000, 31200, 100), (31800, 31900, 100), (32500, 32550, 50)),
+    "nor": ((31400, 31200, 100), (32000, 31900, 100), (32600, 32550, 50)),
+    "swe": ((31600, 31200, 100), (32100, 31900, 100)),
+    "ger": ((32300, 31200, 100), (32200, 31900, 100), (32700, 32550, 50)),
+}
 
 
 class ResourceError(Exception):
     pass
 
 
-def unquote(text, where):
-    if len(text) < 2 or text[0] != '"' or text[-1] != '"':
-        raise ResourceError(f"{where}: a text must stand in double quotes")
-    body = text[1:-1]
+def unescape(text, where):
     out = []
     i = 0
-    while i < len(body):
-        c = body[i]
+    while i < len(text):
+        c = text[i]
         if c == "\\":
-            if i + 1 >= len(body) or body[i + 1] not in ESCAPES:
-                raise ResourceError(f"{where}: unknown escape in {text}")
-            out.append(ESCAPES[body[i + 1]])
+            if i + 1 >= len(text) or text[i + 1] not in ESCAPES:
+                raise ResourceError(f"{where}: unknown escape in the text")
+            out.append(ESCAPES[text[i + 1]])
             i += 2
             continue
-        if c == '"':
-            raise ResourceError(f"{where}: a double quote inside a text must be written \\\"")
         out.append(c)
         i += 1
     return "".join(out)
 
 
-def parse(path, lists):
-    current = None
-    with open(path, encoding="utf-8") as f:
+def parse(path):
+    """{list id: {index: text}} of one language file."""
+    lists = {}
+    last = None
+    with open(path, encoding="utf-8", newline="\n") as f:
         for number, raw in enumerate(f, 1):
             where = f"{path}:{number}"
-            line = raw.strip()
+            line = raw.rstrip("\n").rstrip("\r")
             if not line or line.startswith("#"):
                 continue
-            if current is None:
-                words = line.split()
-                if len(words) != 2 or words[0] != "strings" or not words[1].isdigit():
-                    raise ResourceError(f"{where}: expected 'strings ID'")
-                list_id = int(words[1])
-                if list_id in lists:
-                    raise ResourceError(f"{where}: string list {list_id} is defined twice")
-                current = (list_id, [])
-                continue
-            if line == "end":
-                lists[current[0]] = current[1]
-                current = None
-                continue
-            index, _, text = line.partition(" ")
-            if not index.isdigit():
-                raise ResourceError(f"{where}: expected 'INDEX \"text\"' or 'end'")
-            if int(index) != len(current[1]) + 1:
-                raise ResourceError(f"{where}: string {index} of list {current[0]} is out of order "
-                                    f"(expected {len(current[1]) + 1})")
-            value = unquote(text.strip(), where)
+            fields = line.split("\t", 2)
+            if len(fields) != 3 or not fields[0].isdigit() or not fields[1].isdigit():
+                raise ResourceError(f"{where}: expected LIST<TAB>INDEX<TAB>TEXT")
+            list_id, index = int(fields[0]), int(fields[1])
+            if index < 1:
+                raise ResourceError(f"{where}: indices count from 1")
+            if last is not None and (list_id, index) <= last:
+                raise ResourceError(f"{where}: lines must be sorted by list id and index, each once")
+            last = (list_id, index)
+            text = unescape(fields[2], where)
             try:
-                value.encode("cp1252")
+                text.encode("cp1252")
             except UnicodeEncodeError as e:
                 raise ResourceError(f"{where}: '{e.object[e.start:e.end]}' has no Windows-1252 form")
-            current[1].append(value)
-    if current is not None:
-        raise ResourceError(f"{path}: string list {current[0]} has no 'end'")
+            lists.setdefault(list_id, {})[index] = text
+    return lists
+
+
+def english_kind(lang, list_id):
+    for first, eng_first, span in KINDS.get(lang, ()):
+        if first <= list_id < first + span:
+            return eng_first + (list_id - first)
+    return None
+
+
+def merge(by_language):
+    """All lists; a language's entries missing are taken from the English list of the
+    same kind. Returns {list id: {index: text}}."""
+    english = by_language.get("eng", {})
+    result = {}
+    for lang, lists in by_language.items():
+        for list_id, entries in lists.items():
+            if list_id in result:
+                raise ResourceError(f"string list {list_id} is given by more than one language")
+            result[list_id] = dict(entries)
+    for lang in LANGUAGES:
+        if lang == "eng":
+            continue
+        for eng_id, entries in english.items():
+            for first, eng_first, span in KINDS.get(lang, ()):
+                if eng_first <= eng_id < eng_first + span:
+                    own = result.setdefault(first + (eng_id - eng_first), {})
+                    for index, text in entries.items():
+                        own.setdefault(index, text)
+    return result
 
 
 def c_literal(text):
     out = ['"']
     for b in text.encode("cp1252"):
         ch = chr(b)
-        if ch in '"\\' or b < 0x20 or b >= 0x7F or ch == "?":
+        if ch in '"\\?' or b < 0x20 or b >= 0x7F:
             out.append("\\%03o" % b)
         else:
             out.append(ch)
@@ -83,40 +109,66 @@ def c_literal(text):
 
 def generate(lists):
     lines = [
-        "// Generated by addon/resources/rescomp.py from addon/resources/*.txt; do not edit.",
+        "// Generated by addon/resources/rescomp.py from addon/resources/strings/; do not edit.",
         '#include "shell/Resources.h"',
+        "",
+        "#include <algorithm>",
+        "#include <iterator>",
+        "#include <utility>",
         "",
         '#include "GSResources.h"',
         "",
         "namespace wox {",
         "",
-        "void RegisterCompiledResources()",
-        "{",
+        "namespace {",
+        "// Indices below a list's last one that the list does not give.",
+        "const std::pair<int32_t, int32_t> kGaps[] = {",
     ]
+    gaps = []
     for list_id in sorted(lists):
+        entries = lists[list_id]
+        gaps += [(list_id, i) for i in range(1, max(entries) + 1) if i not in entries]
+    lines += [f"    {{{a}, {b}}}," for a, b in gaps] or ["    {0, 0},"]
+    lines += ["};", "}  // namespace", "", "void RegisterCompiledResources()", "{"]
+    for list_id in sorted(lists):
+        entries = lists[list_id]
         lines.append("    {")
         lines.append("        GS::StringListResource l;")
         lines.append(f"        l.id = {list_id};")
-        for s in lists[list_id]:
+        for i in range(1, max(entries) + 1):
+            s = entries.get(i, "")
             lines.append(f"        l.strings.emplace_back({c_literal(s)}, size_t({len(s.encode('cp1252'))}));")
         lines.append("        GS::RegisterStringList(l);")
         lines.append("    }")
-    lines += ["}", "", "}  // namespace wox", ""]
+    lines += [
+        "}",
+        "",
+        "bool IsCompiledStringPresent(int32_t listId, int32_t index)",
+        "{",
+        "    return !std::binary_search(std::begin(kGaps), std::end(kGaps), std::make_pair(listId, index));",
+        "}",
+        "",
+        "}  // namespace wox",
+        "",
+    ]
     return "\n".join(lines)
 
 
 def main(argv):
     if len(argv) < 3:
-        print("usage: rescomp.py OUTPUT.cpp RESOURCE.txt...", file=sys.stderr)
+        print("usage: rescomp.py OUTPUT.cpp STRINGS/LANG.tsv...", file=sys.stderr)
         return 2
-    lists = {}
     try:
+        by_language = {}
         for path in argv[2:]:
-            parse(path, lists)
-    except (ResourceError, UnicodeDecodeError) as e:
+            lang = os.path.splitext(os.path.basename(path))[0]
+            if lang not in LANGUAGES:
+                raise ResourceError(f"{path}: the file name must be a language: {', '.join(LANGUAGES)}")
+            by_language[lang] = parse(path)
+        text = generate(merge(by_language))
+    except (ResourceError, UnicodeDecodeError, OSError) as e:
         print(f"rescomp: {e}", file=sys.stderr)
         return 1
-    text = generate(lists)
     try:
         with open(argv[1], encoding="ascii") as f:
             if f.read() == text:

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "ApiWindows.h"
+#include "ApiWinServices.h"
 #include "ExportTable.h"
 #include "elements/ElemDoc.h"
 #include "elements/templates/ElemTemplates.h"

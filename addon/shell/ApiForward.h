@@ -4,6 +4,8 @@
 // or any call before the table arrived, answers APIERR_NOTSUPPORTED.
 
 #include "ApiTypes.h"
+#include "ApiLibPart.h"
+#include "ApiNotify.h"
 #include "FuncTable.h"
 
 #define WOX_HOST_OP(slot, name, params, args) GSErrCode name params;

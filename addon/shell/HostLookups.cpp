@@ -4,9 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "ApiWindows.h"
+#include "ApiWinServices.h"
 #include "GSResources.h"
 #include "shell/ApiForward.h"
+#include "shell/Resources.h"
 
 char* GetIndString(char* buffer, size_t bufferLength, int32_t listId, int32_t index)
 {
@@ -14,7 +15,7 @@ char* GetIndString(char* buffer, size_t bufferLength, int32_t listId, int32_t in
         return nullptr;
     buffer[0] = '\0';
     std::string s;
-    if (!GS::GetResourceString(listId, index, s))
+    if (!GS::GetResourceString(listId, index, s) || !wox::IsCompiledStringPresent(listId, index))
         return nullptr;
     std::snprintf(buffer, bufferLength, "%s", s.c_str());
     return buffer;

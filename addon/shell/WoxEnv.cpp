@@ -6,7 +6,7 @@
 #include <strings.h>
 #include <vector>
 
-#include "ApiWindows.h"
+#include "ApiWinServices.h"
 #include "GSGuid.h"
 #include "GSRoot.h"
 #include "shell/ApiForward.h"

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <typeinfo>
 
-#include "ApiWindows.h"
+#include "ApiWinServices.h"
 #include "GSGuid.h"
 #include "IOFiles.h"
 #include "boards/TypeBoard.h"

@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ApiLibPart.h"
-#include "ApiNotify.h"
 #include "ApiTypes.h"
 
 constexpr int kApiSlotCount = 516;

@@ -2,6 +2,8 @@
 // The host's side of every operation (Host_<name>), and the registration that puts them
 // into the table. A missing implementation is a link error.
 
+#include "ApiLibPart.h"
+#include "ApiNotify.h"
 #include "FuncTable.h"
 
 #define WOX_HOST_OP(slot, name, params, args) GSErrCode Host_##name params;

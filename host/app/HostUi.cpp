@@ -5,7 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "ApiWindows.h"
+#include "ApiWinServices.h"
 #include "HostApp.h"
 #include "HostOpsImpl.h"
 #include "HostPaths.h"
@@ -88,22 +88,6 @@ void HostUi::Report(const std::string& text)
             std::fputc('\n', stdout);
         std::fflush(stdout);
     }
-}
-
-int32_t HostUi::ShowMessageBox(const std::string& text, const std::string& caption, uint32_t type)
-{
-    ShownMessageBox box{text, caption, type, IDOK};
-    if (!boxAnswers_.empty()) {
-        box.answer = boxAnswers_.front();
-        boxAnswers_.pop_front();
-    } else if ((type & 0xF) != MB_OK) {
-        // A question nobody answered: the scenario did not expect it.
-        problems_.push_back("unexpected message box: " + text);
-        box.answer = (type & 0xF) == MB_YESNO ? IDNO : IDCANCEL;
-    }
-    boxes_.push_back(box);
-    Report("[message box] " + text);
-    return box.answer;
 }
 
 void HostUi::SetKeyDown(int32_t virtKey, bool down)
@@ -203,9 +187,9 @@ GSErrCode Host_ACAPI_WriteReport(const char* text, bool withDial)
 {
     if (text == nullptr)
         return APIERR_BADPARS;
+    // The report window shows the line either way; its alert needs no answer.
+    (void)withDial;
     HostUi::Get().Report(text);
-    if (withDial)
-        HostUi::Get().ShowMessageBox(text, "", MB_OK);
     return NoError;
 }
 
@@ -276,15 +260,5 @@ GSErrCode Host_SHGetSpecialFolderPathA(char* path, int32_t csidl, bool)
     std::string folder = hostapp::kUserFolderWin;
     folder.pop_back();
     std::snprintf(path, kWinMaxPath, "%s", folder.c_str());
-    return NoError;
-}
-
-GSErrCode Host_MessageBoxA(const char* text, const char* caption, uint32_t type, int32_t* result)
-{
-    if (text == nullptr)
-        return APIERR_BADPARS;
-    int32_t answer = HostUi::Get().ShowMessageBox(text, caption != nullptr ? caption : "", type);
-    if (result != nullptr)
-        *result = answer;
     return NoError;
 }

@@ -1,11 +1,10 @@
 #pragma once
 // The parts of the application an add-on meets outside the model: its menus, the project
-// events it asked for, the current window, view rebuilds, the report window, message boxes
-// and the Windows services (version information, key state, special folders). The
+// events it asked for, the current window, view rebuilds, the report window and the
+// Windows services (version information, key state, special folders). The
 // scenario and the tests drive them.
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -22,12 +21,6 @@ struct RegisteredMenu {
     void* context = nullptr;
 };
 
-struct ShownMessageBox {
-    std::string text;
-    std::string caption;
-    uint32_t type = 0;
-    int32_t answer = 0;
-};
 
 class HostUi {
 public:
@@ -65,14 +58,6 @@ public:
     // Also print report lines to standard output (the driver does).
     void SetEchoReport(bool on) { echoReport_ = on; }
 
-    // --- message boxes: answers the scenario queued, in order ---
-    void QueueMessageBoxAnswer(int32_t answer) { boxAnswers_.push_back(answer); }
-    int32_t ShowMessageBox(const std::string& text, const std::string& caption, uint32_t type);
-    const std::vector<ShownMessageBox>& MessageBoxes() const { return boxes_; }
-    // Boxes that needed an answer and found none, and answers left unused.
-    const std::vector<std::string>& InteractionProblems() const { return problems_; }
-    size_t UnusedAnswers() const { return boxAnswers_.size(); }
-
     // --- Windows services ---
     // The language id in the version information of the host's companion file; 0: the
     // file has no version information.
@@ -93,9 +78,6 @@ private:
     int32_t rebuildCount_ = 0;
     std::vector<std::string> report_;
     bool echoReport_ = false;
-    std::deque<int32_t> boxAnswers_;
-    std::vector<ShownMessageBox> boxes_;
-    std::vector<std::string> problems_;
     int32_t languageId_ = 0;
     std::vector<int32_t> keysDown_;
 };

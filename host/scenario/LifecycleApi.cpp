@@ -1,6 +1,6 @@
 // Scenario functions for the add-on's life in the host: project files, the interface
 // language, placing elements with their placement and parameters, menus, project events,
-// the report window, message boxes and quitting.
+// the report window and quitting.
 
 #include <lua.hpp>
 
@@ -433,30 +433,6 @@ int L_Rebuilds(lua_State* L)
     return 1;
 }
 
-int L_AnswerMessageBox(lua_State* L)
-{
-    static const std::pair<const char*, int32_t> buttons[] = {{"ok", 1}, {"cancel", 2}, {"yes", 6}, {"no", 7}};
-    std::string b = luaL_checkstring(L, 1);
-    for (const auto& [n, id] : buttons) {
-        if (b == n) {
-            HostUi::Get().QueueMessageBoxAnswer(id);
-            return 0;
-        }
-    }
-    return luaL_argerror(L, 1, "a button: ok, cancel, yes or no");
-}
-
-int L_MessageBoxes(lua_State* L)
-{
-    lua_newtable(L);
-    int i = 1;
-    for (const auto& b : HostUi::Get().MessageBoxes()) {
-        lua_pushstring(L, IO::Cp1252ToUtf8(b.text).c_str());
-        lua_rawseti(L, -2, i++);
-    }
-    return 1;
-}
-
 int L_SetKey(lua_State* L)
 {
     HostUi::Get().SetKeyDown(int32_t(luaL_checkinteger(L, 1)), lua_toboolean(L, 2) != 0);
@@ -499,8 +475,6 @@ void Register(lua_State* L)
         {"invoke_menu", L_InvokeMenu},
         {"report", L_Report},
         {"rebuilds", L_Rebuilds},
-        {"answer_message_box", L_AnswerMessageBox},
-        {"message_boxes", L_MessageBoxes},
         {"set_key", L_SetKey},
         {"library", L_Library},
         {nullptr, nullptr},

@@ -10,6 +10,7 @@
 
 #include "GSGuid.h"
 #include "HostApp.h"
+#include "ProjectFile.h"
 
 namespace hostapp {
 
@@ -30,14 +31,6 @@ const std::map<std::string, API_ElemTypeID>& TypeNames()
         {"fill", API_HatchID},  {"zone", API_ZoneID},     {"label", API_LabelID}, {"group", API_GroupID},
     };
     return m;
-}
-
-std::string TypeName(API_ElemTypeID id)
-{
-    for (const auto& [name, t] : TypeNames())
-        if (t == id)
-            return name;
-    return "type" + std::to_string(int(id));
 }
 
 std::string ToHex(const std::string& bytes)
@@ -224,31 +217,7 @@ int L_ConfigDir(lua_State* L)
 
 }  // namespace
 
-std::string DumpModelJson()
-{
-    using nlohmann::ordered_json;
-    Application& app = Application::Get();
-    ordered_json elems = ordered_json::array();
-    for (const auto& g : app.ElementGuids()) {
-        ElementRec* e = app.FindElement(g);
-        ordered_json j;
-        j["guid"] = GS::GuidToString(g);
-        j["type"] = TypeName(e->rec.header.typeID);
-        j["index"] = e->index;
-        j["floor"] = e->rec.header.floorInd;
-        j["layer"] = e->rec.header.layer;
-        if (e->hasUserData)
-            j["userData"] = {{"version", e->userData.version}, {"bytes", ToHex(e->userData.bytes)}};
-        elems.push_back(j);
-    }
-    ordered_json proj = ordered_json::object();
-    for (const auto& [name, d] : app.ModuleData())
-        proj[name] = {{"version", d.version}, {"bytes", ToHex(d.bytes)}};
-    ordered_json root;
-    root["elements"] = elems;
-    root["projectData"] = proj;
-    return root.dump(2);
-}
+std::string DumpModelJson() { return ProjectToJson(); }
 
 void Scenario::AddRegistrar(Registrar r) { Registrars().push_back(std::move(r)); }
 

@@ -45,7 +45,8 @@ private:
     std::string error_;
 };
 
-// The model as canonical JSON text (keys sorted, elements in creation order).
+// The model as canonical JSON text: the project file's text (keys in schema order,
+// elements in creation order).
 std::string DumpModelJson();
 
 }  // namespace hostapp
