@@ -1,9 +1,49 @@
--- The example house: a few walls and a slab, with add-on data kept on one wall.
-local walls = {}
-for i = 1, 4 do
-  walls[i] = wox.place("wall", { floor = 0, layer = 1 })
-end
-local slab = wox.place("slab", { floor = 0, layer = 2 })
+-- The example house: the host starts the add-on, opens the house project, lets the add-on
+-- finish its start-up work, uses its menu item, saves the project and quits. The add-on
+-- keeps its preferences in "WoxbuilderMain.cfg" in the configuration folder; a second run
+-- with the same folder reads them back.
 
-wox.check(#wox.elements() == 5, "the house has four walls and a slab")
-print(wox.dump())
+local cfg = wox.config_dir() .. "/WoxbuilderMain.cfg"
+
+local function read_file(path)
+  local f = io.open(path, "rb")
+  if not f then return nil end
+  local bytes = f:read("*a")
+  f:close()
+  return bytes
+end
+
+local before = read_file(cfg)
+if before then
+  print("configuration found: " .. #before .. " bytes")
+  wox.check(before:find("WXS1", 1, true) ~= nil, "the configuration file holds the preference record")
+else
+  print("no configuration yet: the defaults apply")
+end
+
+wox.set_host_language(1033)  -- an English host
+wox.start_addon()
+
+local menus = wox.menus()
+wox.check(#menus == 1 and menus[1].id == 32550, "the add-on registered its menu from the English menu block")
+print("menu: " .. menus[1].text .. " -- " .. menus[1].prompt)
+
+wox.open_project("house.json")
+wox.check(#wox.elements() == 7, "the house has four walls, a slab and two planks")
+for _, guid in ipairs(wox.elements()) do
+  local e = wox.element(guid)
+  if e.part ~= nil then
+    local p = wox.params(guid)
+    print(string.format("%s: %s from (%g, %g) to (%g, %g)", guid, e.part, p.iBegX, p.iBegY, p.iEndX, p.iEndY))
+  end
+end
+
+wox.project_event("input_finished")  -- the add-on's start-up work after opening
+wox.invoke_menu()                    -- the one menu item: the main palette
+wox.save_project("house-saved.json")
+wox.quit()                           -- the add-on writes its configuration file here
+
+local after = read_file(cfg)
+wox.check(after ~= nil and after:find("WXS1", 1, true) ~= nil, "the configuration file holds \"WXS1\"")
+wox.check(read_file(cfg .. ".bad") == nil, "no configuration file was found damaged")
+print("configuration written: " .. #after .. " bytes")

@@ -1,0 +1,192 @@
+// The add-on's life in the host: start, project events, the menu item, unload and the
+// configuration file.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "AddOnLoader.h"
+#include "GSGuid.h"
+#include "HostApp.h"
+#include "HostFixture.h"
+#include "HostUi.h"
+#include "LibraryParts.h"
+#include "scripting/AddOnData.h"
+#include "shell/AddOnExports.h"
+#include "shell/AddOnMain.h"
+#include "shell/DataBlockStore.h"
+#include "shell/Messages.h"
+#include "shell/WoxEnv.h"
+#include "shell/WoxSettings.h"
+
+namespace {
+
+using hostapp::HostUi;
+
+constexpr const char* kCfgWin = "c:\\users\\woxuser\\documents\\WoxbuilderMain.cfg";
+constexpr const char* kPlankGuid = "B42736C9-1A6B-4166-BC7C-6F3634E90C73";
+constexpr const char* kBoardGuid = "4C1329E6-90D9-4203-972D-7B096B3D93E6";
+
+hostapp::LibraryPart Part(const char* name, const char* mainGuid)
+{
+    hostapp::LibraryPart p;
+    p.name = name;
+    GS::StringToGuid(mainGuid, p.mainGuid);
+    p.revisionGuid = GS::NewGuid();
+    return p;
+}
+
+int CountReport(const std::string& part)
+{
+    const auto& lines = HostUi::Get().ReportLines();
+    return int(std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& l) { return l.find(part) != std::string::npos; }));
+}
+
+class Lifecycle : public woxtest::HostFixture {
+protected:
+    void SetUp() override
+    {
+        HostFixture::SetUp();
+        hostapp::Library::Get().Clear();
+        mod_.UseExports(&SetImportedFuncAddrs, &GetExportedFuncAddrs);
+    }
+
+    void Start()
+    {
+        std::string error;
+        ASSERT_TRUE(mod_.Start(&hostapp::Application::Get().FuncTable(), &context_, error)) << error;
+    }
+
+    std::string CfgPath() const { return configDir_ + "/WoxbuilderMain.cfg"; }
+
+    // A configuration file holding a "WXS1" block of the given bytes.
+    void WriteCfg(const std::string& wxs1)
+    {
+        DataBlockStore store;
+        store.SetBlock(kPrefsTag, int32_t(wxs1.size()), 0, wxs1.data());
+        ASSERT_TRUE(store.WriteFile(kCfgWin));
+    }
+
+    hostapp::AddOnModule mod_;
+    int context_ = 0;
+};
+
+TEST_F(Lifecycle, StartRegistersMenuAndHandlerWithTheContext)
+{
+    Start();
+    const auto& menus = HostUi::Get().Menus();
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0].handler, &MenuCommandHandler);
+    EXPECT_EQ(menus[0].context, &context_);
+    EXPECT_TRUE(HostUi::Get().HasProjectEventHandler());
+    EXPECT_STREQ(GetMessageBoxTitle(), "Woxbuilder");
+    EXPECT_EQ(GetWoxEnv(), &WoxEnvOwn());
+}
+
+TEST_F(Lifecycle, MenuItemTogglesTheMainPalette)
+{
+    Start();
+    EXPECT_EQ(HostUi::Get().InvokeMenu(0, 1), NoError);
+    EXPECT_EQ(CountReport("palette 0 is not available"), 1);
+}
+
+TEST_F(Lifecycle, TwoFreeDataCallsWriteTheFileOnce)
+{
+    Start();
+    ASSERT_EQ(mod_.FreeData(), NoError);
+    std::string written = woxtest::ReadRealFile(CfgPath());
+    ASSERT_NE(written.find("WXS1"), std::string::npos);
+    woxtest::WriteRealFile(CfgPath(), "changed since");
+    ASSERT_EQ(mod_.FreeData(), NoError);
+    EXPECT_EQ(woxtest::ReadRealFile(CfgPath()), "changed since");
+}
+
+TEST_F(Lifecycle, QuitThenFreeDataWritesTheFileOnce)
+{
+    Start();
+    ASSERT_TRUE(HostUi::Get().DeliverProjectEvent(APINotify_Quit, 0));
+    ASSERT_NE(woxtest::ReadRealFile(CfgPath()).find("WXS1"), std::string::npos);
+    woxtest::WriteRealFile(CfgPath(), "changed since");
+    ASSERT_EQ(mod_.Stop(), NoError);
+    EXPECT_EQ(woxtest::ReadRealFile(CfgPath()), "changed since");
+    EXPECT_FALSE(vx::CAcadElemNotify::GetGlobal()->IsListening(&WoxSettings()));
+}
+
+TEST_F(Lifecycle, SecondProjectReloadsLibraryKindsWithoutReopeningPalettes)
+{
+    std::string wxs1(896, '\0');
+    wxs1[4] = 1;  // the main palette was open at the last unload
+    WriteCfg(wxs1);
+    hostapp::Library::Get().Add(Part("Plank", kPlankGuid));
+    Start();
+
+    HostUi::Get().DeliverProjectEvent(APINotify_Open, 0);
+    EXPECT_EQ(CountReport("palette 0 is not available"), 0) << "nothing before the input is finished";
+    HostUi::Get().DeliverProjectEvent(APINotify_AllInputFinished, 0);
+    EXPECT_EQ(CountReport("palette 0 is not available"), 1);
+    EXPECT_EQ(WoxSettings().AddOnLibIndices(), (std::set<int32_t>{1}));
+    EXPECT_EQ(WoxSettings().PlankSubtype(), hostapp::Library::Get().ByIndex(1)->mainGuid);
+
+    hostapp::Library::Get().Add(Part("Board", kBoardGuid));
+    hostapp::Library::Get().Add(Part("Plank, other revision", kPlankGuid));
+    HostUi::Get().DeliverProjectEvent(APINotify_Open, 0);
+    HostUi::Get().DeliverProjectEvent(APINotify_AllInputFinished, 0);
+    EXPECT_EQ(WoxSettings().AddOnLibIndices(), (std::set<int32_t>{1, 2, 3}));
+    EXPECT_EQ(CountReport("palette 0 is not available"), 1) << "palettes are restored once per host run";
+}
+
+TEST_F(Lifecycle, WindowChangeCompletesPendingStartupAndRebuildsTheFloorPlan)
+{
+    hostapp::Library::Get().Add(Part("Plank", kPlankGuid));
+    Start();
+    WoxSettings().RebuildPending() = true;
+    HostUi::Get().SetCurrentWindowType(APIWind_SectionID);
+    HostUi::Get().DeliverProjectEvent(APINotify_ChangeWindow, 0);
+    EXPECT_EQ(HostUi::Get().RebuildCount(), 0) << "only in the floor plan";
+    EXPECT_TRUE(WoxSettings().AddOnLibIndices().empty()) << "no project was opened";
+
+    HostUi::Get().DeliverProjectEvent(APINotify_Open, 0);
+    HostUi::Get().SetCurrentWindowType(APIWind_FloorPlanID);
+    HostUi::Get().DeliverProjectEvent(APINotify_ChangeWindow, 0);
+    EXPECT_EQ(HostUi::Get().RebuildCount(), 1);
+    EXPECT_FALSE(WoxSettings().RebuildPending());
+    EXPECT_EQ(WoxSettings().AddOnLibIndices(), (std::set<int32_t>{1}));
+}
+
+TEST_F(Lifecycle, LibraryChangeUpdatesLibraryKindsWithoutTouchingPalettes)
+{
+    std::string wxs1(896, '\0');
+    wxs1[4] = 1;
+    WriteCfg(wxs1);
+    Start();
+    hostapp::Library::Get().Add(Part("Board", kBoardGuid));
+    HostUi::Get().SetCurrentDatabaseType(APIWind_SectionID);
+    HostUi::Get().DeliverProjectEvent(APINotify_ChangeLibrary, 0);
+    EXPECT_EQ(WoxSettings().AddOnLibIndices(), (std::set<int32_t>{1}));
+    EXPECT_EQ(WoxSettings().BoardSubtype(), hostapp::Library::Get().ByIndex(1)->mainGuid);
+    EXPECT_EQ(CountReport("palette"), 0);
+    EXPECT_EQ(HostUi::Get().CurrentDatabaseType(), APIWind_SectionID) << "the database is restored";
+}
+
+TEST_F(Lifecycle, DamagedConfigurationFileIsKeptAndReported)
+{
+    const std::string damaged = "this is not a configuration file";
+    woxtest::WriteRealFile(CfgPath(), damaged);
+    woxtest::WriteRealFile(CfgPath() + ".bad", "an older damaged file");
+    Start();
+
+    EXPECT_EQ(woxtest::ReadRealFile(CfgPath() + ".bad"), damaged);
+    EXPECT_EQ(CountReport("WoxbuilderMain.cfg.bad"), 1);
+    CWoxPrefsRecord zero;
+    std::memset(&zero, 0, sizeof zero);
+    EXPECT_EQ(std::memcmp(&WoxSettings().Prefs(), &zero, sizeof zero), 0) << "defaults apply";
+
+    ASSERT_EQ(mod_.Stop(), NoError);
+    EXPECT_NE(woxtest::ReadRealFile(CfgPath()).find("WXS1"), std::string::npos);
+    EXPECT_EQ(woxtest::ReadRealFile(CfgPath() + ".bad"), damaged) << "the damaged file survives the unload";
+}
+
+}  // namespace
