@@ -1,0 +1,150 @@
+// Project files: a round trip keeps the model exactly; a broken file names the field at
+// fault and leaves the open project as it was.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "GSGuid.h"
+#include "HostApp.h"
+#include "HostFixture.h"
+#include "LibraryParts.h"
+#include "ProjectFile.h"
+
+namespace {
+
+using hostapp::Application;
+using hostapp::ElementRec;
+
+class ProjectFile : public woxtest::HostFixture {
+protected:
+    void SetUp() override
+    {
+        HostFixture::SetUp();
+        hostapp::LibraryPart part;
+        part.name = "Woxbuilder Plank";
+        GS::StringToGuid("B42736C9-1A6B-4166-BC7C-6F3634E90C73", part.mainGuid);
+        hostapp::Library::Get().Clear();
+        hostapp::Library::Get().Add(part);
+        BuildModel();
+    }
+
+    // Every kind of content a project file carries, with numbers that print badly.
+    void BuildModel()
+    {
+        Application& app = Application::Get();
+        API_Guid wall = app.AddElement(API_WallID, 1, 3);
+        ElementRec& w = *app.FindElement(wall);
+        w.geometry.points = {{0.1, 1.0 / 3.0}, {1e-300, -2.5e10}};
+        w.geometry.thickness = 0.30000000000000004;
+        w.rec.header.groupGuid = GS::NewGuid();
+        w.rec.bytes[sizeof(API_Elem_Head) + 5] = 0xAB;
+        w.hasUserData = true;
+        w.userData.version = 2;
+        w.userData.bytes = std::string("\x00\xFF\x10 data", 8);
+
+        app.DeleteElement(app.AddElement(API_SlabID));  // its index is never reused
+
+        API_Guid obj = app.AddElement(API_ObjectID);
+        ElementRec& o = *app.FindElement(obj);
+        o.libPartGuid = hostapp::Library::Get().ByIndex(1)->mainGuid;
+        o.libInd = 1;
+        o.geometry.points = {{2, 3}};
+        o.geometry.angle = 3.141592653589793;
+        hostapp::LibParam len{"iBegX", "length", 0, 0, {1.25}, {}};
+        hostapp::LibParam mc{"iMc", "real", 2, 3, {1, 2, 3, 4, 5, 6.5}, {}};
+        hostapp::LibParam names{"iMcStr", "string", 2, 0, {}, {"a \"quoted\" text", "\xC3\xA4"}};
+        o.params = {len, mc, names};
+
+        app.ModuleData()[""] = {1, GS_WIN_PLATFORM_SIGN, std::string("\x01\x02", 2)};
+        app.ModuleData()["other"] = {0, GS_MAC_PLATFORM_SIGN, ""};
+    }
+};
+
+TEST_F(ProjectFile, RoundTripKeepsTheModelExactly)
+{
+    const std::string saved = hostapp::ProjectToJson();
+    const std::string path = outDir_ + "/p.json";
+    std::string error;
+    ASSERT_TRUE(hostapp::SaveProjectFile(path, error)) << error;
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+
+    Application::Get().NewProject();
+    ASSERT_TRUE(hostapp::OpenProjectFile(path, error)) << error;
+    EXPECT_EQ(hostapp::ProjectToJson(), saved);
+
+    Application& app = Application::Get();
+    auto guids = app.ElementGuids();
+    ASSERT_EQ(guids.size(), 2u);
+    ElementRec& w = *app.FindElement(guids[0]);
+    EXPECT_EQ(w.geometry.points[0][1], 1.0 / 3.0);
+    EXPECT_EQ(w.geometry.points[1][0], 1e-300);
+    EXPECT_EQ(w.geometry.thickness, 0.30000000000000004);
+    EXPECT_EQ(w.rec.bytes[sizeof(API_Elem_Head) + 5], 0xAB);
+    EXPECT_EQ(w.userData.bytes, std::string("\x00\xFF\x10 data", 8));
+    ElementRec& o = *app.FindElement(guids[1]);
+    EXPECT_EQ(o.index, 3);
+    EXPECT_EQ(o.libInd, 1);
+    EXPECT_EQ(o.params[2].strings[0], "a \"quoted\" text");
+    API_Guid added = app.AddElement(API_WallID);
+    EXPECT_EQ(app.FindElement(added)->index, 4) << "the deleted slab's index stays used";
+}
+
+TEST_F(ProjectFile, ObjectOfAMissingPartKeepsItsPart)
+{
+    const std::string saved = hostapp::ProjectToJson();
+    hostapp::Library::Get().Clear();
+    std::string error;
+    ASSERT_TRUE(hostapp::ProjectFromJson(saved, error)) << error;
+    ElementRec& o = *Application::Get().FindElement(Application::Get().ElementGuids()[1]);
+    EXPECT_EQ(o.libInd, 0);
+    EXPECT_EQ(GS::GuidToString(o.libPartGuid), "B42736C9-1A6B-4166-BC7C-6F3634E90C73");
+}
+
+struct BrokenCase {
+    const char* name;
+    const char* find;     // replaced in the saved text (first occurrence)
+    const char* replace;
+    const char* message;  // the error names this
+};
+
+const BrokenCase kBrokenCases[] = {
+    {"NotJson", "\"elements\": [", "\"elements\": [[", "not a JSON text"},
+    {"WrongFormat", "woxhost project", "other", "format: must be"},
+    {"NewerSchema", "\"schemaVersion\": 1", "\"schemaVersion\": 2", "schemaVersion: is 2, newer"},
+    {"MissingElements", "\"elements\"", "\"elementz\"", "elementz: is not a field"},
+    {"BadPoint", "\"points\": [\n          [\n            0.1,", "\"points\": [\n          [\n            \"x\",",
+     "elements[0].geometry.points[0][0]: must be a number"},
+    {"BadHex", "\"bytes\": \"0102\"", "\"bytes\": \"01G2\"", "projectData[0].bytes: must be hex text"},
+    {"UnknownType", "\"type\": \"wall\"", "\"type\": \"tower\"", "elements[0].type: is not an element type"},
+    {"ParamCount", "6.5\n", "6.5, 7\n", "elements[1].params[1].value: must hold 6 values"},
+    {"IndexNotBelowNext", "\"nextIndex\": 4", "\"nextIndex\": 3", "elements[1].index: is not below nextIndex"},
+};
+
+class BrokenProjectFile : public ProjectFile, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(BrokenProjectFile, NamesTheFieldAndLeavesTheProject)
+{
+    const BrokenCase& c = GetParam();
+    std::string text = hostapp::ProjectToJson();
+    size_t at = text.find(c.find);
+    ASSERT_NE(at, std::string::npos) << "case text not found: " << c.find << "\n" << text;
+    text.replace(at, std::strlen(c.find), c.replace);
+
+    Application::Get().AddElement(API_BeamID);  // the open project differs from the file
+    const std::string before = hostapp::ProjectToJson();
+    const std::string path = outDir_ + "/broken.json";
+    woxtest::WriteRealFile(path, text);
+    std::string error;
+    EXPECT_FALSE(hostapp::OpenProjectFile(path, error));
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    EXPECT_EQ(error.rfind(path, 0), 0u) << "the message names the file: " << error;
+    EXPECT_EQ(hostapp::ProjectToJson(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BrokenProjectFile, ::testing::ValuesIn(kBrokenCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
