@@ -28,7 +28,7 @@ API_Guid Application::AddElement(API_ElemTypeID type, int16_t floor, int16_t lay
 {
     ElementRec e;
     e.rec.header.typeID = type;
-    e.rec.header.guid = GS::NewGuid();
+    e.rec.header.guid = FreshGuid();
     e.rec.header.floorInd = floor;
     e.rec.header.layer = layer;
     e.index = nextIndex_++;
@@ -84,12 +84,22 @@ API_Guid Application::CopyElement(const API_Guid& guid)
     if (src == nullptr)
         return APINULLGuid;
     ElementRec copy = *src;
-    copy.rec.header.guid = GS::NewGuid();
+    copy.rec.header.guid = FreshGuid();
     copy.index = nextIndex_++;
     TouchElement(copy);
     byGuid_[copy.rec.header.guid] = elements_.size();
     elements_.push_back(copy);
     return copy.rec.header.guid;
+}
+
+API_Guid Application::FreshGuid() const
+{
+    // The generator is seeded for repeatable runs, so a project opened from a file may
+    // already hold the GUIDs it makes next.
+    API_Guid g = GS::NewGuid();
+    while (byGuid_.count(g) != 0)
+        g = GS::NewGuid();
+    return g;
 }
 
 void Application::TouchElement(ElementRec& elem) { elem.rec.header.modiStamp = nextStamp_++; }

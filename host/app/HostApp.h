@@ -68,6 +68,7 @@ public:
 
 private:
     Application();
+    API_Guid FreshGuid() const;  // a GUID no element of the project has
 
     std::vector<ElementRec> elements_;  // creation order
     std::map<API_Guid, size_t> byGuid_;

@@ -103,6 +103,19 @@ TEST_F(ProjectFile, ObjectOfAMissingPartKeepsItsPart)
     EXPECT_EQ(GS::GuidToString(o.libPartGuid), "B42736C9-1A6B-4166-BC7C-6F3634E90C73");
 }
 
+TEST_F(ProjectFile, NewElementsAfterOpeningGetFreshGuids)
+{
+    Application& app = Application::Get();
+    app.NewProject();
+    GS::SeedGuidGenerator(7);
+    API_Guid first = app.AddElement(API_WallID);
+    std::string error;
+    ASSERT_TRUE(hostapp::ProjectFromJson(hostapp::ProjectToJson(), error)) << error;
+    GS::SeedGuidGenerator(7);  // the generator would make the same GUID again
+    EXPECT_NE(app.AddElement(API_WallID), first);
+    EXPECT_EQ(app.ElementGuids().size(), 2u);
+}
+
 struct BrokenCase {
     const char* name;
     const char* find;     // replaced in the saved text (first occurrence)
