@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "GSGuid.h"
@@ -122,6 +123,8 @@ struct BrokenCase {
     const char* replace;
     const char* message;  // the error names this
 };
+
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 
 const BrokenCase kBrokenCases[] = {
     {"NotJson", "\"elements\": [", "\"elements\": [[", "not a JSON text"},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "GSResources.h"
@@ -23,6 +24,8 @@ struct LanguageCase {
     int32_t resBase;
     int32_t menuBlock;
 };
+
+void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.name; }
 
 const LanguageCase kLanguageCases[] = {
     {"NoVersionInformationIsEnglish", 0, "", "eng", 31200, 32550},
@@ -67,6 +70,8 @@ struct MenuCase {
     int32_t menuBlock;
     const char* prompt;  // Windows-1252
 };
+
+void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name; }
 
 const MenuCase kMenuCases[] = {
     {"Finnish", 1035, 32500, "Woxbuilder ty\xF6kalut"},

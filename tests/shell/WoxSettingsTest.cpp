@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <ostream>
 #include <string>
 
 #include "HostFixture.h"
@@ -62,6 +63,8 @@ struct PlaneCase {
     bool accepted;
     double stored[4];
 };
+
+void PrintTo(const PlaneCase& c, std::ostream* os) { *os << c.name; }
 
 const PlaneCase kPlaneCases[] = {
     {"NormalNeverPointsDown", {0, 0, -1, 2}, true, {0, 0, 1, -2}},
