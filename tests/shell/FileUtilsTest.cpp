@@ -11,6 +11,7 @@
 #include "HostFixture.h"
 #include "HostPaths.h"
 #include "IOFiles.h"
+#include "Scenario.h"
 #include "shell/AutoTexts.h"
 #include "shell/FileUtils.h"
 #include "shell/MemBuffers.h"
@@ -140,6 +141,22 @@ TEST_F(FileUtilsTest, FolderFileListSteps)
     EXPECT_EQ(list.Position(), -1);
     EXPECT_STREQ(list.Current(), "");
     EXPECT_FALSE(list.List(hostapp::kDataFolderWin, "*.xml"));
+}
+
+TEST_F(FileUtilsTest, AutoTextsSetByTheScenario)
+{
+    hostapp::Scenario scenario(hostapp::ScenarioContext{});
+    ASSERT_TRUE(scenario.RunString("wox.set_autotext('CLIENTCOMPANY', 'Old')\n"
+                                   "wox.set_autotext('CLIENTCOMPANY', 'B\\195\\164r Oy', 'Client')"))
+        << scenario.Error();
+    AutoTextList list;
+    ASSERT_TRUE(GetAutoTexts(list));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].description, u"Client");
+    TextBuffer out;
+    out.Init();
+    ExpandAutoTexts(list, "<CLIENT>", out);
+    EXPECT_STREQ(out.text, "B\xE4r Oy");
 }
 
 TEST_F(FileUtilsTest, AutoTextsFromTheHost)

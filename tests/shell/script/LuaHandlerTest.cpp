@@ -280,6 +280,18 @@ TEST_F(LuaHandlerTest, GlobalsAndFields)
     EXPECT_EQ(s, "word");
     EXPECT_EQ(h_.GetFieldNumX("s", -1), 12.0);
     EXPECT_EQ(lua_gettop(h_.State()), 1);
+
+    // The setters address the table as it lies below the key and value they push.
+    lua_newtable(h_.State());
+    LuaSetFieldNum(h_.State(), "num", 2.5, -3);
+    LuaSetFieldStr(h_.State(), "str", "text", -3);
+    LuaSetFieldBool(h_.State(), "flag", true, -3);
+    EXPECT_TRUE(h_.GetFieldNumOrBool("num", v, -1));
+    EXPECT_EQ(v, 2.5);
+    EXPECT_EQ(h_.GetFieldStrX("str", s, -1), "text");
+    EXPECT_TRUE(h_.GetFieldNumOrBool("flag", v, -1));
+    EXPECT_EQ(v, 1.0);
+    lua_pop(h_.State(), 1);
     // Outside a protected call a Lua error reaches the panic function.
     try {
         h_.GetFieldNumX("w", -1);
