@@ -53,6 +53,54 @@ int HexDigit(char c)
     return -1;
 }
 
+std::string U16ToUtf8(const std::u16string& s)
+{
+    std::string r;
+    for (size_t i = 0; i < s.size(); ++i) {
+        uint32_t cp = s[i];
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000)
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (s[++i] - 0xDC00);
+        if (cp < 0x80) {
+            r += char(cp);
+        } else if (cp < 0x800) {
+            r += char(0xC0 | (cp >> 6));
+            r += char(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            r += char(0xE0 | (cp >> 12));
+            r += char(0x80 | ((cp >> 6) & 0x3F));
+            r += char(0x80 | (cp & 0x3F));
+        } else {
+            r += char(0xF0 | (cp >> 18));
+            r += char(0x80 | ((cp >> 12) & 0x3F));
+            r += char(0x80 | ((cp >> 6) & 0x3F));
+            r += char(0x80 | (cp & 0x3F));
+        }
+    }
+    return r;
+}
+
+// The JSON reader has checked that texts are UTF-8.
+std::u16string Utf8ToU16(const std::string& s)
+{
+    std::u16string r;
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        uint32_t cp = n == 1 ? c : c & (0x3F >> (n - 1));
+        for (size_t k = 1; k < n && i + k < s.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        i += n;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            r += char16_t(0xD800 + (cp >> 10));
+            r += char16_t(0xDC00 + (cp & 0x3FF));
+        } else {
+            r += char16_t(cp);
+        }
+    }
+    return r;
+}
+
 // A field of the file that is wrong: its path and what is wrong with it.
 struct FieldError {
     std::string field;
@@ -357,6 +405,15 @@ std::string ProjectToJson()
     root["format"] = kFormat;
     root["schemaVersion"] = kSchemaVersion;
     root["nextIndex"] = app.NextIndex();
+    ordered_json texts = ordered_json::array();
+    for (const auto& t : app.AutoTexts()) {
+        ordered_json j;
+        j["key"] = U16ToUtf8(t.key);
+        j["value"] = U16ToUtf8(t.value);
+        j["description"] = U16ToUtf8(t.description);
+        texts.push_back(j);
+    }
+    root["autoTexts"] = texts;
     ordered_json elems = ordered_json::array();
     for (const auto& g : app.ElementGuids())
         elems.push_back(ElementToJson(*app.FindElement(g)));
@@ -385,10 +442,11 @@ bool ProjectFromJson(const std::string& text, std::string& error)
     }
     std::vector<ElementRec> elements;
     std::map<std::string, StoredData> moduleData;
+    std::vector<AutoText> autoTexts;
     int32_t nextIndex = 1;
     try {
         Reader r(root, "");
-        r.OnlyKeys({"format", "schemaVersion", "nextIndex", "elements", "projectData"});
+        r.OnlyKeys({"format", "schemaVersion", "nextIndex", "autoTexts", "elements", "projectData"});
         if (r.At("format").String() != kFormat)
             r.At("format").Fail(std::string("must be \"") + kFormat + "\"");
         int64_t version = r.At("schemaVersion").Integer(1, INT32_MAX);
@@ -396,6 +454,21 @@ bool ProjectFromJson(const std::string& text, std::string& error)
             r.At("schemaVersion").Fail("is " + std::to_string(version) + ", newer than this host reads (" +
                                        std::to_string(kSchemaVersion) + ")");
         nextIndex = int32_t(r.At("nextIndex").Integer(1, INT32_MAX));
+        if (r.Has("autoTexts")) {
+            Reader ts = r.At("autoTexts");
+            for (size_t i = 0, n = ts.ArraySize(); i < n; ++i) {
+                Reader t = ts.At(i);
+                t.OnlyKeys({"key", "value", "description"});
+                AutoText a;
+                a.key = Utf8ToU16(t.At("key").String());
+                a.value = Utf8ToU16(t.At("value").String());
+                a.description = Utf8ToU16(t.At("description").String());
+                for (const auto& earlier : autoTexts)
+                    if (earlier.key == a.key)
+                        t.At("key").Fail("repeats the key \"" + U16ToUtf8(a.key) + "\"");
+                autoTexts.push_back(std::move(a));
+            }
+        }
         Reader es = r.At("elements");
         std::map<API_Guid, size_t> guids;
         std::map<int32_t, size_t> indices;
@@ -429,6 +502,7 @@ bool ProjectFromJson(const std::string& text, std::string& error)
         app.InsertElement(e);
     app.SetNextIndex(nextIndex);
     app.ModuleData() = std::move(moduleData);
+    app.AutoTexts() = std::move(autoTexts);
     return true;
 }
 

@@ -59,6 +59,7 @@ protected:
         hostapp::LibParam names{"iMcStr", "string", 2, 0, {}, {"a \"quoted\" text", "\xC3\xA4"}};
         o.params = {len, mc, names};
 
+        app.AutoTexts().push_back({u"Project name", u"PROJECTNAME", u"Talo \u00E4 \U0001F3E0"});
         app.ModuleData()[""] = {1, GS_WIN_PLATFORM_SIGN, std::string("\x01\x02", 2)};
         app.ModuleData()["other"] = {0, GS_MAC_PLATFORM_SIGN, ""};
     }
@@ -89,6 +90,8 @@ TEST_F(ProjectFile, RoundTripKeepsTheModelExactly)
     EXPECT_EQ(o.index, 3);
     EXPECT_EQ(o.libInd, 1);
     EXPECT_EQ(o.params[2].strings[0], "a \"quoted\" text");
+    ASSERT_EQ(app.AutoTexts().size(), 1u);
+    EXPECT_EQ(app.AutoTexts()[0].value, u"Talo \u00E4 \U0001F3E0");
     API_Guid added = app.AddElement(API_WallID);
     EXPECT_EQ(app.FindElement(added)->index, 4) << "the deleted slab's index stays used";
 }
