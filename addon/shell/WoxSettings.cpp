@@ -14,6 +14,7 @@
 #include "elements/ElemDoc.h"
 #include "pieces/PieceKinds.h"
 #include "shell/ApiForward.h"
+#include "shell/FileUtils.h"
 #include "shell/HostLookups.h"
 #include "shell/Messages.h"
 #include "shell/WoxEnv.h"
@@ -42,7 +43,7 @@ bool FolderAndFile(const std::string& folder, const char* fileName, std::string&
 {
     path = folder;
     if (fileName == nullptr)
-        return IO::FolderExists(path);
+        return IsDirectory(path.c_str());
     if (!EndsWithBackslash(path))
         path += '\\';
     path += fileName;
@@ -269,7 +270,7 @@ bool CWoxSettings::GetDefaultDataPath(const char* fileName, std::string& path) c
         std::string parent = docPath.substr(0, last);
         size_t up = parent.rfind('\\');
         std::string sibling = (up == std::string::npos ? std::string() : parent.substr(0, up + 1)) + "WoxbuilderData\\";
-        if (IO::FolderExists(sibling))
+        if (IsDirectory(sibling.c_str()))
             folder = sibling;
     }
     if (folder.empty())
@@ -353,7 +354,7 @@ char* CWoxPrefsRecord::GetUserFilePath(char* buffer, size_t bufferLength, const 
     if (buffer == nullptr || bufferLength == 0)
         return buffer;
     std::string own(ownFilesFolder, strnlen(ownFilesFolder, sizeof ownFilesFolder));
-    if (!own.empty() && IO::FolderExists(own)) {
+    if (!own.empty() && IsDirectory(own.c_str())) {
         std::snprintf(buffer, bufferLength, "%s", own.c_str());
     } else if (GetSpecialFolder(CSIDL_PERSONAL, buffer, bufferLength) != NoError) {
         buffer[0] = '\0';
