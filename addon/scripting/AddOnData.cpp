@@ -16,17 +16,19 @@ namespace {
 std::string g_damageNote;
 bool g_damagedNotKept = false;
 
-void KeepDamagedFile(const std::string& path)
+// Keeps a copy of the damaged file beside it; the file itself stays until the unload step
+// writes what could be read of it.
+void KeepDamagedFile(const std::string& path, bool anythingRead)
 {
     std::string bad = path + ".bad";
-    if (IO::RenameFile(path, bad) == NoError) {
+    if (IO::CopyFile(path, bad) == NoError) {
         g_damagedNotKept = false;
-        g_damageNote = "The configuration file " + path + " is damaged and cannot be read; it is kept as " + bad +
-                       " and the default settings apply.\n";
+        g_damageNote = "The configuration file " + path + " is damaged; it is kept as " + bad + " and " +
+                       (anythingRead ? "the records that could be read are used.\n" : "the default settings apply.\n");
     } else {
         g_damagedNotKept = true;
-        g_damageNote = "The configuration file " + path + " is damaged and cannot be read, and it could not be kept as " +
-                       bad + " (" + IO::LastErrorText() + "); the default settings apply and the file will not be written.\n";
+        g_damageNote = "The configuration file " + path + " is damaged and could not be kept as " + bad + " (" +
+                       IO::LastErrorText() + "); it will not be written.\n";
     }
 }
 
@@ -39,7 +41,7 @@ void LoadPrefsFile(const char* path)
     bool damaged = false;
     settings.PrefStore().ReadFile(settings.CfgFilePath().c_str(), &damaged);
     if (damaged)
-        KeepDamagedFile(settings.CfgFilePath());
+        KeepDamagedFile(settings.CfgFilePath(), settings.PrefStore().BlockCount() != 0);
 
     CWoxPrefsRecord& prefs = settings.Prefs();
     std::memset(&prefs, 0, sizeof prefs);

@@ -3,8 +3,8 @@
 // preference record, the notification listener and the main settings document.
 
 // Reads the configuration file into the preference store and copies block "WXS1" into the
-// preference record. A damaged file is kept as "<name>.bad" before anything can overwrite
-// it; the log says so at the end of initialisation.
+// preference record. A damaged file is copied to "<name>.bad" (replacing an older one)
+// before anything can overwrite it; the log says so at the end of initialisation.
 void LoadPrefsFile(const char* path);
 void InitAddOnData(const char* path);
 void FreeAddOnData();

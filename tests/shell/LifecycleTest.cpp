@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "AddOnLoader.h"
@@ -187,6 +188,18 @@ TEST_F(Lifecycle, DamagedConfigurationFileIsKeptAndReported)
     ASSERT_EQ(mod_.Stop(), NoError);
     EXPECT_NE(woxtest::ReadRealFile(CfgPath()).find("WXS1"), std::string::npos);
     EXPECT_EQ(woxtest::ReadRealFile(CfgPath() + ".bad"), damaged) << "the damaged file survives the unload";
+}
+
+TEST_F(Lifecycle, DamagedFileThatCannotBeKeptIsNotOverwritten)
+{
+    const std::string damaged = "this is not a configuration file";
+    woxtest::WriteRealFile(CfgPath(), damaged);
+    std::filesystem::create_directories(CfgPath() + ".bad");  // no file can take that name
+    Start();
+    EXPECT_EQ(CountReport("could not be kept"), 1);
+    ASSERT_EQ(mod_.Stop(), NoError);
+    EXPECT_EQ(woxtest::ReadRealFile(CfgPath()), damaged);
+    EXPECT_EQ(CountReport("is not written"), 1);
 }
 
 }  // namespace
