@@ -4,7 +4,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "ApiWinServices.h"
 #include "ExportTable.h"
 #include "elements/ElemDoc.h"
 #include "elements/templates/ElemTemplates.h"

@@ -1,6 +1,9 @@
 #include "Messages.h"
 
+#include <cxxabi.h>
+
 #include <cstdarg>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <typeinfo>
@@ -27,10 +30,19 @@ void LogPrintf(const char* format, ...)
     AppendLog(buf);
 }
 
+std::string ExceptionTypeName(const std::exception& e)
+{
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
+    std::string r = status == 0 && name != nullptr ? name : typeid(e).name();
+    std::free(name);
+    return r;
+}
+
 void ShowExceptionAndSelect(int32_t, const std::exception& e, const char* format, ...)
 {
     char text[4080];
-    std::snprintf(text, sizeof text, "Exception %s: %s", typeid(e).name(), e.what());
+    std::snprintf(text, sizeof text, "Exception %s: %s", ExceptionTypeName(e).c_str(), e.what());
     std::string all = text;
     if (format != nullptr) {
         char detail[4096];

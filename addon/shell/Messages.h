@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <string>
 
 // Appends a text to the log.
 void AppendLog(const char* text);
@@ -15,6 +16,9 @@ void LogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // selecting the element a host-error exception names.
 void ShowExceptionAndSelect(int32_t selTextList, const std::exception& e, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
+
+// The class name of an exception as a reader knows it ("std::runtime_error").
+std::string ExceptionTypeName(const std::exception& e);
 
 // The title of the add-on's message boxes (at most 31 bytes); empty until initialisation.
 void SetMessageBoxTitle(const char* title);

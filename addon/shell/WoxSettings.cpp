@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
-#include <typeinfo>
 
 #include "ApiWinServices.h"
 #include "GSGuid.h"
@@ -205,7 +204,7 @@ std::string CWoxSettings::FormatLengthText(double)
 void CWoxSettings::ReportException(const std::exception& e, const char* format, ...)
 {
     char text[4080];
-    std::snprintf(text, sizeof text, "Woxbuilder exception %s: %s", typeid(e).name(), e.what());
+    std::snprintf(text, sizeof text, "Woxbuilder exception %s: %s", ExceptionTypeName(e).c_str(), e.what());
     std::string all = text;
     if (format != nullptr) {
         va_list ap;
@@ -219,7 +218,7 @@ void CWoxSettings::ReportException(const std::exception& e, const char* format, 
 void CWoxSettings::LogException(const std::exception& e, const char* format, ...)
 {
     char text[4080];
-    std::snprintf(text, sizeof text, "Woxbuilder exception %s: %s", typeid(e).name(), e.what());
+    std::snprintf(text, sizeof text, "Woxbuilder exception %s: %s", ExceptionTypeName(e).c_str(), e.what());
     std::string all = text;
     if (format != nullptr) {
         va_list ap;
