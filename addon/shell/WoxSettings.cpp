@@ -348,6 +348,15 @@ void CWoxSettings::SetWorkPlane(const double* plane)
     UpdateAllPaletteTitles();
 }
 
+int32_t GetLibPartIndexX(const API_Guid& guid)
+{
+    int32_t index = GetLibPartGuidMap().GetIndices(guid, nullptr);
+    if (index == 0)
+        throw std::runtime_error(WoxSettings().FormatResStdString(23, GS::GuidToString(guid).c_str()) +
+                                 "\n\nAPIERR_GENERAL");
+    return index;
+}
+
 char* CWoxPrefsRecord::GetUserFilePath(char* buffer, size_t bufferLength, const char* fileName) const
 {
     if (buffer == nullptr || bufferLength == 0)

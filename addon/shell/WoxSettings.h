@@ -175,3 +175,7 @@ private:
 
 // The one global state object, alive from module load to unload.
 CWoxSettings& WoxSettings();
+
+// The library index registered first for a main GUID; throws (string 23 of the language,
+// naming the GUID) when no loaded part has it.
+int32_t GetLibPartIndexX(const API_Guid& guid);

@@ -139,6 +139,22 @@ TEST_F(Lifecycle, SecondProjectReloadsLibraryKindsWithoutReopeningPalettes)
     EXPECT_EQ(CountReport("palette 0 is not available"), 1) << "palettes are restored once per host run";
 }
 
+TEST_F(Lifecycle, LibPartIndexOfAMissingPartNamesIt)
+{
+    hostapp::Library::Get().Add(Part("Board", kBoardGuid));
+    hostapp::Library::Get().Add(Part("Plank", kPlankGuid));
+    Start();
+    WoxSettings().UpdateLibraryKinds();
+    EXPECT_EQ(GetLibPartIndexX(WoxSettings().PlankSubtype()), 2);
+    try {
+        GetLibPartIndexX(WoxSettings().LogSubtype());
+        FAIL() << "no log part is loaded";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Cannot find plank object (9277F2C2-B9EE-11D8-A788-000A9575B220) from loaded libraries. "
+                               "Please add Woxbuilder library to loaded libraries.\n\nAPIERR_GENERAL");
+    }
+}
+
 TEST_F(Lifecycle, WindowChangeCompletesPendingStartupAndRebuildsTheFloorPlan)
 {
     hostapp::Library::Get().Add(Part("Plank", kPlankGuid));
