@@ -129,9 +129,21 @@ void PrintItem(std::ostringstream& out, const PanelState& p, const ItemState& it
     case ItemKind::MultiListBox:
     case ItemKind::TreeView:
     case ItemKind::MultiTreeView:
-    case ItemKind::GroupBox:
     case ItemKind::Separator:
+    case ItemKind::RichEdit: {
+        // Line by line, as the log window shows it.
+        std::string text = it.text.ToUTF8();
+        size_t b = 0;
+        while (b < text.size()) {
+            size_t e = text.find('\n', b);
+            std::string line = text.substr(b, e == std::string::npos ? std::string::npos : e - b);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            out << sub << "| " << line << "\n";
+            b = e == std::string::npos ? text.size() : e + 1;
+        }
         break;
+    }
     case ItemKind::TabControl:
         out << " tab " << Num(it.value);
         break;
@@ -196,8 +208,20 @@ void PrintItem(std::ostringstream& out, const PanelState& p, const ItemState& it
         walk(DG::TreeView::RootItem, sub);
         break;
     }
-    case ItemKind::RichEdit:
+    case ItemKind::RichEdit: {
+        // Line by line, as the log window shows it.
+        std::string text = it.text.ToUTF8();
+        size_t b = 0;
+        while (b < text.size()) {
+            size_t e = text.find('\n', b);
+            std::string line = text.substr(b, e == std::string::npos ? std::string::npos : e - b);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            out << sub << "| " << line << "\n";
+            b = e == std::string::npos ? text.size() : e + 1;
+        }
         break;
+    }
     case ItemKind::TabControl:
         for (const auto& page : LivePanels())
             if (page->kind == PanelKind::TabPage && page->parent.lock().get() == &p && page->tabControl == it.id)
