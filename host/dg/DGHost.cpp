@@ -130,20 +130,8 @@ void PrintItem(std::ostringstream& out, const PanelState& p, const ItemState& it
     case ItemKind::TreeView:
     case ItemKind::MultiTreeView:
     case ItemKind::Separator:
-    case ItemKind::RichEdit: {
-        // Line by line, as the log window shows it.
-        std::string text = it.text.ToUTF8();
-        size_t b = 0;
-        while (b < text.size()) {
-            size_t e = text.find('\n', b);
-            std::string line = text.substr(b, e == std::string::npos ? std::string::npos : e - b);
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            out << sub << "| " << line << "\n";
-            b = e == std::string::npos ? text.size() : e + 1;
-        }
+    case ItemKind::RichEdit:
         break;
-    }
     case ItemKind::TabControl:
         out << " tab " << Num(it.value);
         break;

@@ -48,7 +48,7 @@ inline void RegisterResources()
                  Res(5, "popup"),                  Res(6, "listbox"),
                  Res(7, "tabcontrol", "Tools"),    Res(8, "usercontrol"),
                  Res(9, "radio", "Left", 0, 0, 1), Res(10, "radio", "Right", 0, 0, 1),
-                 Res(11, "splitbutton", "Delete|Delete all"), Res(12, "lefttext", "Pi\xe4lyst\xe4")};
+                 Res(11, "splitbutton", "Delete|Delete all"), Res(13, "richedit"), Res(12, "lefttext", "Pi\xe4lyst\xe4")};
     pal.items.back().flags = GS::DialogItemBold;
     GS::RegisterDialog(pal);
 
