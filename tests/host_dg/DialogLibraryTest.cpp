@@ -68,7 +68,7 @@ TEST_F(DialogLibraryTest, PaletteFromResourceIsOpenAndPrinted)
                              "  2 checkbox \"Keep\" unchecked disabled\n", "    *row 1 | \"Length\" | \"4.2\"\n",
                              "  7 tabcontrol tab 1\n", "    tab page 9101 \"Join ends\" 300 x 120\n",
                              "      1 button \"Run\"\n", "  12 lefttext \"Pi\xc3\xa4lyst\xc3\xa4\" bold\n",
-                             "  9 radio \"Left\" group 1\n", "  13 richedit\n    | first\n    | second\n  "})
+                             "  9 radio \"Left\" group 1\n", "  13 richedit\n    | first\n    | second\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     EXPECT_EQ(hostdg::OpenPanels().size(), 2u);
 }
