@@ -2,7 +2,9 @@
 // The add-on's container of persistent binary records: tagged data blocks kept on single
 // host elements, in the project's add-on data and in the main configuration file.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,16 +30,20 @@ public:
     DataBlockStore& operator=(const DataBlockStore&) = delete;
 
     void Clear();
-    // Payload of the block with this tag, or null (and *header null).
+    // Payload of the block with this tag, or null (and *header null). Valid until the block
+    // is replaced or removed or the store cleared.
     const char* Find(const char tag[4], const DataBlockHeader** header = nullptr) const;
-    // Adds, replaces or (data null) removes a block. A tag with a zero byte is refused with
-    // std::invalid_argument.
+    // Adds, replaces or (data null) removes a block. A tag with a zero byte or a negative
+    // size is refused with std::invalid_argument.
     void SetBlock(const char tag[4], int32_t size, int32_t version, const void* data);
 
-    // A host handle with the serialised store, or null when there are no blocks.
+    // A host handle with the serialised store, or null when there are no blocks (or the
+    // host has no memory for it).
     GSHandle Serialize(const API_Elem_Head* elemHead) const;
+    // Appends the blocks of a serialised store written on the platform with this sign.
     GSErrCode Parse(const char* bytes, int64_t length, int16_t platform, const API_Elem_Head* elemHead,
                     API_Guid* ownerGuid);
+    // Parse over a host handle, which it frees.
     GSErrCode ParseHandle(GSHandle handle, int16_t platform, const API_Elem_Head* elemHead, API_Guid* ownerGuid);
 
     GSErrCode LoadFromElem(const API_Elem_Head* head, bool checkOwner, API_Guid* ownerGuid);
@@ -48,7 +54,9 @@ public:
     // Windows-form path through the host's file access. True when a valid file was read;
     // *damaged (when asked) tells whether a file was there but could not be trusted.
     bool ReadFile(const char* path, bool* damaged = nullptr);
-    // Writes to a temporary name and renames it into place.
+    // The bytes of a whole configuration file, as ReadFile reads them.
+    bool ReadFileBytes(const char* bytes, size_t length, bool* damaged = nullptr);
+    // Writes to a temporary name and renames it into place; an empty store deletes the file.
     bool WriteFile(const char* path) const;
 
     bool IsChanged() const { return changed_; }
@@ -57,8 +65,20 @@ public:
     // Tags in list order.
     std::vector<std::string> Tags() const;
 
+    static constexpr uint32_t kFileMagic = 0xB86372AF;
+
 private:
-    std::vector<char*> blocks_;  // each block is one allocation: header + padded payload
+    // One block is one allocation: header, payload, zero padding.
+    struct BlockDeleter {
+        void operator()(DataBlockHeader* block) const;
+    };
+    using Block = std::unique_ptr<DataBlockHeader, BlockDeleter>;
+    static Block AllocateBlock(int32_t paddedSize);
+
+    GSErrCode ParseBytes(const char* bytes, int64_t length, int16_t platform, const API_Elem_Head* elemHead,
+                         API_Guid* ownerGuid, bool* complete);
+
+    std::vector<Block> blocks_;
     bool changed_ = false;
 };
 
