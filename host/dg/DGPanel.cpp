@@ -36,6 +36,8 @@ HostState& H()
     return h;
 }
 
+const double kPi = 3.14159265358979323846;
+
 ItemKind KindOf(const std::string& k)
 {
     static const std::map<std::string, ItemKind> m = {
@@ -43,12 +45,14 @@ ItemKind KindOf(const std::string& k)
         {"splitbutton", ItemKind::SplitButton}, {"checkbox", ItemKind::CheckBox},
         {"pushcheck", ItemKind::PushCheck},   {"iconpushcheck", ItemKind::IconPushCheck},
         {"radio", ItemKind::Radio},           {"lefttext", ItemKind::LeftText},
-        {"static", ItemKind::LeftText},       {"centertext", ItemKind::CenterText},
+        {"static", ItemKind::LeftText},       {"boldstatic", ItemKind::LeftText},
+        {"centertext", ItemKind::CenterText},
         {"righttext", ItemKind::RightText},   {"groupbox", ItemKind::GroupBox},
         {"separator", ItemKind::Separator},   {"picture", ItemKind::Picture},
         {"icon", ItemKind::Picture},          {"textedit", ItemKind::TextEdit},
         {"realedit", ItemKind::RealEdit},     {"lengthedit", ItemKind::LengthEdit},
         {"angleedit", ItemKind::AngleEdit},   {"posintedit", ItemKind::PosIntEdit},
+        {"intedit", ItemKind::PosIntEdit},
         {"listbox", ItemKind::ListBox},       {"multilistbox", ItemKind::MultiListBox},
         {"treeview", ItemKind::TreeView},     {"multitreeview", ItemKind::MultiTreeView},
         {"popup", ItemKind::Popup},           {"usercontrol", ItemKind::UserControl},
@@ -83,7 +87,7 @@ std::unique_ptr<ItemState> MakeItemState(const GS::DialogItemResource& r)
     it->text = GS::UniString::FromCP1252(r.text);
     it->tooltip = GS::UniString::FromCP1252(r.tooltip);
     it->rect = DG::Rect(r.x, r.y, r.x + r.width, r.y + r.height);
-    it->bold = (r.flags & GS::DialogItemBold) != 0;
+    it->bold = (r.flags & GS::DialogItemBold) != 0 || r.kind == "boldstatic";
     it->enabled = (r.flags & GS::DialogItemDisabled) == 0;
     it->visible = (r.flags & GS::DialogItemHidden) == 0;
     it->icon = short(r.icon);
@@ -92,6 +96,11 @@ std::unique_ptr<ItemState> MakeItemState(const GS::DialogItemResource& r)
     it->minValue = r.minValue;
     it->maxValue = r.maxValue;
     switch (it->kind) {
+    case ItemKind::AngleEdit:
+        // Resources give angle limits in degrees, as the edit shows them; values are radians.
+        it->minValue *= kPi / 180.0;
+        it->maxValue *= kPi / 180.0;
+        break;
     case ItemKind::PosIntEdit:
         if (!it->hasLimits) {
             it->hasLimits = true;

@@ -21,18 +21,18 @@ struct StringListResource {
 
 // One item of a dialog resource. Kinds the dialog library builds:
 //   button, iconbutton, splitbutton (text "Title|item|item"), checkbox, pushcheck,
-//   iconpushcheck, radio (group: its radio group), lefttext, centertext, righttext,
-//   groupbox, separator, picture, icon, textedit, realedit, lengthedit (metres),
-//   angleedit (radians; limits in radians), posintedit, intedit, listbox (single
-//   selection), multilistbox, treeview (single selection), multitreeview, popup (the
-//   UC257 popup), usercontrol (plain, or a layer or material chooser once the host sets
-//   it up), richedit, tabcontrol.
+//   iconpushcheck, radio (group: its radio group), static (or lefttext), boldstatic,
+//   centertext, righttext, groupbox, separator, icon (or picture), textedit, realedit,
+//   lengthedit (metres), angleedit (radians; its limits in degrees, as it shows them),
+//   intedit (or posintedit), listbox (single selection), multilistbox, treeview (single
+//   selection), multitreeview, popup (the UC257 popup), usercontrol (plain, or a layer or
+//   material chooser once the host sets it up), richedit, tabcontrol.
 struct DialogItemResource {
     int32_t id = 0;           // 1-based item id within its panel
     std::string kind;
     std::string text;         // 8-bit, host code page
     int32_t x = 0, y = 0, width = 0, height = 0;
-    double minValue = 0.0, maxValue = 0.0;  // limits of edits (both 0: none)
+    double minValue = 0.0, maxValue = 0.0;  // limits of edits in the unit shown (both 0: none)
     int32_t group = 0;        // radio group
     std::string extra;        // kind-specific data
     int32_t flags = 0;        // DialogItemBold, DialogItemDisabled, DialogItemHidden

@@ -67,7 +67,7 @@ TEST_F(DialogLibraryTest, PaletteFromResourceIsOpenAndPrinted)
     for (const char* line : {"palette 9100 \"Wox planks\" 300 x 87\n", "  1 button \"Join\"\n",
                              "  2 checkbox \"Keep\" unchecked disabled\n", "    *row 1 | \"Length\" | \"4.2\"\n",
                              "  7 tabcontrol tab 1\n", "    tab page 9101 \"Join ends\" 300 x 120\n",
-                             "      1 button \"Run\"\n", "  12 lefttext \"Pi\xc3\xa4lyst\xc3\xa4\" bold\n",
+                             "      1 button \"Run\"\n", "  12 boldstatic \"Pi\xc3\xa4lyst\xc3\xa4\" bold\n",
                              "  9 radio \"Left\" group 1\n", "  13 richedit\n    | first\n    | second\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     EXPECT_EQ(hostdg::OpenPanels().size(), 2u);
@@ -96,6 +96,8 @@ TEST_F(DialogLibraryTest, UserActionsReachTheObservers)
     // Limits hold as the host keeps them.
     EXPECT_EQ(hostdg::SetItemValue(*palette, 3, 99), "");
     EXPECT_DOUBLE_EQ(palette->length.GetValue(), 10);
+    EXPECT_EQ(hostdg::SetItemText(*palette, 4, "120"), "");
+    EXPECT_DOUBLE_EQ(palette->angle.GetValue(), M_PI / 2) << "limits in degrees";
 }
 
 TEST_F(DialogLibraryTest, WhatTheUserCannotDoIsRefused)

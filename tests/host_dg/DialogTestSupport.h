@@ -44,12 +44,11 @@ inline void RegisterResources()
     pal.width = 300;
     pal.height = 87;
     pal.items = {Res(1, "button", "Join"),         Res(2, "checkbox", "Keep"),
-                 Res(3, "lengthedit", "", 0, 10),  Res(4, "angleedit"),
+                 Res(3, "lengthedit", "", 0, 10),  Res(4, "angleedit", "", -90, 90),
                  Res(5, "popup"),                  Res(6, "listbox"),
                  Res(7, "tabcontrol", "Tools"),    Res(8, "usercontrol"),
                  Res(9, "radio", "Left", 0, 0, 1), Res(10, "radio", "Right", 0, 0, 1),
-                 Res(11, "splitbutton", "Delete|Delete all"), Res(13, "richedit"), Res(12, "lefttext", "Pi\xe4lyst\xe4")};
-    pal.items.back().flags = GS::DialogItemBold;
+                 Res(11, "splitbutton", "Delete|Delete all"), Res(13, "richedit"), Res(12, "boldstatic", "Pi\xe4lyst\xe4")};
     GS::RegisterDialog(pal);
 
     GS::DialogResource page;
