@@ -271,6 +271,17 @@ bool AnswerDialog(DG::ModalDialog& dialog, bool& accepted)
     return true;
 }
 
+// Ids are short: after the last one they start again at 1, skipping ids in use.
+short NextDialId()
+{
+    for (;;) {
+        short id = H().nextDialId;
+        H().nextDialId = id >= 32000 ? 1 : short(id + 1);
+        if (FindLive(id) == nullptr)
+            return id;
+    }
+}
+
 }  // namespace hostdg
 
 using namespace hostdg;
@@ -327,7 +338,7 @@ Panel::Panel(Kind kind, short resId, const std::shared_ptr<hostdg::PanelState>& 
     : state_(std::make_shared<hostdg::PanelState>())
 {
     PanelState& st = *state_;
-    st.dialId = H().nextDialId++;
+    st.dialId = NextDialId();
     st.resId = resId;
     st.kind = kind == Kind::Palette ? PanelKind::Palette : kind == Kind::Modal ? PanelKind::Modal : PanelKind::TabPage;
     st.panel = this;
@@ -389,7 +400,8 @@ short Panel::RegisterHotKey(short keyCode, Key::Modifier mod1, Key::Modifier mod
         return 0;
     hostdg::HotKey k;
     k.id = state_->nextHotKey++;
-    k.key = keyCode;
+    // Letter keys are the same key whatever their case.
+    k.key = keyCode >= 'a' && keyCode <= 'z' ? short(keyCode - 'a' + 'A') : keyCode;
     k.modifiers = int(mod1) | int(mod2) | int(mod3);
     state_->hotKeys.push_back(k);
     return k.id;
