@@ -18,8 +18,10 @@ void ReportFailure(const std::string& message);
 std::vector<std::string> TakeFailures();
 bool HasFailures();
 
-// --- host events. A palette that disposed of itself is deleted when the outermost scope
-// ends, never inside the callback that closed it.
+// --- host events. A palette that disposed of itself is deleted when the host gets
+// control back: when the outermost event scope ends (every function below that plays the
+// user opens one), or when the host calls DeleteCollected after a call into the add-on
+// (a menu command, a notification) has returned. Never inside the add-on's own calls.
 class EventScope {
 public:
     EventScope();

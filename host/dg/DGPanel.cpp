@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <limits>
 
@@ -446,7 +447,6 @@ void Palette::BeginEventProcessing()
     if (st->open)
         return;
     st->open = true;
-    EventScope scope;
     DispatchPanel(st, "PanelOpened", [](PanelObserver& o, Panel* p) { o.PanelOpened(PanelOpenEvent(p)); });
 }
 
@@ -457,7 +457,6 @@ void Palette::EndEventProcessing()
         return;
     st->open = false;
     st->visible = false;
-    EventScope scope;
     DispatchPanel(st, "PanelClosed", [](PanelObserver& o, Panel* p) { o.PanelClosed(PanelCloseEvent(p)); });
 }
 
@@ -472,7 +471,6 @@ void Palette::SendCloseRequest()
     auto st = State();
     if (!st->open)
         return;
-    EventScope scope;
     bool accepted = true;
     DispatchPanel(st, "PanelCloseRequested", [&](PanelObserver& o, Panel* p) {
         o.PanelCloseRequested(PanelCloseRequestEvent(p, true), &accepted);
@@ -492,7 +490,6 @@ bool ModalDialog::Invoke()
         ReportFailure("the add-on invoked " + st->Describe() + " while it was running");
         return false;
     }
-    EventScope scope;
     st->running = true;
     st->ended = false;
     st->accepted = false;

@@ -152,6 +152,10 @@ void DispatchItem(const std::shared_ptr<PanelState>& ps, short id, const char* w
         return;
     std::vector<DG::Item*> handles = it->handles;
     for (DG::Item* h : handles) {
+        // An observer may have destroyed a handle meanwhile.
+        it = ps->Find(id);
+        if (it == nullptr || std::find(it->handles.begin(), it->handles.end(), h) == it->handles.end())
+            continue;
         for (GS::EventObserver* o : h->GetObservers()) {
             it = ps->Find(id);
             if (it == nullptr || std::find(it->handles.begin(), it->handles.end(), h) == it->handles.end())
