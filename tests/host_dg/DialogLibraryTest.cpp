@@ -212,6 +212,31 @@ TEST_F(DialogLibraryTest, ExceptionEscapingAnObserverIsReportedAndTheLibraryGoes
     EXPECT_EQ(second.calls, 2);
 }
 
+TEST_F(DialogLibraryTest, ObserverMayDestroyAnotherHandleOfTheItem)
+{
+    struct Counter : DG::ButtonItemObserver {
+        int calls = 0;
+        void ButtonClicked(const DG::ButtonClickEvent&) override { ++calls; }
+    } counter;
+    auto* other = new DG::Button(*palette, 1);
+    other->Attach(counter);
+    struct Killer : DG::ButtonItemObserver {
+        DG::Button** victim = nullptr;
+        void ButtonClicked(const DG::ButtonClickEvent&) override
+        {
+            delete *victim;
+            *victim = nullptr;
+        }
+    } killer;
+    killer.victim = &other;
+    palette->join.Attach(killer);
+
+    EXPECT_EQ(hostdg::PressItem(*palette, 1), "");
+    EXPECT_EQ(other, nullptr);
+    EXPECT_EQ(counter.calls, 0);
+    EXPECT_FALSE(hostdg::HasFailures());
+}
+
 TEST_F(DialogLibraryTest, ClosingDisposesOfThePaletteAfterItsCallback)
 {
     palette->closeItself = false;
