@@ -4,4 +4,5 @@
 #include "DGItems.h"
 #include "DGPanel.h"
 #include "DGTypes.h"
+#include "DGUnit.h"
 #include "UC.h"

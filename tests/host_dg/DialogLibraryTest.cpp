@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ApiDialogs.h"
+#include "DGUnit.h"
 #include "DialogTestSupport.h"
 #include "HostFixture.h"
 #include "Prompts.h"
@@ -322,6 +323,45 @@ TEST(UniStringTest, ConversionsKeepTheNordicLetters)
     EXPECT_EQ(GS::UniString(u"\u4e2d").ToCP1252(), "?");
     EXPECT_EQ(GS::UniString::FromUTF8("a\xff" "b").Str(), u"a\ufffdb");
     EXPECT_EQ(GS::UniString(u"\U0001F600").ToUTF8(), "\xf0\x9f\x98\x80");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DGUnitTest, ValuesInTheUsersUnits)
+{
+    struct Case {
+        short lengthUnit, angleUnit, kind, precision;
+        double value;
+        const char* text;
+    };
+    const double deg = M_PI / 180.0;
+    const Case cases[] = {
+        {DG_UNIT_METER, 0, DG_UNIT_KIND_LENGTH, 3, 2.5, "2.500"},
+        {DG_UNIT_MILLIMETER, 0, DG_UNIT_KIND_LENGTH, 0, 0.045, "45"},
+        {DG_UNIT_CENTIMETER, 0, DG_UNIT_KIND_LENGTH, 1, -0.00001, "0.0"},
+        {DG_UNIT_FOOT_FRACTION_INCH, 0, DG_UNIT_KIND_LENGTH, 3, 1.0, "3'-3 3/8\""},
+        {DG_UNIT_FOOT_DECIMAL_INCH, 0, DG_UNIT_KIND_LENGTH, 2, 0.3048 - 1e-7, "1'-0.00\""},
+        {DG_UNIT_FRACTION_INCH, 0, DG_UNIT_KIND_LENGTH, 1, 0.0254 * 2.5, "2 1/2"},
+        {DG_UNIT_DECIMAL_FOOT, 0, DG_UNIT_KIND_LENGTH, 2, 0.3048 * 1.5, "1.50'"},
+        {0, DG_UNIT_DECIMAL_DEGREE, DG_UNIT_KIND_ANGLE, 2, 45 * deg, "45.00"},
+        {0, DG_UNIT_DEGREE_MIN_SEC, DG_UNIT_KIND_ANGLE, 0, 45.5 * deg, "45\xc2\xb0" "30'00\""},
+        {0, DG_UNIT_GRAD, DG_UNIT_KIND_ANGLE, 1, 90 * deg, "100.0"},
+        {0, DG_UNIT_RADIAN, DG_UNIT_KIND_ANGLE, 4, 1.0, "1.0000"},
+    };
+    for (const auto& c : cases) {
+        DGUnitData u;
+        DGGetUnit(&u);
+        if (c.lengthUnit != 0) {
+            u.lengthUnit = c.lengthUnit;
+            u.lengthPrecision = c.precision;
+        } else {
+            u.angleUnit = c.angleUnit;
+            u.anglePrecision = c.precision;
+        }
+        EXPECT_EQ(DGDoubleToStringUnit(&u, c.value, c.kind).ToUTF8(), c.text) << c.text;
+    }
 }
 
 }  // namespace
