@@ -349,7 +349,7 @@ DG::Panel* FindOpenPanelByTitle(const std::string& titleUtf8)
 {
     auto& v = LivePanels();
     for (auto it = v.rbegin(); it != v.rend(); ++it)
-        if ((*it)->title.ToUTF8() == titleUtf8 && IsShown(**it) && (*it)->panel != nullptr)
+        if ((*it)->IsNamed(titleUtf8) && IsShown(**it) && (*it)->panel != nullptr)
             return (*it)->panel;
     return nullptr;
 }

@@ -37,14 +37,14 @@ int64_t EventCount();    // calls into observers so far
 // its own buttons closed keeps that result).
 using DialogAnswer = std::function<bool(DG::ModalDialog&)>;
 // label names the answer in the report of unused answers; expect, when not empty, is the
-// resource id or the title the dialog must have.
+// resource id or the title (now or in its resource) the dialog must have.
 void QueueDialogAnswer(DialogAnswer answer, const std::string& label, const std::string& expect = "");
 std::size_t PendingDialogAnswers();
 // Forgets the answers left and describes each.
 std::vector<std::string> TakeUnusedDialogAnswers();
 
-// --- panels. A panel is named by its resource id or its title (UTF-8); the most
-// recently opened of several wins.
+// --- panels. A panel is named by its resource id or its title (UTF-8; the title it has
+// now or the one its resource gives); the most recently opened of several wins.
 struct PanelInfo {
     short dialId = 0;
     short resId = 0;

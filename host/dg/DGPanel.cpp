@@ -142,6 +142,11 @@ ItemState* PanelState::Find(short id) const
     return nullptr;
 }
 
+bool PanelState::IsNamed(const std::string& name) const
+{
+    return name == std::to_string(resId) || name == title.ToUTF8() || name == resourceTitle.ToUTF8();
+}
+
 std::string PanelState::Describe() const
 {
     const char* k = kind == PanelKind::Palette ? "palette" : kind == PanelKind::Modal ? "dialog" : "tab page";
@@ -257,7 +262,7 @@ bool AnswerDialog(DG::ModalDialog& dialog, bool& accepted)
     }
     HostState::Answer a = std::move(H().answers.front());
     H().answers.pop_front();
-    if (!a.expect.empty() && a.expect != std::to_string(st.resId) && a.expect != st.title.ToUTF8()) {
+    if (!a.expect.empty() && !st.IsNamed(a.expect)) {
         ReportFailure("unexpected modal " + st.Describe() + ": the scenario's answer (" + a.label + ") expects \"" +
                       a.expect + "\"");
         return false;
@@ -350,6 +355,7 @@ Panel::Panel(Kind kind, short resId, const std::shared_ptr<hostdg::PanelState>& 
         ReportFailure("no dialog resource " + std::to_string(resId) + " to build a panel from");
     } else {
         st.title = GS::UniString::FromCP1252(res->title);
+        st.resourceTitle = st.title;
         st.width = res->width;
         st.height = res->height;
         for (const auto& r : res->items) {

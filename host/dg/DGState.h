@@ -84,6 +84,7 @@ struct PanelState {
     short resId = 0;
     PanelKind kind = PanelKind::Palette;
     GS::UniString title;
+    GS::UniString resourceTitle;  // as the resource gives it; the add-on may change the title
     int width = 0, height = 0;
     std::vector<std::unique_ptr<ItemState>> items;  // in resource order
     std::map<short, std::unique_ptr<DG::Item>> lookups;  // handles given out by Panel::GetItem
@@ -99,6 +100,8 @@ struct PanelState {
     bool running = false, ended = false, accepted = false;
 
     ItemState* Find(short id) const;
+    // A scenario names a panel by its resource id, its title or its resource title.
+    bool IsNamed(const std::string& name) const;
     std::string Describe() const;  // for messages: kind, resource id and title
 };
 

@@ -80,7 +80,11 @@ public:
         ok.Attach(*this);
         cancel.Attach(*this);
     }
-    void PanelOpened(const DG::PanelOpenEvent&) override { value.SetValue(1.5); }
+    void PanelOpened(const DG::PanelOpenEvent&) override
+    {
+        value.SetValue(1.5);
+        SetTitle(GetTitle() + u", Alt+Shift+F1 Help");
+    }
     void PanelCloseRequested(const DG::PanelCloseRequestEvent& ev, bool* accepted) override
     {
         if (ev.IsAccepted() && refuseOk)

@@ -71,9 +71,9 @@ TEST_F(PromptTest, UnexpectedPromptFailsWithItsName)
         const char* message;
     };
     const Case cases[] = {
-        {"modal dialog", true, "wox.press(9100, 1)", "unexpected modal dialog 9102 \"Settings\""},
+        {"modal dialog", true, "wox.press(9100, 1)", "unexpected modal dialog 9102 \"Settings, Alt+Shift+F1 Help\": the scenario queued no answer"},
         {"other dialog expected", true, "wox.answer_dialog(function() return true end, 'Colours')\nwox.press(9100, 1)",
-         "unexpected modal dialog 9102 \"Settings\": the scenario's answer"},
+         "unexpected modal dialog 9102 \"Settings, Alt+Shift+F1 Help\": the scenario's answer"},
         {"message box", false, "wox.press(9100, 1)", "unexpected message box \"Delete 3 planks?\""},
         {"answer of another text", false, "wox.answer_message('yes', 'Rename')\nwox.press(9100, 1)",
          "unexpected message box \"Delete 3 planks?\": the scenario's answer"},
