@@ -524,7 +524,8 @@ std::string ClickListRow(DG::Panel& panel, short item, short row, short column, 
     if (!IsList(it->kind))
         return Fail(*ps, item, std::string("a ") + KindName(*it) + " is not a list box");
     if (row < 1 || size_t(row) > it->rows.size())
-        return Fail(*ps, item, "the list has " + std::to_string(it->rows.size()) + " rows, no row " + std::to_string(row));
+        return Fail(*ps, item,
+                    "the list has " + std::to_string(it->rows.size()) + " rows, no row " + std::to_string(row));
     EventScope scope;
     bool change = !it->rows[size_t(row) - 1].selected;
     if (it->kind == ItemKind::ListBox)
@@ -562,9 +563,10 @@ std::string ClickListHeader(DG::Panel& panel, short item, short field)
     if (field < 1 || size_t(field) > std::max(it->headers.size(), it->fields.size()))
         return Fail(*ps, item, "the list has no header item " + std::to_string(field));
     EventScope scope;
-    DispatchItem<DG::ListBoxObserver>(ps, item, "ListBoxHeaderItemClicked", [field](DG::ListBoxObserver& o, DG::Item* h) {
-        o.ListBoxHeaderItemClicked(DG::ListBoxHeaderItemClickEvent(h, field));
-    });
+    DispatchItem<DG::ListBoxObserver>(ps, item, "ListBoxHeaderItemClicked",
+                                      [field](DG::ListBoxObserver& o, DG::Item* h) {
+                                          o.ListBoxHeaderItemClicked(DG::ListBoxHeaderItemClickEvent(h, field));
+                                      });
     return "";
 }
 
@@ -676,7 +678,8 @@ void SendIdle()
     auto panels = LivePanels();
     for (const auto& p : panels)
         if (p->idleEnabled && IsShown(*p) && p->kind != PanelKind::TabPage)
-            DispatchPanel(p, "PanelIdle", [](DG::PanelObserver& o, DG::Panel* panel) { o.PanelIdle(DG::PanelIdleEvent(panel)); });
+            DispatchPanel(p, "PanelIdle",
+                          [](DG::PanelObserver& o, DG::Panel* panel) { o.PanelIdle(DG::PanelIdleEvent(panel)); });
 }
 
 std::string RequestClose(DG::Panel& panel, bool& closed)

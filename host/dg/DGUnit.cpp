@@ -56,8 +56,8 @@ std::string Length(const DGUnitData& u, double m)
     case DG_UNIT_FOOT_DECIMAL_INCH: {
         // Round the inches first, so that 11.9999" becomes the next foot.
         bool fraction = u.lengthUnit == DG_UNIT_FOOT_FRACTION_INCH;
-        double scale = fraction ? double(1 << (u.lengthPrecision < 0 ? 0 : u.lengthPrecision > 6 ? 6 : u.lengthPrecision))
-                                : std::pow(10.0, u.lengthPrecision < 0 ? 0 : u.lengthPrecision > 9 ? 9 : u.lengthPrecision);
+        int p = u.lengthPrecision < 0 ? 0 : u.lengthPrecision;
+        double scale = fraction ? double(1 << (p > 6 ? 6 : p)) : std::pow(10.0, p > 9 ? 9 : p);
         double inches = std::round(a / kInch * scale) / scale;
         long long feet = (long long)(inches / 12.0);
         inches -= double(feet) * 12.0;

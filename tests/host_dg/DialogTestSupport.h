@@ -48,7 +48,8 @@ inline void RegisterResources()
                  Res(5, "popup"),                  Res(6, "listbox"),
                  Res(7, "tabcontrol", "Tools"),    Res(8, "usercontrol"),
                  Res(9, "radio", "Left", 0, 0, 1), Res(10, "radio", "Right", 0, 0, 1),
-                 Res(11, "splitbutton", "Delete|Delete all"), Res(13, "richedit"), Res(12, "boldstatic", "Pi\xe4lyst\xe4")};
+                 Res(11, "splitbutton", "Delete|Delete all"), Res(13, "richedit"),
+                 Res(12, "boldstatic", "Pi\xe4lyst\xe4")};
     GS::RegisterDialog(pal);
 
     GS::DialogResource page;
@@ -74,7 +75,8 @@ inline void RegisterResources()
 // A modal dialog as the add-on writes one: OK and Cancel close it, a value is read on OK.
 class SettingsDialog : public DG::ModalDialog, public DG::PanelObserver, public DG::ButtonItemObserver {
 public:
-    SettingsDialog() : DG::ModalDialog(0, kDialogRes, 0), ok(*this, 1), cancel(*this, 2), value(*this, 3), name(*this, 4)
+    SettingsDialog()
+        : DG::ModalDialog(0, kDialogRes, 0), ok(*this, 1), cancel(*this, 2), value(*this, 3), name(*this, 4)
     {
         Attach(static_cast<DG::PanelObserver&>(*this));
         ok.Attach(*this);

@@ -25,7 +25,8 @@ protected:
         dgtest::RegisterResources();
         palette = new TestPalette();
         palette->BeginEventProcessing();
-        scenario = std::make_unique<hostapp::Scenario>(hostapp::ScenarioContext{outDir_, dataDir_, configDir_, nullptr});
+        hostapp::ScenarioContext ctx{outDir_, dataDir_, configDir_, nullptr};
+        scenario = std::make_unique<hostapp::Scenario>(ctx);
     }
     void TearDown() override
     {
@@ -71,7 +72,8 @@ TEST_F(PromptTest, UnexpectedPromptFailsWithItsName)
         const char* message;
     };
     const Case cases[] = {
-        {"modal dialog", true, "wox.press(9100, 1)", "unexpected modal dialog 9102 \"Settings, Alt+Shift+F1 Help\": the scenario queued no answer"},
+        {"modal dialog", true, "wox.press(9100, 1)",
+         "unexpected modal dialog 9102 \"Settings, Alt+Shift+F1 Help\": the scenario queued no answer"},
         {"other dialog expected", true, "wox.answer_dialog(function() return true end, 'Colours')\nwox.press(9100, 1)",
          "unexpected modal dialog 9102 \"Settings, Alt+Shift+F1 Help\": the scenario's answer"},
         {"message box", false, "wox.press(9100, 1)", "unexpected message box \"Delete 3 planks?\""},
