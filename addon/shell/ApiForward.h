@@ -5,6 +5,7 @@
 
 #include "ApiTypes.h"
 #include "ApiLibPart.h"
+#include "ApiMemo.h"
 #include "ApiNotify.h"
 #include "FuncTable.h"
 

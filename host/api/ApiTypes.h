@@ -39,6 +39,18 @@ constexpr API_Guid APINULLGuid = {0, 0, 0, 0, 0, {0, 0, 0, 0, 0, 0}};
 constexpr int16_t GS_WIN_PLATFORM_SIGN = 22359;
 constexpr int16_t GS_MAC_PLATFORM_SIGN = 19789;  // 'MM': big-endian writers
 
+// A point in plan, metres.
+struct API_Coord {
+    double x;
+    double y;
+};
+
+struct API_Coord3D {
+    double x;
+    double y;
+    double z;
+};
+
 // Element types known to the host.
 enum API_ElemTypeID : int32_t {
     API_ZombieElemID = 0,
@@ -95,10 +107,15 @@ struct API_Elem_Head {
     int32_t drwIndex;
     int32_t filler[9];
 };
+static_assert(sizeof(API_Elem_Head) == 112, "element head size");
+
+// The records of the element kinds; each starts with the head.
+#include "records/ApiObject.h"
 
 // One element record; the type-specific records share the head at offset 0.
 union API_Element {
     API_Elem_Head header;
+    API_ObjectType object;
     uint8_t bytes[3072];
 };
 
