@@ -41,6 +41,7 @@ protected:
         w.geometry.points = {{0.1, 1.0 / 3.0}, {1e-300, -2.5e10}};
         w.geometry.thickness = 0.30000000000000004;
         w.rec.header.groupGuid = GS::NewGuid();
+        app.Groups()[w.rec.header.groupGuid] = hostapp::Group();
         w.rec.bytes[sizeof(API_Elem_Head) + 5] = 0xAB;
         w.hasUserData = true;
         w.userData.version = 2;
