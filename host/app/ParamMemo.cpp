@@ -187,7 +187,7 @@ GSErrCode Host_ACAPI_Element_GetMemo(const API_Guid* guid, API_ElementMemo* memo
             return err;
     }
     if ((mask & APIMemoMask_ElemInfoString) != 0)
-        memo->elemInfoString = new GS::UniString(e->elemInfo);
+        memo->elemInfoString = new GS::UniString(GS::UTF8ToUTF16(e->idText));
     return NoError;
 }
 
@@ -218,7 +218,7 @@ GSErrCode hostapp::ApplyMemo(ElementRec& e, const API_ElementMemo& memo, uint64_
     if (withParams)
         e.params = std::move(params);
     if ((mask & APIMemoMask_ElemInfoString) != 0 && memo.elemInfoString != nullptr)
-        e.elemInfo = memo.elemInfoString->Str();
+        e.idText = memo.elemInfoString->ToUTF8();
     return NoError;
 }
 
