@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "ApiTypes.h"
+#include "ApiAttributes.h"
 
 constexpr int kApiSlotCount = 516;
 
