@@ -21,6 +21,7 @@ void Application::NewProject()
     elements_.clear();
     byGuid_.clear();
     moduleData_.clear();
+    autoTexts_.clear();
     nextIndex_ = 1;
     nextStamp_ = 1;
     ResetProjectAttributes();

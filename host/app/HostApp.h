@@ -19,6 +19,13 @@ struct StoredData {
     std::string bytes;
 };
 
+// One of the project's autotexts (shown in texts as <KEY>).
+struct AutoText {
+    std::u16string description;
+    std::u16string key;
+    std::u16string value;
+};
+
 struct ElementRec {
     API_Element rec{};
     int32_t index = 0;  // index in its database; never reused, saved with the project
@@ -51,6 +58,9 @@ public:
     // --- project add-on data ---
     std::map<std::string, StoredData>& ModuleData() { return moduleData_; }
 
+    // --- project info: autotexts (none in a new project) ---
+    std::vector<AutoText>& AutoTexts() { return autoTexts_; }
+
     // --- the function table handed to add-ons ---
     const API_FuncTable& FuncTable();
     // Empties a slot, so that an add-on meets an operation the host does not offer.
@@ -67,6 +77,7 @@ private:
     std::vector<ElementRec> elements_;  // creation order
     std::map<API_Guid, size_t> byGuid_;
     std::map<std::string, StoredData> moduleData_;
+    std::vector<AutoText> autoTexts_;
     int32_t nextIndex_ = 1;
     uint64_t nextStamp_ = 1;
     API_FuncTable table_{};
