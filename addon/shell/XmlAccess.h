@@ -18,11 +18,7 @@
 
 #include <pugixml.hpp>
 
-#if defined(__GNUC__)
-#define WOX_XML_PRINTF(fmtIndex, firstArg) __attribute__((format(printf, fmtIndex, firstArg)))
-#else
-#define WOX_XML_PRINTF(fmtIndex, firstArg)
-#endif
+#include "shell/TextUtils.h"
 
 // A handle to an element node of a parsed tree, or an empty handle. Copies share the tree;
 // the tree lives while any handle to it exists.
@@ -109,7 +105,7 @@ XmlNode XmlDeepCopy(const XmlNode& node);
 
 // Raises XMLException: the formatted text (when a format is given) and a blank line, then
 // the XML of the node and of its parent element (each cut to 1000 characters).
-[[noreturn]] void ThrowXmlException(const XmlNode& node, const char* format, ...) WOX_XML_PRINTF(2, 3);
+[[noreturn]] void ThrowXmlException(const XmlNode& node, const char* format, ...) WOX_PRINTF(2, 3);
 
 // True when the text can stand as a step name or as a predicate value in a path and find
 // what it says: not empty, at most kXmlMaxPathValue bytes, and without ' " [ ] / or "->".

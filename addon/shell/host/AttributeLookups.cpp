@@ -7,8 +7,8 @@
 #include <string>
 
 #include "GSRoot.h"
-#include "IOFiles.h"
 #include "shell/ApiForward.h"
+#include "shell/TextUtils.h"
 #include "shell/host/HostLookups.h"
 
 namespace {
@@ -19,17 +19,6 @@ bool ReadAttribute(API_AttrTypeID type, int16_t index, API_Attribute& attr)
     attr.header.typeID = type;
     attr.header.index = index;
     return ACAPI_Attribute_Get(&attr) == NoError;
-}
-
-// Copies text into the buffer, cut so that no UTF-8 sequence is split.
-void CopyUtf8Cut(const std::string& text, char* buffer, int size)
-{
-    size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
-    if (n < text.size())
-        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-            --n;
-    std::memcpy(buffer, text.data(), n);
-    buffer[n] = 0;
 }
 
 int16_t SideOverride(const API_OverriddenAttribute& side)
@@ -146,11 +135,10 @@ int16_t GetAttrIndexByUniName(API_AttrTypeID type, const char* utf8Name)
 {
     if (utf8Name == nullptr)
         return 0;
-    std::string name = IO::Utf8ToCp1252(utf8Name);
-    if (name.size() > 255)
-        name.resize(255);
+    char name[256];
+    Utf8ToAnsi(utf8Name, name, sizeof name);
     API_Attribute attr;
-    return FindAttrByName(type, name.c_str(), &attr) ? attr.header.index : 0;
+    return FindAttrByName(type, name, &attr) ? attr.header.index : 0;
 }
 
 GSErrCode GetAttrNameByIndex(API_AttrTypeID type, int16_t index, char* buffer, int size)
@@ -165,7 +153,7 @@ GSErrCode GetAttrNameByIndex(API_AttrTypeID type, int16_t index, char* buffer, i
     GSErrCode err = ACAPI_Attribute_Get(&attr);
     if (err != NoError)
         return err;
-    CopyUtf8Cut(IO::Cp1252ToUtf8(attr.header.name), buffer, size);
+    AnsiToUtf8(attr.header.name, buffer, size);
     return NoError;
 }
 

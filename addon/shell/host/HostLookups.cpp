@@ -4,31 +4,20 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "shell/TextUtils.h"
 
-unsigned char LowerAnsi(unsigned char c)
-{
-    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
-        return static_cast<unsigned char>(c + 0x20);
-    switch (c) {
-    case 0x8A: return 0x9A;  // S caron
-    case 0x8C: return 0x9C;  // OE
-    case 0x8E: return 0x9E;  // Z caron
-    case 0x9F: return 0xFF;  // Y diaeresis
-    default: return c;
-    }
-}
+namespace {
 
 std::string Lower(const char* text, size_t maxLength)
 {
-    std::string r;
-    for (size_t i = 0; text[i] != 0 && i < maxLength; ++i)
-        r += static_cast<char>(LowerAnsi(static_cast<unsigned char>(text[i])));
+    std::string r(text, strnlen(text, maxLength));
+    AnsiLowerInPlace(&r[0]);
     return r;
 }
 
-// Case-sensitive matching with the rules above. Failed (pattern, text) positions are
-// remembered, so that patterns with many stars stay polynomial.
+// The rules of WildcardMatch (TextUtils.h), with failed (pattern, text) positions
+// remembered, so that a pattern with many stars from a script or settings file takes
+// polynomial rather than exponential time.
 class Matcher {
 public:
     Matcher(const std::string& pattern, const std::string& text)
