@@ -7,6 +7,7 @@
 
 #include "ApiTypes.h"
 #include "ApiAttributes.h"
+#include "ApiWindows.h"
 
 constexpr int kApiSlotCount = 516;
 

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+// A module's resources; every module registers into the one registry, so the dialog
+// library takes the module for the form of its calls only.
+using GSResModule = int32_t;
+
 namespace GS {
 
 // A string list: 1-based entries, 8-bit texts in the host code page (Windows-1252).
@@ -15,16 +19,30 @@ struct StringListResource {
     std::vector<std::string> strings;
 };
 
-// One item of a dialog resource.
+// One item of a dialog resource. Kinds the dialog library builds:
+//   button, iconbutton, splitbutton (text "Title|item|item"), checkbox, pushcheck,
+//   iconpushcheck, radio (group: its radio group), static (or lefttext), boldstatic,
+//   centertext, righttext, groupbox, separator, icon (or picture), textedit, realedit,
+//   lengthedit (metres), angleedit (radians; its limits in degrees, as it shows them),
+//   intedit (or posintedit), listbox (single selection), multilistbox, treeview (single
+//   selection), multitreeview, popup (the UC257 popup), usercontrol (plain, or a layer or
+//   material chooser once the host sets it up), richedit, tabcontrol.
 struct DialogItemResource {
     int32_t id = 0;           // 1-based item id within its panel
-    std::string kind;         // "button", "checkbox", "radio", "static", "edit", "lengthedit", ...
+    std::string kind;
     std::string text;         // 8-bit, host code page
     int32_t x = 0, y = 0, width = 0, height = 0;
-    double minValue = 0.0, maxValue = 0.0;  // limits of edits (both 0: none)
-    int32_t group = 0;        // radio group, tab page resource id, ...
-    std::string extra;        // kind-specific data (tab columns, popup entries, ...)
+    double minValue = 0.0, maxValue = 0.0;  // limits of edits in the unit shown (both 0: none)
+    int32_t group = 0;        // radio group
+    std::string extra;        // kind-specific data
+    int32_t flags = 0;        // DialogItemBold, DialogItemDisabled, DialogItemHidden
+    int32_t icon = 0;         // icon resource id of icon items
+    std::string tooltip;      // 8-bit, host code page
 };
+
+constexpr int32_t DialogItemBold = 1;
+constexpr int32_t DialogItemDisabled = 2;
+constexpr int32_t DialogItemHidden = 4;
 
 // A dialog, palette or tab page.
 struct DialogResource {

@@ -13,6 +13,7 @@
 #include "AddOnLoader.h"
 #include "HostApp.h"
 #include "HostPaths.h"
+#include "Prompts.h"
 #include "Scenario.h"
 
 namespace fs = std::filesystem;
@@ -167,16 +168,23 @@ int Run(Options opt)
     ScenarioContext ctx{opt.out, opt.data, opt.config, &mod};
     bool ok;
     std::string error;
+    std::vector<std::string> problems;
     {
         Scenario scenario(ctx);
         ok = scenario.RunFile(opt.scenario);
         error = scenario.Error();
+        // While the scenario's state lives: queued answers hold its functions.
+        problems = FinishPrompts();
     }
     GSErrCode freeErr = mod.FreeData();
-    if (!ok) {
+    for (auto& p : FinishPrompts())
+        problems.push_back(p);
+    if (!ok)
         std::fprintf(stderr, "woxhost: scenario failed: %s\n", error.c_str());
+    for (const auto& p : problems)
+        std::fprintf(stderr, "woxhost: %s\n", p.c_str());
+    if (!ok || !problems.empty())
         return 1;
-    }
     if (freeErr != NoError) {
         std::fprintf(stderr, "woxhost: free data failed: 0x%08X\n", uint32_t(freeErr));
         return 1;

@@ -1,0 +1,367 @@
+// Panels built from resources and driven as a user would, through their observers.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "ApiDialogs.h"
+#include "DGUnit.h"
+#include "DialogTestSupport.h"
+#include "HostFixture.h"
+#include "Prompts.h"
+#include "shell/ApiForward.h"
+
+namespace {
+
+using dgtest::TestPalette;
+
+class DialogLibraryTest : public woxtest::HostFixture {
+protected:
+    void SetUp() override
+    {
+        HostFixture::SetUp();
+        hostapp::ResetPrompts();
+        dgtest::RegisterResources();
+        palette = new TestPalette();
+        palette->BeginEventProcessing();
+        palette->Show();
+    }
+
+    void TearDown() override
+    {
+        if (!TestPalette::destroyed)
+            delete palette;
+        HostFixture::TearDown();
+    }
+
+    bool Has(const std::string& entry) const
+    {
+        for (const auto& e : palette->log)
+            if (e == entry)
+                return true;
+        return false;
+    }
+
+    TestPalette* palette = nullptr;
+};
+
+TEST_F(DialogLibraryTest, PaletteFromResourceIsOpenAndPrinted)
+{
+    palette->popup.SetMin(1);
+    palette->list.SetTabFieldCount(2);
+    palette->list.AppendItem();
+    palette->list.SetTabItemText(1, 1, u"Length");
+    palette->list.SetTabItemText(1, 2, u"4.2");
+    palette->list.SelectItem(1);
+    palette->keep.Disable();
+    DG::TabPage page(palette->tabs, 1, 0, dgtest::kPageRes);
+    DG::RichEdit log(*palette, 13);
+    for (const char16_t* line : {u"first\r\n", u"second\r\n"}) {
+        log.SetSelection(log.GetLength(), log.GetLength());
+        log.ReplaceSelection(line);
+    }
+
+    ASSERT_EQ(hostdg::FindOpenPanel(dgtest::kPaletteRes), palette);
+    EXPECT_TRUE(Has("opened"));
+    std::string text = hostdg::PanelText(*palette);
+    for (const char* line : {"palette 9100 \"Wox planks\" 300 x 87\n", "  1 button \"Join\"\n",
+                             "  2 checkbox \"Keep\" unchecked disabled\n", "    *row 1 | \"Length\" | \"4.2\"\n",
+                             "  7 tabcontrol tab 1\n", "    tab page 9101 \"Join ends\" 300 x 120\n",
+                             "      1 button \"Run\"\n", "  12 boldstatic \"Pi\xc3\xa4lyst\xc3\xa4\" bold\n",
+                             "  9 radio \"Left\" group 1\n", "  13 richedit\n    | first\n    | second\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    EXPECT_EQ(hostdg::OpenPanels().size(), 2u);
+}
+
+TEST_F(DialogLibraryTest, UserActionsReachTheObservers)
+{
+    struct Case {
+        const char* name;
+        std::function<std::string()> act;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"button", [&] { return hostdg::PressItem(*palette, 1); }, "join clicked"},
+        {"check toggles", [&] { return hostdg::PressItem(*palette, 2); }, "keep on"},
+        {"length edit", [&] { return hostdg::SetItemValue(*palette, 3, 2.5); }, "edit 3"},
+        {"angle typed in degrees", [&] { return hostdg::SetItemText(*palette, 4, "90"); }, "edit 4"},
+        {"user control", [&] { return hostdg::SetItemValue(*palette, 8, 3); }, "user control"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.act(), "") << c.name;
+        EXPECT_TRUE(Has(c.logged)) << c.name;
+    }
+    EXPECT_DOUBLE_EQ(palette->angle.GetValue(), M_PI / 2);
+    EXPECT_EQ(palette->chooser.GetValue(), 3);
+    // Limits hold as the host keeps them.
+    EXPECT_EQ(hostdg::SetItemValue(*palette, 3, 99), "");
+    EXPECT_DOUBLE_EQ(palette->length.GetValue(), 10);
+    EXPECT_EQ(hostdg::SetItemText(*palette, 4, "120"), "");
+    EXPECT_DOUBLE_EQ(palette->angle.GetValue(), M_PI / 2) << "limits in degrees";
+}
+
+TEST_F(DialogLibraryTest, WhatTheUserCannotDoIsRefused)
+{
+    palette->keep.Disable();
+    palette->join.Hide();
+    struct Case {
+        const char* name;
+        std::string error;
+        const char* part;
+    };
+    const Case cases[] = {
+        {"disabled", hostdg::PressItem(*palette, 2), "checkbox is disabled"},
+        {"hidden", hostdg::PressItem(*palette, 1), "button is hidden"},
+        {"no such item", hostdg::PressItem(*palette, 77), "has no item 77"},
+        {"not a number", hostdg::SetItemText(*palette, 3, "abc"), "is not a number"},
+        {"popup without that entry", hostdg::SetItemValue(*palette, 5, 3), "popup has 0 items"},
+        {"static text has no value", hostdg::SetItemValue(*palette, 12, 1), "has no value"},
+    };
+    for (const auto& c : cases)
+        EXPECT_NE(c.error.find(c.part), std::string::npos) << c.name << ": " << c.error;
+    EXPECT_FALSE(Has("join clicked"));
+}
+
+TEST_F(DialogLibraryTest, RadioGroupsAndSplitButtons)
+{
+    DG::RadioButton left(*palette, 9), right(*palette, 10);
+    left.Select();
+    EXPECT_EQ(hostdg::PressItem(*palette, 10), "");
+    EXPECT_FALSE(left.IsSelected());
+    EXPECT_TRUE(right.IsSelected());
+
+    struct SplitObserver : DG::SplitButtonObserver {
+        short chosen = 0;
+        void SplitButtonPopupChanged(const DG::SplitButtonChangeEvent& ev) override { chosen = ev.GetSelectedItem(); }
+    } observer;
+    DG::SplitButton split(*palette, 11);
+    split.Attach(observer);
+    EXPECT_EQ(split.GetText().ToUTF8(), "Delete|Delete all");
+    split.SetText(u"Delete");
+    split.AppendItem(u"Delete all");
+    EXPECT_EQ(hostdg::PressItem(*palette, 11, 1), "");
+    EXPECT_EQ(observer.chosen, 1);
+    EXPECT_NE(hostdg::PressItem(*palette, 11, 2), "");
+}
+
+TEST_F(DialogLibraryTest, PopupTakesTheHostBlock)
+{
+    std::vector<unsigned char> block(UC::UC257::HeaderSize + 2 * UC::UC257::ItemSize, 0);
+    int32_t header[3] = {100, 1, 2};
+    std::memcpy(block.data(), header, sizeof header);
+    const char16_t* texts[] = {u"Pine", u"Spruce"};
+    for (int i = 0; i < 2; ++i)
+        std::memcpy(block.data() + UC::UC257::HeaderSize + i * UC::UC257::ItemSize, texts[i],
+                    std::char_traits<char16_t>::length(texts[i]) * 2);
+    palette->popup.SetData(block.data(), 0, int32_t(block.size()));
+    palette->popup.SetMin(1);
+    palette->popup.SetMax(2);
+    EXPECT_EQ(hostdg::SetItemValue(*palette, 5, 2), "");
+    EXPECT_EQ(palette->popup.GetValue(), 2);
+    EXPECT_NE(hostdg::PanelText(*palette).find("5 popup 2 \"Spruce\" of 2"), std::string::npos);
+
+    // A block shorter than its count says is refused, not read past its end.
+    palette->popup.SetData(block.data(), 0, UC::UC257::HeaderSize + UC::UC257::ItemSize);
+    EXPECT_EQ(palette->popup.GetItemCount(), 0);
+    auto failures = hostdg::TakeFailures();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("too few for 2 items"), std::string::npos);
+}
+
+TEST_F(DialogLibraryTest, HotKeysReachThePanelObserver)
+{
+    palette->alt3 = palette->RegisterHotKey('3', DG::Key::Option);
+    short help = palette->RegisterHotKey(DG::Key::F1, DG::Key::Option, DG::Key::Shift);
+    bool processed = true;
+    EXPECT_NE(hostdg::PressHotKey(*palette, "Alt+3", processed), "") << "hot keys not enabled yet";
+    palette->EnableHotKeys();
+
+    EXPECT_EQ(hostdg::PressHotKey(*palette, "Alt+3", processed), "");
+    EXPECT_TRUE(processed);
+    EXPECT_EQ(hostdg::PressHotKey(*palette, "Alt+Shift+F1", processed), "");
+    EXPECT_FALSE(processed);
+    EXPECT_TRUE(Has("hot key " + std::to_string(help)));
+    EXPECT_NE(hostdg::PressHotKey(*palette, "Ctrl+3", processed).find("has no hot key Ctrl+3"), std::string::npos);
+
+    palette->UnregisterHotKey(palette->alt3);
+    EXPECT_NE(hostdg::PressHotKey(*palette, "Alt+3", processed), "");
+    EXPECT_NE(hostdg::PanelText(*palette).find("hot keys: Alt+Shift+F1\n"), std::string::npos);
+}
+
+TEST_F(DialogLibraryTest, ExceptionEscapingAnObserverIsReportedAndTheLibraryGoesOn)
+{
+    palette->throwOnClick = true;
+    struct Second : DG::ButtonItemObserver {
+        int calls = 0;
+        void ButtonClicked(const DG::ButtonClickEvent&) override { ++calls; }
+    } second;
+    palette->join.Attach(second);
+
+    EXPECT_EQ(hostdg::PressItem(*palette, 1), "");
+    auto failures = hostdg::TakeFailures();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("std::runtime_error escaped ButtonClicked (palette 9100 \"Wox planks\", item 1): "
+                               "CWoxJoinTool::OnCommand: no planks"),
+              std::string::npos)
+        << failures[0];
+    EXPECT_EQ(second.calls, 1);
+
+    palette->throwOnClick = false;
+    EXPECT_EQ(hostdg::PressItem(*palette, 1), "");
+    EXPECT_FALSE(hostdg::HasFailures());
+    EXPECT_EQ(second.calls, 2);
+}
+
+TEST_F(DialogLibraryTest, ObserverMayDestroyAnotherHandleOfTheItem)
+{
+    struct Counter : DG::ButtonItemObserver {
+        int calls = 0;
+        void ButtonClicked(const DG::ButtonClickEvent&) override { ++calls; }
+    } counter;
+    auto* other = new DG::Button(*palette, 1);
+    other->Attach(counter);
+    struct Killer : DG::ButtonItemObserver {
+        DG::Button** victim = nullptr;
+        void ButtonClicked(const DG::ButtonClickEvent&) override
+        {
+            delete *victim;
+            *victim = nullptr;
+        }
+    } killer;
+    killer.victim = &other;
+    palette->join.Attach(killer);
+
+    EXPECT_EQ(hostdg::PressItem(*palette, 1), "");
+    EXPECT_EQ(other, nullptr);
+    EXPECT_EQ(counter.calls, 0);
+    EXPECT_FALSE(hostdg::HasFailures());
+}
+
+TEST_F(DialogLibraryTest, ClosingDisposesOfThePaletteAfterItsCallback)
+{
+    palette->closeItself = false;
+    bool closed = true;
+    EXPECT_EQ(hostdg::RequestClose(*palette, closed), "");
+    EXPECT_FALSE(closed) << "the palette refused the close";
+    EXPECT_TRUE(palette->IsOpen());
+
+    palette->closeItself = true;
+    TestPalette::destroyed = false;
+    EXPECT_EQ(hostdg::RequestClose(*palette, closed), "");
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(TestPalette::aliveAfterDispose) << "deleted inside its own PanelClosed";
+    EXPECT_TRUE(TestPalette::destroyed) << "deleted once the host event ended";
+    EXPECT_EQ(hostdg::FindOpenPanel(dgtest::kPaletteRes), nullptr);
+}
+
+TEST_F(DialogLibraryTest, IdleReachesPanelsThatAskedForIt)
+{
+    hostdg::SendIdle();
+    EXPECT_TRUE(Has("idle"));
+}
+
+TEST_F(DialogLibraryTest, RollDownHeaderReportsClicksAndLeavesWithItsObject)
+{
+    struct Toggler : DG::UserControlObserver {
+        UC::RollDown* header = nullptr;
+        void UserControlChanged(const DG::UserControlChangeEvent& ev) override
+        {
+            if (ev.GetSource() == header)
+                header->IsExpanded() ? header->Collapse() : header->Expand();
+        }
+    } toggler;
+    short count = palette->GetItemCount();
+    {
+        UC::RollDown header(*palette, DG::Rect(0, 0, 200, 14));
+        header.SetText(u"Tools");
+        header.Attach(toggler);
+        toggler.header = &header;
+        EXPECT_TRUE(header.IsExpanded());
+        EXPECT_EQ(hostdg::PressItem(*palette, header.GetId()), "");
+        EXPECT_FALSE(header.IsExpanded());
+        EXPECT_NE(hostdg::PanelText(*palette).find("rolldown \"Tools\" collapsed"), std::string::npos);
+    }
+    EXPECT_EQ(palette->GetItemCount(), count);
+}
+
+TEST_F(DialogLibraryTest, HostTurnsAUserControlIntoALayerChooser)
+{
+    API_UCCallbackType cb{18, palette->GetId(), 8};
+    EXPECT_EQ(ACAPI_Interface(APIIo_SetUserControlCallbackID, &cb, nullptr, nullptr), NoError);
+    EXPECT_NE(hostdg::PanelText(*palette).find("8 attribute popup layer 1"), std::string::npos);
+    API_UCCallbackType bad{18, palette->GetId(), 1};
+    EXPECT_EQ(ACAPI_Interface(APIIo_SetUserControlCallbackID, &bad, nullptr, nullptr), APIERR_BADID);
+}
+
+TEST_F(DialogLibraryTest, WaitCursorIsSeenAsSet)
+{
+    short saved = DGGetCursor();
+    DGSetCursor(DG_CURSOR_WAIT);
+    EXPECT_TRUE(hostdg::WaitCursorShown());
+    DGSetCursor(saved);
+    EXPECT_FALSE(hostdg::WaitCursorShown());
+    EXPECT_EQ(hostdg::WaitCursorCount(), 1);
+}
+
+TEST_F(DialogLibraryTest, MissingResourceIsReported)
+{
+    DG::ModalDialog dlg(0, 4242, 0);
+    auto failures = hostdg::TakeFailures();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0], "no dialog resource 4242 to build a panel from");
+}
+
+TEST(UniStringTest, ConversionsKeepTheNordicLetters)
+{
+    const std::string cp = "\xc5\xc4\xd6\xe5\xe4\xf6 \x80";  // ÅÄÖåäö €
+    const std::string utf8 = "\xc3\x85\xc3\x84\xc3\x96\xc3\xa5\xc3\xa4\xc3\xb6 \xe2\x82\xac";
+    GS::UniString u = GS::UniString::FromCP1252(cp);
+    EXPECT_EQ(u.Str(), u"\u00c5\u00c4\u00d6\u00e5\u00e4\u00f6 \u20ac");
+    EXPECT_EQ(u.ToUTF8(), utf8);
+    EXPECT_EQ(GS::UniString::FromUTF8(utf8).ToCP1252(), cp);
+    EXPECT_EQ(GS::UniString(u"\u4e2d").ToCP1252(), "?");
+    EXPECT_EQ(GS::UniString::FromUTF8("a\xff" "b").Str(), u"a\ufffdb");
+    EXPECT_EQ(GS::UniString(u"\U0001F600").ToUTF8(), "\xf0\x9f\x98\x80");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DGUnitTest, ValuesInTheUsersUnits)
+{
+    struct Case {
+        short lengthUnit, angleUnit, kind, precision;
+        double value;
+        const char* text;
+    };
+    const double deg = M_PI / 180.0;
+    const Case cases[] = {
+        {DG_UNIT_METER, 0, DG_UNIT_KIND_LENGTH, 3, 2.5, "2.500"},
+        {DG_UNIT_MILLIMETER, 0, DG_UNIT_KIND_LENGTH, 0, 0.045, "45"},
+        {DG_UNIT_CENTIMETER, 0, DG_UNIT_KIND_LENGTH, 1, -0.00001, "0.0"},
+        {DG_UNIT_FOOT_FRACTION_INCH, 0, DG_UNIT_KIND_LENGTH, 3, 1.0, "3'-3 3/8\""},
+        {DG_UNIT_FOOT_DECIMAL_INCH, 0, DG_UNIT_KIND_LENGTH, 2, 0.3048 - 1e-7, "1'-0.00\""},
+        {DG_UNIT_FRACTION_INCH, 0, DG_UNIT_KIND_LENGTH, 1, 0.0254 * 2.5, "2 1/2"},
+        {DG_UNIT_DECIMAL_FOOT, 0, DG_UNIT_KIND_LENGTH, 2, 0.3048 * 1.5, "1.50'"},
+        {0, DG_UNIT_DECIMAL_DEGREE, DG_UNIT_KIND_ANGLE, 2, 45 * deg, "45.00"},
+        {0, DG_UNIT_DEGREE_MIN_SEC, DG_UNIT_KIND_ANGLE, 0, 45.5 * deg, "45\xc2\xb0" "30'00\""},
+        {0, DG_UNIT_GRAD, DG_UNIT_KIND_ANGLE, 1, 90 * deg, "100.0"},
+        {0, DG_UNIT_RADIAN, DG_UNIT_KIND_ANGLE, 4, 1.0, "1.0000"},
+    };
+    for (const auto& c : cases) {
+        DGUnitData u;
+        DGGetUnit(&u);
+        if (c.lengthUnit != 0) {
+            u.lengthUnit = c.lengthUnit;
+            u.lengthPrecision = c.precision;
+        } else {
+            u.angleUnit = c.angleUnit;
+            u.anglePrecision = c.precision;
+        }
+        EXPECT_EQ(DGDoubleToStringUnit(&u, c.value, c.kind).ToUTF8(), c.text) << c.text;
+    }
+}
+
+}  // namespace
