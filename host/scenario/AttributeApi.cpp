@@ -1,5 +1,6 @@
-// Scenario functions for attributes and the project's file: wox.attributes,
-// wox.attribute, wox.create_attribute, wox.set_attribute, wox.set_project_file.
+// Scenario functions for attributes, the attribute fields of walls, columns and beams, and
+// the project's file: wox.attributes, wox.attribute, wox.create_attribute,
+// wox.set_attribute, wox.set_elem_attributes, wox.elem_attributes, wox.set_project_file.
 #include <lua.hpp>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "Attributes.h"
 #include "GSGuid.h"
+#include "HostApp.h"
 #include "Scenario.h"
 
 namespace {
@@ -335,6 +337,151 @@ int L_SetAttribute(lua_State* L)
     return 0;
 }
 
+// --- attribute fields of elements ---
+
+hostapp::ElementRec& CheckModelElement(lua_State* L, int arg)
+{
+    API_Guid g;
+    if (!GS::StringToGuid(luaL_checkstring(L, arg), g))
+        luaL_argerror(L, arg, "not a GUID");
+    hostapp::ElementRec* e = hostapp::Application::Get().FindElement(g);
+    if (e == nullptr)
+        luaL_error(L, "no element %s", GS::GuidToString(g).c_str());
+    API_ElemTypeID t = e->rec.header.typeID;
+    if (t != API_WallID && t != API_ColumnID && t != API_BeamID)
+        luaL_error(L, "element %s is not a wall, column or beam", GS::GuidToString(g).c_str());
+    return *e;
+}
+
+// A surface-material override: a material (index or name) sets it, false clears it.
+void FieldOverride(lua_State* L, int table, const char* key, API_OverriddenAttribute& o)
+{
+    lua_getfield(L, table, key);
+    if (lua_isboolean(L, -1) && !lua_toboolean(L, -1)) {
+        o.overridden = false;
+        o.attributeIndex = 0;
+    } else if (!lua_isnil(L, -1)) {
+        o.attributeIndex = ResolveAttr(L, lua_gettop(L), API_MaterialID);
+        o.overridden = true;
+    }
+    lua_pop(L, 1);
+}
+
+void FieldStructure(lua_State* L, int table, API_ModelElemStructureType& structure)
+{
+    lua_getfield(L, table, "structure");
+    if (!lua_isnil(L, -1)) {
+        const char* s = luaL_checkstring(L, -1);
+        if (std::strcmp(s, "basic") == 0)
+            structure = API_BasicStructure;
+        else if (std::strcmp(s, "composite") == 0)
+            structure = API_CompositeStructure;
+        else if (std::strcmp(s, "profile") == 0)
+            structure = API_ProfileStructure;
+        else
+            luaL_error(L, "structure must be \"basic\", \"composite\" or \"profile\", not \"%s\"", s);
+    }
+    lua_pop(L, 1);
+}
+
+const char* const kBeamSides[] = {"side0", "side1", "side2", "side3", "side4"};
+
+int L_SetElemAttributes(lua_State* L)
+{
+    hostapp::ElementRec& e = CheckModelElement(L, 1);
+    luaL_checktype(L, 2, LUA_TTABLE);
+    API_Element rec = e.rec;
+    switch (rec.header.typeID) {
+    case API_WallID: {
+        API_WallType& w = rec.wall;
+        FieldAttr(L, 2, "pen", API_PenID, w.contPen);
+        FieldAttr(L, 2, "linetype", API_LinetypeID, w.contLtype);
+        FieldAttr(L, 2, "buildingmaterial", API_BuildingMaterialID, w.buildingMaterial);
+        lua_getfield(L, 2, "composite");
+        bool composite = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+        FieldAttr(L, 2, "composite", API_CompWallID, w.composite);
+        if (composite)
+            w.modelElemStructureType = API_CompositeStructure;
+        FieldStructure(L, 2, w.modelElemStructureType);
+        FieldOverride(L, 2, "ref", w.refMat);
+        FieldOverride(L, 2, "opp", w.oppMat);
+        FieldOverride(L, 2, "side", w.sidMat);
+        break;
+    }
+    case API_ColumnID: {
+        API_ColumnType& c = rec.column;
+        FieldAttr(L, 2, "pen", API_PenID, c.contPen);
+        FieldAttr(L, 2, "linetype", API_LinetypeID, c.contLtype);
+        FieldAttr(L, 2, "core", API_BuildingMaterialID, c.buildingMaterial);
+        FieldAttr(L, 2, "veneer", API_BuildingMaterialID, c.veneerBuildingMaterial);
+        c.veneerThickness = FieldNumber(L, 2, "veneerthickness", c.veneerThickness);
+        FieldOverride(L, 2, "material", c.material);
+        break;
+    }
+    default: {
+        API_BeamType& b = rec.beam;
+        FieldAttr(L, 2, "pen", API_PenID, b.contPen);
+        FieldAttr(L, 2, "linetype", API_LinetypeID, b.contLtype);
+        FieldAttr(L, 2, "buildingmaterial", API_BuildingMaterialID, b.buildingMaterial);
+        FieldStructure(L, 2, b.modelElemStructureType);
+        for (int i = 0; i < 5; ++i)
+            FieldOverride(L, 2, kBeamSides[i], b.sideMaterials[i]);
+        break;
+    }
+    }
+    e.rec = rec;
+    hostapp::Application::Get().TouchElement(e);
+    return 0;
+}
+
+void SetOverride(lua_State* L, const char* key, const API_OverriddenAttribute& o)
+{
+    if (o.overridden)
+        SetNumber(L, key, o.attributeIndex);
+}
+
+int L_ElemAttributes(lua_State* L)
+{
+    const API_Element& rec = CheckModelElement(L, 1).rec;
+    static const char* const kStructures[] = {"basic", "composite", "profile"};
+    auto structureName = [](API_ModelElemStructureType s) {
+        return s >= API_BasicStructure && s <= API_ProfileStructure ? kStructures[s] : "?";
+    };
+    lua_newtable(L);
+    switch (rec.header.typeID) {
+    case API_WallID:
+        SetNumber(L, "pen", rec.wall.contPen);
+        SetNumber(L, "linetype", rec.wall.contLtype);
+        SetNumber(L, "buildingmaterial", rec.wall.buildingMaterial);
+        SetNumber(L, "composite", rec.wall.composite);
+        lua_pushstring(L, structureName(rec.wall.modelElemStructureType));
+        lua_setfield(L, -2, "structure");
+        SetOverride(L, "ref", rec.wall.refMat);
+        SetOverride(L, "opp", rec.wall.oppMat);
+        SetOverride(L, "side", rec.wall.sidMat);
+        break;
+    case API_ColumnID:
+        SetNumber(L, "pen", rec.column.contPen);
+        SetNumber(L, "linetype", rec.column.contLtype);
+        SetNumber(L, "core", rec.column.buildingMaterial);
+        SetNumber(L, "veneer", rec.column.veneerBuildingMaterial);
+        SetNumber(L, "veneerthickness", rec.column.veneerThickness);
+        SetOverride(L, "material", rec.column.material);
+        break;
+    default:
+        SetNumber(L, "pen", rec.beam.contPen);
+        SetNumber(L, "linetype", rec.beam.contLtype);
+        SetNumber(L, "buildingmaterial", rec.beam.buildingMaterial);
+        lua_pushstring(L, structureName(rec.beam.modelElemStructureType));
+        lua_setfield(L, -2, "structure");
+        for (int i = 0; i < 5; ++i)
+            SetOverride(L, kBeamSides[i], rec.beam.sideMaterials[i]);
+        break;
+    }
+    return 1;
+}
+
 int L_SetProjectFile(lua_State* L)
 {
     hostapp::ProjectFileLocation() = lua_isnoneornil(L, 1) ? std::string() : std::string(luaL_checkstring(L, 1));
@@ -348,6 +495,8 @@ const bool kRegistered = [] {
             {"attribute", L_Attribute},
             {"create_attribute", L_CreateAttribute},
             {"set_attribute", L_SetAttribute},
+            {"set_elem_attributes", L_SetElemAttributes},
+            {"elem_attributes", L_ElemAttributes},
             {"set_project_file", L_SetProjectFile},
             {nullptr, nullptr},
         };

@@ -31,5 +31,31 @@ wox.check(not ok and err:find("no buildingmaterial named 'Nothing'"), tostring(e
 ok, err = pcall(wox.create_attribute, "pen", {name = "Pen 256"})
 wox.check(not ok and err:find("no room"), tostring(err))
 
+
+-- Attribute fields of walls, columns and beams.
+local w = wox.place("wall")
+wox.set_elem_attributes(w, {buildingmaterial = "Brick", ref = "Glass", pen = 3})
+local wa = wox.elem_attributes(w)
+wox.check(wa.buildingmaterial == wox.attribute("buildingmaterial", "Brick").index and wa.structure == "basic",
+          "wall building material")
+wox.check(wa.ref == wox.attribute("material", "Glass").index and wa.opp == nil and wa.pen == 3, "wall overrides")
+wox.set_elem_attributes(w, {composite = "Timber Frame Wall", ref = false})
+wa = wox.elem_attributes(w)
+wox.check(wa.structure == "composite" and wa.ref == nil, "a composite makes the wall composite; false clears an override")
+
+local col = wox.place("column")
+wox.set_elem_attributes(col, {core = "Concrete", veneer = "Brick", veneerthickness = 0.02, material = "Glass"})
+local ca = wox.elem_attributes(col)
+wox.check(ca.core == wox.attribute("buildingmaterial", "Concrete").index and ca.veneerthickness == 0.02, "column")
+
+local beam = wox.place("beam")
+wox.set_elem_attributes(beam, {buildingmaterial = "Timber - Structural", side4 = "Glass"})
+wox.check(wox.elem_attributes(beam).side4 == wox.attribute("material", "Glass").index, "beam side override")
+
+ok, err = pcall(wox.set_elem_attributes, wox.place("slab"), {pen = 1})
+wox.check(not ok and err:find("not a wall, column or beam"), tostring(err))
+ok, err = pcall(wox.set_elem_attributes, w, {structure = "log"})
+wox.check(not ok and err:find("structure must be"), tostring(err))
+
 wox.new_project()
 wox.check(wox.attribute("material", "Wood - Oak") == nil, "a new project forgets them")
