@@ -8,15 +8,6 @@ constexpr double kTol = 1e-5;
 constexpr double kPi = 3.14159265358979323846;
 }  // namespace
 
-int SignTol(double v)
-{
-    if (v > kTol)
-        return 1;
-    if (v < -kTol)
-        return -1;
-    return 0;
-}
-
 bool Line2D::Set(const Point2D& p1, const Point2D& p2)
 {
     P1 = p1;

@@ -48,15 +48,6 @@ int CompareSegmentDir2D(const Point2D& p0, const Point2D& p1, const Point2D& q0,
     return CompareDir2D(ux, uy, vx, vy, tolerance);
 }
 
-double FloatModPositive(double a, double m)
-{
-    double r = std::fmod(a, m);
-    if (r < 0.0)
-        r += m;
-    if (std::fabs(r - m) < 1e-5)
-        r = 0.0;
-    return r;
-}
 
 double ArcSweep(double begin, double end, bool clockwise)
 {

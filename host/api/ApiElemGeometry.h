@@ -6,11 +6,6 @@
 
 #include "ApiTypes.h"
 
-struct API_Coord {
-    double x;
-    double y;
-};
-
 struct API_Box3D {
     double xMin, yMin, zMin;
     double xMax, yMax, zMax;
