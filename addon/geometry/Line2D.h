@@ -3,6 +3,8 @@
 // directed line are negative on its left (P1 -> P2) and positive on its right; every
 // geometry routine relies on that convention.
 
+#include "shell/TextUtils.h"
+
 struct Point2D {
     double x = 0.0;
     double y = 0.0;
@@ -42,5 +44,4 @@ struct Line2D {
     int IntersectCircle(double cx, double cy, double radius, Point2D out[2], bool insideOnly) const;
 };
 
-// Sign of a value with a 1e-5 dead band: -1, 0 or 1.
-int SignTol(double v);
+// SignTol (the sign with a 1e-5 dead band) comes from the text utilities.
