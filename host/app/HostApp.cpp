@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Attributes.h"
 #include "GSGuid.h"
 #include "HostOpsImpl.h"
 
@@ -30,6 +31,7 @@ void Application::NewProject()
     userOrigin_ = API_Coord3D{};
     nextIndex_ = 1;
     nextStamp_ = 1;
+    ResetProjectAttributes();
 }
 
 API_Guid Application::AddElement(API_ElemTypeID type, int16_t floor, int16_t layer)

@@ -1,0 +1,25 @@
+#include "shell/host/HostMemo.h"
+
+#include <cstring>
+
+#include "GSRoot.h"
+#include "shell/ApiForward.h"
+
+GSErrCode HostGetElementMemo(const API_Guid& guid, API_ElementMemo* memo, uint64_t mask)
+{
+    return ACAPI_Element_GetMemo(&guid, memo, mask);
+}
+
+void HostDisposeElemMemo(API_ElementMemo* memo)
+{
+    if (memo == nullptr)
+        return;
+    // Polygon memos are also built by the add-on itself, with no host present.
+    BMKillHandle(&memo->coords);
+    BMKillHandle(&memo->pends);
+    BMKillHandle(&memo->parcs);
+    BMKillHandle(&memo->vertexIDs);
+    if (memo->params != nullptr || memo->elemInfoString != nullptr)
+        ACAPI_DisposeElemMemoHdls(memo);
+    std::memset(memo, 0, sizeof *memo);
+}
