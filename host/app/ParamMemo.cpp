@@ -164,34 +164,6 @@ ElementRec* LiveElement(const API_Guid& guid, GSErrCode& err)
     return err == NoError ? e : nullptr;
 }
 
-// A slab's outline as one closed contour.
-GSErrCode PolygonToMemo(const ElementRec& e, API_ElementMemo& memo)
-{
-    const auto& pts = e.geometry.points;
-    if (e.rec.header.typeID != API_SlabID || pts.size() < 3)
-        return NoError;
-    const size_t n = pts.size();
-    memo.coords = BMAllocateHandle(GSSize((n + 2) * sizeof(API_Coord)), 0, 0);
-    memo.pends = BMAllocateHandle(GSSize(2 * sizeof(int32_t)), 0, 0);
-    memo.vertexIDs = BMAllocateHandle(GSSize((n + 2) * sizeof(uint32_t)), 0, 0);
-    if (memo.coords == nullptr || memo.pends == nullptr || memo.vertexIDs == nullptr)
-        return APIERR_MEMFULL;
-    auto* c = reinterpret_cast<API_Coord*>(*memo.coords);
-    auto* ids = reinterpret_cast<uint32_t*>(*memo.vertexIDs);
-    c[0] = API_Coord{0.0, 0.0};
-    ids[0] = uint32_t(n);
-    for (size_t i = 0; i < n; ++i) {
-        c[i + 1] = API_Coord{pts[i][0], pts[i][1]};
-        ids[i + 1] = uint32_t(i + 1);
-    }
-    c[n + 1] = c[1];
-    ids[n + 1] = 1;
-    auto* ends = reinterpret_cast<int32_t*>(*memo.pends);
-    ends[0] = 0;
-    ends[1] = int32_t(n + 1);
-    return NoError;
-}
-
 bool HasParams(const ElementRec& e)
 {
     const API_ElemTypeID t = e.rec.header.typeID;
@@ -200,40 +172,23 @@ bool HasParams(const ElementRec& e)
 
 }  // namespace
 
-GSErrCode Host_ACAPI_Element_GetMemo(const API_Guid* guid, API_ElementMemo* memo, uint64_t mask)
+GSErrCode hostapp::FillParamMemoParts(const ElementRec& e, API_ElementMemo& memo, uint64_t mask)
 {
-    if (guid == nullptr || memo == nullptr)
-        return APIERR_BADPARS;
-    std::memset(memo, 0, sizeof *memo);
-    GSErrCode err;
-    ElementRec* e = LiveElement(*guid, err);
-    if (e == nullptr)
-        return err;
-    if ((mask & APIMemoMask_Polygon) != 0)
-        err = PolygonToMemo(*e, *memo);
-    if (err == NoError && (mask & APIMemoMask_AddPars) != 0 && HasParams(*e))
-        err = hostapp::ParamsToHandle(e->params, &memo->params);
-    if (err != NoError) {
-        Host_ACAPI_DisposeElemMemoHdls(memo);
-        return err;
+    if ((mask & APIMemoMask_AddPars) != 0 && HasParams(e)) {
+        GSErrCode err = ParamsToHandle(e.params, &memo.params);
+        if (err != NoError)
+            return err;
     }
     if ((mask & APIMemoMask_ElemInfoString) != 0)
-        memo->elemInfoString = new GS::UniString(GS::UTF8ToUTF16(e->idText));
+        memo.elemInfoString = new GS::UniString(GS::UTF8ToUTF16(e.idText));
     return NoError;
 }
 
-GSErrCode Host_ACAPI_DisposeElemMemoHdls(API_ElementMemo* memo)
+void hostapp::DisposeParamMemoParts(API_ElementMemo& memo)
 {
-    if (memo == nullptr)
-        return APIERR_BADPARS;
-    hostapp::DisposeParamsHandle(&memo->params);
-    delete memo->elemInfoString;
-    BMKillHandle(&memo->coords);
-    BMKillHandle(&memo->pends);
-    BMKillHandle(&memo->parcs);
-    BMKillHandle(&memo->vertexIDs);
-    std::memset(memo, 0, sizeof *memo);
-    return NoError;
+    DisposeParamsHandle(&memo.params);
+    delete memo.elemInfoString;
+    memo.elemInfoString = nullptr;
 }
 
 // Gives an element the memo's parameters and ID text; the parts absent from the memo or

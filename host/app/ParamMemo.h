@@ -16,6 +16,9 @@ void DisposeParamsHandle(API_AddParType*** params);
 // The list of a handle of records; APIERR_BADPARS (with the reason) for a record the
 // model cannot hold.
 GSErrCode ParamsFromHandle(API_AddParType** h, std::vector<LibParam>& out, std::string& error);
+// The parameter and ID-text parts of an element's memo, and their release.
+GSErrCode FillParamMemoParts(const ElementRec& e, API_ElementMemo& memo, uint64_t mask);
+void DisposeParamMemoParts(API_ElementMemo& memo);
 // The memo's parts named by the mask go to the element.
 GSErrCode ApplyMemo(ElementRec& e, const API_ElementMemo& memo, uint64_t mask);
 
