@@ -25,11 +25,11 @@ GSErrCode IsSuspendGroupOn(void* par1, void*, void*)
 const bool kRegistered =
     hostapp::RegisterSelector(hostapp::SelectorOp::Environment, APIEnv_IsSuspendGroupOnID, &IsSuspendGroupOn);
 
-// The group holding this one at the top of its chain.
-API_Guid OutermostGroup(API_Guid g)
+// The group of the chain from g upwards whose parent is `below` (or the top of the chain).
+API_Guid TopGroupBelow(API_Guid g, const API_Guid& below)
 {
     auto& groups = Application::Get().Groups();
-    for (auto it = groups.find(g); it != groups.end() && it->second.parent != APINULLGuid;
+    for (auto it = groups.find(g); it != groups.end() && it->second.parent != APINULLGuid && it->second.parent != below;
          it = groups.find(it->second.parent))
         g = it->second.parent;
     return g;
@@ -111,12 +111,14 @@ GSErrCode Host_ACAPI_ElementGroup_Create(const API_Guid* elems, int32_t nElems, 
     }
     const API_Guid g = FreshGroupGuid();
     app.Groups()[g].parent = parent;
-    // A member already grouped brings its whole group along, nested in the new one.
+    // A member directly in the parent (or in no group) moves into the new group; a member
+    // of a group inside the parent brings that group along, nested in the new one.
     for (ElementRec* e : members) {
-        if (e->rec.header.groupGuid == APINULLGuid) {
+        const API_Guid own = e->rec.header.groupGuid;
+        if (own == parent) {
             e->rec.header.groupGuid = g;
         } else {
-            const API_Guid top = OutermostGroup(e->rec.header.groupGuid);
+            const API_Guid top = TopGroupBelow(own, parent);
             if (top != g)
                 app.Groups()[top].parent = g;
         }

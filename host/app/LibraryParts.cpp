@@ -186,6 +186,11 @@ bool Library::ParsePart(const std::string& text, LibraryPart& part, std::string&
             for (size_t i = 0; i < a->size(); ++i)
                 p.ancestry.push_back(NeedGuid((*a)[i], "ancestry[" + std::to_string(i) + "]"));
         }
+        if (auto pl = j.find("placeable"); pl != j.end()) {
+            if (!pl->is_boolean())
+                throw FieldError{"placeable", "must be true or false"};
+            p.placeable = pl->get<bool>();
+        }
         if (j.contains("type"))
             p.type = NeedString(j, "type", "");
         if (p.type != "object")
@@ -277,7 +282,7 @@ GSErrCode Host_ACAPI_LibPart_Get(API_LibPart* libPart)
     std::memset(libPart, 0, sizeof *libPart);
     libPart->index = index;
     libPart->typeID = APILib_ObjectID;
-    libPart->isPlaceable = 1;
+    libPart->isPlaceable = p->placeable ? 1 : 0;
     std::u16string name = hostapp::Utf8ToUtf16(p->name);
     name.resize(std::min<size_t>(name.size(), 127));
     std::memcpy(libPart->docu_UName, name.data(), name.size() * sizeof(char16_t));

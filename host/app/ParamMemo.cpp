@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "GSGuid.h"
 #include "GSRoot.h"
 #include "HostApp.h"
 #include "HostOpsImpl.h"
@@ -277,10 +278,19 @@ GSErrCode Host_ACAPI_LibPart_Search(API_LibPart* libPart)
     const Library& lib = Library::Get();
     int32_t found = 0;
     if (libPart->ownUnID[0] != '\0') {
-        std::string unID(libPart->ownUnID, strnlen(libPart->ownUnID, sizeof libPart->ownUnID));
+        // "{MAIN}-{REVISION}": the main GUID decides; a null revision matches any revision.
+        const std::string unID(libPart->ownUnID, strnlen(libPart->ownUnID, sizeof libPart->ownUnID));
+        API_Guid main, revision = APINULLGuid;
+        const size_t cut = unID.find('}');
+        if (cut == std::string::npos || !GS::StringToGuid(unID.substr(1, cut - 1), main))
+            return APIERR_BADNAME;
+        const size_t open = unID.find('{', cut);
+        if (open != std::string::npos)
+            GS::StringToGuid(unID.substr(open + 1, unID.find('}', open) - open - 1), revision);
         for (int32_t i = 1; i <= lib.Count() && found == 0; ++i) {
             const hostapp::LibraryPart* p = lib.ByIndex(i);
-            if (hostapp::LibPartUnID(p->mainGuid, p->revisionGuid) == unID)
+            if (p->mainGuid == main && (revision == APINULLGuid || p->revisionGuid == revision) &&
+                (libPart->typeID == 0 || libPart->typeID == APILib_ObjectID))
                 found = i;
         }
     } else {
@@ -289,7 +299,8 @@ GSErrCode Host_ACAPI_LibPart_Search(API_LibPart* libPart)
             ++len;
         const std::u16string name(libPart->docu_UName, len);
         for (int32_t i = 1; i <= lib.Count() && found == 0; ++i)
-            if (GS::UTF8ToUTF16(lib.ByIndex(i)->name) == name)
+            if (GS::UTF8ToUTF16(lib.ByIndex(i)->name) == name &&
+                (libPart->typeID == 0 || libPart->typeID == APILib_ObjectID))
                 found = i;
     }
     if (found == 0)
