@@ -115,7 +115,7 @@ GSErrCode Host_ACAPI_ElementGroup_Create(const API_Guid* elems, int32_t nElems, 
     // of a group inside the parent brings that group along, nested in the new one.
     for (ElementRec* e : members) {
         const API_Guid own = e->rec.header.groupGuid;
-        if (own == parent) {
+        if (own == parent || own == APINULLGuid) {
             e->rec.header.groupGuid = g;
         } else {
             const API_Guid top = TopGroupBelow(own, parent);
