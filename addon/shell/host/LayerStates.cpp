@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
 #include "shell/ApiForward.h"
 #include "shell/TextUtils.h"
@@ -71,4 +72,11 @@ void DisposeAttribute(API_Attribute* attribute)
     // The host's surface materials carry no texture file location to release.
     if (attribute != nullptr)
         std::memset(attribute, 0, sizeof *attribute);
+}
+
+const API_CompositeSkin& GetComp(const CompositeWrapper& composite, int32_t index)
+{
+    if (!composite.HasItems() || index < 0 || index >= composite.ItemCount())
+        throw std::out_of_range("GetComp");
+    return composite.Item(index);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ApiAttributes.h"
+#include "shell/host/AttributeLookups.h"
 
 class LayerStateList {
 public:
@@ -39,3 +40,6 @@ bool FindLayerByUniName(const char* utf8Name, API_Attribute* layer, GSErrCode* e
 bool AttributeExists(API_AttrTypeID type, int16_t index);
 // Releases what the record holds and zeroes it.
 void DisposeAttribute(API_Attribute* attribute);
+// The skin of that index of a composite read with its definition; std::out_of_range
+// "GetComp" when the composite has no skins or the index is not below their count.
+const API_CompositeSkin& GetComp(const CompositeWrapper& composite, int32_t index);

@@ -194,6 +194,19 @@ TEST_F(LayersTest, LookUps)
     EXPECT_FALSE(AttributeExists(API_LayerID, 999));
     DisposeAttribute(&a);
     EXPECT_EQ(a.header.index, 0);
+
+    CompositeWrapper comp;
+    ASSERT_EQ(comp.Load(GetAttrIndexByUniName(API_CompWallID, "Timber Frame Wall")), NoError);
+    ASSERT_GT(comp.ItemCount(), 0);
+    EXPECT_GT(GetComp(comp, 0).thickness, 0);
+    for (int32_t bad : {-1, comp.ItemCount()}) {
+        try {
+            GetComp(comp, bad);
+            FAIL() << bad;
+        } catch (const std::out_of_range& e) {
+            EXPECT_STREQ(e.what(), "GetComp");
+        }
+    }
 }
 
 class StoriesTest : public woxtest::HostFixture {
