@@ -206,8 +206,10 @@ GSErrCode hostapp::ApplyMemo(ElementRec& e, const API_ElementMemo& memo, uint64_
         if (err != NoError)
             return err;
     }
-    if (withParams)
+    if (withParams) {
         e.params = std::move(params);
+        SyncRecordFromGeometry(e);
+    }
     if ((mask & APIMemoMask_ElemInfoString) != 0 && memo.elemInfoString != nullptr)
         e.idText = memo.elemInfoString->ToUTF8();
     return NoError;
@@ -239,6 +241,7 @@ GSErrCode Host_ACAPI_Element_ChangeParameters(API_Elem_Head** elemHeads, int32_t
         return err;
     for (ElementRec* e : elems) {
         e->params = params;
+        hostapp::SyncRecordFromGeometry(*e);  // A and B of the record follow the parameters
         Application::Get().TouchElement(*e);
     }
     return NoError;

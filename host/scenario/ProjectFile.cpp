@@ -397,6 +397,8 @@ ElementRec ElementFromJson(const Reader& r)
     if (bytes.size() > sizeof(API_Element) - sizeof(API_Elem_Head))
         tail.Fail("is longer than an element record");
     std::memcpy(e.rec.bytes + sizeof(API_Elem_Head), bytes.data(), bytes.size());
+    if (h.typeID == API_ObjectID)
+        e.rec.object.libInd = e.libInd;  // the index in the library loaded now
     return e;
 }
 

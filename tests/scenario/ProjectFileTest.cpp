@@ -59,6 +59,7 @@ protected:
         hostapp::LibParam mc{"iMc", "real", 2, 3, {1, 2, 3, 4, 5, 6.5}, {}};
         hostapp::LibParam names{"iMcStr", "string", 2, 0, {}, {"a \"quoted\" text", "\xC3\xA4"}};
         o.params = {len, mc, names};
+        hostapp::SyncRecordFromGeometry(o);
 
         app.AutoTexts().push_back({u"Project name", u"PROJECTNAME", u"Talo \u00E4 \U0001F3E0"});
         app.ModuleData()[""] = {1, GS_WIN_PLATFORM_SIGN, std::string("\x01\x02", 2)};
