@@ -57,8 +57,11 @@ struct Group {
 };
 
 struct GridSettings {
-    double originX = 0.0, originY = 0.0, angle = 0.0;
+    double originX = 0.0, originY = 0.0;
+    double angle = 0.0;  // degrees
     double stepX = 1.0, stepY = 1.0;
+    bool snapOn = false;
+    bool rotated = false;
 };
 
 class Application {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ApiGrid.h"
 #include "ApiStories.h"
 #include "GSRoot.h"
 #include "HostApp.h"
@@ -74,10 +75,13 @@ GSErrCode GetGridSettings(void* par1, void*, void*)
     auto* grid = static_cast<API_GridType*>(par1);
     std::memset(grid, 0, sizeof *grid);
     const hostapp::GridSettings& g = Application::Get().Grid();
-    grid->origin = API_Coord{g.originX, g.originY};
+    grid->snapSpaceX = g.stepX;
+    grid->snapSpaceY = g.stepY;
     grid->angle = g.angle;
-    grid->stepX = g.stepX;
-    grid->stepY = g.stepY;
+    grid->origoX = g.originX;
+    grid->origoY = g.originY;
+    grid->snapOn = g.snapOn;
+    grid->rotated = g.rotated;
     return NoError;
 }
 
@@ -92,7 +96,7 @@ GSErrCode GetLocOrigo(void* par1, void*, void*)
 const bool kRegistered =
     hostapp::RegisterSelector(hostapp::SelectorOp::Environment, APIEnv_GetStorySettingsID, &GetStorySettings) &&
     hostapp::RegisterSelector(hostapp::SelectorOp::Environment, APIEnv_ChangeStorySettingsID, &ChangeStorySettings) &&
-    hostapp::RegisterSelector(hostapp::SelectorOp::Database, APIDb_GetGridSettingsID, &GetGridSettings) &&
+    hostapp::RegisterSelector(hostapp::SelectorOp::Environment, APIEnv_GetGridID, &GetGridSettings) &&
     hostapp::RegisterSelector(hostapp::SelectorOp::Database, APIDb_GetLocOrigoID, &GetLocOrigo);
 
 }  // namespace

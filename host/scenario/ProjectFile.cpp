@@ -437,7 +437,7 @@ void ReadStoriesAndGroups(const Reader& r, std::vector<Story>& stories, int16_t&
     }
     if (r.Has("grid")) {
         Reader g = r.At("grid");
-        g.OnlyKeys({"origin", "angle", "step"});
+        g.OnlyKeys({"origin", "angle", "step", "snap", "rotated"});
         Reader o = g.At("origin"), st = g.At("step");
         if (o.ArraySize() != 2)
             o.Fail("must be [x, y]");
@@ -448,6 +448,8 @@ void ReadStoriesAndGroups(const Reader& r, std::vector<Story>& stories, int16_t&
         grid.angle = g.At("angle").Number();
         grid.stepX = st.At(size_t(0)).Number();
         grid.stepY = st.At(size_t(1)).Number();
+        grid.snapOn = g.Has("snap") && g.At("snap").Bool();
+        grid.rotated = g.Has("rotated") && g.At("rotated").Bool();
     }
     if (r.Has("userOrigin")) {
         Reader u = r.At("userOrigin");
@@ -506,7 +508,7 @@ std::string ProjectToJson()
     root["currentStory"] = app.CurrentStory();
     const GridSettings& grid = app.Grid();
     root["grid"] = ordered_json{{"origin", {grid.originX, grid.originY}}, {"angle", grid.angle},
-                                {"step", {grid.stepX, grid.stepY}}};
+                                {"step", {grid.stepX, grid.stepY}}, {"snap", grid.snapOn}, {"rotated", grid.rotated}};
     const API_Coord3D& uo = app.UserOrigin();
     root["userOrigin"] = ordered_json::array({uo.x, uo.y, uo.z});
     ordered_json groups = ordered_json::array();

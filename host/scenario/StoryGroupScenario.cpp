@@ -201,7 +201,7 @@ int L_GroupsSuspended(lua_State* L)
     return 1;
 }
 
-// wox.set_grid{origin={x,y}, angle=, step={x,y}}: the fields given change.
+// wox.set_grid{origin={x,y}, angle=, step={x,y}, snap=, rotated=}: the fields given change.
 int L_SetGrid(lua_State* L)
 {
     luaL_checktype(L, 1, LUA_TTABLE);
@@ -216,6 +216,13 @@ int L_SetGrid(lua_State* L)
     g.stepX = step[0];
     g.stepY = step[1];
     g.angle = FieldNumber(L, 1, "angle", g.angle);
+    lua_getfield(L, 1, "snap");
+    if (!lua_isnil(L, -1))
+        g.snapOn = lua_toboolean(L, -1) != 0;
+    lua_getfield(L, 1, "rotated");
+    if (!lua_isnil(L, -1))
+        g.rotated = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 2);
     return 0;
 }
 

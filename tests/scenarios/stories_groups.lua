@@ -16,7 +16,7 @@ wox.check(wox.group_of(obj) == nil, "the object is in no group")
 wox.check(#wox.group_members(g) == 2, "the group has two members")
 wox.suspend_groups(true)
 wox.check(wox.groups_suspended(), "group suspension on")
-wox.set_grid { origin = { 1, 2 }, step = { 0.6, 0.6 }, angle = 0.1 }
+wox.set_grid { origin = { 1, 2 }, step = { 0.6, 0.6 }, angle = 0.1, rotated = true }
 wox.set_user_origin { 5, 6, 7 }
 
 local path = wox.save_project("stories.json")

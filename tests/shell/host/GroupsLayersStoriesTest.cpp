@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ApiGrid.h"
 #include "ApiGroups.h"
 #include "ApiLibPart.h"
 #include "ApiStories.h"
@@ -272,9 +273,11 @@ TEST_F(StoriesTest, GoingToAStoryGridAndUserOrigin)
 
     Application::Get().Grid().stepX = 0.6;
     Application::Get().UserOrigin() = API_Coord3D{1, 2, 3};
+    Application::Get().Grid().snapOn = true;
     API_GridType grid{};
-    ASSERT_EQ(ACAPI_Database(APIDb_GetGridSettingsID, &grid, nullptr, nullptr), NoError);
-    EXPECT_DOUBLE_EQ(grid.stepX, 0.6);
+    ASSERT_EQ(ACAPI_Environment(APIEnv_GetGridID, &grid, nullptr, nullptr), NoError);
+    EXPECT_DOUBLE_EQ(grid.snapSpaceX, 0.6);
+    EXPECT_TRUE(grid.snapOn);
     API_Coord3D origin{};
     ASSERT_EQ(ACAPI_Database(APIDb_GetLocOrigoID, &origin, nullptr, nullptr), NoError);
     EXPECT_DOUBLE_EQ(origin.z, 3);
