@@ -32,6 +32,8 @@ private:
     std::string what_;
 };
 char g_unknownErrName[16] = "";
+// Set at unload: the module is about to go, so no palette of it may be left open.
+bool g_logWindowShutDown = false;
 
 std::string VFormat(const char* format, va_list ap, size_t size)
 {
@@ -138,6 +140,7 @@ const char* GetMessageBoxTitle() { return g_messageBoxTitle; }
 
 void OpenLogWindow(const char* title)
 {
+    g_logWindowShutDown = false;
     vx::CAcadLogWnd& wnd = vx::CAcadLogWnd::Get();
     if (title != nullptr)
         wnd.SetTitle(GS::UniString::FromCP1252(title));
@@ -149,6 +152,8 @@ void AppendLog(const char* text)
         return;
     // The host's report window keeps every line too, so that a run can be read afterwards.
     ACAPI_WriteReport(text, false);
+    if (g_logWindowShutDown)
+        return;
     vx::CAcadLogWnd& wnd = vx::CAcadLogWnd::Get();
     wnd.Append(GS::UniString::FromCP1252(text));
 }
@@ -167,8 +172,10 @@ void LogUndoableCommandError(int32_t errCode)
     LogPrintf("ERROR: ACAPI_CallUndoableCommand() returned %d, operation aborted\n", int(errCode));
 }
 
-void CloseLogWindow()
+void CloseLogWindow(bool forGood)
 {
+    if (forGood)
+        g_logWindowShutDown = true;
     if (vx::CAcadLogWnd* wnd = vx::CAcadLogWnd::Current())
         wnd->Close();
 }
@@ -195,9 +202,10 @@ void GetElemOfTypeX(API_ElemTypeID type, const API_Guid& guid, API_Element* elem
 {
     std::memset(element, 0, sizeof *element);
     element->header.guid = guid;
+    element->header.typeID = type;
     GSErrCode err = ACAPI_Element_Get(element);
     if (err == NoError && type != 0 && element->header.typeID != type)
-        err = APIERR_BADID;
+        err = APIERR_BADINDEX;
     if (err != NoError)
         ThrowAcadErrorElem(err, guid);
 }

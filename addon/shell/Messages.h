@@ -49,8 +49,9 @@ void AppendLog(const char* text);
 // printf into 4096 bytes, then AppendLog.
 void LogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void LogUndoableCommandError(int32_t errCode);
-// Asks an open log window to close (at unload).
-void CloseLogWindow();
+// Asks an open log window to close. At unload (forGood) no new window is made afterwards:
+// later lines go to the host's report window only, until OpenLogWindow.
+void CloseLogWindow(bool forGood = false);
 
 // --- exceptions
 // Raises vx::CAcadException with the code, the null GUID and the formatted text (up to 478

@@ -90,7 +90,7 @@ TEST_F(MessagesTest, GetElemOfTypeXChecksTheType)
         GetElemOfTypeX(API_SlabID, wall, &elem);
         FAIL();
     } catch (const vx::CAcadException& e) {
-        EXPECT_EQ(e.ErrCode(), APIERR_BADID);
+        EXPECT_EQ(e.ErrCode(), APIERR_BADINDEX);
         EXPECT_EQ(e.ElemGuid(), wall);
     }
     hostapp::Application::Get().DeleteElement(wall);
@@ -216,6 +216,13 @@ TEST_F(MessagesTest, LoggingAfterTheUserClosedTheWindowOpensANewEmptyOne)
     EXPECT_EQ(LogText(), "second\n");
     CloseLogWindow();
     EXPECT_EQ(hostdg::FindOpenPanel(vx::CAcadLogWnd::kResId), nullptr);
+
+    // At unload the window closes for good: later lines reach the host's report only.
+    LogPrintf("third\n");
+    CloseLogWindow(true);
+    LogPrintf("at unload\n");
+    EXPECT_EQ(hostdg::FindOpenPanel(vx::CAcadLogWnd::kResId), nullptr);
+    EXPECT_EQ(hostapp::HostUi::Get().ReportLines().back(), "at unload\n");
     EXPECT_TRUE(hostdg::TakeFailures().empty());
 }
 
