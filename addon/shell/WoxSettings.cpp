@@ -264,6 +264,8 @@ void CWoxSettings::LogElemMessage(const API_Guid* guid, const char* text)
     }
     if (line.empty() || line.back() != '\n')
         line += '\n';
+    char title[256];
+    OpenLogWindow(GetResString(title, sizeof title, 27));
     AppendLog(line.c_str());
 }
 
