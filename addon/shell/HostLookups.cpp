@@ -11,6 +11,7 @@
 #include "IOFiles.h"
 #include "shell/ApiForward.h"
 #include "shell/Resources.h"
+#include "shell/TextUtils.h"
 
 
 char* GetIndString(char* buffer, size_t bufferLength, int32_t listId, int32_t index)

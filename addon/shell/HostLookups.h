@@ -10,8 +10,6 @@
 #include <cstring>
 #include <type_traits>
 
-#include "shell/TextUtils.h"
-
 // The string at a 1-based index of a string list of the add-on's resources, cut to the
 // buffer; null with an empty buffer when the string does not exist.
 char* GetIndString(char* buffer, size_t bufferLength, int32_t listId, int32_t index);
