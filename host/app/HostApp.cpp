@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Attributes.h"
 #include "GSGuid.h"
 #include "HostOpsImpl.h"
 
@@ -23,6 +24,7 @@ void Application::NewProject()
     autoTexts_.clear();
     nextIndex_ = 1;
     nextStamp_ = 1;
+    ResetProjectAttributes();
 }
 
 API_Guid Application::AddElement(API_ElemTypeID type, int16_t floor, int16_t layer)
