@@ -11,7 +11,6 @@
 #include "IOFiles.h"
 #include "shell/ApiForward.h"
 #include "shell/Resources.h"
-#include "shell/TextUtils.h"
 
 
 char* GetIndString(char* buffer, size_t bufferLength, int32_t listId, int32_t index)
@@ -88,16 +87,6 @@ int64_t GetFileModTime(const char* path)
     if (path == nullptr || !IO::FileExists(path))
         return 0;
     return IO::GetModificationTime(path);
-}
-
-bool MatchWildcardNoCase(const char* pattern, const char* text)
-{
-    char p[256];
-    std::snprintf(p, sizeof p, "%s", pattern != nullptr ? pattern : "");
-    AnsiLowerInPlace(p);
-    std::string t = text != nullptr ? text : "";
-    AnsiLowerInPlace(&t[0]);
-    return WildcardMatch(p, t.c_str());
 }
 
 int16_t FirstSetAttributeOfKind12()

@@ -2,7 +2,8 @@
 // Small lookups of the host shared by many tools: resource strings, the add-on's own folder
 // and the host's special folders, file times, wildcard matching, and a few vector, box and
 // sorting helpers. Element index and GUID conversions are in shell/host/ElemGuidIndex.h,
-// the folder lister (FolderFileList) in shell/FileUtils.h.
+// wildcard matching without case in shell/host/HostLookups.h, the folder lister
+// (FolderFileList) in shell/FileUtils.h.
 
 #include <cmath>
 #include <cstddef>
@@ -27,9 +28,6 @@ int32_t GetSpecialFolder(int32_t folderId, char* buffer, size_t bufferLength);
 
 // The file's modification time as the host reports it; 0 when it cannot be read.
 int64_t GetFileModTime(const char* path);
-
-// '*' and '?' matching of the lower-cased pattern (cut to 255 characters) and text.
-bool MatchWildcardNoCase(const char* pattern, const char* text);
 
 // Zeroes the host's selection information record.
 template <class SelectionInfo>

@@ -1,5 +1,5 @@
-// Host lookups: resource strings, the add-on's folder, special folders, file times,
-// wildcard matching and the small vector and sort helpers.
+// Host lookups: resource strings, the add-on's folder, special folders, file times and
+// the small vector and sort helpers.
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 
 namespace {
 
-class HostLookupsTest : public woxtest::HostFixture {};
+class ShellLookupsTest : public woxtest::HostFixture {};
 
-TEST_F(HostLookupsTest, FormatIndStringFormatsOrNamesTheMissingString)
+TEST_F(ShellLookupsTest, FormatIndStringFormatsOrNamesTheMissingString)
 {
     char buf[128];
     EXPECT_STREQ(FormatIndString(buf, sizeof buf, 31200, 5, 7), "7 elements");
@@ -28,14 +28,14 @@ TEST_F(HostLookupsTest, FormatIndStringFormatsOrNamesTheMissingString)
     EXPECT_STREQ(buf, "");
 }
 
-TEST_F(HostLookupsTest, AddOnPathWithAndWithoutFileName)
+TEST_F(ShellLookupsTest, AddOnPathWithAndWithoutFileName)
 {
     char buf[260];
     EXPECT_STREQ(GetAddOnPath(buf, sizeof buf, true), hostapp::kAddOnModuleWin);
     EXPECT_STREQ(GetAddOnPath(buf, sizeof buf, false), hostapp::kAddOnFolderWin);
 }
 
-TEST_F(HostLookupsTest, SpecialFolderGetsOneTrailingBackslash)
+TEST_F(ShellLookupsTest, SpecialFolderGetsOneTrailingBackslash)
 {
     char buf[260];
     ASSERT_EQ(GetSpecialFolder(CSIDL_PERSONAL, buf, sizeof buf), NoError);
@@ -52,25 +52,18 @@ TEST_F(HostLookupsTest, SpecialFolderGetsOneTrailingBackslash)
     EXPECT_STREQ(buf, "");
 }
 
-TEST_F(HostLookupsTest, FileModTimeIsZeroForAMissingFile)
+TEST_F(ShellLookupsTest, FileModTimeIsZeroForAMissingFile)
 {
     woxtest::WriteRealFile(dataDir_ + "/t.xml", "x");
     EXPECT_NE(GetFileModTime((std::string(hostapp::kDataFolderWin) + "T.XML").c_str()), 0);
     EXPECT_EQ(GetFileModTime((std::string(hostapp::kDataFolderWin) + "none.xml").c_str()), 0);
 }
 
-TEST(HostLookups, MatchWildcardNoCase)
-{
-    EXPECT_TRUE(MatchWildcardNoCase("CNC*.lua", "cnc_Fanuc.LUA"));
-    EXPECT_TRUE(MatchWildcardNoCase("\xC5?.txt", "\xE5x.TXT"));  // Å and å
-    EXPECT_FALSE(MatchWildcardNoCase("cnc*.lua", "cn.lua"));
-}
-
 struct V3 {
     double x, y, z;
 };
 
-TEST(HostLookups, IsSameOrOpposite)
+TEST(ShellLookups, IsSameOrOpposite)
 {
     struct Case {
         V3 a, b;
@@ -86,7 +79,7 @@ TEST(HostLookups, IsSameOrOpposite)
         EXPECT_EQ(IsSameOrOpposite(c.a, c.b, 1e-4), c.expected) << c.b.y << " " << c.b.z;
 }
 
-TEST(HostLookups, AddScaledAndBoxUnion)
+TEST(ShellLookups, AddScaledAndBoxUnion)
 {
     V3 p{1, 2, 3};
     AddScaled(p, V3{1, 0, -1}, 2.0);
@@ -103,7 +96,7 @@ TEST(HostLookups, AddScaledAndBoxUnion)
     EXPECT_EQ(box.yMax, 3.0);
 }
 
-TEST(HostLookups, ByXThenYOrdersNearlyEqualPointsByTag)
+TEST(ShellLookups, ByXThenYOrdersNearlyEqualPointsByTag)
 {
     struct P {
         double x, y;
@@ -117,7 +110,7 @@ TEST(HostLookups, ByXThenYOrdersNearlyEqualPointsByTag)
     EXPECT_EQ(tags, (std::vector<int>{7, 9, 1, 3}));
 }
 
-TEST(HostLookups, ClearSelectionInfoZeroesTheRecord)
+TEST(ShellLookups, ClearSelectionInfoZeroesTheRecord)
 {
     struct Sel {
         int32_t typeID;

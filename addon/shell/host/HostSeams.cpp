@@ -17,7 +17,7 @@ double GetCurrentStoryLevel()
     throw std::runtime_error("GetStoryTypeX: the host's stories are not available");
 }
 
-bool FindLayerByName(const char*, int16_t*, int32_t*)
+bool FindLayerByName(const char*, API_Attribute*, GSErrCode*)
 {
     throw std::runtime_error("FindLayerByName: the host's layers are not available");
 }

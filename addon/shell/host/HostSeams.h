@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "ApiAttributes.h"
+
 // The value in the user's units as text and the unit label (host preferences of the kind).
 const char* FormatValueInUnits(double value, int32_t unitKind, char* buffer, size_t size, int32_t prefKind,
                                int32_t* unitCodes);
@@ -13,5 +15,6 @@ const char* FormatValueInUnits(double value, int32_t unitKind, char* buffer, siz
 void GetReferenceLevels(char* name1, char* name2, size_t nameSize, double* level1, double* level2);
 // The level of the current story.
 double GetCurrentStoryLevel();
-// Finds a layer by its name; the host's error through err.
-bool FindLayerByName(const char* name, int16_t* layerIndex, int32_t* err);
+// The layer attribute with the name (at most 255 characters); the host's error through err
+// when one is given; true on success.
+bool FindLayerByName(const char* name, API_Attribute* layer, GSErrCode* err);
