@@ -1,28 +1,18 @@
 #include "shell/host/ElemGroup.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "ApiGroups.h"
 #include "GSRoot.h"
-#include "shell/AcadException.h"
 #include "shell/ApiForward.h"
+#include "shell/Messages.h"
 
 namespace {
 
 API_Element FetchX(const API_Guid& guid)
 {
     API_Element elem{};
-    elem.header.guid = guid;
-    GSErrCode err = ACAPI_Element_Get(&elem);
-    if (err != NoError) {
-        char name[16];
-        std::snprintf(name, sizeof name, "%08X", static_cast<uint32_t>(err));
-        for (const auto& e : kApiErrorNames)
-            if (e.code == err)
-                throw vx::CAcadException(err, guid, e.name);
-        throw vx::CAcadException(err, guid, name);
-    }
+    GetElemOfTypeX(API_ZombieElemID, guid, &elem);
     return elem;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -11,8 +10,8 @@
 #include "ApiLibPart.h"
 #include "GSRoot.h"
 #include "UniString.h"
-#include "shell/AcadException.h"
 #include "shell/ApiForward.h"
+#include "shell/Messages.h"
 #include "shell/TextUtils.h"
 
 namespace {
@@ -23,30 +22,6 @@ constexpr double kArrayCmpEps = 5e-4;
 constexpr uint64_t kMemoParamsAndInfo = APIMemoMask_AddPars | APIMemoMask_ElemInfoString;
 
 const char16_t kEmptyText[1] = {0};
-
-// The host's name of an error, or the code as eight hex digits.
-std::string ErrName(GSErrCode code)
-{
-    for (const auto& e : kApiErrorNames)
-        if (e.code == code)
-            return e.name;
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "%08X", static_cast<uint32_t>(code));
-    return hex;
-}
-
-[[noreturn]] void ThrowElemError(GSErrCode code, const API_Guid& guid, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
-
-void ThrowElemError(GSErrCode code, const API_Guid& guid, const char* format, ...)
-{
-    char text[479];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    throw vx::CAcadException(code, guid, std::string(text) + "\n\n" + ErrName(code));
-}
 
 // Names of at most API_NameLen bytes, not always terminated.
 size_t NameLen(const char* name) { return strnlen(name, API_NameLen); }
@@ -636,7 +611,7 @@ bool CParamHandler::OpenLibPart(int32_t libInd)
 void CParamHandler::OpenLibPartX(int32_t libInd)
 {
     if (!OpenLibPart(libInd))
-        throw CAcadException(err_, APINULLGuid, std::string("Libpart not found\n\n") + ErrName(err_));
+        ThrowAcadError(err_, "Libpart not found");
 }
 
 bool CParamHandler::CopyFrom(const CParamHandler& other)
@@ -709,8 +684,8 @@ void CParamHandler::ThrowMissing(const char* name)
 {
     char part[256];
     GetLibPartName(part, sizeof part);
-    ThrowElemError(APIERR_NOMORE, guid_, "Library part [%s] does not have parameter [%s]", part,
-                   name != nullptr ? name : "");
+    ThrowAcadErrorElem(APIERR_NOMORE, guid_, "Library part [%s] does not have parameter [%s]", part,
+                       name != nullptr ? name : "");
 }
 
 double CParamHandler::GetNumX(const char* name)
@@ -777,7 +752,7 @@ char* CParamHandler::GetLibPartName(char* buffer, int32_t bufferLength)
     part.index = libInd_;
     GSErrCode err = ACAPI_LibPart_Get(&part);
     if (err != NoError) {
-        std::snprintf(buffer, size_t(bufferLength), "? (%s)", ErrName(err).c_str());
+        std::snprintf(buffer, size_t(bufferLength), "? (%s)", ApiErrName(err));
         return buffer;
     }
     char16_t name[129] = {};

@@ -67,3 +67,18 @@ bool FindStoryByName(API_StoryInfo& info, const char* name, int16_t* index, bool
     }
     return false;
 }
+
+double GetCurrentStoryLevel()
+{
+    API_StoryInfo info{};
+    struct Release {
+        API_StoryInfo& info;
+        ~Release()
+        {
+            GSHandle h = reinterpret_cast<GSHandle>(info.data);
+            BMKillHandle(&h);
+        }
+    } release{info};
+    FindStory(info, 0);  // reads the information
+    return GetStoryTypeX(info, info.actStory).level;
+}

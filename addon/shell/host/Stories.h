@@ -14,3 +14,6 @@ double GetStoryHeight(API_StoryInfo& info, int16_t index);
 // The first story named so (without regard to case), or with patterns matching any of the
 // '|'-separated wildcard patterns of name.
 bool FindStoryByName(API_StoryInfo& info, const char* name, int16_t* index, bool patterns);
+// The level of the current story; std::out_of_range as GetStoryTypeX when the host cannot
+// name it.
+double GetCurrentStoryLevel();

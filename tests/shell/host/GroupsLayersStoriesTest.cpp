@@ -270,6 +270,7 @@ TEST_F(StoriesTest, GoingToAStoryGridAndUserOrigin)
     EXPECT_EQ(ACAPI_Environment(APIEnv_ChangeStorySettingsID, &cmd, nullptr, nullptr), APIERR_BADINDEX);
     ASSERT_NE(FindStory(info, 1), nullptr);
     EXPECT_EQ(info.actStory, 1);
+    EXPECT_DOUBLE_EQ(GetCurrentStoryLevel(), 3.0);
 
     Application::Get().Grid().stepX = 0.6;
     Application::Get().UserOrigin() = API_Coord3D{1, 2, 3};
