@@ -96,11 +96,54 @@ struct API_Elem_Head {
     int32_t filler[9];
 };
 
+// Plan and model coordinates, metres.
+struct API_Coord {
+    double x;
+    double y;
+};
+struct API_Coord3D {
+    double x;
+    double y;
+    double z;
+};
+struct API_Box {
+    double xMin;
+    double yMin;
+    double xMax;
+    double yMax;
+};
+struct API_Box3D {
+    double xMin;
+    double yMin;
+    double zMin;
+    double xMax;
+    double yMax;
+    double zMax;
+};
+
+// The type-specific records; each begins with the head.
+#include "records/ApiWall.h"
+#include "records/ApiOpening.h"
+#include "records/ApiSlab.h"
+#include "records/ApiRoof.h"
+#include "records/ApiColumn.h"
+#include "records/ApiBeam.h"
+#include "records/ApiSection.h"
+
 // One element record; the type-specific records share the head at offset 0.
 union API_Element {
     API_Elem_Head header;
+    API_WallType wall;
+    API_WindowType window;
+    API_DoorType door;
+    API_SlabType slab;
+    API_RoofType roof;
+    API_ColumnType column;
+    API_BeamType beam;
+    API_SectElemType sectElem;
     uint8_t bytes[3072];
 };
+static_assert(sizeof(API_Element) == 3072, "an element record is 3072 bytes");
 
 // Add-on data attached to a single element.
 struct API_ElementUserData {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "GSGuid.h"
+#include "HostEdits.h"
 #include "HostOpsImpl.h"
 
 namespace hostapp {
@@ -23,6 +24,7 @@ void Application::NewProject()
     autoTexts_.clear();
     nextIndex_ = 1;
     nextStamp_ = 1;
+    ResetEditState();
 }
 
 API_Guid Application::AddElement(API_ElemTypeID type, int16_t floor, int16_t layer)
@@ -101,6 +103,14 @@ API_Guid Application::FreshGuid() const
     while (byGuid_.count(g) != 0)
         g = GS::NewGuid();
     return g;
+}
+
+void Application::ReplaceAllElements(const std::vector<ElementRec>& elements)
+{
+    elements_ = elements;
+    byGuid_.clear();
+    for (size_t i = 0; i < elements_.size(); ++i)
+        byGuid_[elements_[i].rec.header.guid] = i;
 }
 
 void Application::TouchElement(ElementRec& elem) { elem.rec.header.modiStamp = nextStamp_++; }

@@ -76,6 +76,11 @@ public:
     void SetNextIndex(int32_t next) { nextIndex_ = next; }
     ElementRec& InsertElement(const ElementRec& rec);  // keeps the record's GUID and index
 
+    // Every element ever made, deleted or not, in creation order (undo keeps copies).
+    const std::vector<ElementRec>& AllElements() const { return elements_; }
+    // Puts back a copy taken from AllElements (indices stay as they are: never reused).
+    void ReplaceAllElements(const std::vector<ElementRec>& elements);
+
 private:
     Application();
     API_Guid FreshGuid() const;  // a GUID no element of the project has
