@@ -5,7 +5,7 @@
 
 #include "ApiTypes.h"
 #include "ApiLibPart.h"
-#include "ApiMemo.h"
+#include "ApiElemGeometry.h"
 #include "ApiSelection.h"
 #include "ApiNotify.h"
 #include "FuncTable.h"

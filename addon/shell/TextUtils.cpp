@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <stdexcept>
 
 namespace {
@@ -388,39 +389,56 @@ void SplitTokens(std::vector<char*>& tokens, char* text, char separator)
     }
 }
 
-bool WildcardMatch(const char* pattern, const char* text)
+namespace {
+
+// The match of the pattern from pi against the text from ti. Positions already known to
+// fail are remembered, so patterns with many stars cost polynomial, not exponential, time.
+bool WildcardMatchFrom(const char* pattern, size_t pi, const char* text, size_t ti, size_t textLen,
+                       std::vector<bool>& failed)
 {
-    const char* p = pattern;
-    const char* t = text;
+    const size_t patternLen = std::strlen(pattern);
     for (;;) {
-        char c = *p;
+        char c = pattern[pi];
         if (c == 0)
-            return *t == 0;
+            return ti == textLen;
         if (c == '*') {
-            const char* tail = p + 1;
-            if (*tail == 0)
+            size_t tail = pi + 1;
+            if (pattern[tail] == 0)
                 return true;
-            if (std::strchr(tail, '*') == nullptr) {
-                size_t tailLen = std::strlen(tail);
-                size_t textLen = std::strlen(t);
-                if (textLen < tailLen)
+            if (std::strchr(pattern + tail, '*') == nullptr) {
+                size_t tailLen = patternLen - tail;
+                if (textLen - ti < tailLen)
                     return false;
-                t += textLen - tailLen;
-                p = tail;
+                ti = textLen - tailLen;
+                pi = tail;
                 continue;
             }
-            for (; *t != 0; ++t)
-                if (WildcardMatch(tail, t))
+            for (; ti < textLen; ++ti) {
+                size_t key = tail * (textLen + 1) + ti;
+                if (failed[key])
+                    continue;
+                if (WildcardMatchFrom(pattern, tail, text, ti, textLen, failed))
                     return true;
+                failed[key] = true;
+            }
             return false;
         }
-        if (*t == 0)
+        if (ti == textLen)
             return false;
-        if (c != '?' && c != *t)
+        if (c != '?' && c != text[ti])
             return false;
-        ++p;
-        ++t;
+        ++pi;
+        ++ti;
     }
+}
+
+}  // namespace
+
+bool WildcardMatch(const char* pattern, const char* text)
+{
+    const size_t textLen = std::strlen(text);
+    std::vector<bool> failed((std::strlen(pattern) + 1) * (textLen + 1), false);
+    return WildcardMatchFrom(pattern, 0, text, 0, textLen, failed);
 }
 
 int CompareWildcardList(const char* patterns, const char* text, char separator)

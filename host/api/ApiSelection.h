@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "ApiElemGeometry.h"
 #include "ApiTypes.h"
 
 // Kinds of the current selection.
@@ -58,8 +59,6 @@ constexpr int32_t APIFilt_IsInStructureDisplay = 0x0010;
 // Variation 0: any element variation.
 constexpr int32_t APIVarId_Generic = 0;
 
-// ACAPI_Database: par1 const API_Elem_Head*, par2 API_Box3D* out, the element's bounds.
-constexpr uint32_t APIDb_CalcBoundsID = WoxFourCC("CABO");
 // ACAPI_Goodies: par1 const int32_t* neighbour kind, par2 API_ElemTypeID* out.
 constexpr uint32_t APIAny_NeigIDToElemTypeID = WoxFourCC("NTOE");
 // ACAPI_Automate: shows the current selection alone in the 3D window.

@@ -1,6 +1,7 @@
 #pragma once
 // Plain records exchanged between the host and the add-on. No logic lives here.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -96,11 +97,87 @@ struct API_Elem_Head {
     int32_t filler[9];
 };
 
-// Plan and model coordinates, metres.
 struct API_Coord {
     double x;
     double y;
 };
+
+// An attribute index that an element side may override (surface materials): the index and,
+// two bytes after it, the overridden flag.
+struct API_OverriddenAttribute {
+    int16_t attributeIndex;
+    bool overridden;
+    uint8_t filler[5];
+};
+static_assert(offsetof(API_OverriddenAttribute, overridden) == 2, "the flag sits two bytes after the index");
+static_assert(sizeof(API_OverriddenAttribute) == 8, "an overridden attribute fills an 8-byte field");
+
+enum API_ModelElemStructureType : int32_t {
+    API_BasicStructure = 0,      // one building material
+    API_CompositeStructure = 1,  // the skins of a composite
+    API_ProfileStructure = 2     // a complex profile
+};
+
+// Lengths in metres, angles in radians.
+struct API_WallType {
+    API_Elem_Head head;
+    int16_t contPen;
+    int16_t contLtype;
+    int16_t buildingMaterial;  // basic structure
+    int16_t composite;         // composite structure
+    API_ModelElemStructureType modelElemStructureType;
+    int32_t filler;
+    API_OverriddenAttribute refMat;  // side 0: reference side
+    API_OverriddenAttribute oppMat;  // side 1: opposite side
+    API_OverriddenAttribute sidMat;  // side 2: the ends
+    API_Coord begC;
+    API_Coord endC;
+    double height;
+    double bottomOffset;
+    double thickness;
+    double thickness1;  // at the end of a trapezoid wall
+    double offset;
+    bool flipped;
+};
+
+struct API_ColumnType {
+    API_Elem_Head head;
+    int16_t contPen;
+    int16_t contLtype;
+    int16_t buildingMaterial;        // core
+    int16_t veneerBuildingMaterial;  // veneer
+    API_OverriddenAttribute material;  // the whole column; when overridden its index counts even if 0
+    API_Coord origoPos;
+    double height;
+    double bottomOffset;
+    double coreWidth;
+    double coreDepth;
+    double veneerThickness;
+    double axisRotationAngle;
+    double slantAngle;
+    double slantDirectionAngle;
+    bool isSlanted;
+};
+
+struct API_BeamType {
+    API_Elem_Head head;
+    int16_t contPen;
+    int16_t contLtype;
+    int16_t buildingMaterial;
+    int16_t profileAttr;  // complex profile, 0 none
+    API_ModelElemStructureType modelElemStructureType;
+    API_OverriddenAttribute sideMaterials[5];  // sides 0 left, 1 right, 2 top, 3 bottom, 4 ends
+    API_Coord begC;
+    API_Coord endC;
+    double width;
+    double height;
+    double offset;
+    double level;
+    double profileAngle;  // rotation about the beam's axis
+    double slantAngle;
+    bool isSlanted;
+};
+
 struct API_Coord3D {
     double x;
     double y;
@@ -112,38 +189,28 @@ struct API_Box {
     double xMax;
     double yMax;
 };
-struct API_Box3D {
-    double xMin;
-    double yMin;
-    double zMin;
-    double xMax;
-    double yMax;
-    double zMax;
-};
 
-// The type-specific records; each begins with the head.
-#include "records/ApiWall.h"
+// The records of further element kinds; each starts with the head.
 #include "records/ApiOpening.h"
-#include "records/ApiSlab.h"
 #include "records/ApiRoof.h"
-#include "records/ApiColumn.h"
-#include "records/ApiBeam.h"
 #include "records/ApiSection.h"
+#include "records/ApiSlab.h"
+#include "records/ApiWall.h"
 
 // One element record; the type-specific records share the head at offset 0.
 union API_Element {
     API_Elem_Head header;
     API_WallType wall;
+    API_ColumnType column;
+    API_BeamType beam;
     API_WindowType window;
     API_DoorType door;
     API_SlabType slab;
     API_RoofType roof;
-    API_ColumnType column;
-    API_BeamType beam;
     API_SectElemType sectElem;
     uint8_t bytes[3072];
 };
-static_assert(sizeof(API_Element) == 3072, "an element record is 3072 bytes");
+static_assert(sizeof(API_Element) == 3072, "element records are 3072 bytes");
 
 // Add-on data attached to a single element.
 struct API_ElementUserData {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "ApiTypes.h"
+#include "ApiAttributes.h"
 #include "ApiWindows.h"
 
 constexpr int kApiSlotCount = 516;

@@ -45,8 +45,6 @@ void RecordFromGeometry(ElementRec& e)
         r.wall.thickness = g.thickness;
         r.wall.height = g.height;
         r.wall.bottomOffset = g.level;
-        if (r.wall.slantAlpha == 0.0)
-            r.wall.slantAlpha = M_PI / 2;
         break;
     case API_SlabID:
         r.slab.thickness = g.thickness;
@@ -62,10 +60,10 @@ void RecordFromGeometry(ElementRec& e)
     case API_ColumnID:
         if (!g.points.empty())
             r.column.origoPos = Pt(g.points[0]);
-        r.column.width = r.column.depth = g.thickness;
+        r.column.coreWidth = r.column.coreDepth = g.thickness;
         r.column.height = g.height;
         r.column.bottomOffset = g.level;
-        r.column.angle = g.angle;
+        r.column.axisRotationAngle = g.angle;
         break;
     case API_BeamID:
         if (g.points.size() >= 2) {
@@ -113,10 +111,10 @@ void GeometryFromRecord(ElementRec& e)
         break;
     case API_ColumnID:
         g.points = {Arr(r.column.origoPos)};
-        g.thickness = r.column.width;
+        g.thickness = r.column.coreWidth;
         g.height = r.column.height;
         g.level = r.column.bottomOffset;
-        g.angle = r.column.angle;
+        g.angle = r.column.axisRotationAngle;
         break;
     case API_BeamID:
         g.points = {Arr(r.beam.begC), Arr(r.beam.endC)};
@@ -158,8 +156,8 @@ bool ElemOutline(const ElementRec& e, std::vector<API_Coord>& out)
             out.push_back(Pt(p));
         break;
     case API_ColumnID: {
-        double c = std::cos(r.column.angle), s = std::sin(r.column.angle);
-        double hw = r.column.width / 2, hd = r.column.depth / 2;
+        double c = std::cos(r.column.axisRotationAngle), s = std::sin(r.column.axisRotationAngle);
+        double hw = r.column.coreWidth / 2, hd = r.column.coreDepth / 2;
         for (auto [u, v] : {std::pair{-hw, -hd}, {hw, -hd}, {hw, hd}, {-hw, hd}})
             out.push_back({r.column.origoPos.x + u * c - v * s, r.column.origoPos.y + u * s + v * c});
         break;

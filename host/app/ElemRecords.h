@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "ApiElemGeometry.h"
 #include "ApiNotify.h"
 #include "ApiTypes.h"
 #include "HostApp.h"

@@ -109,15 +109,22 @@ GSErrCode Host_ACAPI_Element_GetMemo(const API_Guid* guid, API_ElementMemo* memo
     const API_ElemTypeID type = e->rec.header.typeID;
     if ((mask & APIMemoMask_Polygon) != 0 && (type == API_SlabID || type == API_RoofID) &&
         !e->geometry.points.empty()) {
+        // One contour, 1-based, closed by repeating its first vertex.
         size_t n = e->geometry.points.size();
-        memo->coords = reinterpret_cast<API_Coord**>(BMAllocateHandle(GSSize((n + 2) * sizeof(API_Coord)), 0, 0));
-        if (memo->coords == nullptr)
+        memo->coords = BMAllocateHandle(GSSize((n + 2) * sizeof(API_Coord)), 0, 0);
+        memo->pends = BMAllocateHandle(GSSize(2 * sizeof(int32_t)), 0, 0);
+        if (memo->coords == nullptr || memo->pends == nullptr) {
+            Host_ACAPI_DisposeElemMemoHdls(memo);
             return APIERR_MEMFULL;
-        API_Coord* c = *memo->coords;
+        }
+        auto* c = reinterpret_cast<API_Coord*>(*memo->coords);
         c[0] = {0, 0};
         for (size_t i = 0; i < n; ++i)
             c[i + 1] = {e->geometry.points[i][0], e->geometry.points[i][1]};
         c[n + 1] = c[1];
+        auto* ends = reinterpret_cast<int32_t*>(*memo->pends);
+        ends[0] = 0;
+        ends[1] = int32_t(n + 1);
     }
     if (type == API_WallID && (mask & (APIMemoMask_WallWindows | APIMemoMask_WallDoors)) != 0) {
         std::vector<API_Guid> windows, doors;
@@ -145,7 +152,10 @@ GSErrCode Host_ACAPI_DisposeElemMemoHdls(API_ElementMemo* memo)
 {
     if (memo == nullptr)
         return APIERR_BADPARS;
-    BMKillHandle(reinterpret_cast<GSHandle*>(&memo->coords));
+    BMKillHandle(&memo->coords);
+    BMKillHandle(&memo->pends);
+    BMKillHandle(&memo->parcs);
+    BMKillHandle(&memo->vertexIDs);
     GSPtr w = reinterpret_cast<GSPtr>(memo->wallWindows), d = reinterpret_cast<GSPtr>(memo->wallDoors);
     BMKillPtr(&w);
     BMKillPtr(&d);

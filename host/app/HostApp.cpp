@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Attributes.h"
 #include "GSGuid.h"
 #include "HostEdits.h"
 #include "HostOpsImpl.h"
@@ -25,6 +26,7 @@ void Application::NewProject()
     nextIndex_ = 1;
     nextStamp_ = 1;
     ResetEditState();
+    ResetProjectAttributes();
 }
 
 API_Guid Application::AddElement(API_ElemTypeID type, int16_t floor, int16_t layer)

@@ -3,7 +3,7 @@
 // into the table. A missing implementation is a link error.
 
 #include "ApiLibPart.h"
-#include "ApiMemo.h"
+#include "ApiElemGeometry.h"
 #include "ApiSelection.h"
 #include "ApiNotify.h"
 #include "FuncTable.h"

@@ -118,7 +118,7 @@ GSErrCode DbCalcBounds(void* par1, void* par2, void*)
 {
     if (par1 == nullptr || par2 == nullptr)
         return APIERR_BADPARS;
-    const hostapp::ElementRec* e = Application::Get().FindElement(static_cast<const API_Elem_Head*>(par1)->guid);
+    const hostapp::ElementRec* e = Application::Get().FindElement(*static_cast<const API_Guid*>(par1));
     if (e == nullptr)
         return APIERR_BADID;
     return hostapp::ElemBounds(*e, *static_cast<API_Box3D*>(par2)) ? NoError : APIERR_GENERAL;

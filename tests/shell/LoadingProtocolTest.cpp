@@ -80,6 +80,15 @@ TEST(LoadingProtocol, WithoutTableEntryPointsRefuse)
     EXPECT_TRUE(Contains(r.out, "FreeData: 0x81060001")) << r.out;
 }
 
+TEST(LoadingProtocol, EmptySlotAnswersNotSupportedThroughTheForwarder)
+{
+    // Registering the menu is the first host operation the add-on needs.
+    ProbeResult r = RunProbe("--empty-slot ACAPI_Register_Menu");
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_TRUE(Contains(r.out, "CheckEnvironment: 2 ")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "RegisterInterface: 0x81060387")) << r.out;
+}
+
 TEST(LoadingProtocol, UnknownSlotNameIsAUsageError)
 {
     ProbeResult r = RunProbe("--empty-slot NoSuchOperation");

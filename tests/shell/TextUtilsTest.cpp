@@ -80,6 +80,17 @@ TEST(TextUtils, WildcardMatchTable)
         EXPECT_EQ(WildcardMatch(c.pattern, c.text), c.match) << c.pattern << " vs " << c.text;
 }
 
+TEST(TextUtils, WildcardMatchWithManyStarsFinishes)
+{
+    // Patterns come from settings files and scripts; a naive search would not end here.
+    std::string text(200, 'a');
+    std::string pattern;
+    for (int i = 0; i < 20; ++i)
+        pattern += "*a";
+    EXPECT_FALSE(WildcardMatch((pattern + "*b").c_str(), text.c_str()));
+    EXPECT_TRUE(WildcardMatch((pattern + "*").c_str(), text.c_str()));
+}
+
 TEST(TextUtils, CompareWildcardList)
 {
     EXPECT_EQ(CompareWildcardList("*.xml, *.LUA", "Script.lua", ','), 0);

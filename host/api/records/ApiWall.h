@@ -1,21 +1,6 @@
 #pragma once
-// Wall record and the wall-relation record. Included by ApiTypes.h (include that).
-
-// A wall along its reference line. The face at `offset` from the reference line lies left
-// of the wall direction, or right of it when the wall is flipped.
-struct API_WallType {
-    API_Elem_Head head;
-    API_Coord begC;
-    API_Coord endC;
-    double thickness;
-    double offset;        // distance of the reference line from the reference face
-    double bottomOffset;  // bottom above its story's level
-    double height;
-    double slantAlpha;    // radians, pi/2 for a vertical wall
-    bool flipped;
-    bool filler1[7];
-    int32_t filler2[8];
-};
+// The wall-relation record. Part of ApiTypes.h, which includes it after the element head;
+// include ApiTypes.h instead.
 
 // One connection of a wall relation: the other wall and which of its ends meets.
 struct API_WallPart {
@@ -27,19 +12,19 @@ static_assert(sizeof(API_WallPart) == 24, "connection items are 24 bytes");
 
 // How one wall meets the others; handles released with ACAPI_DisposeWallRelationHdls.
 struct API_WallRelation {
-    API_WallPart** conBeg;       // walls connected at this wall's start point
+    API_WallPart** conBeg;    // walls connected at this wall's start point
     int32_t nConBeg;
     int32_t filler1;
-    API_WallPart** conEnd;       // walls connected at this wall's end point
+    API_WallPart** conEnd;    // walls connected at this wall's end point
     int32_t nConEnd;
     int32_t filler2;
-    API_WallPart** conRef;       // this wall's end on another wall's reference line
+    API_WallPart** conRef;    // this wall's end on another wall's reference line
     int32_t nConRef;
     int32_t filler3;
-    API_WallPart** conOnRef;     // another wall's end on this wall's reference line
+    API_WallPart** conOnRef;  // another wall's end on this wall's reference line
     int32_t nConOnRef;
     int32_t filler4;
-    API_WallPart** conCross;     // crossing walls
+    API_WallPart** conCross;  // crossing walls
     int32_t nConCross;
     int32_t filler5;
     int32_t filler6[16];

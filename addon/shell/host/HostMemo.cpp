@@ -1,0 +1,23 @@
+#include "shell/host/HostMemo.h"
+
+#include "GSRoot.h"
+#include "shell/ApiForward.h"
+
+GSErrCode HostGetElementMemo(const API_Guid& guid, API_ElementMemo* memo, uint64_t mask)
+{
+    return ACAPI_Element_GetMemo(&guid, memo, mask);
+}
+
+void HostDisposeElemMemo(API_ElementMemo* memo)
+{
+    if (memo == nullptr)
+        return;
+    BMKillHandle(&memo->coords);
+    BMKillHandle(&memo->pends);
+    BMKillHandle(&memo->parcs);
+    BMKillHandle(&memo->vertexIDs);
+    GSPtr windows = reinterpret_cast<GSPtr>(memo->wallWindows), doors = reinterpret_cast<GSPtr>(memo->wallDoors);
+    BMKillPtr(&windows);
+    BMKillPtr(&doors);
+    *memo = API_ElementMemo{};
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Element memos from the host.
+
+#include <cstdint>
+
+#include "ApiElemGeometry.h"
+
+// Reads the parts of an element's memo that the mask names.
+GSErrCode HostGetElementMemo(const API_Guid& guid, API_ElementMemo* memo, uint64_t mask);
+
+// Releases every handle of a memo and zeroes the record.
+void HostDisposeElemMemo(API_ElementMemo* memo);

@@ -1,0 +1,54 @@
+#pragma once
+// The project's attributes (pens, layers, line types, fills, composites, surface materials,
+// fonts, building materials) and the current project's file location. A new project starts
+// with a default set of each kind.
+
+#include <string>
+#include <vector>
+
+#include "ApiAttributes.h"
+
+namespace hostapp {
+
+struct AttrEntry {
+    API_Attribute rec{};
+    std::vector<API_CompositeSkin> skins;  // composites only
+};
+
+class AttributeStore {
+public:
+    // Forgets every attribute and makes the default set of a new project.
+    void Reset();
+
+    static bool IsKnownType(API_AttrTypeID type);
+    int32_t Count(API_AttrTypeID type) const;
+    AttrEntry* Find(API_AttrTypeID type, int32_t index);
+    // Names compare without regard to case; 0 when there is none.
+    int16_t IndexOfName(API_AttrTypeID type, const char* name) const;
+    // Any kind when type is API_ZombieAttrID.
+    AttrEntry* FindByGuid(API_AttrTypeID type, const API_Guid& guid);
+
+    // Adds an attribute with the next index of its kind and a new GUID (both written back
+    // into the record). Composites need their skins; a building material named by a skin
+    // must exist, and a skin without a fill takes the building material's cut fill.
+    GSErrCode Create(API_Attribute& rec, const std::vector<API_CompositeSkin>* skins);
+    // Changes the attribute of rec.header.typeID and rec.header.index; its GUID stays.
+    // Without skins a composite keeps its own.
+    GSErrCode Modify(const API_Attribute& rec, const std::vector<API_CompositeSkin>* skins);
+
+private:
+    GSErrCode CheckSkins(std::vector<API_CompositeSkin>& skins);
+    std::vector<AttrEntry>& Kind(API_AttrTypeID type);
+
+    std::vector<std::vector<AttrEntry>> kinds_ = std::vector<std::vector<AttrEntry>>(API_LastAttributeID + 1);
+};
+
+AttributeStore& Attributes();
+
+// The current project's file (Windows form); empty for an untitled project.
+std::string& ProjectFileLocation();
+
+// Called when a new project starts: default attributes, untitled.
+void ResetProjectAttributes();
+
+}  // namespace hostapp
