@@ -36,7 +36,9 @@ GSErrCode FetchAny(const API_Guid& guid, API_Element& elem)
     return ACAPI_Element_Get(&elem);
 }
 
-int32_t LibIndOf(const API_Element& elem)
+}  // namespace
+
+int32_t ElemLibPartIndex(const API_Element& elem)
 {
     switch (elem.header.typeID) {
     case API_WindowID:
@@ -49,6 +51,8 @@ int32_t LibIndOf(const API_Element& elem)
         return 0;
     }
 }
+
+namespace {
 
 // The GUIDs of a host handle, which is released.
 std::vector<API_Guid> TakeGuids(GSHandle& h)
@@ -136,7 +140,7 @@ GSErrCode CElemListHolder::AddElem(const API_Element& given, CElem** entryOut)
             entry->sectionGuid = given.header.guid;
         if (elem->header.typeID == API_SectElemID)
             entry->parentGuid = elem->sectElem.parentGuid;
-        entry->libInd = LibIndOf(*elem);
+        entry->libInd = ElemLibPartIndex(*elem);
         GSErrCode err = StoreRecord(*entry, *elem);
         if (err != NoError) {
             delete entry;
@@ -437,7 +441,7 @@ bool CAcadObjListHolder::AcceptElem(const API_Element& elem, GSErrCode*)
     API_ElemTypeID t = elem.header.typeID;
     if (t != API_WindowID && t != API_DoorID && t != API_ObjectID)
         return false;
-    int32_t ind = LibIndOf(elem);
+    int32_t ind = ElemLibPartIndex(elem);
     return ind != 0 && (ind == firstIndex_ || indices_.count(ind) != 0);
 }
 

@@ -124,6 +124,9 @@ private:
     bool acceptCallback_;
 };
 
+// The library-part index of a window, door or object; 0 for other elements.
+int32_t ElemLibPartIndex(const API_Element& elem);
+
 // Fetches by GUID; with a type other than 0 the element must be of that type
 // (APIERR_BADINDEX otherwise).
 GSErrCode GetElemOfType(API_ElemTypeID type, const API_Guid& guid, API_Element& elem);
