@@ -65,6 +65,8 @@ void HostEdits::Deliver(const std::vector<ElemEvent>& events)
     if (calls.empty())
         return;
     APIElementEventHandlerProc batch = newHandler_ != nullptr ? newHandler_ : observerHandler_;
+    // A handler may edit the model and so start a batch of its own: keep the outer event.
+    const ElemEvent* outer = current_;
     API_NotifyElementType n{};
     n.notifID = APINotifyElement_BeginEvents;
     batch(&n);
@@ -75,7 +77,7 @@ void HostEdits::Deliver(const std::vector<ElemEvent>& events)
         n.elemHead = e->rec.header;
         current_ = ev;
         handler(&n);
-        current_ = nullptr;
+        current_ = outer;
     }
     n = API_NotifyElementType{};
     n.notifID = APINotifyElement_EndEvents;
