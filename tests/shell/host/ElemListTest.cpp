@@ -137,6 +137,7 @@ TEST_F(ElemList, SectionElementIsHeldAsTheElementItShows)
     vx::CElemListHolderNoDup h;
     ASSERT_EQ(h.AddElem(Fetch(sect), nullptr), NoError);
     ASSERT_EQ(h.AddElem(Fetch(wall), nullptr), NoError);
+    ASSERT_EQ(h.AddElem(Fetch(wall), nullptr), NoError);
     ASSERT_EQ(h.GetCount(), 1u);
     const auto* e = h.GetElemPtr(0);
     EXPECT_EQ(e->guid, wall);
@@ -199,6 +200,10 @@ TEST_F(ElemList, IndexErrorsAndDeletion)
     }
     API_Element elem;
     EXPECT_EQ(h.GetElem(3, elem), APIERR_BADINDEX);
+    h.SortByGuid();
+    for (const API_Guid& g : {a, b, c})
+        EXPECT_EQ(h.FindEntry(g, true)->guid, g);
+    EXPECT_EQ(h.FindEntry(APINULLGuid, true), nullptr);
     HostEdits::Get().Delete({a, b, c});  // the user deleted them meanwhile
     EXPECT_EQ(h.DeleteElems(), NoError);
     EXPECT_EQ(h.GetCount(), 0u);
