@@ -63,3 +63,10 @@ constexpr int32_t APIVarId_Generic = 0;
 constexpr uint32_t APIAny_NeigIDToElemTypeID = WoxFourCC("NTOE");
 // ACAPI_Automate: shows the current selection alone in the 3D window.
 constexpr uint32_t APIDo_ShowSelectionIn3DID = WoxFourCC("SS3D");
+
+// ACAPI_Database: par1 API_Box* out, the floor plan's zoom; 'SZOM': par1 const API_Box*.
+constexpr uint32_t APIDb_GetZoomID = WoxFourCC("GZOM");
+constexpr uint32_t APIDb_SetZoomID = WoxFourCC("SZOM");
+// ACAPI_Automate: rebuild the database's drawing ('RBDB'), redraw the window ('RDRW').
+constexpr uint32_t APIDo_RebuildDbID = WoxFourCC("RBDB");
+constexpr uint32_t APIDo_RedrawID = WoxFourCC("RDRW");

@@ -24,6 +24,8 @@ void HostEdits::Reset()
     selection_.clear();
     marquee_ = Marquee();
     shownIn3D_ = 0;
+    zoom_ = {-10, -10, 30, 20};
+    redraws_ = 0;
 }
 
 namespace {

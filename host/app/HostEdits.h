@@ -81,6 +81,9 @@ public:
     const Marquee& GetMarquee() const { return marquee_; }
     void SetMarquee(const Marquee& m) { marquee_ = m; }
     int32_t ShownIn3DCount() const { return shownIn3D_; }
+    // The floor plan's visible box, and how often it was redrawn.
+    API_Box& Zoom() { return zoom_; }
+    int32_t& Redraws() { return redraws_; }
     void CountShownIn3D() { ++shownIn3D_; }
 
 private:
@@ -111,6 +114,8 @@ private:
     std::vector<API_Guid> selection_;
     Marquee marquee_;
     int32_t shownIn3D_ = 0;
+    API_Box zoom_{-10, -10, 30, 20};
+    int32_t redraws_ = 0;
 };
 
 // Called when the project is replaced.

@@ -151,7 +151,36 @@ GSErrCode DbChangeWindow(void* par1, void*, void*)
     return NoError;
 }
 
+GSErrCode DbGetZoom(void* par1, void*, void*)
+{
+    if (par1 == nullptr)
+        return APIERR_BADPARS;
+    *static_cast<API_Box*>(par1) = HostEdits::Get().Zoom();
+    return NoError;
+}
+
+GSErrCode DbSetZoom(void* par1, void*, void*)
+{
+    if (par1 == nullptr)
+        return APIERR_BADPARS;
+    const API_Box& b = *static_cast<const API_Box*>(par1);
+    if (!(b.xMax > b.xMin && b.yMax > b.yMin))
+        return APIERR_BADPARS;
+    HostEdits::Get().Zoom() = b;
+    return NoError;
+}
+
+GSErrCode DoRedraw(void*, void*, void*)
+{
+    ++HostEdits::Get().Redraws();
+    return NoError;
+}
+
 const bool g_registered =
+    hostapp::RegisterSelector(hostapp::SelectorOp::Database, APIDb_GetZoomID, &DbGetZoom) &&
+    hostapp::RegisterSelector(hostapp::SelectorOp::Database, APIDb_SetZoomID, &DbSetZoom) &&
+    hostapp::RegisterSelector(hostapp::SelectorOp::Automate, APIDo_RebuildDbID, &DoRedraw) &&
+    hostapp::RegisterSelector(hostapp::SelectorOp::Automate, APIDo_RedrawID, &DoRedraw) &&
     hostapp::RegisterSelector(hostapp::SelectorOp::Database, APIDb_CalcBoundsID, &DbCalcBounds) &&
     hostapp::RegisterSelector(hostapp::SelectorOp::Goodies, APIAny_NeigIDToElemTypeID, &AnyNeigToElemType) &&
     hostapp::RegisterSelector(hostapp::SelectorOp::Automate, APIDo_ShowSelectionIn3DID, &DoShowSelectionIn3D) &&

@@ -358,6 +358,27 @@ int L_ShownIn3D(lua_State* L)
     return 1;
 }
 
+int L_Zoom(lua_State* L)
+{
+    API_Box& z = HostEdits::Get().Zoom();
+    if (!lua_isnoneornil(L, 1)) {
+        luaL_checktype(L, 1, LUA_TTABLE);
+        API_Coord a = FieldPoint(L, 1, "min"), b = FieldPoint(L, 1, "max");
+        if (!(b.x > a.x && b.y > a.y))
+            return luaL_error(L, "zoom: max must lie above and right of min");
+        z = {a.x, a.y, b.x, b.y};
+    }
+    lua_newtable(L);
+    const std::pair<const char*, double> f[] = {{"xmin", z.xMin}, {"ymin", z.yMin}, {"xmax", z.xMax}, {"ymax", z.yMax}};
+    for (const auto& [k, v] : f) {
+        lua_pushnumber(L, v);
+        lua_setfield(L, -2, k);
+    }
+    lua_pushinteger(L, HostEdits::Get().Redraws());
+    lua_setfield(L, -2, "redraws");
+    return 1;
+}
+
 int L_UndoDepth(lua_State* L)
 {
     lua_pushinteger(L, lua_Integer(HostEdits::Get().UndoDepth()));
@@ -374,6 +395,7 @@ const bool registered = [] {
             {"mirror", L_Mirror},            {"undo", L_Undo},              {"redo", L_Redo},
             {"select", L_Select},            {"deselect", L_Deselect},      {"selection", L_Selection},
             {"set_marquee", L_SetMarquee},   {"shown_in_3d", L_ShownIn3D},  {"undo_depth", L_UndoDepth},
+            {"zoom", L_Zoom},
         };
         lua_getglobal(L, "wox");
         for (const auto& f : fns) {
