@@ -89,6 +89,7 @@ API_Guid Application::CopyElement(const API_Guid& guid)
     if (src == nullptr)
         return APINULLGuid;
     ElementRec copy = *src;
+    copy.links.clear();  // a copy links to nothing until the add-on links it
     copy.rec.header.guid = FreshGuid();
     copy.index = nextIndex_++;
     TouchElement(copy);

@@ -27,6 +27,19 @@ struct AutoText {
     std::u16string value;
 };
 
+// A link from one element to another: family 0 the element links, 1 the extended links.
+struct ElemLink {
+    int32_t family = 0;
+    API_Guid to = APINULLGuid;
+    uint32_t flags = 0;
+    int64_t data = 0;
+
+    bool operator==(const ElemLink& o) const
+    {
+        return family == o.family && to == o.to && flags == o.flags && data == o.data;
+    }
+};
+
 struct ElementRec {
     API_Element rec{};
     int32_t index = 0;  // index in its database; never reused, saved with the project
@@ -37,6 +50,7 @@ struct ElementRec {
     API_Guid libPartGuid = APINULLGuid;  // objects: main GUID of the part, kept when it is not loaded
     int32_t libInd = 0;                  // objects: index of the loaded part, 0 when missing
     std::vector<LibParam> params;
+    std::vector<ElemLink> links;  // in the order they were made
 };
 
 class Application {

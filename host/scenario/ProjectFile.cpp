@@ -321,6 +321,18 @@ ordered_json ElementToJson(const ElementRec& e)
     }
     if (e.hasUserData)
         j["userData"] = StoredToJson(e.userData);
+    if (!e.links.empty()) {
+        ordered_json links = ordered_json::array();
+        for (const auto& l : e.links) {
+            ordered_json lj;
+            lj["family"] = l.family;
+            lj["to"] = GS::GuidToString(l.to);
+            lj["flags"] = l.flags;
+            lj["data"] = l.data;
+            links.push_back(lj);
+        }
+        j["links"] = links;
+    }
     j["recordTail"] = ToHex(RecordTail(e.rec));
     return j;
 }
@@ -328,7 +340,7 @@ ordered_json ElementToJson(const ElementRec& e)
 ElementRec ElementFromJson(const Reader& r)
 {
     r.OnlyKeys({"guid", "type", "index", "stamp", "floor", "layer", "variation", "group", "hotlink", "drawingIndex",
-                "geometry", "libPart", "params", "userData", "recordTail"});
+                "geometry", "libPart", "params", "userData", "links", "recordTail"});
     ElementRec e;
     API_Elem_Head& h = e.rec.header;
     h.guid = r.At("guid").Guid();
@@ -387,6 +399,21 @@ ElementRec ElementFromJson(const Reader& r)
         u.OnlyKeys({"version", "platform", "bytes"});
         e.hasUserData = true;
         e.userData = StoredFromJson(u);
+    }
+    if (r.Has("links")) {
+        Reader links = r.At("links");
+        for (size_t i = 0, n = links.ArraySize(); i < n; ++i) {
+            Reader l = links.At(i);
+            l.OnlyKeys({"family", "to", "flags", "data"});
+            ElemLink link;
+            link.family = int32_t(l.At("family").Integer(0, 1));
+            link.to = l.At("to").Guid();
+            if (link.to == APINULLGuid)
+                l.At("to").Fail("must not be the null GUID");
+            link.flags = uint32_t(l.At("flags").Integer(0, UINT32_MAX));
+            link.data = l.At("data").Integer(INT64_MIN, INT64_MAX);
+            e.links.push_back(link);
+        }
     }
     Reader tail = r.At("recordTail");
     std::string bytes = tail.Hex();

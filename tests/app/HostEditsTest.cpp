@@ -103,6 +103,8 @@ TEST_F(HostEditsTest, ProjectFileKeepsWallsOpeningsAndRoofs)
     r->rec.roof.polyRoof.planeCount = 2;
     r->rec.roof.polyRoof.planeAngles[1] = 0.7;
     HostEdits::Get().Place(roof);
+    ASSERT_EQ(ACAPI_Element_Link(&door, &wall, 7, 123456789012345), NoError);
+    ASSERT_EQ(ACAPI_ElementLink_Create(&roof, &wall, 2), NoError);
     std::string json = hostapp::ProjectToJson(), error;
     app.NewProject();
     ASSERT_TRUE(hostapp::ProjectFromJson(json, error)) << error;
@@ -111,6 +113,19 @@ TEST_F(HostEditsTest, ProjectFileKeepsWallsOpeningsAndRoofs)
     EXPECT_DOUBLE_EQ(app.FindElement(wall)->rec.wall.thickness, 0.25);
     EXPECT_EQ(app.FindElement(door)->rec.door.owner, wall);
     EXPECT_DOUBLE_EQ(app.FindElement(roof)->rec.roof.polyRoof.planeAngles[1], 0.7);
+    uint32_t flags = 0;
+    int64_t data = 0;
+    ASSERT_EQ(ACAPI_Element_GetLinkFlags(&door, &wall, &flags, &data), NoError);
+    EXPECT_EQ(data, 123456789012345);
+    ASSERT_EQ(ACAPI_ElementLink_GetLinkFlags(&roof, &wall, &flags), NoError);
+    EXPECT_EQ(flags, 2u);
+    // A link to no GUID is refused with the field named.
+    std::string bad = json;
+    size_t at = bad.find("\"to\": \"");
+    ASSERT_NE(at, std::string::npos);
+    bad.replace(at + 7, 36, "00000000-0000-0000-0000-000000000000");
+    EXPECT_FALSE(hostapp::ProjectFromJson(bad, error));
+    EXPECT_NE(error.find("links[0].to"), std::string::npos) << error;
 }
 
 class PlaneCollector : public API_ElementDecomposerInterface {

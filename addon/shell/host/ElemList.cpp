@@ -552,6 +552,40 @@ void NeigToElemHead(const API_Neig& neig, API_Elem_Head& head)
     head.guid = neig.guid;
 }
 
+GSErrCode CopyElemLinks(const API_Guid& target, const API_Guid& source, bool alsoSecond)
+{
+    GSErrCode first = NoError;
+    GSHandle h = nullptr;
+    GSErrCode err = ACAPI_Element_GetLinks(&source, &h);
+    std::vector<API_Guid> linked = TakeGuids(h);
+    if (err != NoError)
+        return err;
+    for (const auto& to : linked) {
+        uint32_t flags = 0;
+        int64_t data = 0;
+        err = ACAPI_Element_GetLinkFlags(&source, &to, &flags, &data);
+        if (err == NoError)
+            err = ACAPI_Element_Link(&target, &to, flags, data);
+        if (err != NoError && first == NoError)
+            first = err;
+    }
+    if (!alsoSecond)
+        return first;
+    err = ACAPI_ElementLink_GetLinks(&source, &h);
+    linked = TakeGuids(h);
+    if (err != NoError)
+        return first != NoError ? first : err;
+    for (const auto& to : linked) {
+        uint32_t flags = 0;
+        if (ACAPI_ElementLink_GetLinkFlags(&source, &to, &flags) != NoError)
+            continue;
+        err = ACAPI_ElementLink_Create(&target, &to, flags);
+        if (err != NoError && first == NoError)
+            first = err;
+    }
+    return first;
+}
+
 }  // namespace vx
 
 void MarqueeArea::Init()

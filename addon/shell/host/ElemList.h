@@ -134,6 +134,9 @@ void GetElemOfTypeX(API_ElemTypeID type, const API_Guid& guid, API_Element& elem
 // The host selection item of a whole element; false for types without one.
 bool ElemToNeig(API_Neig& neig, const API_Element& elem);
 void NeigToElemHead(const API_Neig& neig, API_Elem_Head& head);
+// Links the target to every element the source links to, with the same flags and data;
+// with alsoSecond, also to the source's extended links. The first error is answered.
+GSErrCode CopyElemLinks(const API_Guid& target, const API_Guid& source, bool alsoSecond);
 
 }  // namespace vx
 

@@ -237,3 +237,27 @@ TEST_F(ElemList, ElementFunctions)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ElemList, CopyElemLinksBothFamilies)
+{
+    API_Guid src = Slab(0, 0), dst = Slab(2, 0), a = Slab(4, 0), b = Slab(6, 0), c = Slab(8, 0);
+    ASSERT_EQ(ACAPI_Element_Link(&src, &a, 3, 77), NoError);
+    ASSERT_EQ(ACAPI_Element_Link(&src, &b, 5, -1), NoError);
+    ASSERT_EQ(ACAPI_ElementLink_Create(&src, &c, 9), NoError);
+    ASSERT_EQ(vx::CopyElemLinks(dst, src, false), NoError);
+    uint32_t flags = 0;
+    int64_t data = 0;
+    ASSERT_EQ(ACAPI_Element_GetLinkFlags(&dst, &b, &flags, &data), NoError);
+    EXPECT_EQ(flags, 5u);
+    EXPECT_EQ(data, -1);
+    EXPECT_EQ(ACAPI_ElementLink_GetLinkFlags(&dst, &c, &flags), APIERR_LINKNOTEXIST);
+    // Copying again meets the links that exist now: the first error is answered, the
+    // extended links are still copied.
+    EXPECT_EQ(vx::CopyElemLinks(dst, src, true), APIERR_LINKEXIST);
+    ASSERT_EQ(ACAPI_ElementLink_GetLinkFlags(&dst, &c, &flags), NoError);
+    EXPECT_EQ(flags, 9u);
+}
+
+}  // namespace
