@@ -46,7 +46,6 @@ struct API_PolyArc {
     double arcAngle;
 };
 
-// The polygon handles of an element memo are in ApiMemo.h.
 
 // Database selector: the 3D bounds of an element. par1: const API_Guid*, par2: API_Box3D*.
 constexpr uint32_t APIDb_CalcBoundsID = WoxFourCC("CABO");

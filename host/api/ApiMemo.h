@@ -69,14 +69,17 @@ using API_AddParHandle = API_AddParType**;
 // Memo parts (the mask of ACAPI_Element_GetMemo and ACAPI_Element_Change).
 constexpr uint64_t APIMemoMask_Polygon = 0x0000000001ull;
 constexpr uint64_t APIMemoMask_AddPars = 0x0000000004ull;
+constexpr uint64_t APIMemoMask_WallWindows = 0x0000001000ull;
+constexpr uint64_t APIMemoMask_WallDoors = 0x0000002000ull;
 constexpr uint64_t APIMemoMask_ElemInfoString = 0x0100000000ull;
 constexpr uint64_t APIMemoMask_All = 0x1EFFFFFFFull;
 
 // The polygon handles (slabs, fills, zones...), each a host handle:
 //   coords     (nCoords + 1) API_Coord, 1-based, each contour closed by repeating its first
 //   pends      (nSubPolys + 1) int32_t, entry k the closing coordinate of contour k
-//   parcs      nArcs API_PolyArc
+//   parcs      nArcs API_PolyArc (ApiElemGeometry.h)
 //   vertexIDs  (nCoords + 1) uint32_t, entry 0 the highest id
+// Walls also list their windows and doors (host memory, BMAllocatePtr; counts beside).
 struct API_ElementMemo {
     GSHandle coords;
     GSHandle pends;
@@ -84,4 +87,10 @@ struct API_ElementMemo {
     GSHandle vertexIDs;
     API_AddParHandle params;        // library-part objects, windows, doors, lamps, zones
     GS::UniString* elemInfoString;  // the element's ID text; allocate with new
+    API_Guid* wallWindows;
+    int32_t nWallWindows;
+    int32_t filler1;
+    API_Guid* wallDoors;
+    int32_t nWallDoors;
+    int32_t filler2;
 };

@@ -4,6 +4,7 @@
 
 #include "Attributes.h"
 #include "GSGuid.h"
+#include "HostEdits.h"
 #include "HostOpsImpl.h"
 
 namespace hostapp {
@@ -31,6 +32,7 @@ void Application::NewProject()
     userOrigin_ = API_Coord3D{};
     nextIndex_ = 1;
     nextStamp_ = 1;
+    ResetEditState();
     ResetProjectAttributes();
 }
 
@@ -94,6 +96,7 @@ API_Guid Application::CopyElement(const API_Guid& guid)
     if (src == nullptr)
         return APINULLGuid;
     ElementRec copy = *src;
+    copy.links.clear();  // a copy links to nothing until the add-on links it
     copy.rec.header.guid = FreshGuid();
     copy.index = nextIndex_++;
     TouchElement(copy);
@@ -125,6 +128,14 @@ void Application::SetGroupsSuspended(bool on)
     if (on != groupsSuspended_)
         ++groupSuspendSwitches_;
     groupsSuspended_ = on;
+}
+
+void Application::ReplaceAllElements(const std::vector<ElementRec>& elements)
+{
+    elements_ = elements;
+    byGuid_.clear();
+    for (size_t i = 0; i < elements_.size(); ++i)
+        byGuid_[elements_[i].rec.header.guid] = i;
 }
 
 void Application::TouchElement(ElementRec& elem) { elem.rec.header.modiStamp = nextStamp_++; }

@@ -3,7 +3,9 @@
 // into the table. A missing implementation is a link error.
 
 #include "ApiLibPart.h"
+#include "ApiElemGeometry.h"
 #include "ApiMemo.h"
+#include "ApiSelection.h"
 #include "ApiNotify.h"
 #include "FuncTable.h"
 

@@ -19,7 +19,10 @@ void HostDisposeElemMemo(API_ElementMemo* memo)
     BMKillHandle(&memo->pends);
     BMKillHandle(&memo->parcs);
     BMKillHandle(&memo->vertexIDs);
+    GSPtr windows = reinterpret_cast<GSPtr>(memo->wallWindows), doors = reinterpret_cast<GSPtr>(memo->wallDoors);
+    BMKillPtr(&windows);
+    BMKillPtr(&doors);
     if (memo->params != nullptr || memo->elemInfoString != nullptr)
         ACAPI_DisposeElemMemoHdls(memo);
-    std::memset(memo, 0, sizeof *memo);
+    std::memset(static_cast<void*>(memo), 0, sizeof *memo);
 }
