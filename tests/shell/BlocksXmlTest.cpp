@@ -315,3 +315,29 @@ TEST_F(BlocksXmlTest, Manufacturer)
 }
 
 }  // namespace woxtest
+
+namespace woxtest {
+
+TEST_F(BlocksXmlTest, ShippedFileLoadsCleanly)
+{
+    Write("WoxbuilderBlocks.xml", ReadRealFile(std::string(WOX_SOURCE_DIR) + "/data/WoxbuilderBlocks.xml"));
+    CWoxBlocksXml doc;
+    ASSERT_EQ(doc.Load(true, nullptr), 0);
+    EXPECT_EQ(Log(), "") << "no error, no duplicate, no refused id";
+    EXPECT_GE(doc.Materials().size(), 10u);
+    EXPECT_LT(doc.ListedMaterials().size(), doc.Materials().size());
+    EXPECT_TRUE(doc.HasObserver());
+    bool logged = false;
+    EXPECT_EQ(doc.RunObserver("@1", 1, logged), 0);
+    EXPECT_FALSE(logged);
+    for (const char* name : {"mortisetenon", "dovetail", "balkwedge", "balkcut", "balkborder", "balkhiddenjoints",
+                             "plankdefaults", "reinforcements", "cnclimits"})
+        EXPECT_FALSE(doc.GetElemSettings(name, true, nullptr).IsEmpty()) << name;
+    std::snprintf(WoxEnvOwn().ConfigRecord().langCode, 4, "fin");
+    std::string text;
+    EXPECT_FALSE(doc.GetLangText("settings/misc/projections/text_title/side1", text, true).IsEmpty());
+    EXPECT_EQ(text, "Yl\xE4pinta") << "UTF-8 read into the host code page";
+    EXPECT_EQ(GetManufacturer(doc), "Nordhus");
+}
+
+}  // namespace woxtest
