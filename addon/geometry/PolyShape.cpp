@@ -1,0 +1,565 @@
+#include "geometry/PolyShape.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kTwoPi = 2.0 * kPi;
+
+PolyVertex EndMarker()
+{
+    PolyVertex v{};
+    v.flags = PV_ENDMARK;
+    v.edgeValue = -1.0;
+    return v;
+}
+}  // namespace
+
+// ---- Small 2D functions ----------------------------------------------------------------
+
+double Normalize2D(double dx, double dy, double& ux, double& uy)
+{
+    const double l = std::sqrt(dx * dx + dy * dy);
+    if (l < 1e-5) {
+        ux = uy = 0.0;
+        return 0.0;
+    }
+    ux = dx / l;
+    uy = dy / l;
+    return l;
+}
+
+int CompareDir2D(double ux, double uy, double vx, double vy, double tolerance)
+{
+    if (std::fabs(ux - vx) + std::fabs(uy - vy) < tolerance)
+        return 1;
+    if (std::fabs(ux + vx) + std::fabs(uy + vy) < tolerance)
+        return -1;
+    return 0;
+}
+
+int CompareSegmentDir2D(const Point2D& p0, const Point2D& p1, const Point2D& q0, const Point2D& q1, double tolerance)
+{
+    double ux, uy, vx, vy;
+    Normalize2D(p1.x - p0.x, p1.y - p0.y, ux, uy);
+    Normalize2D(q1.x - q0.x, q1.y - q0.y, vx, vy);
+    return CompareDir2D(ux, uy, vx, vy, tolerance);
+}
+
+
+double ArcSweep(double begin, double end, bool clockwise)
+{
+    const double b = FloatModPositive(begin, kTwoPi), e = FloatModPositive(end, kTwoPi);
+    if (std::fabs(b - e) < GeomEps && std::fabs(begin - end) > GeomEps)
+        return kTwoPi;
+    if (clockwise)
+        return b > e ? b - e : kTwoPi - e + b;
+    return b < e ? e - b : kTwoPi - b + e;
+}
+
+bool IsStraightContinuation(const PolyVertex& a, const PolyVertex& b, const PolyVertex& c)
+{
+    const double l1 = std::hypot(b.x - a.x, b.y - a.y), l2 = std::hypot(c.x - b.x, c.y - b.y);
+    if (l1 < GeomEps || l2 < GeomEps)
+        return false;
+    return std::fabs((b.x - a.x) / l1 - (c.x - b.x) / l2) < GeomEps &&
+           std::fabs((b.y - a.y) / l1 - (c.y - b.y) / l2) < GeomEps;
+}
+
+void InitPGPolyExt(PGPOLYEXT* desc)
+{
+    std::memset(desc, 0, sizeof(*desc));
+    InitBox(&desc->box);
+    desc->unId = NullSessionUnId;
+}
+
+// ---- Construction ------------------------------------------------------------------------
+
+PolyShape::PolyShape() = default;
+
+PolyShape::PolyShape(const PolyShape& other) { Copy(other); }
+
+PolyShape& PolyShape::operator=(const PolyShape& other)
+{
+    Copy(other);
+    return *this;
+}
+
+PolyShape::~PolyShape() { FreeVertices(); }
+
+bool PolyShape::Copy(const PolyShape& source)
+{
+    if (&source == this)
+        return true;
+    Clear();
+    status = source.status;
+    vertices = source.vertices;
+    closedCount = source.closedCount;
+    desc = source.desc;
+    std::copy(std::begin(source.reserved), std::end(source.reserved), std::begin(reserved));
+    desc.userData = this;
+    hostError = 0;
+    return true;
+}
+
+void PolyShape::Clear()
+{
+    status = 0;
+    hostError = 0;
+    vertices.clear();
+    closedCount = 0;
+    std::memset(&desc, 0, sizeof(desc));
+}
+
+void PolyShape::FreeVertices()
+{
+    std::vector<PolyVertex>().swap(vertices);
+}
+
+uint8_t PolyShape::NewContourFlag() const
+{
+    return (closedCount != 0 && size_t(closedCount) == vertices.size()) ? PV_HOLESTART : 0;
+}
+
+void PolyShape::PushVertex(const PolyVertex& v) { vertices.push_back(v); }
+
+void PolyShape::AddVertex(double x, double y)
+{
+    PolyVertex v{};
+    v.flags = NewContourFlag();
+    v.edgeValue = -1.0;
+    v.x = x;
+    v.y = y;
+    PushVertex(v);
+}
+
+void PolyShape::AddArcVertex(double x, double y, double cx, double cy, double r, double begAng, double endAng, bool cw)
+{
+    PolyVertex v{};
+    v.flags = uint8_t(PV_ARC | (cw ? PV_CLOCKWISE : 0) | NewContourFlag());
+    v.edgeValue = -1.0;
+    v.x = x;
+    v.y = y;
+    v.cx = cx;
+    v.cy = cy;
+    v.r = r;
+    v.begAng = begAng;
+    v.endAng = endAng;
+    PushVertex(v);
+}
+
+void PolyShape::AddArc(double x, double y, double cx, double cy, double r, double begAng, double endAng, bool cw)
+{
+    const double s = ArcSweep(begAng, endAng, cw);
+    if (s <= kPi - GeomEps) {
+        AddArcVertex(x, y, cx, cy, r, begAng, endAng, cw);
+        return;
+    }
+    const double m = cw ? begAng - s / 2.0 : begAng + s / 2.0;
+    AddArcVertex(x, y, cx, cy, r, begAng, m, cw);
+    AddArcVertex(cx + r * std::cos(m), cy + r * std::sin(m), cx, cy, r, m, endAng, cw);
+}
+
+void PolyShape::CloseContour()
+{
+    if (vertices.empty())
+        return;
+    vertices.back().flags |= PV_CONTOUREND;
+    closedCount = int32_t(vertices.size());
+}
+
+bool PolyShape::Finish(PolyShapePtrList* list)
+{
+    if (status != 0)
+        return false;
+    if (vertices.empty()) {
+        status = PolyStatus::NoVertices;
+        return false;
+    }
+    if (!(vertices.back().flags & PV_ENDMARK)) {
+        vertices.back().flags |= PV_CONTOUREND;
+        closedCount = int32_t(vertices.size());
+        vertices.push_back(EndMarker());
+    }
+    BuildPolyExt(&vertices);
+    return MakeRegular(list, true);
+}
+
+bool PolyShape::SetRect(double x1, double y1, double x2, double y2)
+{
+    Clear();
+    AddVertex(x1, y1);
+    AddVertex(x2, y1);
+    AddVertex(x2, y2);
+    AddVertex(x1, y2);
+    CloseContour();
+    return Finish();
+}
+
+bool PolyShape::SetLineStrip(const Line2D& line, double width)
+{
+    Clear();
+    const double nx = line.dy * line.invLength, ny = -line.dx * line.invLength;
+    const Point2D a = line.P1, b = line.P2;
+    const Point2D an{a.x + nx * width, a.y + ny * width}, bn{b.x + nx * width, b.y + ny * width};
+    if (width >= 0.0) {
+        AddVertex(a.x, a.y);
+        AddVertex(an.x, an.y);
+        AddVertex(bn.x, bn.y);
+        AddVertex(b.x, b.y);
+    } else {
+        AddVertex(an.x, an.y);
+        AddVertex(a.x, a.y);
+        AddVertex(b.x, b.y);
+        AddVertex(bn.x, bn.y);
+    }
+    CloseContour();
+    return Finish();
+}
+
+bool PolyShape::RemoveHoles()
+{
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        if (vertices[i].flags & PV_ENDMARK)
+            return false;
+        if (vertices[i].flags & PV_HOLESTART) {
+            vertices[i] = EndMarker();
+            vertices.resize(i + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PolyShape::CopyOuterContourTo(PolyShape& target) const
+{
+    target.Clear();
+    if (vertices.empty()) {
+        target.status = PolyStatus::NoVertices;
+        return false;
+    }
+    for (const PolyVertex& v : vertices) {
+        if (v.flags & PV_ENDMARK)
+            break;
+        PolyVertex c = v;
+        c.edgeValue = -1.0;
+        target.vertices.push_back(c);
+        if (v.flags & PV_CONTOUREND)
+            break;
+    }
+    return target.Finish();
+}
+
+bool PolyShape::GetHoles(PolyShapePtrList& list) const
+{
+    PolyShape* current = nullptr;
+    for (const PolyVertex& v : vertices) {
+        if (v.flags & PV_ENDMARK)
+            break;
+        if (v.flags & PV_HOLESTART) {
+            current = new PolyShape;
+            list.Append(current);
+        }
+        if (current == nullptr)
+            continue;
+        PolyVertex c = v;
+        c.flags &= uint8_t(~PV_HOLESTART);
+        current->vertices.push_back(c);
+        if (v.flags & PV_CONTOUREND) {
+            if (!current->Finish())
+                return false;
+            current = nullptr;
+        }
+    }
+    if (current != nullptr && !current->Finish())
+        return false;
+    return true;
+}
+
+bool PolyShape::BuildPolyExt(const std::vector<PolyVertex>* verts)
+{
+    std::memset(&desc, 0, sizeof(desc));
+    if (verts != nullptr) {
+        InitBox(&desc.box);
+        int32_t count = 0;
+        for (const PolyVertex& v : *verts) {
+            if (v.flags & PV_ENDMARK)
+                break;
+            if (v.flags & PV_ARC) {
+                ExtendBoxByArc(v, desc.box);
+            } else {
+                desc.box.xMin = std::min(desc.box.xMin, v.x);
+                desc.box.yMin = std::min(desc.box.yMin, v.y);
+                desc.box.xMax = std::max(desc.box.xMax, v.x);
+                desc.box.yMax = std::max(desc.box.yMax, v.y);
+            }
+            ++count;
+        }
+        desc.nVertices = count;
+    }
+    desc.eps = GeomEps;
+    desc.epsFine = GeomEps / 10.0;
+    desc.epsArea = GeomEps;
+    desc.option = 8;
+    desc.userData = this;
+    desc.getVertex = &PolyShape::OnGetVertex;
+    desc.putVertex = &PolyShape::OnPutVertex;
+    return true;
+}
+
+void PolyShape::ExtendBoxByArc(const PolyVertex& v, Box2DData& box)
+{
+    GenArc arc{};
+    arc.origC = {v.cx, v.cy};
+    arc.r = v.r;
+    arc.ratio = 1.0;
+    const bool cw = (v.flags & PV_CLOCKWISE) != 0;
+    arc.begAng = cw ? v.endAng : v.begAng;
+    arc.endAng = cw ? v.begAng : v.endAng;
+    const double d = std::fabs(v.begAng - v.endAng);
+    arc.whole = d < GeomEps || std::fabs(d - kTwoPi) < GeomEps;
+    CalcGenArcBegEndCo(&arc);
+    Box2DData b;
+    GetGenArcBoundBox(&arc, &b);
+    box.xMin = std::min(box.xMin, b.xMin);
+    box.yMin = std::min(box.yMin, b.yMin);
+    box.xMax = std::max(box.xMax, b.xMax);
+    box.yMax = std::max(box.yMax, b.yMax);
+}
+
+GSErrCode PolyShape::OnGetVertex(const PGPOLYEXT* poly, int32_t index, PGVERTEXEXT* vertex)
+{
+    auto* self = static_cast<PolyShape*>(poly->userData);
+    std::memset(vertex, 0, sizeof(*vertex));
+    if (index >= 1 && size_t(index - 1) < self->vertices.size())
+        *vertex = self->vertices[size_t(index - 1)];
+    else
+        self->status = PolyStatus::BadVertexIndex;
+    return NoError;
+}
+
+GSErrCode PolyShape::OnPutVertex(PGPOLYEXT* poly, const PGVERTEXEXT* in)
+{
+    auto* self = static_cast<PolyShape*>(poly->userData);
+    std::vector<PolyVertex>& vs = self->vertices;
+    const PolyVertex v = *in;
+    const size_t n = vs.size();
+    // A straight run keeps only its two ends.
+    if (n < 2 || (v.flags & (PV_ENDMARK | PV_HOLESTART))) {
+        vs.push_back(v);
+    } else {
+        PolyVertex& a = vs[n - 2];
+        PolyVertex& b = vs[n - 1];
+        if ((a.flags & (PV_ARC | PV_CONTOUREND)) || (b.flags & (PV_ARC | PV_CONTOUREND)))
+            vs.push_back(v);
+        else if (IsStraightContinuation(a, b, v))
+            b = v;
+        else
+            vs.push_back(v);
+    }
+    if ((v.flags & PV_CONTOUREND) && !(v.flags & PV_ENDMARK) && vs.size() > 2) {
+        size_t e = vs.size() - 1;
+        size_t s = 0;
+        for (size_t k = e + 1; k-- > 1;)
+            if (vs[k].flags & PV_HOLESTART) {
+                s = k;
+                break;
+            }
+        if (e >= 1 && e - 1 >= s) {
+            PolyVertex& p = vs[e - 1];
+            if (!(p.flags & (PV_ARC | PV_CONTOUREND)) && !(vs[e].flags & PV_ARC) && e - 1 != s &&
+                IsStraightContinuation(p, vs[e], vs[s])) {
+                p.flags = vs[e].flags;
+                vs.erase(vs.begin() + long(e));
+                --e;
+            }
+        }
+        if (s < e && s + 1 < vs.size() && !(vs[e].flags & PV_ARC) && !(vs[s].flags & (PV_ARC | PV_CONTOUREND)) &&
+            !(vs[s + 1].flags & (PV_ARC | PV_CONTOUREND)) && IsStraightContinuation(vs[e], vs[s], vs[s + 1])) {
+            vs[s + 1].flags = vs[s].flags;
+            vs.erase(vs.begin() + long(s));
+        }
+    }
+    return NoError;
+}
+
+// ---- Queries --------------------------------------------------------------------------------
+
+bool PolyShape::GetArea(double& area, double& second) const
+{
+    if (!IsBuilt()) {
+        area = 0.0;
+        return false;
+    }
+    double a = 0.0, s = 0.0;
+    PGPolyAreaExt(&desc, &a, &s);
+    area = std::fabs(a);
+    second = s > 0.0 ? -s : s;
+    return true;
+}
+
+bool PolyShape::ContainsPoint(double x, double y, bool boundaryCounts, bool outerOnly) const
+{
+    if (!HasSize())
+        return false;
+    const Coord c{x, y};
+    const PGPositionExt r = PGCoordInPolyExt(&desc, &c, outerOnly);
+    return r == PGPos_Inside || (r == PGPos_OnBoundary && boundaryCounts);
+}
+
+bool PolyShape::IsPointInHole(double x, double y, bool boundaryCounts) const
+{
+    const Coord c{x, y};
+    const PGPositionExt r = PGCoordInPolyExt(&desc, &c, true);
+    if (!(r == PGPos_Inside || (r == PGPos_OnBoundary && boundaryCounts)))
+        return false;
+    return !HasSize() || !ContainsPoint(x, y, boundaryCounts, false);
+}
+
+int PolyShape::GetHoleCount() const
+{
+    int n = 0;
+    for (const PolyVertex& v : vertices)
+        if (v.flags & PV_HOLESTART)
+            ++n;
+    return n;
+}
+
+bool PolyShape::IsCollinear() const
+{
+    if (vertices.size() < 3)
+        return false;
+    for (size_t k = 0; k + 1 < vertices.size(); ++k) {
+        const PolyVertex& a = vertices[k];
+        const PolyVertex& b = vertices[k + 1];
+        if ((a.flags & (PV_ARC | PV_ENDMARK)) || (b.flags & (PV_ARC | PV_ENDMARK)))
+            return false;
+        if (std::hypot(b.x - a.x, b.y - a.y) <= 1e-4)
+            continue;
+        Line2D line;
+        line.SetXY(a.x, a.y, b.x, b.y);
+        for (const PolyVertex& v : vertices) {
+            if (v.flags & PV_ENDMARK)
+                return true;
+            if (v.flags & PV_ARC)
+                return false;
+            if (std::fabs(line.Project({v.x, v.y}, false, nullptr)) > 1e-4)
+                return false;
+            if (v.flags & PV_CONTOUREND)
+                return true;
+        }
+        return true;
+    }
+    return false;
+}
+
+int PolyShape::GetExtentAlongLine(const Point2D& p1, const Point2D& p2, Box2DData& box, bool reset) const
+{
+    Line2D line;
+    line.Set(p1, p2);
+    if (reset)
+        box = {1e100, 1e100, -1e100, -1e100};
+    int visited = 0;
+    for (const PolyVertex& v : vertices) {
+        if (v.flags & PV_ENDMARK)
+            break;
+        double t = 0.0;
+        const double a = line.Project({v.x, v.y}, false, &t);
+        box.xMin = std::min(box.xMin, a);
+        box.xMax = std::max(box.xMax, a);
+        box.yMin = std::min(box.yMin, t);
+        box.yMax = std::max(box.yMax, t);
+        ++visited;
+        if (v.flags & PV_CONTOUREND)
+            break;
+    }
+    if (visited == 0 && reset)
+        box = {0, 0, 0, 0};
+    return visited;
+}
+
+// ---- Transforms -----------------------------------------------------------------------------
+
+void PolyShape::Move(double dx, double dy)
+{
+    for (PolyVertex& v : vertices) {
+        if (v.flags & PV_ENDMARK)
+            break;
+        v.x += dx;
+        v.y += dy;
+        if (v.flags & PV_ARC) {
+            v.cx += dx;
+            v.cy += dy;
+        }
+    }
+    desc.box.xMin += dx;
+    desc.box.xMax += dx;
+    desc.box.yMin += dy;
+    desc.box.yMax += dy;
+}
+
+void PolyShape::Rotate(double cx, double cy, double sina, double cosa)
+{
+    desc.nVertices = 0;
+    const Coord o{cx, cy};
+    for (PolyVertex& v : vertices) {
+        if (v.flags & PV_ENDMARK)
+            break;
+        Coord p{v.x, v.y};
+        RotCoord(&p, &o, sina, cosa);
+        v.x = p.x;
+        v.y = p.y;
+        if (v.flags & PV_ARC) {
+            Coord c{v.cx, v.cy};
+            RotCoord(&c, &o, sina, cosa);
+            v.cx = c.x;
+            v.cy = c.y;
+        }
+    }
+}
+
+void PolyShape::ToLineAxes(const Line2D& line, bool swap)
+{
+    desc.nVertices = 0;
+    auto map = [&](double& x, double& y) {
+        double t = 0.0;
+        const double a = line.Project({x, y}, false, &t);
+        x = swap ? t : a;
+        y = swap ? a : t;
+    };
+    for (PolyVertex& v : vertices) {
+        if (v.flags & PV_ENDMARK)
+            break;
+        map(v.x, v.y);
+        if (v.flags & PV_ARC)
+            map(v.cx, v.cy);
+    }
+}
+
+void PolyShape::MirrorAcrossLine(const Line2D& line)
+{
+    const double nx = -line.dy * line.invLength, ny = line.dx * line.invLength;
+    auto map = [&](double& x, double& y) {
+        const double a = line.Project({x, y}, false, nullptr);
+        x += 2.0 * a * nx;
+        y += 2.0 * a * ny;
+    };
+    for (PolyVertex& v : vertices) {
+        if (v.flags & PV_ENDMARK)
+            break;
+        map(v.x, v.y);
+        if (v.flags & PV_ARC)
+            map(v.cx, v.cy);
+    }
+}
+
+// ---- Lists -------------------------------------------------------------------------------------
+
+void PolyShapePtrList::Clear()
+{
+    for (PolyShape* p : items)
+        delete p;
+    items.clear();
+}

@@ -1,0 +1,1054 @@
+// The polygon engine over Clipper, in integer micrometres.
+#include <polyclipping/clipper.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include "Geometry.h"
+
+using ClipperLib::cInt;
+using ClipperLib::IntPoint;
+using ClipperLib::Path;
+using ClipperLib::Paths;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kScale = 1e6;              // metres to micrometres
+constexpr double kArcSagitta = 1e-4;        // largest gap between an arc and its chords, metres
+constexpr int kMinArcDivisions = 8;
+constexpr int kMaxArcDivisions = 4096;
+
+double NormAngle(double a)
+{
+    a = std::fmod(a, 2.0 * kPi);
+    if (a < 0.0)
+        a += 2.0 * kPi;
+    return a;
+}
+
+cInt ToInt(double v) { return cInt(std::llround(v * kScale)); }
+
+struct Contour {
+    std::vector<PGVERTEXEXT> v;
+};
+
+GSErrCode ReadContours(const PGPOLYEXT* poly, std::vector<Contour>& out)
+{
+    out.clear();
+    if (poly == nullptr || poly->getVertex == nullptr || poly->nVertices < 0)
+        return PGErr_BadParameters;
+    bool closed = true;
+    for (int32_t i = 1; i <= poly->nVertices; ++i) {
+        PGVERTEXEXT v{};
+        if (GSErrCode err = poly->getVertex(poly, i, &v); err != NoError)
+            return err;
+        if (v.flags & PGVERT_ENDMARK)
+            break;
+        if (closed || (v.flags & PGVERT_HOLESTART))
+            out.emplace_back();
+        out.back().v.push_back(v);
+        closed = (v.flags & PGVERT_CONTOUREND) != 0;
+    }
+    return NoError;
+}
+
+// ---- Arcs as chords ----------------------------------------------------------------
+
+struct Circle {
+    double cx, cy, r;
+    int divisions;
+};
+
+struct PointHash {
+    size_t operator()(const IntPoint& p) const
+    {
+        return std::hash<int64_t>()(p.X) ^ (std::hash<int64_t>()(p.Y) * 0x9E3779B97F4A7C15ull);
+    }
+};
+
+struct EdgeKey {
+    IntPoint a, b;
+    bool operator==(const EdgeKey& o) const { return a == o.a && b == o.b; }
+};
+struct EdgeHash {
+    size_t operator()(const EdgeKey& e) const { return PointHash()(e.a) * 31 + PointHash()(e.b); }
+};
+
+// Chords made from arcs, so that results can give their arcs back.
+class ArcRegistry {
+public:
+    std::vector<Circle> circles;
+    std::unordered_map<EdgeKey, int, EdgeHash> chords;  // stored with a < b, value: circle
+
+    int CircleOf(double cx, double cy, double r)
+    {
+        for (size_t i = 0; i < circles.size(); ++i) {
+            const Circle& c = circles[i];
+            if (std::fabs(c.cx - cx) < 1e-7 && std::fabs(c.cy - cy) < 1e-7 && std::fabs(c.r - r) < 1e-7)
+                return int(i);
+        }
+        int n = kMaxArcDivisions;
+        if (r > kArcSagitta) {
+            const double step = 2.0 * std::acos(1.0 - kArcSagitta / r);
+            n = int(std::ceil(2.0 * kPi / step));
+        } else {
+            n = kMinArcDivisions;
+        }
+        n = std::clamp(n, kMinArcDivisions, kMaxArcDivisions);
+        circles.push_back({cx, cy, r, n});
+        return int(circles.size()) - 1;
+    }
+
+    void AddChord(const IntPoint& p, const IntPoint& q, int circle)
+    {
+        if (p == q)
+            return;
+        chords[Key(p, q)] = circle;
+    }
+    int ChordCircle(const IntPoint& p, const IntPoint& q) const
+    {
+        if (chords.empty())
+            return -1;
+        auto it = chords.find(Key(p, q));
+        return it == chords.end() ? -1 : it->second;
+    }
+
+private:
+    static EdgeKey Key(const IntPoint& p, const IntPoint& q)
+    {
+        const bool less = p.X < q.X || (p.X == q.X && p.Y < q.Y);
+        return less ? EdgeKey{p, q} : EdgeKey{q, p};
+    }
+};
+
+// The points of an arc from its start S to its end E (both included when distinct):
+// S, the circle's grid points strictly between, E.
+void AppendArc(Path& path, const PGVERTEXEXT& v, const PGVERTEXEXT& next, ArcRegistry* reg)
+{
+    const bool cw = (v.flags & PGVERT_CLOCKWISE) != 0;
+    const double r = v.r;
+    const IntPoint s{ToInt(v.x), ToInt(v.y)};
+    path.push_back(s);
+    if (!(r > 0.0) || !std::isfinite(r))
+        return;
+    const double b = NormAngle(v.begAng);
+    double sweep = cw ? NormAngle(b - NormAngle(v.endAng)) : NormAngle(NormAngle(v.endAng) - b);
+    if (sweep < 1e-12)
+        sweep = 2.0 * kPi;  // equal angles: a whole circle
+    ArcRegistry local;
+    ArcRegistry& R = reg != nullptr ? *reg : local;
+    const int ci = R.CircleOf(v.cx, v.cy, r);
+    const int n = R.circles[size_t(ci)].divisions;
+    const double delta = 2.0 * kPi / n;
+    // Grid points closer than a micrometre of arc length to an end are left out.
+    const double guard = std::max(1e-6 / r, 1e-9);
+    IntPoint prev = s;
+    auto emit = [&](long k) {
+        const long km = ((k % n) + n) % n;
+        const double t = km * delta;
+        const IntPoint p{ToInt(v.cx + r * std::cos(t)), ToInt(v.cy + r * std::sin(t))};
+        if (p == prev)
+            return;
+        if (reg != nullptr)
+            reg->AddChord(prev, p, ci);
+        path.push_back(p);
+        prev = p;
+    };
+    if (!cw) {
+        long k = long(std::floor(b / delta)) + 1;
+        for (; k * delta < b + sweep - guard; ++k)
+            if (k * delta > b + guard)
+                emit(k);
+    } else {
+        long k = long(std::ceil(b / delta)) - 1;
+        for (; k * delta > b - sweep + guard; --k)
+            if (k * delta < b - guard)
+                emit(k);
+    }
+    const IntPoint e{ToInt(next.x), ToInt(next.y)};
+    if (reg != nullptr && e != prev)
+        reg->AddChord(prev, e, ci);
+}
+
+// Contours as integer paths, arcs split into chords. Consecutive repeated points stay, so
+// that the regularity test can see them.
+Paths Flatten(const std::vector<Contour>& contours, ArcRegistry* reg)
+{
+    Paths paths;
+    paths.reserve(contours.size());
+    for (const Contour& c : contours) {
+        Path p;
+        p.reserve(c.v.size());
+        for (size_t i = 0; i < c.v.size(); ++i) {
+            const PGVERTEXEXT& v = c.v[i];
+            if (v.flags & PGVERT_ARC)
+                AppendArc(p, v, c.v[(i + 1) % c.v.size()], reg);
+            else
+                p.push_back({ToInt(v.x), ToInt(v.y)});
+        }
+        paths.push_back(std::move(p));
+    }
+    return paths;
+}
+
+bool HasArcs(const std::vector<Contour>& contours)
+{
+    for (const Contour& c : contours)
+        for (const PGVERTEXEXT& v : c.v)
+            if (v.flags & PGVERT_ARC)
+                return true;
+    return false;
+}
+
+// Twice the signed area, exact.
+__int128 Area2(const Path& p)
+{
+    __int128 a = 0;
+    const size_t n = p.size();
+    for (size_t i = 0; i < n; ++i) {
+        const IntPoint& u = p[i];
+        const IntPoint& w = p[(i + 1) % n];
+        a += __int128(u.X) * w.Y - __int128(w.X) * u.Y;
+    }
+    return a;
+}
+
+double Perimeter(const Paths& ps)
+{
+    double sum = 0.0;
+    for (const Path& p : ps)
+        for (size_t i = 0; i < p.size(); ++i) {
+            const IntPoint& u = p[i];
+            const IntPoint& w = p[(i + 1) % p.size()];
+            sum += std::hypot(double(w.X - u.X), double(w.Y - u.Y));
+        }
+    return sum;
+}
+
+// Area (in square micrometres) of a set of contours under the even-odd rule, for regular
+// input: outer minus holes.
+double RegionArea(const Paths& ps)
+{
+    if (ps.empty())
+        return 0.0;
+    double outer = std::fabs(double(Area2(ps.front()))) / 2.0;
+    double holes = 0.0;
+    for (size_t i = 1; i < ps.size(); ++i)
+        holes += std::fabs(double(Area2(ps[i]))) / 2.0;
+    return outer - holes;
+}
+
+// ---- Results -------------------------------------------------------------------------
+
+struct Piece {
+    Path outer;
+    Paths holes;
+};
+
+double PieceArea(const Piece& p)
+{
+    double a = std::fabs(double(Area2(p.outer))) / 2.0;
+    for (const Path& h : p.holes)
+        a -= std::fabs(double(Area2(h))) / 2.0;
+    return a;
+}
+
+// A polygon whose mean width (2 area / perimeter) is below two micrometres is a rounding
+// sliver, not a result.
+bool IsSliver(const Path& p)
+{
+    const double per = Perimeter(Paths{p});
+    return std::fabs(double(Area2(p))) < 2.0 * per;
+}
+
+struct Bounds {
+    cInt x0, y0, x1, y1;
+    bool Holds(const Bounds& o) const { return x0 <= o.x0 && y0 <= o.y0 && x1 >= o.x1 && y1 >= o.y1; }
+};
+
+Bounds BoundsOf(const Path& p)
+{
+    Bounds b{p[0].X, p[0].Y, p[0].X, p[0].Y};
+    for (const IntPoint& q : p) {
+        b.x0 = std::min(b.x0, q.X);
+        b.y0 = std::min(b.y0, q.Y);
+        b.x1 = std::max(b.x1, q.X);
+        b.y1 = std::max(b.y1, q.Y);
+    }
+    return b;
+}
+
+// Outer contours with their holes. Clipper's own tree output grows quadratically with the
+// number of contours that share edges, so the holes are given to their outers here: each
+// hole goes to the smallest outer that holds it.
+std::vector<Piece> Pieces(const Paths& paths)
+{
+    std::vector<size_t> outers, holes;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (paths[i].size() < 3 || IsSliver(paths[i]))
+            continue;
+        (ClipperLib::Orientation(paths[i]) ? outers : holes).push_back(i);
+    }
+    std::vector<Piece> out(outers.size());
+    std::vector<Bounds> bounds(outers.size());
+    std::vector<double> areas(outers.size());
+    for (size_t k = 0; k < outers.size(); ++k) {
+        out[k].outer = paths[outers[k]];
+        bounds[k] = BoundsOf(out[k].outer);
+        areas[k] = std::fabs(double(Area2(out[k].outer)));
+    }
+    std::vector<size_t> bySize(outers.size());
+    for (size_t k = 0; k < bySize.size(); ++k)
+        bySize[k] = k;
+    std::sort(bySize.begin(), bySize.end(), [&](size_t a, size_t b) { return areas[a] < areas[b]; });
+    for (size_t h : holes) {
+        const Path& hole = paths[h];
+        const Bounds hb = BoundsOf(hole);
+        for (size_t k : bySize) {
+            if (!bounds[k].Holds(hb))
+                continue;
+            // A hole vertex may touch its outer contour; any vertex strictly inside decides.
+            int inside = 0;
+            for (const IntPoint& q : hole) {
+                const int r = ClipperLib::PointInPolygon(q, out[k].outer);
+                if (r != -1) {
+                    inside = r;
+                    break;
+                }
+            }
+            if (inside == 1) {
+                Path hp = hole;
+                out[k].holes.push_back(std::move(hp));
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+PGVERTEXEXT MakeVertex(const IntPoint& p, uint8_t flags)
+{
+    PGVERTEXEXT v{};
+    v.flags = flags;
+    v.edgeValue = -1.0;
+    v.x = double(p.X) / kScale;
+    v.y = double(p.Y) / kScale;
+    return v;
+}
+
+// Writes one contour; runs of chords of one circle become arc vertices again, each
+// sweeping less than pi.
+GSErrCode PutContour(PGPOLYEXT* poly, const Path& path, bool hole, const ArcRegistry* reg)
+{
+    const size_t n = path.size();
+    std::vector<int> chord(n, -1);  // circle of the edge i -> i+1
+    bool any = false;
+    if (reg != nullptr && !reg->chords.empty())
+        for (size_t i = 0; i < n; ++i) {
+            chord[i] = reg->ChordCircle(path[i], path[(i + 1) % n]);
+            any = any || chord[i] >= 0;
+        }
+    // Start at a vertex where an arc run begins, so that no run wraps around the start.
+    size_t start = 0;
+    if (any) {
+        bool found = false;
+        for (size_t i = 0; i < n && !found; ++i)
+            if (chord[i] != chord[(i + n - 1) % n]) {
+                start = i;
+                found = true;
+            }
+    }
+    std::vector<PGVERTEXEXT> out;
+    out.reserve(n);
+    size_t k = 0;
+    while (k < n) {
+        const size_t i = (start + k) % n;
+        const int c = chord[i];
+        if (c < 0) {
+            out.push_back(MakeVertex(path[i], 0));
+            ++k;
+            continue;
+        }
+        const Circle& circle = reg->circles[size_t(c)];
+        auto angleOf = [&](const IntPoint& p) {
+            return NormAngle(std::atan2(double(p.Y) / kScale - circle.cy, double(p.X) / kScale - circle.cx));
+        };
+        const IntPoint& p0 = path[i];
+        const IntPoint& p1 = path[(i + 1) % n];
+        const double cross = (double(p0.X) / kScale - circle.cx) * (double(p1.Y) / kScale - circle.cy) -
+                             (double(p0.Y) / kScale - circle.cy) * (double(p1.X) / kScale - circle.cx);
+        const bool cw = cross < 0.0;
+        double swept = 0.0;
+        size_t m = k;
+        const double b = angleOf(p0);
+        while (m < n && chord[(start + m) % n] == c) {
+            const IntPoint& q = path[(start + m + 1) % n];
+            double s = cw ? NormAngle(b - angleOf(q)) : NormAngle(angleOf(q) - b);
+            if (s >= kPi - 1e-9 && m > k)
+                break;
+            swept = s;
+            ++m;
+        }
+        (void)swept;
+        PGVERTEXEXT v = MakeVertex(p0, PGVERT_ARC | (cw ? PGVERT_CLOCKWISE : 0));
+        v.cx = circle.cx;
+        v.cy = circle.cy;
+        v.r = circle.r;
+        v.begAng = b;
+        v.endAng = angleOf(path[(start + m) % n]);
+        out.push_back(v);
+        k = m;
+    }
+    if (out.empty())
+        return NoError;
+    if (hole)
+        out.front().flags |= PGVERT_HOLESTART;
+    out.back().flags |= PGVERT_CONTOUREND;
+    for (const PGVERTEXEXT& v : out)
+        if (GSErrCode err = poly->putVertex(poly, &v); err != NoError)
+            return err;
+    return NoError;
+}
+
+GSErrCode PutPieces(const std::vector<Piece>& pieces, const PGRESPOLYEXT* res, const ArcRegistry* reg)
+{
+    for (const Piece& piece : pieces) {
+        PGPOLYEXT* poly = nullptr;
+        if (GSErrCode err = res->newPolygon(res, &poly); err != NoError)
+            return err;
+        if (poly == nullptr || poly->putVertex == nullptr)
+            return PGErr_BadParameters;
+        if (GSErrCode err = PutContour(poly, piece.outer, false, reg); err != NoError)
+            return err;
+        for (const Path& h : piece.holes)
+            if (GSErrCode err = PutContour(poly, h, true, reg); err != NoError)
+                return err;
+        PGVERTEXEXT end{};
+        end.flags = PGVERT_ENDMARK;
+        end.edgeValue = -1.0;
+        if (GSErrCode err = poly->putVertex(poly, &end); err != NoError)
+            return err;
+    }
+    return NoError;
+}
+
+// ---- Regularity ----------------------------------------------------------------------
+
+int Orient(const IntPoint& a, const IntPoint& b, const IntPoint& c)
+{
+    const __int128 v = __int128(b.X - a.X) * (c.Y - a.Y) - __int128(b.Y - a.Y) * (c.X - a.X);
+    return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
+
+bool OnSegment(const IntPoint& a, const IntPoint& b, const IntPoint& p)
+{
+    return std::min(a.X, b.X) <= p.X && p.X <= std::max(a.X, b.X) && std::min(a.Y, b.Y) <= p.Y &&
+           p.Y <= std::max(a.Y, b.Y);
+}
+
+bool SegmentsMeet(const IntPoint& a, const IntPoint& b, const IntPoint& c, const IntPoint& d)
+{
+    const int o1 = Orient(a, b, c), o2 = Orient(a, b, d), o3 = Orient(c, d, a), o4 = Orient(c, d, b);
+    if (o1 != o2 && o3 != o4 && o1 != 0 && o2 != 0 && o3 != 0 && o4 != 0)
+        return true;
+    return (o1 == 0 && OnSegment(a, b, c)) || (o2 == 0 && OnSegment(a, b, d)) || (o3 == 0 && OnSegment(c, d, a)) ||
+           (o4 == 0 && OnSegment(c, d, b));
+}
+
+struct Edge {
+    IntPoint a, b;
+    int path;
+    int index;
+    cInt xmin, xmax, ymin, ymax;
+};
+
+bool SharesEndpoint(const Edge& e, const Edge& g) { return e.a == g.a || e.a == g.b || e.b == g.a || e.b == g.b; }
+
+// A contour may touch itself at a vertex. A loop it makes that way either turns as the
+// whole contour does (two lobes side by side) or the other way and lies inside the rest
+// (a hole pinched off at the vertex); a loop turning the other way outside the rest means
+// the contour crosses itself there.
+bool LoopsAreSound(const Path& p, bool positive)
+{
+    {
+        Path sorted = p;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const IntPoint& a, const IntPoint& b) { return a.X < b.X || (a.X == b.X && a.Y < b.Y); });
+        if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end())
+            return true;  // no vertex repeats: no loops
+    }
+    std::unordered_map<IntPoint, size_t, PointHash> at;
+    std::vector<size_t> stack;  // indices into p
+    for (size_t i = 0; i < p.size(); ++i) {
+        auto it = at.find(p[i]);
+        if (it == at.end()) {
+            at.emplace(p[i], stack.size());
+            stack.push_back(i);
+            continue;
+        }
+        const size_t from = it->second;
+        Path loop;
+        for (size_t k = from; k < stack.size(); ++k)
+            loop.push_back(p[stack[k]]);
+        if (loop.size() >= 3 && (Area2(loop) > 0) != positive) {
+            std::vector<bool> inLoop(p.size(), false);
+            for (size_t k = from + 1; k < stack.size(); ++k)
+                inLoop[stack[k]] = true;
+            Path rest;
+            for (size_t k = 0; k < p.size(); ++k)
+                if (!inLoop[k])
+                    rest.push_back(p[k]);
+            int where = -1;
+            for (size_t k = 1; k < loop.size() && where == -1; ++k)
+                where = ClipperLib::PointInPolygon(loop[k], rest);
+            if (where == 0)  // every vertex on the rest's boundary decides nothing
+                return false;
+        }
+        for (size_t k = from + 1; k < stack.size(); ++k)
+            at.erase(p[stack[k]]);
+        stack.resize(from + 1);
+    }
+    return true;
+}
+
+bool IsRegular(const Paths& paths, cInt minEdge)
+{
+    if (paths.empty())
+        return false;
+    const __int128 min2 = __int128(minEdge) * minEdge;
+    std::vector<Edge> edges;
+    for (size_t pi = 0; pi < paths.size(); ++pi) {
+        const Path& p = paths[pi];
+        const size_t n = p.size();
+        if (n < 3)
+            return false;
+        const __int128 a2 = Area2(p);
+        if (pi == 0 ? a2 <= 0 : a2 >= 0)
+            return false;
+        if (!LoopsAreSound(p, pi == 0))
+            return false;
+        for (size_t i = 0; i < n; ++i) {
+            const IntPoint& u = p[i];
+            const IntPoint& w = p[(i + 1) % n];
+            const __int128 dx = w.X - u.X, dy = w.Y - u.Y;
+            if (dx * dx + dy * dy < min2 || (u == w))
+                return false;
+            // A spike: the next edge runs straight back along this one.
+            const IntPoint& z = p[(i + 2) % n];
+            if (Orient(u, w, z) == 0 && (__int128(z.X - w.X) * dx + __int128(z.Y - w.Y) * dy) < 0)
+                return false;
+            edges.push_back({u, w, int(pi), int(i), std::min(u.X, w.X), std::max(u.X, w.X), std::min(u.Y, w.Y),
+                             std::max(u.Y, w.Y)});
+        }
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.xmin < r.xmin; });
+    for (size_t i = 0; i < edges.size(); ++i) {
+        const Edge& e = edges[i];
+        for (size_t j = i + 1; j < edges.size() && edges[j].xmin <= e.xmax; ++j) {
+            const Edge& g = edges[j];
+            if (g.ymin > e.ymax || g.ymax < e.ymin)
+                continue;
+            if (e.path == g.path) {
+                const int n = int(paths[size_t(e.path)].size());
+                if ((e.index + 1) % n == g.index || (g.index + 1) % n == e.index) {
+                    if (n == 3)
+                        continue;
+                    // Neighbours share one vertex; they may meet nowhere else.
+                    const IntPoint& shared = (e.index + 1) % n == g.index ? e.b : e.a;
+                    const IntPoint& other = (e.index + 1) % n == g.index ? g.b : g.a;
+                    if (Orient(e.a, e.b, other) == 0 && OnSegment(e.a, e.b, other) && other != shared)
+                        return false;
+                    continue;
+                }
+            }
+            if (SharesEndpoint(e, g)) {
+                // Touching at a common vertex is allowed; overlapping along a line is not.
+                const IntPoint& ge = (g.a == e.a || g.a == e.b) ? g.b : g.a;
+                const IntPoint& ee = (e.a == g.a || e.a == g.b) ? e.b : e.a;
+                if ((Orient(e.a, e.b, ge) == 0 && OnSegment(e.a, e.b, ge)) ||
+                    (Orient(g.a, g.b, ee) == 0 && OnSegment(g.a, g.b, ee)))
+                    return false;
+                continue;
+            }
+            if (SegmentsMeet(e.a, e.b, g.a, g.b))
+                return false;
+        }
+    }
+    // Holes lie inside the outer contour and outside each other.
+    // (A hole may touch them at a vertex: the first of its vertices off their boundary decides.)
+    auto inside = [](const Path& hole, const Path& path) {
+        for (const IntPoint& q : hole) {
+            const int r = ClipperLib::PointInPolygon(q, path);
+            if (r != -1)
+                return r == 1;
+        }
+        return true;  // every vertex on the boundary: the same contour
+    };
+    for (size_t h = 1; h < paths.size(); ++h) {
+        if (!inside(paths[h], paths[0]))
+            return false;
+        for (size_t k = 1; k < paths.size(); ++k)
+            if (k != h && inside(paths[h], paths[k]))
+                return false;
+    }
+    return true;
+}
+
+Paths WithoutRepeats(const Paths& in)
+{
+    Paths out;
+    out.reserve(in.size());
+    for (const Path& p : in) {
+        Path q;
+        q.reserve(p.size());
+        for (const IntPoint& pt : p)
+            if (q.empty() || !(q.back() == pt))
+                q.push_back(pt);
+        while (q.size() > 1 && q.front() == q.back())
+            q.pop_back();
+        if (q.size() >= 3)
+            out.push_back(std::move(q));
+    }
+    return out;
+}
+
+std::vector<Piece> Clip(ClipperLib::ClipType op, const Paths& a, const Paths* b, bool strict)
+{
+    ClipperLib::Clipper c;
+    c.StrictlySimple(strict);
+    c.AddPaths(a, ClipperLib::ptSubject, true);
+    if (b != nullptr)
+        c.AddPaths(*b, ClipperLib::ptClip, true);
+    Paths out;
+    c.Execute(op, out, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    return Pieces(out);
+}
+
+cInt MinEdge(const PGPOLYEXT* poly)
+{
+    const double eps = poly->eps > 0.0 ? poly->eps : 1e-5;
+    return std::max<cInt>(1, cInt(std::llround(eps * kScale)));
+}
+
+bool AllRegular(const std::vector<Piece>& pieces, cInt minEdge)
+{
+    for (const Piece& piece : pieces) {
+        Paths ps{piece.outer};
+        ps.insert(ps.end(), piece.holes.begin(), piece.holes.end());
+        if (!IsRegular(ps, minEdge))
+            return false;
+    }
+    return true;
+}
+
+// Pieces made regular in one pass: vertices closer than the tolerance merge, and strictly
+// simple output (no contour touching itself, which costs much more in Clipper) is asked
+// for only when the plain result still has touching contours.
+std::vector<Piece> Regularised(std::vector<Piece> pieces, const Paths* source, cInt minEdge)
+{
+    if (source == nullptr && AllRegular(pieces, minEdge))
+        return pieces;
+    Paths paths;
+    if (source != nullptr) {
+        paths = *source;
+    } else {
+        for (Piece& p : pieces) {
+            paths.push_back(std::move(p.outer));
+            for (Path& h : p.holes)
+                paths.push_back(std::move(h));
+        }
+    }
+    ClipperLib::CleanPolygons(paths, double(minEdge));
+    pieces = Clip(ClipperLib::ctUnion, paths, nullptr, false);
+    if (!AllRegular(pieces, minEdge))
+        pieces = Clip(ClipperLib::ctUnion, paths, nullptr, true);
+    return pieces;
+}
+
+// A boolean's regular pieces.
+std::vector<Piece> BooleanPieces(ClipperLib::ClipType op, const Paths& a, const Paths& b, cInt minEdge)
+{
+    return Regularised(Clip(op, a, &b, false), nullptr, minEdge);
+}
+
+// ---- Booleans --------------------------------------------------------------------------
+
+struct Operands {
+    std::vector<Contour> ca, cb;
+    Paths a, b;
+    ArcRegistry reg;
+    bool arcs = false;
+    double areaA = 0.0, areaB = 0.0, tol = 0.0;
+};
+
+GSErrCode Prepare(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPOLYEXT* res, Operands& o)
+{
+    if (res == nullptr || res->newPolygon == nullptr)
+        return PGErr_BadParameters;
+    if (GSErrCode err = ReadContours(pa, o.ca); err != NoError)
+        return err;
+    if (GSErrCode err = ReadContours(pb, o.cb); err != NoError)
+        return err;
+    o.arcs = HasArcs(o.ca) || HasArcs(o.cb);
+    o.a = WithoutRepeats(Flatten(o.ca, o.arcs ? &o.reg : nullptr));
+    o.b = WithoutRepeats(Flatten(o.cb, o.arcs ? &o.reg : nullptr));
+    o.areaA = RegionArea(o.a);
+    o.areaB = RegionArea(o.b);
+    // Rounding moves a new vertex by at most half a micrometre.
+    o.tol = 0.5 * (Perimeter(o.a) + Perimeter(o.b)) + 1.0;
+    return NoError;
+}
+
+double Total(const std::vector<Piece>& ps)
+{
+    double a = 0.0;
+    for (const Piece& p : ps)
+        a += PieceArea(p);
+    return a;
+}
+
+}  // namespace
+
+GSErrCode PGPolyMakeRegularExt(const PGPOLYEXT* poly, const PGRESPOLYEXT* res, void*)
+{
+    if (res == nullptr || res->newPolygon == nullptr)
+        return PGErr_BadParameters;
+    std::vector<Contour> contours;
+    if (GSErrCode err = ReadContours(poly, contours); err != NoError)
+        return err;
+    ArcRegistry reg;
+    const bool arcs = HasArcs(contours);
+    const Paths raw = Flatten(contours, arcs ? &reg : nullptr);
+    if (IsRegular(raw, MinEdge(poly)))
+        return NoError;
+    const Paths cleaned = WithoutRepeats(raw);
+    const std::vector<Piece> pieces = Regularised({}, &cleaned, MinEdge(poly));
+    if (pieces.empty())
+        return PGErr_Degenerate;
+    return PutPieces(pieces, res, arcs ? &reg : nullptr);
+}
+
+GSErrCode PGPolyUnionExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPOLYEXT* res, PGRelPolyPosExt* rel)
+{
+    Operands o;
+    if (GSErrCode err = Prepare(pa, pb, res, o); err != NoError)
+        return err;
+    const std::vector<Piece> u = BooleanPieces(ClipperLib::ctUnion, o.a, o.b, MinEdge(pa));
+    const double area = Total(u);
+    const bool coversA = std::fabs(area - o.areaA) <= o.tol, coversB = std::fabs(area - o.areaB) <= o.tol;
+    PGRelPolyPosExt r = PGRel_Result;
+    if (coversA && coversB)
+        r = PGRel_Same;
+    else if (coversA)
+        r = PGRel_BInsideA;
+    else if (coversB)
+        r = PGRel_AInsideB;
+    else if (u.size() != 1)
+        r = PGRel_Disjoint;
+    if (rel != nullptr)
+        *rel = r;
+    if (r != PGRel_Result)
+        return NoError;
+    return PutPieces(u, res, o.arcs ? &o.reg : nullptr);
+}
+
+GSErrCode PGPolyIntersectionExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPOLYEXT* res,
+                                PGRelPolyPosExt* rel)
+{
+    Operands o;
+    if (GSErrCode err = Prepare(pa, pb, res, o); err != NoError)
+        return err;
+    const std::vector<Piece> in = BooleanPieces(ClipperLib::ctIntersection, o.a, o.b, MinEdge(pa));
+    const double area = Total(in);
+    const bool isA = std::fabs(area - o.areaA) <= o.tol, isB = std::fabs(area - o.areaB) <= o.tol;
+    PGRelPolyPosExt r = PGRel_Result;
+    if (in.empty() || area <= o.tol)
+        r = PGRel_Disjoint;
+    else if (isA && isB)
+        r = PGRel_Same;
+    else if (isB)
+        r = PGRel_BInsideA;
+    else if (isA)
+        r = PGRel_AInsideB;
+    if (rel != nullptr)
+        *rel = r;
+    if (r != PGRel_Result)
+        return NoError;
+    return PutPieces(in, res, o.arcs ? &o.reg : nullptr);
+}
+
+GSErrCode PGPolyDifferenceExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPOLYEXT* res, PGRelPolyPosExt* rel,
+                              void*)
+{
+    Operands o;
+    if (GSErrCode err = Prepare(pa, pb, res, o); err != NoError)
+        return err;
+    const std::vector<Piece> d = BooleanPieces(ClipperLib::ctDifference, o.a, o.b, MinEdge(pa));
+    const double area = Total(d);
+    PGRelPolyPosExt r = PGRel_Result;
+    if (d.empty() || area <= o.tol)
+        r = std::fabs(o.areaA - o.areaB) <= o.tol ? PGRel_Same : PGRel_AInsideB;
+    else if (std::fabs(area - (o.areaA - o.areaB)) <= o.tol)
+        r = PGRel_BInsideA;
+    if (rel != nullptr)
+        *rel = r;
+    if (r == PGRel_Same || r == PGRel_AInsideB)
+        return NoError;
+    return PutPieces(d, res, o.arcs ? &o.reg : nullptr);
+}
+
+GSErrCode PGPolyResizeContourExt(const PGPOLYEXT* poly, int32_t contour, double distance, const PGRESPOLYEXT* res)
+{
+    if (res == nullptr || res->newPolygon == nullptr)
+        return PGErr_BadParameters;
+    std::vector<Contour> contours;
+    if (GSErrCode err = ReadContours(poly, contours); err != NoError)
+        return err;
+    if (contour < 1 || size_t(contour) > contours.size())
+        return PGErr_BadIndex;
+    ArcRegistry reg;
+    const Paths paths = WithoutRepeats(Flatten(contours, &reg));
+    if (paths.size() != contours.size())
+        return PGErr_Degenerate;
+    // Offsetting a hole inwards grows the polygon: holes move by -distance.
+    ClipperLib::ClipperOffset off(2.0, 0.25 * kArcSagitta * kScale);
+    Path target = paths[size_t(contour - 1)];
+    if (!ClipperLib::Orientation(target))
+        ClipperLib::ReversePath(target);
+    off.AddPath(target, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+    Paths moved;
+    off.Execute(moved, (contour == 1 ? distance : -distance) * kScale);
+    Paths outer, holes;
+    if (contour == 1) {
+        outer = moved;
+        for (size_t i = 1; i < paths.size(); ++i)
+            holes.push_back(paths[i]);
+    } else {
+        outer.push_back(paths[0]);
+        for (size_t i = 1; i < paths.size(); ++i)
+            if (int32_t(i) != contour - 1)
+                holes.push_back(paths[i]);
+        holes.insert(holes.end(), moved.begin(), moved.end());
+    }
+    ClipperLib::Clipper c;
+    c.StrictlySimple(true);
+    c.AddPaths(outer, ClipperLib::ptSubject, true);
+    c.AddPaths(holes, ClipperLib::ptClip, true);
+    Paths result;
+    c.Execute(ClipperLib::ctDifference, result, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    return PutPieces(Pieces(result), res, nullptr);
+}
+
+GSErrCode PGPolyOffsetEdgeExt(const PGPOLYEXT* poly, int32_t edge, double distance, const PGRESPOLYEXT* res)
+{
+    if (res == nullptr || res->newPolygon == nullptr)
+        return PGErr_BadParameters;
+    std::vector<Contour> contours;
+    if (GSErrCode err = ReadContours(poly, contours); err != NoError)
+        return err;
+    // Find the contour and the vertex that starts the edge.
+    int32_t idx = edge - 1;
+    size_t ci = 0;
+    while (ci < contours.size() && idx >= int32_t(contours[ci].v.size())) {
+        idx -= int32_t(contours[ci].v.size());
+        ++ci;
+    }
+    if (edge < 1 || ci >= contours.size())
+        return PGErr_BadIndex;
+    std::vector<PGVERTEXEXT>& cv = contours[ci].v;
+    const size_t n = cv.size();
+    if (n < 3)
+        return PGErr_Degenerate;
+    for (PGVERTEXEXT& v : cv)
+        v.flags &= uint8_t(~(PGVERT_ARC | PGVERT_CLOCKWISE));
+    const size_t i0 = size_t(idx), i1 = (i0 + 1) % n;
+    const double ex = cv[i1].x - cv[i0].x, ey = cv[i1].y - cv[i0].y;
+    const double len = std::hypot(ex, ey);
+    if (len <= 0.0)
+        return PGErr_Degenerate;
+    // Outwards is right of a counterclockwise outer edge and right of a clockwise hole edge.
+    const double nx = ey / len * distance, ny = -ex / len * distance;
+    auto shift = [&](size_t at, size_t neighbour) {
+        const double px = cv[at].x + nx, py = cv[at].y + ny;
+        const double ax = cv[neighbour].x, ay = cv[neighbour].y;
+        const double dx = cv[at].x - ax, dy = cv[at].y - ay;
+        const double den = dx * ey - dy * ex;
+        if (std::fabs(den) < 1e-12 * (std::hypot(dx, dy) * len + 1e-300))
+            return PGVERTEXEXT{};  // parallel neighbour: caller inserts a step
+        const double t = ((px - ax) * ey - (py - ay) * ex) / den;
+        PGVERTEXEXT v = cv[at];
+        v.x = ax + t * dx;
+        v.y = ay + t * dy;
+        v.flags = uint8_t(v.flags | 0x80);
+        return v;
+    };
+    PGVERTEXEXT a = shift(i0, (i0 + n - 1) % n), b = shift(i1, (i1 + 1) % n);
+    std::vector<PGVERTEXEXT> nv;
+    for (size_t k = 0; k < n; ++k) {
+        if (k == i0) {
+            if (!(a.flags & 0x80)) {
+                nv.push_back(cv[i0]);
+                a = cv[i0];
+                a.x += nx;
+                a.y += ny;
+            }
+            a.flags &= 0x7F;
+            nv.push_back(a);
+        } else if (k == i1) {
+            PGVERTEXEXT v = b;
+            if (!(b.flags & 0x80)) {
+                v = cv[i1];
+                v.x += nx;
+                v.y += ny;
+                nv.push_back(v);
+                v = cv[i1];
+            }
+            v.flags &= 0x7F;
+            nv.push_back(v);
+        } else {
+            nv.push_back(cv[k]);
+        }
+    }
+    for (PGVERTEXEXT& v : nv)
+        v.flags &= uint8_t(~(PGVERT_CONTOUREND | PGVERT_HOLESTART));
+    cv = nv;
+    const Paths paths = WithoutRepeats(Flatten(contours, nullptr));
+    const std::vector<Piece> pieces = Clip(ClipperLib::ctUnion, paths, nullptr, true);
+    if (pieces.empty())
+        return PGErr_Degenerate;
+    return PutPieces(pieces, res, nullptr);
+}
+
+// ---- Area and point test, exact for arcs ------------------------------------------------
+
+namespace {
+
+double ArcSweepOf(const PGVERTEXEXT& v)
+{
+    const bool cw = (v.flags & PGVERT_CLOCKWISE) != 0;
+    const double b = NormAngle(v.begAng), e = NormAngle(v.endAng);
+    double s = cw ? NormAngle(b - e) : NormAngle(e - b);
+    if (s < 1e-12)
+        s = 2.0 * kPi;
+    return s;
+}
+
+// Twice the signed area of a contour: chords by the shoelace rule plus the circular
+// segment of every arc on the side it bulges to.
+double ContourArea2(const Contour& c)
+{
+    double a = 0.0;
+    const size_t n = c.v.size();
+    for (size_t i = 0; i < n; ++i) {
+        const PGVERTEXEXT& u = c.v[i];
+        const PGVERTEXEXT& w = c.v[(i + 1) % n];
+        a += u.x * w.y - w.x * u.y;
+        if (u.flags & PGVERT_ARC) {
+            const double s = ArcSweepOf(u);
+            const double seg = u.r * u.r * (s - std::sin(s));  // twice the segment area
+            a += (u.flags & PGVERT_CLOCKWISE) ? -seg : seg;
+        }
+    }
+    return a;
+}
+
+// Crossings of the ray from p towards +x with the contour (even-odd), and whether p lies
+// on the contour within eps.
+void RayTest(const Contour& c, const Coord& p, double eps, int& crossings, bool& onBoundary)
+{
+    const size_t n = c.v.size();
+    for (size_t i = 0; i < n && !onBoundary; ++i) {
+        const PGVERTEXEXT& u = c.v[i];
+        const PGVERTEXEXT& w = c.v[(i + 1) % n];
+        if (!(u.flags & PGVERT_ARC)) {
+            const double dx = w.x - u.x, dy = w.y - u.y, l2 = dx * dx + dy * dy;
+            double t = l2 > 0.0 ? ((p.x - u.x) * dx + (p.y - u.y) * dy) / l2 : 0.0;
+            t = std::clamp(t, 0.0, 1.0);
+            if (std::hypot(p.x - (u.x + t * dx), p.y - (u.y + t * dy)) <= eps) {
+                onBoundary = true;
+                break;
+            }
+            if ((u.y > p.y) != (w.y > p.y)) {
+                const double x = u.x + (p.y - u.y) * dx / dy;
+                if (x > p.x)
+                    ++crossings;
+            }
+            continue;
+        }
+        const bool cw = (u.flags & PGVERT_CLOCKWISE) != 0;
+        const double s = ArcSweepOf(u);
+        const double b = NormAngle(std::atan2(u.y - u.cy, u.x - u.cx));
+        auto within = [&](double ang) {
+            const double d = cw ? NormAngle(b - ang) : NormAngle(ang - b);
+            return d <= s;
+        };
+        const double dist = std::hypot(p.x - u.cx, p.y - u.cy);
+        const double pa = NormAngle(std::atan2(p.y - u.cy, p.x - u.cx));
+        if ((std::fabs(dist - u.r) <= eps && within(pa)) || std::hypot(p.x - u.x, p.y - u.y) <= eps ||
+            std::hypot(p.x - w.x, p.y - w.y) <= eps) {
+            onBoundary = true;
+            break;
+        }
+        // Split the arc where it turns in y (angles pi/2 and 3pi/2), so that each piece is
+        // monotone in y and the half-open rule applies as for straight edges.
+        std::vector<double> cuts{0.0};
+        for (double q : {0.5 * kPi, 1.5 * kPi}) {
+            const double d = cw ? NormAngle(b - q) : NormAngle(q - b);
+            if (d > 0.0 && d < s)
+                cuts.push_back(d);
+        }
+        std::sort(cuts.begin(), cuts.end());
+        cuts.push_back(s);
+        for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+            const double a0 = cw ? b - cuts[k] : b + cuts[k];
+            const double a1 = cw ? b - cuts[k + 1] : b + cuts[k + 1];
+            const double y0 = k == 0 ? u.y : u.cy + u.r * std::sin(a0);
+            const double y1 = k + 2 == cuts.size() ? w.y : u.cy + u.r * std::sin(a1);
+            if ((y0 > p.y) == (y1 > p.y))
+                continue;
+            const double mid = 0.5 * (a0 + a1);
+            const double h = std::sqrt(std::max(0.0, u.r * u.r - (p.y - u.cy) * (p.y - u.cy)));
+            const double x = std::cos(mid) >= 0.0 ? u.cx + h : u.cx - h;
+            if (x > p.x)
+                ++crossings;
+        }
+    }
+}
+
+}  // namespace
+
+GSErrCode PGPolyAreaExt(const PGPOLYEXT* poly, double* area, double* second)
+{
+    if (area == nullptr)
+        return PGErr_BadParameters;
+    *area = 0.0;
+    if (second != nullptr)
+        *second = 0.0;
+    std::vector<Contour> contours;
+    if (GSErrCode err = ReadContours(poly, contours); err != NoError)
+        return err;
+    double sum = 0.0;
+    for (const Contour& c : contours)
+        sum += ContourArea2(c);
+    *area = sum / 2.0;
+    return NoError;
+}
+
+PGPositionExt PGCoordInPolyExt(const PGPOLYEXT* poly, const Coord* c, bool outerOnly)
+{
+    std::vector<Contour> contours;
+    if (c == nullptr || ReadContours(poly, contours) != NoError || contours.empty())
+        return PGPos_Outside;
+    const double eps = poly->eps > 0.0 ? poly->eps : 1e-5;
+    int crossings = 0;
+    bool on = false;
+    const size_t count = outerOnly ? 1 : contours.size();
+    for (size_t i = 0; i < count && !on; ++i)
+        RayTest(contours[i], *c, eps, crossings, on);
+    if (on)
+        return PGPos_OnBoundary;
+    return (crossings % 2) == 1 ? PGPos_Inside : PGPos_Outside;
+}

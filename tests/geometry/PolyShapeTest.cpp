@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "geometry/PolyShape.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+PolyShape Rect(double x1, double y1, double x2, double y2)
+{
+    PolyShape p;
+    EXPECT_TRUE(p.SetRect(x1, y1, x2, y2));
+    return p;
+}
+
+double Area(const PolyShape& p)
+{
+    double a = 0, s = 0;
+    EXPECT_TRUE(p.GetArea(a, s));
+    return a;
+}
+
+TEST(ArcSweep, Table)
+{
+    struct Row {
+        const char* name;
+        double b, e;
+        bool cw;
+        double want;
+    } rows[] = {
+        {"equal angles give a whole circle", 0, 0, false, 2 * kPi},
+        {"0 to 2pi is a whole circle", 0, 2 * kPi, false, 2 * kPi},
+        {"quarter counterclockwise", 0, kPi / 2, false, kPi / 2},
+        {"quarter clockwise the long way", 0, kPi / 2, true, 1.5 * kPi},
+        {"clockwise across zero", 0.1, -0.1, true, 0.2},
+        {"counterclockwise across zero", -0.1, 0.1, false, 0.2},
+        {"negative angles reduce", -kPi, -kPi / 2, false, kPi / 2},
+    };
+    for (const Row& r : rows)
+        EXPECT_NEAR(ArcSweep(r.b, r.e, r.cw), r.want, 1e-9) << r.name;
+}
+
+TEST(PolyShape, BuildingRulesAndHoleFlags)
+{
+    PolyShape p;
+    p.AddVertex(0, 0);
+    p.AddVertex(4, 0);
+    p.AddVertex(4, 4);
+    p.AddVertex(0, 4);
+    EXPECT_EQ(p.vertices[0].flags, 0);
+    p.CloseContour();
+    p.AddVertex(1, 1);
+    p.AddVertex(1, 3);
+    p.AddVertex(3, 3);
+    p.AddVertex(3, 1);
+    EXPECT_EQ(p.vertices[4].flags, PV_HOLESTART);
+    EXPECT_EQ(p.vertices[5].flags, 0);
+    ASSERT_TRUE(p.Finish());
+    EXPECT_EQ(p.GetHoleCount(), 1);
+    EXPECT_TRUE(p.vertices.back().flags & PV_ENDMARK);
+    EXPECT_NEAR(Area(p), 12, 1e-9);
+    EXPECT_TRUE(p.IsPointInHole(2, 2, false));
+    EXPECT_FALSE(p.ContainsPoint(2, 2, true));
+    EXPECT_TRUE(p.ContainsPoint(0.5, 2, false));
+    EXPECT_TRUE(p.ContainsPoint(1, 2, true));   // on the hole's edge
+    EXPECT_FALSE(p.ContainsPoint(1, 2, false));
+
+    const auto before = p.vertices;
+    ASSERT_TRUE(p.Finish());  // the end marker is there already: nothing is added
+    ASSERT_EQ(p.vertices.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(p.vertices[i].flags, before[i].flags);
+
+    PolyShape outer;
+    ASSERT_TRUE(p.CopyOuterContourTo(outer));
+    EXPECT_EQ(outer.GetHoleCount(), 0);
+    EXPECT_NEAR(Area(outer), 16, 1e-9);
+    PolyShapePtrList holes;
+    ASSERT_TRUE(p.GetHoles(holes));
+    ASSERT_EQ(holes.Size(), 1u);
+    EXPECT_NEAR(Area(*holes.Front()), 4, 1e-9);
+    EXPECT_TRUE(p.RemoveHoles());
+    EXPECT_FALSE(p.RemoveHoles());
+}
+
+TEST(PolyShape, AddArcSplitsHalfCirclesOnly)
+{
+    PolyShape half;
+    half.AddArc(1, 0, 0, 0, 1, 0, kPi, false);
+    EXPECT_EQ(half.vertices.size(), 2u);
+    EXPECT_NEAR(half.vertices[1].x, 0, 1e-12);
+    EXPECT_NEAR(half.vertices[1].y, 1, 1e-12);
+    PolyShape almost;
+    almost.AddArc(1, 0, 0, 0, 1, 0, kPi - 2 * GeomEps, false);
+    EXPECT_EQ(almost.vertices.size(), 1u);
+
+    // A half disc: arc from (1,0) over the top to (-1,0), closed by the diameter.
+    half.AddVertex(-1, 0);
+    ASSERT_TRUE(half.Finish());
+    EXPECT_NEAR(Area(half), kPi / 2, 1e-9);
+    EXPECT_NEAR(half.Box().yMax, 1, 1e-12);
+    EXPECT_TRUE(half.ContainsPoint(0, 0.99, false));
+    EXPECT_FALSE(half.ContainsPoint(0.75, 0.75, false));
+}
+
+TEST(PolyShape, StatusCodes)
+{
+    PolyShape empty;
+    EXPECT_FALSE(empty.Finish());
+    EXPECT_EQ(empty.status, PolyStatus::NoVertices);
+    EXPECT_FALSE(empty.Finish());  // sticky
+
+    PolyShape target;
+    EXPECT_FALSE(PolyShape().CopyOuterContourTo(target));
+    EXPECT_EQ(target.status, PolyStatus::NoVertices);
+
+    // A bow tie falls apart in two triangles.
+    PolyShape bow;
+    bow.AddVertex(0, 0);
+    bow.AddVertex(2, 2);
+    bow.AddVertex(2, 0);
+    bow.AddVertex(0, 2);
+    EXPECT_FALSE(bow.Finish());
+    EXPECT_EQ(bow.status, PolyStatus::SplitWithoutList);
+    PolyShape bow2;
+    bow2.AddVertex(0, 0);
+    bow2.AddVertex(2, 2);
+    bow2.AddVertex(2, 0);
+    bow2.AddVertex(0, 2);
+    PolyShapePtrList parts;
+    ASSERT_TRUE(bow2.Finish(&parts));
+    EXPECT_EQ(parts.Size(), 2u);
+
+    PolyShape sq = Rect(0, 0, 1, 1);
+    PGVERTEXEXT v;
+    PolyShape::OnGetVertex(&sq.desc, 99, &v);
+    EXPECT_EQ(sq.status, PolyStatus::BadVertexIndex);
+    EXPECT_EQ(v.x, 0.0);
+
+    PolyShape a = Rect(0, 0, 1, 1), none;
+    PolyShapePtrList list;
+    uint16_t st = 0;
+    EXPECT_FALSE(PolyUnion(a, none, list, st, nullptr, true));
+    EXPECT_EQ(st, PolyStatus::EmptyOperand);
+    PolyShape same = a;
+    EXPECT_FALSE(PolyDifference(a, same, list, st, nullptr, true));
+    EXPECT_EQ(st, PolyStatus::DifferenceEmpty);
+    EXPECT_TRUE(a.IsSameArea(same));
+    PolyShape bad = a;
+    bad.status = PolyStatus::BadVertexIndex;
+    EXPECT_FALSE(PolyIntersect(bad, a, list, st, nullptr, true));
+    EXPECT_EQ(st, PolyStatus::BadVertexIndex);
+}
+
+TEST(PolyShape, ResultVerticesDropStraightRuns)
+{
+    PolyShape p;
+    p.BuildPolyExt(nullptr);
+    const double pts[][2] = {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {0, 1}};
+    for (size_t i = 0; i < 5; ++i) {
+        PGVERTEXEXT v{};
+        v.x = pts[i][0];
+        v.y = pts[i][1];
+        v.flags = i == 4 ? PV_CONTOUREND : 0;
+        PolyShape::OnPutVertex(&p.desc, &v);
+    }
+    ASSERT_EQ(p.vertices.size(), 4u);
+    EXPECT_EQ(p.vertices[1].x, 2.0);
+
+    // The last vertex lies on the line from the one before it to the first.
+    PolyShape q;
+    q.BuildPolyExt(nullptr);
+    const double qs[][2] = {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 1}};
+    for (size_t i = 0; i < 5; ++i) {
+        PGVERTEXEXT v{};
+        v.x = qs[i][0];
+        v.y = qs[i][1];
+        v.flags = i == 4 ? PV_CONTOUREND : 0;
+        PolyShape::OnPutVertex(&q.desc, &v);
+    }
+    ASSERT_EQ(q.vertices.size(), 4u);
+    EXPECT_EQ(q.vertices[3].y, 2.0);
+    EXPECT_TRUE(q.vertices[3].flags & PV_CONTOUREND);
+}
+
+TEST(PolyShape, TransformsKeepOrDropTheDescriptor)
+{
+    PolyShape p;
+    p.AddVertex(1, 0);
+    p.AddArcVertex(2, 0, 2, 1, 1, 1.5 * kPi, 0, false);
+    p.AddVertex(3, 1);
+    p.AddVertex(1, 1);
+    ASSERT_TRUE(p.Finish());
+    p.Move(10, 0);
+    EXPECT_TRUE(p.ContainsPoint(11.5, 0.5, false));
+    EXPECT_NEAR(p.vertices[1].cx, 12, 1e-12);
+    p.Rotate(10, 0, 1, 0);  // 90 degrees
+    EXPECT_FALSE(p.ContainsPoint(9.5, 1.5, false));
+    EXPECT_NEAR(p.vertices[1].cx, 9, 1e-12);
+    EXPECT_NEAR(p.vertices[1].cy, 2, 1e-12);
+    EXPECT_NEAR(p.vertices[1].x, 10, 1e-12);
+    EXPECT_NEAR(p.vertices[1].y, 2, 1e-12);
+    EXPECT_EQ(p.vertices[1].begAng, 1.5 * kPi);
+    ASSERT_TRUE(p.Finish());
+    EXPECT_TRUE(p.ContainsPoint(9.5, 1.5, false));
+}
+
+TEST(PolyShape, MirrorAndLineAxes)
+{
+    PolyShape p = Rect(0, 1, 1, 2);
+    Line2D l;
+    l.SetXY(0, 0, 1, 0);
+    p.MirrorAcrossLine(l);
+    ASSERT_TRUE(p.Finish());
+    EXPECT_NEAR(p.Box().yMin, -2, 1e-12);
+    EXPECT_NEAR(p.Box().yMax, -1, 1e-12);
+    PolyShape q = Rect(0, 1, 1, 2);
+    q.ToLineAxes(l, false);  // (a, t): left of the line is negative
+    ASSERT_TRUE(q.Finish());
+    EXPECT_NEAR(q.Box().xMin, -2, 1e-12);
+    EXPECT_NEAR(q.Box().yMax, 1, 1e-12);
+    Box2DData ext;
+    EXPECT_EQ(Rect(0, 1, 1, 2).GetExtentAlongLine({0, 0}, {1, 0}, ext, true), 4);
+    EXPECT_NEAR(ext.xMin, -2, 1e-12);
+    EXPECT_NEAR(ext.xMax, -1, 1e-12);
+}
+
+TEST(PolyShape, LineStripTurnsCounterclockwise)
+{
+    Line2D l;
+    l.SetXY(0, 0, 2, 0);
+    for (double w : {0.5, -0.5}) {
+        PolyShape s;
+        ASSERT_TRUE(s.SetLineStrip(l, w));
+        EXPECT_NEAR(Area(s), 1, 1e-12);
+        EXPECT_EQ(s.ContainsPoint(1, -0.25, false), w > 0);  // positive widths lie right
+        double a = 0, sec = 0;
+        PGPolyAreaExt(&s.desc, &a, &sec);
+        EXPECT_GT(a, 0);
+    }
+}
+
+TEST(PolyShape, CollinearPolygon)
+{
+    PolyShape p;
+    p.AddVertex(0, 0);
+    p.AddVertex(1, 0);
+    p.AddVertex(2, 0.00005);
+    p.CloseContour();
+    EXPECT_TRUE(p.IsCollinear());
+    EXPECT_FALSE(Rect(0, 0, 1, 1).IsCollinear());
+}
+
+}  // namespace

@@ -1,0 +1,290 @@
+// The host's polygon engine through its descriptors, without the add-on's polygon type.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Geometry.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A vertex list with the descriptor that reads it.
+struct Poly {
+    std::vector<PGVERTEXEXT> v;
+    PGPOLYEXT desc{};
+
+    Poly()
+    {
+        desc.eps = 1e-5;
+        desc.userData = this;
+        desc.getVertex = [](const PGPOLYEXT* d, int32_t i, PGVERTEXEXT* out) {
+            *out = static_cast<Poly*>(d->userData)->v[size_t(i - 1)];
+            return GSErrCode(0);
+        };
+        desc.putVertex = [](PGPOLYEXT* d, const PGVERTEXEXT* in) {
+            static_cast<Poly*>(d->userData)->v.push_back(*in);
+            return GSErrCode(0);
+        };
+    }
+    Poly(const Poly&) = delete;
+    Poly& operator=(const Poly&) = delete;
+
+    Poly& Pt(double x, double y, uint8_t flags = 0)
+    {
+        PGVERTEXEXT p{};
+        p.flags = flags;
+        p.x = x;
+        p.y = y;
+        v.push_back(p);
+        desc.nVertices = int32_t(v.size());
+        return *this;
+    }
+    Poly& Arc(double x, double y, double cx, double cy, double r, double b, double e, bool cw, uint8_t flags = 0)
+    {
+        Pt(x, y, uint8_t(flags | PGVERT_ARC | (cw ? PGVERT_CLOCKWISE : 0)));
+        PGVERTEXEXT& p = v.back();
+        p.cx = cx;
+        p.cy = cy;
+        p.r = r;
+        p.begAng = b;
+        p.endAng = e;
+        return *this;
+    }
+    Poly& End()
+    {
+        v.back().flags |= PGVERT_CONTOUREND;
+        return *this;
+    }
+};
+
+struct Results {
+    std::vector<Poly*> polys;
+    PGRESPOLYEXT res{};
+    Results()
+    {
+        res.userData = this;
+        res.newPolygon = [](const PGRESPOLYEXT* r, PGPOLYEXT** out) {
+            auto* self = static_cast<Results*>(r->userData);
+            self->polys.push_back(new Poly);
+            *out = &self->polys.back()->desc;
+            return GSErrCode(0);
+        };
+    }
+    ~Results()
+    {
+        for (Poly* p : polys)
+            delete p;
+    }
+    double Area() const
+    {
+        double sum = 0;
+        for (Poly* p : polys) {
+            p->desc.nVertices = int32_t(p->v.size());
+            double a = 0, s = 0;
+            PGPolyAreaExt(&p->desc, &a, &s);
+            sum += a;
+        }
+        return sum;
+    }
+};
+
+void Square(Poly& p, double x0, double y0, double x1, double y1)
+{
+    p.Pt(x0, y0).Pt(x1, y0).Pt(x1, y1).Pt(x0, y1).End();
+}
+
+void Disc(Poly& p, double cx, double cy, double r, bool hole)
+{
+    // Two half arcs; a hole runs clockwise.
+    const uint8_t first = hole ? PGVERT_HOLESTART : 0;
+    if (!hole) {
+        p.Arc(cx + r, cy, cx, cy, r, 0, kPi, false, first).Arc(cx - r, cy, cx, cy, r, kPi, 0, false).End();
+    } else {
+        p.Arc(cx + r, cy, cx, cy, r, 0, kPi, true, first).Arc(cx - r, cy, cx, cy, r, kPi, 0, true).End();
+    }
+}
+
+TEST(PolyEngine, AreaAndPointTestAreExactForArcs)
+{
+    Poly d;
+    Disc(d, 1, 1, 0.5, false);
+    double a = 0, s = 1;
+    ASSERT_EQ(PGPolyAreaExt(&d.desc, &a, &s), 0);
+    EXPECT_NEAR(a, kPi * 0.25, 1e-12);
+    EXPECT_EQ(s, 0.0);
+    struct Row {
+        const char* name;
+        Coord c;
+        PGPositionExt want;
+    } rows[] = {
+        {"centre", {1, 1}, PGPos_Inside},
+        {"just inside the arc, between chords", {1 + 0.5 * std::cos(0.3) - 2e-5, 1 + 0.5 * std::sin(0.3)}, PGPos_Inside},
+        {"on the arc", {1, 1.5}, PGPos_OnBoundary},
+        {"just outside", {1, 1.5 + 2e-5}, PGPos_Outside},
+        {"level with the centre, left", {0.4, 1}, PGPos_Outside},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(PGCoordInPolyExt(&d.desc, &r.c, false), r.want) << r.name;
+
+    Poly ring;
+    Square(ring, 0, 0, 2, 2);
+    Disc(ring, 1, 1, 0.5, true);
+    ASSERT_EQ(PGPolyAreaExt(&ring.desc, &a, &s), 0);
+    EXPECT_NEAR(a, 4 - kPi * 0.25, 1e-12);
+    const Coord centre{1, 1};
+    EXPECT_EQ(PGCoordInPolyExt(&ring.desc, &centre, false), PGPos_Outside);
+    EXPECT_EQ(PGCoordInPolyExt(&ring.desc, &centre, true), PGPos_Inside);
+}
+
+TEST(PolyEngine, SharedArcsSplitIntoTheSamePoints)
+{
+    // A square with a round hole and the disc that fills it: the hole's clockwise arcs and
+    // the disc's counterclockwise ones must give the same chords, or slivers would remain.
+    Poly ring, disc;
+    Square(ring, 0, 0, 2, 2);
+    Disc(ring, 0.8, 1.1, 0.37, true);
+    Disc(disc, 0.8, 1.1, 0.37, false);
+    Results u;
+    PGRelPolyPosExt rel = PGRel_NoRelation;
+    ASSERT_EQ(PGPolyUnionExt(&ring.desc, &disc.desc, &u.res, &rel), 0);
+    EXPECT_EQ(rel, PGRel_Result);
+    ASSERT_EQ(u.polys.size(), 1u);
+    EXPECT_NEAR(u.Area(), 4, 1e-9);
+    for (const PGVERTEXEXT& v : u.polys[0]->v)
+        EXPECT_FALSE(v.flags & PGVERT_HOLESTART);
+    Results i;
+    ASSERT_EQ(PGPolyIntersectionExt(&ring.desc, &disc.desc, &i.res, &rel), 0);
+    EXPECT_EQ(rel, PGRel_Disjoint);
+    EXPECT_TRUE(i.polys.empty());
+
+    // A quarter of the same circle, split on its own, lands on the same points: the
+    // difference disc minus quarter sector leaves no sliver along the arc.
+    Poly sector;
+    sector.Pt(0.8, 1.1).Arc(0.8 + 0.37, 1.1, 0.8, 1.1, 0.37, 0, kPi / 2, false).Pt(0.8, 1.1 + 0.37).End();
+    Results d;
+    ASSERT_EQ(PGPolyDifferenceExt(&disc.desc, &sector.desc, &d.res, &rel, nullptr), 0);
+    ASSERT_EQ(d.polys.size(), 1u);
+    EXPECT_NEAR(d.Area(), 0.75 * kPi * 0.37 * 0.37, 1e-4);
+}
+
+TEST(PolyEngine, ResultArcsKeepTheirCircle)
+{
+    Poly disc, cut;
+    Disc(disc, 0, 0, 1, false);
+    Square(cut, -2, -2, 2, 0);
+    Results d;
+    PGRelPolyPosExt rel;
+    ASSERT_EQ(PGPolyDifferenceExt(&disc.desc, &cut.desc, &d.res, &rel, nullptr), 0);
+    ASSERT_EQ(d.polys.size(), 1u);
+    int arcs = 0;
+    for (const PGVERTEXEXT& v : d.polys[0]->v)
+        if (v.flags & PGVERT_ARC) {
+            ++arcs;
+            EXPECT_NEAR(v.r, 1, 1e-12);
+            EXPECT_NEAR(v.cx, 0, 1e-12);
+        }
+    EXPECT_GE(arcs, 1);
+    EXPECT_NEAR(d.Area(), kPi / 2, 1e-6);
+}
+
+TEST(PolyEngine, RelationCodes)
+{
+    Poly big, small, same, far, cross;
+    Square(big, 0, 0, 4, 4);
+    Square(small, 1, 1, 2, 2);
+    Square(same, 0, 0, 4, 4);
+    Square(far, 10, 10, 11, 11);
+    Square(cross, 3, 3, 5, 5);
+    struct Row {
+        const char* name;
+        int op;
+        Poly &a, &b;
+        PGRelPolyPosExt rel;
+        size_t results;
+    } rows[] = {
+        {"union, B inside A", 0, big, small, PGRel_BInsideA, 0},
+        {"union, A inside B", 0, small, big, PGRel_AInsideB, 0},
+        {"union, same", 0, big, same, PGRel_Same, 0},
+        {"union, disjoint", 0, big, far, PGRel_Disjoint, 0},
+        {"union, crossing", 0, big, cross, PGRel_Result, 1},
+        {"intersection, B inside A", 1, big, small, PGRel_BInsideA, 0},
+        {"intersection, disjoint", 1, big, far, PGRel_Disjoint, 0},
+        {"intersection, crossing", 1, big, cross, PGRel_Result, 1},
+        {"difference, B inside A: A with the hole", 2, big, small, PGRel_BInsideA, 1},
+        {"difference, A inside B", 2, small, big, PGRel_AInsideB, 0},
+        {"difference, same", 2, big, same, PGRel_Same, 0},
+        {"difference, disjoint: A", 2, big, far, PGRel_Result, 1},
+    };
+    for (const Row& r : rows) {
+        Results res;
+        PGRelPolyPosExt rel = PGRel_Undecided;
+        GSErrCode err = r.op == 0   ? PGPolyUnionExt(&r.a.desc, &r.b.desc, &res.res, &rel)
+                        : r.op == 1 ? PGPolyIntersectionExt(&r.a.desc, &r.b.desc, &res.res, &rel)
+                                    : PGPolyDifferenceExt(&r.a.desc, &r.b.desc, &res.res, &rel, nullptr);
+        EXPECT_EQ(err, 0) << r.name;
+        EXPECT_EQ(rel, r.rel) << r.name;
+        EXPECT_EQ(res.polys.size(), r.results) << r.name;
+    }
+}
+
+TEST(PolyEngine, MakeRegular)
+{
+    Results r;
+    Poly ok;
+    Square(ok, 0, 0, 1, 1);
+    EXPECT_EQ(PGPolyMakeRegularExt(&ok.desc, &r.res, nullptr), 0);
+    EXPECT_TRUE(r.polys.empty());  // regular already: nothing appended
+
+    Poly clockwise;
+    clockwise.Pt(0, 0).Pt(0, 1).Pt(1, 1).Pt(1, 0).End();
+    EXPECT_EQ(PGPolyMakeRegularExt(&clockwise.desc, &r.res, nullptr), 0);
+    ASSERT_EQ(r.polys.size(), 1u);
+    EXPECT_NEAR(r.Area(), 1, 1e-12);  // turned counterclockwise
+
+    Poly repeated;  // a closing coordinate repeating the first point
+    repeated.Pt(0, 0).Pt(1, 0).Pt(1, 1).Pt(0, 1).Pt(0, 0).End();
+    Results r2;
+    EXPECT_EQ(PGPolyMakeRegularExt(&repeated.desc, &r2.res, nullptr), 0);
+    ASSERT_EQ(r2.polys.size(), 1u);
+    EXPECT_EQ(r2.polys[0]->v.size(), 5u);  // four corners and the end marker
+
+    Poly flat;
+    flat.Pt(0, 0).Pt(1, 0).Pt(2, 0).End();
+    Results r3;
+    EXPECT_EQ(PGPolyMakeRegularExt(&flat.desc, &r3.res, nullptr), PGErr_Degenerate);
+}
+
+TEST(PolyEngine, ArcHelpers)
+{
+    GenArc arc{};
+    arc.origC = {1, 1};
+    arc.r = 2;
+    arc.ratio = 1;
+    arc.begAng = 0;
+    arc.endAng = kPi / 2;
+    CalcGenArcBegEndCo(&arc);
+    EXPECT_NEAR(arc.begC.x, 3, 1e-12);
+    EXPECT_NEAR(arc.endC.y, 3, 1e-12);
+    Box2DData b;
+    GetGenArcBoundBox(&arc, &b);
+    EXPECT_NEAR(b.xMin, 1, 1e-12);
+    EXPECT_NEAR(b.xMax, 3, 1e-12);
+    arc.begAng = kPi / 4;
+    arc.endAng = 3 * kPi / 4;  // passes the top
+    GetGenArcBoundBox(&arc, &b);
+    EXPECT_NEAR(b.yMax, 3, 1e-12);
+    arc.whole = true;
+    GetGenArcBoundBox(&arc, &b);
+    EXPECT_NEAR(b.yMin, -1, 1e-12);
+    InitBox(&b);
+    EXPECT_GT(b.xMin, b.xMax);
+    Coord c{2, 0};
+    const Coord o{1, 0};
+    RotCoord(&c, &o, 1, 0);
+    EXPECT_NEAR(c.x, 1, 1e-12);
+    EXPECT_NEAR(c.y, 1, 1e-12);
+}
+
+}  // namespace
