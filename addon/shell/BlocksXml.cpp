@@ -142,7 +142,7 @@ CWoxMaterialPtr CWoxBlocksXml::FindMaterial(const char* id) const
     return {};
 }
 
-XmlNode CWoxBlocksXml::GetElemSettings(const char* name, bool required, const CWoxMaterial* material)
+XmlNode CWoxBlocksXml::GetMaterialSettings(const char* name, bool required, const CWoxMaterial* material)
 {
     if (!CheckPathValue(name, "Setting name", Path().c_str())) {
         if (required)

@@ -34,10 +34,10 @@ public:
     // The materials with their listed flag set, in file order (the material popups).
     const std::vector<CWoxMaterialPtr>& ListedMaterials() const { return listedMaterials_; }
 
-    // The node "settings/<name>" under the material's element when it exists, else under
-    // the root; missing and required: XMLException "XML-setting %s is missing". A name the
+    // The node "settings/<name>" under the material's element when it exists (the settings
+    // a piece of that material uses), else under the root; missing and required: XMLException "XML-setting %s is missing". A name the
     // path grammar cannot carry finds nothing (it is logged).
-    XmlNode GetElemSettings(const char* name, bool required, const CWoxMaterial* material);
+    XmlNode GetMaterialSettings(const char* name, bool required, const CWoxMaterial* material);
 
     // The popup texts of the listed materials ("name (id)", or the id when they are the
     // same), or string 19 alone when there is none; the index of the item to select (the

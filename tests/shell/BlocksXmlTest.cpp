@@ -231,18 +231,18 @@ TEST_F(BlocksXmlTest, SettingsNodesPerMaterialAndGlobal)
     CWoxBlocksXml doc;
     ASSERT_EQ(doc.Load(true, nullptr), 0);
     CWoxMaterialPtr a = doc.FindMaterial("A"), b = doc.FindMaterial("B");
-    EXPECT_EQ(XmlFindAttr(doc.GetElemSettings("dovetail", false, a.get()), "w"), "2");
-    EXPECT_EQ(XmlFindAttr(doc.GetElemSettings("dovetail", false, b.get()), "w"), "1");
-    EXPECT_EQ(XmlFindAttr(doc.GetElemSettings("dovetail", false, nullptr), "w"), "1");
-    EXPECT_EQ(XmlFindAttr(doc.GetElemSettings("plankdefaults", true, a.get()), "plankminlen"), "0.3");
-    EXPECT_TRUE(doc.GetElemSettings("balkwedge", false, a.get()).IsEmpty());
+    EXPECT_EQ(XmlFindAttr(doc.GetMaterialSettings("dovetail", false, a.get()), "w"), "2");
+    EXPECT_EQ(XmlFindAttr(doc.GetMaterialSettings("dovetail", false, b.get()), "w"), "1");
+    EXPECT_EQ(XmlFindAttr(doc.GetMaterialSettings("dovetail", false, nullptr), "w"), "1");
+    EXPECT_EQ(XmlFindAttr(doc.GetMaterialSettings("plankdefaults", true, a.get()), "plankminlen"), "0.3");
+    EXPECT_TRUE(doc.GetMaterialSettings("balkwedge", false, a.get()).IsEmpty());
     try {
-        doc.GetElemSettings("balkwedge", true, nullptr);
+        doc.GetMaterialSettings("balkwedge", true, nullptr);
         FAIL();
     } catch (const XMLException& e) {
         EXPECT_EQ(std::string(e.what()), "XML-setting balkwedge is missing\n\n");
     }
-    EXPECT_TRUE(doc.GetElemSettings("dovetail[@w='1']", false, nullptr).IsEmpty());
+    EXPECT_TRUE(doc.GetMaterialSettings("dovetail[@w='1']", false, nullptr).IsEmpty());
     EXPECT_NE(Log().find("Setting name \"dovetail[@w='1']\" cannot be used"), std::string::npos) << Log();
 }
 
@@ -332,7 +332,7 @@ TEST_F(BlocksXmlTest, ShippedFileLoadsCleanly)
     EXPECT_FALSE(logged);
     for (const char* name : {"mortisetenon", "dovetail", "balkwedge", "balkcut", "balkborder", "balkhiddenjoints",
                              "plankdefaults", "reinforcements", "cnclimits"})
-        EXPECT_FALSE(doc.GetElemSettings(name, true, nullptr).IsEmpty()) << name;
+        EXPECT_FALSE(doc.GetMaterialSettings(name, true, nullptr).IsEmpty()) << name;
     std::snprintf(WoxEnvOwn().ConfigRecord().langCode, 4, "fin");
     std::string text;
     EXPECT_FALSE(doc.GetLangText("settings/misc/projections/text_title/side1", text, true).IsEmpty());
