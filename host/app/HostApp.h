@@ -37,6 +37,7 @@ struct ElementRec {
     API_Guid libPartGuid = APINULLGuid;  // objects: main GUID of the part, kept when it is not loaded
     int32_t libInd = 0;                  // objects: index of the loaded part, 0 when missing
     std::vector<LibParam> params;
+    std::string idText;  // the element's ID as the user typed it (UTF-8)
 };
 
 class Application {

@@ -223,7 +223,8 @@ double Perimeter(const Paths& ps)
         for (size_t i = 0; i < p.size(); ++i) {
             const IntPoint& u = p[i];
             const IntPoint& w = p[(i + 1) % p.size()];
-            sum += std::hypot(double(w.X - u.X), double(w.Y - u.Y));
+            const double dx = double(w.X - u.X), dy = double(w.Y - u.Y);
+            sum += std::sqrt(dx * dx + dy * dy);
         }
     return sum;
 }
@@ -473,42 +474,53 @@ bool SharesEndpoint(const Edge& e, const Edge& g) { return e.a == g.a || e.a == 
 // the contour crosses itself there.
 bool LoopsAreSound(const Path& p, bool positive)
 {
-    {
-        Path sorted = p;
-        std::sort(sorted.begin(), sorted.end(),
-                  [](const IntPoint& a, const IntPoint& b) { return a.X < b.X || (a.X == b.X && a.Y < b.Y); });
-        if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end())
-            return true;  // no vertex repeats: no loops
+    // Each vertex gets the number of its point among the distinct points.
+    const size_t n = p.size();
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = i;
+    auto less = [&](size_t a, size_t b) { return p[a].X < p[b].X || (p[a].X == p[b].X && p[a].Y < p[b].Y); };
+    std::sort(order.begin(), order.end(), less);
+    std::vector<size_t> id(n);
+    size_t distinct = 0;
+    for (size_t k = 0; k < n; ++k) {
+        if (k > 0 && !(p[order[k]] == p[order[k - 1]]))
+            ++distinct;
+        id[order[k]] = distinct;
     }
-    std::unordered_map<IntPoint, size_t, PointHash> at;
-    std::vector<size_t> stack;  // indices into p
-    for (size_t i = 0; i < p.size(); ++i) {
-        auto it = at.find(p[i]);
-        if (it == at.end()) {
-            at.emplace(p[i], stack.size());
+    if (distinct + 1 == n)
+        return true;  // no vertex repeats: no loops
+    constexpr size_t kNone = size_t(-1);
+    std::vector<size_t> at(distinct + 1, kNone);  // stack position of a point
+    std::vector<size_t> stack;                     // indices into p
+    std::vector<bool> inLoop(n, false);
+    for (size_t i = 0; i < n; ++i) {
+        if (at[id[i]] == kNone) {
+            at[id[i]] = stack.size();
             stack.push_back(i);
             continue;
         }
-        const size_t from = it->second;
+        const size_t from = at[id[i]];
         Path loop;
         for (size_t k = from; k < stack.size(); ++k)
             loop.push_back(p[stack[k]]);
         if (loop.size() >= 3 && (Area2(loop) > 0) != positive) {
-            std::vector<bool> inLoop(p.size(), false);
+            std::fill(inLoop.begin(), inLoop.end(), false);
             for (size_t k = from + 1; k < stack.size(); ++k)
                 inLoop[stack[k]] = true;
             Path rest;
-            for (size_t k = 0; k < p.size(); ++k)
+            rest.reserve(n);
+            for (size_t k = 0; k < n; ++k)
                 if (!inLoop[k])
                     rest.push_back(p[k]);
             int where = -1;
             for (size_t k = 1; k < loop.size() && where == -1; ++k)
                 where = ClipperLib::PointInPolygon(loop[k], rest);
-            if (where == 0)  // every vertex on the rest's boundary decides nothing
+            if (where == 0)  // a loop outside the rest: the contour crosses itself
                 return false;
         }
         for (size_t k = from + 1; k < stack.size(); ++k)
-            at.erase(p[stack[k]]);
+            at[id[stack[k]]] = kNone;
         stack.resize(from + 1);
     }
     return true;
