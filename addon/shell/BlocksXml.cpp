@@ -14,6 +14,7 @@
 #include "pieces/OpEnv.h"
 #include "pieces/PieceUtils.h"
 #include "shell/TextUtils.h"
+#include "shell/host/UC257ItemList.h"
 #include "shell/WoxSettings.h"
 
 namespace {
@@ -176,6 +177,18 @@ int32_t CWoxBlocksXml::GetMaterialPopupItems(const char* selectedId, std::vector
     if (items.empty())
         items.push_back(WoxSettings().GetResStdString(19));
     return selected;
+}
+
+void CWoxBlocksXml::FillMaterialPopup(UC::UC257& popup, const char* selectedId) const
+{
+    std::vector<std::string> items;
+    int32_t selected = GetMaterialPopupItems(selectedId, items);
+    UC257ItemList list;
+    list.Resize(int32_t(items.size()));
+    for (size_t i = 0; i < items.size(); ++i)
+        list.SetItem(int32_t(i), items[i].c_str(), 0, 0);
+    list.Apply(popup);
+    UC257SelectOrFirst(popup, selected + 1, int32_t(items.size()));
 }
 
 void CWoxBlocksXml::PushMaterialsToLua(lua_State* L, bool setGlobal) const

@@ -11,6 +11,9 @@
 #include "shell/Material.h"
 #include "shell/XmlBase.h"
 
+namespace UC {
+class UC257;
+}
 class CWoxElemBase;
 class CWoxElemParentLua;
 struct lua_State;
@@ -43,6 +46,8 @@ public:
     // same), or string 19 alone when there is none; the index of the item to select (the
     // material with the id, else 0).
     int32_t GetMaterialPopupItems(const char* selectedId, std::vector<std::string>& items) const;
+    // Fills the popup with those items and selects the material with the id (else the first).
+    void FillMaterialPopup(UC::UC257& popup, const char* selectedId) const;
 
     // Pushes a table keyed by material id of material tables with their 1-based index;
     // with setGlobal also the global "gtblWoxMat".

@@ -10,6 +10,9 @@
 
 #include <lua.hpp>
 
+#include "DG.h"
+#include "DGHost.h"
+#include "GSResources.h"
 #include "HostFixture.h"
 #include "HostUi.h"
 #include "pieces/ElemBase.h"
@@ -124,6 +127,45 @@ TEST_F(BlocksXmlTest, MaterialsFromTheFile)
     EXPECT_EQ(held->Id(), "P50");
     EXPECT_EQ(doc.GetMaterialPopupItems(nullptr, items), 0);
     EXPECT_EQ(items, std::vector<std::string>{"N"});
+}
+
+TEST_F(BlocksXmlTest, MaterialPopup)
+{
+    hostdg::ResetHostState();
+    GS::DialogResource d;
+    d.id = 9301;
+    d.kind = "palette";
+    d.title = "Materials";
+    d.width = 200;
+    d.height = 100;
+    GS::DialogItemResource item;
+    item.id = 1;
+    item.kind = "popup";
+    item.width = 100;
+    item.height = 20;
+    d.items = {item};
+    GS::RegisterDialog(d);
+    hostdg::EventScope scope;
+    DG::Palette palette(0, 9301, 0, APINULLGuid);
+    palette.BeginEventProcessing();
+    UC::UC257 popup(palette, 1);
+
+    CWoxBlocksXml doc;
+    Write("WoxbuilderBlocks.xml", Doc(kMaterials));
+    ASSERT_EQ(doc.Load(true, nullptr), 0);
+    doc.FillMaterialPopup(popup, "c200");
+    ASSERT_EQ(popup.GetItemCount(), 3);
+    EXPECT_EQ(popup.GetItemText(1).ToUTF8(), "Log 200 (L200)");
+    EXPECT_EQ(popup.GetValue(), 2);
+
+    Write("WoxbuilderBlocks.xml", Doc(""));
+    ASSERT_EQ(doc.Load(true, nullptr), 0);
+    doc.FillMaterialPopup(popup, "c200");
+    ASSERT_EQ(popup.GetItemCount(), 1);
+    EXPECT_EQ(popup.GetItemText(1).ToUTF8(), "WoxbuilderBlocks.xml missing");
+    EXPECT_EQ(popup.GetValue(), 1);
+    palette.EndEventProcessing();
+    EXPECT_TRUE(hostdg::TakeFailures().empty());
 }
 
 TEST_F(BlocksXmlTest, MaterialListEndsAtAMaterialWithoutHeight)
