@@ -5,5 +5,11 @@
 
 #include "ApiTypes.h"
 
+class CWoxElemBase;
+
 // Selects the element and shows it.
 void WXMISC_SelectElemByGuid(const API_Guid& guid, int32_t selectOptions);
+
+// The reference text by which scripts name a piece of the current command: "@" and the
+// handler's address. The buffer holds at least 32 characters.
+char* WXMISC_ElemToRefString(const CWoxElemBase* handler, char* buffer);

@@ -9,6 +9,7 @@
 #include "shell/Messages.h"
 #include "shell/WoxEnv.h"
 #include "shell/WoxSettings.h"
+#include "shell/XmlAccess.h"
 #include "shell/host/AcadElemNotify.h"
 
 namespace {
@@ -53,6 +54,11 @@ void LoadPrefsFile(const char* path)
 
 void InitAddOnData(const char* path)
 {
+    XmlKitOptions xml;
+    xml.guessUnicode = true;
+    xml.validateUtf8 = false;
+    xml.dropWhiteSpace = true;
+    XmlSetKitOptions(xml);
     LoadPrefsFile(path);
     CWoxEnv* env = GetWoxEnv();
     vx::CAcadElemNotify* notifier = env != nullptr ? env->GetNotifier() : vx::CAcadElemNotify::GetGlobal();

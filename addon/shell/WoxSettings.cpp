@@ -136,6 +136,14 @@ void CWoxSettings::SetAutoUpdateOff(bool on)
     UpdateAllPaletteTitles();
 }
 
+bool CWoxSettings::ReloadMaterialsIfChanged()
+{
+    if (!blocksXml_.ReloadIfChanged())
+        return false;
+    RefreshAllPalettes();
+    return true;
+}
+
 CWoxOpEnv* CWoxSettings::GetOpEnvX()
 {
     // No command opens an operation environment yet.
@@ -281,7 +289,7 @@ void CWoxSettings::LogElemPrintf(const API_Guid* guid, const char* format, ...)
 bool CWoxSettings::GetDefaultDataPath(const char* fileName, std::string& path) const
 {
     std::string folder;
-    const std::string& docPath = blocksXml_.FilePath();
+    const std::string& docPath = blocksXml_.Path();
     size_t last = docPath.rfind('\\');
     if (!docPath.empty() && last != std::string::npos) {
         // A "WoxbuilderData" folder beside the folder that holds the main settings file.

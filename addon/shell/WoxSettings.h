@@ -99,9 +99,14 @@ public:
     void SetAutoUpdateOff(bool on);
     // After the preferences dialog replaced the record; `previous` is the record before.
     void ApplyPrefsChange(const CWoxPrefsRecord& previous);
+    // Reloads the main settings document when its file changed (then every palette is
+    // rebuilt); true when it did.
+    bool ReloadMaterialsIfChanged();
 
     // --- operation environments ---
     CWoxOpEnv* GetOpEnvX();
+    // The innermost open environment, or null.
+    CWoxOpEnv* GetCurOpEnv() const { return curOpEnv_; }
 
     // --- texts in the interface language ---
     char* GetResString(char* buffer, size_t size, int32_t index) const;

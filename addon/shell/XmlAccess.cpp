@@ -5,12 +5,44 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "IOFiles.h"
 
 namespace {
 
 constexpr size_t kMaxPredicate = 255;
+
+XmlKitOptions g_kitOptions;
+
+// The byte offset of the first byte that does not belong to a well-formed UTF-8 sequence,
+// or -1.
+ptrdiff_t FindInvalidUtf8(const char* text, size_t length)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    for (size_t i = 0; i < length;) {
+        unsigned char c = p[i];
+        size_t extra = 0;
+        if (c < 0x80)
+            extra = 0;
+        else if (c >= 0xC2 && c <= 0xDF)
+            extra = 1;
+        else if ((c & 0xF0) == 0xE0)
+            extra = 2;
+        else if (c >= 0xF0 && c <= 0xF4)
+            extra = 3;
+        else
+            return ptrdiff_t(i);
+        if (extra > length - i - 1)
+            return ptrdiff_t(i);
+        for (size_t k = 1; k <= extra; ++k)
+            if ((p[i + k] & 0xC0) != 0x80)
+                return ptrdiff_t(i);
+        i += extra + 1;
+    }
+    return -1;
+}
 constexpr size_t kMaxShownXml = 1000;
 
 bool EqualNoCase(const char* a, const char* b)
@@ -314,13 +346,36 @@ XmlNode XmlParseText(const char* text, size_t length, const char* rootName, XmlP
     XmlParseError local;
     XmlParseError& err = error != nullptr ? *error : local;
     err = XmlParseError();
+    if (text == nullptr) {
+        text = "";
+        length = 0;
+    }
+    // A text with a byte-order mark is not 8-bit: converted, it parses like any other.
+    std::unique_ptr<char, decltype(&std::free)> converted(nullptr, &std::free);
+    int bom = 0;
+    if (g_kitOptions.guessUnicode && DetectTextEncoding(text, length, &bom, false) != kEncodingOther) {
+        converted.reset(TextToAnsi(text, length, false));
+        if (converted == nullptr)
+            throw std::bad_alloc();
+        text = converted.get();
+        length = std::strlen(text);
+    }
+    if (g_kitOptions.validateUtf8) {
+        ptrdiff_t bad = FindInvalidUtf8(text, length);
+        if (bad >= 0) {
+            OffsetToLine(text, length, bad, err);
+            err.problem = "Not valid UTF-8";
+            return {};
+        }
+    }
     auto doc = std::make_shared<pugi::xml_document>();
     // Escapes are decoded afterwards, into the host code page rather than UTF-8.
-    const unsigned flags = pugi::parse_cdata | pugi::parse_wconv_attribute | pugi::parse_eol;
-    pugi::xml_parse_result r = doc->load_buffer(text != nullptr ? text : "", text != nullptr ? length : 0, flags,
-                                                pugi::encoding_utf8);
+    unsigned flags = pugi::parse_cdata | pugi::parse_wconv_attribute | pugi::parse_eol;
+    if (!g_kitOptions.dropWhiteSpace)
+        flags |= pugi::parse_ws_pcdata;
+    pugi::xml_parse_result r = doc->load_buffer(text, length, flags, pugi::encoding_utf8);
     if (!r) {
-        OffsetToLine(text != nullptr ? text : "", text != nullptr ? length : 0, r.offset, err);
+        OffsetToLine(text, length, r.offset, err);
         err.problem = r.description();
         return {};
     }
@@ -337,6 +392,10 @@ XmlNode XmlParseText(const char* text, size_t length, const char* rootName, XmlP
                                       : std::string("No document element found");
     return {};
 }
+
+void XmlSetKitOptions(const XmlKitOptions& options) { g_kitOptions = options; }
+
+const XmlKitOptions& XmlGetKitOptions() { return g_kitOptions; }
 
 XmlNode XmlParseText(const std::string& text, const char* rootName, XmlParseError* error)
 {

@@ -72,7 +72,19 @@ struct XmlParseError {
     std::string Message() const;
 };
 
-// Parses 8-bit text: white space between elements is dropped, there is no DTD processing,
+// The XML kit's global options, set once at start-up. Texts are 8-bit in the host code
+// page; a text that starts with a byte-order mark is converted to it first when Unicode
+// guessing is on; with UTF-8 validation a text that is not valid UTF-8 is refused; white
+// space between elements is dropped unless told otherwise.
+struct XmlKitOptions {
+    bool guessUnicode = true;
+    bool validateUtf8 = false;
+    bool dropWhiteSpace = true;
+};
+void XmlSetKitOptions(const XmlKitOptions& options);
+const XmlKitOptions& XmlGetKitOptions();
+
+// Parses 8-bit text (as the kit's options say): white space between elements is dropped, there is no DTD processing,
 // no entity other than the five predefined ones (and character references) is expanded,
 // and nothing is fetched. Answers the top element named rootName (without regard to case),
 // or the first top element when rootName is null; an empty handle with the error filled in

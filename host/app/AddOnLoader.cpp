@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "DGHost.h"
+
 namespace hostapp {
 
 AddOnModule::~AddOnModule() = default;
@@ -64,13 +66,19 @@ GSErrCode AddOnModule::RegisterInterface()
 GSErrCode AddOnModule::Initialize(void* context)
 {
     auto fn = EntryAt<API_InitializeProc>(kExportOffsetInitialize);
-    return fn != nullptr ? fn(context) : APIERR_MISSINGCODE;
+    GSErrCode result = fn != nullptr ? fn(context) : APIERR_MISSINGCODE;
+    // Panels the add-on disposed of meanwhile (a log window it closed) go, as after every
+    // call into it.
+    hostdg::DeleteCollected();
+    return result;
 }
 
 GSErrCode AddOnModule::FreeData()
 {
     auto fn = EntryAt<API_FreeDataProc>(kExportOffsetFreeData);
-    return fn != nullptr ? fn() : APIERR_MISSINGCODE;
+    GSErrCode result = fn != nullptr ? fn() : APIERR_MISSINGCODE;
+    hostdg::DeleteCollected();
+    return result;
 }
 
 bool AddOnModule::Start(const API_FuncTable* table, void* context, std::string& error)

@@ -262,3 +262,11 @@ GSErrCode Host_SHGetSpecialFolderPathA(char* path, int32_t csidl, bool)
     std::snprintf(path, kWinMaxPath, "%s", folder.c_str());
     return NoError;
 }
+
+GSErrCode Host_GetTickCount(uint32_t* ticks)
+{
+    if (ticks == nullptr)
+        return APIERR_BADPARS;
+    *ticks = HostUi::Get().TickCount();
+    return NoError;
+}

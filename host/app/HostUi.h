@@ -65,6 +65,11 @@ public:
     int32_t HostLanguage() const { return languageId_; }
     void SetKeyDown(int32_t virtKey, bool down);
     bool IsKeyDown(int32_t virtKey) const;
+    // The host clock in milliseconds (GetTickCount). It stands still unless advanced, so
+    // rules such as "at most once per second" are tested without waiting.
+    uint32_t TickCount() const { return ticks_; }
+    void AdvanceClock(uint32_t ms) { ticks_ += ms; }
+    void SetClock(uint32_t ticks) { ticks_ = ticks; }
 
 private:
     HostUi() = default;
@@ -78,6 +83,7 @@ private:
     int32_t rebuildCount_ = 0;
     std::vector<std::string> report_;
     bool echoReport_ = false;
+    uint32_t ticks_ = 0;
     int32_t languageId_ = 0;
     std::vector<int32_t> keysDown_;
 };

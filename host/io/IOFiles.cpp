@@ -373,6 +373,18 @@ int64_t GetModificationTime(const std::string& winPath)
     return int64_t(std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count());
 }
 
+int64_t GetModificationTimeNs(const std::string& winPath)
+{
+    std::string real;
+    if (!ResolvePath(winPath, real))
+        return 0;
+    std::error_code ec;
+    auto t = fs::last_write_time(real, ec);
+    if (ec)
+        return 0;
+    return int64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count());
+}
+
 GSErrCode ListFolder(const std::string& winPath, std::vector<FolderEntry>& entries)
 {
     entries.clear();

@@ -61,6 +61,9 @@ GSErrCode CreateFolder(const std::string& winPath);
 
 // Modification time in seconds since the epoch; 0 when it cannot be read.
 int64_t GetModificationTime(const std::string& winPath);
+// The same in nanoseconds, as fine as the file system keeps it, so that a file rewritten
+// within the same second still shows a change; 0 when it cannot be read.
+int64_t GetModificationTimeNs(const std::string& winPath);
 
 struct FolderEntry {
     std::string name;  // Windows-1252

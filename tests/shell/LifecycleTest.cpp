@@ -21,6 +21,7 @@
 #include "shell/Messages.h"
 #include "shell/WoxEnv.h"
 #include "shell/WoxSettings.h"
+#include "shell/XmlAccess.h"
 
 namespace {
 
@@ -85,6 +86,20 @@ TEST_F(Lifecycle, StartRegistersMenuAndHandlerWithTheContext)
     EXPECT_TRUE(HostUi::Get().HasProjectEventHandler());
     EXPECT_STREQ(GetMessageBoxTitle(), "Woxbuilder");
     EXPECT_EQ(GetWoxEnv(), &WoxEnvOwn());
+}
+
+TEST_F(Lifecycle, InitializeSetsTheXmlOptionsAndLoadsTheMainSettingsDocument)
+{
+    XmlSetKitOptions({false, true, false});
+    woxtest::WriteRealFile(dataDir_ + "/WoxbuilderBlocks.xml",
+                           "<woxbuilder><materials><material id='M' shape='plane' thickness='0.2' height='0.2'/>"
+                           "</materials></woxbuilder>");
+    Start();
+    const XmlKitOptions& options = XmlGetKitOptions();
+    EXPECT_TRUE(options.guessUnicode);
+    EXPECT_FALSE(options.validateUtf8);
+    EXPECT_TRUE(options.dropWhiteSpace);
+    EXPECT_TRUE(WoxSettings().BlocksXml().FindMaterial("M"));
 }
 
 TEST_F(Lifecycle, MenuItemTogglesTheMainPalette)

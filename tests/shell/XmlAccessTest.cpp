@@ -287,3 +287,39 @@ TEST(XmlAccessTest, DeepNestingNeedsNoDeepStack)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(XmlAccessTest, KitOptions)
+{
+    struct Row {
+        const char* name;
+        XmlKitOptions options;
+        std::string text;
+        const char* value;  // the text of <a>; null: the parse fails
+    } rows[] = {
+        {"white space dropped", {true, false, true}, "<r><a> </a></r>", nullptr},
+        {"white space kept", {true, false, false}, "<r><a> </a></r>", " "},
+        {"8-bit text taken as it is", {true, false, true}, "<r><a>\xE4</a></r>", "\xE4"},
+        {"8-bit text refused when UTF-8 is validated", {true, true, true}, "<r><a>\xE4</a></r>", nullptr},
+        {"UTF-8 with a byte-order mark guessed", {true, false, true}, "\xEF\xBB\xBF<r><a>\xC3\xA4</a></r>", "\xE4"},
+        {"UTF-16 guessed", {true, false, true}, std::string("\xFF\xFE<\0r\0>\0<\0a\0>\0\xE4\0<\0/\0a\0>\0<\0/\0r\0>\0", 32),
+         "\xE4"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XmlSetKitOptions(row.options);
+        XmlParseError err;
+        XmlNode root = XmlParseText(row.text, "r", &err);
+        const char* value = root.IsEmpty() ? nullptr : XmlGetText(root, "a", false);
+        if (row.value == nullptr) {
+            EXPECT_EQ(value, nullptr);
+        } else {
+            ASSERT_NE(value, nullptr) << err.Message();
+            EXPECT_STREQ(value, row.value);
+        }
+    }
+    XmlSetKitOptions(XmlKitOptions());
+}
+
+}  // namespace
