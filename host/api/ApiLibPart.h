@@ -17,3 +17,5 @@ struct API_LibPart {
 };
 
 constexpr int32_t APILib_ObjectID = 1;
+constexpr int32_t APILib_WindowID = 2;
+constexpr int32_t APILib_DoorID = 3;

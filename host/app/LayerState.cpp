@@ -1,6 +1,7 @@
 #include "LayerState.h"
 
 #include "Attributes.h"
+#include "HostApp.h"
 
 namespace hostapp {
 
@@ -10,7 +11,6 @@ int32_t LayerFlagsOf(int16_t layer)
     return a != nullptr ? a->rec.header.flags : 0;
 }
 
-// Stories are not kept yet: the floor plan shows the ground story.
-int16_t CurrentStoryIndex() { return 0; }
+int16_t CurrentStoryIndex() { return Application::Get().CurrentStory(); }
 
 }  // namespace hostapp

@@ -281,7 +281,7 @@ GSErrCode Host_ACAPI_LibPart_Get(API_LibPart* libPart)
     int32_t index = libPart->index;
     std::memset(libPart, 0, sizeof *libPart);
     libPart->index = index;
-    libPart->typeID = APILib_ObjectID;
+    libPart->typeID = p->type == "window" ? APILib_WindowID : p->type == "door" ? APILib_DoorID : APILib_ObjectID;
     libPart->isPlaceable = p->placeable ? 1 : 0;
     std::u16string name = hostapp::Utf8ToUtf16(p->name);
     name.resize(std::min<size_t>(name.size(), 127));

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ElemRecords.h"
@@ -173,6 +174,22 @@ TEST_F(HostEditsTest, ElementListsByDatabase)
     EXPECT_EQ(list(API_ZombieElemID), (std::vector<API_Guid>{slab}));
     hostapp::HostUi::Get().SetCurrentDatabaseType(APIWind_SectionID);
     EXPECT_EQ(list(API_ZombieElemID), (std::vector<API_Guid>{sect}));
+}
+
+TEST_F(HostEditsTest, CurrentStoryFilterFollowsTheHostsCurrentStory)
+{
+    Application& app = Application::Get();
+    app.Stories() = {{0, 0.0, "Ground"}, {1, 3.0, "First"}};
+    API_Guid ground = app.AddElement(API_SlabID, 0, 1);
+    API_Guid first = app.AddElement(API_SlabID, 1, 1);
+    for (auto [story, want, other] : {std::tuple{int16_t(0), ground, first}, {int16_t(1), first, ground}}) {
+        app.SetCurrentStory(story);
+        bool passes = false;
+        EXPECT_EQ(ACAPI_Element_Filter(&want, APIFilt_OnActFloor, 0, &passes), NoError);
+        EXPECT_TRUE(passes) << story;
+        EXPECT_EQ(ACAPI_Element_Filter(&other, APIFilt_OnActFloor, 0, &passes), NoError);
+        EXPECT_FALSE(passes) << story;
+    }
 }
 
 }  // namespace

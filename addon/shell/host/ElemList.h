@@ -12,6 +12,7 @@
 #include "ApiSelection.h"
 #include "ApiTypes.h"
 #include "geometry/PolyShape.h"
+#include "shell/host/ParamHandler.h"
 
 namespace vx {
 
@@ -73,6 +74,9 @@ public:
     bool MarqueeFiltered() const { return marqueeFiltered_; }
     void SetKeepRecordCopies(bool keep) { keepRecords_ = keep; }
     void SetDeleteOnDestroy(bool del) { deleteOnDestroy_ = del; }
+    // Parameter handlers its users keep by element until Clear: a discard handler is then
+    // dropped, any other closed with write-back.
+    std::map<API_Guid, std::unique_ptr<CParamHandler>>& ParamHandlers() { return paramHandlers_; }
 
 protected:
     bool sectionAsParent_ = false;
@@ -81,6 +85,7 @@ private:
     GSErrCode AddOneByType(API_ElemTypeID type, int32_t filterBits);
 
     std::vector<CElem*> entries_;
+    std::map<API_Guid, std::unique_ptr<CParamHandler>> paramHandlers_;
     API_ElemTypeID collectedType_ = API_ZombieElemID;
     int32_t filledByType_ = 0;
     bool marqueeFiltered_ = false;

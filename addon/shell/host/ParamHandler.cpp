@@ -13,6 +13,7 @@
 #include "shell/ApiForward.h"
 #include "shell/Messages.h"
 #include "shell/TextUtils.h"
+#include "shell/host/ElemList.h"
 
 namespace {
 
@@ -59,18 +60,6 @@ size_t U16Len(const char16_t* s, size_t max)
 }
 
 int SignOf(double d) { return d < 0 ? -1 : d > 0 ? 1 : 0; }
-
-// The library part of an element that has parameters.
-int32_t ElemLibInd(const API_Element& elem)
-{
-    switch (elem.header.typeID) {
-        case API_ObjectID:
-            return elem.object.libInd;
-        default:
-            // Windows, doors, lamps and zones take their part from their own records.
-            return 0;
-    }
-}
 
 GSErrCode NewHeadHandle(const API_Elem_Head& head, API_Elem_Head*** out)
 {
@@ -526,7 +515,7 @@ bool CParamHandler::OpenElem(const API_Element& elem, bool editMode)
     mode_ = kParamElem;
     elemType_ = elem.header.typeID;
     guid_ = elem.header.guid;
-    libInd_ = ElemLibInd(elem);
+    libInd_ = vx::ElemLibPartIndex(elem);
     return true;
 }
 

@@ -5,10 +5,15 @@
 #include <stdexcept>
 
 #include "ApiAttributes.h"
+#include "ApiLibPart.h"
 #include "GSRoot.h"
 #include "shell/Messages.h"
 #include "shell/ApiForward.h"
+#include "shell/TextUtils.h"
 #include "shell/host/ElemList.h"
+#include "shell/host/LibPartGuidMap.h"
+#include "shell/host/ParamHandler.h"
+#include "shell/host/Stories.h"
 
 void WallFacePointsAt(const API_Coord& p, API_Coord* first, API_Coord* second, const API_WallType& wall)
 {
@@ -109,10 +114,86 @@ GSErrCode DeleteElemUnhidden(const API_Elem_Head& head)
 
 namespace vx {
 
-void CAcadForceOverSize::ForceOverSizes(API_WallType&, double, double, double)
+namespace {
+
+// Wall-end windows and the host's own empty opening parts get no oversizes.
+constexpr int32_t kVarWallEnd = WoxFourCC("WAEN");
+constexpr const char* kEmptyDoorUnID = "{F6FAB810-3A56-4C74-8EB8-B58738A9EE9B}-{00000000-0000-0000-0000-000000000000}";
+constexpr const char* kEmptyWindowUnID = "{05A15B9B-AA9A-4D38-AE53-95C335CFA1BB}-{00000000-0000-0000-0000-000000000000}";
+
+GSErrCode ReadWall(API_WallType& wall)
 {
-    throw std::runtime_error(
-        "vx::CAcadForceOverSize::ForceOverSizes: library-part search and parameter handlers are not available yet");
+    API_Element e;
+    std::memset(&e, 0, sizeof e);
+    e.header = wall.head;
+    GSErrCode err = ACAPI_Element_Get(&e);
+    if (err == NoError)
+        wall = e.wall;
+    return err;
+}
+
+}  // namespace
+
+void CAcadForceOverSize::ForceOverSizes(API_WallType& wall, double upper, double lower, double side)
+{
+    int32_t emptyDoor = 0, emptyWindow = 0;
+    FindLibPart(kEmptyDoorUnID, &emptyDoor, nullptr, APILib_DoorID);
+    FindLibPart(kEmptyWindowUnID, &emptyWindow, nullptr, APILib_WindowID);
+    for (API_ElemTypeID kind : {API_WindowID, API_DoorID}) {
+        ReadWall(wall);
+        WallOpeningList openings;
+        openings.LoadFromWall(wall, kind);
+        for (size_t i = 0; i < openings.Count(); ++i) {
+            API_Element opening;
+            if (openings.GetElem(i, opening) != NoError)
+                continue;
+            const int32_t libInd = ElemLibPartIndex(opening);
+            if (kind == API_WindowID && (opening.header.variationID == kVarWallEnd || libInd == emptyWindow))
+                continue;
+            if (kind == API_DoorID && libInd == emptyDoor)
+                continue;
+            if (SkipOpening(opening))
+                continue;
+            CParamHandlerDiscard handler;
+            if (handler.OpenElem(opening, true))
+                SetOverSizes(opening, handler, upper, lower, side, true);
+        }
+    }
+    ReadWall(wall);
+}
+
+bool CAcadForceOverSize::SetOverSizes(const API_Element& opening, CParamHandler& handler, double upper, double lower,
+                                      double side, bool close)
+{
+    const API_ElemTypeID type = opening.header.typeID;
+    if (type != API_WindowID && type != API_DoorID)
+        return true;
+    bool set = false;
+    if (handler.SetOversizeParams("xl", "xr", "yu", "yl", upper, lower, side)) {
+        handler.SetNumRaw("ovr", 1.0);  // only when it is a simple number
+        set = true;
+    } else {
+        set = handler.SetOversizeParams("gs_left_oversize", "gs_right_oversize", "gs_upper_oversize",
+                                        "gs_lower_oversize", upper, lower, side) ||
+              handler.SetOversizeParams("ac_left_oversize", "ac_right_oversize", "ac_upper_oversize",
+                                        "ac_lower_oversize", upper, lower, side);
+    }
+    if (!set) {
+        API_LibPart part{};
+        part.typeID = type == API_WindowID ? APILib_WindowID : APILib_DoorID;
+        part.index = ElemLibPartIndex(opening);
+        std::string name = "???";
+        if (ACAPI_LibPart_Get(&part) == NoError) {
+            char16_t uname[129] = {};
+            std::memcpy(uname, part.docu_UName, sizeof part.docu_UName);
+            name = U16ToAnsi(uname);
+        }
+        failed_.insert(name);
+        return false;
+    }
+    if (close && !handler.Close())
+        ThrowAcadErrorElem(handler.GetErrCode(), opening.header.guid);
+    return true;
 }
 
 char* CAcadForceOverSize::GetFailedPartsText(std::string& text) const
@@ -123,9 +204,18 @@ char* CAcadForceOverSize::GetFailedPartsText(std::string& text) const
     return text.data();
 }
 
-double CAcadWallRelationHandler::StoryLevelX(int16_t)
+double CAcadWallRelationHandler::StoryLevelX(int16_t story)
 {
-    throw std::runtime_error("GetStoryTypeX: the host's story information is not available yet");
+    API_StoryInfo info{};
+    struct Release {
+        API_StoryInfo& info;
+        ~Release()
+        {
+            GSHandle h = reinterpret_cast<GSHandle>(info.data);
+            BMKillHandle(&h);
+        }
+    } release{info};
+    return GetStoryTypeX(info, story).level;
 }
 
 void CAcadWallRelationHandler::AddWall(const API_WallType& wall)

@@ -12,6 +12,10 @@
 #include "ApiTypes.h"
 #include "geometry/Line2D.h"
 
+namespace vx {
+class CParamHandler;
+}
+
 // Face points of the wall at a point of its reference line: the first on the face away from
 // the offset, the second on the face at the offset.
 void WallFacePointsAt(const API_Coord& p, API_Coord* first, API_Coord* second, const API_WallType& wall);
@@ -47,7 +51,13 @@ public:
     virtual ~CAcadForceOverSize() = default;
     virtual bool SkipOpening(const API_Element&) { return false; }
 
+    // Gives the wall's windows and doors the oversizes (a value below -1e-5 leaves that
+    // side) for the following 3D model; wall is read again afterwards.
     void ForceOverSizes(API_WallType& wall, double upper, double lower, double side);
+    // True for elements other than openings and when one of the oversize parameter sets
+    // fits; otherwise the part's name joins the failed ones and the handler stays open.
+    bool SetOverSizes(const API_Element& opening, CParamHandler& handler, double upper, double lower, double side,
+                      bool close);
     char* GetFailedPartsText(std::string& text) const;
     const std::set<std::string>& FailedParts() const { return failed_; }
 

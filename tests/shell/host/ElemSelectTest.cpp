@@ -83,8 +83,10 @@ TEST_F(ElemSelect, HiddenLayerAnsweredYesIsShown)
 
 TEST_F(ElemSelect, ElementsOnSeveralStories)
 {
+    Application::Get().Stories() = {{0, 0.0, "0"}, {1, 3.0, "1"}, {2, 6.0, "2"}, {3, 9.0, "3"}, {4, 12.0, "4"}};
     API_Element s2 = Slab(0, 0, 1, 2), s4 = Slab(0, 0, 1, 4);
     for (int32_t answer : {IDYES, IDNO}) {
+        Application::Get().SetCurrentStory(0);
         hostapp::QueueMessageBoxAnswer(answer, "(2 storys)", "stories");
         vx::CAcadElemSelect sel(kTexts, 0);
         sel.AddElem(s2);
@@ -92,8 +94,19 @@ TEST_F(ElemSelect, ElementsOnSeveralStories)
         ASSERT_TRUE(sel.CheckStories());
         EXPECT_EQ(sel.Elems().size(), answer == IDYES ? 1u : 2u);
         EXPECT_EQ(sel.Elems()[0].header.floorInd, 2);
+        EXPECT_EQ(Application::Get().CurrentStory(), 2);  // the plan shows the lowest story
     }
     EXPECT_TRUE(hostapp::FinishPrompts().empty());
+    // Without questions the plan stays on a story that holds one of the elements.
+    for (auto [current, expected] : {std::pair<int16_t, int16_t>{4, 4}, {1, 2}}) {
+        Application::Get().SetCurrentStory(current);
+        vx::CAcadElemSelect sel(kTexts, vx::kSelNoQuestions);
+        sel.AddElem(s2);
+        sel.AddElem(s4);
+        ASSERT_TRUE(sel.CheckStories());
+        EXPECT_EQ(Application::Get().CurrentStory(), expected);
+        EXPECT_EQ(sel.Elems().size(), 2u);
+    }
 }
 
 TEST_F(ElemSelect, Zoom)

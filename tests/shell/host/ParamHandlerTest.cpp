@@ -9,12 +9,15 @@
 
 #include "GSGuid.h"
 #include "HostApp.h"
+#include "HostEdits.h"
 #include "HostFixture.h"
 #include "LibraryParts.h"
 #include "ParamMemo.h"
 #include "UniString.h"
 #include "shell/AcadException.h"
 #include "shell/ApiForward.h"
+#include "shell/host/ElemList.h"
+#include "shell/host/ElemObservers.h"
 #include "shell/host/ParamHandler.h"
 
 using hostapp::Application;
@@ -620,4 +623,45 @@ TEST_F(ParamHandlerTest, OversizeParamsOnlyForValuesNotBelowZero)
     EXPECT_DOUBLE_EQ(v, 5);
 }
 
+std::vector<API_Guid> g_observed;
+
+TEST_F(ParamHandlerTest, ObjectsAreKnownByTheirLibraryPart)
+{
+    API_Guid first = Place(1), second = Place(2);
+    vx::CParamHandler h;
+    ASSERT_TRUE(h.OpenElem(Fetch(second), false));
+    EXPECT_EQ(h.GetLibInd(), 2);
+
+    vx::CAcadObjListHolder holder(Library::Get().ByIndex(1)->mainGuid);
+    ASSERT_EQ(holder.CollectByType(API_ObjectID, 0, true), NoError);
+    ASSERT_EQ(holder.GetCount(), 1u);
+    API_Element e{};
+    ASSERT_EQ(holder.GetElem(0, e), NoError);
+    EXPECT_EQ(e.header.guid, first);
+
+    AttachObserversByLibPart({2}, [](const API_Element& elem, int32_t) { g_observed.push_back(elem.header.guid); });
+    EXPECT_EQ(g_observed, std::vector<API_Guid>{second});
+    EXPECT_TRUE(hostapp::HostEdits::Get().IsObserved(second));
+    EXPECT_FALSE(hostapp::HostEdits::Get().IsObserved(first));
+}
+
+TEST_F(ParamHandlerTest, HolderWritesBackItsCachedHandlersOnClear)
+{
+    API_Guid kept = Place(), dropped = Place();
+    vx::CElemListHolder holder(false);
+    auto open = [&](const API_Guid& g, vx::CParamHandler* h) {
+        ASSERT_TRUE(h->OpenElem(Fetch(g), true));
+        ASSERT_TRUE(h->SetNum("iWidth", 0.4));
+        holder.ParamHandlers()[g].reset(h);
+    };
+    open(kept, new vx::CParamHandler);
+    open(dropped, new vx::CParamHandlerDiscard);
+    EXPECT_DOUBLE_EQ(HostParam(kept, "iWidth").numbers[0], 0.1);
+    holder.Clear();
+    EXPECT_TRUE(holder.ParamHandlers().empty());
+    EXPECT_DOUBLE_EQ(HostParam(kept, "iWidth").numbers[0], 0.4);
+    EXPECT_DOUBLE_EQ(HostParam(dropped, "iWidth").numbers[0], 0.1);
+}
+
 }  // namespace
+

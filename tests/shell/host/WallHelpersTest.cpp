@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "ApiAttributes.h"
+#include "GSGuid.h"
 #include "HostApp.h"
 #include "HostEdits.h"
 #include "HostFixture.h"
+#include "LibraryParts.h"
 #include "shell/AcadException.h"
 #include "shell/ApiForward.h"
+#include "shell/host/ParamHandler.h"
 #include "shell/host/WallHelpers.h"
 
 namespace {
@@ -109,6 +114,72 @@ TEST_F(WallHelpers, PlaneRoofOnly)
     }
 }
 
+hostapp::LibParam Length(const char* name, double v)
+{
+    hostapp::LibParam p;
+    p.name = name;
+    p.kind = "length";
+    p.numbers = {v};
+    return p;
+}
+
+double ParamOf(const API_Guid& elem, const char* name)
+{
+    for (const auto& p : Application::Get().FindElement(elem)->params)
+        if (p.name == name)
+            return p.numbers.at(0);
+    throw std::runtime_error(std::string("no parameter ") + name);
+}
+
+TEST_F(WallHelpers, ForceOverSizesSetsTheFirstFittingParameterSet)
+{
+    auto part = [](const char* name, const char* type, std::vector<hostapp::LibParam> params) {
+        hostapp::LibraryPart p;
+        p.name = name;
+        p.type = type;
+        p.mainGuid = GS::NewGuid();
+        p.params = std::move(params);
+        hostapp::Library::Get().Add(p);
+        return hostapp::Library::Get().Count();
+    };
+    hostapp::Library::Get().Clear();
+    int32_t own = part("Own Window", "window",
+                       {Length("xl", 0), Length("xr", 0), Length("yu", 0), Length("yl", 0.3), Length("ovr", 0)});
+    int32_t gs = part("Gs Window", "window",
+                      {Length("gs_left_oversize", 0), Length("gs_right_oversize", 0),
+                       Length("gs_upper_oversize", 0), Length("gs_lower_oversize", 0)});
+    int32_t bare = part("Bare Door", "door", {Length("A", 1)});
+    API_Guid wall = Wall(0, 0, 8, 0);
+    auto opening = [&](API_ElemTypeID type, double at, int32_t libInd, int32_t variation = 0) {
+        API_Guid g = Opening(type, wall, at);
+        hostapp::ElementRec& e = *Application::Get().FindElement(g);
+        e.rec.window.openingBase.libInd = libInd;
+        e.rec.header.variationID = variation;
+        e.params = hostapp::Library::Get().ByIndex(libInd)->params;
+        return g;
+    };
+    API_Guid w1 = opening(API_WindowID, 1, own), w2 = opening(API_WindowID, 3, gs);
+    API_Guid wallEnd = opening(API_WindowID, 5, gs, WoxFourCC("WAEN"));
+    opening(API_DoorID, 7, bare);
+
+    vx::CAcadForceOverSize force;
+    API_WallType rec = Rec(wall);
+    rec.height = 99;  // read again from the host
+    force.ForceOverSizes(rec, 0.1, -1.0, 0.05);
+    EXPECT_DOUBLE_EQ(rec.height, 2.7);
+    EXPECT_DOUBLE_EQ(ParamOf(w1, "xl"), 0.05);
+    EXPECT_DOUBLE_EQ(ParamOf(w1, "xr"), 0.05);
+    EXPECT_DOUBLE_EQ(ParamOf(w1, "yu"), 0.1);
+    EXPECT_DOUBLE_EQ(ParamOf(w1, "yl"), 0.3);  // a negative value leaves it
+    EXPECT_DOUBLE_EQ(ParamOf(w1, "ovr"), 1.0);
+    EXPECT_DOUBLE_EQ(ParamOf(w2, "gs_left_oversize"), 0.05);
+    EXPECT_DOUBLE_EQ(ParamOf(w2, "gs_upper_oversize"), 0.1);
+    EXPECT_DOUBLE_EQ(ParamOf(wallEnd, "gs_left_oversize"), 0.0);
+    EXPECT_EQ(force.FailedParts(), std::set<std::string>{"Bare Door"});
+    std::string text;
+    EXPECT_STREQ(force.GetFailedPartsText(text), "Bare Door\n");
+}
+
 TEST_F(WallHelpers, DeleteOnHiddenLayerShowsItForTheDeletion)
 {
     API_Attribute layer{};
@@ -124,11 +195,13 @@ TEST_F(WallHelpers, DeleteOnHiddenLayerShowsItForTheDeletion)
     EXPECT_NE(layer.header.flags & APILay_Hidden, 0);
 }
 
-// Stories three metres apart, as a host's story information would give them.
-class TestRelations : public vx::CAcadWallRelationHandler {
-protected:
-    double StoryLevelX(int16_t story) override { return story * 3.0; }
-};
+// Stories three metres apart.
+void ThreeMetreStories()
+{
+    Application::Get().Stories() = {{0, 0.0, "Ground"}, {1, 3.0, "First"}, {2, 6.0, "Second"}};
+}
+
+using TestRelations = vx::CAcadWallRelationHandler;
 
 std::string Lists(const API_WallRelation& r, const API_Guid& other)
 {
@@ -166,6 +239,7 @@ TEST_F(WallHelpers, WallRelations)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Application::Get().NewProject();
+        ThreeMetreStories();
         API_Guid a = Wall(c.a[0], c.a[1], c.a[2], c.a[3]);
         API_Guid b = Wall(c.b[0], c.b[1], c.b[2], c.b[3], c.floorB, c.levelB - 3.0 * c.floorB);
         TestRelations rel;
@@ -207,12 +281,17 @@ TEST_F(WallHelpers, RelationsRebuildForNewWallsAndFilterHiddenOnes)
     EXPECT_EQ(rel.GetWallRelations(none, r), APIERR_BADINDEX);
 }
 
-TEST_F(WallHelpers, BaseRelationHandlerNeedsStories)
+TEST_F(WallHelpers, WallOnAMissingStoryIsNamed)
 {
-    API_Guid a = Wall(0, 0, 4, 0);
+    API_Guid a = Wall(0, 0, 4, 0, 5);
     vx::CAcadWallRelationHandler rel;
     API_WallRelation r;
-    EXPECT_THROW(rel.GetWallRelations(a, r), std::runtime_error);
+    try {
+        rel.GetWallRelations(a, r);
+        FAIL() << "no exception";
+    } catch (const std::out_of_range& e) {
+        EXPECT_STREQ(e.what(), "GetStoryTypeX(5)");
+    }
 }
 
 }  // namespace
