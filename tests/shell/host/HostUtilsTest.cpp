@@ -25,6 +25,7 @@
 #include "shell/Messages.h"
 #include "shell/WoxEnv.h"
 #include "shell/WoxSettings.h"
+#include "shell/host/ElemSelect.h"
 #include "shell/host/HostUtils.h"
 #include "shell/host/Units.h"
 #include "shell/host/WaitCursor.h"
@@ -516,6 +517,20 @@ TEST_F(HostUtilsTest, ReleasedRecordsAreZeroed)
     EXPECT_EQ(defs.compositeSkins, nullptr);
     EXPECT_EQ(attr.header.index, 0);
     EXPECT_EQ(attr.header.name[0], 0);
+}
+
+TEST_F(HostUtilsTest, ElementsAddedToASelectionByGuid)
+{
+    const API_Guid wall = hostapp::Application::Get().AddElement(API_WallID);
+    const API_Guid gone = hostapp::Application::Get().AddElement(API_WallID);
+    hostapp::Application::Get().DeleteElement(gone);
+    vx::CAcadElemSelect sel(0, 0);
+    EXPECT_TRUE(sel.AddElemByGuid(wall));
+    EXPECT_TRUE(sel.AddElemByGuid(wall));
+    EXPECT_FALSE(sel.AddElemByGuid(gone));
+    EXPECT_FALSE(sel.AddElemByGuid(APINULLGuid));
+    ASSERT_EQ(sel.Elems().size(), 1u);
+    EXPECT_EQ(sel.Elems()[0].header.typeID, API_WallID);
 }
 
 TEST_F(HostUtilsTest, LogWindowCallsItsCloseCallbackOnce)
