@@ -282,9 +282,10 @@ bool ShellOpen(const char* fileOrUrl)
     return result > 32;
 }
 
-void DrawRubberRect(double x0, double y0, double x1, double y1)
+void DrawRubberRect(const API_Box& r)
 {
-    const double corners[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+    const double corners[5][2] = {
+        {r.xMin, r.yMin}, {r.xMax, r.yMin}, {r.xMax, r.yMax}, {r.xMin, r.yMax}, {r.xMin, r.yMin}};
     for (int i = 0; i < 4; ++i) {
         API_RubberLineType line;
         std::memset(&line, 0, sizeof line);
@@ -295,6 +296,8 @@ void DrawRubberRect(double x0, double y0, double x1, double y1)
 }
 
 void DisposeHandle(GSHandle& handle) { BMKillHandle(&handle); }
+
+void DisposeStoryInfo(API_StoryInfo& info) { BMKillHandle(reinterpret_cast<GSHandle*>(&info.data)); }
 
 void DisposeAttributeGuard(API_Attribute& attribute) { std::memset(&attribute, 0, sizeof attribute); }
 

@@ -8,6 +8,7 @@
 
 #include "ApiAttributes.h"
 #include "ApiNotify.h"
+#include "ApiStories.h"
 
 // Permissions of EnsureLayer.
 constexpr int32_t kLayerMayShow = 0x1;
@@ -55,11 +56,14 @@ private:
 bool IsModifierKeyDown(int32_t key);
 // Opens the file or address with its program; true when the shell reports success.
 bool ShellOpen(const char* fileOrUrl);
-// The rectangle's four edges as rubber lines of the host's interactive input.
-void DrawRubberRect(double x0, double y0, double x1, double y1);
+// The rectangle's four edges as rubber lines of the host's interactive input, from
+// (xMin, yMin) along x first.
+void DrawRubberRect(const API_Box& rect);
 
 // Frees a host memory handle and sets it to null; nothing for null.
 void DisposeHandle(GSHandle& handle);
+// Frees the story list of the record and sets it to null.
+void DisposeStoryInfo(API_StoryInfo& info);
 // Release an attribute record (and its definitions) and zero them.
 void DisposeAttributeGuard(API_Attribute& attribute);
 void DisposeAttrWithDefs(API_Attribute& attribute, API_AttributeDef& defs);

@@ -474,7 +474,7 @@ TEST_F(HostUtilsTest, ShellOpensFilesAndAddresses)
 
 TEST_F(HostUtilsTest, RubberRectangleDrawsItsEdgesInOrder)
 {
-    DrawRubberRect(0, 0, 2, 1);
+    DrawRubberRect(API_Box{0, 0, 2, 1});
     const auto& lines = hostapp::RubberLines();
     ASSERT_EQ(lines.size(), 4u);
     const double expected[4][4] = {{0, 0, 2, 0}, {2, 0, 2, 1}, {2, 1, 0, 1}, {0, 1, 0, 0}};
@@ -517,6 +517,12 @@ TEST_F(HostUtilsTest, ReleasedRecordsAreZeroed)
     EXPECT_EQ(defs.compositeSkins, nullptr);
     EXPECT_EQ(attr.header.index, 0);
     EXPECT_EQ(attr.header.name[0], 0);
+    API_StoryInfo stories;
+    std::memset(&stories, 0, sizeof stories);
+    ASSERT_EQ(ACAPI_Environment(APIEnv_GetStorySettingsID, &stories, nullptr, nullptr), NoError);
+    ASSERT_NE(stories.data, nullptr);
+    DisposeStoryInfo(stories);
+    EXPECT_EQ(stories.data, nullptr);
 }
 
 TEST_F(HostUtilsTest, ElementsAddedToASelectionByGuid)
