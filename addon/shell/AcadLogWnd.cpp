@@ -97,6 +97,11 @@ void CAcadLogWnd::PanelCloseRequested(const DG::PanelCloseRequestEvent&, bool* a
 
 void CAcadLogWnd::PanelClosed(const DG::PanelCloseEvent&)
 {
+    if (closeCallback_) {
+        std::function<void()> callback = std::move(closeCallback_);
+        closeCallback_ = nullptr;
+        callback();
+    }
     if (g_logWnd == this)
         g_logWnd = nullptr;
     Dispose();

@@ -2,6 +2,9 @@
 // The log window: a modeless palette whose client area is one rich edit collecting the
 // add-on's notices. Closing it by the user ends it; the next log line opens a new, empty one.
 
+#include <functional>
+#include <utility>
+
 #include "DG.h"
 #include "GSDisposable.h"
 
@@ -26,6 +29,8 @@ public:
     void Append(const GS::UniString& text);
     GS::UniString Text() const;
     void Close();
+    // Called once when the window has closed, before it is disposed of.
+    void SetCloseCallback(std::function<void()> callback) { closeCallback_ = std::move(callback); }
 
     void PanelOpened(const DG::PanelOpenEvent&) override;
     void PanelResized(const DG::PanelResizeEvent&) override;
@@ -36,6 +41,7 @@ private:
     void FitEdit();
 
     DG::RichEdit edit_;
+    std::function<void()> closeCallback_;
 };
 
 }  // namespace vx

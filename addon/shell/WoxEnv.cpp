@@ -13,6 +13,7 @@
 #include "shell/HostLookups.h"
 #include "shell/WoxSettings.h"
 #include "shell/host/AcadElemNotify.h"
+#include "shell/host/HostUtils.h"
 
 namespace {
 
@@ -57,8 +58,8 @@ CWoxEnvOwn::CWoxEnvOwn()
 
 CWoxEnvOwn::~CWoxEnvOwn()
 {
-    BMKillHandle(&aux_.storyList);
-    BMKillHandle(&aux_.further);
+    DisposeStoryInfo(aux_.story);
+    DisposeHandle(aux_.further);
     std::memset(&aux_, 0, sizeof aux_);
 }
 

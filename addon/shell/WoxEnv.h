@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "ApiStories.h"
 #include "ApiTypes.h"
 
 namespace vx {
@@ -29,10 +30,13 @@ struct CWoxConfigRecord {
     const char* tempLayerName;
 };
 
-// Host records the environment keeps for the add-on's life; freed when it is destroyed.
+// Host records the environment keeps for the add-on's life; all zero at start, the story
+// list and the further handle freed when the environment is destroyed.
 struct CWoxAuxRecord {
-    GSHandle storyList;
+    int32_t counter;
+    API_StoryInfo story;
     GSHandle further;
+    int32_t value;
 };
 
 class CWoxEnv {

@@ -22,6 +22,7 @@
 #include "shell/host/ElemObservers.h"
 #include "shell/host/HostUtils.h"
 #include "shell/host/LibPartGuidMap.h"
+#include "shell/host/Units.h"
 #include "shell/host/WaitCursor.h"
 #include "ui/PaletteManager.h"
 
@@ -206,9 +207,11 @@ void CWoxSettings::OpenHelp(const char*)
     throw std::runtime_error("CWoxSettings::OpenHelp: the help viewer is not available");
 }
 
-std::string CWoxSettings::FormatLengthText(double)
+std::string CWoxSettings::FormatLengthText(double value)
 {
-    throw std::runtime_error("CWoxSettings::FormatLengthText: working units are not available");
+    char text[256];
+    FormatValueInUnits(value, kUnitLength, text, sizeof text, kUnitPrefsDimension, nullptr);
+    return text;
 }
 
 int32_t CWoxSettings::ResMessageBox(int32_t index, ...) const

@@ -37,8 +37,16 @@ struct WIN_OpenFileName {
 };
 
 // The folder browser (SHBrowseForFolderA with the path of the chosen folder).
+constexpr uint32_t BIF_EDITBOX = 0x10;
+constexpr uint32_t BIF_NEWDIALOGSTYLE = 0x40;
+
 struct WIN_BrowseInfo {
     const char* title = nullptr;
     char* path = nullptr;  // out: the chosen folder
     uint32_t maxPath = 0;
+    uint32_t flags = 0;    // BIF_...
 };
+
+// ShellExecuteA: the show command of a normal window; an answer above 32 is success.
+constexpr int32_t SW_SHOWNORMAL = 1;
+constexpr intptr_t SE_ERR_FNF = 2;

@@ -6,6 +6,7 @@
 #include "GSGuid.h"
 #include "HostEdits.h"
 #include "HostOpsImpl.h"
+#include "Preferences.h"
 
 namespace hostapp {
 
@@ -34,6 +35,7 @@ void Application::NewProject()
     nextStamp_ = 1;
     ResetEditState();
     ResetProjectAttributes();
+    ResetUnitPrefs();
 }
 
 API_Guid Application::AddElement(API_ElemTypeID type, int16_t floor, int16_t layer)

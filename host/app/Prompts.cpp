@@ -30,6 +30,7 @@ struct PromptState {
     std::deque<BoxAnswer> boxes;
     std::deque<FileAnswer> files;
     std::vector<ShownMessageBox> shown;
+    std::vector<ShownFileDialog> shownFiles;
     uint32_t lastDialogError = 0;
 };
 
@@ -113,6 +114,28 @@ void QueueFileAnswer(FilePrompt kind, bool chosen, const std::string& path, cons
 }
 
 const std::vector<ShownMessageBox>& ShownMessageBoxes() { return P().shown; }
+const std::vector<ShownFileDialog>& ShownFileDialogs() { return P().shownFiles; }
+
+namespace {
+
+std::string Text(const char* s) { return s != nullptr ? s : ""; }
+
+void NoteFileDialog(FilePrompt kind, const WIN_OpenFileName& ofn)
+{
+    ShownFileDialog d;
+    d.kind = kind;
+    d.title = Text(ofn.title);
+    // The list ends with an empty text (its double NUL).
+    for (const char* f = ofn.filter; f != nullptr && *f != '\0'; f += std::strlen(f) + 1)
+        d.filter.push_back(f);
+    d.initialDir = Text(ofn.initialDir);
+    d.defExt = Text(ofn.defExt);
+    d.initialFile = ofn.file != nullptr && ofn.maxFile > 0 ? std::string(ofn.file, strnlen(ofn.file, ofn.maxFile)) : "";
+    d.flags = ofn.flags;
+    P().shownFiles.push_back(d);
+}
+
+}  // namespace
 
 int32_t ShowMessageBox(const std::string& text, const std::string& caption, uint32_t type)
 {
@@ -177,6 +200,7 @@ GSErrCode Host_GetOpenFileNameA(WIN_OpenFileName* ofn, int32_t* chosen)
 {
     if (ofn == nullptr || chosen == nullptr)
         return APIERR_BADPARS;
+    hostapp::NoteFileDialog(hostapp::FilePrompt::Open, *ofn);
     *chosen = hostapp::AnswerFile(hostapp::FilePrompt::Open, ofn->title, ofn->file, ofn->maxFile) ? 1 : 0;
     return NoError;
 }
@@ -185,6 +209,7 @@ GSErrCode Host_GetSaveFileNameA(WIN_OpenFileName* ofn, int32_t* chosen)
 {
     if (ofn == nullptr || chosen == nullptr)
         return APIERR_BADPARS;
+    hostapp::NoteFileDialog(hostapp::FilePrompt::Save, *ofn);
     *chosen = hostapp::AnswerFile(hostapp::FilePrompt::Save, ofn->title, ofn->file, ofn->maxFile) ? 1 : 0;
     return NoError;
 }
@@ -201,6 +226,11 @@ GSErrCode Host_SHBrowseForFolderA(WIN_BrowseInfo* info, int32_t* chosen)
 {
     if (info == nullptr || chosen == nullptr)
         return APIERR_BADPARS;
+    hostapp::ShownFileDialog d;
+    d.kind = hostapp::FilePrompt::Folder;
+    d.title = hostapp::Text(info->title);
+    d.flags = info->flags;
+    hostapp::P().shownFiles.push_back(d);
     *chosen = hostapp::AnswerFile(hostapp::FilePrompt::Folder, info->title, info->path, info->maxPath) ? 1 : 0;
     return NoError;
 }

@@ -19,6 +19,17 @@ struct ShownMessageBox {
 
 enum class FilePrompt { Open, Save, Folder };
 
+// A file or folder dialog as the add-on set it up.
+struct ShownFileDialog {
+    FilePrompt kind = FilePrompt::Open;
+    std::string title;
+    std::vector<std::string> filter;  // description, pattern, description, pattern ...
+    std::string initialDir;
+    std::string defExt;
+    std::string initialFile;
+    uint32_t flags = 0;
+};
+
 // button: IDOK, IDCANCEL, IDYES or IDNO. expectText, when not empty, must be part of the
 // box's text. label names the answer in reports.
 void QueueMessageBoxAnswer(int32_t button, const std::string& expectText, const std::string& label);
@@ -26,6 +37,7 @@ void QueueMessageBoxAnswer(int32_t button, const std::string& expectText, const 
 void QueueFileAnswer(FilePrompt kind, bool chosen, const std::string& path, const std::string& label);
 
 const std::vector<ShownMessageBox>& ShownMessageBoxes();
+const std::vector<ShownFileDialog>& ShownFileDialogs();
 
 // Shows a message box: the queued answer, or, when none fits, the box's Cancel (or No, or
 // OK) and a failure naming the box.

@@ -4,18 +4,17 @@
 #include <string>
 
 #include "shell/host/HostSeams.h"
+#include "shell/host/Units.h"
 #include "shell/host/UC257ItemList.h"
 
 namespace vx {
 
 namespace {
 
-constexpr int32_t kLengthUnit = 6;
-
 std::string WithLevel(const char* name, double level)
 {
     char value[64] = "";
-    FormatValueInUnits(level, kLengthUnit, value, sizeof value, 0, nullptr);
+    FormatValueInUnits(level, kUnitLength, value, sizeof value, 0, nullptr);
     return std::string(name) + " (" + value + ")";
 }
 

@@ -61,6 +61,15 @@ GSErrCode CAcadElemSelect::GetElemBounds(const API_Elem_Head& head, API_Box3D& b
     return ACAPI_Database(APIDb_CalcBoundsID, &guid, &box, nullptr);
 }
 
+bool CAcadElemSelect::AddElemByGuid(const API_Guid& guid)
+{
+    API_Element elem;
+    if (GetElemOfType(API_ZombieElemID, guid, elem) != NoError)
+        return false;
+    AddElem(elem);
+    return true;
+}
+
 const API_Element* CAcadElemSelect::AddElem(const API_Element& elem)
 {
     for (const auto& e : elems_)

@@ -33,6 +33,8 @@ public:
 
     // An element already listed is not added again (its entry is answered).
     const API_Element* AddElem(const API_Element& elem);
+    // Fetches the element and adds it; false when the host cannot fetch it.
+    bool AddElemByGuid(const API_Guid& guid);
     bool Run();
     // mode: 0 floor plan, 1 3D window, 2 current window.
     bool Select(int32_t mode);
