@@ -21,3 +21,8 @@ bool FindLayerByName(const char*, API_Attribute*, GSErrCode*)
 {
     throw std::runtime_error("FindLayerByName: the host's layers are not available");
 }
+
+bool EnsureLayer(int16_t&, const char*, int32_t, bool, GSErrCode*, int32_t)
+{
+    throw std::runtime_error("EnsureLayer: making layers usable is not available");
+}

@@ -18,3 +18,7 @@ double GetCurrentStoryLevel();
 // The layer attribute with the name (at most 255 characters); the host's error through err
 // when one is given; true on success.
 bool FindLayerByName(const char* name, API_Attribute* layer, GSErrCode* err);
+// Makes a layer usable: index in/out, the name
+// or null, the string-list base of its questions, whether to ask, the host's error, and the
+// permissions (1 may show, 2 may unlock, 4 must not create).
+bool EnsureLayer(int16_t& index, const char* name, int32_t textBase, bool ask, GSErrCode* err, int32_t permissions);
