@@ -12,16 +12,6 @@ void GetReferenceLevels(char*, char*, size_t, double*, double*)
     throw std::runtime_error("GetReferenceLevels: the host's working-level preferences are not available");
 }
 
-double GetCurrentStoryLevel()
-{
-    throw std::runtime_error("GetStoryTypeX: the host's stories are not available");
-}
-
-bool FindLayerByName(const char*, API_Attribute*, GSErrCode*)
-{
-    throw std::runtime_error("FindLayerByName: the host's layers are not available");
-}
-
 bool EnsureLayer(int16_t&, const char*, int32_t, bool, GSErrCode*, int32_t)
 {
     throw std::runtime_error("EnsureLayer: making layers usable is not available");

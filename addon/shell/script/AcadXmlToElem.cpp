@@ -15,6 +15,7 @@
 #include "shell/TextUtils.h"
 #include "shell/host/AttributeLookups.h"
 #include "shell/host/HostSeams.h"
+#include "shell/host/Stories.h"
 
 namespace vx {
 
@@ -445,30 +446,8 @@ bool RunFieldTable(API_Element& el, ElemFieldItem& item, const char* name)
     }
 }
 
-// The story of that name, or the first whose name matches the '|'-separated patterns.
-bool StoryIndexByName(const API_StoryInfo& info, const char* name, int16_t* index)
-{
-    *index = 0;
-    if (info.data == nullptr)
-        return false;
-    for (int16_t s = info.firstStory; s <= info.lastStory; ++s) {
-        const API_StoryType& story = (*info.data)[s - info.firstStory];
-        if (StrCmpNoCase(story.name, name) == 0 || CompareWildcardList(name, story.name, '|') == 0) {
-            *index = story.index;
-            return true;
-        }
-    }
-    return false;
-}
-
 struct StoryInfoHolder {
-    API_StoryInfo info;
-    StoryInfoHolder()
-    {
-        std::memset(&info, 0, sizeof info);
-        if (ACAPI_Environment(APIEnv_GetStorySettingsID, &info, nullptr, nullptr) != NoError)
-            std::memset(&info, 0, sizeof info);
-    }
+    API_StoryInfo info{};
     ~StoryInfoHolder() { BMKillHandle(reinterpret_cast<GSHandle*>(&info.data)); }
 };
 
@@ -604,19 +583,12 @@ bool CAcadXmlToElem::ApplyFloor(const XmlNode& child, const char* value)
         ThrowKind(child, 2, value);
     StoryInfoHolder stories;
     if (compare_) {
-        const API_StoryInfo& info = stories.info;
-        const int16_t floor = element_->header.floorInd;
-        if (info.data == nullptr || floor < info.firstStory || floor > info.lastStory) {
-            char text[64];
-            FormatText(text, int(sizeof text), "GetStoryTypeX(%d)", int(floor));
-            throw std::out_of_range(text);
-        }
-        if (CompareWildcardList(expanded, (*info.data)[floor - info.firstStory].name, '|') != 0)
+        if (CompareWildcardList(expanded, GetStoryTypeX(stories.info, element_->header.floorInd).name, '|') != 0)
             RecordMismatch(1);
         return true;
     }
     int16_t index = 0;
-    if (StoryIndexByName(stories.info, expanded, &index))
+    if (FindStoryByName(stories.info, expanded, &index, true))
         element_->header.floorInd = index;
     return true;
 }
