@@ -17,6 +17,8 @@ struct API_LineType {
     API_Elem_Head head;
     API_Coord begC;
     API_Coord endC;
+    int32_t linePen;
+    int16_t ltypeInd;
 };
 
 // Arc element (API_ArcID): counterclockwise from begAng to endAng.

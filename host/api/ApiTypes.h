@@ -197,6 +197,7 @@ struct API_Box {
 };
 
 // The records of further element kinds; each starts with the head.
+#include "records/ApiDrafting.h"
 #include "records/ApiOpening.h"
 #include "records/ApiRoof.h"
 #include "records/ApiSection.h"
@@ -215,6 +216,8 @@ union API_Element {
     API_SlabType slab;
     API_RoofType roof;
     API_SectElemType sectElem;
+    API_TextType text;
+    API_LabelType label;
     uint8_t bytes[3072];
 };
 static_assert(sizeof(API_Element) == 3072, "element records are 3072 bytes");

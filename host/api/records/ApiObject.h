@@ -30,5 +30,12 @@ struct API_ObjectType {
     bool filler1[3];
     API_StoryVisibility visibility;
     int32_t flags;
-    int32_t filler2[9];
+    int16_t ltypeInd;     // line type attribute index
+    int16_t sectFill;     // cut fill; negative: a composite's index negated
+    int16_t sectFillPen;
+    int16_t sectBGPen;
+    int16_t sectContPen;  // cut line pen
+    bool useObjLtype;     // the object's own line type instead of its parameters'
+    bool filler3;
+    int32_t filler2[6];
 };

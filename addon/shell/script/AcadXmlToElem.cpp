@@ -1,0 +1,736 @@
+#include "shell/script/AcadXmlToElem.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "ApiElemGeometry.h"
+#include "shell/ApiForward.h"
+#include "ApiStories.h"
+#include "GSRoot.h"
+#include "shell/AcadException.h"
+#include "shell/TextUtils.h"
+#include "shell/host/AttributeLookups.h"
+#include "shell/host/HostSeams.h"
+#include "shell/host/Stories.h"
+
+namespace vx {
+
+namespace {
+
+enum FieldId : int16_t {
+    kFontName = 1, kFontSize = 2, kFontStyle = 3, kJust = 4, kPen = 5, kLineType = 6, kDimLinePen = 7,
+    kMarkerSize = 8, kMarkerPen = 9, kMarkerType = 10, kRadius = 11, kLevel = 12, kHeight = 13,
+    kThickness = 14, kFill = 15, kCutFill = 16, kCutLinePen = 17, kCutFillPen = 18, kCutFillBgPen = 19,
+    kMaterial = 20, kMaterialRgb = 21, kTextPaper = 22, kWallComposite = 23, kLibName = 24,
+};
+
+struct FieldEntry {
+    int16_t id;
+    int16_t offset;
+    int16_t kind;  // 1 byte, 2 int16, 4 int32, 8 double (a wall's material: an overridden attribute)
+};
+
+#define WOX_FIELD(id, rec, field, kind) {id, int16_t(offsetof(rec, field)), kind}
+
+const FieldEntry kWallFields[] = {
+    WOX_FIELD(kPen, API_WallType, contPen, 2),          WOX_FIELD(kLineType, API_WallType, contLtype, 2),
+    WOX_FIELD(kHeight, API_WallType, height, 8),        WOX_FIELD(kLevel, API_WallType, bottomOffset, 8),
+    WOX_FIELD(kFill, API_WallType, buildingMaterial, 2), WOX_FIELD(kWallComposite, API_WallType, composite, 2),
+    WOX_FIELD(kThickness, API_WallType, thickness, 8),  WOX_FIELD(kThickness, API_WallType, thickness1, 8),
+    WOX_FIELD(kMaterial, API_WallType, refMat, 8),      WOX_FIELD(kMaterial, API_WallType, oppMat, 8),
+    WOX_FIELD(kMaterial, API_WallType, sidMat, 8),      {0, 0, 0},
+};
+const FieldEntry kObjectFields[] = {
+    WOX_FIELD(kPen, API_ObjectType, pen, 2),
+    WOX_FIELD(kLineType, API_ObjectType, ltypeInd, 2),
+    WOX_FIELD(kLibName, API_ObjectType, libInd, 4),
+    WOX_FIELD(kMaterial, API_ObjectType, mat, 2),
+    WOX_FIELD(kLevel, API_ObjectType, level, 8),
+    WOX_FIELD(kCutFill, API_ObjectType, sectFill, 2),
+    WOX_FIELD(kCutLinePen, API_ObjectType, sectContPen, 2),
+    WOX_FIELD(kCutFillPen, API_ObjectType, sectFillPen, 2),
+    WOX_FIELD(kCutFillBgPen, API_ObjectType, sectBGPen, 2),
+    {0, 0, 0},
+};
+const FieldEntry kTextFields[] = {
+    WOX_FIELD(kFontName, API_TextType, font, 2),       WOX_FIELD(kFontSize, API_TextType, size, 8),
+    WOX_FIELD(kFontStyle, API_TextType, faceBits, 2),  WOX_FIELD(kJust, API_TextType, just, 4),
+    WOX_FIELD(kPen, API_TextType, pen, 2),             WOX_FIELD(kTextPaper, API_TextType, fixedSize, 1),
+    {0, 0, 0},
+};
+const FieldEntry kLabelFields[] = {
+    WOX_FIELD(kFontName, API_LabelType, frameFont, 2),      WOX_FIELD(kFontName, API_LabelType, font, 2),
+    WOX_FIELD(kFontSize, API_LabelType, frameSize, 8),      WOX_FIELD(kFontSize, API_LabelType, size, 8),
+    WOX_FIELD(kFontStyle, API_LabelType, frameFaceBits, 2), WOX_FIELD(kFontStyle, API_LabelType, faceBits, 2),
+    WOX_FIELD(kJust, API_LabelType, just, 4),               WOX_FIELD(kPen, API_LabelType, leaderPen, 2),
+    WOX_FIELD(kPen, API_LabelType, arrowPen, 2),            WOX_FIELD(kPen, API_LabelType, textPen, 2),
+    {0, 0, 0},
+};
+const FieldEntry kLineFields[] = {
+    WOX_FIELD(kPen, API_LineType, linePen, 4),
+    WOX_FIELD(kLineType, API_LineType, ltypeInd, 2),
+    {0, 0, 0},
+};
+
+#undef WOX_FIELD
+
+// Dimensions (11) and angle dimensions (14) have tables too; their records are not part
+// of the host interface yet, so they have none here.
+const FieldEntry* FieldTable(API_ElemTypeID type)
+{
+    switch (type) {
+    case API_WallID: return kWallFields;
+    case API_ObjectID: return kObjectFields;
+    case API_TextID: return kTextFields;
+    case API_LabelID: return kLabelFields;
+    case API_LineID: return kLineFields;
+    default: return nullptr;
+    }
+}
+
+const struct {
+    const char* name;
+    int16_t id;
+} kFieldNames[] = {
+    {"fontname", kFontName},     {"fontsize", kFontSize},         {"fontstyle", kFontStyle},
+    {"just", kJust},             {"pen", kPen},                   {"linetype", kLineType},
+    {"dimlinepen", kDimLinePen}, {"markersize", kMarkerSize},     {"markerpen", kMarkerPen},
+    {"markertype", kMarkerType}, {"radius", kRadius},             {"level", kLevel},
+    {"height", kHeight},         {"thickness", kThickness},       {"fill", kFill},
+    {"cutfill", kCutFill},       {"cutlinepen", kCutLinePen},     {"cutfillpen", kCutFillPen},
+    {"cutfillbgpen", kCutFillBgPen}, {"material", kMaterial},     {"materialrgb", kMaterialRgb},
+    {"textpaper", kTextPaper},   {"libname", kLibName},
+};
+
+int16_t FieldIdOf(const char* name)
+{
+    for (const auto& f : kFieldNames)
+        if (StrCmpNoCase(f.name, name) == 0)
+            return f.id;
+    return 0;
+}
+
+uint8_t* FieldPtr(API_Element& element, const FieldEntry& e) { return element.bytes + e.offset; }
+
+int16_t GetI16(API_Element& el, const FieldEntry& e)
+{
+    int16_t v;
+    std::memcpy(&v, FieldPtr(el, e), sizeof v);
+    return v;
+}
+void SetI16(API_Element& el, const FieldEntry& e, int16_t v) { std::memcpy(FieldPtr(el, e), &v, sizeof v); }
+int32_t GetI32(API_Element& el, const FieldEntry& e)
+{
+    int32_t v;
+    std::memcpy(&v, FieldPtr(el, e), sizeof v);
+    return v;
+}
+void SetI32(API_Element& el, const FieldEntry& e, int32_t v) { std::memcpy(FieldPtr(el, e), &v, sizeof v); }
+double GetF64(API_Element& el, const FieldEntry& e)
+{
+    double v;
+    std::memcpy(&v, FieldPtr(el, e), sizeof v);
+    return v;
+}
+void SetF64(API_Element& el, const FieldEntry& e, double v) { std::memcpy(FieldPtr(el, e), &v, sizeof v); }
+
+// An integer field of either width.
+int32_t GetInt(API_Element& el, const FieldEntry& e)
+{
+    switch (e.kind) {
+    case 1: return *FieldPtr(el, e);
+    case 2: return GetI16(el, e);
+    case 4: return GetI32(el, e);
+    default: return 0;
+    }
+}
+void SetInt(API_Element& el, const FieldEntry& e, int32_t v)
+{
+    switch (e.kind) {
+    case 1: *FieldPtr(el, e) = uint8_t(v); break;
+    case 2: SetI16(el, e, int16_t(v)); break;
+    case 4: SetI32(el, e, v); break;
+    default: break;
+    }
+}
+
+bool AttributeName(API_AttrTypeID type, int16_t index, std::string& name)
+{
+    API_Attribute attr;
+    std::memset(&attr, 0, sizeof attr);
+    attr.header.typeID = type;
+    attr.header.index = index;
+    if (ACAPI_Attribute_Get(&attr) != NoError)
+        return false;
+    name = attr.header.name;
+    return true;
+}
+
+bool IsDigitsOnly(const char* text)
+{
+    for (const char* p = text; *p != 0; ++p)
+        if (*p < '0' || *p > '9')
+            return false;
+    return true;
+}
+
+double TextNumber(const char* text, CAcadXmlToElem* applier)
+{
+    double value = 0.0;
+    if (applier != nullptr)
+        applier->ParseNumber(text, value);
+    else
+        value = std::atof(text);
+    return value;
+}
+
+int32_t Sign(double x) { return x > 0 ? 1 : (x < 0 ? -1 : 0); }
+
+int32_t ParseFontStyle(const char* text)
+{
+    std::vector<char> copy(text, text + std::strlen(text) + 1);
+    std::vector<char*> tokens;
+    SplitTokens(tokens, copy.data(), ',');
+    int32_t bits = 0;
+    for (char* t : tokens) {
+        for (char* word = std::strtok(t, " "); word != nullptr; word = std::strtok(nullptr, " ")) {
+            if (StrCmpNoCase(word, "bold") == 0)
+                bits |= 1;
+            else if (StrCmpNoCase(word, "italic") == 0)
+                bits |= 2;
+            else if (StrCmpNoCase(word, "underline") == 0)
+                bits |= 4;
+        }
+    }
+    return bits;
+}
+
+int32_t ParseJust(const char* text)
+{
+    const char* names[] = {"left", "center", "right", "full"};
+    for (int i = 0; i < 4; ++i)
+        if (StrCmpNoCase(text, names[i]) == 0)
+            return i;
+    return 0;
+}
+
+// The index of the element's attribute in one entry (Part of the wall material rule for
+// wall sides).
+int16_t GetElemAttrIndex(API_Element& el, API_AttrTypeID type, const FieldEntry& e, int entryOfId)
+{
+    if (type == API_MaterialID && e.kind == 8) {
+        API_OverriddenAttribute side;
+        std::memcpy(&side, FieldPtr(el, e), sizeof side);
+        if (side.overridden)
+            return side.attributeIndex;
+        if (el.header.typeID == API_WallID)
+            return WallSideMaterial(el.wall, entryOfId);
+        return 0;
+    }
+    if (e.kind == 2)
+        return GetI16(el, e);
+    if (e.kind == 4)
+        return int16_t(GetI32(el, e));
+    return 0;
+}
+
+int32_t CheckElemAttrField(API_Element& el, API_AttrTypeID type, const char* pattern, const FieldEntry* table,
+                           int16_t id)
+{
+    int n = 0;
+    for (const FieldEntry* e = table; e->id != 0; ++e) {
+        if (e->id != id)
+            continue;
+        const int16_t index = GetElemAttrIndex(el, type, *e, n++);
+        std::string name;
+        if (index != 0 && AttributeName(type, index, name) && CompareWildcardList(pattern, name.c_str(), '|') != 0)
+            return 1;
+    }
+    return 0;
+}
+
+void ApplyElemAttrField(const FieldEntry& e, API_Element& el, API_AttrTypeID type, int16_t value)
+{
+    if (type == API_MaterialID && e.kind == 8) {
+        API_OverriddenAttribute side;
+        std::memcpy(&side, FieldPtr(el, e), sizeof side);
+        side.attributeIndex = value;
+        side.overridden = true;
+        std::memcpy(FieldPtr(el, e), &side, sizeof side);
+    } else if (type == API_FilltypeID && value < 0 && el.header.typeID == API_WallID) {
+        el.wall.modelElemStructureType = API_CompositeStructure;
+        el.wall.composite = int16_t(-value);
+    } else if (e.kind == 2) {
+        SetI16(el, e, value);
+    }
+}
+
+// The first entry with the id, or null.
+const FieldEntry* FirstEntry(const FieldEntry* table, int16_t id)
+{
+    for (const FieldEntry* e = table; e->id != 0; ++e)
+        if (e->id == id)
+            return e;
+    return nullptr;
+}
+
+void WriteMaterial(API_Element& el, const FieldEntry* table, int16_t index)
+{
+    if (index == 0)
+        return;
+    for (const FieldEntry* e = table; e->id != 0; ++e)
+        if (e->id == kMaterial)
+            ApplyElemAttrField(*e, el, API_MaterialID, index);
+}
+
+bool RunFieldTable(API_Element& el, ElemFieldItem& item, const char* name)
+{
+    const FieldEntry* table = FieldTable(el.header.typeID);
+    const int16_t id = FieldIdOf(name);
+    if (table == nullptr || id == 0)
+        return false;
+    const FieldEntry* first = FirstEntry(table, id);
+    if (first == nullptr && !(id == kMaterialRgb && FirstEntry(table, kMaterial) != nullptr))
+        return false;
+
+    const bool write = item.mode == ElemFieldItem::kWrite;
+    const bool compare = item.mode == ElemFieldItem::kCompare;
+    const char* text = item.text;
+    auto number = [&]() { return text != nullptr ? TextNumber(text, item.applier) : item.number; };
+    auto recordDiff = [&](int32_t d) {
+        if (item.difference == 0)
+            item.difference = d;
+    };
+
+    switch (id) {
+    case kFontName: {
+        const int16_t font = text != nullptr ? FindAttrIndex(API_FontID, text, item.applier) : int16_t(item.number);
+        for (const FieldEntry* e = table; e->id != 0; ++e) {
+            if (e->id != id)
+                continue;
+            if (write && font != 0) {
+                SetI16(el, *e, font);
+            } else if (compare && font != 0 && GetI16(el, *e) != 0) {
+                recordDiff(GetI16(el, *e) - font);
+                break;
+            } else if (item.mode == ElemFieldItem::kRead && GetI16(el, *e) != 0) {
+                item.result = GetI16(el, *e);
+                break;
+            }
+        }
+        return true;
+    }
+    case kFontSize: case kMarkerSize: case kRadius: case kLevel: case kHeight: case kThickness: {
+        if (item.mode == ElemFieldItem::kRead) {
+            item.result = GetF64(el, *first);
+            return true;
+        }
+        double value = number();
+        if (item.applier != nullptr)
+            value = item.applier->ConvertLength(item.node, id, value);
+        for (const FieldEntry* e = table; e->id != 0; ++e) {
+            if (e->id != id)
+                continue;
+            if (write) {
+                SetF64(el, *e, value);
+            } else if (std::fabs(GetF64(el, *e) - value) > 1e-5) {
+                recordDiff(Sign(GetF64(el, *e) - value));
+                break;
+            }
+        }
+        return true;
+    }
+    case kFontStyle: case kJust: case kTextPaper: {
+        if (item.mode == ElemFieldItem::kRead) {
+            item.result = GetInt(el, *first);
+            return true;
+        }
+        int32_t value = int32_t(item.number);
+        if (text != nullptr)
+            value = id == kFontStyle ? ParseFontStyle(text) : id == kJust ? ParseJust(text) : int32_t(number());
+        for (const FieldEntry* e = table; e->id != 0; ++e) {
+            if (e->id != id)
+                continue;
+            if (write) {
+                SetInt(el, *e, value);
+            } else if (GetInt(el, *e) != value) {
+                recordDiff(id == kTextPaper ? Sign(GetInt(el, *e) - value) : GetInt(el, *e) - value);
+                break;
+            }
+        }
+        return true;
+    }
+    case kMarkerType:
+        if (item.mode == ElemFieldItem::kRead)
+            item.result = GetInt(el, *first);
+        else if (write)
+            SetInt(el, *first, int32_t(number()));
+        return true;
+    case kPen: case kLineType: case kDimLinePen: case kMarkerPen: case kCutLinePen: case kCutFillPen:
+    case kCutFillBgPen: {
+        const API_AttrTypeID type = id == kLineType ? API_LinetypeID : API_PenID;
+        if (item.mode == ElemFieldItem::kRead) {
+            item.result = GetInt(el, *first);
+            return true;
+        }
+        if (compare) {
+            if (text != nullptr)
+                recordDiff(CheckElemAttrField(el, type, text, table, id));
+            else if (GetInt(el, *first) != int32_t(item.number))
+                recordDiff(GetInt(el, *first) - int32_t(item.number));
+            return true;
+        }
+        const int32_t index = text != nullptr ? FindAttrIndex(type, text, item.applier) : int32_t(item.number);
+        if (index != 0)
+            for (const FieldEntry* e = table; e->id != 0; ++e)
+                if (e->id == id)
+                    SetInt(el, *e, index);
+        return true;
+    }
+    case kFill: case kCutFill: {
+        const bool wall = el.header.typeID == API_WallID;
+        const API_AttrTypeID type = wall ? API_BuildingMaterialID : API_FilltypeID;
+        if (item.mode == ElemFieldItem::kRead) {
+            item.result = GetInt(el, *first);
+            return true;
+        }
+        if (compare) {
+            if (wall && el.wall.modelElemStructureType == API_CompositeStructure)
+                recordDiff(CheckElemAttrField(el, API_CompWallID, text != nullptr ? text : "", table, kWallComposite));
+            else
+                recordDiff(CheckElemAttrField(el, type, text != nullptr ? text : "", table, id));
+            return true;
+        }
+        int16_t index = text != nullptr ? FindAttrIndex(type, text, item.applier) : int16_t(item.number);
+        if (index == 0 && text != nullptr && !wall)
+            index = int16_t(-FindAttrIndex(API_CompWallID, text, item.applier));
+        if (index != 0)
+            for (const FieldEntry* e = table; e->id != 0; ++e)
+                if (e->id == id)
+                    ApplyElemAttrField(*e, el, wall ? API_FilltypeID : type, index);
+        return true;
+    }
+    case kMaterial: {
+        if (item.mode == ElemFieldItem::kRead) {
+            item.result = GetElemAttrIndex(el, API_MaterialID, *first, 0);
+            return true;
+        }
+        if (compare) {
+            recordDiff(CheckElemAttrField(el, API_MaterialID, text != nullptr ? text : "", table, id));
+            return true;
+        }
+        WriteMaterial(el, table, text != nullptr ? FindAttrIndex(API_MaterialID, text, item.applier)
+                                                 : int16_t(item.number));
+        return true;
+    }
+    case kMaterialRgb:
+        if (!write || text == nullptr || *text == 0)
+            return false;
+        WriteMaterial(el, table, FindMaterialByRgb(text));
+        return true;
+    case kLibName: {
+        if (item.mode == ElemFieldItem::kRead) {
+            item.result = GetI32(el, *first);
+            return true;
+        }
+        if (text != nullptr || compare)
+            throw std::runtime_error("FindLibPart: library parts by name are not available");
+        SetI32(el, *first, int32_t(item.number));
+        return true;
+    }
+    default: return false;
+    }
+}
+
+struct StoryInfoHolder {
+    API_StoryInfo info{};
+    ~StoryInfoHolder() { BMKillHandle(reinterpret_cast<GSHandle*>(&info.data)); }
+};
+
+}  // namespace
+
+bool CAcadXmlToElem::ExpandValue(const char* text, char* buffer, size_t size)
+{
+    if (size == 0)
+        return true;
+    std::strncpy(buffer, text, size - 1);
+    buffer[size - 1] = 0;
+    return true;
+}
+
+void CAcadXmlToElem::ReportLayerError(GSErrCode err, const char* layerName)
+{
+    char format[256];
+    char text[512];
+    GetString(3, format, sizeof format);
+    FormatText(text, int(sizeof text), format, layerName);
+    throw CAcadException(err, API_Guid{}, text);
+}
+
+double CAcadXmlToElem::ConvertLength(const XmlNode&, int32_t, double value) { return value; }
+
+bool CAcadXmlToElem::ParseNumber(const char* text, double& value)
+{
+    value = std::atof(text);
+    return true;
+}
+
+const char* CAcadXmlToElem::GetString(int32_t kind, char* buffer, size_t size)
+{
+    static const char* const kTexts[] = {
+        "Parsing element info, unknown tag %.100s",
+        "Parsing element info, bad number %.100s",
+        "Parsing element info, bad string %.100s",
+        "Parsing element info, creating or editing layer %.100s failed.",
+        "Parsing element info, required attribute %.100s is missing.",
+        "Parsing element info, object %s does not have parameter %.100s.",
+    };
+    if (kind >= 0 && kind < 6)
+        FormatText(buffer, int(size), "%s", kTexts[kind]);
+    else
+        FormatText(buffer, int(size), "CAcadXmlToElem::GetString(%d)", kind);
+    return buffer;
+}
+
+void CAcadXmlToElem::SetTarget(API_Element* element, CParamHandler* params)
+{
+    element_ = element;
+    params_ = params;
+    compare_ = false;
+    firstDifference_ = 0;
+}
+
+void CAcadXmlToElem::RecordMismatch(int32_t difference)
+{
+    if (firstDifference_ == 0)
+        firstDifference_ = difference;
+}
+
+void CAcadXmlToElem::ThrowKind(const XmlNode& node, int32_t kind, const char* argument)
+{
+    char format[256];
+    char text[512];
+    GetString(kind, format, sizeof format);
+    // The message texts have one argument each; the name is never the format.
+    FormatText(text, int(sizeof text), format, argument);
+    ThrowXmlException(node, "%s", text);
+}
+
+bool CAcadXmlToElem::Apply(const XmlNode& node, bool strict)
+{
+    bool result = true;
+    for (int i = 0; i < node.ChildCount(); ++i)
+        if (!ApplyTag(node.Child(i), strict))
+            result = false;
+    return result;
+}
+
+bool CAcadXmlToElem::ApplyPath(const XmlNode& node, const char* path, bool strict)
+{
+    const XmlNode target = path != nullptr ? XmlFindPath(node, path) : node;
+    if (target.IsEmpty())
+        return false;
+    return Apply(target, strict);
+}
+
+bool CAcadXmlToElem::ApplyTag(const XmlNode& child, bool strict)
+{
+    const char* tag = child.Name();
+    const char* raw = XmlGetText(child, nullptr, false);
+    const char* value = raw != nullptr ? raw : "";
+    bool applied = false;
+    if (StrCmpNoCase(tag, "floor") == 0) {
+        applied = ApplyFloor(child, value);
+    } else if (StrCmpNoCase(tag, "layer") == 0) {
+        applied = ApplyLayer(child, value);
+    } else if (StrCmpNoCase(tag, "elemtype") == 0) {
+        if (compare_)
+            RecordMismatch(int32_t(element_->header.typeID) - std::atoi(value));
+        else
+            element_->header.typeID = API_ElemTypeID(std::atoi(value));
+        applied = true;
+    } else if (StrCmpNoCase(tag, "objparam") == 0) {
+        applied = ApplyObjParam(child, strict);
+    } else if (StrCmpNoCase(tag, "elemparam") == 0) {
+        const std::string name = XmlFindAttr(child, "name");
+        if (name.empty())
+            ThrowKind(child, 4, "name");
+        ElemFieldItem item;
+        item.mode = compare_ ? ElemFieldItem::kCompare : ElemFieldItem::kWrite;
+        item.name = name.c_str();
+        item.text = value;
+        item.applier = this;
+        item.node = child;
+        applied = ElemFieldByName(*element_, item);
+        if (applied && compare_)
+            RecordMismatch(item.difference);
+    }
+    if (applied)
+        return true;
+    if (strict)
+        ThrowKind(child, 0, tag);
+    return false;
+}
+
+bool CAcadXmlToElem::ApplyFloor(const XmlNode& child, const char* value)
+{
+    char expanded[256];
+    if (!ExpandValue(value, expanded, sizeof expanded))
+        ThrowKind(child, 2, value);
+    StoryInfoHolder stories;
+    if (compare_) {
+        if (CompareWildcardList(expanded, GetStoryTypeX(stories.info, element_->header.floorInd).name, '|') != 0)
+            RecordMismatch(1);
+        return true;
+    }
+    int16_t index = 0;
+    if (FindStoryByName(stories.info, expanded, &index, true))
+        element_->header.floorInd = index;
+    return true;
+}
+
+bool CAcadXmlToElem::ApplyLayer(const XmlNode& child, const char* value)
+{
+    char expanded[256];
+    if (!ExpandValue(value, expanded, sizeof expanded))
+        ThrowKind(child, 2, value);
+    if (compare_) {
+        std::string name;
+        if (!AttributeName(API_LayerID, element_->header.layer, name) ||
+            CompareWildcardList(expanded, name.c_str(), '|') != 0)
+            RecordMismatch(1);
+        return true;
+    }
+    if (*expanded == 0)
+        return true;
+    constexpr int32_t kShowAndUnlock = 3;
+    int16_t index = FindAttrIndex(API_LayerID, expanded, this);
+    GSErrCode err = NoError;
+    bool ok = false;
+    if (index != 0) {
+        ok = EnsureLayer(index, nullptr, 0, false, &err, kShowAndUnlock);
+        int16_t byName = 0;
+        EnsureLayer(byName, expanded, 0, false, nullptr, kShowAndUnlock);
+    } else {
+        ok = EnsureLayer(index, expanded, 0, false, &err, kShowAndUnlock);
+    }
+    if (!ok) {
+        ReportLayerError(err, expanded);
+        index = FindAttrIndex(API_LayerID, expanded, this);
+    }
+    element_->header.layer = index;
+    return true;
+}
+
+bool CAcadXmlToElem::ApplyObjParam(const XmlNode& child, bool)
+{
+    if (XmlFindAttr(child, "name").empty())
+        ThrowKind(child, 4, "name");
+    if (params_ == nullptr)
+        return false;
+    throw std::runtime_error("vx::CParamHandler: library-part parameters are not available");
+}
+
+bool ApplyXmlPathToElem(const XmlNode& node, const char* path, API_Element* element, CParamHandler* params,
+                        bool strict)
+{
+    CAcadXmlToElem applier;
+    applier.SetTarget(element, params);
+    return applier.ApplyPath(node, path, strict);
+}
+
+bool ApplyXmlToElem(const XmlNode& node, API_Element* element, CParamHandler* params, bool strict)
+{
+    CAcadXmlToElem applier;
+    applier.SetTarget(element, params);
+    return applier.Apply(node, strict);
+}
+
+bool ElemFieldByName(API_Element& element, ElemFieldItem& item)
+{
+    if (item.buffer != nullptr && item.bufferSize > 0)
+        item.buffer[0] = 0;
+    const char* name = item.name != nullptr ? item.name : "";
+    if (*name == '#')
+        ++name;
+    if (RunFieldTable(element, item, name))
+        return true;
+    if (item.mode == ElemFieldItem::kCompare)
+        return false;
+    if (element.header.typeID == API_ObjectID && StrCmpNoCase(name, "angle") == 0 &&
+        item.mode == ElemFieldItem::kWrite) {
+        const int32_t degrees = item.text != nullptr ? std::atoi(item.text) : int32_t(item.number);
+        element.object.angle = degrees * M_PI / 180.0;
+        return true;
+    }
+    return false;
+}
+
+int16_t FindAttrIndex(API_AttrTypeID type, const char* text, CAcadXmlToElem* applier)
+{
+    if (IsDigitsOnly(text)) {
+        const int16_t index = int16_t(TextNumber(text, applier));
+        std::string name;
+        return index != 0 && AttributeName(type, index, name) ? index : 0;
+    }
+    if (std::strpbrk(text, "*?|") != nullptr) {
+        int32_t count = 0;
+        if (ACAPI_Attribute_GetNum(type, &count) != NoError)
+            return 0;
+        for (int32_t i = 1; i <= count && i <= INT16_MAX; ++i) {
+            std::string name;
+            if (AttributeName(type, int16_t(i), name) && CompareWildcardList(text, name.c_str(), '|') == 0)
+                return int16_t(i);
+        }
+        return 0;
+    }
+    API_Attribute attr;
+    std::memset(&attr, 0, sizeof attr);
+    return FindAttrByName(type, text, &attr) ? attr.header.index : 0;
+}
+
+int16_t FindMaterialByRgb(const char* text)
+{
+    double c[3] = {0, 0, 0};
+    std::vector<char> copy(text, text + std::strlen(text) + 1);
+    std::vector<char*> tokens;
+    SplitTokens(tokens, copy.data(), ',');
+    for (size_t i = 0; i < tokens.size() && i < 3; ++i)
+        c[i] = std::round(std::atof(tokens[i]) * 255.0);
+    const double m1 = (c[0] + c[1] + c[2]) / 3.0;
+    int32_t count = 0;
+    ACAPI_Attribute_GetNum(API_MaterialID, &count);
+    int16_t best = 1;
+    double bestDistance = 0.0;
+    bool found = false;
+    for (int32_t i = 1; i <= count && i <= INT16_MAX; ++i) {
+        API_Attribute attr;
+        std::memset(&attr, 0, sizeof attr);
+        attr.header.typeID = API_MaterialID;
+        attr.header.index = int16_t(i);
+        if (ACAPI_Attribute_Get(&attr) != NoError)
+            continue;
+        const double m[3] = {std::round(attr.material.surfaceRGB.red * 255.0),
+                             std::round(attr.material.surfaceRGB.green * 255.0),
+                             std::round(attr.material.surfaceRGB.blue * 255.0)};
+        const double m2 = (m[0] + m[1] + m[2]) / 3.0;
+        double distance = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            const double d = c[k] - m[k];
+            const double dm = (c[k] - m1) - (m[k] - m2);
+            distance += d * d + dm * dm;
+        }
+        if (!found || distance < bestDistance) {
+            found = true;
+            bestDistance = distance;
+            best = int16_t(i);
+        }
+    }
+    return best;
+}
+
+}  // namespace vx

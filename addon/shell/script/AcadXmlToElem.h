@@ -1,0 +1,76 @@
+#pragma once
+// vx::CAcadXmlToElem: applies a settings fragment that describes a host element (story,
+// layer, element type, object parameters, element fields) to an element record and its
+// parameters, or compares an existing element with it. ElemFieldByName is the table-driven
+// engine of named element fields, shared with the scripts' '#' names.
+
+#include <cstdint>
+#include <string>
+
+#include "ApiAttributes.h"
+#include "ApiTypes.h"
+#include "shell/XmlAccess.h"
+
+namespace vx {
+
+class CParamHandler;
+class CAcadXmlToElem;
+
+struct ElemFieldItem {
+    enum Mode : int32_t { kRead = 0, kWrite = 1, kCompare = 2 };
+    int32_t mode = kRead;
+    const char* name = nullptr;
+    CAcadXmlToElem* applier = nullptr;
+    double number = 0.0;
+    const char* text = nullptr;
+    XmlNode node;
+    double result = 0.0;
+    char* buffer = nullptr;
+    size_t bufferSize = 0;
+    int32_t difference = 0;
+};
+
+class CAcadXmlToElem {
+public:
+    CAcadXmlToElem() = default;
+    virtual ~CAcadXmlToElem() = default;
+
+    virtual bool ExpandValue(const char* text, char* buffer, size_t size);
+    virtual void ReportLayerError(GSErrCode err, const char* layerName);
+    virtual double ConvertLength(const XmlNode& node, int32_t fieldId, double value);
+    virtual bool ParseNumber(const char* text, double& value);
+    virtual const char* GetString(int32_t kind, char* buffer, size_t size);
+
+    void SetTarget(API_Element* element, CParamHandler* params);
+    void SetCompareMode(bool compare) { compare_ = compare; }
+    bool IsCompareMode() const { return compare_; }
+    int32_t FirstDifference() const { return firstDifference_; }
+
+    bool Apply(const XmlNode& node, bool strict);
+    bool ApplyTag(const XmlNode& child, bool strict);
+    bool ApplyPath(const XmlNode& node, const char* path, bool strict);
+
+protected:
+    void RecordMismatch(int32_t difference);
+    [[noreturn]] void ThrowKind(const XmlNode& node, int32_t kind, const char* argument);
+
+private:
+    bool ApplyFloor(const XmlNode& child, const char* value);
+    bool ApplyLayer(const XmlNode& child, const char* value);
+    bool ApplyObjParam(const XmlNode& child, bool strict);
+
+    API_Element* element_ = nullptr;
+    CParamHandler* params_ = nullptr;
+    bool compare_ = false;
+    int32_t firstDifference_ = 0;
+};
+
+bool ApplyXmlPathToElem(const XmlNode& node, const char* path, API_Element* element, CParamHandler* params,
+                        bool strict);
+bool ApplyXmlToElem(const XmlNode& node, API_Element* element, CParamHandler* params, bool strict);
+
+bool ElemFieldByName(API_Element& element, ElemFieldItem& item);
+int16_t FindAttrIndex(API_AttrTypeID type, const char* text, CAcadXmlToElem* applier);
+int16_t FindMaterialByRgb(const char* text);
+
+}  // namespace vx
