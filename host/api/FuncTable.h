@@ -8,6 +8,7 @@
 #include "ApiTypes.h"
 #include "ApiAttributes.h"
 #include "ApiWindows.h"
+#include "ApiModel3D.h"
 
 constexpr int kApiSlotCount = 516;
 

@@ -5,6 +5,7 @@
 #include "Attributes.h"
 #include "GSGuid.h"
 #include "HostOpsImpl.h"
+#include "Model3D.h"
 
 namespace hostapp {
 
@@ -25,6 +26,7 @@ void Application::NewProject()
     nextIndex_ = 1;
     nextStamp_ = 1;
     ResetProjectAttributes();
+    Model3DStore::Get().Reset();
 }
 
 API_Guid Application::AddElement(API_ElemTypeID type, int16_t floor, int16_t layer)
