@@ -226,6 +226,36 @@ TEST_F(ElemModelCut, HoleThroughABodyBecomesAHoleOrASplit)
     EXPECT_NEAR(TotalArea(out), 3.0, 1e-6);
 }
 
+TEST_F(ElemModelCut, PlankObjectIsABoxAlongItsBottomLine)
+{
+    // A plank 3 long along the object's turned x axis, section 0.1 wide and 0.2 high, its begin
+    // 1 above the floor; the section lies across the bottom line, above it.
+    Application& app = Application::Get();
+    ElementRec* e = app.FindElement(app.AddElement(API_ObjectID));
+    GS::StringToGuid("B42736C9-1A6B-4166-BC7C-6F3634E90C73", e->libPartGuid);
+    e->geometry.points = {{1, 2}};
+    e->geometry.level = 1;
+    e->geometry.angle = 3.14159265358979323846 / 2;
+    auto param = [](const char* name, double v) {
+        hostapp::LibParam p;
+        p.name = name;
+        p.kind = "length";
+        p.numbers = {v};
+        return p;
+    };
+    e->params = {param("iEndX", 3), param("A", 0.1), param("B", 0.2)};
+    PolyShapeList out;
+    ASSERT_EQ(CutElemModelByPlane(e->rec.header, {0, 0, 1.1}, {0, 0, 1}, {1, 0, 0}, out, ElemCutSection), NoError);
+    ASSERT_EQ(out.Size(), 1u);
+    const Box2DData& b = out.items.front().Box();  // (u, v) = (y, x)
+    EXPECT_NEAR(b.xMin, 2, 1e-6);
+    EXPECT_NEAR(b.xMax, 5, 1e-6);
+    EXPECT_NEAR(b.yMin, 0.95, 1e-6);
+    EXPECT_NEAR(b.yMax, 1.05, 1e-6);
+    ASSERT_EQ(CutElemModelByPlane(e->rec.header, {0, 0, 1.3}, {0, 0, 1}, {1, 0, 0}, out, ElemCutSection), NoError);
+    EXPECT_EQ(out.Size(), 0u);
+}
+
 TEST(Model3DStore, ChangedElementMakesItsOldBodiesDeleted)
 {
     Application& app = Application::Get();
