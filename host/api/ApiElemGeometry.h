@@ -16,6 +16,8 @@ struct API_LineType {
     API_Elem_Head head;
     API_Coord begC;
     API_Coord endC;
+    int16_t pen;
+    int16_t ltypeInd;
 };
 
 // Arc element (API_ArcID): counterclockwise from begAng to endAng.
@@ -28,6 +30,9 @@ struct API_ArcType {
     double begAng;
     double endAng;
     bool whole;
+    bool reflected;
+    int16_t pen;
+    int16_t ltypeInd;
 };
 
 // Counts of a memo polygon.

@@ -9,6 +9,7 @@
 #include "ApiAttributes.h"
 #include "ApiWindows.h"
 #include "ApiModel3D.h"
+#include "ApiDrawing.h"
 
 constexpr int kApiSlotCount = 516;
 

@@ -1,0 +1,13 @@
+#pragma once
+// Drawings of the simulated host: what a drawing element shows.
+
+#include <vector>
+
+#include "HostApp.h"
+
+namespace hostapp {
+
+// The elements a drawing shows, or null when the element is not a live drawing.
+const std::vector<ElementRec>* DrawingContent(const API_Guid& drawing);
+
+}  // namespace hostapp
