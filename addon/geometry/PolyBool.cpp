@@ -141,7 +141,7 @@ bool PolyShape::MakeRegular(PolyShapePtrList* list, bool clear)
         return true;
     }
     if (list != nullptr) {
-        for (PolyShape* p : *&list->items)
+        for (PolyShape* p : list->items)
             p->BuildPolyExt(&p->vertices);
         return true;
     }

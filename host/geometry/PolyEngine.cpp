@@ -223,7 +223,8 @@ double Perimeter(const Paths& ps)
         for (size_t i = 0; i < p.size(); ++i) {
             const IntPoint& u = p[i];
             const IntPoint& w = p[(i + 1) % p.size()];
-            sum += std::hypot(double(w.X - u.X), double(w.Y - u.Y));
+            const double dx = double(w.X - u.X), dy = double(w.Y - u.Y);
+            sum += std::sqrt(dx * dx + dy * dy);
         }
     return sum;
 }
@@ -264,39 +265,67 @@ bool IsSliver(const Path& p)
     return std::fabs(double(Area2(p))) < 2.0 * per;
 }
 
-std::vector<Piece> Pieces(const ClipperLib::PolyTree& tree)
+struct Bounds {
+    cInt x0, y0, x1, y1;
+    bool Holds(const Bounds& o) const { return x0 <= o.x0 && y0 <= o.y0 && x1 >= o.x1 && y1 >= o.y1; }
+};
+
+Bounds BoundsOf(const Path& p)
 {
-    std::vector<Piece> out;
-    std::vector<const ClipperLib::PolyNode*> stack;
-    for (const ClipperLib::PolyNode* c : tree.Childs)
-        stack.push_back(c);
-    // Depth first keeps the order of Clipper's outer contours for nested islands too.
-    std::vector<const ClipperLib::PolyNode*> outers;
-    for (size_t next = 0; next < stack.size(); ++next) {
-        const ClipperLib::PolyNode* n = stack[next];
-        if (n->IsHole())
-            continue;
-        outers.push_back(n);
-        for (const ClipperLib::PolyNode* h : n->Childs)
-            for (const ClipperLib::PolyNode* island : h->Childs)
-                stack.push_back(island);
+    Bounds b{p[0].X, p[0].Y, p[0].X, p[0].Y};
+    for (const IntPoint& q : p) {
+        b.x0 = std::min(b.x0, q.X);
+        b.y0 = std::min(b.y0, q.Y);
+        b.x1 = std::max(b.x1, q.X);
+        b.y1 = std::max(b.y1, q.Y);
     }
-    for (const ClipperLib::PolyNode* n : outers) {
-        if (n->Contour.size() < 3 || IsSliver(n->Contour))
+    return b;
+}
+
+// Outer contours with their holes. Clipper's own tree output grows quadratically with the
+// number of contours that share edges, so the holes are given to their outers here: each
+// hole goes to the smallest outer that holds it.
+std::vector<Piece> Pieces(const Paths& paths)
+{
+    std::vector<size_t> outers, holes;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (paths[i].size() < 3 || IsSliver(paths[i]))
             continue;
-        Piece p;
-        p.outer = n->Contour;
-        if (!ClipperLib::Orientation(p.outer))
-            ClipperLib::ReversePath(p.outer);
-        for (const ClipperLib::PolyNode* h : n->Childs) {
-            if (h->Contour.size() < 3 || IsSliver(h->Contour))
+        (ClipperLib::Orientation(paths[i]) ? outers : holes).push_back(i);
+    }
+    std::vector<Piece> out(outers.size());
+    std::vector<Bounds> bounds(outers.size());
+    std::vector<double> areas(outers.size());
+    for (size_t k = 0; k < outers.size(); ++k) {
+        out[k].outer = paths[outers[k]];
+        bounds[k] = BoundsOf(out[k].outer);
+        areas[k] = std::fabs(double(Area2(out[k].outer)));
+    }
+    std::vector<size_t> bySize(outers.size());
+    for (size_t k = 0; k < bySize.size(); ++k)
+        bySize[k] = k;
+    std::sort(bySize.begin(), bySize.end(), [&](size_t a, size_t b) { return areas[a] < areas[b]; });
+    for (size_t h : holes) {
+        const Path& hole = paths[h];
+        const Bounds hb = BoundsOf(hole);
+        for (size_t k : bySize) {
+            if (!bounds[k].Holds(hb))
                 continue;
-            Path hp = h->Contour;
-            if (ClipperLib::Orientation(hp))
-                ClipperLib::ReversePath(hp);
-            p.holes.push_back(std::move(hp));
+            // A hole vertex may touch its outer contour; any vertex strictly inside decides.
+            int inside = 0;
+            for (const IntPoint& q : hole) {
+                const int r = ClipperLib::PointInPolygon(q, out[k].outer);
+                if (r != -1) {
+                    inside = r;
+                    break;
+                }
+            }
+            if (inside == 1) {
+                Path hp = hole;
+                out[k].holes.push_back(std::move(hp));
+                break;
+            }
         }
-        out.push_back(std::move(p));
     }
     return out;
 }
@@ -437,7 +466,65 @@ struct Edge {
     cInt xmin, xmax, ymin, ymax;
 };
 
-bool PointInPath(const IntPoint& p, const Path& path) { return ClipperLib::PointInPolygon(p, path) == 1; }
+bool SharesEndpoint(const Edge& e, const Edge& g) { return e.a == g.a || e.a == g.b || e.b == g.a || e.b == g.b; }
+
+// A contour may touch itself at a vertex. A loop it makes that way either turns as the
+// whole contour does (two lobes side by side) or the other way and lies inside the rest
+// (a hole pinched off at the vertex); a loop turning the other way outside the rest means
+// the contour crosses itself there.
+bool LoopsAreSound(const Path& p, bool positive)
+{
+    // Each vertex gets the number of its point among the distinct points.
+    const size_t n = p.size();
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = i;
+    auto less = [&](size_t a, size_t b) { return p[a].X < p[b].X || (p[a].X == p[b].X && p[a].Y < p[b].Y); };
+    std::sort(order.begin(), order.end(), less);
+    std::vector<size_t> id(n);
+    size_t distinct = 0;
+    for (size_t k = 0; k < n; ++k) {
+        if (k > 0 && !(p[order[k]] == p[order[k - 1]]))
+            ++distinct;
+        id[order[k]] = distinct;
+    }
+    if (distinct + 1 == n)
+        return true;  // no vertex repeats: no loops
+    constexpr size_t kNone = size_t(-1);
+    std::vector<size_t> at(distinct + 1, kNone);  // stack position of a point
+    std::vector<size_t> stack;                     // indices into p
+    std::vector<bool> inLoop(n, false);
+    for (size_t i = 0; i < n; ++i) {
+        if (at[id[i]] == kNone) {
+            at[id[i]] = stack.size();
+            stack.push_back(i);
+            continue;
+        }
+        const size_t from = at[id[i]];
+        Path loop;
+        for (size_t k = from; k < stack.size(); ++k)
+            loop.push_back(p[stack[k]]);
+        if (loop.size() >= 3 && (Area2(loop) > 0) != positive) {
+            std::fill(inLoop.begin(), inLoop.end(), false);
+            for (size_t k = from + 1; k < stack.size(); ++k)
+                inLoop[stack[k]] = true;
+            Path rest;
+            rest.reserve(n);
+            for (size_t k = 0; k < n; ++k)
+                if (!inLoop[k])
+                    rest.push_back(p[k]);
+            int where = -1;
+            for (size_t k = 1; k < loop.size() && where == -1; ++k)
+                where = ClipperLib::PointInPolygon(loop[k], rest);
+            if (where == 0)  // a loop outside the rest: the contour crosses itself
+                return false;
+        }
+        for (size_t k = from + 1; k < stack.size(); ++k)
+            at[id[stack[k]]] = kNone;
+        stack.resize(from + 1);
+    }
+    return true;
+}
 
 bool IsRegular(const Paths& paths, cInt minEdge)
 {
@@ -452,6 +539,8 @@ bool IsRegular(const Paths& paths, cInt minEdge)
             return false;
         const __int128 a2 = Area2(p);
         if (pi == 0 ? a2 <= 0 : a2 >= 0)
+            return false;
+        if (!LoopsAreSound(p, pi == 0))
             return false;
         for (size_t i = 0; i < n; ++i) {
             const IntPoint& u = p[i];
@@ -487,16 +576,34 @@ bool IsRegular(const Paths& paths, cInt minEdge)
                     continue;
                 }
             }
+            if (SharesEndpoint(e, g)) {
+                // Touching at a common vertex is allowed; overlapping along a line is not.
+                const IntPoint& ge = (g.a == e.a || g.a == e.b) ? g.b : g.a;
+                const IntPoint& ee = (e.a == g.a || e.a == g.b) ? e.b : e.a;
+                if ((Orient(e.a, e.b, ge) == 0 && OnSegment(e.a, e.b, ge)) ||
+                    (Orient(g.a, g.b, ee) == 0 && OnSegment(g.a, g.b, ee)))
+                    return false;
+                continue;
+            }
             if (SegmentsMeet(e.a, e.b, g.a, g.b))
                 return false;
         }
     }
     // Holes lie inside the outer contour and outside each other.
+    // (A hole may touch them at a vertex: the first of its vertices off their boundary decides.)
+    auto inside = [](const Path& hole, const Path& path) {
+        for (const IntPoint& q : hole) {
+            const int r = ClipperLib::PointInPolygon(q, path);
+            if (r != -1)
+                return r == 1;
+        }
+        return true;  // every vertex on the boundary: the same contour
+    };
     for (size_t h = 1; h < paths.size(); ++h) {
-        if (!PointInPath(paths[h].front(), paths[0]))
+        if (!inside(paths[h], paths[0]))
             return false;
         for (size_t k = 1; k < paths.size(); ++k)
-            if (k != h && PointInPath(paths[h].front(), paths[k]))
+            if (k != h && inside(paths[h], paths[k]))
                 return false;
     }
     return true;
@@ -527,15 +634,56 @@ std::vector<Piece> Clip(ClipperLib::ClipType op, const Paths& a, const Paths* b,
     c.AddPaths(a, ClipperLib::ptSubject, true);
     if (b != nullptr)
         c.AddPaths(*b, ClipperLib::ptClip, true);
-    ClipperLib::PolyTree tree;
-    c.Execute(op, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
-    return Pieces(tree);
+    Paths out;
+    c.Execute(op, out, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    return Pieces(out);
 }
 
 cInt MinEdge(const PGPOLYEXT* poly)
 {
     const double eps = poly->eps > 0.0 ? poly->eps : 1e-5;
     return std::max<cInt>(1, cInt(std::llround(eps * kScale)));
+}
+
+bool AllRegular(const std::vector<Piece>& pieces, cInt minEdge)
+{
+    for (const Piece& piece : pieces) {
+        Paths ps{piece.outer};
+        ps.insert(ps.end(), piece.holes.begin(), piece.holes.end());
+        if (!IsRegular(ps, minEdge))
+            return false;
+    }
+    return true;
+}
+
+// Pieces made regular in one pass: vertices closer than the tolerance merge, and strictly
+// simple output (no contour touching itself, which costs much more in Clipper) is asked
+// for only when the plain result still has touching contours.
+std::vector<Piece> Regularised(std::vector<Piece> pieces, const Paths* source, cInt minEdge)
+{
+    if (source == nullptr && AllRegular(pieces, minEdge))
+        return pieces;
+    Paths paths;
+    if (source != nullptr) {
+        paths = *source;
+    } else {
+        for (Piece& p : pieces) {
+            paths.push_back(std::move(p.outer));
+            for (Path& h : p.holes)
+                paths.push_back(std::move(h));
+        }
+    }
+    ClipperLib::CleanPolygons(paths, double(minEdge));
+    pieces = Clip(ClipperLib::ctUnion, paths, nullptr, false);
+    if (!AllRegular(pieces, minEdge))
+        pieces = Clip(ClipperLib::ctUnion, paths, nullptr, true);
+    return pieces;
+}
+
+// A boolean's regular pieces.
+std::vector<Piece> BooleanPieces(ClipperLib::ClipType op, const Paths& a, const Paths& b, cInt minEdge)
+{
+    return Regularised(Clip(op, a, &b, false), nullptr, minEdge);
 }
 
 // ---- Booleans --------------------------------------------------------------------------
@@ -588,10 +736,8 @@ GSErrCode PGPolyMakeRegularExt(const PGPOLYEXT* poly, const PGRESPOLYEXT* res, v
     const Paths raw = Flatten(contours, arcs ? &reg : nullptr);
     if (IsRegular(raw, MinEdge(poly)))
         return NoError;
-    // Vertices closer than the tolerance merge, so that no zero-length edge survives.
-    Paths cleaned = WithoutRepeats(raw);
-    ClipperLib::CleanPolygons(cleaned, double(MinEdge(poly)));
-    const std::vector<Piece> pieces = Clip(ClipperLib::ctUnion, cleaned, nullptr, true);
+    const Paths cleaned = WithoutRepeats(raw);
+    const std::vector<Piece> pieces = Regularised({}, &cleaned, MinEdge(poly));
     if (pieces.empty())
         return PGErr_Degenerate;
     return PutPieces(pieces, res, arcs ? &reg : nullptr);
@@ -602,7 +748,7 @@ GSErrCode PGPolyUnionExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPO
     Operands o;
     if (GSErrCode err = Prepare(pa, pb, res, o); err != NoError)
         return err;
-    const std::vector<Piece> u = Clip(ClipperLib::ctUnion, o.a, &o.b, false);
+    const std::vector<Piece> u = BooleanPieces(ClipperLib::ctUnion, o.a, o.b, MinEdge(pa));
     const double area = Total(u);
     const bool coversA = std::fabs(area - o.areaA) <= o.tol, coversB = std::fabs(area - o.areaB) <= o.tol;
     PGRelPolyPosExt r = PGRel_Result;
@@ -627,7 +773,7 @@ GSErrCode PGPolyIntersectionExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const 
     Operands o;
     if (GSErrCode err = Prepare(pa, pb, res, o); err != NoError)
         return err;
-    const std::vector<Piece> in = Clip(ClipperLib::ctIntersection, o.a, &o.b, false);
+    const std::vector<Piece> in = BooleanPieces(ClipperLib::ctIntersection, o.a, o.b, MinEdge(pa));
     const double area = Total(in);
     const bool isA = std::fabs(area - o.areaA) <= o.tol, isB = std::fabs(area - o.areaB) <= o.tol;
     PGRelPolyPosExt r = PGRel_Result;
@@ -652,7 +798,7 @@ GSErrCode PGPolyDifferenceExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PG
     Operands o;
     if (GSErrCode err = Prepare(pa, pb, res, o); err != NoError)
         return err;
-    const std::vector<Piece> d = Clip(ClipperLib::ctDifference, o.a, &o.b, false);
+    const std::vector<Piece> d = BooleanPieces(ClipperLib::ctDifference, o.a, o.b, MinEdge(pa));
     const double area = Total(d);
     PGRelPolyPosExt r = PGRel_Result;
     if (d.empty() || area <= o.tol)
@@ -703,9 +849,9 @@ GSErrCode PGPolyResizeContourExt(const PGPOLYEXT* poly, int32_t contour, double 
     c.StrictlySimple(true);
     c.AddPaths(outer, ClipperLib::ptSubject, true);
     c.AddPaths(holes, ClipperLib::ptClip, true);
-    ClipperLib::PolyTree tree;
-    c.Execute(ClipperLib::ctDifference, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    return PutPieces(Pieces(tree), res, nullptr);
+    Paths result;
+    c.Execute(ClipperLib::ctDifference, result, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    return PutPieces(Pieces(result), res, nullptr);
 }
 
 GSErrCode PGPolyOffsetEdgeExt(const PGPOLYEXT* poly, int32_t edge, double distance, const PGRESPOLYEXT* res)

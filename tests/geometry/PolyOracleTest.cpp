@@ -4,6 +4,7 @@
 
 // Boost.Geometry's envelope and rescaling code trips this warning inside its own templates.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#define BOOST_ALLOW_DEPRECATED_HEADERS  // Boost.Geometry still includes a header Boost marks deprecated
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/polygon.hpp>
@@ -298,12 +299,23 @@ TEST(PolyOracle, SelfIntersectingInputIsRegularisedEvenOdd)
     }
     PolyShapePtrList parts;
     ASSERT_TRUE(star.Finish(&parts));
-    EXPECT_EQ(parts.Size(), 5u);
-    EXPECT_FALSE(parts.Front()->ContainsPoint(0, 0, false));
-    // A figure eight of two squares meeting at one point comes apart into two.
-    PolyShape eight = Build({{{0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}, {0, 1}}}, &parts);
-    EXPECT_EQ(parts.Size(), 2u);
+    const double r = std::cos(2 * kPi / 5) / std::cos(kPi / 5);  // radius of the inner pentagon
+    EXPECT_NEAR(ListArea(parts), 5 * r * std::sin(kPi / 5) - 2.5 * r * r * std::sin(2 * kPi / 5), 1e-6);
+    for (const PolyShape* p : parts.items)
+        EXPECT_FALSE(p->ContainsPoint(0, 0, false));
+    // A contour touching itself at a vertex, both loops turning the same way, is regular.
+    Build({{{0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}, {0, 1}}}, &parts);
+    ASSERT_EQ(parts.Size(), 1u);
     EXPECT_NEAR(ListArea(parts), 2, 1e-12);
+    // With one loop turning the other way it crosses itself there; regularised, both loops
+    // turn counterclockwise.
+    Build({{{0, 0}, {1, 0}, {1, 1}, {1, 2}, {2, 2}, {2, 1}, {1, 1}, {0, 1}}}, &parts);
+    EXPECT_NEAR(ListArea(parts), 2, 1e-12);
+    for (const PolyShape* p : parts.items) {
+        double a = 0, s = 0;
+        PGPolyAreaExt(&p->desc, &a, &s);
+        EXPECT_GT(a, 0);
+    }
 }
 
 }  // namespace
