@@ -190,6 +190,16 @@ int RelayEdge(PolyEdgeContext* ctx)
 
 void FreeMemo(API_ElementMemo& memo) { HostDisposeElemMemo(&memo); }
 
+// The drawing data handle of a prepared drawing record is the collector's.
+void FreeDrawingRecord(API_Element& record)
+{
+    if (record.header.typeID == API_DrawingID) {
+        auto d = ElemRecordAs<API_DrawingType>(record);
+        BMKillHandle(&d.drawingData);
+    }
+    record = API_Element{};
+}
+
 }  // namespace
 
 // ---- Collector --------------------------------------------------------------------------
@@ -200,6 +210,7 @@ ShapePrimCollector::~ShapePrimCollector()
 {
     FreeItems();
     FreeMemo(drawingMemo);
+    FreeDrawingRecord(drawingRecord);
     if (g_current == this)
         g_current = nullptr;
 }
@@ -214,7 +225,7 @@ void ShapePrimCollector::FreeItems()
 void ShapePrimCollector::Reset(const Box2DData* clip)
 {
     state = Idle;
-    drawingRecord = API_Element{};
+    FreeDrawingRecord(drawingRecord);
     FreeMemo(drawingMemo);
     clipping = false;
     anythingMade = false;
@@ -500,7 +511,7 @@ GSErrCode ShapePrimCollector::PlaceDrawing(int16_t toStory, int16_t layer, doubl
         *bounds = {1e100, 1e100, -1e100, -1e100};
     if (!anythingMade || state != Collecting)
         return APIERR_GENERAL;
-    drawingRecord = API_Element{};
+    FreeDrawingRecord(drawingRecord);
     drawingRecord.header.typeID = API_DrawingID;
     FreeMemo(drawingMemo);
     if (GSErrCode err = ACAPI_Element_GetDefaults(&drawingRecord, &drawingMemo); err != NoError)

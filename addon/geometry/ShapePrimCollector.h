@@ -46,7 +46,7 @@ public:
     void BeginCollect(const Box2DData* clip);
     GSErrCode AddElement(const API_Elem_Head& head);
     // Fills the drawing record (and its drawing data) from the collected items; the caller
-    // names, places and creates the drawing. 0, APIERR_CANCEL when no item passed the filter,
+    // names, places and creates the drawing. The record's data handle stays the collector's. 0, APIERR_CANCEL when no item passed the filter,
     // or a host error (sourceGuid then names the element whose copy failed).
     GSErrCode PlaceDrawing(int16_t toStory, int16_t layer, double margin, const PolyShape* filter,
                            Box2DData* bounds);

@@ -335,9 +335,9 @@ GSErrCode Host_ACAPI_Element_Create(API_Element* element, API_ElementMemo* memo)
             return APIERR_BADPARS;
         made.drawingContent = std::move(it->second);
         d.finished.erase(it);
-        BMKillHandle(&rec.drawingData);
+        // The handle stays the caller's; the drawing keeps what it named.
+        rec.drawingData = nullptr;
         SetElemRecord(made.rec, rec);
-        SetElemRecord(*element, rec);
     }
     if (d.collecting) {
         // Elements of drawing data are not in the model: they get no GUID of the project.
