@@ -9,6 +9,7 @@
 #include "ApiAttributes.h"
 #include "GSRoot.h"
 #include "shell/ApiForward.h"
+#include "shell/HostLookups.h"
 #include "shell/TextUtils.h"
 #include "shell/host/HostMemo.h"
 
@@ -31,26 +32,6 @@ struct FillAttrs {
 // The index of the current story. Stories are not kept by this host yet: every element is
 // on story 0, which is then the current one.
 int16_t CurrentStory() { return 0; }
-
-// The first pen table (attribute kind 12) that is set, 0 when none.
-int16_t FirstSetPenTable()
-{
-    int32_t count = 0;
-    if (ACAPI_Attribute_GetNum(static_cast<API_AttrTypeID>(12), &count) != NoError)
-        return 0;
-    for (int32_t i = 1; i <= count; ++i) {
-        API_Attribute a{};
-        a.header.typeID = static_cast<API_AttrTypeID>(12);
-        a.header.index = int16_t(i);
-        if (ACAPI_Attribute_Get(&a) != NoError)
-            continue;
-        uint8_t first = 0;
-        std::memcpy(&first, reinterpret_cast<const uint8_t*>(&a) + sizeof(API_Attr_Head), 1);
-        if (first != 0)
-            return int16_t(i);
-    }
-    return 0;
-}
 
 template <class T>
 GSHandle HandleOf(const T* data, size_t count)
@@ -75,14 +56,6 @@ void WidenBox(Box2DData& b, double x, double y)
     b.yMin = std::min(b.yMin, y);
     b.xMax = std::max(b.xMax, x);
     b.yMax = std::max(b.yMax, y);
-}
-
-void BoxUnion(Box2DData& b, const Box2DData& o)
-{
-    b.xMin = std::min(b.xMin, o.xMin);
-    b.yMin = std::min(b.yMin, o.yMin);
-    b.xMax = std::max(b.xMax, o.xMax);
-    b.yMax = std::max(b.yMax, o.yMax);
 }
 
 // The first stretch of the segment inside the polygon: the first point reported inside and
@@ -525,7 +498,7 @@ GSErrCode ShapePrimCollector::PlaceDrawing(int16_t toStory, int16_t layer, doubl
     d.colorMode = 0;
     if (GSErrCode err = ACAPI_Database(APIDb_StartDrawingDataID, &drawingScale, nullptr, nullptr); err != NoError)
         return err;
-    d.penTableInd = FirstSetPenTable();
+    d.penTableInd = FirstSetAttributeOfKind12();
 
     GSErrCode result = APIERR_CANCEL;
     for (ShapePrimItem& item : items) {

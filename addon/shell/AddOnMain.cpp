@@ -105,6 +105,7 @@ void OnAddOnUnload()
     CWoxSettings& settings = WoxSettings();
     settings.StorePaletteFlags();
     CloseAllPalettes();
+    CloseLogWindow(true);
     const std::string& path = settings.CfgFilePath();
     if (path.empty())
         return;

@@ -58,6 +58,16 @@ char* TextBuffer::Append(const char* bytes, ptrdiff_t n)
     return text;
 }
 
+char* TextBuffer::AppendF(const char* format, ...)
+{
+    char line[4096];
+    va_list args;
+    va_start(args, format);
+    int n = VFormatText(line, sizeof line, format, args);
+    va_end(args);
+    return Append(line, n);
+}
+
 char* TextBuffer::AppendFLong(const char* format, ...)
 {
     std::unique_ptr<char[]> line(new char[32000]);

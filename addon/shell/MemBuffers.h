@@ -28,9 +28,14 @@ struct TextBuffer {
     void Init();
     void Free();
     void Reset();
+    // Empties the text and clears the error; the capacity stays.
+    void Clear() { Reset(); }
     // Appends n bytes (n = -1: up to the first NUL). Null with the error flag set when the
     // buffer cannot grow; the text is then unchanged.
     char* Append(const char* bytes, ptrdiff_t n = -1);
+    // Formats into 4096 bytes and appends; null with the error flag set when the buffer
+    // cannot grow (the text stays as it was).
+    char* AppendF(const char* format, ...) WOX_PRINTF(2, 3);
     char* AppendFLong(const char* format, ...) WOX_PRINTF(2, 3);
     char* AppendChar(char c)
     {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "ApiWinServices.h"
+#include "ApiWindows.h"
 #include "GSGuid.h"
 #include "IOFiles.h"
 #include "boards/TypeBoard.h"
@@ -17,6 +18,7 @@
 #include "shell/HostLookups.h"
 #include "shell/Messages.h"
 #include "shell/WoxEnv.h"
+#include "shell/host/AcadElemSelect.h"
 #include "shell/host/ElemObservers.h"
 #include "shell/host/HostUtils.h"
 #include "shell/host/LibPartGuidMap.h"
@@ -201,6 +203,17 @@ std::string CWoxSettings::FormatLengthText(double)
     throw std::runtime_error("CWoxSettings::FormatLengthText: working units are not available");
 }
 
+int32_t CWoxSettings::ResMessageBox(int32_t index, ...) const
+{
+    char format[1024];
+    GetResString(format, sizeof format, index);
+    va_list ap;
+    va_start(ap, index);
+    int32_t r = ShowMessageBoxV(MB_OK, format, &ap);
+    va_end(ap);
+    return r;
+}
+
 void CWoxSettings::ReportException(const std::exception& e, const char* format, ...)
 {
     char text[4080];
@@ -212,7 +225,10 @@ void CWoxSettings::ReportException(const std::exception& e, const char* format, 
         all += "\n\n" + VFormat(format, ap, 4096);
         va_end(ap);
     }
-    AppendLog(all.c_str());
+    ShowMessageBoxV(MB_OK, all.c_str(), nullptr);
+    const auto* acad = dynamic_cast<const vx::CAcadException*>(&e);
+    if (acad != nullptr && acad->ElemGuid() != APINULLGuid)
+        vx::SelectAndShowElem(acad->ElemGuid(), 0, 139);
 }
 
 void CWoxSettings::LogException(const std::exception& e, const char* format, ...)
@@ -226,7 +242,8 @@ void CWoxSettings::LogException(const std::exception& e, const char* format, ...
         all += "\n" + VFormat(format, ap, 4096);
         va_end(ap);
     }
-    LogElemMessage(nullptr, all.c_str());
+    const auto* acad = dynamic_cast<const vx::CAcadException*>(&e);
+    LogElemMessage(acad != nullptr ? &acad->ElemGuid() : nullptr, all.c_str());
 }
 
 void CWoxSettings::LogElemMessage(const API_Guid* guid, const char* text)
@@ -247,6 +264,8 @@ void CWoxSettings::LogElemMessage(const API_Guid* guid, const char* text)
     }
     if (line.empty() || line.back() != '\n')
         line += '\n';
+    char title[256];
+    OpenLogWindow(GetResString(title, sizeof title, 27));
     AppendLog(line.c_str());
 }
 

@@ -114,6 +114,10 @@ public:
     std::string FormatLengthText(double value);
 
     // --- reports ---
+    // The string as a printf format, in an OK message box; the button pressed.
+    int32_t ResMessageBox(int32_t index, ...) const;
+    // OK box with "Woxbuilder exception %s: %s" and the optional detail; the element a
+    // vx::CAcadException names is then selected and shown.
     void ReportException(const std::exception& e, const char* format = nullptr, ...);
     void LogException(const std::exception& e, const char* format = nullptr, ...);
     void LogElemMessage(const API_Guid* guid, const char* text);

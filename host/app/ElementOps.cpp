@@ -1,10 +1,12 @@
 // Element, user-data, project-data and database operations of the host.
 #include <cstring>
 
+#include "ApiElemInfo.h"
 #include "GSRoot.h"
 #include "HostApp.h"
 #include "HostOpsImpl.h"
 #include "Selectors.h"
+#include "UniString.h"
 
 using hostapp::Application;
 using hostapp::ElementRec;
@@ -69,8 +71,26 @@ GSErrCode DbGuidToElemIndex(void* par1, void* par2, void*)
     return NoError;
 }
 
+GSErrCode DbGetElementInfoString(void* par1, void* par2, void*)
+{
+    if (par1 == nullptr || par2 == nullptr)
+        return APIERR_BADPARS;
+    GSHandle* out = static_cast<GSHandle*>(par2);
+    *out = nullptr;
+    GSErrCode err;
+    ElementRec* e = LookUp(*static_cast<const API_Guid*>(par1), err);
+    if (e == nullptr)
+        return err;
+    std::u16string id = GS::UTF8ToUTF16(e->idText);
+    std::string bytes(reinterpret_cast<const char*>(id.c_str()), (id.size() + 1) * sizeof(char16_t));
+    *out = ToHandle(bytes);
+    return *out != nullptr ? NoError : APIERR_MEMFULL;
+}
+
 const bool kRegistered = hostapp::RegisterSelector(hostapp::SelectorOp::Database, APIDb_ElemIndexToGuidID, &DbElemIndexToGuid) &&
-                         hostapp::RegisterSelector(hostapp::SelectorOp::Database, APIDb_GuidToElemIndexID, &DbGuidToElemIndex);
+                         hostapp::RegisterSelector(hostapp::SelectorOp::Database, APIDb_GuidToElemIndexID, &DbGuidToElemIndex) &&
+                         hostapp::RegisterSelector(hostapp::SelectorOp::Database, APIDb_GetElementInfoStringID,
+                                                   &DbGetElementInfoString);
 
 }  // namespace
 

@@ -45,6 +45,7 @@ struct ElementRec {
     std::vector<API_PolyArc> polyArcs;
     // Drawings: the elements they show.
     std::vector<ElementRec> drawingContent;
+    std::string idText;  // the element's ID as the user typed it (UTF-8)
 };
 
 class Application {

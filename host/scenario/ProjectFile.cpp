@@ -321,6 +321,8 @@ ordered_json ElementToJson(const ElementRec& e)
     }
     if (e.hasUserData)
         j["userData"] = StoredToJson(e.userData);
+    if (!e.idText.empty())
+        j["idText"] = e.idText;
     j["recordTail"] = ToHex(RecordTail(e.rec));
     return j;
 }
@@ -328,7 +330,7 @@ ordered_json ElementToJson(const ElementRec& e)
 ElementRec ElementFromJson(const Reader& r)
 {
     r.OnlyKeys({"guid", "type", "index", "stamp", "floor", "layer", "variation", "group", "hotlink", "drawingIndex",
-                "geometry", "libPart", "params", "userData", "recordTail"});
+                "geometry", "libPart", "params", "userData", "idText", "recordTail"});
     ElementRec e;
     API_Elem_Head& h = e.rec.header;
     h.guid = r.At("guid").Guid();
@@ -388,6 +390,8 @@ ElementRec ElementFromJson(const Reader& r)
         e.hasUserData = true;
         e.userData = StoredFromJson(u);
     }
+    if (r.Has("idText"))
+        e.idText = r.At("idText").String();
     Reader tail = r.At("recordTail");
     std::string bytes = tail.Hex();
     if (bytes.size() > sizeof(API_Element) - sizeof(API_Elem_Head))

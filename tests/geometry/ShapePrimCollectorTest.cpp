@@ -195,6 +195,7 @@ TEST_F(ShapePrims, ObjectPlacedAsADrawing)
     auto d = ElemRecordAs<API_DrawingType>(c.drawingRecord);
     EXPECT_EQ(d.drawingScale, 100.0);
     EXPECT_EQ(d.anchorPoint, 6);
+    EXPECT_EQ(d.penTableInd, 0);  // the host has no pen tables
     EXPECT_NEAR(d.bounds.xMin, 0.9, 1e-9);
     EXPECT_NEAR(d.bounds.xMax, 3.1, 1e-9);
     ASSERT_NE(d.drawingData, nullptr);

@@ -9,8 +9,11 @@
 #include <ostream>
 #include <string>
 
+#include "DG.h"
+#include "DGHost.h"
 #include "HostFixture.h"
 #include "HostUi.h"
+#include "shell/AcadLogWnd.h"
 #include "shell/HostLookups.h"
 #include "shell/WoxEnv.h"
 #include "shell/WoxSettings.h"
@@ -125,6 +128,10 @@ TEST_F(WoxSettingsTest, LogLineWithoutElementGetsALineBreak)
     EXPECT_EQ(lines[0], "plain text\n");
     EXPECT_EQ(lines[1], "3 pcs\n");
     EXPECT_EQ(WoxSettings().LogLineCount(), 2);
+    // The log window is titled with the language's notices title.
+    const DG::Panel* wnd = hostdg::FindOpenPanel(vx::CAcadLogWnd::kResId);
+    ASSERT_NE(wnd, nullptr);
+    EXPECT_EQ(wnd->GetTitle().ToUTF8(), "Woxbuilder notices");
 }
 
 TEST_F(WoxSettingsTest, GetOpEnvXHasNoEnvironment)

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "DGHost.h"
 #include "shell/AddOnExports.h"
 #include "HostApp.h"
 #include "HostPaths.h"
@@ -37,6 +38,8 @@ void HostFixture::SetUp()
 
 void HostFixture::TearDown()
 {
+    // As the host does when it gets control back: palettes that closed are deleted.
+    hostdg::DeleteCollected();
     std::error_code ec;
     fs::remove_all(tempRoot_, ec);
 }
