@@ -234,6 +234,8 @@ const std::vector<ElementRec>* DrawingContent(const API_Guid& drawing)
     return e != nullptr && e->rec.header.typeID == API_DrawingID ? &e->drawingContent : nullptr;
 }
 
+void ResetDrawingData() { Data() = DrawingData(); }
+
 }  // namespace hostapp
 
 GSErrCode Host_ACAPI_DrawingPrimitive_ShapePrims(const API_Elem_Head* head, ShapePrimsProc handler)

@@ -5,6 +5,7 @@
 #include "Attributes.h"
 #include "GSGuid.h"
 #include "HostOpsImpl.h"
+#include "HostDrawings.h"
 #include "Model3D.h"
 
 namespace hostapp {
@@ -27,6 +28,7 @@ void Application::NewProject()
     nextStamp_ = 1;
     ResetProjectAttributes();
     Model3DStore::Get().Reset();
+    ResetDrawingData();
 }
 
 API_Guid Application::AddElement(API_ElemTypeID type, int16_t floor, int16_t layer)
