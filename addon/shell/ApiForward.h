@@ -5,6 +5,8 @@
 
 #include "ApiTypes.h"
 #include "ApiLibPart.h"
+#include "ApiElemGeometry.h"
+#include "ApiSelection.h"
 #include "ApiNotify.h"
 #include "FuncTable.h"
 

@@ -63,3 +63,59 @@ constexpr uint32_t APIDb_ChangeCurrentDatabaseID = WoxFourCC("CDAT");
 constexpr uint32_t APIDb_GetCurrentWindowID = WoxFourCC("GCWI");
 // ACAPI_Automate: rebuild the current view; par1 const int32_t* window type (may be null).
 constexpr uint32_t APIDo_RebuildID = WoxFourCC("RBLD");
+
+// --- element and selection notifications ---
+
+// Element event codes the host reports.
+constexpr int32_t APINotifyElement_BeginEvents = -1;
+constexpr int32_t APINotifyElement_EndEvents = -2;
+constexpr int32_t APINotifyElement_New = 1;
+constexpr int32_t APINotifyElement_Copy = 2;
+constexpr int32_t APINotifyElement_Change = 3;
+constexpr int32_t APINotifyElement_Edit = 4;        // dragged, rotated, mirrored
+constexpr int32_t APINotifyElement_Delete = 5;
+constexpr int32_t APINotifyElement_Undo_Created = 11;   // undo brought the element back
+constexpr int32_t APINotifyElement_Undo_Modified = 12;
+constexpr int32_t APINotifyElement_Undo_Deleted = 13;   // undo removed the element
+constexpr int32_t APINotifyElement_Redo_Created = 14;
+constexpr int32_t APINotifyElement_Redo_Modified = 15;
+constexpr int32_t APINotifyElement_Redo_Deleted = 16;
+constexpr int32_t APINotifyElement_ChangeParameters = 17;
+
+// What the element handler receives; the head is zeroed for -1 and -2.
+struct API_NotifyElementType {
+    int32_t notifID;
+    int32_t filler;
+    API_Elem_Head elemHead;
+};
+
+using APIElementEventHandlerProc = GSErrCode (*)(const API_NotifyElementType* elemType);
+// The selection changed; selElemNeig names the element last selected (null or a null GUID
+// when nothing is).
+struct API_Neig;
+using APISelectionChangeHandlerProc = GSErrCode (*)(const API_Neig* selElemNeig);
+using APIViewEventHandlerProc = GSErrCode (*)(int32_t eventKind);
+using APIToolChangeHandlerProc = GSErrCode (*)(int32_t toolTypeID);
+using APIDefaultsChangeHandlerProc = GSErrCode (*)(int32_t typeID);
+
+// The transformation of the running edit.
+constexpr int32_t APIEdit_Drag = WoxFourCC("DRAG");
+constexpr int32_t APIEdit_Rotate = WoxFourCC("ROTZ");
+constexpr int32_t APIEdit_Mirror = WoxFourCC("MIRR");
+
+struct API_ActTranPars {
+    int32_t typeID;           // 0 when no edit is running
+    int32_t filler1;
+    API_Coord3D theDisp;      // drag
+    API_Coord theOrigo;       // rotate: the centre
+    double theAngle;          // rotate: radians, counter-clockwise
+    API_Coord theMirrorBeg;   // mirror: the mirror line
+    API_Coord theMirrorEnd;
+    int32_t filler2[8];
+};
+
+// An undoable command: runs as one undo step.
+using APIUndoableCommandProc = GSErrCode (*)(void* userData);
+
+// ACAPI_Database: par1 const API_WindowInfo*, makes that window current.
+constexpr uint32_t APIDb_ChangeWindowID = WoxFourCC("CHWD");

@@ -178,12 +178,36 @@ struct API_BeamType {
     bool isSlanted;
 };
 
+struct API_Coord3D {
+    double x;
+    double y;
+    double z;
+};
+struct API_Box {
+    double xMin;
+    double yMin;
+    double xMax;
+    double yMax;
+};
+
+// The records of further element kinds; each starts with the head.
+#include "records/ApiOpening.h"
+#include "records/ApiRoof.h"
+#include "records/ApiSection.h"
+#include "records/ApiSlab.h"
+#include "records/ApiWall.h"
+
 // One element record; the type-specific records share the head at offset 0.
 union API_Element {
     API_Elem_Head header;
     API_WallType wall;
     API_ColumnType column;
     API_BeamType beam;
+    API_WindowType window;
+    API_DoorType door;
+    API_SlabType slab;
+    API_RoofType roof;
+    API_SectElemType sectElem;
     uint8_t bytes[3072];
 };
 static_assert(sizeof(API_Element) == 3072, "element records are 3072 bytes");

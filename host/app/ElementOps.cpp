@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "ApiElemInfo.h"
+#include "ElemRecords.h"
 #include "GSRoot.h"
 #include "HostApp.h"
 #include "HostOpsImpl.h"
@@ -124,12 +125,13 @@ GSErrCode Host_ACAPI_Element_Get(API_Element* element)
 {
     if (element == nullptr)
         return APIERR_BADPARS;
-    GSErrCode err;
-    ElementRec* e = LookUp(element->header.guid, err);
+    // A deleted element still answers with its last record, as the host does while it
+    // reports the deletion.
+    ElementRec* e = Application::Get().FindAnyElement(element->header.guid);
     if (e == nullptr)
-        return err;
+        return APIERR_BADID;
     *element = e->rec;
-    return NoError;
+    return e->deleted ? APIERR_DELETED : NoError;
 }
 
 GSErrCode Host_ACAPI_Element_Change(API_Element* element, const API_Element* mask, void* memo, uint64_t memoMask,
@@ -151,6 +153,7 @@ GSErrCode Host_ACAPI_Element_Change(API_Element* element, const API_Element* mas
             e->rec.bytes[i] = element->bytes[i];
     e->rec.header.guid = keep.guid;
     e->rec.header.typeID = keep.typeID;
+    hostapp::GeometryFromRecord(*e);
     Application::Get().TouchElement(*e);
     *element = e->rec;
     return NoError;

@@ -4,6 +4,7 @@
 
 #include "Attributes.h"
 #include "GSGuid.h"
+#include "HostEdits.h"
 #include "HostOpsImpl.h"
 #include "HostDrawings.h"
 #include "Model3D.h"
@@ -26,6 +27,7 @@ void Application::NewProject()
     autoTexts_.clear();
     nextIndex_ = 1;
     nextStamp_ = 1;
+    ResetEditState();
     ResetProjectAttributes();
     Model3DStore::Get().Reset();
     ResetDrawingData();
@@ -91,6 +93,7 @@ API_Guid Application::CopyElement(const API_Guid& guid)
     if (src == nullptr)
         return APINULLGuid;
     ElementRec copy = *src;
+    copy.links.clear();  // a copy links to nothing until the add-on links it
     copy.rec.header.guid = FreshGuid();
     copy.index = nextIndex_++;
     TouchElement(copy);
@@ -107,6 +110,14 @@ API_Guid Application::FreshGuid() const
     while (byGuid_.count(g) != 0)
         g = GS::NewGuid();
     return g;
+}
+
+void Application::ReplaceAllElements(const std::vector<ElementRec>& elements)
+{
+    elements_ = elements;
+    byGuid_.clear();
+    for (size_t i = 0; i < elements_.size(); ++i)
+        byGuid_[elements_[i].rec.header.guid] = i;
 }
 
 void Application::TouchElement(ElementRec& elem) { elem.rec.header.modiStamp = nextStamp_++; }

@@ -28,6 +28,19 @@ struct AutoText {
     std::u16string value;
 };
 
+// A link from one element to another: family 0 the element links, 1 the extended links.
+struct ElemLink {
+    int32_t family = 0;
+    API_Guid to = APINULLGuid;
+    uint32_t flags = 0;
+    int64_t data = 0;
+
+    bool operator==(const ElemLink& o) const
+    {
+        return family == o.family && to == o.to && flags == o.flags && data == o.data;
+    }
+};
+
 struct ElementRec {
     API_Element rec{};
     int32_t index = 0;  // index in its database; never reused, saved with the project
@@ -46,6 +59,7 @@ struct ElementRec {
     // Drawings: the elements they show.
     std::vector<ElementRec> drawingContent;
     std::string idText;  // the element's ID as the user typed it (UTF-8)
+    std::vector<ElemLink> links;  // in the order they were made
 };
 
 class Application {
@@ -84,6 +98,11 @@ public:
     int32_t NextIndex() const { return nextIndex_; }
     void SetNextIndex(int32_t next) { nextIndex_ = next; }
     ElementRec& InsertElement(const ElementRec& rec);  // keeps the record's GUID and index
+
+    // Every element ever made, deleted or not, in creation order (undo keeps copies).
+    const std::vector<ElementRec>& AllElements() const { return elements_; }
+    // Puts back a copy taken from AllElements (indices stay as they are: never reused).
+    void ReplaceAllElements(const std::vector<ElementRec>& elements);
 
 private:
     Application();

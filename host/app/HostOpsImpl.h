@@ -3,6 +3,8 @@
 // into the table. A missing implementation is a link error.
 
 #include "ApiLibPart.h"
+#include "ApiElemGeometry.h"
+#include "ApiSelection.h"
 #include "ApiNotify.h"
 #include "FuncTable.h"
 

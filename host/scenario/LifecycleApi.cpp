@@ -12,6 +12,7 @@
 #include "GSGuid.h"
 #include "GSResources.h"
 #include "HostApp.h"
+#include "HostEdits.h"
 #include "HostUi.h"
 #include "IOFiles.h"
 #include "LibraryParts.h"
@@ -113,6 +114,7 @@ int L_PlaceWall(lua_State* L)
     e.geometry.thickness = FieldNumber(L, 1, "thickness", 0.3);
     e.geometry.height = FieldNumber(L, 1, "height", 2.7);
     e.geometry.level = FieldNumber(L, 1, "level", 0.0);
+    HostEdits::Get().Place(e.rec.header.guid);
     lua_pushstring(L, GS::GuidToString(e.rec.header.guid).c_str());
     return 1;
 }
@@ -135,6 +137,7 @@ int L_PlaceSlab(lua_State* L)
     e.geometry.points = pts;
     e.geometry.thickness = FieldNumber(L, 1, "thickness", 0.2);
     e.geometry.level = FieldNumber(L, 1, "level", 0.0);
+    HostEdits::Get().Place(e.rec.header.guid);
     lua_pushstring(L, GS::GuidToString(e.rec.header.guid).c_str());
     return 1;
 }
@@ -215,6 +218,7 @@ int L_PlaceObject(lua_State* L)
     e.libPartGuid = part->mainGuid;
     e.libInd = libInd;
     e.params = std::move(params);
+    HostEdits::Get().Place(e.rec.header.guid);
     lua_pushstring(L, GS::GuidToString(e.rec.header.guid).c_str());
     return 1;
 }

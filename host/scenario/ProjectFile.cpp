@@ -323,6 +323,18 @@ ordered_json ElementToJson(const ElementRec& e)
         j["userData"] = StoredToJson(e.userData);
     if (!e.idText.empty())
         j["idText"] = e.idText;
+    if (!e.links.empty()) {
+        ordered_json links = ordered_json::array();
+        for (const auto& l : e.links) {
+            ordered_json lj;
+            lj["family"] = l.family;
+            lj["to"] = GS::GuidToString(l.to);
+            lj["flags"] = l.flags;
+            lj["data"] = l.data;
+            links.push_back(lj);
+        }
+        j["links"] = links;
+    }
     j["recordTail"] = ToHex(RecordTail(e.rec));
     return j;
 }
@@ -330,7 +342,7 @@ ordered_json ElementToJson(const ElementRec& e)
 ElementRec ElementFromJson(const Reader& r)
 {
     r.OnlyKeys({"guid", "type", "index", "stamp", "floor", "layer", "variation", "group", "hotlink", "drawingIndex",
-                "geometry", "libPart", "params", "userData", "idText", "recordTail"});
+                "geometry", "libPart", "params", "userData", "idText", "links", "recordTail"});
     ElementRec e;
     API_Elem_Head& h = e.rec.header;
     h.guid = r.At("guid").Guid();
@@ -392,6 +404,21 @@ ElementRec ElementFromJson(const Reader& r)
     }
     if (r.Has("idText"))
         e.idText = r.At("idText").String();
+    if (r.Has("links")) {
+        Reader links = r.At("links");
+        for (size_t i = 0, n = links.ArraySize(); i < n; ++i) {
+            Reader l = links.At(i);
+            l.OnlyKeys({"family", "to", "flags", "data"});
+            ElemLink link;
+            link.family = int32_t(l.At("family").Integer(0, 1));
+            link.to = l.At("to").Guid();
+            if (link.to == APINULLGuid)
+                l.At("to").Fail("must not be the null GUID");
+            link.flags = uint32_t(l.At("flags").Integer(0, UINT32_MAX));
+            link.data = l.At("data").Integer(INT64_MIN, INT64_MAX);
+            e.links.push_back(link);
+        }
+    }
     Reader tail = r.At("recordTail");
     std::string bytes = tail.Hex();
     if (bytes.size() > sizeof(API_Element) - sizeof(API_Elem_Head))

@@ -10,6 +10,7 @@
 
 #include "GSGuid.h"
 #include "HostApp.h"
+#include "HostEdits.h"
 #include "ProjectFile.h"
 
 namespace hostapp {
@@ -118,14 +119,17 @@ int L_Elements(lua_State* L)
 
 int L_Delete(lua_State* L)
 {
-    lua_pushboolean(L, Application::Get().DeleteElement(CheckGuid(L, 1)));
+    API_Guid g = CheckGuid(L, 1);
+    bool there = Application::Get().FindElement(g) != nullptr;
+    HostEdits::Get().Delete({g});
+    lua_pushboolean(L, there);
     return 1;
 }
 
 int L_Copy(lua_State* L)
 {
-    API_Guid g = Application::Get().CopyElement(CheckElement(L, 1).rec.header.guid);
-    lua_pushstring(L, GS::GuidToString(g).c_str());
+    std::vector<API_Guid> copies = HostEdits::Get().Copy({CheckElement(L, 1).rec.header.guid});
+    lua_pushstring(L, GS::GuidToString(copies.empty() ? APINULLGuid : copies[0]).c_str());
     return 1;
 }
 

@@ -12,6 +12,7 @@
 #include "DG.h"
 #include "DGHost.h"
 #include "HostApp.h"
+#include "HostEdits.h"
 #include "HostFixture.h"
 #include "HostUi.h"
 #include "Prompts.h"
@@ -165,9 +166,12 @@ TEST_F(MessagesTest, ReportsOfExceptions)
     hostapp::QueueMessageBoxAnswer(IDOK, "", "select");
     WoxSettings().ReportException(std::runtime_error("no planks"), "while %s", "joining");
     ShowExceptionAndSelect(0, vx::CAcadException(APIERR_GENERAL, APINULLGuid, "failed"), nullptr);
-    // The element is read and would be selected; the box is shown either way.
+    EXPECT_TRUE(hostapp::HostEdits::Get().Selection().empty());
+    // The element named by the host error is selected after the box.
     API_Guid wall = hostapp::Application::Get().AddElement(API_WallID);
     ShowExceptionAndSelect(32590, vx::CAcadException(APIERR_GENERAL, wall, "bad wall"), "%d", 1);
+    ASSERT_EQ(hostapp::HostEdits::Get().Selection().size(), 1u);
+    EXPECT_TRUE(hostapp::HostEdits::Get().Selection()[0] == wall);
     const auto& shown = hostapp::ShownMessageBoxes();
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[0].text, "Woxbuilder exception std::runtime_error: no planks\n\nwhile joining");

@@ -6,9 +6,9 @@
 #include <exception>
 #include <vector>
 
+#include "ApiNotify.h"
+#include "ApiSelection.h"
 #include "ApiTypes.h"
-
-struct API_Neig;
 
 namespace vx {
 
@@ -58,9 +58,16 @@ public:
     void SuspendSelection() { ++selectionSuspended_; }
     void ResumeSelection() { --selectionSuspended_; }
 
+    int32_t SelectionSuspension() const { return selectionSuspended_; }
+
     // Every listener's OnProjectEvent in order; an exception stops the loop and goes to
     // OnListenerException.
     void DispatchProjectEvent(int32_t code, int32_t param);
+    // One element event as the host reports it (the element callback).
+    void DispatchElementEvent(int32_t code, const API_Elem_Head& head);
+    // The selection callback's work: notifies the listeners when the selection really
+    // changed (with option bit 0), or always (without it).
+    void CheckSelectionChange(const API_Element* elem, const API_Neig* item);
 
 protected:
     virtual void OnListenerException(const std::exception&) {}
@@ -70,11 +77,26 @@ private:
         IAcadElemNotifyEvents* listener;
         int32_t flags;
     };
+    struct SelectedElem {
+        API_Guid guid;
+        uint64_t stamp;
+        bool operator==(const SelectedElem& o) const { return guid == o.guid && stamp == o.stamp; }
+    };
+    enum class Op { New, Changed, Deleted };
+
+    void DispatchElementGuarded(int32_t code, const API_Elem_Head& head);
+    // Calls the operation on the listeners that want events of the current database.
+    void CallListeners(Op op, const API_Element& elem, const AcadEventInfo& info);
 
     int32_t options_;
     std::vector<Listener> listeners_;
     bool installed_ = false;
     int32_t selectionSuspended_ = 0;
+    // The selection as the last selection callback saw it.
+    API_Guid lastSelGuid_ = APINULLGuid;
+    std::vector<SelectedElem> lastSelection_;
+    int32_t lastSelDbKind_ = 0;
+    API_Guid lastSelDbId_ = APINULLGuid;
 };
 
 }  // namespace vx

@@ -1,6 +1,5 @@
 #pragma once
-// Selecting and showing single elements for reports. The element selection set
-// (vx::CAcadElemSelect) is not built yet: the entry below leaves the selection as it is.
+// Selecting and showing a single element for reports.
 
 #include <cstdint>
 
@@ -8,8 +7,8 @@
 
 namespace vx {
 
-// Selects the element and shows it, as vx::CAcadElemSelect built with the selection-text
-// list and the options does; false when nothing was selected.
+// Reads the element and, when it exists, selects and shows it through vx::CAcadElemSelect
+// built with the selection-text list and the options; false when nothing was selected.
 bool SelectAndShowElem(const API_Guid& guid, int32_t selTextList, int32_t options);
 
 }  // namespace vx

@@ -1,12 +1,11 @@
 #include "shell/host/HostMemo.h"
 
-#include <stdexcept>
-
 #include "GSRoot.h"
+#include "shell/ApiForward.h"
 
-GSErrCode HostGetElementMemo(const API_Guid&, API_ElementMemo*, uint64_t)
+GSErrCode HostGetElementMemo(const API_Guid& guid, API_ElementMemo* memo, uint64_t mask)
 {
-    throw std::runtime_error("HostGetElementMemo: reading element memos from the host is not available yet");
+    return ACAPI_Element_GetMemo(&guid, memo, mask);
 }
 
 void HostDisposeElemMemo(API_ElementMemo* memo)
@@ -17,4 +16,8 @@ void HostDisposeElemMemo(API_ElementMemo* memo)
     BMKillHandle(&memo->pends);
     BMKillHandle(&memo->parcs);
     BMKillHandle(&memo->vertexIDs);
+    GSPtr windows = reinterpret_cast<GSPtr>(memo->wallWindows), doors = reinterpret_cast<GSPtr>(memo->wallDoors);
+    BMKillPtr(&windows);
+    BMKillPtr(&doors);
+    *memo = API_ElementMemo{};
 }

@@ -5,8 +5,7 @@
 
 #include "ApiElemGeometry.h"
 
-// Reads the memo of an element. Not available from the host yet: throws
-// std::runtime_error naming the operation.
+// Reads the parts of an element's memo that the mask names.
 GSErrCode HostGetElementMemo(const API_Guid& guid, API_ElementMemo* memo, uint64_t mask);
 
 // Releases every handle of a memo and zeroes the record.

@@ -1,0 +1,330 @@
+#include "ElemRecords.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hostapp {
+
+namespace {
+
+API_Coord Pt(const std::array<double, 2>& p) { return {p[0], p[1]}; }
+std::array<double, 2> Arr(const API_Coord& c) { return {c.x, c.y}; }
+
+const ElementRec* OwnerWall(const ElementRec& opening)
+{
+    const API_Guid& owner = opening.rec.header.typeID == API_WindowID ? opening.rec.window.owner
+                                                                     : opening.rec.door.owner;
+    return Application::Get().FindAnyElement(owner);
+}
+
+// A rectangle along the segment a-b, from `left` to the left of it to `right` to the right.
+void BandAlong(const API_Coord& a, const API_Coord& b, double left, double right, std::vector<API_Coord>& out)
+{
+    double dx = b.x - a.x, dy = b.y - a.y;
+    double len = std::hypot(dx, dy);
+    double ux = len < 1e-9 ? 1.0 : dx / len, uy = len < 1e-9 ? 0.0 : dy / len;
+    double lx = -uy, ly = ux;  // left normal
+    out = {{a.x - lx * right, a.y - ly * right},
+           {b.x - lx * right, b.y - ly * right},
+           {b.x + lx * left, b.y + ly * left},
+           {a.x + lx * left, a.y + ly * left}};
+}
+
+}  // namespace
+
+void RecordFromGeometry(ElementRec& e)
+{
+    const ElemGeometry& g = e.geometry;
+    API_Element& r = e.rec;
+    switch (r.header.typeID) {
+    case API_WallID:
+        if (g.points.size() >= 2) {
+            r.wall.begC = Pt(g.points[0]);
+            r.wall.endC = Pt(g.points[1]);
+        }
+        r.wall.thickness = g.thickness;
+        r.wall.height = g.height;
+        r.wall.bottomOffset = g.level;
+        break;
+    case API_SlabID:
+        r.slab.thickness = g.thickness;
+        r.slab.level = g.level;
+        r.slab.nCoords = int32_t(g.points.size()) + 1;
+        break;
+    case API_RoofID:
+        r.roof.planeRoof.levelHeight = g.level;
+        r.roof.planeRoof.thickness = g.thickness;
+        r.roof.polyRoof.levelHeight = g.level;
+        r.roof.polyRoof.thickness = g.thickness;
+        break;
+    case API_ColumnID:
+        if (!g.points.empty())
+            r.column.origoPos = Pt(g.points[0]);
+        r.column.coreWidth = r.column.coreDepth = g.thickness;
+        r.column.height = g.height;
+        r.column.bottomOffset = g.level;
+        r.column.axisRotationAngle = g.angle;
+        break;
+    case API_BeamID:
+        if (g.points.size() >= 2) {
+            r.beam.begC = Pt(g.points[0]);
+            r.beam.endC = Pt(g.points[1]);
+        }
+        r.beam.width = g.thickness;
+        r.beam.height = g.height;
+        r.beam.level = g.level;
+        break;
+    case API_WindowID:
+    case API_DoorID: {
+        // Windows and doors share their layout apart from the head's type.
+        API_WindowType& w = r.window;
+        if (!g.points.empty())
+            w.objLoc = g.points[0][0];
+        w.openingBase.width = g.thickness;
+        w.openingBase.height = g.height;
+        w.lower = g.level;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void GeometryFromRecord(ElementRec& e)
+{
+    ElemGeometry& g = e.geometry;
+    const API_Element& r = e.rec;
+    switch (r.header.typeID) {
+    case API_WallID:
+        g.points = {Arr(r.wall.begC), Arr(r.wall.endC)};
+        g.thickness = r.wall.thickness;
+        g.height = r.wall.height;
+        g.level = r.wall.bottomOffset;
+        break;
+    case API_SlabID:
+        g.thickness = r.slab.thickness;
+        g.level = r.slab.level;
+        break;
+    case API_RoofID:
+        g.level = r.roof.roofClass == API_PlaneRoofID ? r.roof.planeRoof.levelHeight : r.roof.polyRoof.levelHeight;
+        g.thickness = r.roof.roofClass == API_PlaneRoofID ? r.roof.planeRoof.thickness : r.roof.polyRoof.thickness;
+        break;
+    case API_ColumnID:
+        g.points = {Arr(r.column.origoPos)};
+        g.thickness = r.column.coreWidth;
+        g.height = r.column.height;
+        g.level = r.column.bottomOffset;
+        g.angle = r.column.axisRotationAngle;
+        break;
+    case API_BeamID:
+        g.points = {Arr(r.beam.begC), Arr(r.beam.endC)};
+        g.thickness = r.beam.width;
+        g.height = r.beam.height;
+        g.level = r.beam.level;
+        break;
+    case API_WindowID:
+    case API_DoorID:
+        g.points = {{r.window.objLoc, 0.0}};
+        g.thickness = r.window.openingBase.width;
+        g.height = r.window.openingBase.height;
+        g.level = r.window.lower;
+        break;
+    default:
+        break;
+    }
+}
+
+bool ElemOutline(const ElementRec& e, std::vector<API_Coord>& out)
+{
+    out.clear();
+    const API_Element& r = e.rec;
+    switch (r.header.typeID) {
+    case API_WallID: {
+        // The reference face lies `offset` to the left (right when flipped) of the line.
+        double o = r.wall.offset, t = r.wall.thickness;
+        double left = r.wall.flipped ? t - o : o;
+        double right = r.wall.flipped ? o : t - o;
+        BandAlong(r.wall.begC, r.wall.endC, left, right, out);
+        break;
+    }
+    case API_BeamID:
+        BandAlong(r.beam.begC, r.beam.endC, r.beam.width / 2, r.beam.width / 2, out);
+        break;
+    case API_SlabID:
+    case API_RoofID:
+        for (const auto& p : e.geometry.points)
+            out.push_back(Pt(p));
+        break;
+    case API_ColumnID: {
+        double c = std::cos(r.column.axisRotationAngle), s = std::sin(r.column.axisRotationAngle);
+        double hw = r.column.coreWidth / 2, hd = r.column.coreDepth / 2;
+        for (auto [u, v] : {std::pair{-hw, -hd}, {hw, -hd}, {hw, hd}, {-hw, hd}})
+            out.push_back({r.column.origoPos.x + u * c - v * s, r.column.origoPos.y + u * s + v * c});
+        break;
+    }
+    case API_WindowID:
+    case API_DoorID: {
+        const ElementRec* wall = OwnerWall(e);
+        if (wall == nullptr)
+            return false;
+        const API_WallType& w = wall->rec.wall;
+        double dx = w.endC.x - w.begC.x, dy = w.endC.y - w.begC.y;
+        double len = std::hypot(dx, dy);
+        if (len < 1e-9)
+            return false;
+        double half = r.window.openingBase.width / 2;
+        API_Coord a{w.begC.x + dx / len * (r.window.objLoc - half), w.begC.y + dy / len * (r.window.objLoc - half)};
+        API_Coord b{w.begC.x + dx / len * (r.window.objLoc + half), w.begC.y + dy / len * (r.window.objLoc + half)};
+        double o = w.offset, t = w.thickness;
+        BandAlong(a, b, w.flipped ? t - o : o, w.flipped ? o : t - o, out);
+        break;
+    }
+    default:
+        return false;
+    }
+    if (out.size() < 3) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+bool ElemBounds(const ElementRec& e, API_Box3D& box)
+{
+    std::vector<API_Coord> outline;
+    if (!ElemOutline(e, outline)) {
+        if (e.geometry.points.empty())
+            return false;
+        for (const auto& p : e.geometry.points)
+            outline.push_back(Pt(p));
+    }
+    box = {1e30, 1e30, 1e30, -1e30, -1e30, -1e30};
+    for (const auto& c : outline) {
+        box.xMin = std::min(box.xMin, c.x);
+        box.yMin = std::min(box.yMin, c.y);
+        box.xMax = std::max(box.xMax, c.x);
+        box.yMax = std::max(box.yMax, c.y);
+    }
+    const API_Element& r = e.rec;
+    double bottom = e.geometry.level, top = e.geometry.level + e.geometry.height;
+    if (r.header.typeID == API_SlabID || r.header.typeID == API_BeamID) {
+        // Slabs and beams hang below their top level.
+        double h = r.header.typeID == API_SlabID ? e.geometry.thickness : e.geometry.height;
+        bottom = e.geometry.level - h;
+        top = e.geometry.level;
+    } else if (r.header.typeID == API_RoofID) {
+        top = e.geometry.level + e.geometry.thickness;
+    }
+    box.zMin = bottom;
+    box.zMax = top;
+    return true;
+}
+
+namespace {
+
+struct NeigKind {
+    API_ElemTypeID type;
+    int32_t kind;
+};
+
+constexpr NeigKind kNeigKinds[] = {
+    {API_WallID, 1},        {API_ColumnID, 5},   {API_BeamID, 6},         {API_WindowID, 10},
+    {API_DoorID, 12},       {API_ObjectID, 13},  {API_LampID, 14},        {API_SlabID, 15},
+    {API_RoofID, 17},       {API_MeshID, 21},    {API_DimensionID, 27},   {API_RadialDimensionID, 28},
+    {API_LevelDimensionID, 29}, {API_AngleDimensionID, 31}, {API_TextID, 32}, {API_LabelID, 33},
+    {API_ZoneID, 34},       {API_HatchID, 38},   {API_LineID, 40},        {API_PolyLineID, 42},
+    {API_ArcID, 44},        {API_CircleID, 46},  {API_SplineID, 48},      {API_HotspotID, 50},
+    {API_CutPlaneID, 51},   {API_CameraID, 53},  {API_PictureID, 57},     {API_DetailID, 58},
+};
+
+}  // namespace
+
+int32_t NeigKindOfType(API_ElemTypeID type)
+{
+    for (const auto& k : kNeigKinds)
+        if (k.type == type)
+            return k.kind;
+    return 0;
+}
+
+API_ElemTypeID TypeOfNeigKind(int32_t kind)
+{
+    for (const auto& k : kNeigKinds)
+        if (k.kind == kind)
+            return k.type;
+    return API_ZombieElemID;
+}
+
+namespace {
+
+API_Coord Apply(const API_ActTranPars& t, const API_Coord& p)
+{
+    switch (t.typeID) {
+    case APIEdit_Drag:
+        return {p.x + t.theDisp.x, p.y + t.theDisp.y};
+    case APIEdit_Rotate: {
+        double c = std::cos(t.theAngle), s = std::sin(t.theAngle);
+        double x = p.x - t.theOrigo.x, y = p.y - t.theOrigo.y;
+        return {t.theOrigo.x + x * c - y * s, t.theOrigo.y + x * s + y * c};
+    }
+    case APIEdit_Mirror: {
+        double dx = t.theMirrorEnd.x - t.theMirrorBeg.x, dy = t.theMirrorEnd.y - t.theMirrorBeg.y;
+        double l2 = dx * dx + dy * dy;
+        if (l2 < 1e-18)
+            return p;
+        double k = ((p.x - t.theMirrorBeg.x) * dx + (p.y - t.theMirrorBeg.y) * dy) / l2;
+        double fx = t.theMirrorBeg.x + k * dx, fy = t.theMirrorBeg.y + k * dy;
+        return {2 * fx - p.x, 2 * fy - p.y};
+    }
+    default:
+        return p;
+    }
+}
+
+void ApplyTo(const API_ActTranPars& t, API_Coord& p) { p = Apply(t, p); }
+
+}  // namespace
+
+void TransformElement(ElementRec& e, const API_ActTranPars& t)
+{
+    API_Element& r = e.rec;
+    if (r.header.typeID == API_WindowID || r.header.typeID == API_DoorID) {
+        // An opening moves along its wall only: by the part of the drag along the wall.
+        const ElementRec* wall = OwnerWall(e);
+        if (t.typeID == APIEdit_Drag && wall != nullptr) {
+            double dx = wall->rec.wall.endC.x - wall->rec.wall.begC.x;
+            double dy = wall->rec.wall.endC.y - wall->rec.wall.begC.y;
+            double len = std::hypot(dx, dy);
+            if (len > 1e-9)
+                r.window.objLoc += (t.theDisp.x * dx + t.theDisp.y * dy) / len;
+        }
+        GeometryFromRecord(e);
+        return;
+    }
+    for (auto& p : e.geometry.points) {
+        API_Coord c = Apply(t, Pt(p));
+        p = Arr(c);
+    }
+    if (t.typeID == APIEdit_Rotate)
+        e.geometry.angle += t.theAngle;
+    if (t.typeID == APIEdit_Mirror) {
+        // Mirroring turns the outline's direction round; keep it counter-clockwise.
+        if (r.header.typeID == API_SlabID || r.header.typeID == API_RoofID)
+            std::reverse(e.geometry.points.begin(), e.geometry.points.end());
+        if (r.header.typeID == API_WallID)
+            r.wall.flipped = !r.wall.flipped;
+    }
+    if (r.header.typeID == API_RoofID) {
+        ApplyTo(t, r.roof.planeRoof.baseLine[0]);
+        ApplyTo(t, r.roof.planeRoof.baseLine[1]);
+        if (t.typeID == APIEdit_Mirror)
+            r.roof.planeRoof.posSign = !r.roof.planeRoof.posSign;
+        for (int32_t i = 0; i < r.roof.polyRoof.planeCount && i < kApiMaxRoofPlanes; ++i) {
+            ApplyTo(t, r.roof.polyRoof.pivotBeg[i]);
+            ApplyTo(t, r.roof.polyRoof.pivotEnd[i]);
+        }
+    }
+    RecordFromGeometry(e);
+}
+
+}  // namespace hostapp

@@ -1,0 +1,33 @@
+#pragma once
+// The typed element records and the placement the scenario and project files keep
+// (ElemGeometry) describe the same element; these keep them in step, and answer the
+// outline, bounds and neighbour kind of an element.
+
+#include <vector>
+
+#include "ApiElemGeometry.h"
+#include "ApiNotify.h"
+#include "ApiTypes.h"
+#include "HostApp.h"
+
+namespace hostapp {
+
+// Placement into the typed record (after the scenario placed or moved an element).
+void RecordFromGeometry(ElementRec& e);
+// The typed record into the placement (after the add-on changed the record).
+void GeometryFromRecord(ElementRec& e);
+
+// The element's plan outline, one closed contour without the closing vertex; false for
+// elements without an area (points, lines of zero width).
+bool ElemOutline(const ElementRec& e, std::vector<API_Coord>& outline);
+// The element's 3D box; false when it has no extent the host knows.
+bool ElemBounds(const ElementRec& e, API_Box3D& box);
+
+// Neighbour kind of a whole element of the type (0: the type has none), and back.
+int32_t NeigKindOfType(API_ElemTypeID type);
+API_ElemTypeID TypeOfNeigKind(int32_t kind);
+
+// Moves, rotates or mirrors an element's placement and record by the transformation.
+void TransformElement(ElementRec& e, const API_ActTranPars& tran);
+
+}  // namespace hostapp

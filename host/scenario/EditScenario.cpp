@@ -1,0 +1,412 @@
+// Scenario functions for editing as a user would: walls with windows and doors, roofs,
+// columns, beams, section elements; moving, rotating, mirroring, undo and redo; the
+// selection and the marquee.
+
+#include <lua.hpp>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ElemRecords.h"
+#include "GSGuid.h"
+#include "HostApp.h"
+#include "HostEdits.h"
+#include "HostUi.h"
+#include "Scenario.h"
+
+namespace hostapp {
+
+namespace {
+
+API_Guid CheckGuid(lua_State* L, int arg)
+{
+    API_Guid g;
+    if (!GS::StringToGuid(luaL_checkstring(L, arg), g))
+        luaL_argerror(L, arg, "not a GUID");
+    return g;
+}
+
+ElementRec& CheckElement(lua_State* L, int arg)
+{
+    API_Guid g = CheckGuid(L, arg);
+    ElementRec* e = Application::Get().FindElement(g);
+    if (e == nullptr)
+        luaL_error(L, "no element %s", GS::GuidToString(g).c_str());
+    return *e;
+}
+
+// One GUID or a table of them.
+std::vector<API_Guid> CheckGuids(lua_State* L, int arg)
+{
+    std::vector<API_Guid> r;
+    if (lua_isstring(L, arg)) {
+        r.push_back(CheckElement(L, arg).rec.header.guid);
+        return r;
+    }
+    luaL_checktype(L, arg, LUA_TTABLE);
+    for (size_t i = 1; i <= lua_objlen(L, arg); ++i) {
+        lua_rawgeti(L, arg, int(i));
+        r.push_back(CheckElement(L, lua_gettop(L)).rec.header.guid);
+        lua_pop(L, 1);
+    }
+    return r;
+}
+
+double Field(lua_State* L, int t, const char* key, double def)
+{
+    lua_getfield(L, t, key);
+    double v = lua_isnil(L, -1) ? def : luaL_checknumber(L, -1);
+    lua_pop(L, 1);
+    return v;
+}
+
+bool FieldBool(lua_State* L, int t, const char* key)
+{
+    lua_getfield(L, t, key);
+    bool v = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 1);
+    return v;
+}
+
+API_Coord CheckPoint(lua_State* L, int idx, const char* what)
+{
+    if (!lua_istable(L, idx))
+        luaL_error(L, "%s must be a point {x, y}", what);
+    double v[2];
+    for (int k = 0; k < 2; ++k) {
+        lua_rawgeti(L, idx, k + 1);
+        if (!lua_isnumber(L, -1))
+            luaL_error(L, "%s must be a point {x, y}", what);
+        v[k] = lua_tonumber(L, -1);
+        lua_pop(L, 1);
+    }
+    return {v[0], v[1]};
+}
+
+API_Coord FieldPoint(lua_State* L, int t, const char* key)
+{
+    lua_getfield(L, t, key);
+    if (lua_isnil(L, -1))
+        luaL_error(L, "missing field '%s'", key);
+    API_Coord p = CheckPoint(L, lua_gettop(L), key);
+    lua_pop(L, 1);
+    return p;
+}
+
+std::vector<API_Coord> CheckPoints(lua_State* L, int idx, const char* what)
+{
+    std::vector<API_Coord> pts;
+    if (!lua_istable(L, idx))
+        luaL_error(L, "%s must be a list of points", what);
+    for (size_t i = 1; i <= lua_objlen(L, idx); ++i) {
+        lua_rawgeti(L, idx, int(i));
+        pts.push_back(CheckPoint(L, lua_gettop(L), what));
+        lua_pop(L, 1);
+    }
+    return pts;
+}
+
+ElementRec& NewElement(lua_State* L, API_ElemTypeID type, int t)
+{
+    int floor = int(Field(L, t, "floor", 0));
+    int layer = int(Field(L, t, "layer", 1));
+    API_Guid g = Application::Get().AddElement(type, int16_t(floor), int16_t(layer));
+    return *Application::Get().FindElement(g);
+}
+
+int Placed(lua_State* L, ElementRec& e)
+{
+    API_Guid g = e.rec.header.guid;
+    HostEdits::Get().Place(g);
+    lua_pushstring(L, GS::GuidToString(g).c_str());
+    return 1;
+}
+
+int PlaceOpening(lua_State* L, API_ElemTypeID type)
+{
+    luaL_checktype(L, 1, LUA_TTABLE);
+    lua_getfield(L, 1, "wall");
+    ElementRec& wall = CheckElement(L, lua_gettop(L));
+    lua_pop(L, 1);
+    if (wall.rec.header.typeID != API_WallID)
+        return luaL_error(L, "a %s needs a wall", type == API_WindowID ? "window" : "door");
+    API_Guid wallGuid = wall.rec.header.guid;
+    int16_t floor = wall.rec.header.floorInd;
+    ElementRec& e = NewElement(L, type, 1);
+    e.rec.header.floorInd = floor;
+    API_WindowType& w = e.rec.window;  // doors share the layout
+    w.owner = wallGuid;
+    e.geometry.points = {{Field(L, 1, "at", 1.0), 0.0}};
+    e.geometry.thickness = Field(L, 1, "width", type == API_WindowID ? 1.2 : 0.9);
+    e.geometry.height = Field(L, 1, "height", type == API_WindowID ? 1.2 : 2.1);
+    e.geometry.level = Field(L, 1, "sill", type == API_WindowID ? 0.9 : 0.0);
+    w.openingBase.libInd = int32_t(Field(L, 1, "libInd", 0));
+    if (FieldBool(L, 1, "wallEnd"))
+        e.rec.header.variationID = APIVarId_WallEnd;
+    return Placed(L, e);
+}
+
+int L_PlaceWindow(lua_State* L) { return PlaceOpening(L, API_WindowID); }
+int L_PlaceDoor(lua_State* L) { return PlaceOpening(L, API_DoorID); }
+
+int L_PlaceRoof(lua_State* L)
+{
+    luaL_checktype(L, 1, LUA_TTABLE);
+    lua_getfield(L, 1, "polygon");
+    std::vector<API_Coord> poly = CheckPoints(L, lua_gettop(L), "polygon");
+    lua_pop(L, 1);
+    if (poly.size() < 3)
+        return luaL_error(L, "a roof needs a polygon of at least three points");
+    ElementRec& e = NewElement(L, API_RoofID, 1);
+    for (const auto& p : poly)
+        e.geometry.points.push_back({p.x, p.y});
+    e.geometry.thickness = Field(L, 1, "thickness", 0.3);
+    e.geometry.level = Field(L, 1, "level", 0.0);
+    API_RoofType& r = e.rec.roof;
+    lua_getfield(L, 1, "planes");
+    if (lua_isnil(L, -1)) {
+        r.roofClass = API_PlaneRoofID;
+        r.planeRoof.angle = Field(L, 1, "angle", M_PI / 4);
+        r.planeRoof.baseLine[0] = poly[0];
+        r.planeRoof.baseLine[1] = poly[1];
+        r.planeRoof.posSign = true;
+    } else {
+        int planes = lua_gettop(L);
+        r.roofClass = API_PolyRoofID;
+        r.polyRoof.mainAngle = Field(L, 1, "angle", M_PI / 4);
+        r.polyRoof.levelNum = Field(L, 1, "levels", 1) != 0 ? 1 : 0;
+        size_t n = lua_objlen(L, planes);
+        if (n == 0 || n > size_t(kApiMaxRoofPlanes))
+            return luaL_error(L, "a multi-plane roof has 1 to %d planes", kApiMaxRoofPlanes);
+        r.polyRoof.planeCount = int32_t(n);
+        for (size_t i = 0; i < n; ++i) {
+            lua_rawgeti(L, planes, int(i + 1));
+            int pl = lua_gettop(L);
+            luaL_checktype(L, pl, LUA_TTABLE);
+            r.polyRoof.planeAngles[i] = Field(L, pl, "angle", r.polyRoof.mainAngle);
+            r.polyRoof.pivotBeg[i] = FieldPoint(L, pl, "from");
+            r.polyRoof.pivotEnd[i] = FieldPoint(L, pl, "to");
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
+    return Placed(L, e);
+}
+
+int L_PlaceColumn(lua_State* L)
+{
+    luaL_checktype(L, 1, LUA_TTABLE);
+    API_Coord pos = FieldPoint(L, 1, "pos");
+    ElementRec& e = NewElement(L, API_ColumnID, 1);
+    e.geometry.points = {{pos.x, pos.y}};
+    e.geometry.thickness = Field(L, 1, "size", 0.3);
+    e.geometry.height = Field(L, 1, "height", 2.7);
+    e.geometry.level = Field(L, 1, "level", 0.0);
+    e.geometry.angle = Field(L, 1, "angle", 0.0);
+    return Placed(L, e);
+}
+
+int L_PlaceBeam(lua_State* L)
+{
+    luaL_checktype(L, 1, LUA_TTABLE);
+    API_Coord a = FieldPoint(L, 1, "from"), b = FieldPoint(L, 1, "to");
+    ElementRec& e = NewElement(L, API_BeamID, 1);
+    e.geometry.points = {{a.x, a.y}, {b.x, b.y}};
+    e.geometry.thickness = Field(L, 1, "width", 0.2);
+    e.geometry.height = Field(L, 1, "height", 0.4);
+    e.geometry.level = Field(L, 1, "level", 2.7);
+    return Placed(L, e);
+}
+
+// The element of a section window that shows a model element.
+int L_PlaceSection(lua_State* L)
+{
+    ElementRec& parent = CheckElement(L, 1);
+    API_ElemTypeID parentType = parent.rec.header.typeID;
+    API_Guid parentGuid = parent.rec.header.guid;
+    lua_settop(L, 1);
+    lua_newtable(L);
+    ElementRec& e = NewElement(L, API_SectElemID, 2);
+    e.rec.sectElem.parentID = parentType;
+    e.rec.sectElem.parentGuid = parentGuid;
+    return Placed(L, e);
+}
+
+// Record fields the user sets in the wall's settings: offset, flipped.
+int L_SetWall(lua_State* L)
+{
+    ElementRec& e = CheckElement(L, 1);
+    luaL_checktype(L, 2, LUA_TTABLE);
+    if (e.rec.header.typeID != API_WallID)
+        return luaL_error(L, "set_wall: not a wall");
+    API_Element before = e.rec;
+    e.rec.wall.offset = Field(L, 2, "offset", e.rec.wall.offset);
+    lua_getfield(L, 2, "flipped");
+    if (!lua_isnil(L, -1))
+        e.rec.wall.flipped = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 1);
+    e.geometry.thickness = Field(L, 2, "thickness", e.geometry.thickness);
+    RecordFromGeometry(e);
+    Application::Get().TouchElement(e);
+    HostEdits::Get().Changed(e.rec.header.guid, before);
+    return 0;
+}
+
+int L_Move(lua_State* L)
+{
+    std::vector<API_Guid> g = CheckGuids(L, 1);
+    API_ActTranPars t{};
+    t.typeID = APIEdit_Drag;
+    t.theDisp = {luaL_checknumber(L, 2), luaL_checknumber(L, 3), 0.0};
+    HostEdits::Get().Transform(g, t);
+    return 0;
+}
+
+int L_Rotate(lua_State* L)
+{
+    std::vector<API_Guid> g = CheckGuids(L, 1);
+    API_ActTranPars t{};
+    t.typeID = APIEdit_Rotate;
+    t.theOrigo = CheckPoint(L, 2, "centre");
+    t.theAngle = luaL_checknumber(L, 3);
+    HostEdits::Get().Transform(g, t);
+    return 0;
+}
+
+int L_Mirror(lua_State* L)
+{
+    std::vector<API_Guid> g = CheckGuids(L, 1);
+    API_ActTranPars t{};
+    t.typeID = APIEdit_Mirror;
+    t.theMirrorBeg = CheckPoint(L, 2, "mirror line start");
+    t.theMirrorEnd = CheckPoint(L, 3, "mirror line end");
+    HostEdits::Get().Transform(g, t);
+    return 0;
+}
+
+int L_Undo(lua_State* L)
+{
+    lua_pushboolean(L, HostEdits::Get().Undo());
+    return 1;
+}
+
+int L_Redo(lua_State* L)
+{
+    lua_pushboolean(L, HostEdits::Get().Redo());
+    return 1;
+}
+
+int L_Select(lua_State* L)
+{
+    std::vector<API_Guid> g = CheckGuids(L, 1);
+    if (!lua_toboolean(L, 2))
+        HostEdits::Get().ClearSelection();
+    HostEdits::Get().Select(g, true);
+    return 0;
+}
+
+int L_Deselect(lua_State* L)
+{
+    if (lua_isnoneornil(L, 1))
+        HostEdits::Get().ClearSelection();
+    else
+        HostEdits::Get().Select(CheckGuids(L, 1), false);
+    return 0;
+}
+
+int L_Selection(lua_State* L)
+{
+    lua_newtable(L);
+    int i = 0;
+    for (const auto& g : HostEdits::Get().Selection()) {
+        lua_pushstring(L, GS::GuidToString(g).c_str());
+        lua_rawseti(L, -2, ++i);
+    }
+    return 1;
+}
+
+int L_SetMarquee(lua_State* L)
+{
+    Marquee m;
+    if (!lua_isnoneornil(L, 1)) {
+        luaL_checktype(L, 1, LUA_TTABLE);
+        lua_getfield(L, 1, "polygon");
+        if (!lua_isnil(L, -1)) {
+            m.kind = API_MarqueePoly;
+            m.coords = CheckPoints(L, lua_gettop(L), "polygon");
+            if (m.coords.size() < 3)
+                return luaL_error(L, "a polygon marquee needs at least three points");
+        }
+        lua_pop(L, 1);
+        if (m.kind == API_SelEmpty) {
+            API_Coord a = FieldPoint(L, 1, "min"), b = FieldPoint(L, 1, "max");
+            m.box = {a.x, a.y, b.x, b.y};
+            lua_getfield(L, 1, "angle");
+            m.kind = lua_isnil(L, -1) ? API_MarqueeHorBox : API_MarqueeRotBox;
+            m.angle = lua_isnil(L, -1) ? 0.0 : luaL_checknumber(L, -1);
+            lua_pop(L, 1);
+        }
+    }
+    HostEdits::Get().SetMarquee(m);
+    return 0;
+}
+
+int L_ShownIn3D(lua_State* L)
+{
+    lua_pushinteger(L, HostEdits::Get().ShownIn3DCount());
+    return 1;
+}
+
+int L_Zoom(lua_State* L)
+{
+    API_Box& z = HostEdits::Get().Zoom();
+    if (!lua_isnoneornil(L, 1)) {
+        luaL_checktype(L, 1, LUA_TTABLE);
+        API_Coord a = FieldPoint(L, 1, "min"), b = FieldPoint(L, 1, "max");
+        if (!(b.x > a.x && b.y > a.y))
+            return luaL_error(L, "zoom: max must lie above and right of min");
+        z = {a.x, a.y, b.x, b.y};
+    }
+    lua_newtable(L);
+    const std::pair<const char*, double> f[] = {{"xmin", z.xMin}, {"ymin", z.yMin}, {"xmax", z.xMax}, {"ymax", z.yMax}};
+    for (const auto& [k, v] : f) {
+        lua_pushnumber(L, v);
+        lua_setfield(L, -2, k);
+    }
+    lua_pushinteger(L, HostEdits::Get().Redraws());
+    lua_setfield(L, -2, "redraws");
+    return 1;
+}
+
+int L_UndoDepth(lua_State* L)
+{
+    lua_pushinteger(L, lua_Integer(HostEdits::Get().UndoDepth()));
+    lua_pushinteger(L, lua_Integer(HostEdits::Get().RedoDepth()));
+    return 2;
+}
+
+const bool registered = [] {
+    Scenario::AddRegistrar([](lua_State* L) {
+        const luaL_Reg fns[] = {
+            {"place_window", L_PlaceWindow}, {"place_door", L_PlaceDoor},   {"place_roof", L_PlaceRoof},
+            {"place_column", L_PlaceColumn}, {"place_beam", L_PlaceBeam},   {"place_section", L_PlaceSection},
+            {"set_wall", L_SetWall},         {"move", L_Move},              {"rotate", L_Rotate},
+            {"mirror", L_Mirror},            {"undo", L_Undo},              {"redo", L_Redo},
+            {"select", L_Select},            {"deselect", L_Deselect},      {"selection", L_Selection},
+            {"set_marquee", L_SetMarquee},   {"shown_in_3d", L_ShownIn3D},  {"undo_depth", L_UndoDepth},
+            {"zoom", L_Zoom},
+        };
+        lua_getglobal(L, "wox");
+        for (const auto& f : fns) {
+            lua_pushcfunction(L, f.func);
+            lua_setfield(L, -2, f.name);
+        }
+        lua_pop(L, 1);
+    });
+    return true;
+}();
+
+}  // namespace
+
+}  // namespace hostapp

@@ -1,0 +1,178 @@
+// The host's edits: undoable commands, project files keeping the new records, element lists
+// by database and filters, and the plane decomposition of roofs.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ElemRecords.h"
+#include "GSRoot.h"
+#include "HostApp.h"
+#include "HostEdits.h"
+#include "HostFixture.h"
+#include "HostUi.h"
+#include "ProjectFile.h"
+#include "shell/ApiForward.h"
+
+namespace {
+
+using hostapp::Application;
+using hostapp::HostEdits;
+
+class HostEditsTest : public woxtest::HostFixture {
+protected:
+    API_Guid Slab(double x)
+    {
+        API_Guid g = Application::Get().AddElement(API_SlabID);
+        Application::Get().FindElement(g)->geometry = {{{x, 0}, {x + 1, 0}, {x + 1, 1}}, 0.2, 0, 0, 0};
+        HostEdits::Get().Place(g);
+        return g;
+    }
+};
+
+struct CommandData {
+    API_Guid a, b;
+    bool fail = false;
+};
+
+GSErrCode MoveBothAndDeleteOne(void* p)
+{
+    auto* d = static_cast<CommandData*>(p);
+    API_Element e{}, mask{};
+    e.header.guid = d->a;
+    ACAPI_Element_Get(&e);
+    e.slab.level = 1.5;
+    std::memset(&mask.slab.level, 0xFF, sizeof mask.slab.level);
+    if (GSErrCode err = ACAPI_Element_Change(&e, &mask, nullptr, 0, false))
+        return err;
+    API_Elem_Head heads[1];
+    heads[0].guid = d->b;
+    API_Elem_Head* p0 = heads;
+    if (GSErrCode err = ACAPI_Element_Delete(&p0, 1))
+        return err;
+    if (d->fail)
+        throw std::runtime_error("command failed");
+    return NoError;
+}
+
+TEST_F(HostEditsTest, UndoableCommandIsOneStepAndUndoRestoresTheModel)
+{
+    CommandData d{Slab(0), Slab(2)};
+    size_t steps = HostEdits::Get().UndoDepth();
+    ASSERT_EQ(ACAPI_CallUndoableCommand("Woxbuilder", &MoveBothAndDeleteOne, &d), NoError);
+    EXPECT_EQ(HostEdits::Get().UndoDepth(), steps + 1);
+    EXPECT_EQ(Application::Get().FindElement(d.b), nullptr);
+    EXPECT_DOUBLE_EQ(Application::Get().FindElement(d.a)->geometry.level, 1.5);
+    ASSERT_TRUE(HostEdits::Get().Undo());
+    EXPECT_NE(Application::Get().FindElement(d.b), nullptr);
+    EXPECT_DOUBLE_EQ(Application::Get().FindElement(d.a)->geometry.level, 0.0);
+    EXPECT_DOUBLE_EQ(Application::Get().FindElement(d.a)->rec.slab.level, 0.0);
+}
+
+TEST_F(HostEditsTest, ExceptionInsideACommandComesAfterTheStepEnds)
+{
+    CommandData d{Slab(0), Slab(2), true};
+    size_t steps = HostEdits::Get().UndoDepth();
+    EXPECT_THROW(ACAPI_CallUndoableCommand("Woxbuilder", &MoveBothAndDeleteOne, &d), std::runtime_error);
+    EXPECT_FALSE(HostEdits::Get().InUndoableCommand());
+    ASSERT_EQ(HostEdits::Get().UndoDepth(), steps + 1);  // what it did is one step the user can undo
+    ASSERT_TRUE(HostEdits::Get().Undo());
+    EXPECT_NE(Application::Get().FindElement(d.b), nullptr);
+}
+
+TEST_F(HostEditsTest, ProjectFileKeepsWallsOpeningsAndRoofs)
+{
+    Application& app = Application::Get();
+    API_Guid wall = app.AddElement(API_WallID);
+    hostapp::ElementRec* w = app.FindElement(wall);
+    w->geometry = {{{0, 0}, {5, 0}}, 0.25, 2.5, 0.1, 0};
+    w->rec.wall.offset = 0.05;
+    w->rec.wall.flipped = true;
+    HostEdits::Get().Place(wall);
+    API_Guid door = app.AddElement(API_DoorID);
+    app.FindElement(door)->rec.door.owner = wall;
+    app.FindElement(door)->geometry = {{{2, 0}}, 0.9, 2.1, 0, 0};
+    HostEdits::Get().Place(door);
+    API_Guid roof = app.AddElement(API_RoofID);
+    hostapp::ElementRec* r = app.FindElement(roof);
+    r->geometry = {{{0, 0}, {5, 0}, {5, 4}, {0, 4}}, 0.3, 2.5, 2.6, 0};
+    r->rec.roof.roofClass = API_PolyRoofID;
+    r->rec.roof.polyRoof.planeCount = 2;
+    r->rec.roof.polyRoof.planeAngles[1] = 0.7;
+    HostEdits::Get().Place(roof);
+    ASSERT_EQ(ACAPI_Element_Link(&door, &wall, 7, 123456789012345), NoError);
+    ASSERT_EQ(ACAPI_ElementLink_Create(&roof, &wall, 2), NoError);
+    std::string json = hostapp::ProjectToJson(), error;
+    app.NewProject();
+    ASSERT_TRUE(hostapp::ProjectFromJson(json, error)) << error;
+    EXPECT_EQ(hostapp::ProjectToJson(), json);
+    EXPECT_TRUE(app.FindElement(wall)->rec.wall.flipped);
+    EXPECT_DOUBLE_EQ(app.FindElement(wall)->rec.wall.thickness, 0.25);
+    EXPECT_EQ(app.FindElement(door)->rec.door.owner, wall);
+    EXPECT_DOUBLE_EQ(app.FindElement(roof)->rec.roof.polyRoof.planeAngles[1], 0.7);
+    uint32_t flags = 0;
+    int64_t data = 0;
+    ASSERT_EQ(ACAPI_Element_GetLinkFlags(&door, &wall, &flags, &data), NoError);
+    EXPECT_EQ(data, 123456789012345);
+    ASSERT_EQ(ACAPI_ElementLink_GetLinkFlags(&roof, &wall, &flags), NoError);
+    EXPECT_EQ(flags, 2u);
+    // A link to no GUID is refused with the field named.
+    std::string bad = json;
+    size_t at = bad.find("\"to\": \"");
+    ASSERT_NE(at, std::string::npos);
+    bad.replace(at + 7, 36, "00000000-0000-0000-0000-000000000000");
+    EXPECT_FALSE(hostapp::ProjectFromJson(bad, error));
+    EXPECT_NE(error.find("links[0].to"), std::string::npos) << error;
+}
+
+class PlaneCollector : public API_ElementDecomposerInterface {
+public:
+    GSErrCode GeneratePartElement(const API_Guid&, const API_Element& part) override
+    {
+        angles.push_back(part.roof.roofClass == API_PlaneRoofID ? part.roof.planeRoof.angle : -1);
+        return NoError;
+    }
+    std::vector<double> angles;
+};
+
+TEST_F(HostEditsTest, MultiPlaneRoofDecomposesIntoPlaneRoofs)
+{
+    API_Guid roof = Application::Get().AddElement(API_RoofID);
+    API_RoofType& r = Application::Get().FindElement(roof)->rec.roof;
+    r.roofClass = API_PolyRoofID;
+    r.polyRoof.planeCount = 2;
+    r.polyRoof.planeAngles[0] = 0.5;
+    r.polyRoof.planeAngles[1] = 0.6;
+    PlaneCollector c;
+    API_Elem_Head h{};
+    h.guid = roof;
+    ASSERT_EQ(ACAPI_Element_Decompose(&h, &c), NoError);
+    EXPECT_EQ(c.angles, (std::vector<double>{0.5, 0.6}));
+    r.roofClass = API_PlaneRoofID;
+    r.planeRoof.angle = 0.3;
+    c.angles.clear();
+    ASSERT_EQ(ACAPI_Element_Decompose(&h, &c), NoError);
+    EXPECT_EQ(c.angles, (std::vector<double>{0.3}));
+}
+
+TEST_F(HostEditsTest, ElementListsByDatabase)
+{
+    API_Guid slab = Slab(0);
+    API_Guid sect = Application::Get().AddElement(API_SectElemID);
+    auto list = [](API_ElemTypeID type) {
+        GSHandle h = nullptr;
+        EXPECT_EQ(ACAPI_Element_GetElemList(type, &h, 0, 0), NoError);
+        size_t n = size_t(BMGetHandleSize(h)) / sizeof(API_Guid);
+        std::vector<API_Guid> r(reinterpret_cast<API_Guid*>(*h), reinterpret_cast<API_Guid*>(*h) + n);
+        BMKillHandle(&h);
+        return r;
+    };
+    EXPECT_EQ(list(API_ZombieElemID), (std::vector<API_Guid>{slab}));
+    hostapp::HostUi::Get().SetCurrentDatabaseType(APIWind_SectionID);
+    EXPECT_EQ(list(API_ZombieElemID), (std::vector<API_Guid>{sect}));
+}
+
+}  // namespace

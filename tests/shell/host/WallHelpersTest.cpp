@@ -1,0 +1,218 @@
+// Wall faces, a wall's openings, plane roofs, deleting on hidden layers and wall relations.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "ApiAttributes.h"
+#include "HostApp.h"
+#include "HostEdits.h"
+#include "HostFixture.h"
+#include "shell/AcadException.h"
+#include "shell/ApiForward.h"
+#include "shell/host/WallHelpers.h"
+
+namespace {
+
+using hostapp::Application;
+using hostapp::HostEdits;
+
+class WallHelpers : public woxtest::HostFixture {
+protected:
+    API_Guid Wall(double x1, double y1, double x2, double y2, int16_t floor = 0, double level = 0,
+                  double height = 2.7, int16_t layer = 1)
+    {
+        API_Guid g = Application::Get().AddElement(API_WallID, floor, layer);
+        Application::Get().FindElement(g)->geometry = {{{x1, y1}, {x2, y2}}, 0.3, height, level, 0};
+        HostEdits::Get().Place(g);
+        return g;
+    }
+    API_Guid Opening(API_ElemTypeID type, const API_Guid& wall, double at)
+    {
+        API_Guid g = Application::Get().AddElement(type);
+        hostapp::ElementRec* e = Application::Get().FindElement(g);
+        e->rec.window.owner = wall;
+        e->geometry = {{{at, 0}}, 1.0, 1.2, 0.9, 0};
+        HostEdits::Get().Place(g);
+        return g;
+    }
+    static API_WallType Rec(const API_Guid& g) { return Application::Get().FindElement(g)->rec.wall; }
+};
+
+TEST_F(WallHelpers, FacePoints)
+{
+    struct Case {
+        bool flipped;
+        double ax, ay, bx, by;  // zero-length wall when ax is NAN
+    } cases[] = {{false, 2, -0.2, 2, 0.1}, {true, 2, -0.1, 2, 0.2}};
+    API_WallType w{};
+    w.endC = {4, 0};
+    w.thickness = 0.3;
+    w.offset = 0.1;
+    for (const auto& c : cases) {
+        w.flipped = c.flipped;
+        API_Coord a, b;
+        WallFacePointsAt({2, 0}, &a, &b, w);
+        EXPECT_NEAR(a.x, c.ax, 1e-12);
+        EXPECT_NEAR(a.y, c.ay, 1e-12);
+        EXPECT_NEAR(b.x, c.bx, 1e-12);
+        EXPECT_NEAR(b.y, c.by, 1e-12);
+        WallFacePointsAtDist(2, &a, nullptr, w);
+        EXPECT_NEAR(a.y, c.ay, 1e-12);
+    }
+    API_Coord r1, r2, o1, o2;
+    w.flipped = false;
+    WallFaceSegment(1, 3, &r1, &r2, &o1, &o2, w);
+    EXPECT_NEAR(r1.y, 0.1, 1e-12);  // the face at the offset
+    EXPECT_NEAR(o2.x, 3.0, 1e-12);
+    EXPECT_NEAR(o2.y, -0.2, 1e-12);
+    w.endC = w.begC;  // zero length: both face points are the point itself
+    API_Coord a, b;
+    WallFacePointsAt({1, 1}, &a, &b, w);
+    EXPECT_EQ(a.x, 1.0);
+    EXPECT_EQ(b.y, 1.0);
+}
+
+TEST_F(WallHelpers, OpeningLists)
+{
+    API_Guid wall = Wall(0, 0, 6, 0);
+    API_Guid w1 = Opening(API_WindowID, wall, 1), w2 = Opening(API_WindowID, wall, 3);
+    Opening(API_WindowID, Wall(0, 5, 6, 5), 1);  // another wall's window
+    WallOpeningList list;
+    EXPECT_EQ(list.LoadFromWall(Rec(wall), API_DoorID), 0);
+    EXPECT_EQ(list.Type(), API_DoorID);
+    EXPECT_EQ(list.Count(), 0u);
+    ASSERT_EQ(list.LoadFromWall(Rec(wall), API_WindowID), 2);
+    EXPECT_EQ(list.GetGuid(0), w1);
+    EXPECT_EQ(list.GetGuid(1), w2);
+    EXPECT_EQ(list.GetGuid(2), APINULLGuid);
+    API_Element e;
+    ASSERT_EQ(list.GetElem(1, e), NoError);
+    EXPECT_DOUBLE_EQ(e.window.objLoc, 3.0);
+    EXPECT_EQ(list.GetElem(2, e), APIERR_BADINDEX);
+}
+
+TEST_F(WallHelpers, PlaneRoofOnly)
+{
+    API_Element roof{};
+    roof.roof.roofClass = API_PlaneRoofID;
+    roof.roof.planeRoof.angle = 0.5;
+    EXPECT_EQ(GetPlaneRoofX(roof).angle, 0.5);
+    roof.roof.roofClass = API_PolyRoofID;
+    try {
+        GetPlaneRoofX(roof);
+        FAIL() << "no exception";
+    } catch (const vx::CAcadException& e) {
+        EXPECT_EQ(e.ErrCode(), APIERR_GENERAL);
+        EXPECT_EQ(std::string(e.what()), "Unsupported roof type\n\nAPIERR_GENERAL");
+    }
+}
+
+TEST_F(WallHelpers, DeleteOnHiddenLayerShowsItForTheDeletion)
+{
+    API_Attribute layer{};
+    layer.header.typeID = API_LayerID;
+    layer.header.index = 2;
+    ASSERT_EQ(ACAPI_Attribute_Get(&layer), NoError);
+    layer.header.flags |= APILay_Hidden;
+    ASSERT_EQ(ACAPI_Attribute_Modify(&layer, nullptr), NoError);
+    API_Guid wall = Wall(0, 0, 4, 0, 0, 0, 2.7, 2);
+    EXPECT_EQ(DeleteElemUnhidden(Application::Get().FindElement(wall)->rec.header), NoError);
+    EXPECT_EQ(Application::Get().FindElement(wall), nullptr);
+    ASSERT_EQ(ACAPI_Attribute_Get(&layer), NoError);
+    EXPECT_NE(layer.header.flags & APILay_Hidden, 0);
+}
+
+// Stories three metres apart, as a host's story information would give them.
+class TestRelations : public vx::CAcadWallRelationHandler {
+protected:
+    double StoryLevelX(int16_t story) override { return story * 3.0; }
+};
+
+std::string Lists(const API_WallRelation& r, const API_Guid& other)
+{
+    std::string s;
+    const std::pair<API_WallPart**, int32_t> lists[] = {
+        {r.conBeg, r.nConBeg}, {r.conEnd, r.nConEnd}, {r.conRef, r.nConRef}, {r.conOnRef, r.nConOnRef},
+        {r.conCross, r.nConCross}};
+    for (int k = 0; k < 5; ++k)
+        for (int32_t i = 0; i < lists[k].second; ++i)
+            if ((*lists[k].first)[i].guid == other)
+                s += std::to_string(k + 1) + ":" + std::to_string((*lists[k].first)[i].endFlag) + " ";
+    return s;
+}
+
+TEST_F(WallHelpers, WallRelations)
+{
+    struct Case {
+        const char* name;
+        double a[4], b[4];
+        int16_t floorB;
+        double levelB;
+        const char* ab;  // what wall a lists of b
+        const char* ba;
+    } cases[] = {
+        {"end to end", {0, 0, 4, 0}, {4, 0, 8, 0}, 0, 0, "2:1 ", "1:0 "},
+        {"end points meet", {0, 0, 4, 0}, {8, 0, 4, 0}, 0, 0, "2:0 ", "2:0 "},
+        {"corner", {0, 0, 4, 0}, {4, 0, 4, 3}, 0, 0, "2:1 ", "1:0 "},
+        {"T junction", {2, 0, 2, 3}, {0, 0, 4, 0}, 0, 0, "3:1 ", "4:1 "},
+        {"crossing", {0, 0, 4, 0}, {2, -1, 2, 1}, 0, 0, "5:1 ", "5:1 "},
+        {"apart", {0, 0, 4, 0}, {5, -1, 5, 1}, 0, 0, "", ""},
+        {"other story", {0, 0, 4, 0}, {4, 0, 8, 0}, 1, 0, "", ""},
+        {"above it", {0, 0, 4, 0}, {4, 0, 8, 0}, 0, 2.7, "", ""},
+        {"overlapping heights", {0, 0, 4, 0}, {4, 0, 8, 0}, 0, 2.0, "2:1 ", "1:0 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Application::Get().NewProject();
+        API_Guid a = Wall(c.a[0], c.a[1], c.a[2], c.a[3]);
+        API_Guid b = Wall(c.b[0], c.b[1], c.b[2], c.b[3], c.floorB, c.levelB - 3.0 * c.floorB);
+        TestRelations rel;
+        API_WallRelation r;
+        ASSERT_EQ(rel.GetWallRelations(a, r), NoError);
+        EXPECT_EQ(Lists(r, b), c.ab);
+        ACAPI_DisposeWallRelationHdls(&r);
+        ASSERT_EQ(rel.GetWallRelations(b, r), NoError);
+        EXPECT_EQ(Lists(r, a), c.ba);
+        ACAPI_DisposeWallRelationHdls(&r);
+    }
+}
+
+TEST_F(WallHelpers, RelationsRebuildForNewWallsAndFilterHiddenOnes)
+{
+    API_Guid a = Wall(0, 0, 4, 0);
+    TestRelations rel;
+    API_WallRelation r;
+    ASSERT_EQ(rel.GetWallRelations(a, r), NoError);
+    EXPECT_EQ(r.nConEnd, 0);
+    EXPECT_EQ(r.conEnd, nullptr);
+    API_Guid b = Wall(4, 0, 8, 0, 0, 0, 2.7, 2);  // the map is rebuilt only for a missing wall
+    ASSERT_EQ(rel.GetWallRelations(b, r), NoError);
+    EXPECT_EQ(Lists(r, a), "1:0 ");
+    ACAPI_DisposeWallRelationHdls(&r);
+    ASSERT_EQ(rel.GetWallRelations(a, r), NoError);
+    EXPECT_EQ(r.nConEnd, 1);
+    API_Attribute layer{};
+    layer.header.typeID = API_LayerID;
+    layer.header.index = 2;
+    ASSERT_EQ(ACAPI_Attribute_Get(&layer), NoError);
+    layer.header.flags |= APILay_Hidden;
+    ASSERT_EQ(ACAPI_Attribute_Modify(&layer, nullptr), NoError);
+    rel.FilterWallRelations(r);
+    EXPECT_EQ(r.nConEnd, 0);
+    ACAPI_DisposeWallRelationHdls(&r);
+    API_Guid none{};
+    none.time_low = 77;
+    EXPECT_EQ(rel.GetWallRelations(none, r), APIERR_BADINDEX);
+}
+
+TEST_F(WallHelpers, BaseRelationHandlerNeedsStories)
+{
+    API_Guid a = Wall(0, 0, 4, 0);
+    vx::CAcadWallRelationHandler rel;
+    API_WallRelation r;
+    EXPECT_THROW(rel.GetWallRelations(a, r), std::runtime_error);
+}
+
+}  // namespace
