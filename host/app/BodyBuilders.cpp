@@ -50,8 +50,23 @@ struct WallOpening {
     double height = 0.0;
 };
 
-// Window and door records do not exist in this host yet, so walls have no openings.
-std::vector<WallOpening> CollectWallOpenings(Application&, const ElementRec&) { return {}; }
+// The live windows and doors whose owner is the wall.
+std::vector<WallOpening> CollectWallOpenings(Application& app, const ElementRec& wall)
+{
+    std::vector<WallOpening> out;
+    for (const ElementRec& e : app.AllElements()) {
+        if (e.deleted)
+            continue;
+        const API_ElemTypeID t = e.rec.header.typeID;
+        if (t == API_WindowID && e.rec.window.owner == wall.rec.header.guid)
+            out.push_back({e.rec.window.objLoc, e.rec.window.lower, e.rec.window.openingBase.width,
+                           e.rec.window.openingBase.height});
+        else if (t == API_DoorID && e.rec.door.owner == wall.rec.header.guid)
+            out.push_back({e.rec.door.objLoc, e.rec.door.lower, e.rec.door.openingBase.width,
+                           e.rec.door.openingBase.height});
+    }
+    return out;
+}
 
 Vec3 Unit(double x, double y, double z)
 {
@@ -135,14 +150,33 @@ void BeamBodies(const API_BeamType& b, std::vector<Body3D>& out)
 }
 
 // A slab: its outline from level - thickness up to level.
-void SlabBodies(const ElemGeometry& g, std::vector<Body3D>& out)
+void SlabBodies(const API_SlabType& slab, const ElemGeometry& g, std::vector<Body3D>& out)
 {
     const Ring outline = CleanOutline(g.points);
-    if (outline.size() < 3 || g.thickness <= 0.0 || std::fabs(SignedArea(outline)) < 1e-9)
+    if (outline.size() < 3 || slab.thickness <= 0.0 || std::fabs(SignedArea(outline)) < 1e-9)
         return;
-    const double top = g.level, bottom = g.level - g.thickness;
+    const double top = slab.level, bottom = slab.level - slab.thickness;
     BodyMaker m;
     m.AddPrism({outline}, [bottom](double, double) { return bottom; }, [top](double, double) { return top; });
+    out.push_back(std::move(m.Body()));
+}
+
+// A plane roof over its outline: the top surface passes through the pivot line at the base
+// level and rises at the roof's angle to the left of the line (to the right without
+// posSign); the thickness is measured square to the surface.
+void PlaneRoofBodies(const API_PlaneRoofData& r, const ElemGeometry& g, std::vector<Body3D>& out)
+{
+    const Ring outline = CleanOutline(g.points);
+    const double dx = r.baseLine[1].x - r.baseLine[0].x, dy = r.baseLine[1].y - r.baseLine[0].y;
+    const double len = std::hypot(dx, dy);
+    if (outline.size() < 3 || len < 1e-6 || r.thickness <= 0.0 || std::fabs(std::cos(r.angle)) < 1e-6)
+        return;
+    const double ux = dx / len, uy = dy / len, bx = r.baseLine[0].x, by = r.baseLine[0].y;
+    const double rise = (r.posSign ? 1.0 : -1.0) * std::tan(r.angle), level = r.levelHeight;
+    const double vertical = r.thickness / std::cos(r.angle);
+    auto top = [=](double x, double y) { return level + rise * (ux * (y - by) - uy * (x - bx)); };
+    BodyMaker m;
+    m.AddPrism({outline}, [=](double x, double y) { return top(x, y) - vertical; }, top);
     out.push_back(std::move(m.Body()));
 }
 
@@ -268,7 +302,11 @@ std::vector<Body3D> BuildElementBodies(Application& app, const ElementRec& elem)
         BeamBodies(elem.rec.beam, out);
         break;
     case API_SlabID:
-        SlabBodies(elem.geometry, out);
+        SlabBodies(elem.rec.slab, elem.geometry, out);
+        break;
+    case API_RoofID:
+        if (elem.rec.roof.roofClass == API_PlaneRoofID)
+            PlaneRoofBodies(elem.rec.roof.planeRoof, elem.geometry, out);
         break;
     case API_ObjectID: {
         auto it = Builders().find(elem.libPartGuid);

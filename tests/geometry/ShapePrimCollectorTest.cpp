@@ -275,6 +275,35 @@ TEST_F(ShapePrims, LineInFilterKeepsItsFirstInsideStretch)
     EXPECT_FALSE(ExtendBoxByInnerPoints({0, 0, 0.5, 0.5}, 3, pts, inner));
 }
 
+TEST_F(ShapePrims, PlainElementsAreCopiedWhole)
+{
+    API_Element rec{};
+    rec.header.typeID = API_PolyLineID;
+    ACAPI_Element_GetDefaults(&rec, nullptr);
+    const API_Coord coords[] = {{0, 0}, {-5, 0.5}, {1, 0.5}, {1, 3}};
+    const int32_t ends[] = {0, 3};
+    API_ElementMemo memo{};
+    memo.coords = BMAllocateHandle(sizeof coords, 0, 0);
+    std::memcpy(*memo.coords, coords, sizeof coords);
+    memo.pends = BMAllocateHandle(sizeof ends, 0, 0);
+    std::memcpy(*memo.pends, ends, sizeof ends);
+    const API_Elem_Head pline = Create(rec, &memo);
+    HostDisposeElemMemo(&memo);
+    const API_Elem_Head line = Line(-1, 0.5, 1, 0.5);
+
+    ShapePrimCollector c(0);
+    const Box2DData clip{0, 0, 2, 2};
+    c.BeginCollect(&clip);
+    ASSERT_EQ(c.AddElement(pline), NoError);
+    ASSERT_EQ(c.AddElement(line), NoError);
+    ASSERT_EQ(c.items.size(), 2u);
+    // The polyline keeps its points outside the box; the line is cut at the box's edge.
+    ASSERT_NE(c.items[0].memo.coords, nullptr);
+    EXPECT_EQ(BMGetHandleSize(c.items[0].memo.coords), GSSize(sizeof coords));
+    EXPECT_EQ(reinterpret_cast<const API_Coord*>(*c.items[0].memo.coords)[1].x, -5.0);
+    EXPECT_NEAR(ElemRecordAs<API_LineType>(c.items[1].record).begC.x, 0.0, 1e-9);
+}
+
 TEST_F(ShapePrims, CreatedSeparatelyAndMoved)
 {
     ShapePrimCollector c(ShapePrimCollector::kOutlinesOnly);
