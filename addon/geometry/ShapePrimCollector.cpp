@@ -7,10 +7,12 @@
 #include <stdexcept>
 
 #include "ApiAttributes.h"
+#include "ApiStories.h"
 #include "GSRoot.h"
 #include "shell/ApiForward.h"
 #include "shell/HostLookups.h"
 #include "shell/TextUtils.h"
+#include "shell/host/ElemGroup.h"
 #include "shell/host/HostMemo.h"
 
 namespace {
@@ -29,9 +31,17 @@ struct FillAttrs {
     int16_t bkgPen = 0;
 } g_fill;
 
-// The index of the current story. Stories are not kept by this host yet: every element is
-// on story 0, which is then the current one.
-int16_t CurrentStory() { return 0; }
+// The index of the current story from the host's story settings; the given one when they
+// cannot be read.
+int16_t CurrentStory(int16_t fallback)
+{
+    API_StoryInfo info;
+    std::memset(&info, 0, sizeof info);
+    if (ACAPI_Environment(APIEnv_GetStorySettingsID, &info, nullptr, nullptr) != NoError)
+        return fallback;
+    BMKillHandle(reinterpret_cast<GSHandle*>(&info.data));
+    return info.actStory;
+}
 
 template <class T>
 GSHandle HandleOf(const T* data, size_t count)
@@ -292,7 +302,7 @@ GSErrCode ShapePrimCollector::AddElement(const API_Elem_Head& head)
         return NoError;
     }
 
-    story = CurrentStory();
+    story = CurrentStory(story);
     error = NoError;
     added = false;
     g_current = this;
@@ -537,8 +547,7 @@ GSErrCode ShapePrimCollector::CreateCollected(double dx, double dy, int16_t toSt
 {
     if (!anythingMade || state != Collecting)
         return APIERR_GENERAL;
-    if (makeGroup)
-        throw std::runtime_error("ShapePrimCollector::CreateCollected: ElemGroup::CreateGroup is not available yet");
+    ElemGroup group;
     const bool moved = dx != 0.0 || dy != 0.0;
     GSErrCode result = NoError;
     for (ShapePrimItem& item : items) {
@@ -546,6 +555,8 @@ GSErrCode ShapePrimCollector::CreateCollected(double dx, double dy, int16_t toSt
         copy.header.floorInd = toStory;
         if (layer != 0)
             copy.header.layer = layer;
+        if (makeGroup)
+            copy.header.groupGuid = group.groupGuid;
         const API_ElemTypeID type = copy.header.typeID;
         if (moved) {
             if (type == API_TextID) {
@@ -574,9 +585,16 @@ GSErrCode ShapePrimCollector::CreateCollected(double dx, double dy, int16_t toSt
             t.size *= *textFactor;
             SetElemRecord(copy, t);
         }
-        if (GSErrCode err = ACAPI_Element_Create(&copy, &item.memo); err != NoError)
+        if (GSErrCode err = ACAPI_Element_Create(&copy, &item.memo); err != NoError) {
             result = err;
+            continue;
+        }
+        if (makeGroup)
+            group.AddElem(copy.header);
     }
+    if (makeGroup)
+        if (GSErrCode err = group.CreateGroup(false); err != NoError)
+            result = err;
     return result;
 }
 

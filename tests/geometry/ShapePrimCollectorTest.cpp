@@ -322,6 +322,15 @@ TEST_F(ShapePrims, CreatedSeparatelyAndMoved)
     EXPECT_EQ(l.endC.y, 20.0);
     const auto t = ElemRecordAs<API_TextType>(Application::Get().FindElement(guids[before + 1])->rec);
     EXPECT_DOUBLE_EQ(t.size, 500.0);
+
+    // As one new group.
+    ASSERT_EQ(c.CreateCollected(0, 0, 0, 0, nullptr, true), NoError);
+    const auto all = Application::Get().ElementGuids();
+    ASSERT_EQ(all.size(), before + 4);
+    const API_Guid g1 = Application::Get().FindElement(all[before + 2])->rec.header.groupGuid;
+    const API_Guid g2 = Application::Get().FindElement(all[before + 3])->rec.header.groupGuid;
+    EXPECT_NE(g1, APINULLGuid);
+    EXPECT_EQ(g1, g2);
 }
 
 }  // namespace
