@@ -91,5 +91,20 @@ int64_t GetFileModTime(const char* path)
 
 int16_t FirstSetAttributeOfKind12()
 {
-    throw std::runtime_error("FirstSetAttributeOfKind12: the host's attributes are not available");
+    const auto kind = static_cast<API_AttrTypeID>(12);
+    int32_t count = 0;
+    if (ACAPI_Attribute_GetNum(kind, &count) != NoError)
+        return 0;
+    for (int32_t i = 1; i <= count; ++i) {
+        API_Attribute a{};
+        a.header.typeID = kind;
+        a.header.index = int16_t(i);
+        if (ACAPI_Attribute_Get(&a) != NoError)
+            continue;
+        uint8_t first = 0;
+        std::memcpy(&first, reinterpret_cast<const uint8_t*>(&a) + sizeof(API_Attr_Head), 1);
+        if (first != 0)
+            return int16_t(i);
+    }
+    return 0;
 }

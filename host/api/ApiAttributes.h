@@ -85,9 +85,19 @@ struct API_MaterialType {
     double transparency;  // 0 opaque to 1
 };
 
+// Font metrics in the font's design units.
 struct API_FontType {
     API_Attr_Head head;
+    int16_t substituteFont;  // the font whose metrics stand in for this one, 0 none
+    int16_t filler1[9];
+    int16_t ascent;          // above the base line
+    int16_t descent;         // below the base line
+    int16_t filler2;
+    int16_t lineGap;         // added between lines
 };
+static_assert(offsetof(API_FontType, ascent) == 300 && offsetof(API_FontType, descent) == 302 &&
+                  offsetof(API_FontType, lineGap) == 306,
+              "font metrics at the bytes the add-on reads");
 
 struct API_BuildingMaterialType {
     API_Attr_Head head;

@@ -17,7 +17,7 @@ struct API_LineType {
     API_Elem_Head head;
     API_Coord begC;
     API_Coord endC;
-    int32_t linePen;
+    int16_t pen;
     int16_t ltypeInd;
 };
 
@@ -31,6 +31,9 @@ struct API_ArcType {
     double begAng;
     double endAng;
     bool whole;
+    bool reflected;
+    int16_t pen;
+    int16_t ltypeInd;
 };
 
 // Counts of a memo polygon.

@@ -8,6 +8,8 @@
 #include "ApiTypes.h"
 #include "ApiAttributes.h"
 #include "ApiWindows.h"
+#include "ApiModel3D.h"
+#include "ApiDrawing.h"
 
 constexpr int kApiSlotCount = 516;
 

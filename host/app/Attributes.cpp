@@ -173,8 +173,13 @@ void MakeDefaults(AttributeStore& s)
     Add(s, NewRecord(API_CompWallID, "Timber Frame Wall"), &timberFrame);
     Add(s, NewRecord(API_CompWallID, "Brick Cavity Wall"), &cavity);
 
-    for (const char* name : {"Sans", "Serif", "Mono"})
-        Add(s, NewRecord(API_FontID, name));
+    for (const char* name : {"Sans", "Serif", "Mono"}) {
+        API_Attribute font = NewRecord(API_FontID, name);
+        font.font.ascent = 800;
+        font.font.descent = 200;
+        font.font.lineGap = 100;
+        Add(s, font);
+    }
 }
 
 }  // namespace

@@ -133,6 +133,24 @@ GSErrCode Host_ACAPI_Element_GetMemo(const API_Guid* guid, API_ElementMemo* memo
         ends[0] = 0;
         ends[1] = int32_t(n + 1);
     }
+    if ((mask & APIMemoMask_Polygon) != 0 && (type == API_PolyLineID || type == API_HatchID) &&
+        e->polyCoords.size() > 1) {
+        // Polylines and fills keep their memo polygon as it was given.
+        auto copy = [](const auto& v) {
+            GSHandle h = BMAllocateHandle(GSSize(v.size() * sizeof(v[0])), 0, 0);
+            if (h != nullptr && !v.empty())
+                std::memcpy(*h, v.data(), v.size() * sizeof(v[0]));
+            return h;
+        };
+        memo->coords = copy(e->polyCoords);
+        memo->pends = copy(e->polyEnds);
+        if (!e->polyArcs.empty())
+            memo->parcs = copy(e->polyArcs);
+        if (memo->coords == nullptr || memo->pends == nullptr || (!e->polyArcs.empty() && memo->parcs == nullptr)) {
+            Host_ACAPI_DisposeElemMemoHdls(memo);
+            return APIERR_MEMFULL;
+        }
+    }
     if (type == API_WallID && (mask & (APIMemoMask_WallWindows | APIMemoMask_WallDoors)) != 0) {
         std::vector<API_Guid> windows, doors;
         for (const auto& o : app.AllElements()) {

@@ -7,6 +7,8 @@
 #include "HostEdits.h"
 #include "HostOpsImpl.h"
 #include "Preferences.h"
+#include "HostDrawings.h"
+#include "Model3D.h"
 
 namespace hostapp {
 
@@ -36,6 +38,8 @@ void Application::NewProject()
     ResetEditState();
     ResetProjectAttributes();
     ResetUnitPrefs();
+    Model3DStore::Get().Reset();
+    ResetDrawingData();
 }
 
 API_Guid Application::AddElement(API_ElemTypeID type, int16_t floor, int16_t layer)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ApiElemGeometry.h"
 #include "ApiTypes.h"
 #include "FuncTable.h"
 #include "HostModel.h"
@@ -50,6 +51,13 @@ struct ElementRec {
     API_Guid libPartGuid = APINULLGuid;  // objects: main GUID of the part, kept when it is not loaded
     int32_t libInd = 0;                  // objects: index of the loaded part, 0 when missing
     std::vector<LibParam> params;
+    // Polylines and fills: the memo polygon, coordinates 1-based (entry 0 unused) with each
+    // contour closed by repeating its first point, contour ends 1-based (entry 0 is 0), arcs.
+    std::vector<API_Coord> polyCoords;
+    std::vector<int32_t> polyEnds;
+    std::vector<API_PolyArc> polyArcs;
+    // Drawings: the elements they show.
+    std::vector<ElementRec> drawingContent;
     std::string idText;  // the element's ID as the user typed it (UTF-8)
     std::vector<ElemLink> links;  // in the order they were made
 };

@@ -71,7 +71,7 @@ const FieldEntry kLabelFields[] = {
     {0, 0, 0},
 };
 const FieldEntry kLineFields[] = {
-    WOX_FIELD(kPen, API_LineType, linePen, 4),
+    WOX_FIELD(kPen, API_LineType, pen, 2),
     WOX_FIELD(kLineType, API_LineType, ltypeInd, 2),
     {0, 0, 0},
 };

@@ -1,0 +1,332 @@
+// Bodies of the element kinds, made from their records. Lengths in metres, angles in
+// radians; heights are measured from the project zero (stories have no level here).
+#include <algorithm>
+#include <cmath>
+
+#include "GSGuid.h"
+#include "Model3D.h"
+
+namespace hostapp {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+using Ring = std::vector<std::array<double, 2>>;
+
+std::map<API_Guid, ObjectBodyBuilder>& Builders()
+{
+    static std::map<API_Guid, ObjectBodyBuilder> m;
+    return m;
+}
+
+double SignedArea(const Ring& r)
+{
+    double a = 0.0;
+    for (size_t i = 0; i < r.size(); ++i) {
+        const auto& p = r[i];
+        const auto& q = r[(i + 1) % r.size()];
+        a += p[0] * q[1] - q[0] * p[1];
+    }
+    return a / 2.0;
+}
+
+// An outline without its closing repetition, counterclockwise.
+Ring CleanOutline(std::vector<std::array<double, 2>> pts)
+{
+    if (pts.size() > 1 && std::fabs(pts.front()[0] - pts.back()[0]) < 1e-9 &&
+        std::fabs(pts.front()[1] - pts.back()[1]) < 1e-9)
+        pts.pop_back();
+    if (SignedArea(pts) < 0.0)
+        std::reverse(pts.begin(), pts.end());
+    return pts;
+}
+
+// An opening of a wall, in the wall's side view: centre along the reference line, sill
+// above the wall's bottom, size.
+struct WallOpening {
+    double centre = 0.0;
+    double sill = 0.0;
+    double width = 0.0;
+    double height = 0.0;
+};
+
+// The live windows and doors whose owner is the wall.
+std::vector<WallOpening> CollectWallOpenings(Application& app, const ElementRec& wall)
+{
+    std::vector<WallOpening> out;
+    for (const ElementRec& e : app.AllElements()) {
+        if (e.deleted)
+            continue;
+        const API_ElemTypeID t = e.rec.header.typeID;
+        if (t == API_WindowID && e.rec.window.owner == wall.rec.header.guid)
+            out.push_back({e.rec.window.objLoc, e.rec.window.lower, e.rec.window.openingBase.width,
+                           e.rec.window.openingBase.height});
+        else if (t == API_DoorID && e.rec.door.owner == wall.rec.header.guid)
+            out.push_back({e.rec.door.objLoc, e.rec.door.lower, e.rec.door.openingBase.width,
+                           e.rec.door.openingBase.height});
+    }
+    return out;
+}
+
+Vec3 Unit(double x, double y, double z)
+{
+    const double l = std::sqrt(x * x + y * y + z * z);
+    return l > 0.0 ? Vec3{x / l, y / l, z / l} : Vec3{};
+}
+
+Vec3 CrossV(const Vec3& a, const Vec3& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// A wall's side profile (along the wall, up) with its openings, extruded across the
+// thickness. The wall lies left of its reference line (right when flipped), its reference
+// face `offset` from the line.
+void WallBodies(const API_WallType& w, const std::vector<WallOpening>& openings, std::vector<Body3D>& out)
+{
+    const double dx = w.endC.x - w.begC.x, dy = w.endC.y - w.begC.y;
+    const double len = std::hypot(dx, dy);
+    if (len < 1e-6 || w.height <= 0.0 || w.thickness <= 0.0)
+        return;
+    const double h = w.height;
+    // Openings reaching the wall's bottom notch the outline; the others are holes.
+    std::vector<WallOpening> notches, holes;
+    for (const WallOpening& o : openings) {
+        const double x1 = std::max(0.0, o.centre - o.width / 2), x2 = std::min(len, o.centre + o.width / 2);
+        if (x2 - x1 < 1e-6 || o.height <= 0.0)
+            continue;
+        WallOpening c{(x1 + x2) / 2, std::max(0.0, o.sill), x2 - x1, std::min(o.height, h - std::max(0.0, o.sill))};
+        (c.sill < 1e-6 ? notches : holes).push_back(c);
+    }
+    std::sort(notches.begin(), notches.end(), [](auto& a, auto& b) { return a.centre < b.centre; });
+    Ring outline = {{0.0, 0.0}};
+    for (const WallOpening& n : notches) {
+        const double x1 = n.centre - n.width / 2, x2 = n.centre + n.width / 2;
+        outline.insert(outline.end(), {{x1, 0.0}, {x1, n.height}, {x2, n.height}, {x2, 0.0}});
+    }
+    outline.insert(outline.end(), {{len, 0.0}, {len, h}, {0.0, h}});
+    std::vector<Ring> contours = {CleanOutline(outline)};
+    for (const WallOpening& o : holes) {
+        const double x1 = o.centre - o.width / 2, x2 = o.centre + o.width / 2;
+        contours.push_back({{x1, o.sill}, {x1, o.sill + o.height}, {x2, o.sill + o.height}, {x2, o.sill}});
+    }
+    // Body axes: x along the wall, y up, z to the right of the wall; the wall spans
+    // z in [-(t - offset), offset] on the left, [-offset, t - offset] when flipped.
+    const double c0 = w.flipped ? -w.offset : -(w.thickness - w.offset);
+    const double c1 = c0 + w.thickness;
+    BodyMaker m;
+    m.AddPrism(contours, [c0](double, double) { return c0; }, [c1](double, double) { return c1; });
+    const Vec3 x{dx / len, dy / len, 0.0}, up{0, 0, 1};
+    SetBodyAxes(m.Body(), {w.begC.x, w.begC.y, w.bottomOffset}, x, up, CrossV(x, up));
+    out.push_back(std::move(m.Body()));
+}
+
+void ColumnBodies(const API_ColumnType& c, std::vector<Body3D>& out)
+{
+    if (c.coreWidth <= 0.0 || c.coreDepth <= 0.0 || c.height <= 0.0)
+        return;
+    const double ca = std::cos(c.axisRotationAngle), sa = std::sin(c.axisRotationAngle);
+    const Vec3 x{ca, sa, 0}, y{-sa, ca, 0}, z{0, 0, 1};
+    const Vec3 o{c.origoPos.x - x.x * c.coreWidth / 2 - y.x * c.coreDepth / 2,
+                 c.origoPos.y - x.y * c.coreWidth / 2 - y.y * c.coreDepth / 2, c.bottomOffset};
+    BodyMaker m;
+    m.AddBox(c.coreWidth, c.coreDepth, c.height);
+    SetBodyAxes(m.Body(), o, x, y, z);
+    out.push_back(std::move(m.Body()));
+}
+
+// A beam: its axis moved `offset` to the left, the section centred on it, the top at `level`.
+void BeamBodies(const API_BeamType& b, std::vector<Body3D>& out)
+{
+    const double dx = b.endC.x - b.begC.x, dy = b.endC.y - b.begC.y, len = std::hypot(dx, dy);
+    if (len < 1e-6 || b.width <= 0.0 || b.height <= 0.0)
+        return;
+    const Vec3 x{dx / len, dy / len, 0}, y{-x.y, x.x, 0}, z{0, 0, 1};
+    const double s = b.offset - b.width / 2;
+    BodyMaker m;
+    m.AddBox(len, b.width, b.height);
+    SetBodyAxes(m.Body(), {b.begC.x + y.x * s, b.begC.y + y.y * s, b.level - b.height}, x, y, z);
+    out.push_back(std::move(m.Body()));
+}
+
+// A slab: its outline from level - thickness up to level.
+void SlabBodies(const API_SlabType& slab, const ElemGeometry& g, std::vector<Body3D>& out)
+{
+    const Ring outline = CleanOutline(g.points);
+    if (outline.size() < 3 || slab.thickness <= 0.0 || std::fabs(SignedArea(outline)) < 1e-9)
+        return;
+    const double top = slab.level, bottom = slab.level - slab.thickness;
+    BodyMaker m;
+    m.AddPrism({outline}, [bottom](double, double) { return bottom; }, [top](double, double) { return top; });
+    out.push_back(std::move(m.Body()));
+}
+
+// A plane roof over its outline: the top surface passes through the pivot line at the base
+// level and rises at the roof's angle to the left of the line (to the right without
+// posSign); the thickness is measured square to the surface.
+void PlaneRoofBodies(const API_PlaneRoofData& r, const ElemGeometry& g, std::vector<Body3D>& out)
+{
+    const Ring outline = CleanOutline(g.points);
+    const double dx = r.baseLine[1].x - r.baseLine[0].x, dy = r.baseLine[1].y - r.baseLine[0].y;
+    const double len = std::hypot(dx, dy);
+    if (outline.size() < 3 || len < 1e-6 || r.thickness <= 0.0 || std::fabs(std::cos(r.angle)) < 1e-6)
+        return;
+    const double ux = dx / len, uy = dy / len, bx = r.baseLine[0].x, by = r.baseLine[0].y;
+    const double rise = (r.posSign ? 1.0 : -1.0) * std::tan(r.angle), level = r.levelHeight;
+    const double vertical = r.thickness / std::cos(r.angle);
+    auto top = [=](double x, double y) { return level + rise * (ux * (y - by) - uy * (x - bx)); };
+    BodyMaker m;
+    m.AddPrism({outline}, [=](double x, double y) { return top(x, y) - vertical; }, top);
+    out.push_back(std::move(m.Body()));
+}
+
+double Param(const ElementRec& e, const char* name, double fallback = 0.0)
+{
+    for (const LibParam& p : e.params)
+        if (p.name == name && !p.IsString() && !p.numbers.empty())
+            return p.numbers[0];
+    return fallback;
+}
+
+void Rotate(double& x, double& y, double angle)
+{
+    const double c = std::cos(angle), s = std::sin(angle);
+    const double rx = c * x - s * y, ry = s * x + c * y;
+    x = rx;
+    y = ry;
+}
+
+void TurnAbout(Vec3& v, const Vec3& axis, double angle)
+{
+    // Rodrigues' rotation, right-handed.
+    const Vec3 k = Unit(axis.x, axis.y, axis.z);
+    const double c = std::cos(angle), s = std::sin(angle);
+    const double kv = k.x * v.x + k.y * v.y + k.z * v.z;
+    const Vec3 kxv = CrossV(k, v);
+    v = {v.x * c + kxv.x * s + k.x * kv * (1 - c), v.y * c + kxv.y * s + k.y * kv * (1 - c),
+         v.z * c + kxv.z * s + k.z * kv * (1 - c)};
+}
+
+}  // namespace
+
+// The add-on's pieces (plank, log, log column, board): a box of the section iWidth x iHeight
+// (A x B where those are 0 or missing) along the piece's bottom line, from its begin and end
+// offsets in the object's axes, its tilt and its section rotation.
+void PieceBodies(const ElementRec& e, std::vector<Body3D>& out)
+{
+    if (e.geometry.points.empty())
+        return;
+    const double w = Param(e, "iWidth") > 0.0 ? Param(e, "iWidth") : Param(e, "A");
+    const double h = Param(e, "iHeight") > 0.0 ? Param(e, "iHeight") : Param(e, "B");
+    const double angle = e.geometry.angle;
+    double bx = Param(e, "iBegX"), by = Param(e, "iBegY"), ex = Param(e, "iEndX"), ey = Param(e, "iEndY");
+    Rotate(bx, by, angle);
+    Rotate(ex, ey, angle);
+    const double dx = ex - bx, dy = ey - by, plan = std::hypot(dx, dy);
+    const double a = std::fabs(dx) + std::fabs(dy) < 5e-4 ? angle : std::atan2(dy, dx);
+    double z0 = e.geometry.level, tilt = Param(e, "iTiltAngle"), length;
+    if (Param(e, "iTiltAngleConverted") != 0.0 && Param(e, "iIsProjOnly") != 1.0) {
+        z0 += Param(e, "iBegZ");
+        const double dz = Param(e, "iEndZ") - Param(e, "iBegZ");
+        length = std::sqrt(dz * dz + plan * plan);
+        tilt = std::atan2(dz, plan);
+    } else {
+        const double t = std::fmod(std::fmod(tilt, 2 * kPi) + 2 * kPi, 2 * kPi);
+        const double oneDeg = 0.017453292519943295;
+        if (std::fabs(t - kPi / 2) < oneDeg || std::fabs(t - 3 * kPi / 2) < oneDeg)
+            length = std::fabs(Param(e, "zzyzx"));
+        else
+            length = std::sqrt(std::pow(plan * std::tan(tilt), 2) + plan * plan);
+    }
+    if (w <= 0.0 || h <= 0.0 || length < 1e-6)
+        return;
+    Vec3 x{std::cos(a), std::sin(a), 0};
+    TurnAbout(x, {-std::sin(a), std::cos(a), 0}, -tilt);
+    Vec3 y{-std::sin(a), std::cos(a), 0};
+    TurnAbout(y, x, -Param(e, "iRotAngle"));
+    const Vec3 z = CrossV(x, y);
+    const Vec3 p0{e.geometry.points[0][0] + bx, e.geometry.points[0][1] + by, z0};
+    BodyMaker m;
+    m.AddBox(length, w, h);
+    SetBodyAxes(m.Body(), {p0.x - y.x * w / 2, p0.y - y.y * w / 2, p0.z - y.z * w / 2}, x, y, z);
+    out.push_back(std::move(m.Body()));
+}
+
+void RegisterBodyBuilder(const std::string& mainGuid, ObjectBodyBuilder builder)
+{
+    API_Guid g;
+    if (GS::StringToGuid(mainGuid, g))
+        Builders()[g] = std::move(builder);
+}
+
+bool HasBodyKind(API_ElemTypeID type)
+{
+    switch (type) {
+    case API_WallID:
+    case API_ColumnID:
+    case API_BeamID:
+    case API_WindowID:
+    case API_DoorID:
+    case API_ObjectID:
+    case API_LampID:
+    case API_SlabID:
+    case API_RoofID:
+    case API_MeshID:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string BodySignature(Application& app, const ElementRec& elem)
+{
+    std::string s = std::to_string(elem.rec.header.modiStamp);
+    if (elem.rec.header.typeID == API_WallID)
+        for (const WallOpening& o : CollectWallOpenings(app, elem))
+            s += "/" + std::to_string(o.centre) + "," + std::to_string(o.sill) + "," + std::to_string(o.width) +
+                 "," + std::to_string(o.height);
+    return s;
+}
+
+std::vector<Body3D> BuildElementBodies(Application& app, const ElementRec& elem)
+{
+    std::vector<Body3D> out;
+    switch (elem.rec.header.typeID) {
+    case API_WallID:
+        WallBodies(elem.rec.wall, CollectWallOpenings(app, elem), out);
+        break;
+    case API_ColumnID:
+        ColumnBodies(elem.rec.column, out);
+        break;
+    case API_BeamID:
+        BeamBodies(elem.rec.beam, out);
+        break;
+    case API_SlabID:
+        SlabBodies(elem.rec.slab, elem.geometry, out);
+        break;
+    case API_RoofID:
+        if (elem.rec.roof.roofClass == API_PlaneRoofID)
+            PlaneRoofBodies(elem.rec.roof.planeRoof, elem.geometry, out);
+        break;
+    case API_ObjectID: {
+        auto it = Builders().find(elem.libPartGuid);
+        if (it != Builders().end())
+            it->second(elem, out);
+        break;
+    }
+    default:
+        break;
+    }
+    return out;
+}
+
+namespace {
+const bool kPiecesRegistered = [] {
+    for (const char* g : {"B42736C9-1A6B-4166-BC7C-6F3634E90C73", "9277F2C2-B9EE-11D8-A788-000A9575B220",
+                          "FDDF39BA-935A-4A61-B2EC-A0F9BAC3197A", "4C1329E6-90D9-4203-972D-7B096B3D93E6"})
+        RegisterBodyBuilder(g, &PieceBodies);
+    return true;
+}();
+}  // namespace
+
+}  // namespace hostapp
