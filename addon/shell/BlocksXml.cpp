@@ -14,6 +14,7 @@
 #include "pieces/OpEnv.h"
 #include "pieces/PieceUtils.h"
 #include "shell/TextUtils.h"
+#include "shell/host/ParamHandler.h"
 #include "shell/host/UC257ItemList.h"
 #include "shell/WoxSettings.h"
 
@@ -141,6 +142,20 @@ CWoxMaterialPtr CWoxBlocksXml::FindMaterial(const char* id) const
         if (StrCmpNoCase(m->Id().c_str(), id) == 0)
             return m;
     return {};
+}
+
+CWoxMaterial* CWoxBlocksXml::FindMaterialOfPiece(vx::CParamHandler& params) const
+{
+    char id[256] = {};
+    if (!params.GetStr("iMatId", id, sizeof id))
+        return nullptr;
+    return FindMaterial(id).get();
+}
+
+XmlNode CWoxBlocksXml::GetElemSettings(const char* name, bool required, vx::CParamHandler* params)
+{
+    const CWoxMaterial* material = params != nullptr ? FindMaterialOfPiece(*params) : nullptr;
+    return GetMaterialSettings(name, required, material);
 }
 
 XmlNode CWoxBlocksXml::GetMaterialSettings(const char* name, bool required, const CWoxMaterial* material)

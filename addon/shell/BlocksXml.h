@@ -16,6 +16,9 @@ class UC257;
 }
 class CWoxElemBase;
 class CWoxElemParentLua;
+namespace vx {
+class CParamHandler;
+}
 struct lua_State;
 
 class CWoxBlocksXml : public CWoxXmlBase {
@@ -36,6 +39,14 @@ public:
     const std::vector<CWoxMaterialPtr>& Materials() const { return materials_; }
     // The materials with their listed flag set, in file order (the material popups).
     const std::vector<CWoxMaterialPtr>& ListedMaterials() const { return listedMaterials_; }
+
+    // The material named by the piece's "iMatId", or none; the list keeps owning it.
+    CWoxMaterial* FindMaterialOfPiece(vx::CParamHandler& params) const;
+
+    // The settings node of that name for the piece (see GetMaterialSettings): its
+    // material's own when it has one there, else the document's. Without a piece the
+    // document's.
+    XmlNode GetElemSettings(const char* name, bool required, vx::CParamHandler* params);
 
     // The node "settings/<name>" under the material's element when it exists (the settings
     // a piece of that material uses), else under the root; missing and required: XMLException "XML-setting %s is missing". A name the

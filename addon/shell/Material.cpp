@@ -1,10 +1,15 @@
 #include "shell/Material.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include <lua.hpp>
 
+#include "pieces/handlers/PlankHandlerPlank.h"
 #include "shell/TextUtils.h"
+#include "shell/host/ParamHandler.h"
 #include "shell/script/LuaHandler.h"
 
 namespace {
@@ -47,4 +52,46 @@ void PushMaterialToLua(lua_State* L, const CWoxMaterial& material)
     LuaSetFieldNum(L, "thickness", material.Thickness(), -3);
     LuaSetFieldNum(L, "height", material.Height(), -3);
     LuaSetFieldNum(L, "m3factor", material.M3Factor(), -3);
+}
+
+void CWoxMaterial::SetProfileParams(CWoxPlankHandlerPlank& plank) const
+{
+    vx::CParamHandler& params = plank.GetParams();
+    params.SetStr("iMatId", id_.c_str());
+    params.SetStr("iMatIdBase", "");
+    params.SetNum("iMatShape", shape_);
+    params.SetNum("iMaxLen", maxLen_);
+    PolygonParamFromXml(XmlFindPath(node_, "profile"), params, "iMatProfileTbl");
+    PolygonParamFromXml(XmlFindPath(node_, "profile_xz/beg"), params, "iMatProfileXzBeg");
+    PolygonParamFromXml(XmlFindPath(node_, "profile_xz/mid"), params, "iMatProfileXzMid");
+    PolygonParamFromXml(XmlFindPath(node_, "profile_xz/end"), params, "iMatProfileXzEnd");
+    // The plank operations come last: they move the body and read the parameters above.
+    if (thickness_ != 0)
+        plank.SetWidth(thickness_);
+    if (height_ != 0)
+        plank.SetHeight(height_);
+    plank.SetMatFixLen(fixLen_);
+}
+
+bool PolygonParamFromXml(const XmlNode& node, vx::CParamHandler& params, const char* name)
+{
+    vx::CParamNumArray array;
+    if (!params.GetArray(name, array) || !array.IsBound())
+        return false;
+    std::vector<double> cells;
+    for (int i = 0, n = node.ChildCount(); i < n; ++i) {
+        XmlNode child = node.Child(i);
+        if (std::strcmp(child.Name(), "point") != 0)
+            continue;
+        double x = 0, y = 0, status = 0;
+        if (std::sscanf(XmlFindAttr(child, "xym").c_str(), "%lf %lf %lf", &x, &y, &status) != 3)
+            continue;
+        cells.insert(cells.end(), {x, y, status});
+    }
+    if (!array.SetRowCount(cells.empty() ? 1 : int32_t(cells.size())))
+        return false;
+    array.ZeroAll();
+    for (size_t row = 0; row < cells.size(); ++row)
+        params.SetNum(name, cells[row], int32_t(row) + 1, 1);
+    return true;
 }

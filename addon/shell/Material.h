@@ -10,6 +10,10 @@
 #include "shell/XmlAccess.h"
 
 struct lua_State;
+class CWoxPlankHandlerPlank;
+namespace vx {
+class CParamHandler;
+}
 
 class CWoxMaterial {
 public:
@@ -33,6 +37,11 @@ public:
     double FixLen() const { return fixLen_; }
     bool Listed() const { return listed_ != 0; }
 
+    // Writes the material into the plank: iMatId, iMatIdBase (""), iMatShape, iMaxLen and
+    // the profile tables from the element's "profile" and "profile_xz/beg|mid|end", then
+    // width and height (when not 0) and the fixed length through the plank's own operations.
+    void SetProfileParams(CWoxPlankHandlerPlank& plank) const;
+
 private:
     XmlNode node_;
     std::string id_;    // at most 31 characters
@@ -52,3 +61,8 @@ using CWoxMaterialPtr = boost::shared_ptr<CWoxMaterial>;
 
 // Pushes the material as a table {id, name, shape, thickness, height, m3factor}.
 void PushMaterialToLua(lua_State* L, const CWoxMaterial& material);
+
+// Fills the piece's one-column array parameter with x, y and vertex status of each "point"
+// child whose "xym" reads as three numbers (3 rows a point; 1 row when there is none).
+// False when the piece has no such array parameter (nothing is written then).
+bool PolygonParamFromXml(const XmlNode& node, vx::CParamHandler& params, const char* name);
