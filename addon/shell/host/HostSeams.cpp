@@ -21,3 +21,8 @@ bool FindLayerByName(const char*, API_Attribute*, GSErrCode*)
 {
     throw std::runtime_error("FindLayerByName: the host's layers are not available");
 }
+
+int32_t FindLibPart(const char*, int32_t*, API_LibPart*, int32_t)
+{
+    throw std::runtime_error("FindLibPart: the library part search is not available");
+}

@@ -18,3 +18,7 @@ double GetCurrentStoryLevel();
 // The layer attribute with the name (at most 255 characters); the host's error through err
 // when one is given; true on success.
 bool FindLayerByName(const char* name, API_Attribute* layer, GSErrCode* err);
+// The library part with the name, or with the unique ID when the name is a GUID text in
+// braces; its index in *index and, when part is given, its record. Greater than 0 when found.
+struct API_LibPart;
+int32_t FindLibPart(const char* name, int32_t* index, API_LibPart* part, int32_t partType);
