@@ -31,6 +31,7 @@ protected:
     void SetUp() override
     {
         HostFixture::SetUp();
+        hostapp::Library::Get().Clear();
         hostapp::LibraryPart part;
         part.name = "Window 1";
         part.type = "window";
