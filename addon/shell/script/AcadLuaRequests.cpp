@@ -548,3 +548,68 @@ void ParsePolyList(lua_State* L, int index, PolyShapeList& list)
 }
 
 }  // namespace vx
+
+namespace {
+
+// How much of the segment from `from` through `at`, prolonged by d beyond `at`, lies
+// inside the polygon beyond `at`.
+double ProlongationInside(const PolyShape& poly, const PolyVertex& from, const PolyVertex& at, double d)
+{
+    double dx = at.x - from.x, dy = at.y - from.y;
+    double len = std::hypot(dx, dy);
+    if (len <= 0.0 || d <= 0.0)
+        return 0.0;
+    Point2D p{at.x, at.y};
+    Point2D q{at.x + dx / len * d, at.y + dy / len * d};
+    double inside = 0.0;
+    poly.SegmentInsideLength(0.0, p, q, false, nullptr, &inside);
+    return inside;
+}
+
+}  // namespace
+
+bool CLuaHandler::LuaPushPoly(const PolyShape& poly, const char* key, double distance, LuaPolyCallback callback,
+                              void* data)
+{
+    const std::vector<PolyVertex>& v = poly.vertices;
+    size_t count = 0;
+    while (count < v.size() && (v[count].flags & PV_ENDMARK) == 0)
+        ++count;
+    if (!poly.IsBuilt() || !poly.HasSize() || count == 0)
+        return false;
+    lua_State* L = State();
+    if (key != nullptr)
+        lua_pushstring(L, key);
+    lua_createtable(L, static_cast<int>(count), 0);
+    size_t contourStart = 0;
+    for (size_t i = 0; i < count; ++i) {
+        bool endsContour = (v[i].flags & PV_CONTOUREND) != 0 || i + 1 == count;
+        if (i > 0 && (v[i - 1].flags & PV_CONTOUREND) != 0)
+            contourStart = i;
+        size_t contourEnd = i;
+        while (contourEnd + 1 < count && (v[contourEnd].flags & PV_CONTOUREND) == 0)
+            ++contourEnd;
+        const PolyVertex& next = endsContour ? v[contourStart] : v[i + 1];
+        const PolyVertex& prev = i == contourStart ? v[contourEnd] : v[i - 1];
+        lua_newtable(L);
+        LuaSetFieldNum(L, "x", v[i].x, -3);
+        LuaSetFieldNum(L, "y", v[i].y, -3);
+        if (i == contourStart && contourStart > 0)
+            LuaSetFieldNum(L, "isbeghole", 1, -3);
+        if (endsContour)
+            LuaSetFieldNum(L, "isendcontour", 1, -3);
+        if (i + 1 == count)
+            LuaSetFieldNum(L, "isendpolygon", 1, -3);
+        LuaSetFieldNum(L, "overbegin", ProlongationInside(poly, next, v[i], distance), -3);
+        LuaSetFieldNum(L, "overendin", ProlongationInside(poly, prev, v[i], distance), -3);
+        if (callback != nullptr) {
+            Line2D edge;
+            edge.SetXY(v[i].x, v[i].y, next.x, next.y);
+            callback(*this, static_cast<int>(i), edge, data);
+        }
+        lua_rawseti(L, -2, static_cast<int>(i + 1));
+    }
+    if (key != nullptr)
+        lua_settable(L, -3);
+    return true;
+}

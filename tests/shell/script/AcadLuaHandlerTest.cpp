@@ -19,6 +19,7 @@
 #include "HostUi.h"
 #include "LibraryParts.h"
 #include "Prompts.h"
+#include "geometry/PolyShape.h"
 #include "shell/AcadLogWnd.h"
 #include "shell/script/AcadLuaHandler.h"
 
@@ -260,6 +261,35 @@ TEST_F(AcadLua, ToLogEndsEveryTextWithALineFeed)
     hostdg::ItemInfo info;
     ASSERT_TRUE(p != nullptr && hostdg::GetItemInfo(*p, vx::CAcadLogWnd::kEditItem, info));
     EXPECT_EQ(info.text, "one\ntwo\n");
+}
+
+TEST_F(AcadLua, PushedPolygonsMarkContoursAndInsideProlongations)
+{
+    // A square: every prolongation beyond a corner runs outside.
+    PolyShape square;
+    ASSERT_TRUE(square.SetRect(0, 0, 4, 4));
+    lua_State* L = h_.State();
+    lua_newtable(L);
+    ASSERT_TRUE(h_.LuaPushPoly(square, "p", 1.0));
+    lua_setglobal(L, "t");
+    EXPECT_EQ(Run("local s = '' for i, v in ipairs(t.p) do s = s .. v.overbegin .. v.overendin .. (v.isendcontour or '-')"
+                  " .. (v.isendpolygon or '-') .. ' ' end r = #t.p .. ': ' .. s"),
+              "4: 00-- 00-- 00-- 0011 ");
+
+    // An L: at the reflex corner (2, 2) both prolongations run inside.
+    PolyShape ell;
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {4.0, 0.0}, {4.0, 2.0}, {2.0, 2.0}, {2.0, 4.0}, {0.0, 4.0}})
+        ell.AddVertex(x, y);
+    ASSERT_TRUE(ell.Finish());
+    ASSERT_TRUE(h_.LuaPushPoly(ell, nullptr, 1.0));
+    lua_setglobal(L, "u");
+    EXPECT_EQ(Run("for i, v in ipairs(u) do if v.x == 2 and v.y == 2 then r = v.overbegin .. ' ' .. v.overendin end end"),
+              "1 1");
+
+    PolyShape empty;
+    int top = lua_gettop(L);
+    EXPECT_FALSE(h_.LuaPushPoly(empty, nullptr, 1.0));
+    EXPECT_EQ(lua_gettop(L), top);
 }
 
 }  // namespace
