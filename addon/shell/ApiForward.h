@@ -6,6 +6,7 @@
 #include "ApiTypes.h"
 #include "ApiLibPart.h"
 #include "ApiElemGeometry.h"
+#include "ApiMemo.h"
 #include "ApiSelection.h"
 #include "ApiNotify.h"
 #include "FuncTable.h"

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "ApiMemo.h"
 #include "ApiTypes.h"
 
 struct API_Box3D {
@@ -45,30 +46,6 @@ struct API_PolyArc {
     double arcAngle;
 };
 
-// The polygon handles of an element memo. Each is a host handle:
-//   coords     (nCoords + 1) API_Coord, 1-based, each contour closed by repeating its first
-//   pends      (nSubPolys + 1) int32_t, entry k the closing coordinate of contour k
-//   parcs      nArcs API_PolyArc
-//   vertexIDs  (nCoords + 1) uint32_t, entry 0 the highest id
-// Released through the host (BMKillHandle for each, or the host's memo disposal).
-// Walls also list their windows and doors (host memory, BMAllocatePtr; counts beside).
-struct API_ElementMemo {
-    GSHandle coords;
-    GSHandle pends;
-    GSHandle parcs;
-    GSHandle vertexIDs;
-    API_Guid* wallWindows;
-    int32_t nWallWindows;
-    int32_t filler1;
-    API_Guid* wallDoors;
-    int32_t nWallDoors;
-    int32_t filler2;
-};
-
-// Memo parts (the mask of ACAPI_Element_GetMemo).
-constexpr uint64_t APIMemoMask_Polygon = 0x0000000001ull;
-constexpr uint64_t APIMemoMask_WallWindows = 0x0000001000ull;
-constexpr uint64_t APIMemoMask_WallDoors = 0x0000002000ull;
 
 // Database selector: the 3D bounds of an element. par1: const API_Guid*, par2: API_Box3D*.
 constexpr uint32_t APIDb_CalcBoundsID = WoxFourCC("CABO");

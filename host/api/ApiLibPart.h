@@ -12,7 +12,8 @@ struct API_LibPart {
     char16_t docu_UName[128];
     char ownUnID[128];
     char parentUnID[128];    // the part it is derived from (its subtype), empty for none
-    int32_t filler[8];
+    int32_t isPlaceable;     // 1: users can place it
+    int32_t filler[7];
 };
 
 constexpr int32_t APILib_ObjectID = 1;

@@ -1,5 +1,5 @@
 #pragma once
-// Stories, the construction grid and the user origin: records and selector codes.
+// Stories and the user origin: records and selector codes.
 
 #include <cstdint>
 
@@ -46,16 +46,6 @@ struct API_StoryCmdType {
 // ACAPI_Environment: par1 const API_StoryCmdType*.
 constexpr uint32_t APIEnv_ChangeStorySettingsID = WoxFourCC("CSTO");
 
-// The construction grid of the floor plan.
-struct API_GridType {
-    API_Coord origin;
-    double angle;   // radians
-    double stepX;   // metres; 0 means no snapping in that direction
-    double stepY;
-    int32_t filler[8];
-};
-
-// ACAPI_Database: par1 API_GridType* out.
-constexpr uint32_t APIDb_GetGridSettingsID = WoxFourCC("GGRI");
+// The construction grid: ApiGrid.h.
 // ACAPI_Database: par1 API_Coord3D* out, the user origin of the current database.
 constexpr uint32_t APIDb_GetLocOrigoID = WoxFourCC("GLCO");

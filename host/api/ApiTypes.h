@@ -40,6 +40,18 @@ constexpr API_Guid APINULLGuid = {0, 0, 0, 0, 0, {0, 0, 0, 0, 0, 0}};
 constexpr int16_t GS_WIN_PLATFORM_SIGN = 22359;
 constexpr int16_t GS_MAC_PLATFORM_SIGN = 19789;  // 'MM': big-endian writers
 
+// A point in plan, metres.
+struct API_Coord {
+    double x;
+    double y;
+};
+
+struct API_Coord3D {
+    double x;
+    double y;
+    double z;
+};
+
 // Element types known to the host.
 enum API_ElemTypeID : int32_t {
     API_ZombieElemID = 0,
@@ -96,11 +108,10 @@ struct API_Elem_Head {
     int32_t drwIndex;
     int32_t filler[9];
 };
+static_assert(sizeof(API_Elem_Head) == 112, "element head size");
 
-struct API_Coord {
-    double x;
-    double y;
-};
+// The records of the element kinds; each starts with the head.
+#include "records/ApiObject.h"
 
 // An attribute index that an element side may override (surface materials): the index and,
 // two bytes after it, the overridden flag.
@@ -178,11 +189,6 @@ struct API_BeamType {
     bool isSlanted;
 };
 
-struct API_Coord3D {
-    double x;
-    double y;
-    double z;
-};
 struct API_Box {
     double xMin;
     double yMin;
@@ -203,6 +209,7 @@ union API_Element {
     API_WallType wall;
     API_ColumnType column;
     API_BeamType beam;
+    API_ObjectType object;
     API_WindowType window;
     API_DoorType door;
     API_SlabType slab;

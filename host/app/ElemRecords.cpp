@@ -85,6 +85,9 @@ void RecordFromGeometry(ElementRec& e)
         w.lower = g.level;
         break;
     }
+    case API_ObjectID:
+        SyncRecordFromGeometry(e);
+        break;
     default:
         break;
     }
@@ -128,6 +131,9 @@ void GeometryFromRecord(ElementRec& e)
         g.thickness = r.window.openingBase.width;
         g.height = r.window.openingBase.height;
         g.level = r.window.lower;
+        break;
+    case API_ObjectID:
+        SyncGeometryFromRecord(e);
         break;
     default:
         break;

@@ -8,6 +8,7 @@
 #include "HostOpsImpl.h"
 #include "HostUi.h"
 #include "LayerState.h"
+#include "ParamMemo.h"
 
 using hostapp::Application;
 using hostapp::ElementRec;
@@ -113,15 +114,21 @@ GSErrCode Host_ACAPI_Element_GetMemo(const API_Guid* guid, API_ElementMemo* memo
         size_t n = e->geometry.points.size();
         memo->coords = BMAllocateHandle(GSSize((n + 2) * sizeof(API_Coord)), 0, 0);
         memo->pends = BMAllocateHandle(GSSize(2 * sizeof(int32_t)), 0, 0);
-        if (memo->coords == nullptr || memo->pends == nullptr) {
+        memo->vertexIDs = BMAllocateHandle(GSSize((n + 2) * sizeof(uint32_t)), 0, 0);
+        if (memo->coords == nullptr || memo->pends == nullptr || memo->vertexIDs == nullptr) {
             Host_ACAPI_DisposeElemMemoHdls(memo);
             return APIERR_MEMFULL;
         }
         auto* c = reinterpret_cast<API_Coord*>(*memo->coords);
+        auto* ids = reinterpret_cast<uint32_t*>(*memo->vertexIDs);
         c[0] = {0, 0};
-        for (size_t i = 0; i < n; ++i)
+        ids[0] = uint32_t(n);
+        for (size_t i = 0; i < n; ++i) {
             c[i + 1] = {e->geometry.points[i][0], e->geometry.points[i][1]};
+            ids[i + 1] = uint32_t(i + 1);
+        }
         c[n + 1] = c[1];
+        ids[n + 1] = 1;
         auto* ends = reinterpret_cast<int32_t*>(*memo->pends);
         ends[0] = 0;
         ends[1] = int32_t(n + 1);
@@ -145,13 +152,17 @@ GSErrCode Host_ACAPI_Element_GetMemo(const API_Guid* guid, API_ElementMemo* memo
             memo->nWallDoors = memo->wallDoors != nullptr ? int32_t(doors.size()) : 0;
         }
     }
-    return NoError;
+    GSErrCode err = hostapp::FillParamMemoParts(*e, *memo, mask);
+    if (err != NoError)
+        Host_ACAPI_DisposeElemMemoHdls(memo);
+    return err;
 }
 
 GSErrCode Host_ACAPI_DisposeElemMemoHdls(API_ElementMemo* memo)
 {
     if (memo == nullptr)
         return APIERR_BADPARS;
+    hostapp::DisposeParamMemoParts(*memo);
     BMKillHandle(&memo->coords);
     BMKillHandle(&memo->pends);
     BMKillHandle(&memo->parcs);

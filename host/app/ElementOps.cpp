@@ -6,6 +6,7 @@
 #include "GSRoot.h"
 #include "HostApp.h"
 #include "HostOpsImpl.h"
+#include "ParamMemo.h"
 #include "Selectors.h"
 #include "UniString.h"
 
@@ -137,8 +138,6 @@ GSErrCode Host_ACAPI_Element_Get(API_Element* element)
 GSErrCode Host_ACAPI_Element_Change(API_Element* element, const API_Element* mask, void* memo, uint64_t memoMask,
                                     bool withDel)
 {
-    (void)memo;
-    (void)memoMask;
     (void)withDel;
     if (element == nullptr || mask == nullptr)
         return APIERR_BADPARS;
@@ -146,6 +145,11 @@ GSErrCode Host_ACAPI_Element_Change(API_Element* element, const API_Element* mas
     ElementRec* e = LookUp(element->header.guid, err);
     if (e == nullptr)
         return err;
+    if (memo != nullptr) {
+        err = hostapp::ApplyMemo(*e, *static_cast<const API_ElementMemo*>(memo), memoMask);
+        if (err != NoError)
+            return err;
+    }
     // Fields whose mask bytes are set take the new value; the head's identity stays.
     const API_Elem_Head keep = e->rec.header;
     for (size_t i = 0; i < sizeof(API_Element); ++i)

@@ -23,6 +23,13 @@ void Application::NewProject()
     byGuid_.clear();
     moduleData_.clear();
     autoTexts_.clear();
+    stories_ = {Story{0, 0.0, "Ground floor"}};
+    currentStory_ = 0;
+    groups_.clear();
+    groupsSuspended_ = false;
+    groupSuspendSwitches_ = 0;
+    grid_ = GridSettings();
+    userOrigin_ = API_Coord3D{};
     nextIndex_ = 1;
     nextStamp_ = 1;
     ResetEditState();
@@ -106,6 +113,21 @@ API_Guid Application::FreshGuid() const
     while (byGuid_.count(g) != 0)
         g = GS::NewGuid();
     return g;
+}
+
+const Story* Application::FindStory(int16_t index) const
+{
+    for (const auto& s : stories_)
+        if (s.index == index)
+            return &s;
+    return nullptr;
+}
+
+void Application::SetGroupsSuspended(bool on)
+{
+    if (on != groupsSuspended_)
+        ++groupSuspendSwitches_;
+    groupsSuspended_ = on;
 }
 
 void Application::ReplaceAllElements(const std::vector<ElementRec>& elements)

@@ -54,6 +54,30 @@ struct ElementRec {
     std::vector<ElemLink> links;  // in the order they were made
 };
 
+// The record's kind fields follow the placement kept beside it, and back (objects; other
+// kinds are left alone).
+void SyncRecordFromGeometry(ElementRec& e);
+void SyncGeometryFromRecord(ElementRec& e);
+
+struct Story {
+    int16_t index = 0;
+    double level = 0.0;
+    std::string name;  // UTF-8
+};
+
+// Groups are known by GUID; an element names its group in its head.
+struct Group {
+    API_Guid parent = APINULLGuid;
+};
+
+struct GridSettings {
+    double originX = 0.0, originY = 0.0;
+    double angle = 0.0;  // degrees
+    double stepX = 1.0, stepY = 1.0;
+    bool snapOn = false;
+    bool rotated = false;
+};
+
 class Application {
 public:
     static Application& Get();
@@ -81,6 +105,22 @@ public:
     // --- project info: autotexts (none in a new project) ---
     std::vector<AutoText>& AutoTexts() { return autoTexts_; }
 
+    // --- stories (a new project has one, "Ground floor" at level 0), lowest first ---
+    std::vector<Story>& Stories() { return stories_; }
+    const Story* FindStory(int16_t index) const;
+    int16_t CurrentStory() const { return currentStory_; }
+    void SetCurrentStory(int16_t index) { currentStory_ = index; }
+
+    // --- groups ---
+    std::map<API_Guid, Group>& Groups() { return groups_; }
+    bool GroupsSuspended() const { return groupsSuspended_; }
+    void SetGroupsSuspended(bool on);
+    int32_t GroupSuspendSwitches() const { return groupSuspendSwitches_; }  // how often it was switched
+
+    // --- construction grid and user origin of the floor plan ---
+    GridSettings& Grid() { return grid_; }
+    API_Coord3D& UserOrigin() { return userOrigin_; }
+
     // --- the function table handed to add-ons ---
     const API_FuncTable& FuncTable();
     // Empties a slot, so that an add-on meets an operation the host does not offer.
@@ -104,6 +144,13 @@ private:
     std::map<API_Guid, size_t> byGuid_;
     std::map<std::string, StoredData> moduleData_;
     std::vector<AutoText> autoTexts_;
+    std::vector<Story> stories_;
+    int16_t currentStory_ = 0;
+    std::map<API_Guid, Group> groups_;
+    bool groupsSuspended_ = false;
+    int32_t groupSuspendSwitches_ = 0;
+    GridSettings grid_;
+    API_Coord3D userOrigin_{};
     int32_t nextIndex_ = 1;
     uint64_t nextStamp_ = 1;
     API_FuncTable table_{};

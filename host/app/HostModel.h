@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ApiMemo.h"
+
 namespace hostapp {
 
 // Placement of an element. Walls: points = reference line (begin, end); slabs: points =
@@ -30,7 +32,8 @@ struct ElemGeometry {
 // fills `numbers`.
 struct LibParam {
     std::string name;
-    std::string kind;  // "length", "angle", "real", "integer", "boolean", "material", "pen", "string"
+    std::string kind;  // "length", "angle", "real", "integer", "boolean", "material", "pen", "string",
+                       // "linetype", "fill", "separator", "title" (the last two hold a 0)
     int32_t dim1 = 0;  // 0: a single value
     int32_t dim2 = 0;
     std::vector<double> numbers;
@@ -45,5 +48,8 @@ struct LibParam {
 };
 
 bool IsKnownParamKind(const std::string& kind);
+// The host's parameter type code of a kind (APIParT_Undef for none) and back (null).
+API_AddParID ParamKindToType(const std::string& kind);
+const char* ParamTypeToKind(int32_t type);
 
 }  // namespace hostapp

@@ -4,6 +4,7 @@
 
 #include "ApiLibPart.h"
 #include "ApiElemGeometry.h"
+#include "ApiMemo.h"
 #include "ApiSelection.h"
 #include "ApiNotify.h"
 #include "FuncTable.h"

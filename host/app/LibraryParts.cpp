@@ -16,13 +16,38 @@ using nlohmann::json;
 
 namespace hostapp {
 
-bool IsKnownParamKind(const std::string& kind)
+namespace {
+
+struct KindCode {
+    const char* kind;
+    API_AddParID type;
+};
+
+const KindCode kKindCodes[] = {
+    {"integer", APIParT_Integer},  {"length", APIParT_Length},      {"angle", APIParT_Angle},
+    {"real", APIParT_RealNum},     {"linetype", APIParT_LineTyp},   {"material", APIParT_Mater},
+    {"fill", APIParT_FillPat},     {"pen", APIParT_PenCol},         {"string", APIParT_CString},
+    {"boolean", APIParT_Boolean},  {"separator", APIParT_Separator}, {"title", APIParT_Title},
+};
+
+}  // namespace
+
+bool IsKnownParamKind(const std::string& kind) { return ParamKindToType(kind) != APIParT_Undef; }
+
+API_AddParID ParamKindToType(const std::string& kind)
 {
-    static const char* kinds[] = {"length", "angle", "real", "integer", "boolean", "material", "pen", "string"};
-    for (const char* k : kinds)
-        if (kind == k)
-            return true;
-    return false;
+    for (const auto& k : kKindCodes)
+        if (kind == k.kind)
+            return k.type;
+    return APIParT_Undef;
+}
+
+const char* ParamTypeToKind(int32_t type)
+{
+    for (const auto& k : kKindCodes)
+        if (type == k.type)
+            return k.kind;
+    return nullptr;
 }
 
 namespace {
@@ -161,6 +186,11 @@ bool Library::ParsePart(const std::string& text, LibraryPart& part, std::string&
             for (size_t i = 0; i < a->size(); ++i)
                 p.ancestry.push_back(NeedGuid((*a)[i], "ancestry[" + std::to_string(i) + "]"));
         }
+        if (auto pl = j.find("placeable"); pl != j.end()) {
+            if (!pl->is_boolean())
+                throw FieldError{"placeable", "must be true or false"};
+            p.placeable = pl->get<bool>();
+        }
         if (j.contains("type"))
             p.type = NeedString(j, "type", "");
         if (p.type != "object")
@@ -252,6 +282,7 @@ GSErrCode Host_ACAPI_LibPart_Get(API_LibPart* libPart)
     std::memset(libPart, 0, sizeof *libPart);
     libPart->index = index;
     libPart->typeID = APILib_ObjectID;
+    libPart->isPlaceable = p->placeable ? 1 : 0;
     std::u16string name = hostapp::Utf8ToUtf16(p->name);
     name.resize(std::min<size_t>(name.size(), 127));
     std::memcpy(libPart->docu_UName, name.data(), name.size() * sizeof(char16_t));

@@ -18,6 +18,7 @@ struct LibraryPart {
     std::vector<API_Guid> ancestry;  // the subtypes it derives from, nearest first
     std::string type = "object";
     std::vector<LibParam> params;   // defaults
+    bool placeable = true;          // false: a macro or a base part users do not place
 };
 
 class Library {

@@ -71,6 +71,14 @@ double FieldNumber(lua_State* L, int t, const char* key, double def)
     return v;
 }
 
+bool FieldBool(lua_State* L, int t, const char* key, bool def)
+{
+    lua_getfield(L, t, key);
+    bool v = lua_isnil(L, -1) ? def : lua_toboolean(L, -1) != 0;
+    lua_pop(L, 1);
+    return v;
+}
+
 std::array<double, 2> CheckPoint(lua_State* L, int idx, const char* what)
 {
     if (!lua_istable(L, idx))
@@ -218,6 +226,8 @@ int L_PlaceObject(lua_State* L)
     e.libPartGuid = part->mainGuid;
     e.libInd = libInd;
     e.params = std::move(params);
+    e.rec.object.isMirrored = FieldBool(L, 2, "mirrored", false);
+    hostapp::SyncRecordFromGeometry(e);
     HostEdits::Get().Place(e.rec.header.guid);
     lua_pushstring(L, GS::GuidToString(e.rec.header.guid).c_str());
     return 1;

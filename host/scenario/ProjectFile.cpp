@@ -424,7 +424,90 @@ ElementRec ElementFromJson(const Reader& r)
     if (bytes.size() > sizeof(API_Element) - sizeof(API_Elem_Head))
         tail.Fail("is longer than an element record");
     std::memcpy(e.rec.bytes + sizeof(API_Elem_Head), bytes.data(), bytes.size());
+    if (h.typeID == API_ObjectID)
+        e.rec.object.libInd = e.libInd;  // the index in the library loaded now
     return e;
+}
+
+// Stories, the grid, the user origin and the groups; a file without them keeps the
+// defaults of a new project.
+void ReadStoriesAndGroups(const Reader& r, std::vector<Story>& stories, int16_t& currentStory, GridSettings& grid,
+                          API_Coord3D& userOrigin, std::map<API_Guid, Group>& groups)
+{
+    if (r.Has("stories")) {
+        Reader ss = r.At("stories");
+        stories.clear();
+        for (size_t i = 0, n = ss.ArraySize(); i < n; ++i) {
+            Reader sr = ss.At(i);
+            sr.OnlyKeys({"index", "level", "name"});
+            Story st;
+            st.index = int16_t(sr.At("index").Integer(INT16_MIN, INT16_MAX));
+            st.level = sr.At("level").Number();
+            st.name = sr.At("name").String();
+            for (const auto& earlier : stories)
+                if (earlier.index == st.index)
+                    sr.At("index").Fail("repeats the story index " + std::to_string(st.index));
+            stories.push_back(std::move(st));
+        }
+        if (stories.empty())
+            ss.Fail("must hold at least one story");
+    }
+    if (r.Has("currentStory")) {
+        currentStory = int16_t(r.At("currentStory").Integer(INT16_MIN, INT16_MAX));
+        bool known = false;
+        for (const auto& st : stories)
+            known |= st.index == currentStory;
+        if (!known)
+            r.At("currentStory").Fail("is not a story of the project");
+    } else {
+        currentStory = stories.front().index;
+    }
+    if (r.Has("grid")) {
+        Reader g = r.At("grid");
+        g.OnlyKeys({"origin", "angle", "step", "snap", "rotated"});
+        Reader o = g.At("origin"), st = g.At("step");
+        if (o.ArraySize() != 2)
+            o.Fail("must be [x, y]");
+        if (st.ArraySize() != 2)
+            st.Fail("must be [x, y]");
+        grid.originX = o.At(size_t(0)).Number();
+        grid.originY = o.At(size_t(1)).Number();
+        grid.angle = g.At("angle").Number();
+        grid.stepX = st.At(size_t(0)).Number();
+        grid.stepY = st.At(size_t(1)).Number();
+        grid.snapOn = g.Has("snap") && g.At("snap").Bool();
+        grid.rotated = g.Has("rotated") && g.At("rotated").Bool();
+    }
+    if (r.Has("userOrigin")) {
+        Reader u = r.At("userOrigin");
+        if (u.ArraySize() != 3)
+            u.Fail("must be [x, y, z]");
+        userOrigin = API_Coord3D{u.At(size_t(0)).Number(), u.At(size_t(1)).Number(), u.At(size_t(2)).Number()};
+    }
+    if (r.Has("groups")) {
+        Reader gs = r.At("groups");
+        for (size_t i = 0, n = gs.ArraySize(); i < n; ++i) {
+            Reader gr = gs.At(i);
+            gr.OnlyKeys({"guid", "parent"});
+            API_Guid g = gr.At("guid").Guid();
+            if (g == APINULLGuid)
+                gr.At("guid").Fail("must not be the null GUID");
+            if (!groups.emplace(g, Group{gr.At("parent").Guid()}).second)
+                gr.At("guid").Fail("repeats a group");
+        }
+        for (size_t i = 0, n = gs.ArraySize(); i < n; ++i) {
+            Reader gr = gs.At(i);
+            API_Guid g = gr.At("guid").Guid();
+            // The parent chain must end at the top, not at an unknown group or in a circle.
+            size_t steps = 0;
+            for (API_Guid p = groups[g].parent; p != APINULLGuid; p = groups[p].parent) {
+                if (groups.count(p) == 0)
+                    gr.At("parent").Fail("is not a group of the project");
+                if (++steps > groups.size())
+                    gr.At("parent").Fail("makes the groups a circle");
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -445,6 +528,20 @@ std::string ProjectToJson()
         texts.push_back(j);
     }
     root["autoTexts"] = texts;
+    ordered_json stories = ordered_json::array();
+    for (const auto& st : app.Stories())
+        stories.push_back(ordered_json{{"index", st.index}, {"level", st.level}, {"name", st.name}});
+    root["stories"] = stories;
+    root["currentStory"] = app.CurrentStory();
+    const GridSettings& grid = app.Grid();
+    root["grid"] = ordered_json{{"origin", {grid.originX, grid.originY}}, {"angle", grid.angle},
+                                {"step", {grid.stepX, grid.stepY}}, {"snap", grid.snapOn}, {"rotated", grid.rotated}};
+    const API_Coord3D& uo = app.UserOrigin();
+    root["userOrigin"] = ordered_json::array({uo.x, uo.y, uo.z});
+    ordered_json groups = ordered_json::array();
+    for (const auto& [guid, grp] : app.Groups())
+        groups.push_back(ordered_json{{"guid", GS::GuidToString(guid)}, {"parent", GS::GuidToString(grp.parent)}});
+    root["groups"] = groups;
     ordered_json elems = ordered_json::array();
     for (const auto& g : app.ElementGuids())
         elems.push_back(ElementToJson(*app.FindElement(g)));
@@ -474,10 +571,16 @@ bool ProjectFromJson(const std::string& text, std::string& error)
     std::vector<ElementRec> elements;
     std::map<std::string, StoredData> moduleData;
     std::vector<AutoText> autoTexts;
+    std::vector<Story> stories = {Story{0, 0.0, "Ground floor"}};
+    int16_t currentStory = 0;
+    GridSettings grid;
+    API_Coord3D userOrigin{};
+    std::map<API_Guid, Group> groups;
     int32_t nextIndex = 1;
     try {
         Reader r(root, "");
-        r.OnlyKeys({"format", "schemaVersion", "nextIndex", "autoTexts", "elements", "projectData"});
+        r.OnlyKeys({"format", "schemaVersion", "nextIndex", "autoTexts", "stories", "currentStory", "grid",
+                    "userOrigin", "groups", "elements", "projectData"});
         if (r.At("format").String() != kFormat)
             r.At("format").Fail(std::string("must be \"") + kFormat + "\"");
         int64_t version = r.At("schemaVersion").Integer(1, INT32_MAX);
@@ -500,6 +603,7 @@ bool ProjectFromJson(const std::string& text, std::string& error)
                 autoTexts.push_back(std::move(a));
             }
         }
+        ReadStoriesAndGroups(r, stories, currentStory, grid, userOrigin, groups);
         Reader es = r.At("elements");
         std::map<API_Guid, size_t> guids;
         std::map<int32_t, size_t> indices;
@@ -512,6 +616,9 @@ bool ProjectFromJson(const std::string& text, std::string& error)
                 er.At("index").Fail("repeats the index of elements[" + std::to_string(indices[e.index]) + "]");
             if (e.index >= nextIndex)
                 er.At("index").Fail("is not below nextIndex " + std::to_string(nextIndex));
+            // Files written before groups were listed name groups only in their elements.
+            if (e.rec.header.groupGuid != APINULLGuid && groups.count(e.rec.header.groupGuid) == 0)
+                groups[e.rec.header.groupGuid] = Group();
             elements.push_back(std::move(e));
         }
         Reader ps = r.At("projectData");
@@ -534,6 +641,11 @@ bool ProjectFromJson(const std::string& text, std::string& error)
     app.SetNextIndex(nextIndex);
     app.ModuleData() = std::move(moduleData);
     app.AutoTexts() = std::move(autoTexts);
+    app.Stories() = std::move(stories);
+    app.SetCurrentStory(currentStory);
+    app.Grid() = grid;
+    app.UserOrigin() = userOrigin;
+    app.Groups() = std::move(groups);
     return true;
 }
 

@@ -41,6 +41,7 @@ protected:
         w.geometry.points = {{0.1, 1.0 / 3.0}, {1e-300, -2.5e10}};
         w.geometry.thickness = 0.30000000000000004;
         w.rec.header.groupGuid = GS::NewGuid();
+        app.Groups()[w.rec.header.groupGuid] = hostapp::Group();
         w.rec.bytes[sizeof(API_Elem_Head) + 5] = 0xAB;
         w.hasUserData = true;
         w.userData.version = 2;
@@ -58,6 +59,7 @@ protected:
         hostapp::LibParam mc{"iMc", "real", 2, 3, {1, 2, 3, 4, 5, 6.5}, {}};
         hostapp::LibParam names{"iMcStr", "string", 2, 0, {}, {"a \"quoted\" text", "\xC3\xA4"}};
         o.params = {len, mc, names};
+        hostapp::SyncRecordFromGeometry(o);
 
         app.AutoTexts().push_back({u"Project name", u"PROJECTNAME", u"Talo \u00E4 \U0001F3E0"});
         app.ModuleData()[""] = {1, GS_WIN_PLATFORM_SIGN, std::string("\x01\x02", 2)};

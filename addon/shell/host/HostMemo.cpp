@@ -1,5 +1,7 @@
 #include "shell/host/HostMemo.h"
 
+#include <cstring>
+
 #include "GSRoot.h"
 #include "shell/ApiForward.h"
 
@@ -12,6 +14,7 @@ void HostDisposeElemMemo(API_ElementMemo* memo)
 {
     if (memo == nullptr)
         return;
+    // Polygon memos are also built by the add-on itself, with no host present.
     BMKillHandle(&memo->coords);
     BMKillHandle(&memo->pends);
     BMKillHandle(&memo->parcs);
@@ -19,5 +22,7 @@ void HostDisposeElemMemo(API_ElementMemo* memo)
     GSPtr windows = reinterpret_cast<GSPtr>(memo->wallWindows), doors = reinterpret_cast<GSPtr>(memo->wallDoors);
     BMKillPtr(&windows);
     BMKillPtr(&doors);
-    *memo = API_ElementMemo{};
+    if (memo->params != nullptr || memo->elemInfoString != nullptr)
+        ACAPI_DisposeElemMemoHdls(memo);
+    std::memset(static_cast<void*>(memo), 0, sizeof *memo);
 }

@@ -5,7 +5,7 @@
 
 #include "ApiElemGeometry.h"
 
-// Reads the parts of an element's memo that the mask names.
+// Reads the parts of mask of an element's memo; release it with HostDisposeElemMemo.
 GSErrCode HostGetElementMemo(const API_Guid& guid, API_ElementMemo* memo, uint64_t mask);
 
 // Releases every handle of a memo and zeroes the record.

@@ -1,9 +1,12 @@
 #include "LibPartGuidMap.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "ApiLibPart.h"
 #include "GSGuid.h"
+#include "shell/TextUtils.h"
 #include "shell/ApiForward.h"
 
 namespace {
@@ -77,4 +80,51 @@ LibPartGuidMap& GetLibPartGuidMap()
         g_map.Build();
     }
     return g_map;
+}
+
+GSErrCode FindLibPart(const char* name, int32_t* index, API_LibPart* part, int32_t partType)
+{
+    if (index != nullptr)
+        *index = 0;
+    if (part != nullptr)
+        std::memset(part, 0, sizeof *part);
+    if (name == nullptr)
+        return APIERR_BADPARS;
+    API_LibPart search{};
+    search.typeID = partType;
+    const bool byUnID = name[0] == '{';
+    if (byUnID)
+        std::snprintf(search.ownUnID, sizeof search.ownUnID, "%s", name);
+    else
+        AnsiToUnicode(search.docu_UName, name, int(sizeof search.docu_UName / sizeof(char16_t)));
+    GSErrCode err = ACAPI_LibPart_Search(&search);
+    if (err != NoError)
+        return err;
+    if (!byUnID && search.isPlaceable == 0) {
+        int32_t count = 0;
+        if (ACAPI_LibPart_GetNum(&count) != NoError)
+            return APIERR_BADNAME;
+        bool found = false;
+        for (int32_t i = 1; i <= count && !found; ++i) {
+            API_LibPart candidate{};
+            candidate.index = i;
+            if (ACAPI_LibPart_Get(&candidate) != NoError || candidate.isPlaceable == 0)
+                continue;
+            char candidateName[256];
+            char16_t uname[129] = {};
+            std::memcpy(uname, candidate.docu_UName, sizeof candidate.docu_UName);
+            UnicodeToAnsi(candidateName, uname, sizeof candidateName);
+            if (StrCmpNoCase(candidateName, name) == 0) {
+                search = candidate;
+                found = true;
+            }
+        }
+        if (!found)
+            return APIERR_BADNAME;
+    }
+    if (index != nullptr)
+        *index = search.index;
+    if (part != nullptr)
+        *part = search;
+    return NoError;
 }

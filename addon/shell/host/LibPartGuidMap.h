@@ -31,3 +31,11 @@ LibPartGuidMap& GetLibPartGuidMap();
 
 // The main GUID of a unique ID text "{MAIN}-{REVISION}"; false when it has none.
 bool MainGuidOfUnID(const char* unID, API_Guid& mainGuid);
+
+struct API_LibPart;
+
+// Finds a library part by name (host code page) or, for a text beginning with "{", by its
+// unique ID text; a part found by name that users cannot place gives way to the first
+// placeable part of that name. Index and record (when given) are zeroed first; the host's
+// error, or APIERR_BADNAME when no placeable part has the name.
+GSErrCode FindLibPart(const char* name, int32_t* index, API_LibPart* part, int32_t partType);

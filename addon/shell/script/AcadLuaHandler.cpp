@@ -14,7 +14,9 @@
 #include "shell/ApiForward.h"
 #include "shell/Messages.h"
 #include "shell/TextUtils.h"
-#include "shell/host/HostSeams.h"
+#include "shell/host/LibPartGuidMap.h"
+#include "shell/MemBuffers.h"
+#include "UniString.h"
 
 using GS::GuidToString;
 using GS::NewGuid;
@@ -132,15 +134,20 @@ void PushAttribute(lua_State* L, const API_Attribute& attr)
 
 // --- the handler
 
-CAcadLuaHandler::CAcadLuaHandler() = default;
+CAcadLuaHandler::CAcadLuaHandler()
+{
+    objParams_.SetDiscard(true);
+}
 
 CAcadLuaHandler::~CAcadLuaHandler()
 {
     DropObject();
+    lookupParams_.Close(nullptr, nullptr, true);
 }
 
 void CAcadLuaHandler::DropObject()
 {
+    objParams_.FreeParams();
     std::memset(&curElem_, 0, sizeof curElem_);
     std::memset(&curMask_, 0, sizeof curMask_);
 }
@@ -171,11 +178,20 @@ bool CAcadLuaHandler::InitState(bool loadAutoTexts)
     return true;
 }
 
-GSErrCode CAcadLuaHandler::FindElemByGuid(const API_Guid& guid, API_Element& elem)
+GSErrCode CAcadLuaHandler::FindElemByGuid(const API_Guid& guid, API_Element& elem, CParamHandler*& params)
 {
+    params = &lookupParams_;
     std::memset(&elem, 0, sizeof elem);
     elem.header.guid = guid;
-    return ACAPI_Element_Get(&elem);
+    if (GSErrCode err = ACAPI_Element_Get(&elem))
+        return err;
+    if (lookupParams_.GetOpenMode() != kParamClosed && std::memcmp(&lookupHead_, &elem.header, sizeof lookupHead_) == 0)
+        return NoError;
+    std::memset(&lookupHead_, 0, sizeof lookupHead_);
+    if (!lookupParams_.OpenElem(elem, false))
+        return lookupParams_.GetErrCode() != NoError ? lookupParams_.GetErrCode() : APIERR_GENERAL;
+    lookupHead_ = elem.header;
+    return NoError;
 }
 
 int CAcadLuaHandler::ElemGet(lua_State* L)
@@ -218,7 +234,7 @@ int CAcadLuaHandler::FindObj(lua_State* L)
     const char* name = luaL_checkstring(L, 1);
     const CElemListHolderNoDup& list = mode != 0 ? selectedObjects_ : allObjects_;
     int32_t libInd = 0;
-    if (FindLibPart(name, &libInd, nullptr, APILib_ObjectID) <= 0 || libInd <= 0) {
+    if (FindLibPart(name, &libInd, nullptr, APILib_ObjectID) != NoError || libInd <= 0) {
         lua_pushnil(L);
         return 1;
     }
@@ -241,12 +257,15 @@ int CAcadLuaHandler::GetObjParam(lua_State* L)
         LuaRaiseError(L, "ac_getobjparam params missing");
     API_Guid guid = GuidArg(L, 1);
     const char* name = luaL_checkstring(L, 2);
+    int32_t row = IntArg(L, 3);
+    int32_t col = IntArg(L, 4);
     API_Element elem;
-    if (FindElemByGuid(guid, elem) != NoError) {
+    CParamHandler* params = nullptr;
+    if (FindElemByGuid(guid, elem, params) != NoError || params == nullptr) {
         lua_pushnil(L);
         return 1;
     }
-    return LuaPushElemProperty(L, elem, name);
+    return LuaPushObjParam(L, elem, *params, name, row, col, &autoTexts_);
 }
 
 int CAcadLuaHandler::ObjectOpen(lua_State* L)
@@ -264,6 +283,10 @@ int CAcadLuaHandler::ObjectOpen(lua_State* L)
         DropObject();
         LuaRaiseError(L, "ac_objectopen: ACAPI_Element_Get failed");
     }
+    if (!objParams_.OpenElem(curElem_, false)) {
+        DropObject();
+        LuaRaiseError(L, "ac_objectopen: Opening object parameters failed");
+    }
     return 0;
 }
 
@@ -272,65 +295,246 @@ int CAcadLuaHandler::ObjectGet(lua_State* L)
     if (lua_gettop(L) < 1)
         LuaRaiseError(L, "ac_objectget params missing");
     const char* name = luaL_checkstring(L, 1);
-    return LuaPushElemProperty(L, GetCurElem(), name);
+    return LuaPushObjParam(L, GetCurElem(), GetCurParams(), name, IntArg(L, 2), IntArg(L, 3), &autoTexts_);
 }
 
 int CAcadLuaHandler::ObjectSet(lua_State* L)
 {
-    if (lua_gettop(L) < 2)
-        LuaRaiseError(L, "LuaSetObjParam: params missing");
-    luaL_checkstring(L, 1);
-    throw std::runtime_error("vx::CParamHandler::NeedEdit: object parameters are not available");
+    CParamHandler& params = GetCurParams();
+    if (params.GetOpenMode() != kParamClosed)
+        params.NeedEdit();
+    LuaSetObjParam(L, &GetCurElem(), params, &GetCurMask());
+    return 0;
 }
 
 int CAcadLuaHandler::ObjectClose(lua_State*)
 {
+    if (!ObjectIsOpen())
+        return 0;
+    CParamHandler& params = GetCurParams();
+    GSErrCode err = NoError;
+    if (params.GetOpenMode() != kParamClosed && params.IsEditMode()) {
+        if (!params.Close(&GetCurElem(), &GetCurMask(), false))
+            err = params.GetErrCode();
+    }
     DropObject();
+    if (err != NoError)
+        throw CAcadException(err, APINULLGuid, "ac_objectclose: writing the object back failed");
     return 0;
 }
 
 // --- element properties
 
-int LuaPushElemProperty(lua_State* L, const API_Element& elem, const char* name)
+int LuaPushObjParam(lua_State* L, const API_Element& elem, CParamHandler& params, const char* name, int32_t row,
+                    int32_t col, const AutoTextList* autoTexts)
 {
     API_ElemTypeID type = elem.header.typeID;
     if (!IsLibPartElem(type))
         LuaRaiseError(L, "Bad element type for LuaPushObjParam: %d", static_cast<int>(type));
-    if (name[0] != '#')
-        throw std::runtime_error("vx::CParamHandler::FindParam: object parameters are not available");
-    bool opening = type == API_WindowID || type == API_DoorID;
-    const API_WindowType& w = elem.window;  // doors share the layout
-    if (opening && StrCmpNoCase(name, "#wido_sill") == 0) {
-        lua_pushnumber(L, w.lower);
-    } else if (StrCmpNoCase(name, "#guid") == 0) {
-        lua_pushstring(L, GuidToString(elem.header.guid).c_str());
-    } else if (StrCmpNoCase(name, "#floor") == 0) {
-        char num[16];
-        std::snprintf(num, sizeof num, "%d", static_cast<int>(elem.header.floorInd));
-        lua_pushstring(L, num);
-    } else if (opening && StrCmpNoCase(name, "#pos.x") == 0) {
-        lua_pushnumber(L, w.objLoc);
-    } else if (opening && (StrCmpNoCase(name, "#pos.y") == 0 || StrCmpNoCase(name, "#level") == 0)) {
-        lua_pushnumber(L, w.lower);
-    } else if (opening && StrCmpNoCase(name, "#angle") == 0) {
-        lua_pushnumber(L, w.openingBase.reflected ? M_PI : 0.0);
-    } else if (opening && StrCmpNoCase(name, "#mirroring") == 0) {
-        lua_pushnumber(L, w.openingBase.reflected ? 1 : 0);
-    } else if (StrCmpNoCase(name, "#libname") == 0 || StrCmpNoCase(name, "#libguid") == 0) {
-        API_LibPart part;
-        if (!FetchLibPart(elem, part)) {
-            lua_pushstring(L, "");
-        } else if (StrCmpNoCase(name, "#libguid") == 0) {
-            lua_pushstring(L, part.ownUnID);
+    if (name[0] == '#') {
+        bool opening = type == API_WindowID || type == API_DoorID;
+        const API_WindowType& w = elem.window;  // doors share the layout
+        const API_ObjectType& o = elem.object;
+        if (opening && StrCmpNoCase(name, "#wido_sill") == 0) {
+            lua_pushnumber(L, w.lower);
+        } else if (StrCmpNoCase(name, "#id") == 0) {
+            const API_ElementMemo& memo = params.GetMemo();
+            std::string id = memo.elemInfoString != nullptr ? U16ToAnsi(memo.elemInfoString->Str()) : std::string();
+            lua_pushstring(L, id.c_str());
+        } else if (StrCmpNoCase(name, "#guid") == 0) {
+            lua_pushstring(L, GuidToString(elem.header.guid).c_str());
+        } else if (StrCmpNoCase(name, "#floor") == 0) {
+            char num[16];
+            std::snprintf(num, sizeof num, "%d", static_cast<int>(elem.header.floorInd));
+            lua_pushstring(L, num);
+        } else if (StrCmpNoCase(name, "#pos.x") == 0) {
+            lua_pushnumber(L, opening ? w.objLoc : o.pos.x);
+        } else if (StrCmpNoCase(name, "#pos.y") == 0 || StrCmpNoCase(name, "#level") == 0) {
+            lua_pushnumber(L, opening ? w.lower : (StrCmpNoCase(name, "#level") == 0 ? o.level : o.pos.y));
+        } else if (StrCmpNoCase(name, "#angle") == 0) {
+            lua_pushnumber(L, opening ? (w.openingBase.reflected ? M_PI : 0.0) : o.angle);
+        } else if (StrCmpNoCase(name, "#mirroring") == 0) {
+            lua_pushnumber(L, (opening ? w.openingBase.reflected : o.isMirrored) ? 1 : 0);
+        } else if (StrCmpNoCase(name, "#libname") == 0 || StrCmpNoCase(name, "#libguid") == 0) {
+            API_LibPart part;
+            if (!FetchLibPart(elem, part)) {
+                lua_pushstring(L, "");
+            } else if (StrCmpNoCase(name, "#libguid") == 0) {
+                lua_pushstring(L, part.ownUnID);
+            } else {
+                char text[256];
+                UnicodeToAnsi(text, part.docu_UName, sizeof text);
+                lua_pushstring(L, text);
+            }
         } else {
-            char text[256];
-            UnicodeToAnsi(text, part.docu_UName, sizeof text);
-            lua_pushstring(L, text);
+            // The other element fields ("#linetype" and the rest) come from the element
+            // field table of the XML-to-element subsystem.
+            throw std::runtime_error(std::string("element field table: the field ") + (name + 1) +
+                                     " cannot be read yet");
+        }
+        return 1;
+    }
+    API_AddParType* par = params.FindParam(name);
+    if (par == nullptr) {
+        lua_pushnil(L);
+        return 1;
+    }
+    if (row < 0) {
+        lua_pushnumber(L, par->dim1);
+        return 1;
+    }
+    if (col < 0) {
+        lua_pushnumber(L, par->dim2);
+        return 1;
+    }
+    if (par->typeID == APIParT_CString) {
+        std::u16string text;
+        if (row != 0 || col != 0) {
+            CParamStrArray cells;
+            if (params.GetArray(name, cells))
+                text = cells.GetCell(row > 0 ? row - 1 : 0, col > 0 ? col - 1 : 0);
+        } else if (par->typeID == APIParT_CString && par->typeMod == API_ParArray) {
+            lua_pushnil(L);
+            return 1;
+        } else {
+            const char16_t* w = params.GetStrW(name);
+            text = w != nullptr ? w : u"";
+        }
+        if (text.size() > 1023)
+            text.resize(1023);
+        std::string ansi = U16ToAnsi(text);
+        TextBuffer expanded;
+        if (autoTexts != nullptr && ExpandAutoTexts(*autoTexts, ansi.c_str(), expanded) && expanded.text != nullptr)
+            lua_pushstring(L, expanded.text);
+        else
+            lua_pushstring(L, ansi.c_str());
+        return 1;
+    }
+    if (type == API_ObjectID && (StrCmpNoCase(name, "a") == 0 || StrCmpNoCase(name, "b") == 0)) {
+        // The placed object's record carries its own size in each direction.
+        lua_pushnumber(L, (name[0] == 'a' || name[0] == 'A') ? elem.object.xRatio : elem.object.yRatio);
+        return 1;
+    }
+    double value = 0.0;
+    if (params.GetNum(name, value, row, col))
+        lua_pushnumber(L, value);
+    else
+        lua_pushnil(L);
+    return 1;
+}
+
+namespace {
+
+// Every byte of the field is marked: the host takes exactly the marked bytes.
+void MarkMask(API_Element* mask, void* field, size_t size, const API_Element& elem)
+{
+    if (mask != nullptr)
+        std::memset(reinterpret_cast<uint8_t*>(mask) + (static_cast<uint8_t*>(field) - reinterpret_cast<const uint8_t*>(&elem)),
+                    255, size);
+}
+
+// Stores the number in the element field when it differs by more than 1e-5.
+void SetElemNum(API_Element& elem, API_Element* mask, double& field, double value)
+{
+    if (std::fabs(field - value) <= 1e-5)
+        return;
+    field = value;
+    MarkMask(mask, &field, sizeof field, elem);
+}
+
+// The attribute index a text names for a parameter of the type; 0 for other types.
+double AttrIndexForText(int32_t parType, const char* text)
+{
+    auto find = [text](API_AttrTypeID type) -> int32_t {
+        API_Attr_Head head{};
+        head.typeID = type;
+        FormatText(head.name, sizeof head.name, "%s", text);
+        return ACAPI_Attribute_Search(&head) == NoError ? head.index : 0;
+    };
+    switch (parType) {
+    case APIParT_LineTyp: return find(API_LinetypeID);
+    case APIParT_Mater: return find(API_MaterialID);
+    case APIParT_FillPat: {
+        int32_t fill = find(API_FilltypeID);
+        return fill != 0 ? fill : -find(API_CompWallID);
+    }
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+void LuaSetObjParam(lua_State* L, API_Element* elem, CParamHandler& params, API_Element* mask)
+{
+    if (lua_gettop(L) < 2)
+        LuaRaiseError(L, "LuaSetObjParam: params missing");
+    const char* name = luaL_checkstring(L, 1);
+    if (name[0] == '#' && elem != nullptr) {
+        if (elem->header.typeID == API_ObjectID) {
+            API_ObjectType& o = elem->object;
+            if (StrCmpNoCase(name, "#id") == 0) {
+                SetMemoInfoString(const_cast<API_ElementMemo*>(&params.GetMemo()), luaL_checkstring(L, 2));
+                params.SetChanged();
+                return;
+            }
+            if (StrCmpNoCase(name, "#pos.x") == 0)
+                return SetElemNum(*elem, mask, o.pos.x, luaL_checknumber(L, 2));
+            if (StrCmpNoCase(name, "#pos.y") == 0)
+                return SetElemNum(*elem, mask, o.pos.y, luaL_checknumber(L, 2));
+            if (StrCmpNoCase(name, "#level") == 0)
+                return SetElemNum(*elem, mask, o.level, luaL_checknumber(L, 2));
+            if (StrCmpNoCase(name, "#angle") == 0)
+                return SetElemNum(*elem, mask, o.angle, luaL_checknumber(L, 2));
+            if (StrCmpNoCase(name, "#pen") == 0) {
+                int16_t pen = static_cast<int16_t>(luaL_checknumber(L, 2));
+                if (pen != o.pen) {
+                    o.pen = pen;
+                    MarkMask(mask, &o.pen, sizeof o.pen, *elem);
+                }
+                return;
+            }
+        }
+        throw std::runtime_error(std::string("element field table: the field ") + (name + 1) +
+                                 " cannot be set yet");
+    }
+    API_AddParType* par = params.FindParam(name);
+    if (par == nullptr)
+        LuaRaiseError(L, "LuaSetObjParam: no param %.100s", name);
+    int32_t row = lua_gettop(L) >= 3 && !lua_isnil(L, 3) ? static_cast<int32_t>(lua_tonumber(L, 3)) : 0;
+    int32_t col = lua_gettop(L) >= 4 && !lua_isnil(L, 4) ? static_cast<int32_t>(lua_tonumber(L, 4)) : 0;
+    bool isArray = par->typeMod == API_ParArray;
+    double value = 0.0;
+    if (par->typeID == APIParT_CString) {
+        if (!lua_isstring(L, 2))
+            luaL_typerror(L, 2, "string");
+        const char* text = lua_tostring(L, 2);
+        if (isArray) {
+            CParamStrArray cells;
+            if (!params.GetArray(name, cells))
+                LuaRaiseError(L, "LuaSetObjParam: strtbl err %.100s", name);
+            std::u16string wide = AnsiToU16(text);
+            if (wide.size() > 255)
+                wide.resize(255);
+            cells.SetCellIfChanged(row > 0 ? row - 1 : 0, col > 0 ? col - 1 : 0, wide.c_str());
+        } else {
+            params.SetStrIfChanged(name, text);
         }
     } else {
-        throw std::runtime_error("vx::CParamHandler::FindParam: object parameters are not available");
+        if (lua_type(L, 2) == LUA_TNUMBER)
+            value = lua_tonumber(L, 2);
+        else if (lua_type(L, 2) == LUA_TSTRING)
+            value = AttrIndexForText(par->typeID, lua_tostring(L, 2));
+        else
+            luaL_typerror(L, 2, "number");
+        double current = 0.0;
+        if (isArray || !params.GetNum(name, current, row, col) || std::fabs(current - value) > 1e-5)
+            params.SetNum(name, value, row, col);
     }
-    return 1;
+    if (elem != nullptr && elem->header.typeID == API_ObjectID &&
+        (StrCmpNoCase(name, "a") == 0 || StrCmpNoCase(name, "b") == 0)) {
+        double& ratio = (name[0] == 'a' || name[0] == 'A') ? elem->object.xRatio : elem->object.yRatio;
+        SetElemNum(*elem, mask, ratio, value);
+    }
 }
 
 // --- support

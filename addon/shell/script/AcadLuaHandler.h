@@ -13,6 +13,7 @@
 #include "ApiTypes.h"
 #include "shell/AutoTexts.h"
 #include "shell/host/ElemList.h"
+#include "shell/host/ParamHandler.h"
 #include "shell/script/LuaHandler.h"
 
 class PolyShape;
@@ -28,7 +29,9 @@ public:
 
     void AfterRun() override;
 
-    virtual GSErrCode FindElemByGuid(const API_Guid& guid, API_Element& elem);
+    // Fetches the element and hands out the lookup parameters, reopened read-only when they
+    // belong to another element.
+    virtual GSErrCode FindElemByGuid(const API_Guid& guid, API_Element& elem, CParamHandler*& params);
     virtual int ElemGet(lua_State* L);
     virtual int ObjectOpen(lua_State* L);
     virtual int ObjectGet(lua_State* L);
@@ -36,6 +39,7 @@ public:
     virtual int ObjectClose(lua_State* L);
     // True after a derived handler copied its own element into the current element.
     virtual bool UseOwnElemRecord() { return false; }
+    virtual CParamHandler& GetCurParams() { return objParams_; }
     virtual API_Element& GetCurElem() { return curElem_; }
     virtual API_Element& GetCurMask() { return curMask_; }
     // Makes the database of the handler's elements current before listing or selecting.
@@ -60,6 +64,9 @@ private:
     CElemListHolderNoDup allObjects_;
     CElemListHolderNoDup selectedObjects_;
     AutoTextList autoTexts_;
+    CParamHandler lookupParams_;
+    API_Elem_Head lookupHead_{};
+    CParamHandler objParams_;
     API_Element curElem_{};
     API_Element curMask_{};
 };
@@ -73,9 +80,13 @@ bool ParsePoly(lua_State* L, int index, PolyShape& poly);
 // Reads a table of polygon tables; only usable polygons are kept, in order.
 void ParsePolyList(lua_State* L, int index, PolyShapeList& list);
 
-// Pushes one property of the element ('#' names) or nil when the name is not one this
-// handler answers without parameters.
-int LuaPushElemProperty(lua_State* L, const API_Element& elem, const char* name);
+// Pushes one element property ('#' names) or parameter value (nil when there is none);
+// the autotexts expand references in text parameters.
+int LuaPushObjParam(lua_State* L, const API_Element& elem, CParamHandler& params, const char* name, int32_t row,
+                    int32_t col, const AutoTextList* autoTexts = nullptr);
+// Sets one element field or parameter from the stack (name, value, optional row and
+// column); changed element fields are marked in the mask when one is given.
+void LuaSetObjParam(lua_State* L, API_Element* elem, CParamHandler& params, API_Element* mask);
 
 // The global functions.
 int ac_elemget(lua_State* L);

@@ -21,6 +21,7 @@
 #include "Prompts.h"
 #include "geometry/PolyShape.h"
 #include "shell/AcadLogWnd.h"
+#include "shell/ApiForward.h"
 #include "shell/script/AcadLuaHandler.h"
 
 namespace {
@@ -38,8 +39,16 @@ protected:
         part.type = "window";
         part.mainGuid = GS::NewGuid();
         part.revisionGuid = GS::NewGuid();
+        part.params = {Param("A", "length", {1.2}), Param("B", "length", {0.8}), Param("iDepth", "length", {1.0}),
+                       Param("iList", "real", {1, 2, 3, 4, 5, 6}, 3, 2), Text("iName", {"Frame <PROJ>"}),
+                       Text("iTexts", {"a", "b"}, 2)};
         hostapp::Library::Get().Add(part);
         partUnID_ = hostapp::LibPartUnID(part.mainGuid, part.revisionGuid);
+        hostapp::LibraryPart obj = part;
+        obj.name = "Post";
+        obj.type = "object";
+        obj.mainGuid = GS::NewGuid();
+        hostapp::Library::Get().Add(obj);
 
         window_ = Application::Get().AddElement(API_WindowID, 2, 1);
         API_Element& w = Application::Get().FindElement(window_)->rec;
@@ -47,6 +56,17 @@ protected:
         w.window.openingBase.reflected = true;
         w.window.objLoc = 1.5;
         w.window.lower = 0.9;
+        hostapp::ElementRec& we = *Application::Get().FindElement(window_);
+        we.libInd = 1;
+        we.libPartGuid = part.mainGuid;
+        we.params = part.params;
+        object_ = Application::Get().AddElement(API_ObjectID, 0, 1);
+        hostapp::ElementRec& oe = *Application::Get().FindElement(object_);
+        oe.libInd = 2;
+        oe.libPartGuid = obj.mainGuid;
+        oe.params = obj.params;
+        oe.geometry.points = {{3, 4}};
+        hostapp::SyncRecordFromGeometry(oe);
         wall_ = Application::Get().AddElement(API_WallID, 0, 1);
         ASSERT_TRUE(h_.InitState(false));
     }
@@ -66,11 +86,39 @@ protected:
     // $W and $L stand for the window's and the wall's GUID texts.
     std::string Subst(std::string text) const
     {
-        for (auto [key, guid] : {std::pair<const char*, API_Guid>{"$W", window_}, {"$L", wall_}}) {
+        for (auto [key, guid] : {std::pair<const char*, API_Guid>{"$W", window_}, {"$L", wall_}, {"$O", object_}}) {
             for (size_t at; (at = text.find(key)) != std::string::npos;)
                 text.replace(at, 2, GS::GuidToString(guid));
         }
         return text;
+    }
+
+    static hostapp::LibParam Param(const char* name, const char* kind, std::vector<double> v, int32_t rows = 0,
+                                   int32_t cols = 0)
+    {
+        hostapp::LibParam p;
+        p.name = name;
+        p.kind = kind;
+        p.numbers = std::move(v);
+        p.dim1 = rows;
+        p.dim2 = cols;
+        return p;
+    }
+    static hostapp::LibParam Text(const char* name, std::vector<std::string> v, int32_t rows = 0)
+    {
+        hostapp::LibParam p;
+        p.name = name;
+        p.kind = "string";
+        p.strings = std::move(v);
+        p.dim1 = rows;
+        return p;
+    }
+    double HostNum(const API_Guid& g, const char* name) const
+    {
+        for (const auto& p : Application::Get().FindElement(g)->params)
+            if (p.name == name)
+                return p.numbers.at(0);
+        return -1;
     }
 
     static int16_t AddLayer(const char* name, int16_t flags)
@@ -88,6 +136,7 @@ protected:
     vx::CAcadLuaHandler h_;
     API_Guid window_ = APINULLGuid;
     API_Guid wall_ = APINULLGuid;
+    API_Guid object_ = APINULLGuid;
     std::string partUnID_;
 };
 
@@ -111,7 +160,18 @@ TEST_F(AcadLua, ScriptsAndTheirResults)
          " ac_objectget('#mirroring') .. ' ' .. string.format('%.4f', ac_objectget('#angle'))",
          "1.5 0.9 1 3.1416"},
         {"ac_objectget()", "error: ac_objectget params missing"},
-        {"ac_objectopen('$L') ac_objectget('#guid')", "error: Bad element type for LuaPushObjParam: 1"},
+        {"ac_objectopen('$L')", "error: ac_objectopen: Opening object parameters failed"},
+        {"r = tostring(ac_getobjparam('$L', '#guid'))", "nil"},
+        {"ac_objectopen('$O') r = ac_objectget('#pos.x') .. ' ' .. ac_objectget('#pos.y') .. ' ' .. ac_objectget('a')",
+         "3 4 1.2"},
+        {"ac_objectopen('$W') r = ac_objectget('iList', -1) .. ' ' .. ac_objectget('iList', 0, -1) .. ' ' .."
+         " ac_objectget('iList', 3, 2) .. ' ' .. tostring(ac_objectget('iList')) .. ' ' .. tostring(ac_objectget('iNone'))",
+         "3 2 6 nil nil"},
+        {"r = ac_getobjparam('$W', 'iTexts', 2) .. ' ' .. ac_getobjparam('$W', 'iDepth') .. ' ' .."
+         " tostring(ac_getobjparam('$W', 'iTexts'))",
+         "b 1 nil"},
+        {"ac_objectopen('$O') ac_objectset('iNone', 1)", "error: LuaSetObjParam: no param iNone"},
+        {"ac_objectopen('$O') ac_objectset('iDepth')", "error: LuaSetObjParam: params missing"},
         {"r = ac_getobjparam('$W', '#guid') == '$W' and 'same' or 'other'", "same"},
         {"r = tostring(ac_getobjparam('{00000000-0000-0000-0000-000000000001}', '#guid'))", "nil"},
         {"ac_getobjparam('$W')", "error: ac_getobjparam params missing"},
@@ -175,6 +235,38 @@ TEST_F(AcadLua, ScriptsAndTheirResults)
             EXPECT_EQ(got, want) << c.script;
         }
     }
+}
+
+TEST_F(AcadLua, OpenObjectIsWrittenOnlyOnClose)
+{
+    EXPECT_EQ(Run("ac_objectopen('$O') ac_objectset('iDepth', 2.5) ac_objectset('#pos.x', 7)"
+                  " r = ac_objectget('iDepth') .. ' ' .. ac_objectget('#pos.x')"),
+              "2.5 7");
+    // The run ended without ac_objectclose: nothing reached the host.
+    EXPECT_EQ(HostNum(object_, "iDepth"), 1.0);
+    EXPECT_EQ(Application::Get().FindElement(object_)->rec.object.pos.x, 3.0);
+
+    EXPECT_EQ(Run("ac_objectopen('$O') ac_objectset('iDepth', 2.5) ac_objectset('#pos.x', 7) ac_objectclose()"
+                  " r = ac_getobjparam('$O', 'iDepth')"),
+              "2.5");
+    EXPECT_EQ(HostNum(object_, "iDepth"), 2.5);
+    API_Element now{};
+    now.header.guid = object_;
+    ASSERT_EQ(ACAPI_Element_Get(&now), NoError);
+    EXPECT_EQ(now.object.pos.x, 7.0);
+}
+
+TEST_F(AcadLua, TextParametersExpandAutoTexts)
+{
+    Application::Get().AutoTexts().push_back({u"Project", u"PROJ", u"North Hall"});
+    vx::CAcadLuaHandler h;
+    ASSERT_TRUE(h.InitState(true));
+    char err[512] = {};
+    ASSERT_TRUE(h.LoadString("s", Subst("ac_objectopen('$W') r = ac_objectget('iName')").c_str(), err, sizeof err, true))
+        << err;
+    std::string r;
+    h.GetGlobalStr("r", r);
+    EXPECT_EQ(r, "Frame North Hall");
 }
 
 TEST_F(AcadLua, AfterRunDropsTheOpenObject)

@@ -1,0 +1,1139 @@
+#include "shell/host/ParamHandler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "ApiGroups.h"
+#include "ApiLibPart.h"
+#include "GSRoot.h"
+#include "UniString.h"
+#include "shell/ApiForward.h"
+#include "shell/Messages.h"
+#include "shell/TextUtils.h"
+
+namespace {
+
+constexpr double kNumEps = 1e-5;
+constexpr double kCellEps = 1e-4;
+constexpr double kArrayCmpEps = 5e-4;
+constexpr uint64_t kMemoParamsAndInfo = APIMemoMask_AddPars | APIMemoMask_ElemInfoString;
+
+const char16_t kEmptyText[1] = {0};
+
+// Names of at most API_NameLen bytes, not always terminated.
+size_t NameLen(const char* name) { return strnlen(name, API_NameLen); }
+
+// Only A-Z fold; then unsigned byte order.
+int FoldCompare(const char* a, size_t la, const char* b, size_t lb)
+{
+    for (size_t i = 0;; ++i) {
+        int ca = i < la ? static_cast<unsigned char>(a[i]) : 0;
+        int cb = i < lb ? static_cast<unsigned char>(b[i]) : 0;
+        if (ca >= 'A' && ca <= 'Z')
+            ca += 'a' - 'A';
+        if (cb >= 'A' && cb <= 'Z')
+            cb += 'a' - 'A';
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        if (ca == 0)
+            return 0;
+    }
+}
+
+bool IsTextType(int32_t t) { return t == APIParT_CString; }
+bool IsNumericType(int32_t t)
+{
+    return t != APIParT_Undef && t != APIParT_CString && t != APIParT_Separator && t != APIParT_Title;
+}
+bool IsArray(const API_AddParType& r) { return r.typeMod == API_ParArray; }
+
+size_t U16Len(const char16_t* s, size_t max)
+{
+    size_t n = 0;
+    while (n < max && s[n] != 0)
+        ++n;
+    return n;
+}
+
+int SignOf(double d) { return d < 0 ? -1 : d > 0 ? 1 : 0; }
+
+// The library part of an element that has parameters.
+int32_t ElemLibInd(const API_Element& elem)
+{
+    switch (elem.header.typeID) {
+        case API_ObjectID:
+            return elem.object.libInd;
+        default:
+            // Windows, doors, lamps and zones take their part from their own records.
+            return 0;
+    }
+}
+
+GSErrCode NewHeadHandle(const API_Elem_Head& head, API_Elem_Head*** out)
+{
+    GSHandle h = BMAllocateHandle(sizeof(API_Elem_Head), 0, 0);
+    if (h == nullptr)
+        return APIERR_MEMFULL;
+    std::memcpy(*h, &head, sizeof head);
+    *out = reinterpret_cast<API_Elem_Head**>(h);
+    return NoError;
+}
+
+// Switches group suspension on for its scope when the element is grouped and it is off.
+class GroupSuspension {
+public:
+    explicit GroupSuspension(const API_Elem_Head& head)
+    {
+        if (head.groupGuid == APINULLGuid)
+            return;
+        bool on = false;
+        if (ACAPI_Environment(APIEnv_IsSuspendGroupOnID, &on, nullptr, nullptr) != NoError || on)
+            return;
+        int32_t one = 1;
+        switchedOn_ = ACAPI_Element_Tool(nullptr, 0, APITool_SuspendGroups, &one) == NoError;
+    }
+    ~GroupSuspension()
+    {
+        if (switchedOn_) {
+            int32_t zero = 0;
+            ACAPI_Element_Tool(nullptr, 0, APITool_SuspendGroups, &zero);
+        }
+    }
+    GroupSuspension(const GroupSuspension&) = delete;
+    GroupSuspension& operator=(const GroupSuspension&) = delete;
+
+private:
+    bool switchedOn_ = false;
+};
+
+}  // namespace
+
+// --- lists and memos
+
+GSErrCode CopyParamList(API_AddParType** src, API_AddParType*** dest)
+{
+    *dest = nullptr;
+    if (src == nullptr)
+        return APIERR_BADPARS;
+    const GSSize size = BMGetHandleSize(reinterpret_cast<GSHandle>(src));
+    GSHandle h = BMAllocateHandle(size, 0, 0);
+    if (h == nullptr)
+        return APIERR_MEMFULL;
+    if (size > 0)
+        std::memcpy(*h, *src, size_t(size));
+    auto* recs = reinterpret_cast<API_AddParType*>(*h);
+    const size_t n = size_t(size) / sizeof(API_AddParType);
+    for (size_t i = 0; i < n; ++i) {
+        recs[i].hostPtr = nullptr;
+        if (!IsArray(recs[i]) || recs[i].value.array == nullptr)
+            continue;
+        GSHandle from = recs[i].value.array;
+        GSHandle cells = BMAllocateHandle(BMGetHandleSize(from), 0, 0);
+        if (cells == nullptr) {
+            for (size_t k = i; k < n; ++k)
+                if (IsArray(recs[k]))
+                    recs[k].value.array = nullptr;
+            API_ElementMemo m{};
+            m.params = reinterpret_cast<API_AddParType**>(h);
+            ACAPI_DisposeElemMemoHdls(&m);
+            return APIERR_MEMFULL;
+        }
+        std::memcpy(*cells, *from, size_t(BMGetHandleSize(from)));
+        recs[i].value.array = cells;
+    }
+    *dest = reinterpret_cast<API_AddParType**>(h);
+    return NoError;
+}
+
+GSErrCode CopyMemoParamsAndInfo(API_ElementMemo* dest, const API_ElementMemo* src)
+{
+    if (src->params != nullptr) {
+        API_AddParType** copy = nullptr;
+        GSErrCode err = CopyParamList(src->params, &copy);
+        if (err != NoError)
+            return err;
+        API_ElementMemo old{};
+        old.params = dest->params;
+        ACAPI_DisposeElemMemoHdls(&old);
+        dest->params = copy;
+    }
+    if (src->elemInfoString != nullptr) {
+        delete dest->elemInfoString;
+        dest->elemInfoString = new GS::UniString(*src->elemInfoString);
+    }
+    return NoError;
+}
+
+void SetMemoInfoString(API_ElementMemo* memo, const char* text)
+{
+    if (memo->elemInfoString == nullptr)
+        memo->elemInfoString = new GS::UniString();
+    *memo->elemInfoString = GS::UniString::FromCP1252(text != nullptr ? text : "");
+}
+
+API_AddParType* FindParamInList(const char* name, API_AddParType** params)
+{
+    if (params == nullptr || name == nullptr)
+        return nullptr;
+    const size_t n = size_t(BMGetHandleSize(reinterpret_cast<GSHandle>(params))) / sizeof(API_AddParType);
+    const size_t len = std::strlen(name);
+    for (size_t i = 0; i < n; ++i) {
+        API_AddParType& r = (*params)[i];
+        if (FoldCompare(r.name, NameLen(r.name), name, len) == 0)
+            return &r;
+    }
+    return nullptr;
+}
+
+GSErrCode ChangeElemParams(const API_Element& elem, const API_Element* mask, const API_ElementMemo* memo)
+{
+    API_Elem_Head** heads = nullptr;
+    if (NewHeadHandle(elem.header, &heads) != NoError)
+        return APIERR_MEMFULL;
+    GSErrCode err = ACAPI_Element_ChangeParameters(heads, 1, &elem, memo, mask);
+    GSHandle h = reinterpret_cast<GSHandle>(heads);
+    BMKillHandle(&h);
+    return err;
+}
+
+namespace vx {
+
+// --- the array accessor
+
+void CParamNumArray::Bind(API_AddParType* rec, CParamHandler* owner)
+{
+    rec_ = rec;
+    owner_ = owner;
+    Reindex();
+}
+
+void CParamNumArray::Unbind()
+{
+    rec_ = nullptr;
+    owner_ = nullptr;
+    offsets_.clear();
+    offsets_.shrink_to_fit();
+}
+
+int32_t CParamNumArray::ColCount() const { return rec_ == nullptr ? 0 : std::max<int32_t>(rec_->dim2, 1); }
+
+bool CParamNumArray::IsNumeric() const { return rec_ != nullptr && IsNumericType(rec_->typeID) && IsArray(*rec_); }
+bool CParamNumArray::IsText() const { return rec_ != nullptr && IsTextType(rec_->typeID) && IsArray(*rec_); }
+
+bool CParamNumArray::GrowNumRows(int32_t rows)
+{
+    const size_t cols = size_t(ColCount());
+    const size_t oldCells = size_t(std::max(rec_->dim1, 0)) * cols;
+    const size_t newCells = size_t(rows) * cols;
+    GSHandle h = rec_->value.array == nullptr ? BMAllocateHandle(GSSize(newCells * sizeof(double)), 0, 0)
+                                              : BMReallocHandle(rec_->value.array, GSSize(newCells * sizeof(double)), 0, 0);
+    if (h == nullptr)
+        return false;
+    double* cells = reinterpret_cast<double*>(*h);
+    const size_t kept = std::min(oldCells, size_t(BMGetHandleSize(rec_->value.array)) / sizeof(double));
+    for (size_t i = std::min(kept, newCells); i < newCells; ++i)
+        cells[i] = 0.0;
+    rec_->value.array = h;
+    rec_->dim1 = rows;
+    return true;
+}
+
+double CParamNumArray::GetCell(int32_t row, int32_t col)
+{
+    if (!IsNumeric() || col < 0 || col >= ColCount() || row < 0)
+        return 0.0;
+    if (row >= rec_->dim1 && (!grow || !GrowNumRows(row + 1)))
+        return 0.0;
+    const size_t at = size_t(row) * size_t(ColCount()) + size_t(col);
+    if (rec_->value.array == nullptr || (at + 1) * sizeof(double) > size_t(BMGetHandleSize(rec_->value.array)))
+        return 0.0;
+    return reinterpret_cast<const double*>(*rec_->value.array)[at];
+}
+
+bool CParamNumArray::SetCell(int32_t row, int32_t col, double value)
+{
+    if (owner_ == nullptr || !owner_->IsEditMode()) {
+        if (owner_ != nullptr)
+            owner_->SetError(kParamErrEditRefused, "NeedEdit");
+        return false;
+    }
+    if (!IsNumeric() || col < 0 || col >= ColCount() || row < 0)
+        return false;
+    if (row >= rec_->dim1 && !GrowNumRows(row + 1))
+        return false;
+    const size_t at = size_t(row) * size_t(ColCount()) + size_t(col);
+    if (rec_->value.array == nullptr || (at + 1) * sizeof(double) > size_t(BMGetHandleSize(rec_->value.array)))
+        return false;
+    reinterpret_cast<double*>(*rec_->value.array)[at] = value;
+    owner_->SetChanged();
+    return true;
+}
+
+bool CParamNumArray::SetCellIfChanged(int32_t row, int32_t col, double value)
+{
+    if (std::fabs(GetCell(row, col) - value) < kCellEps)
+        return false;
+    if (owner_ == nullptr || !owner_->NeedEdit())
+        return false;  // the refusal stays recorded in the owner
+    return SetCell(row, col, value);
+}
+
+void CParamNumArray::ZeroAll()
+{
+    if (!IsNumeric() || rec_->value.array == nullptr)
+        return;
+    const size_t n = size_t(BMGetHandleSize(rec_->value.array)) / sizeof(double);
+    std::fill_n(reinterpret_cast<double*>(*rec_->value.array), n, 0.0);
+    if (owner_ != nullptr)
+        owner_->SetChanged();
+}
+
+bool CParamNumArray::SetRowCount(int32_t rows)
+{
+    if (rec_ == nullptr || rows < 0 || !IsArray(*rec_) ||
+        !(IsNumericType(rec_->typeID) || IsTextType(rec_->typeID)))
+        return false;
+    if (rows == rec_->dim1)
+        return true;
+    if (owner_ != nullptr)
+        owner_->SetChanged();
+    if (IsNumeric())
+        return GrowNumRows(rows);
+    const size_t cols = size_t(ColCount());
+    const size_t keepCells = size_t(std::min(rows, rec_->dim1)) * cols;
+    size_t keepUnits = 0;
+    const char16_t* old = rec_->value.array != nullptr ? reinterpret_cast<const char16_t*>(*rec_->value.array) : nullptr;
+    const size_t oldUnits = size_t(BMGetHandleSize(rec_->value.array)) / sizeof(char16_t);
+    for (size_t c = 0; c < keepCells && keepUnits < oldUnits; ++c)
+        keepUnits += U16Len(old + keepUnits, oldUnits - keepUnits) + 1;
+    keepUnits = std::min(keepUnits, oldUnits);
+    const size_t added = rows > rec_->dim1 ? cols * size_t(rows - rec_->dim1) : 0;
+    GSHandle h = BMAllocateHandle(GSSize((keepUnits + added) * sizeof(char16_t)), 0, 0);
+    if (h == nullptr)
+        return false;
+    if (keepUnits > 0)
+        std::memcpy(*h, old, keepUnits * sizeof(char16_t));
+    std::fill_n(reinterpret_cast<char16_t*>(*h) + keepUnits, added, char16_t(0));
+    BMKillHandle(&rec_->value.array);
+    rec_->value.array = h;
+    rec_->dim1 = rows;
+    Reindex();
+    return true;
+}
+
+void CParamNumArray::Reindex()
+{
+    offsets_.clear();
+    if (!IsText())
+        return;
+    const size_t cells = size_t(std::max(rec_->dim1, 0)) * size_t(ColCount());
+    const size_t units = size_t(BMGetHandleSize(rec_->value.array)) / sizeof(char16_t);
+    const char16_t* s = rec_->value.array != nullptr ? reinterpret_cast<const char16_t*>(*rec_->value.array) : nullptr;
+    offsets_.reserve(cells);
+    size_t at = 0;
+    for (size_t c = 0; c < cells; ++c) {
+        offsets_.push_back(int64_t(at));
+        at = at < units ? at + U16Len(s + at, units - at) + 1 : units + 1;
+    }
+}
+
+bool CParamNumArray::CellSpan(int32_t row, int32_t col, size_t& start, size_t& length) const
+{
+    if (!IsText() || row < 0 || col < 0 || row >= rec_->dim1 || col >= ColCount())
+        return false;
+    const size_t cell = size_t(row) * size_t(ColCount()) + size_t(col);
+    if (cell >= offsets_.size())
+        return false;
+    const size_t units = size_t(BMGetHandleSize(rec_->value.array)) / sizeof(char16_t);
+    start = size_t(offsets_[cell]);
+    if (start >= units)
+        return false;
+    length = U16Len(reinterpret_cast<const char16_t*>(*rec_->value.array) + start, units - start);
+    return true;
+}
+
+const char16_t* CParamStrArray::GetCell(int32_t row, int32_t col) const
+{
+    size_t start, length;
+    if (!CellSpan(row, col, start, length))
+        return kEmptyText;
+    return reinterpret_cast<const char16_t*>(*rec_->value.array) + start;
+}
+
+bool CParamStrArray::SetCellW(int32_t row, int32_t col, const char16_t* text)
+{
+    if (owner_ == nullptr || !owner_->IsEditMode()) {
+        if (owner_ != nullptr)
+            owner_->SetError(kParamErrEditRefused, "NeedEdit");
+        return false;
+    }
+    if (!IsText() || row < 0 || col < 0 || col >= ColCount())
+        return false;
+    if (text == nullptr)
+        text = kEmptyText;
+    if (row >= rec_->dim1) {
+        if (!grow)
+            return false;
+        const size_t units = size_t(BMGetHandleSize(rec_->value.array)) / sizeof(char16_t);
+        const size_t added = size_t(ColCount()) * size_t(row - rec_->dim1 + 1);
+        GSHandle h = rec_->value.array == nullptr
+                         ? BMAllocateHandle(GSSize(added * sizeof(char16_t)), 0, 0)
+                         : BMReallocHandle(rec_->value.array, GSSize((units + added) * sizeof(char16_t)), 0, 0);
+        if (h == nullptr)
+            return false;
+        std::fill_n(reinterpret_cast<char16_t*>(*h) + units, added, char16_t(0));
+        rec_->value.array = h;
+        rec_->dim1 = row + 1;
+        Reindex();
+    }
+    size_t start, oldLen;
+    if (!CellSpan(row, col, start, oldLen))
+        return false;
+    const size_t newLen = std::char_traits<char16_t>::length(text);
+    char16_t* cells = reinterpret_cast<char16_t*>(*rec_->value.array);
+    if (newLen == oldLen) {
+        std::memcpy(cells + start, text, newLen * sizeof(char16_t));
+    } else {
+        const size_t units = size_t(BMGetHandleSize(rec_->value.array)) / sizeof(char16_t);
+        const size_t afterStart = std::min(units, start + oldLen + 1);
+        const size_t afterLen = units - afterStart;
+        const size_t total = start + newLen + 1 + afterLen;
+        GSHandle h = BMAllocateHandle(GSSize(total * sizeof(char16_t)), 0, 0);
+        if (h == nullptr)
+            return false;
+        char16_t* out = reinterpret_cast<char16_t*>(*h);
+        std::memcpy(out, cells, start * sizeof(char16_t));
+        std::memcpy(out + start, text, newLen * sizeof(char16_t));
+        out[start + newLen] = 0;
+        std::memcpy(out + start + newLen + 1, cells + afterStart, afterLen * sizeof(char16_t));
+        BMKillHandle(&rec_->value.array);
+        rec_->value.array = h;
+        Reindex();
+    }
+    owner_->SetChanged();
+    return true;
+}
+
+bool CParamStrArray::SetCellA(int32_t row, int32_t col, const char* text)
+{
+    const std::u16string u = AnsiToU16(text != nullptr ? text : "");
+    return SetCellW(row, col, u.c_str());
+}
+
+bool CParamStrArray::SetCellIfChanged(int32_t row, int32_t col, const char16_t* text)
+{
+    const std::u16string want = text != nullptr ? std::u16string(text) : std::u16string();
+    if (IsText() && want == GetCell(row, col))
+        return false;
+    if (owner_ == nullptr || !owner_->NeedEdit())
+        return false;
+    return SetCellW(row, col, want.c_str());
+}
+
+// --- the handler
+
+CParamHandler::CParamHandler() = default;
+
+CParamHandler::~CParamHandler()
+{
+    if (discard_)
+        FreeParams();
+    else
+        Close(nullptr, nullptr, true);
+}
+
+void CParamHandler::SetError(GSErrCode code, const char* context)
+{
+    err_ = code;
+    std::snprintf(errContext_, sizeof errContext_, "%s", context != nullptr ? context : "");
+}
+
+void CParamHandler::Reset()
+{
+    paramCount_ = 0;
+    params_ = nullptr;
+    index_.clear();
+    index_.shrink_to_fit();
+    memo_ = API_ElementMemo{};
+    memoOwned_ = false;
+    edit_ = false;
+    err_ = NoError;
+    errContext_[0] = '\0';
+    libInd_ = 0;
+    elemType_ = 0;
+    guid_ = APINULLGuid;
+    mode_ = kParamClosed;
+    borrowed_ = nullptr;
+    changed_ = false;
+}
+
+void CParamHandler::FreeParams()
+{
+    if (memoOwned_)
+        ACAPI_DisposeElemMemoHdls(&memo_);
+    Reset();
+}
+
+void CParamHandler::TakeList(const API_ElementMemo& memo, bool owned)
+{
+    memo_ = memo;
+    memoOwned_ = owned;
+    paramCount_ = int32_t(size_t(BMGetHandleSize(reinterpret_cast<GSHandle>(memo_.params))) / sizeof(API_AddParType));
+    params_ = memo_.params != nullptr ? *memo_.params : nullptr;
+    BuildIndex();
+    changed_ = false;
+    editAllowed_ = true;
+}
+
+void CParamHandler::BuildIndex()
+{
+    index_.clear();
+    try {
+        index_.reserve(size_t(paramCount_));
+    } catch (const std::bad_alloc&) {
+        return;  // FindParam scans instead
+    }
+    for (int32_t i = 0; i < paramCount_; ++i)
+        index_.push_back(&params_[i]);
+    std::sort(index_.begin(), index_.end(), [](const API_AddParType* a, const API_AddParType* b) {
+        return FoldCompare(a->name, NameLen(a->name), b->name, NameLen(b->name)) < 0;
+    });
+}
+
+bool CParamHandler::OpenElem(const API_Element& elem, bool editMode)
+{
+    if (discard_)
+        FreeParams();
+    else
+        Close(nullptr, nullptr, true);
+    API_ElementMemo memo{};
+    GSErrCode err = ACAPI_Element_GetMemo(&elem.header.guid, &memo, kMemoParamsAndInfo);
+    if (err != NoError) {
+        ACAPI_DisposeElemMemoHdls(&memo);
+        SetError(err, "OpenElem");
+        return false;
+    }
+    if (memo.params == nullptr) {
+        ACAPI_DisposeElemMemoHdls(&memo);
+        SetError(NoError, "OpenElem");
+        return false;
+    }
+    TakeList(memo, true);
+    edit_ = editMode;
+    mode_ = kParamElem;
+    elemType_ = elem.header.typeID;
+    guid_ = elem.header.guid;
+    libInd_ = ElemLibInd(elem);
+    return true;
+}
+
+bool CParamHandler::OpenElemByGuid(API_ElemTypeID type, const API_Guid& guid, bool editMode)
+{
+    API_Element elem{};
+    elem.header.typeID = type;
+    elem.header.guid = guid;
+    GSErrCode err = ACAPI_Element_Get(&elem);
+    if (err == NoError && type != API_ZombieElemID && elem.header.typeID != type)
+        err = APIERR_BADINDEX;
+    if (err != NoError) {
+        Close(nullptr, nullptr, true);
+        if (err != APIERR_DELETED)
+            SetError(err, "OpenElem");
+        return false;
+    }
+    return OpenElem(elem, editMode);
+}
+
+bool CParamHandler::OpenMemo(API_ElementMemo* memo, bool owned, int32_t libInd)
+{
+    Close(nullptr, nullptr, true);
+    if (memo == nullptr || memo->params == nullptr)
+        return false;
+    TakeList(*memo, owned);
+    edit_ = true;
+    mode_ = kParamMemo;
+    libInd_ = libInd;
+    return true;
+}
+
+bool CParamHandler::OpenMemoCopy(const API_ElementMemo* memo, int32_t libInd)
+{
+    Close(nullptr, nullptr, true);
+    if (memo == nullptr || memo->params == nullptr) {
+        err_ = APIERR_BADPARS;
+        return false;
+    }
+    API_ElementMemo copy{};
+    GSErrCode err = CopyParamList(memo->params, &copy.params);
+    if (err != NoError) {
+        err_ = APIERR_MEMFULL;
+        return false;
+    }
+    if (memo->elemInfoString != nullptr)
+        copy.elemInfoString = new GS::UniString(*memo->elemInfoString);
+    TakeList(copy, true);
+    edit_ = true;
+    mode_ = kParamMemo;
+    libInd_ = libInd;
+    return true;
+}
+
+bool CParamHandler::OpenLibPart(int32_t libInd)
+{
+    Close(nullptr, nullptr, true);
+    API_ElementMemo memo{};
+    double a = 0.0, b = 0.0;
+    int32_t count = 0;
+    GSErrCode err = ACAPI_LibPart_GetParams(libInd, &a, &b, &count, &memo.params);
+    if (err != NoError) {
+        ACAPI_DisposeElemMemoHdls(&memo);
+        err_ = err;
+        return false;
+    }
+    memo.elemInfoString = new GS::UniString();
+    TakeList(memo, true);
+    edit_ = true;
+    mode_ = kParamLibPart;
+    libInd_ = libInd;
+    API_LibPart part{};
+    part.index = libInd;
+    err = ACAPI_LibPart_Get(&part);
+    if (err != NoError) {
+        err_ = err;  // the defaults stay open
+        return false;
+    }
+    return true;
+}
+
+void CParamHandler::OpenLibPartX(int32_t libInd)
+{
+    if (!OpenLibPart(libInd))
+        ThrowAcadError(err_, "Libpart not found");
+}
+
+bool CParamHandler::CopyFrom(const CParamHandler& other)
+{
+    // The other's memo is copied before this handler lets go of its own (they may be one).
+    if (&other == this) {
+        API_ElementMemo copy{};
+        if (memo_.params == nullptr)
+            return false;
+        if (CopyParamList(memo_.params, &copy.params) != NoError) {
+            err_ = APIERR_MEMFULL;
+            return false;
+        }
+        if (memo_.elemInfoString != nullptr)
+            copy.elemInfoString = new GS::UniString(*memo_.elemInfoString);
+        const int32_t libInd = libInd_;
+        bool ok = OpenMemoCopy(&copy, libInd);
+        ACAPI_DisposeElemMemoHdls(&copy);
+        return ok;
+    }
+    return OpenMemoCopy(&other.memo_, other.libInd_);
+}
+
+API_AddParType* CParamHandler::FindParam(const char* name)
+{
+    const size_t len = name != nullptr ? std::strlen(name) : 0;
+    API_AddParType* found = nullptr;
+    if (name != nullptr && !index_.empty()) {
+        auto it = std::lower_bound(index_.begin(), index_.end(), name, [len](const API_AddParType* r, const char* n) {
+            return FoldCompare(r->name, NameLen(r->name), n, len) < 0;
+        });
+        if (it != index_.end() && FoldCompare((*it)->name, NameLen((*it)->name), name, len) == 0)
+            found = *it;
+    } else if (name != nullptr) {
+        for (int32_t i = 0; i < paramCount_ && found == nullptr; ++i)
+            if (NameLen(params_[i].name) == len && strncasecmp(params_[i].name, name, len) == 0)
+                found = &params_[i];
+    }
+    if (found == nullptr)
+        SetError(APIERR_NOMORE, name != nullptr ? name : "");
+    return found;
+}
+
+bool CParamHandler::GetNum(const char* name, double& value, int32_t row, int32_t col)
+{
+    value = 0.0;
+    const API_AddParType* r = FindParam(name);
+    if (r == nullptr || !IsNumericType(r->typeID))
+        return false;
+    if (row == 0) {
+        if (IsArray(*r))
+            return false;
+        value = r->value.real;
+        return true;
+    }
+    if (!IsArray(*r) || row < 1 || row > r->dim1 || r->value.array == nullptr)
+        return false;
+    const int32_t cols = std::max<int32_t>(r->dim2, 1);
+    const int32_t c = col <= 1 ? 1 : col;
+    if (c > cols)
+        return false;
+    const size_t at = size_t(row - 1) * size_t(cols) + size_t(c - 1);
+    if ((at + 1) * sizeof(double) > size_t(BMGetHandleSize(r->value.array)))
+        return false;
+    value = reinterpret_cast<const double*>(*r->value.array)[at];
+    return true;
+}
+
+void CParamHandler::ThrowMissing(const char* name)
+{
+    char part[256];
+    GetLibPartName(part, sizeof part);
+    ThrowAcadErrorElem(APIERR_NOMORE, guid_, "Library part [%s] does not have parameter [%s]", part,
+                       name != nullptr ? name : "");
+}
+
+double CParamHandler::GetNumX(const char* name)
+{
+    const API_AddParType* r = FindParam(name);
+    if (r == nullptr || IsArray(*r) || !IsNumericType(r->typeID))
+        ThrowMissing(name);
+    return r->value.real;
+}
+
+const char16_t* CParamHandler::GetStrW(const char* name)
+{
+    const API_AddParType* r = FindParam(name);
+    if (r == nullptr || !IsTextType(r->typeID) || IsArray(*r))
+        return nullptr;
+    return r->value.uStr;
+}
+
+bool CParamHandler::GetStr(const char* name, char* buffer, int32_t bufferLength)
+{
+    if (buffer != nullptr && bufferLength > 0)
+        buffer[0] = '\0';
+    const char16_t* w = GetStrW(name);
+    if (w == nullptr)
+        return false;
+    char16_t text[API_UAddParStrLen + 1] = {};
+    std::memcpy(text, w, U16Len(w, API_UAddParStrLen) * sizeof(char16_t));
+    if (buffer != nullptr && bufferLength > 0)
+        UnicodeToAnsi(buffer, text, bufferLength);
+    return true;
+}
+
+char* CParamHandler::GetStrX(const char* name, char* buffer, int32_t bufferLength)
+{
+    if (!GetStr(name, buffer, bufferLength))
+        ThrowMissing(name);
+    return buffer;
+}
+
+bool CParamHandler::GetArray(const char* name, CParamNumArray& array)
+{
+    API_AddParType* r = FindParam(name);
+    if (r == nullptr)
+        return false;
+    if (!IsArray(*r)) {
+        array.Unbind();
+        return false;
+    }
+    array.Bind(r, this);
+    return true;
+}
+
+void CParamHandler::GetArrayX(const char* name, CParamNumArray& array)
+{
+    if (!GetArray(name, array))
+        ThrowMissing(name);
+}
+
+char* CParamHandler::GetLibPartName(char* buffer, int32_t bufferLength)
+{
+    if (buffer == nullptr || bufferLength <= 0)
+        return buffer;
+    API_LibPart part{};
+    part.index = libInd_;
+    GSErrCode err = ACAPI_LibPart_Get(&part);
+    if (err != NoError) {
+        std::snprintf(buffer, size_t(bufferLength), "? (%s)", ApiErrName(err));
+        return buffer;
+    }
+    char16_t name[129] = {};
+    std::memcpy(name, part.docu_UName, U16Len(part.docu_UName, 128) * sizeof(char16_t));
+    UnicodeToAnsi(buffer, name, bufferLength);
+    return buffer;
+}
+
+GSErrCode CParamHandler::CopyToMemo(API_ElementMemo* memo, double* a, double* b)
+{
+    auto simple = [this](const char* name) {
+        const API_AddParType* r = FindParamInList(name, memo_.params);
+        return r != nullptr && !IsArray(*r) && IsNumericType(r->typeID) ? r->value.real : 0.0;
+    };
+    if (a != nullptr)
+        *a = simple("A");
+    if (b != nullptr)
+        *b = simple("B");
+    if (memo == nullptr)
+        return APIERR_BADPARS;
+    *memo = API_ElementMemo{};
+    if (memo_.params == nullptr)
+        return NoError;
+    CParamHandler temp;
+    if (!temp.OpenMemoCopy(&memo_, 0)) {
+        GSErrCode err = temp.GetErrCode();
+        temp.FreeParams();
+        return err;
+    }
+    *memo = temp.memo_;
+    temp.memoOwned_ = false;
+    temp.FreeParams();
+    return NoError;
+}
+
+bool CParamHandler::NeedEdit()
+{
+    if (edit_)
+        return true;
+    if (editAllowed_) {
+        edit_ = true;
+        return true;
+    }
+    SetError(kParamErrEditRefused, "NeedEdit");
+    return false;
+}
+
+bool CParamHandler::SetNum(const char* name, double value, int32_t row, int32_t col)
+{
+    API_AddParType* r = FindParam(name);
+    if (r == nullptr || !IsNumericType(r->typeID))
+        return false;
+    if (row == 0) {
+        if (IsArray(*r))
+            return false;
+        r->value.real = value;
+        changed_ = true;
+        return true;
+    }
+    if (!IsArray(*r) || row < 1)
+        return false;
+    const int32_t cols = std::max<int32_t>(r->dim2, 1);
+    const int32_t c = col <= 1 ? 1 : col;
+    if (c > cols)
+        return false;
+    if (row > r->dim1) {
+        if (!growOnSet_)
+            return false;
+        CParamNumArray arr;
+        arr.Bind(r, this);
+        if (!arr.SetRowCount(row))
+            return false;
+    }
+    const size_t at = size_t(row - 1) * size_t(cols) + size_t(c - 1);
+    if (r->value.array == nullptr || (at + 1) * sizeof(double) > size_t(BMGetHandleSize(r->value.array)))
+        return false;
+    reinterpret_cast<double*>(*r->value.array)[at] = value;
+    changed_ = true;
+    return true;
+}
+
+bool CParamHandler::SetNumRaw(const char* name, double value)
+{
+    API_AddParType* r = FindParam(name);
+    if (r == nullptr || IsArray(*r) || !IsNumericType(r->typeID))
+        return false;
+    r->value.real = value;
+    changed_ = true;
+    return true;
+}
+
+bool CParamHandler::SetNumIfChanged(const char* name, double value, bool* changed)
+{
+    const API_AddParType* r = FindParam(name);
+    if (r == nullptr || IsArray(*r) || !IsNumericType(r->typeID))
+        return false;
+    if (std::fabs(r->value.real - value) < kNumEps)
+        return true;
+    if (changed != nullptr)
+        *changed = true;
+    if (!NeedEdit())
+        return false;
+    return SetNumRaw(name, value);
+}
+
+bool CParamHandler::SetStr(const char* name, const char* text)
+{
+    API_AddParType* r = FindParam(name);
+    if (r == nullptr || IsArray(*r) || !IsTextType(r->typeID))
+        return false;
+    AnsiToUnicode(r->value.uStr, text != nullptr ? text : "", API_UAddParStrLen);
+    changed_ = true;
+    return true;
+}
+
+bool CParamHandler::SetStrW(const char* name, const char16_t* text)
+{
+    API_AddParType* r = FindParam(name);
+    if (r == nullptr || IsArray(*r) || !IsTextType(r->typeID))
+        return false;
+    const size_t n = text != nullptr ? U16Len(text, API_UAddParStrLen - 1) : 0;
+    if (n > 0)
+        std::memmove(r->value.uStr, text, n * sizeof(char16_t));
+    r->value.uStr[n] = 0;
+    changed_ = true;
+    return true;
+}
+
+bool CParamHandler::SetStrIfChanged(const char* name, const char* text, bool* changed)
+{
+    char current[4096];
+    if (!GetStr(name, current, sizeof current))
+        return false;
+    if (std::strcmp(current, text != nullptr ? text : "") == 0)
+        return true;
+    if (changed != nullptr)
+        *changed = true;
+    if (!NeedEdit())
+        return false;
+    return SetStr(name, text);
+}
+
+bool CParamHandler::Copy(const char* name, CParamHandler& other)
+{
+    API_AddParType* to = FindParam(name);
+    const API_AddParType* from = other.FindParam(name);
+    if (to == nullptr || from == nullptr || !NeedEdit())
+        return false;
+    if (to->typeID != from->typeID || to->typeMod != from->typeMod) {
+        SetError(kParamErrCopyKinds, "Copy");
+        return false;
+    }
+    if (to == from) {
+        changed_ = true;
+        return true;
+    }
+    GSHandle cells = nullptr;
+    if (IsArray(*from) && from->value.array != nullptr) {
+        cells = BMAllocateHandle(BMGetHandleSize(from->value.array), 0, 0);
+        if (cells == nullptr) {
+            err_ = APIERR_MEMFULL;
+            return false;
+        }
+        std::memcpy(*cells, *from->value.array, size_t(BMGetHandleSize(from->value.array)));
+    }
+    if (IsArray(*to))
+        BMKillHandle(&to->value.array);
+    const int16_t ownIndex = to->index;
+    std::memcpy(to, from, sizeof *to);
+    to->index = ownIndex;
+    to->hostPtr = nullptr;
+    if (IsArray(*to))
+        to->value.array = cells;
+    changed_ = true;
+    return true;
+}
+
+bool CParamHandler::SetOversizeParams(const char* left, const char* right, const char* upperName,
+                                      const char* lowerName, double upper, double lower, double side)
+{
+    API_AddParType* recs[4] = {FindParam(left), FindParam(right), FindParam(upperName), FindParam(lowerName)};
+    for (const API_AddParType* r : recs)
+        if (r == nullptr || IsArray(*r))
+            return false;
+    if (side >= -kNumEps) {
+        SetNum(left, side);
+        SetNum(right, side);
+    }
+    if (upper >= -kNumEps)
+        SetNum(upperName, upper);
+    if (lower >= -kNumEps)
+        SetNum(lowerName, lower);
+    return true;
+}
+
+GSErrCode CParamHandler::WriteBack(const API_Element* dest, const API_Element* mask)
+{
+    if (dest != nullptr) {
+        GroupSuspension suspend(dest->header);
+        API_Element elem = *dest;
+        API_Element noMask{};
+        return ACAPI_Element_Change(&elem, mask != nullptr ? mask : &noMask, &memo_, kMemoParamsAndInfo, true);
+    }
+    API_Element elem{};
+    if (borrowed_ != nullptr) {
+        elem = *borrowed_;
+    } else {
+        elem.header.typeID = API_ElemTypeID(elemType_);
+        elem.header.guid = guid_;
+        GSErrCode err = ACAPI_Element_Get(&elem);
+        if (err != NoError)
+            return err;
+    }
+    GroupSuspension suspend(elem.header);
+    API_ElementMemo memo{};
+    GSErrCode err = ACAPI_Element_GetMemo(&elem.header.guid, &memo, APIMemoMask_All);
+    if (err != NoError) {
+        ACAPI_DisposeElemMemoHdls(&memo);
+        return err;
+    }
+    API_AddParType** own = memo.params;
+    memo.params = memo_.params;
+    API_Element noMask{};
+    err = ChangeElemParams(elem, &noMask, &memo);
+    memo.params = own;
+    ACAPI_DisposeElemMemoHdls(&memo);
+    return err;
+}
+
+bool CParamHandler::Close(const API_Element* dest, const API_Element* mask, bool free)
+{
+    changed_ = false;
+    SetError(NoError, "");
+    GSErrCode err = NoError;
+    if (edit_ && (mode_ == kParamElem || dest != nullptr) && memo_.params != nullptr)
+        err = WriteBack(dest, mask);
+    if (free)
+        FreeParams();
+    if (err != NoError)
+        SetError(err, "Close()");
+    return err == NoError;
+}
+
+// --- comparing
+
+int32_t CParamHandler::CompareParams(CParamHandler& other, const char* const* ignore, std::vector<std::string>* differing)
+{
+    if (paramCount_ != other.paramCount_ || paramCount_ <= 0)
+        return paramCount_ - other.paramCount_;
+    int32_t first = 0;
+    for (int32_t i = 0; i < paramCount_; ++i) {
+        const API_AddParType& a = params_[i];
+        const API_AddParType& b = other.params_[i];
+        const int c = std::strncmp(a.name, b.name, API_NameLen);
+        if (c != 0)
+            return c < 0 ? -1 : 1;
+        const std::string name(a.name, NameLen(a.name));
+        const int32_t d = CompareParamValues(name.c_str(), *this, other, &a, &b);
+        if (d == 0)
+            continue;
+        bool ignored = false;
+        if (ignore != nullptr) {
+            char lowName[64];
+            std::snprintf(lowName, sizeof lowName, "%s", name.c_str());
+            AnsiLowerInPlace(lowName);
+            for (const char* const* p = ignore; *p != nullptr && !ignored; ++p) {
+                char pattern[64];
+                std::snprintf(pattern, sizeof pattern, "%s", *p);
+                AnsiLowerInPlace(pattern);
+                ignored = WildcardMatch(pattern, lowName);
+            }
+        }
+        if (ignored)
+            continue;
+        if (differing == nullptr)
+            return d;
+        differing->push_back(name);
+        if (first == 0)
+            first = d;
+    }
+    return first;
+}
+
+int32_t CompareParamValues(const char* name, CParamHandler& a, CParamHandler& b, const API_AddParType* ra,
+                           const API_AddParType* rb)
+{
+    if (ra == nullptr)
+        return rb == nullptr ? 0 : -1;
+    if (rb == nullptr)
+        return 1;
+    if (ra->typeID != rb->typeID)
+        return ra->typeID - rb->typeID;
+    if (ra->typeMod != rb->typeMod)
+        return ra->typeMod - rb->typeMod;
+    if (IsArray(*ra))
+        return CompareArrayParam(name, a, b, false);
+    if (IsTextType(ra->typeID)) {
+        for (size_t i = 0; i < size_t(API_UAddParStrLen); ++i) {
+            if (ra->value.uStr[i] != rb->value.uStr[i])
+                return ra->value.uStr[i] < rb->value.uStr[i] ? -1 : 1;
+            if (ra->value.uStr[i] == 0)
+                break;
+        }
+        return 0;
+    }
+    if (!IsNumericType(ra->typeID))
+        return 0;
+    const double d = ra->value.real - rb->value.real;
+    return std::fabs(d) < kCellEps ? 0 : SignOf(d);
+}
+
+namespace {
+
+using Row = std::vector<double>;
+
+int CompareRows(const Row& a, const Row& b)
+{
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        const double d = a[i] - b[i];
+        if (std::fabs(d) > kArrayCmpEps)
+            return d < 0 ? -1 : 1;
+    }
+    return 0;
+}
+
+std::vector<Row> NonZeroRows(CParamNumArray& arr)
+{
+    std::vector<Row> rows;
+    for (int32_t r = 0; r < arr.RowCount(); ++r) {
+        Row row;
+        bool keep = false;
+        for (int32_t c = 0; c < arr.ColCount(); ++c) {
+            row.push_back(arr.GetCell(r, c));
+            keep |= !(row.back() == 0.0);
+        }
+        if (keep)
+            rows.push_back(std::move(row));
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& x, const Row& y) { return CompareRows(x, y) < 0; });
+    return rows;
+}
+
+}  // namespace
+
+int32_t CompareArrayParam(const char* name, CParamHandler& a, CParamHandler& b, bool sortRows)
+{
+    CParamStrArray aa, ba;
+    if (!a.GetArray(name, aa) || !b.GetArray(name, ba))
+        return 0;
+    if (aa.ColCount() != ba.ColCount())
+        return aa.ColCount() - ba.ColCount();
+    const API_AddParType* ra = aa.Record();
+    if (IsTextType(ra->typeID)) {
+        for (int32_t r = 0; r < aa.RowCount(); ++r) {
+            for (int32_t c = 0; c < aa.ColCount(); ++c) {
+                const std::u16string x = aa.GetCell(r, c), y = ba.GetCell(r, c);
+                if (x != y)
+                    return x < y ? -1 : 1;
+            }
+        }
+        return 0;
+    }
+    if (sortRows) {
+        const std::vector<Row> x = NonZeroRows(aa), y = NonZeroRows(ba);
+        if (x.size() != y.size())
+            return int32_t(x.size()) - int32_t(y.size());
+        for (size_t i = 0; i < x.size(); ++i)
+            if (int c = CompareRows(x[i], y[i]))
+                return c;
+        return 0;
+    }
+    if (aa.RowCount() != ba.RowCount())
+        return aa.RowCount() - ba.RowCount();
+    for (int32_t r = 0; r < aa.RowCount(); ++r) {
+        for (int32_t c = 0; c < aa.ColCount(); ++c) {
+            const double d = aa.CParamNumArray::GetCell(r, c) - ba.CParamNumArray::GetCell(r, c);
+            if (!(std::fabs(d) < kArrayCmpEps))
+                return d < 0 ? -1 : 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace vx

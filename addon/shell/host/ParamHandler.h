@@ -1,0 +1,209 @@
+#pragma once
+// Library-part parameters of one placed element, an element memo, a copy of another
+// handler or a library part's defaults: found by name without regard to case, read and
+// written as numbers, texts and array cells, and written back to the element on Close.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ApiMemo.h"
+#include "ApiTypes.h"
+#include "shell/host/RefCounter.h"
+
+namespace vx {
+
+class CParamHandler;
+
+// Error codes of the handler that the host does not have.
+constexpr GSErrCode kParamErrEditRefused = static_cast<GSErrCode>(0x8106038Au);
+constexpr GSErrCode kParamErrCopyKinds = static_cast<GSErrCode>(0x810601F5u);
+
+// Open modes.
+enum ParamOpenMode : int32_t { kParamClosed = 0, kParamElem = 1, kParamMemo = 2, kParamLibPart = 3 };
+
+class IParamHandlerBase {
+public:
+    virtual ~IParamHandlerBase() = default;
+    virtual GSErrCode GetErrCode() const = 0;
+    virtual const char* GetErrContext() const = 0;
+    virtual char* GetLibPartName(char* buffer, int32_t bufferLength) = 0;
+    virtual bool NeedEdit() = 0;
+    virtual bool SetNum(const char* name, double value, int32_t row = 0, int32_t col = 0) = 0;
+    virtual bool SetStrW(const char* name, const char16_t* text) = 0;
+    virtual bool SetStr(const char* name, const char* text) = 0;
+    virtual API_AddParType* FindParam(const char* name) = 0;
+    virtual GSErrCode CopyToMemo(API_ElementMemo* memo, double* a, double* b) = 0;
+};
+
+// The cells of one array parameter (rows and columns 0-based). Valid while its handler
+// keeps the parameters open; it does not own the record.
+class CParamNumArray {
+public:
+    CParamNumArray() = default;
+    ~CParamNumArray() { Unbind(); }
+    CParamNumArray(const CParamNumArray&) = delete;
+    CParamNumArray& operator=(const CParamNumArray&) = delete;
+
+    // Reads past the last row (and string writes past it) add rows.
+    bool grow = false;
+
+    void Bind(API_AddParType* rec, CParamHandler* owner);
+    void Unbind();
+    bool IsBound() const { return rec_ != nullptr; }
+    const API_AddParType* Record() const { return rec_; }
+    int32_t RowCount() const { return rec_ != nullptr ? rec_->dim1 : 0; }
+    int32_t ColCount() const;  // a column count of 0 counts as 1
+
+    double GetCell(int32_t row, int32_t col);
+    // Only while the owner is in edit mode; a row past the end adds rows.
+    bool SetCell(int32_t row, int32_t col, double value);
+    // False when the cell is within 1e-4 of the value, or when the owner refuses edit mode
+    // (its error recorded); true when the value was written.
+    bool SetCellIfChanged(int32_t row, int32_t col, double value);
+    void ZeroAll();
+    bool SetRowCount(int32_t rows);
+
+protected:
+    bool IsNumeric() const;
+    bool IsText() const;
+    bool GrowNumRows(int32_t rows);
+    void Reindex();
+    // The text cells as units: start offset and length of a cell; false outside.
+    bool CellSpan(int32_t row, int32_t col, size_t& start, size_t& length) const;
+
+    API_AddParType* rec_ = nullptr;
+    CParamHandler* owner_ = nullptr;
+    std::vector<int64_t> offsets_;  // text arrays: cell starts in UTF-16 units
+};
+
+// The same accessor on a text array.
+class CParamStrArray : public CParamNumArray {
+public:
+    // The cell's text, or a shared empty text; valid until the next change.
+    const char16_t* GetCell(int32_t row, int32_t col) const;
+    bool SetCellW(int32_t row, int32_t col, const char16_t* text);
+    bool SetCellA(int32_t row, int32_t col, const char* text);
+    // False when the cell already holds the text; otherwise edit mode and the write.
+    bool SetCellIfChanged(int32_t row, int32_t col, const char16_t* text);
+};
+
+class CParamHandler : public IParamHandlerBase {
+public:
+    CParamHandler();
+    ~CParamHandler() override;
+    CParamHandler(const CParamHandler&) = delete;
+    CParamHandler& operator=(const CParamHandler&) = delete;
+
+    // --- opening
+    bool OpenElem(const API_Element& elem, bool editMode);
+    bool OpenElemByGuid(API_ElemTypeID type, const API_Guid& guid, bool editMode);
+    bool OpenMemo(API_ElementMemo* memo, bool owned, int32_t libInd);
+    bool OpenMemoCopy(const API_ElementMemo* memo, int32_t libInd);
+    bool OpenLibPart(int32_t libInd);
+    void OpenLibPartX(int32_t libInd);
+    bool CopyFrom(const CParamHandler& other);
+
+    // --- reading
+    API_AddParType* FindParam(const char* name) override;
+    bool GetNum(const char* name, double& value, int32_t row = 0, int32_t col = 0);
+    double GetNumX(const char* name);
+    const char16_t* GetStrW(const char* name);
+    bool GetStr(const char* name, char* buffer, int32_t bufferLength);
+    char* GetStrX(const char* name, char* buffer, int32_t bufferLength);
+    bool GetArray(const char* name, CParamNumArray& array);
+    void GetArrayX(const char* name, CParamNumArray& array);
+    GSErrCode GetErrCode() const override { return err_; }
+    const char* GetErrContext() const override { return errContext_; }
+    char* GetLibPartName(char* buffer, int32_t bufferLength) override;
+    GSErrCode CopyToMemo(API_ElementMemo* memo, double* a, double* b) override;
+
+    // --- writing
+    bool NeedEdit() override;
+    void SetChanged() { changed_ = true; }
+    bool SetNum(const char* name, double value, int32_t row = 0, int32_t col = 0) override;
+    bool SetNumRaw(const char* name, double value);
+    bool SetNumIfChanged(const char* name, double value, bool* changed = nullptr);
+    bool SetStr(const char* name, const char* text) override;
+    bool SetStrW(const char* name, const char16_t* text) override;
+    bool SetStrIfChanged(const char* name, const char* text, bool* changed = nullptr);
+    bool Copy(const char* name, CParamHandler& other);
+    // Without edit-mode check: left and right take side, upper and lower their values,
+    // each only when it is at least -1e-5. False unless all four exist as simple values.
+    bool SetOversizeParams(const char* left, const char* right, const char* upperName, const char* lowerName,
+                           double upper, double lower, double side);
+
+    // --- closing
+    bool Close(const API_Element* dest = nullptr, const API_Element* mask = nullptr, bool free = true);
+    void FreeParams();
+
+    // --- comparing: 0 when equal. ignore: null-terminated list of wildcard patterns.
+    int32_t CompareParams(CParamHandler& other, const char* const* ignore = nullptr,
+                          std::vector<std::string>* differing = nullptr);
+
+    // --- state
+    int32_t GetParamCount() const { return paramCount_; }
+    API_AddParType* GetParamByIndex(int32_t i) { return i >= 0 && i < paramCount_ ? &params_[i] : nullptr; }
+    const API_ElementMemo& GetMemo() const { return memo_; }
+    bool IsEditMode() const { return edit_; }
+    bool IsChanged() const { return changed_; }
+    int32_t GetOpenMode() const { return mode_; }
+    int32_t GetLibInd() const { return libInd_; }
+    API_ElemTypeID GetElemType() const { return API_ElemTypeID(elemType_); }
+    const API_Guid& GetElemGuid() const { return guid_; }
+    void SetGrowOnSet(bool on) { growOnSet_ = on; }
+    void SetDiscard(bool on) { discard_ = on; }
+    bool IsDiscard() const { return discard_; }
+    // A full element record an owner holds; Close writes with it instead of fetching.
+    void SetBorrowedElem(const API_Element* elem) { borrowed_ = elem; }
+    void SetError(GSErrCode code, const char* context);
+
+private:
+    void Reset();
+    void TakeList(const API_ElementMemo& memo, bool owned);
+    void BuildIndex();
+    [[noreturn]] void ThrowMissing(const char* name);
+    GSErrCode WriteBack(const API_Element* dest, const API_Element* mask);
+
+    int32_t paramCount_ = 0;
+    API_AddParType* params_ = nullptr;
+    std::vector<API_AddParType*> index_;  // by name, ASCII case folded; empty when not built
+    API_ElementMemo memo_{};
+    bool memoOwned_ = false;
+    bool edit_ = false;
+    bool editAllowed_ = false;
+    GSErrCode err_ = NoError;
+    char errContext_[64] = {};
+    int32_t libInd_ = 0;
+    int32_t elemType_ = 0;
+    API_Guid guid_ = APINULLGuid;
+    int32_t mode_ = kParamClosed;
+    const API_Element* borrowed_ = nullptr;
+    bool discard_ = false;
+    bool changed_ = false;
+    bool growOnSet_ = false;
+};
+
+// A handler that drops its changes when it is destroyed; shared by reference count.
+class CParamHandlerDiscard : public CParamHandler, public ref_counter<CParamHandlerDiscard> {
+public:
+    CParamHandlerDiscard() { SetDiscard(true); }
+};
+
+// 0 when equal; with sorting, numeric rows that are all 0 are left out and the rest
+// compared in sorted order.
+int32_t CompareArrayParam(const char* name, CParamHandler& a, CParamHandler& b, bool sortRows);
+int32_t CompareParamValues(const char* name, CParamHandler& a, CParamHandler& b, const API_AddParType* ra,
+                           const API_AddParType* rb);
+
+}  // namespace vx
+
+// --- memos and parameter lists
+// The destination's list (and ID text) replaced by deep copies of the source's.
+GSErrCode CopyMemoParamsAndInfo(API_ElementMemo* dest, const API_ElementMemo* src);
+void SetMemoInfoString(API_ElementMemo* memo, const char* text);
+API_AddParType* FindParamInList(const char* name, API_AddParType** params);
+// Writes the memo's parameters to that one element.
+GSErrCode ChangeElemParams(const API_Element& elem, const API_Element* mask, const API_ElementMemo* memo);
+// A deep copy of a list: every array in a handle of its own, the host pointer cleared.
+GSErrCode CopyParamList(API_AddParType** src, API_AddParType*** dest);

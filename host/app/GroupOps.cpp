@@ -1,0 +1,165 @@
+// Element groups, group suspension and the element tool.
+#include <cstring>
+#include <set>
+
+#include "ApiGroups.h"
+#include "GSGuid.h"
+#include "GSRoot.h"
+#include "HostApp.h"
+#include "HostOpsImpl.h"
+#include "Selectors.h"
+
+using hostapp::Application;
+using hostapp::ElementRec;
+
+namespace {
+
+GSErrCode IsSuspendGroupOn(void* par1, void*, void*)
+{
+    if (par1 == nullptr)
+        return APIERR_BADPARS;
+    *static_cast<bool*>(par1) = Application::Get().GroupsSuspended();
+    return NoError;
+}
+
+const bool kRegistered =
+    hostapp::RegisterSelector(hostapp::SelectorOp::Environment, APIEnv_IsSuspendGroupOnID, &IsSuspendGroupOn);
+
+// The group of the chain from g upwards whose parent is `below` (or the top of the chain).
+API_Guid TopGroupBelow(API_Guid g, const API_Guid& below)
+{
+    auto& groups = Application::Get().Groups();
+    for (auto it = groups.find(g); it != groups.end() && it->second.parent != APINULLGuid && it->second.parent != below;
+         it = groups.find(it->second.parent))
+        g = it->second.parent;
+    return g;
+}
+
+API_Guid FreshGroupGuid()
+{
+    Application& app = Application::Get();
+    API_Guid g = GS::NewGuid();
+    while (app.Groups().count(g) != 0 || app.FindAnyElement(g) != nullptr)
+        g = GS::NewGuid();
+    return g;
+}
+
+void Dissolve(const API_Guid& group)
+{
+    Application& app = Application::Get();
+    auto it = app.Groups().find(group);
+    if (it == app.Groups().end())
+        return;
+    const API_Guid parent = it->second.parent;
+    for (const API_Guid& g : app.ElementGuids()) {
+        ElementRec* e = app.FindElement(g);
+        if (e->rec.header.groupGuid == group) {
+            e->rec.header.groupGuid = parent;
+            app.TouchElement(*e);
+        }
+    }
+    for (auto& other : app.Groups())
+        if (other.second.parent == group)
+            other.second.parent = parent;
+    app.Groups().erase(group);
+}
+
+}  // namespace
+
+GSErrCode Host_ACAPI_Element_Tool(API_Elem_Head** elemHeads, int32_t nItem, uint32_t code, void* par)
+{
+    Application& app = Application::Get();
+    if (code == APITool_SuspendGroups) {
+        if (par == nullptr)
+            return APIERR_BADPARS;
+        app.SetGroupsSuspended(*static_cast<const int32_t*>(par) != 0);
+        return NoError;
+    }
+    if (code != APITool_Ungroup)
+        return APIERR_BADPARS;
+    if (elemHeads == nullptr || nItem < 1 ||
+        BMGetHandleSize(reinterpret_cast<GSHandle>(elemHeads)) < GSSize(nItem * sizeof(API_Elem_Head)))
+        return APIERR_BADPARS;
+    std::set<API_Guid> groups;
+    for (int32_t i = 0; i < nItem; ++i) {
+        ElementRec* e = app.FindElement((*elemHeads)[i].guid);
+        if (e == nullptr)
+            return APIERR_BADID;
+        if (e->rec.header.groupGuid != APINULLGuid)
+            groups.insert(e->rec.header.groupGuid);
+    }
+    for (const API_Guid& g : groups)
+        Dissolve(g);
+    return NoError;
+}
+
+GSErrCode Host_ACAPI_ElementGroup_Create(const API_Guid* elems, int32_t nElems, API_Guid* groupGuid,
+                                         const API_Guid* parentGroupGuid)
+{
+    if (elems == nullptr || nElems < 2 || groupGuid == nullptr)
+        return APIERR_BADPARS;
+    Application& app = Application::Get();
+    const API_Guid parent = parentGroupGuid != nullptr ? *parentGroupGuid : APINULLGuid;
+    if (parent != APINULLGuid && app.Groups().count(parent) == 0)
+        return APIERR_BADID;
+    std::vector<ElementRec*> members;
+    for (int32_t i = 0; i < nElems; ++i) {
+        ElementRec* e = app.FindElement(elems[i]);
+        if (e == nullptr)
+            return APIERR_BADID;
+        members.push_back(e);
+    }
+    const API_Guid g = FreshGroupGuid();
+    app.Groups()[g].parent = parent;
+    // A member directly in the parent (or in no group) moves into the new group; a member
+    // of a group inside the parent brings that group along, nested in the new one.
+    for (ElementRec* e : members) {
+        const API_Guid own = e->rec.header.groupGuid;
+        if (own == parent || own == APINULLGuid) {
+            e->rec.header.groupGuid = g;
+        } else {
+            const API_Guid top = TopGroupBelow(own, parent);
+            if (top != g)
+                app.Groups()[top].parent = g;
+        }
+        app.TouchElement(*e);
+    }
+    *groupGuid = g;
+    return NoError;
+}
+
+GSErrCode Host_ACAPI_ElementGroup_GetGroupedElems(const API_Guid* groupGuid, API_Guid*** elems, int32_t* count)
+{
+    if (groupGuid == nullptr || elems == nullptr || count == nullptr)
+        return APIERR_BADPARS;
+    *elems = nullptr;
+    *count = 0;
+    Application& app = Application::Get();
+    if (app.Groups().count(*groupGuid) == 0)
+        return APIERR_BADID;
+    std::vector<API_Guid> found;
+    for (const API_Guid& g : app.ElementGuids())
+        if (app.FindElement(g)->rec.header.groupGuid == *groupGuid)
+            found.push_back(g);
+    GSHandle h = BMAllocateHandle(GSSize(found.size() * sizeof(API_Guid)), 0, 0);
+    if (h == nullptr)
+        return APIERR_MEMFULL;
+    if (!found.empty())
+        std::memcpy(*h, found.data(), found.size() * sizeof(API_Guid));
+    *elems = reinterpret_cast<API_Guid**>(h);
+    *count = int32_t(found.size());
+    return NoError;
+}
+
+GSErrCode Host_ACAPI_ElementGroup_GetParent(const API_Guid* groupGuid, API_Guid* parent)
+{
+    if (groupGuid == nullptr || parent == nullptr)
+        return APIERR_BADPARS;
+    *parent = APINULLGuid;
+    auto& groups = Application::Get().Groups();
+    auto it = groups.find(*groupGuid);
+    if (it == groups.end())
+        return APIERR_BADID;
+    *parent = it->second.parent;
+    return NoError;
+}

@@ -1,0 +1,313 @@
+// Element memos with library-part parameters, the default parameters of library parts,
+// and changing the parameters of placed elements.
+#include <algorithm>
+#include <cstring>
+
+#include "GSGuid.h"
+#include "GSRoot.h"
+#include "HostApp.h"
+#include "HostOpsImpl.h"
+#include "LibraryParts.h"
+#include "ParamMemo.h"
+#include "UniString.h"
+
+namespace hostapp {
+
+namespace {
+
+size_t CellCount(const LibParam& p) { return size_t(p.dim1) * size_t(p.dim2 == 0 ? 1 : p.dim2); }
+
+// Builds one record; false when a cell handle cannot be allocated.
+bool FillRecord(API_AddParType& r, const LibParam& p, int16_t index)
+{
+    std::memset(&r, 0, sizeof r);
+    r.typeID = ParamKindToType(p.kind);
+    r.index = index;
+    std::snprintf(r.name, sizeof r.name, "%s", p.name.c_str());
+    if (p.dim1 == 0) {
+        r.typeMod = API_ParSimple;
+        if (p.IsString()) {
+            std::u16string u = GS::UTF8ToUTF16(p.strings.empty() ? std::string() : p.strings[0]);
+            size_t n = std::min<size_t>(u.size(), API_UAddParStrLen - 1);
+            std::memcpy(r.value.uStr, u.data(), n * sizeof(char16_t));
+        } else {
+            r.value.real = p.numbers.empty() ? 0.0 : p.numbers[0];
+        }
+        return true;
+    }
+    r.typeMod = API_ParArray;
+    r.dim1 = p.dim1;
+    r.dim2 = p.dim2;
+    const size_t cells = CellCount(p);
+    if (p.IsString()) {
+        std::u16string packed;
+        for (size_t i = 0; i < cells; ++i) {
+            packed += GS::UTF8ToUTF16(i < p.strings.size() ? p.strings[i] : std::string());
+            packed += char16_t(0);
+        }
+        r.value.array = BMAllocateHandle(GSSize(packed.size() * sizeof(char16_t)), 0, 0);
+        if (r.value.array == nullptr)
+            return false;
+        std::memcpy(*r.value.array, packed.data(), packed.size() * sizeof(char16_t));
+    } else {
+        r.value.array = BMAllocateHandle(GSSize(cells * sizeof(double)), 0, 0);
+        if (r.value.array == nullptr)
+            return false;
+        for (size_t i = 0; i < cells; ++i)
+            reinterpret_cast<double*>(*r.value.array)[i] = i < p.numbers.size() ? p.numbers[i] : 0.0;
+    }
+    return true;
+}
+
+}  // namespace
+
+GSErrCode ParamsToHandle(const std::vector<LibParam>& params, API_AddParType*** out)
+{
+    *out = nullptr;
+    GSHandle h = BMAllocateHandle(GSSize(params.size() * sizeof(API_AddParType)), 0, 0);
+    if (h == nullptr)
+        return APIERR_MEMFULL;
+    auto recs = reinterpret_cast<API_AddParType**>(h);
+    for (size_t i = 0; i < params.size(); ++i) {
+        if (!FillRecord((*recs)[i], params[i], int16_t(i + 1))) {
+            for (size_t k = 0; k < i; ++k)
+                if ((*recs)[k].typeMod == API_ParArray)
+                    BMKillHandle(&(*recs)[k].value.array);
+            BMKillHandle(&h);
+            return APIERR_MEMFULL;
+        }
+    }
+    *out = recs;
+    return NoError;
+}
+
+void DisposeParamsHandle(API_AddParType*** params)
+{
+    if (params == nullptr || *params == nullptr)
+        return;
+    GSHandle h = reinterpret_cast<GSHandle>(*params);
+    const size_t n = size_t(BMGetHandleSize(h)) / sizeof(API_AddParType);
+    for (size_t i = 0; i < n; ++i)
+        if ((**params)[i].typeMod == API_ParArray)
+            BMKillHandle(&(**params)[i].value.array);
+    BMKillHandle(&h);
+    *params = nullptr;
+}
+
+GSErrCode ParamsFromHandle(API_AddParType** h, std::vector<LibParam>& out, std::string& error)
+{
+    out.clear();
+    const size_t n = size_t(BMGetHandleSize(reinterpret_cast<GSHandle>(h))) / sizeof(API_AddParType);
+    for (size_t i = 0; i < n; ++i) {
+        const API_AddParType& r = (*h)[i];
+        LibParam p;
+        p.name.assign(r.name, strnlen(r.name, sizeof r.name));
+        const char* kind = ParamTypeToKind(r.typeID);
+        if (kind == nullptr) {
+            error = "parameter " + p.name + " has the unknown type " + std::to_string(r.typeID);
+            return APIERR_BADPARS;
+        }
+        p.kind = kind;
+        if (r.typeMod != API_ParArray) {
+            if (p.IsString()) {
+                const char16_t* s = r.value.uStr;
+                size_t len = 0;
+                while (len < size_t(API_UAddParStrLen) && s[len] != 0)
+                    ++len;
+                p.strings.push_back(GS::UTF16ToUTF8(std::u16string(s, len)));
+            } else {
+                p.numbers.push_back(r.value.real);
+            }
+            out.push_back(std::move(p));
+            continue;
+        }
+        if (r.dim1 < 1 || r.dim2 < 0) {
+            error = "parameter " + p.name + " is an array of " + std::to_string(r.dim1) + " rows";
+            return APIERR_BADPARS;
+        }
+        p.dim1 = r.dim1;
+        p.dim2 = r.dim2;
+        const size_t cells = CellCount(p);
+        const size_t bytes = size_t(BMGetHandleSize(r.value.array));
+        if (p.IsString()) {
+            const char16_t* s = r.value.array != nullptr ? reinterpret_cast<const char16_t*>(*r.value.array) : nullptr;
+            const size_t units = bytes / sizeof(char16_t);
+            size_t at = 0;
+            for (size_t c = 0; c < cells; ++c) {
+                size_t end = at;
+                while (end < units && s[end] != 0)
+                    ++end;
+                p.strings.push_back(at < units ? GS::UTF16ToUTF8(std::u16string(s + at, end - at)) : std::string());
+                at = end + 1;
+            }
+        } else {
+            const double* d = r.value.array != nullptr ? reinterpret_cast<const double*>(*r.value.array) : nullptr;
+            for (size_t c = 0; c < cells; ++c)
+                p.numbers.push_back(c < bytes / sizeof(double) ? d[c] : 0.0);
+        }
+        out.push_back(std::move(p));
+    }
+    return NoError;
+}
+
+}  // namespace hostapp
+
+using hostapp::Application;
+using hostapp::ElementRec;
+using hostapp::Library;
+
+namespace {
+
+ElementRec* LiveElement(const API_Guid& guid, GSErrCode& err)
+{
+    ElementRec* e = Application::Get().FindAnyElement(guid);
+    err = e == nullptr ? APIERR_BADID : e->deleted ? APIERR_DELETED : NoError;
+    return err == NoError ? e : nullptr;
+}
+
+bool HasParams(const ElementRec& e)
+{
+    const API_ElemTypeID t = e.rec.header.typeID;
+    return t == API_ObjectID || t == API_WindowID || t == API_DoorID || t == API_LampID || t == API_ZoneID;
+}
+
+}  // namespace
+
+GSErrCode hostapp::FillParamMemoParts(const ElementRec& e, API_ElementMemo& memo, uint64_t mask)
+{
+    if ((mask & APIMemoMask_AddPars) != 0 && HasParams(e)) {
+        GSErrCode err = ParamsToHandle(e.params, &memo.params);
+        if (err != NoError)
+            return err;
+    }
+    if ((mask & APIMemoMask_ElemInfoString) != 0)
+        memo.elemInfoString = new GS::UniString(GS::UTF8ToUTF16(e.idText));
+    return NoError;
+}
+
+void hostapp::DisposeParamMemoParts(API_ElementMemo& memo)
+{
+    DisposeParamsHandle(&memo.params);
+    delete memo.elemInfoString;
+    memo.elemInfoString = nullptr;
+}
+
+// Gives an element the memo's parameters and ID text; the parts absent from the memo or
+// the mask stay.
+GSErrCode hostapp::ApplyMemo(ElementRec& e, const API_ElementMemo& memo, uint64_t mask)
+{
+    std::vector<LibParam> params;
+    const bool withParams = (mask & APIMemoMask_AddPars) != 0 && memo.params != nullptr;
+    if (withParams) {
+        if (!HasParams(e))
+            return APIERR_BADPARS;
+        std::string why;
+        GSErrCode err = ParamsFromHandle(memo.params, params, why);
+        if (err != NoError)
+            return err;
+    }
+    if (withParams) {
+        e.params = std::move(params);
+        SyncRecordFromGeometry(e);
+    }
+    if ((mask & APIMemoMask_ElemInfoString) != 0 && memo.elemInfoString != nullptr)
+        e.idText = memo.elemInfoString->ToUTF8();
+    return NoError;
+}
+
+GSErrCode Host_ACAPI_Element_ChangeParameters(API_Elem_Head** elemHeads, int32_t nItem, const API_Element* defPars,
+                                              const API_ElementMemo* defMemo, const API_Element* mask)
+{
+    (void)defPars;
+    (void)mask;
+    if (elemHeads == nullptr || nItem < 1 || defMemo == nullptr || defMemo->params == nullptr ||
+        BMGetHandleSize(reinterpret_cast<GSHandle>(elemHeads)) < GSSize(nItem * sizeof(API_Elem_Head)))
+        return APIERR_BADPARS;
+    // Every element is checked before the first changes, so a failure changes nothing.
+    std::vector<ElementRec*> elems;
+    for (int32_t i = 0; i < nItem; ++i) {
+        GSErrCode err;
+        ElementRec* e = LiveElement((*elemHeads)[i].guid, err);
+        if (e == nullptr)
+            return err;
+        if (!HasParams(*e))
+            return APIERR_BADPARS;
+        elems.push_back(e);
+    }
+    std::vector<hostapp::LibParam> params;
+    std::string why;
+    GSErrCode err = hostapp::ParamsFromHandle(defMemo->params, params, why);
+    if (err != NoError)
+        return err;
+    for (ElementRec* e : elems) {
+        e->params = params;
+        hostapp::SyncRecordFromGeometry(*e);  // A and B of the record follow the parameters
+        Application::Get().TouchElement(*e);
+    }
+    return NoError;
+}
+
+GSErrCode Host_ACAPI_LibPart_GetParams(int32_t libInd, double* a, double* b, int32_t* addParNum,
+                                       API_AddParType*** addPars)
+{
+    if (addPars == nullptr)
+        return APIERR_BADPARS;
+    *addPars = nullptr;
+    const hostapp::LibraryPart* part = Library::Get().ByIndex(libInd);
+    if (part == nullptr)
+        return APIERR_BADINDEX;
+    double va = 1.0, vb = 1.0;
+    for (const auto& p : part->params) {
+        if (p.dim1 == 0 && !p.IsString() && !p.numbers.empty()) {
+            if (p.name == "A")
+                va = p.numbers[0];
+            else if (p.name == "B")
+                vb = p.numbers[0];
+        }
+    }
+    if (a != nullptr)
+        *a = va;
+    if (b != nullptr)
+        *b = vb;
+    if (addParNum != nullptr)
+        *addParNum = int32_t(part->params.size());
+    return hostapp::ParamsToHandle(part->params, addPars);
+}
+
+GSErrCode Host_ACAPI_LibPart_Search(API_LibPart* libPart)
+{
+    if (libPart == nullptr)
+        return APIERR_BADPARS;
+    const Library& lib = Library::Get();
+    int32_t found = 0;
+    if (libPart->ownUnID[0] != '\0') {
+        // "{MAIN}-{REVISION}": the main GUID decides; a null revision matches any revision.
+        const std::string unID(libPart->ownUnID, strnlen(libPart->ownUnID, sizeof libPart->ownUnID));
+        API_Guid main, revision = APINULLGuid;
+        const size_t cut = unID.find('}');
+        if (cut == std::string::npos || !GS::StringToGuid(unID.substr(1, cut - 1), main))
+            return APIERR_BADNAME;
+        const size_t open = unID.find('{', cut);
+        if (open != std::string::npos)
+            GS::StringToGuid(unID.substr(open + 1, unID.find('}', open) - open - 1), revision);
+        for (int32_t i = 1; i <= lib.Count() && found == 0; ++i) {
+            const hostapp::LibraryPart* p = lib.ByIndex(i);
+            if (p->mainGuid == main && (revision == APINULLGuid || p->revisionGuid == revision) &&
+                (libPart->typeID == 0 || libPart->typeID == APILib_ObjectID))
+                found = i;
+        }
+    } else {
+        size_t len = 0;
+        while (len < 128 && libPart->docu_UName[len] != 0)
+            ++len;
+        const std::u16string name(libPart->docu_UName, len);
+        for (int32_t i = 1; i <= lib.Count() && found == 0; ++i)
+            if (GS::UTF8ToUTF16(lib.ByIndex(i)->name) == name &&
+                (libPart->typeID == 0 || libPart->typeID == APILib_ObjectID))
+                found = i;
+    }
+    if (found == 0)
+        return APIERR_BADNAME;
+    libPart->index = found;
+    return Host_ACAPI_LibPart_Get(libPart);
+}

@@ -1,0 +1,106 @@
+// The object record follows the placement and the parameters the host keeps beside it,
+// and the host's memos carry parameters both ways.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "GSGuid.h"
+#include "GSRoot.h"
+#include "HostApp.h"
+#include "HostFixture.h"
+#include "HostOpsImpl.h"
+#include "LibraryParts.h"
+#include "ParamMemo.h"
+
+using hostapp::Application;
+using hostapp::ElementRec;
+
+namespace {
+
+class ObjectRecord : public woxtest::HostFixture {
+protected:
+    API_Guid PlaceBox()
+    {
+        hostapp::LibraryPart part;
+        part.name = "Box";
+        part.mainGuid = GS::NewGuid();
+        part.params = {{"A", "length", 0, 0, {0.5}, {}}, {"B", "length", 0, 0, {0.25}, {}},
+                       {"iSep", "separator", 0, 0, {0}, {}}};
+        hostapp::Library::Get().Clear();
+        hostapp::Library::Get().Add(part);
+        API_Guid g = Application::Get().AddElement(API_ObjectID);
+        ElementRec& e = *Application::Get().FindElement(g);
+        e.libInd = 1;
+        e.params = part.params;
+        e.geometry.points = {{2, 3}};
+        e.geometry.level = 0.5;
+        hostapp::SyncRecordFromGeometry(e);
+        return g;
+    }
+};
+
+TEST_F(ObjectRecord, FollowsPlacementAndParameters)
+{
+    const API_Guid g = PlaceBox();
+    API_Element e{}, mask{};
+    e.header.guid = g;
+    ASSERT_EQ(Host_ACAPI_Element_Get(&e), NoError);
+    EXPECT_EQ(e.object.libInd, 1);
+    EXPECT_DOUBLE_EQ(e.object.pos.y, 3);
+    EXPECT_DOUBLE_EQ(e.object.level, 0.5);
+    EXPECT_DOUBLE_EQ(e.object.xRatio, 0.5);
+    EXPECT_DOUBLE_EQ(e.object.yRatio, 0.25);
+
+    e.object.pos.x = 7;
+    std::memset(&mask.object.pos, 0xFF, sizeof mask.object.pos);
+    ASSERT_EQ(Host_ACAPI_Element_Change(&e, &mask, nullptr, 0, false), NoError);
+    EXPECT_DOUBLE_EQ(Application::Get().FindElement(g)->geometry.points[0][0], 7);
+
+    API_ElementMemo memo{};
+    ASSERT_EQ(Host_ACAPI_Element_GetMemo(&g, &memo, APIMemoMask_AddPars), NoError);
+    ASSERT_EQ(BMGetHandleSize(reinterpret_cast<GSHandle>(memo.params)), GSSize(3 * sizeof(API_AddParType)));
+    EXPECT_EQ((*memo.params)[2].typeID, APIParT_Separator);
+    (*memo.params)[0].value.real = 3;
+    GSHandle heads = BMAllocateHandle(sizeof(API_Elem_Head), 0, 0);
+    *reinterpret_cast<API_Elem_Head*>(*heads) = e.header;
+    API_Element noMask{};
+    ASSERT_EQ(Host_ACAPI_Element_ChangeParameters(reinterpret_cast<API_Elem_Head**>(heads), 1, &e, &memo, &noMask),
+              NoError);
+    ASSERT_EQ(Host_ACAPI_Element_Get(&e), NoError);
+    EXPECT_DOUBLE_EQ(e.object.xRatio, 3);
+
+    // A record the model cannot hold changes nothing.
+    (*memo.params)[1].typeID = API_AddParID(99);
+    (*memo.params)[0].value.real = 4;
+    EXPECT_EQ(Host_ACAPI_Element_ChangeParameters(reinterpret_cast<API_Elem_Head**>(heads), 1, &e, &memo, &noMask),
+              APIERR_BADPARS);
+    EXPECT_DOUBLE_EQ(Application::Get().FindElement(g)->params[0].numbers[0], 3);
+    (*memo.params)[1].typeID = APIParT_Length;
+    BMKillHandle(&heads);
+    Host_ACAPI_DisposeElemMemoHdls(&memo);
+}
+
+TEST_F(ObjectRecord, DefaultsAndSearchOfLibraryParts)
+{
+    PlaceBox();
+    double a = 0, b = 0;
+    int32_t n = 0;
+    API_AddParType** params = nullptr;
+    ASSERT_EQ(Host_ACAPI_LibPart_GetParams(1, &a, &b, &n, &params), NoError);
+    EXPECT_DOUBLE_EQ(a, 0.5);
+    EXPECT_EQ(n, 3);
+    hostapp::DisposeParamsHandle(&params);
+    EXPECT_EQ(params, nullptr);
+    EXPECT_EQ(Host_ACAPI_LibPart_GetParams(2, &a, &b, &n, &params), APIERR_BADINDEX);
+
+    API_LibPart search{};
+    std::memcpy(search.docu_UName, u"Box", 3 * sizeof(char16_t));
+    ASSERT_EQ(Host_ACAPI_LibPart_Search(&search), NoError);
+    EXPECT_EQ(search.index, 1);
+    search = API_LibPart{};
+    std::snprintf(search.ownUnID, sizeof search.ownUnID, "{not a guid}");
+    EXPECT_EQ(Host_ACAPI_LibPart_Search(&search), APIERR_BADNAME);
+}
+
+}  // namespace
