@@ -46,7 +46,7 @@ int32_t ElemLibPartIndex(const API_Element& elem)
     case API_DoorID:
         return elem.door.openingBase.libInd;
     case API_ObjectID:
-        return 0;  // the object record does not carry its part's index yet
+        return elem.object.libInd;
     default:
         return 0;
     }

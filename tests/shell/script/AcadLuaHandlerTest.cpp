@@ -176,6 +176,9 @@ TEST_F(AcadLua, ScriptsAndTheirResults)
         {"r = tostring(ac_getobjparam('{00000000-0000-0000-0000-000000000001}', '#guid'))", "nil"},
         {"ac_getobjparam('$W')", "error: ac_getobjparam params missing"},
         {"ac_objectclose() ac_objectclose() r = 'ok'", "ok"},
+        {"ac_findobj()", "error: ac_findobj: missing object name"},
+        {"r = table.concat(ac_findobj('Post'), ',') .. ' ' .. table.concat(ac_findobj('Post', 1), ',')", "$O $O"},
+        {"r = tostring(ac_findobj('No such part'))", "nil"},
         {"ac_msgbox()", "error: ac_msgbox: missing param"},
         {"r = ac_mbstoutf8('\\197s')", "\xC3\x85s"},
         {"ac_mbstoutf8()", "error: ac_mbstoutf8: missing param"},
@@ -254,6 +257,10 @@ TEST_F(AcadLua, OpenObjectIsWrittenOnlyOnClose)
     now.header.guid = object_;
     ASSERT_EQ(ACAPI_Element_Get(&now), NoError);
     EXPECT_EQ(now.object.pos.x, 7.0);
+
+    // A change below 1e-5 is no change.
+    EXPECT_EQ(Run("ac_objectopen('$O') ac_objectset('iDepth', 2.500001) ac_objectclose() r = 'closed'"), "closed");
+    EXPECT_EQ(HostNum(object_, "iDepth"), 2.5);
 }
 
 TEST_F(AcadLua, TextParametersExpandAutoTexts)
