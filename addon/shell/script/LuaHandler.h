@@ -24,6 +24,14 @@
 
 #include "shell/TextUtils.h"
 
+class CLuaHandler;
+class PolyShape;
+struct Line2D;
+
+// May add fields to the vertex table on top of the stack: vertex index and its edge to the
+// next vertex.
+using LuaPolyCallback = void (*)(CLuaHandler& handler, int vertex, const Line2D& edge, void* data);
+
 class CLuaHandler {
 public:
     CLuaHandler();
@@ -67,6 +75,14 @@ public:
     double GetFieldNumX(const char* name, int index);
     bool GetFieldStr(const char* name, std::string& value, int index);
     const std::string& GetFieldStrX(const char* name, std::string& value, int index);
+
+    // Pushes the polygon as an array of vertex tables (x, y, isbeghole, isendcontour,
+    // isendpolygon, overbegin, overendin: how much of the edge prolonged by distance
+    // beyond the vertex lies inside). With a key the array is stored under it in the
+    // table on top; without one it is left on top. False, pushing nothing, for a polygon
+    // without size.
+    bool LuaPushPoly(const PolyShape& poly, const char* key, double distance, LuaPolyCallback callback = nullptr,
+                     void* data = nullptr);
 
     // The handler that owns a state; std::runtime_error "CLuaHandler::FromLX" when none.
     static CLuaHandler& FromLX(lua_State* L);
