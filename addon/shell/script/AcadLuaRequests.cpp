@@ -27,6 +27,7 @@
 #include "shell/host/ElemSelect.h"
 #include "shell/host/HostSeams.h"
 #include "shell/host/HostUtils.h"
+#include "shell/host/Units.h"
 #include "shell/host/WaitCursor.h"
 #include "shell/script/AcadLuaHandler.h"
 
