@@ -13,6 +13,8 @@ constexpr uint32_t APIEnv_GetPreferencesID = WoxFourCC("GPRF");
 constexpr int32_t APIPrefs_WorkingUnitsID = 1;
 constexpr int32_t APIPrefs_DimensionID = 2;  // unit codes counted from 1
 constexpr int32_t APIPrefs_CalcUnitsID = 3;
+// Kind whose record is API_WorkingLevelPrefs: the project's two reference levels.
+constexpr int32_t APIPrefs_WorkingLevelsID = 4;
 
 // Length unit codes (working and calculation units; dimension units add 1).
 constexpr int32_t APIUnit_Meter = 0;
@@ -42,4 +44,12 @@ struct API_UnitPrefs {
     int16_t angleDecimals;
     int16_t filler0;
     int32_t filler[4];
+};
+
+// The two reference levels of the project: names in the host code page, levels in metres.
+struct API_WorkingLevelPrefs {
+    char name1[256];
+    char name2[256];
+    double level1;
+    double level2;
 };

@@ -13,7 +13,17 @@ struct UnitState {
     API_UnitPrefs working;
     API_UnitPrefs dimension;
     API_UnitPrefs calc;
+    API_WorkingLevelPrefs levels;
 };
+
+API_WorkingLevelPrefs DefaultLevels()
+{
+    API_WorkingLevelPrefs l;
+    std::memset(&l, 0, sizeof l);
+    std::strcpy(l.name1, "Sea level");
+    std::strcpy(l.name2, "Reference level");
+    return l;
+}
 
 API_UnitPrefs DefaultUnits(int32_t codeBase)
 {
@@ -29,7 +39,7 @@ API_UnitPrefs DefaultUnits(int32_t codeBase)
 
 UnitState& State()
 {
-    static UnitState s{DefaultUnits(0), DefaultUnits(1), DefaultUnits(0)};
+    static UnitState s{DefaultUnits(0), DefaultUnits(1), DefaultUnits(0), DefaultLevels()};
     return s;
 }
 
@@ -37,6 +47,10 @@ GSErrCode GetPreferences(void* par1, void* par2, void*)
 {
     if (par1 == nullptr || par2 == nullptr)
         return APIERR_BADPARS;
+    if (*static_cast<const int32_t*>(par2) == APIPrefs_WorkingLevelsID) {
+        std::memcpy(par1, &State().levels, sizeof State().levels);
+        return NoError;
+    }
     const API_UnitPrefs* prefs = UnitPrefs(*static_cast<const int32_t*>(par2));
     if (prefs == nullptr)
         return APIERR_BADPARS;
@@ -62,6 +76,8 @@ API_UnitPrefs* UnitPrefs(int32_t kind)
     }
 }
 
-void ResetUnitPrefs() { State() = UnitState{DefaultUnits(0), DefaultUnits(1), DefaultUnits(0)}; }
+API_WorkingLevelPrefs& WorkingLevelPrefs() { return State().levels; }
+
+void ResetUnitPrefs() { State() = UnitState{DefaultUnits(0), DefaultUnits(1), DefaultUnits(0), DefaultLevels()}; }
 
 }  // namespace hostapp

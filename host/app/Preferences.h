@@ -10,7 +10,10 @@ namespace hostapp {
 
 // The record of a unit preference kind (APIPrefs_...), or null for another kind.
 API_UnitPrefs* UnitPrefs(int32_t kind);
-// Metres, degrees and square metres, as a new project has them.
+// The project's two reference levels.
+API_WorkingLevelPrefs& WorkingLevelPrefs();
+// Metres, degrees and square metres, and the two reference levels at 0, as a new project
+// has them.
 void ResetUnitPrefs();
 
 }  // namespace hostapp

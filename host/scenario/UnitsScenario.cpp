@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -89,6 +90,17 @@ int L_SetUnits(lua_State* L)
     return 0;
 }
 
+// wox.set_reference_levels(name1, level1, name2, level2): the project's two reference levels.
+int L_SetReferenceLevels(lua_State* L)
+{
+    API_WorkingLevelPrefs& l = hostapp::WorkingLevelPrefs();
+    std::snprintf(l.name1, sizeof l.name1, "%s", luaL_checkstring(L, 1));
+    l.level1 = luaL_checknumber(L, 2);
+    std::snprintf(l.name2, sizeof l.name2, "%s", luaL_checkstring(L, 3));
+    l.level2 = luaL_checknumber(L, 4);
+    return 0;
+}
+
 // wox.shell_opened(): the files and addresses the add-on asked the shell to open, in order.
 int L_ShellOpened(lua_State* L)
 {
@@ -110,6 +122,8 @@ const bool registered = [] {
         lua_getglobal(L, "wox");
         lua_pushcfunction(L, L_SetUnits);
         lua_setfield(L, -2, "set_units");
+        lua_pushcfunction(L, L_SetReferenceLevels);
+        lua_setfield(L, -2, "set_reference_levels");
         lua_pushcfunction(L, L_ShellOpened);
         lua_setfield(L, -2, "shell_opened");
         lua_pop(L, 1);

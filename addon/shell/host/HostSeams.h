@@ -1,7 +1,6 @@
 #pragma once
-// Host look-ups of the dialog helpers whose subsystems are not built yet: the reference
-// levels of the host preferences. Each throws std::runtime_error naming itself until its
-// subsystem replaces it. Stories and layers come from their own headers.
+// Host look-ups of the dialog helpers: the reference levels of the host preferences.
+// Stories and layers come from their own headers.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,5 +10,6 @@
 #include "shell/host/HostUtils.h"
 #include "shell/host/Stories.h"
 
-// The names and levels of the host's two reference levels (working-level preferences).
+// The names and levels of the host's two reference levels (working-level preferences);
+// empty names and levels 0 when the host cannot tell.
 void GetReferenceLevels(char* name1, char* name2, size_t nameSize, double* level1, double* level2);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <stdexcept>
 #include <string>
 
@@ -15,6 +17,7 @@
 #include "shell/MemBuffers.h"
 #include "shell/Messages.h"
 #include "shell/host/AcadLevelUI.h"
+#include "Preferences.h"
 #include "shell/host/AcadRollDown.h"
 #include "shell/host/DialogHelpers.h"
 #include "shell/host/DlgItemAnchors.h"
@@ -272,8 +275,14 @@ public:
     double GetOwnLevel() override { return 1.25; }
 };
 
-TEST_F(DialogHelpersTest, LevelPopupNeedsTheHostsLevels)
+TEST_F(DialogHelpersTest, LevelPopupReadsTheHostsReferenceLevels)
 {
+    API_WorkingLevelPrefs& prefs = hostapp::WorkingLevelPrefs();
+    std::snprintf(prefs.name1, sizeof prefs.name1, "%s", "Sea");
+    prefs.level1 = -3.5;
+    std::snprintf(prefs.name2, sizeof prefs.name2, "%s", "Floor");
+    prefs.level2 = 0.75;
+
     hostdg::EventScope scope;
     DG::Palette p(0, kRes, 0, APINULLGuid);
     p.BeginEventProcessing();
@@ -282,12 +291,15 @@ TEST_F(DialogHelpersTest, LevelPopupNeedsTheHostsLevels)
     Levels levels(popup, edit);
     EXPECT_EQ(levels.GetRefLevel(vx::CAcadLevelUI::kOwnLevel), 1.25);
     EXPECT_EQ(levels.GetRefLevel(0), 1.25) << "an empty popup reads the first choice";
-    try {
-        levels.Init(1, 2.0, true);
-        FAIL();
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("GetReferenceLevels"), std::string::npos) << e.what();
-    }
+    EXPECT_EQ(levels.GetRefLevel(vx::CAcadLevelUI::kRefLevel1), -3.5);
+    EXPECT_EQ(levels.GetRefLevel(vx::CAcadLevelUI::kRefLevel2), 0.75);
+
+    // The second item is the first reference level; a relative value is shown from it.
+    levels.Init(2, 2.0, true);
+    EXPECT_EQ(popup.GetValue(), 2);
+    EXPECT_DOUBLE_EQ(edit.GetValue(), 5.5);
+    levels.Init(3, 2.0, false);
+    EXPECT_DOUBLE_EQ(edit.GetValue(), 2.0);
     p.EndEventProcessing();
 }
 
