@@ -1,8 +1,15 @@
 #include "geometry/SectionViewPlane.h"
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "ApiDrawing.h"
+#include "ApiNotify.h"
+#include "GSRoot.h"
+#include "shell/ApiForward.h"
+#include "shell/host/HostMemo.h"
+#include "shell/host/HostUtils.h"
 
 SectionViewPlane::SectionViewPlane()
 {
@@ -10,11 +17,40 @@ SectionViewPlane::SectionViewPlane()
     valid = InitFromWindow(x, y) == NoError;
 }
 
-GSErrCode SectionViewPlane::InitFromWindow(Vector3D&, Vector3D&)
+GSErrCode SectionViewPlane::InitFromWindow(Vector3D& x, Vector3D& y)
 {
-    // The host offers no section or elevation windows yet: the current window is the floor
-    // plan, which links no element.
-    return APIERR_GENERAL;
+    API_DatabaseInfo db;
+    std::memset(&db, 0, sizeof db);
+    if (ACAPI_Database(APIDb_GetCurrentDatabaseID, &db, nullptr, nullptr) != NoError)
+        return APIERR_GENERAL;
+    // The section element lives in the floor plan's database.
+    CFloorPlanScope plan;
+    if (db.linkedElement == APINULLGuid)
+        return APIERR_GENERAL;
+    API_Element element;
+    std::memset(&element, 0, sizeof element);
+    element.header.guid = db.linkedElement;
+    GSErrCode err = ACAPI_Element_Get(&element);
+    if (err != NoError)
+        return err;
+    if (element.header.hasMemo == 0)
+        return APIERR_GENERAL;
+    const API_ElemTypeID type = element.header.typeID;
+    if (type != API_CutPlaneID && type != API_ElevationID && type != API_InteriorElevationID)
+        return APIERR_GENERAL;
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    err = HostGetElementMemo(db.linkedElement, &memo, APIMemoMask_SectionMainCoords);
+    if (err != NoError)
+        return err;
+    std::vector<API_Coord> main;
+    if (memo.coords != nullptr) {
+        const size_t n = size_t(BMGetHandleSize(memo.coords)) / sizeof(API_Coord);
+        const auto* c = reinterpret_cast<const API_Coord*>(*memo.coords);
+        main.assign(c, c + n);
+    }
+    HostDisposeElemMemo(&memo);
+    return InitFromSection(element, main.data(), int32_t(main.size()), x, y);
 }
 
 GSErrCode SectionViewPlane::InitFromSection(const API_Element& element, const API_Coord* mainCoords, int32_t count,

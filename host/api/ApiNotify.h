@@ -52,7 +52,7 @@ struct API_DatabaseInfo {
     int32_t typeID;  // a window type above
     int32_t index;
     API_Guid databaseUnId;
-    int32_t filler[4];
+    API_Guid linkedElement;  // section and elevation databases: their section element; else null
 };
 
 // ACAPI_Database: par1 API_DatabaseInfo* out, the current database.

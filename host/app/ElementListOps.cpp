@@ -1,6 +1,7 @@
 // Element lists and filters, deletion, memos, observers and decomposition.
 #include <cstring>
 
+#include "ApiSectionView.h"
 #include "ElemRecords.h"
 #include "GSRoot.h"
 #include "HostApp.h"
@@ -132,6 +133,20 @@ GSErrCode Host_ACAPI_Element_GetMemo(const API_Guid* guid, API_ElementMemo* memo
         auto* ends = reinterpret_cast<int32_t*>(*memo->pends);
         ends[0] = 0;
         ends[1] = int32_t(n + 1);
+    }
+    if ((mask & APIMemoMask_SectionMainCoords) != 0 &&
+        (type == API_CutPlaneID || type == API_ElevationID || type == API_InteriorElevationID) &&
+        !e->geometry.points.empty()) {
+        // The main line is the section's reference points, 0-based.
+        const size_t n = e->geometry.points.size();
+        memo->coords = BMAllocateHandle(GSSize(n * sizeof(API_Coord)), 0, 0);
+        if (memo->coords == nullptr) {
+            Host_ACAPI_DisposeElemMemoHdls(memo);
+            return APIERR_MEMFULL;
+        }
+        auto* c = reinterpret_cast<API_Coord*>(*memo->coords);
+        for (size_t i = 0; i < n; ++i)
+            c[i] = {e->geometry.points[i][0], e->geometry.points[i][1]};
     }
     if ((mask & APIMemoMask_Polygon) != 0 && (type == API_PolyLineID || type == API_HatchID) &&
         e->polyCoords.size() > 1) {

@@ -132,6 +132,10 @@ GSErrCode Host_ACAPI_Element_Get(API_Element* element)
     if (e == nullptr)
         return APIERR_BADID;
     *element = e->rec;
+    // Sections and elevations keep their main line in the memo.
+    const API_ElemTypeID t = e->rec.header.typeID;
+    if ((t == API_CutPlaneID || t == API_ElevationID || t == API_InteriorElevationID) && !e->geometry.points.empty())
+        element->header.hasMemo = 1;
     return e->deleted ? APIERR_DELETED : NoError;
 }
 

@@ -134,6 +134,8 @@ GSErrCode DbGetCurrentDatabase(void* par1, void*, void*)
     auto* info = static_cast<API_DatabaseInfo*>(par1);
     std::memset(info, 0, sizeof *info);
     info->typeID = HostUi::Get().CurrentDatabaseType();
+    // A section or elevation database is known by its element's GUID.
+    info->linkedElement = info->databaseUnId = HostUi::Get().CurrentDatabaseElement();
     return NoError;
 }
 
@@ -141,11 +143,15 @@ GSErrCode DbChangeCurrentDatabase(void* par1, void*, void*)
 {
     if (par1 == nullptr)
         return APIERR_BADPARS;
-    int32_t type = static_cast<const API_DatabaseInfo*>(par1)->typeID;
+    const auto* info = static_cast<const API_DatabaseInfo*>(par1);
+    int32_t type = info->typeID;
     if (type != APIWind_FloorPlanID && type != APIWind_SectionID && type != APIWind_3DModelID &&
         type != APIWind_ElevationID && type != APIWind_InteriorElevationID)
         return APIERR_BADDATABASE;
-    HostUi::Get().SetCurrentDatabaseType(type);
+    const bool linked = type == APIWind_SectionID || type == APIWind_ElevationID || type == APIWind_InteriorElevationID;
+    HostUi::Get().SetCurrentDatabaseType(type, !linked                             ? APINULLGuid
+                                              : info->linkedElement != APINULLGuid ? info->linkedElement
+                                                                                   : info->databaseUnId);
     return NoError;
 }
 

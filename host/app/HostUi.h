@@ -45,10 +45,21 @@ public:
     // --- windows and views ---
     int32_t CurrentWindowType() const { return windowType_; }
     // Changing the window also makes its database current.
-    void SetCurrentWindowType(int32_t type) { windowType_ = databaseType_ = type; }
+    void SetCurrentWindowType(int32_t type) { SetCurrentWindow(type, APINULLGuid); }
+    // A section or elevation window shows the section element it is linked to.
+    void SetCurrentWindow(int32_t type, const API_Guid& element)
+    {
+        windowType_ = databaseType_ = type;
+        windowElement_ = databaseElement_ = element;
+    }
     // The current database may differ from the window while an add-on works in another one.
     int32_t CurrentDatabaseType() const { return databaseType_; }
-    void SetCurrentDatabaseType(int32_t type) { databaseType_ = type; }
+    void SetCurrentDatabaseType(int32_t type, const API_Guid& element = APINULLGuid)
+    {
+        databaseType_ = type;
+        databaseElement_ = element;
+    }
+    const API_Guid& CurrentDatabaseElement() const { return databaseElement_; }
     int32_t RebuildCount() const { return rebuildCount_; }
     void CountRebuild() { ++rebuildCount_; }
 
@@ -80,6 +91,8 @@ private:
     bool quitDelivered_ = false;
     int32_t windowType_ = APIWind_FloorPlanID;
     int32_t databaseType_ = APIWind_FloorPlanID;
+    API_Guid windowElement_ = APINULLGuid;
+    API_Guid databaseElement_ = APINULLGuid;
     int32_t rebuildCount_ = 0;
     std::vector<std::string> report_;
     bool echoReport_ = false;

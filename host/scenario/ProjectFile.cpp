@@ -1,5 +1,6 @@
 #include "ProjectFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -284,6 +285,59 @@ std::string RecordTail(const API_Element& rec)
     return std::string(reinterpret_cast<const char*>(rec.bytes) + begin, end - begin);
 }
 
+ordered_json ElementToJson(const ElementRec& e);
+
+// Polylines and fills: the memo polygon as the host keeps it (coordinates 1-based, entry 0
+// unused; contour ends 1-based, entry 0 is 0).
+ordered_json OutlineToJson(const ElementRec& e)
+{
+    ordered_json o;
+    ordered_json coords = ordered_json::array();
+    for (const auto& c : e.polyCoords)
+        coords.push_back({c.x, c.y});
+    o["coords"] = coords;
+    o["ends"] = e.polyEnds;
+    ordered_json arcs = ordered_json::array();
+    for (const auto& a : e.polyArcs)
+        arcs.push_back({a.begIndex, a.endIndex, a.arcAngle});
+    o["arcs"] = arcs;
+    return o;
+}
+
+void OutlineFromJson(const Reader& o, ElementRec& e)
+{
+    o.OnlyKeys({"coords", "ends", "arcs"});
+    Reader coords = o.At("coords");
+    const size_t n = coords.ArraySize();
+    for (size_t i = 0; i < n; ++i) {
+        Reader c = coords.At(i);
+        if (c.ArraySize() != 2)
+            c.Fail("must be [x, y]");
+        e.polyCoords.push_back({c.At(size_t(0)).Number(), c.At(size_t(1)).Number()});
+    }
+    Reader ends = o.At("ends");
+    int32_t last = 0;
+    for (size_t i = 0, m = ends.ArraySize(); i < m; ++i) {
+        // Ends rise and stay within the coordinates, so that a reader walking contours stays inside.
+        int32_t end = int32_t(ends.At(i).Integer(i == 0 ? 0 : last + 1, n == 0 ? 0 : int64_t(n) - 1));
+        if (i == 0 && end != 0)
+            ends.At(i).Fail("must be 0");
+        e.polyEnds.push_back(end);
+        last = end;
+    }
+    Reader arcs = o.At("arcs");
+    for (size_t i = 0, m = arcs.ArraySize(); i < m; ++i) {
+        Reader a = arcs.At(i);
+        if (a.ArraySize() != 3)
+            a.Fail("must be [begin, end, angle]");
+        API_PolyArc arc{};
+        arc.begIndex = int32_t(a.At(size_t(0)).Integer(1, std::max<int64_t>(1, int64_t(n) - 1)));
+        arc.endIndex = int32_t(a.At(size_t(1)).Integer(1, std::max<int64_t>(1, int64_t(n) - 1)));
+        arc.arcAngle = a.At(size_t(2)).Number();
+        e.polyArcs.push_back(arc);
+    }
+}
+
 ordered_json ElementToJson(const ElementRec& e)
 {
     const API_Elem_Head& h = e.rec.header;
@@ -335,18 +389,27 @@ ordered_json ElementToJson(const ElementRec& e)
         }
         j["links"] = links;
     }
+    if (!e.polyCoords.empty() || !e.polyEnds.empty())
+        j["outline"] = OutlineToJson(e);
+    if (h.typeID == API_DrawingID) {
+        ordered_json content = ordered_json::array();
+        for (const auto& c : e.drawingContent)
+            content.push_back(ElementToJson(c));
+        j["drawing"] = content;
+    }
     j["recordTail"] = ToHex(RecordTail(e.rec));
     return j;
 }
 
-ElementRec ElementFromJson(const Reader& r)
+// Elements shown in a drawing are not in the model: they have no GUID or index of the project.
+ElementRec ElementFromJson(const Reader& r, bool inDrawing = false)
 {
     r.OnlyKeys({"guid", "type", "index", "stamp", "floor", "layer", "variation", "group", "hotlink", "drawingIndex",
-                "geometry", "libPart", "params", "userData", "idText", "links", "recordTail"});
+                "geometry", "libPart", "params", "userData", "idText", "links", "outline", "drawing", "recordTail"});
     ElementRec e;
     API_Elem_Head& h = e.rec.header;
     h.guid = r.At("guid").Guid();
-    if (h.guid == APINULLGuid)
+    if (h.guid == APINULLGuid && !inDrawing)
         r.At("guid").Fail("must not be the null GUID");
     std::string type = r.At("type").String();
     bool found = false;
@@ -358,7 +421,7 @@ ElementRec ElementFromJson(const Reader& r)
     }
     if (!found)
         r.At("type").Fail("is not an element type: " + type);
-    e.index = int32_t(r.At("index").Integer(1, INT32_MAX));
+    e.index = int32_t(r.At("index").Integer(inDrawing ? 0 : 1, INT32_MAX));
     h.modiStamp = r.At("stamp").Unsigned();
     h.floorInd = int16_t(r.At("floor").Integer(INT16_MIN, INT16_MAX));
     h.layer = int16_t(r.At("layer").Integer(INT16_MIN, INT16_MAX));
@@ -418,6 +481,18 @@ ElementRec ElementFromJson(const Reader& r)
             link.data = l.At("data").Integer(INT64_MIN, INT64_MAX);
             e.links.push_back(link);
         }
+    }
+    if (r.Has("outline")) {
+        if (h.typeID != API_PolyLineID && h.typeID != API_HatchID)
+            r.At("outline").Fail("is only for polylines and fills");
+        OutlineFromJson(r.At("outline"), e);
+    }
+    if (r.Has("drawing")) {
+        if (h.typeID != API_DrawingID)
+            r.At("drawing").Fail("is only for drawings");
+        Reader content = r.At("drawing");
+        for (size_t i = 0, n = content.ArraySize(); i < n; ++i)
+            e.drawingContent.push_back(ElementFromJson(content.At(i), true));
     }
     Reader tail = r.At("recordTail");
     std::string bytes = tail.Hex();

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include "ApiDrawing.h"
+#include "ApiSectionView.h"
+#include "HostApp.h"
 #include "HostFixture.h"
+#include "HostUi.h"
 #include "geometry/SectionViewPlane.h"
 
 namespace {
@@ -86,6 +92,65 @@ TEST_F(SectionView, WindowAndModelBothWays)
         EXPECT_NEAR(q.x, 2, 1e-12);
         EXPECT_NEAR(q.y, 1.5, 1e-12);
         EXPECT_EQ(q.z, 0.0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A section window of the host, linked to its section element.
+API_Guid OpenSectionWindow(std::vector<std::array<double, 2>> mainLine, bool reversed = false)
+{
+    hostapp::Application& app = hostapp::Application::Get();
+    API_Guid guid = app.AddElement(API_CutPlaneID);
+    hostapp::ElementRec& e = *app.FindElement(guid);
+    e.geometry.points = std::move(mainLine);
+    auto rec = ElemRecordAs<API_SectionViewType>(e.rec);
+    rec.reversedSide = reversed;
+    SetElemRecord(e.rec, rec);
+    hostapp::HostUi::Get().SetCurrentWindow(APIWind_SectionID, guid);
+    return guid;
+}
+
+TEST_F(SectionView, SectionWindowMapsBothWaysAndKeepsItsDatabase)
+{
+    const API_Guid guid = OpenSectionWindow({{0, 1}, {4, 1}}, true);
+    SectionViewPlane svp;
+    ASSERT_TRUE(svp.valid);
+    Vector3D p(2, 1.5, 0);
+    ASSERT_TRUE(svp.ToModel(p));
+    EXPECT_NEAR(p.x, 2, 1e-12);
+    EXPECT_NEAR(p.y, 1, 1e-12);
+    EXPECT_NEAR(p.z, 1.5, 1e-12);
+    Vector3D q(3, 4, 2);  // off the plane: projected onto it
+    ASSERT_TRUE(svp.FromModel(q));
+    EXPECT_NEAR(q.x, 3, 1e-12);
+    EXPECT_NEAR(q.y, 2, 1e-12);
+    EXPECT_EQ(hostapp::HostUi::Get().CurrentDatabaseType(), APIWind_SectionID);
+    EXPECT_EQ(hostapp::HostUi::Get().CurrentDatabaseElement(), guid);
+}
+
+TEST_F(SectionView, SectionWindowRefusals)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::array<double, 2>> line;
+        bool deleted;
+        GSErrCode result;
+    } rows[] = {
+        {"a main line of three points", {{0, 0}, {4, 0}, {4, 4}}, false, APIERR_GENERAL},
+        {"a deleted section", {{0, 0}, {4, 0}}, true, APIERR_DELETED},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        API_Guid guid = OpenSectionWindow(r.line);
+        if (r.deleted)
+            hostapp::Application::Get().DeleteElement(guid);
+        SectionViewPlane svp;
+        Vector3D x, y;
+        EXPECT_EQ(svp.InitFromWindow(x, y), r.result);
+        EXPECT_FALSE(svp.valid);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "GSGuid.h"
 #include "HostApp.h"
@@ -120,6 +121,53 @@ TEST_F(ProjectFile, NewElementsAfterOpeningGetFreshGuids)
     GS::SeedGuidGenerator(7);  // the generator would make the same GUID again
     EXPECT_NE(app.AddElement(API_WallID), first);
     EXPECT_EQ(app.ElementGuids().size(), 2u);
+}
+
+TEST_F(ProjectFile, OutlinesAndDrawingContentRoundTrip)
+{
+    Application& app = Application::Get();
+    app.NewProject();
+    ElementRec& fill = *app.FindElement(app.AddElement(API_HatchID));
+    fill.polyCoords = {{0, 0}, {0, 0}, {2, 0}, {2, 1.0 / 3.0}, {0, 0}};
+    fill.polyEnds = {0, 4};
+    fill.polyArcs = {{2, 3, 0.7}};
+    ElementRec& drawing = *app.FindElement(app.AddElement(API_DrawingID));
+    ElementRec shown;
+    shown.rec.header.typeID = API_PolyLineID;
+    shown.polyCoords = {{0, 0}, {1, 1}, {3, 1}};
+    shown.polyEnds = {0, 2};
+    shown.geometry.points = {{5, 6}};
+    drawing.drawingContent = {shown};
+
+    const std::string saved = hostapp::ProjectToJson();
+    app.NewProject();
+    std::string error;
+    ASSERT_TRUE(hostapp::ProjectFromJson(saved, error)) << error;
+    EXPECT_EQ(hostapp::ProjectToJson(), saved);
+    auto guids = app.ElementGuids();
+    ASSERT_EQ(guids.size(), 2u);
+    const ElementRec& f = *app.FindElement(guids[0]);
+    ASSERT_EQ(f.polyCoords.size(), 5u);
+    EXPECT_EQ(f.polyCoords[3].y, 1.0 / 3.0);
+    EXPECT_EQ(f.polyEnds, (std::vector<int32_t>{0, 4}));
+    ASSERT_EQ(f.polyArcs.size(), 1u);
+    EXPECT_EQ(f.polyArcs[0].arcAngle, 0.7);
+    const ElementRec& d = *app.FindElement(guids[1]);
+    ASSERT_EQ(d.drawingContent.size(), 1u);
+    EXPECT_EQ(d.drawingContent[0].rec.header.typeID, API_PolyLineID);
+    EXPECT_EQ(d.drawingContent[0].polyCoords.size(), 3u);
+    EXPECT_EQ(d.drawingContent[0].geometry.points[0][1], 6.0);
+
+    // Contour ends past the coordinates would send a reader out of the polygon.
+    size_t at = saved.find("\"ends\"");
+    ASSERT_NE(at, std::string::npos);
+    std::string broken = saved;
+    size_t four = broken.find("4", broken.find("[", at));
+    broken.replace(four, 1, "9");
+    const std::string before = hostapp::ProjectToJson();
+    EXPECT_FALSE(hostapp::ProjectFromJson(broken, error));
+    EXPECT_NE(error.find("elements[0].outline.ends[1]: is out of range"), std::string::npos) << error;
+    EXPECT_EQ(hostapp::ProjectToJson(), before);
 }
 
 struct BrokenCase {
