@@ -541,16 +541,26 @@ bool PolyShape::SetFromElement(const API_Element& element, bool fallback, bool o
     }
     if (SetRect(box.xMin, box.yMin, box.xMax, box.yMax))
         return true;
-    if (type == API_ObjectID)
-        throw std::runtime_error("PolyShape::SetFromElement: the object record (position) is not available yet");
+    if (type == API_ObjectID) {
+        const API_Coord& p = element.object.pos;
+        return SetRect(p.x - 0.005, p.y - 0.005, p.x + 0.005, p.y + 0.005);
+    }
     return false;
 }
 
 bool PolyShape::SetElementFootprint(const API_Element& element)
 {
     const API_ElemTypeID type = element.header.typeID;
-    if (type == API_ColumnID || type == API_BeamID)
-        throw std::runtime_error("PolyShape::SetElementFootprint: column and beam records are not available yet");
+    if (type == API_ColumnID) {
+        const API_ColumnType& c = element.column;
+        const double w = c.coreWidth + 2.0 * c.veneerThickness;
+        const double d = c.coreDepth + 2.0 * c.veneerThickness;
+        return SetColumnFootprint({c.origoPos.x, c.origoPos.y}, c.axisRotationAngle, w, d, c.circleBased);
+    }
+    if (type == API_BeamID) {
+        const API_BeamType& b = element.beam;
+        return SetBeamFootprint({b.begC.x, b.begC.y}, {b.endC.x, b.endC.y}, b.width, b.offset);
+    }
     return false;
 }
 

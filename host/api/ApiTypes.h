@@ -168,6 +168,7 @@ struct API_ColumnType {
     double slantAngle;
     double slantDirectionAngle;
     bool isSlanted;
+    bool circleBased;  // round column: coreDepth is the diameter
 };
 
 struct API_BeamType {

@@ -304,6 +304,66 @@ TEST(PolyBool, ColumnAndBeamFootprints)
     EXPECT_NEAR(b.Box().yMin, -0.05, 1e-12);
 }
 
+TEST(PolyBool, ElementFootprintsFromRecords)
+{
+    struct Case {
+        const char* name;
+        API_ElemTypeID type;
+        bool ok;
+        double area, xMin, yMin, xMax, yMax;
+    };
+    // Column at (1,1): core 0.2 x 0.4, veneer 0.05 -> 0.3 across, 0.5 along its rotation.
+    // Beam (0,0)-(2,0), width 0.2, offset 0.05.
+    const Case cases[] = {
+        {"column", API_ColumnID, true, 0.15, 0.75, 0.85, 1.25, 1.15},
+        {"beam", API_BeamID, true, 0.4, 0, -0.05, 2, 0.15},
+        {"wall", API_WallID, false, 0, 0, 0, 0, 0},
+    };
+    for (const Case& k : cases) {
+        API_Element e;
+        std::memset(&e, 0, sizeof(e));
+        e.header.typeID = k.type;
+        if (k.type == API_ColumnID) {
+            e.column.origoPos = {1, 1};
+            e.column.coreWidth = 0.2;
+            e.column.coreDepth = 0.4;
+            e.column.veneerThickness = 0.05;
+        } else if (k.type == API_BeamID) {
+            e.beam.begC = {0, 0};
+            e.beam.endC = {2, 0};
+            e.beam.width = 0.2;
+            e.beam.offset = 0.05;
+        }
+        PolyShape p;
+        ASSERT_EQ(p.SetElementFootprint(e), k.ok) << k.name;
+        if (!k.ok)
+            continue;
+        EXPECT_NEAR(Area(p), k.area, 1e-12) << k.name;
+        EXPECT_NEAR(p.Box().xMin, k.xMin, 1e-12) << k.name;
+        EXPECT_NEAR(p.Box().yMin, k.yMin, 1e-12) << k.name;
+        EXPECT_NEAR(p.Box().xMax, k.xMax, 1e-12) << k.name;
+        EXPECT_NEAR(p.Box().yMax, k.yMax, 1e-12) << k.name;
+    }
+}
+
+TEST(PolyBool, RotatedAndRoundColumnFootprints)
+{
+    API_Element e;
+    std::memset(&e, 0, sizeof(e));
+    e.header.typeID = API_ColumnID;
+    e.column.coreWidth = 0.2;
+    e.column.coreDepth = 0.4;
+    e.column.axisRotationAngle = kPi / 2;
+    PolyShape p;
+    ASSERT_TRUE(p.SetElementFootprint(e));
+    EXPECT_NEAR(p.Box().yMax - p.Box().yMin, 0.4, 1e-12);  // depth runs along the rotation
+    EXPECT_NEAR(p.Box().xMax - p.Box().xMin, 0.2, 1e-12);
+    e.column.circleBased = true;
+    ASSERT_TRUE(p.SetElementFootprint(e));
+    ASSERT_EQ(p.vertices.size(), 3u);  // two half-circle arcs and the end marker
+    EXPECT_NEAR(Area(p), kPi * 0.04, 1e-9);  // the depth is the diameter
+}
+
 TEST(PolyBool, OffsetsThroughTheEngine)
 {
     PolyShape p = Rect(0, 0, 2, 2);
