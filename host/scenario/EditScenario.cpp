@@ -19,23 +19,6 @@ namespace hostapp {
 
 namespace {
 
-API_Guid CheckGuid(lua_State* L, int arg)
-{
-    API_Guid g;
-    if (!GS::StringToGuid(luaL_checkstring(L, arg), g))
-        luaL_argerror(L, arg, "not a GUID");
-    return g;
-}
-
-ElementRec& CheckElement(lua_State* L, int arg)
-{
-    API_Guid g = CheckGuid(L, arg);
-    ElementRec* e = Application::Get().FindElement(g);
-    if (e == nullptr)
-        luaL_error(L, "no element %s", GS::GuidToString(g).c_str());
-    return *e;
-}
-
 // One GUID or a table of them.
 std::vector<API_Guid> CheckGuids(lua_State* L, int arg)
 {

@@ -46,23 +46,6 @@ std::string CallerFolder(lua_State* L)
     return ".";
 }
 
-API_Guid CheckGuid(lua_State* L, int arg)
-{
-    API_Guid g;
-    if (!GS::StringToGuid(luaL_checkstring(L, arg), g))
-        luaL_argerror(L, arg, "not a GUID");
-    return g;
-}
-
-ElementRec& CheckElement(lua_State* L, int arg)
-{
-    API_Guid g = CheckGuid(L, arg);
-    ElementRec* e = Application::Get().FindElement(g);
-    if (e == nullptr)
-        luaL_error(L, "no element %s", GS::GuidToString(g).c_str());
-    return *e;
-}
-
 double FieldNumber(lua_State* L, int t, const char* key, double def)
 {
     lua_getfield(L, t, key);

@@ -64,23 +64,6 @@ bool FromHex(const std::string& hex, std::string& out)
     return true;
 }
 
-API_Guid CheckGuid(lua_State* L, int arg)
-{
-    API_Guid g;
-    if (!GS::StringToGuid(luaL_checkstring(L, arg), g))
-        luaL_argerror(L, arg, "not a GUID");
-    return g;
-}
-
-ElementRec& CheckElement(lua_State* L, int arg)
-{
-    API_Guid g = CheckGuid(L, arg);
-    ElementRec* e = Application::Get().FindElement(g);
-    if (e == nullptr)
-        luaL_error(L, "no element %s", GS::GuidToString(g).c_str());
-    return *e;
-}
-
 int L_NewProject(lua_State*)
 {
     Application::Get().NewProject();
@@ -220,6 +203,23 @@ int L_ConfigDir(lua_State* L)
 }
 
 }  // namespace
+
+API_Guid CheckGuid(lua_State* L, int arg)
+{
+    API_Guid g;
+    if (!GS::StringToGuid(luaL_checkstring(L, arg), g))
+        luaL_argerror(L, arg, "not a GUID");
+    return g;
+}
+
+ElementRec& CheckElement(lua_State* L, int arg)
+{
+    API_Guid g = CheckGuid(L, arg);
+    ElementRec* e = Application::Get().FindElement(g);
+    if (e == nullptr)
+        luaL_error(L, "no element %s", GS::GuidToString(g).c_str());
+    return *e;
+}
 
 std::string DumpModelJson() { return ProjectToJson(); }
 

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "ApiTypes.h"
+
 struct lua_State;
 
 namespace hostapp {
@@ -44,6 +46,13 @@ private:
     ScenarioContext ctx_;
     std::string error_;
 };
+
+struct ElementRec;
+
+// Arguments of scenario functions: a GUID text, or the live element it names; a Lua error
+// otherwise.
+API_Guid CheckGuid(lua_State* L, int arg);
+ElementRec& CheckElement(lua_State* L, int arg);
 
 // The model as canonical JSON text: the project file's text (keys in schema order,
 // elements in creation order).
