@@ -198,6 +198,7 @@ struct API_Box {
 };
 
 // The records of further element kinds; each starts with the head.
+#include "records/ApiDimension.h"
 #include "records/ApiDrafting.h"
 #include "records/ApiOpening.h"
 #include "records/ApiRoof.h"
@@ -219,6 +220,8 @@ union API_Element {
     API_SectElemType sectElem;
     API_TextType text;
     API_LabelType label;
+    API_DimensionType dimension;
+    API_AngleDimensionType angleDimension;
     uint8_t bytes[3072];
 };
 static_assert(sizeof(API_Element) == 3072, "element records are 3072 bytes");

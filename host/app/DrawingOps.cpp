@@ -218,6 +218,8 @@ bool IsCreatable(API_ElemTypeID t)
     case API_PolyLineID:
     case API_HatchID:
     case API_DrawingID:
+    case API_DimensionID:
+    case API_AngleDimensionID:
         return true;
     default:
         return false;
@@ -271,6 +273,26 @@ GSErrCode Host_ACAPI_Element_GetDefaults(API_Element* element, API_ElementMemo* 
         t.anchor = APIAnc_LB;
         t.size = 2.5;
         SetElemRecord(*element, t);
+        break;
+    }
+    case API_DimensionID: {
+        API_DimensionType& d = element->dimension;
+        d.linPen = d.textPen = d.marker.markerPen = 1;
+        d.textFont = 1;
+        d.textSize = 2.5;
+        d.marker.markerType = 1;
+        d.marker.markerSize = 2.5;
+        d.direction = {1.0, 0.0};
+        break;
+    }
+    case API_AngleDimensionID: {
+        API_AngleDimensionType& d = element->angleDimension;
+        d.linPen = d.textPen = d.marker.markerPen = 1;
+        d.textFont = 1;
+        d.textSize = 2.5;
+        d.marker.markerType = 1;
+        d.marker.markerSize = 2.5;
+        d.radius = 1.0;
         break;
     }
     case API_DrawingID: {

@@ -30,6 +30,7 @@ const std::map<std::string, API_ElemTypeID>& TypeNames()
         {"door", API_DoorID},   {"object", API_ObjectID}, {"lamp", API_LampID},   {"slab", API_SlabID},
         {"roof", API_RoofID},   {"mesh", API_MeshID},     {"text", API_TextID},   {"line", API_LineID},
         {"fill", API_HatchID},  {"zone", API_ZoneID},     {"label", API_LabelID}, {"group", API_GroupID},
+        {"dimension", API_DimensionID}, {"angledimension", API_AngleDimensionID},
     };
     return m;
 }

@@ -884,6 +884,19 @@ bool CParamHandler::SetStrIfChanged(const char* name, const char* text, bool* ch
     return SetStr(name, text);
 }
 
+bool CParamHandler::SetElemIdText(const char* text)
+{
+    // A memo the caller owns would not see a text made here, and the handler would never
+    // free it.
+    if (mode_ == kParamClosed || (memo_.elemInfoString == nullptr && !memoOwned_)) {
+        SetError(APIERR_BADPARS, "SetElemIdText");
+        return false;
+    }
+    SetMemoInfoString(&memo_, text);
+    changed_ = true;
+    return true;
+}
+
 bool CParamHandler::Copy(const char* name, CParamHandler& other)
 {
     API_AddParType* to = FindParam(name);

@@ -127,6 +127,9 @@ public:
     bool SetStr(const char* name, const char* text) override;
     bool SetStrW(const char* name, const char16_t* text) override;
     bool SetStrIfChanged(const char* name, const char* text, bool* changed = nullptr);
+    // The element ID text of the memo, written with the parameters. False (error recorded)
+    // when nothing is open or the memo is the caller's and has no ID text to set.
+    bool SetElemIdText(const char* text);
     bool Copy(const char* name, CParamHandler& other);
     // Without edit-mode check: left and right take side, upper and lower their values,
     // each only when it is at least -1e-5. False unless all four exist as simple values.

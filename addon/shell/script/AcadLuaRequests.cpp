@@ -30,6 +30,7 @@
 #include "shell/host/Units.h"
 #include "shell/host/WaitCursor.h"
 #include "shell/script/AcadLuaHandler.h"
+#include "shell/script/AcadXmlToElem.h"
 
 using GS::GuidToString;
 using GS::NewGuid;
@@ -330,7 +331,9 @@ int ac_environment(lua_State* L)
     if (std::strcmp(sel, "findattr") == 0) {
         if (n < 3)
             LuaRaiseError(L, "ac_environment/findattr: missing param");
-        throw std::runtime_error("FindAttrIndex: the attribute look-up of the element fields is not available");
+        const API_AttrTypeID type = API_AttrTypeID(luaL_checkinteger(L, 2));
+        lua_pushnumber(L, FindAttrIndex(type, luaL_checkstring(L, 3), nullptr));
+        return 1;
     }
     if (std::strcmp(sel, "filedialog") == 0)
         return EnvFileDialog(L, n);

@@ -8,13 +8,17 @@
 #include <vector>
 
 #include "ApiElemGeometry.h"
+#include "ApiLibPart.h"
 #include "shell/ApiForward.h"
 #include "ApiStories.h"
 #include "GSRoot.h"
 #include "shell/AcadException.h"
+#include "shell/Messages.h"
 #include "shell/TextUtils.h"
 #include "shell/host/AttributeLookups.h"
 #include "shell/host/HostSeams.h"
+#include "shell/host/LibPartGuidMap.h"
+#include "shell/host/ParamHandler.h"
 #include "shell/host/Stories.h"
 
 namespace vx {
@@ -76,15 +80,36 @@ const FieldEntry kLineFields[] = {
     {0, 0, 0},
 };
 
+const FieldEntry kDimensionFields[] = {
+    WOX_FIELD(kFontName, API_DimensionType, textFont, 2),
+    WOX_FIELD(kFontSize, API_DimensionType, textSize, 8),
+    WOX_FIELD(kFontStyle, API_DimensionType, faceBits, 2),
+    WOX_FIELD(kPen, API_DimensionType, textPen, 2),
+    WOX_FIELD(kDimLinePen, API_DimensionType, linPen, 2),
+    WOX_FIELD(kMarkerSize, API_DimensionType, marker.markerSize, 8),
+    WOX_FIELD(kMarkerPen, API_DimensionType, marker.markerPen, 2),
+    WOX_FIELD(kMarkerType, API_DimensionType, marker.markerType, 4),
+    {0, 0, 0},
+};
+const FieldEntry kAngleDimensionFields[] = {
+    WOX_FIELD(kPen, API_AngleDimensionType, linPen, 2),
+    WOX_FIELD(kPen, API_AngleDimensionType, marker.markerPen, 2),
+    WOX_FIELD(kPen, API_AngleDimensionType, textPen, 2),
+    WOX_FIELD(kFontSize, API_AngleDimensionType, textSize, 8),
+    WOX_FIELD(kMarkerSize, API_AngleDimensionType, marker.markerSize, 8),
+    WOX_FIELD(kRadius, API_AngleDimensionType, radius, 8),
+    {0, 0, 0},
+};
+
 #undef WOX_FIELD
 
-// Dimensions (11) and angle dimensions (14) have tables too; their records are not part
-// of the host interface yet, so they have none here.
 const FieldEntry* FieldTable(API_ElemTypeID type)
 {
     switch (type) {
     case API_WallID: return kWallFields;
     case API_ObjectID: return kObjectFields;
+    case API_DimensionID: return kDimensionFields;
+    case API_AngleDimensionID: return kAngleDimensionFields;
     case API_TextID: return kTextFields;
     case API_LabelID: return kLabelFields;
     case API_LineID: return kLineFields;
@@ -287,6 +312,31 @@ void WriteMaterial(API_Element& el, const FieldEntry* table, int16_t index)
             ApplyElemAttrField(*e, el, API_MaterialID, index);
 }
 
+// 0 when the element's library part matches the '|'-separated pattern list: by its unique ID
+// when the pattern begins with '{' (only the main GUID unless the pattern names a revision
+// too), else by its name.
+int32_t CompareLibPart(int32_t libInd, const char* pattern)
+{
+    API_LibPart part{};
+    part.index = libInd;
+    if (libInd <= 0 || ACAPI_LibPart_Get(&part) != NoError)
+        return 1;
+    std::string subject;
+    if (pattern[0] == '{') {
+        subject.assign(part.ownUnID, strnlen(part.ownUnID, sizeof part.ownUnID));
+        const size_t close = subject.find('}');
+        if (std::strstr(pattern, "}-{") == nullptr && close != std::string::npos)
+            subject.resize(close + 1);
+    } else {
+        char16_t uname[129] = {};
+        std::memcpy(uname, part.docu_UName, sizeof part.docu_UName);
+        char name[256];
+        UnicodeToAnsi(name, uname, sizeof name);
+        subject = name;
+    }
+    return CompareWildcardList(pattern, subject.c_str(), '|') != 0 ? 1 : 0;
+}
+
 bool RunFieldTable(API_Element& el, ElemFieldItem& item, const char* name)
 {
     const FieldEntry* table = FieldTable(el.header.typeID);
@@ -437,13 +487,85 @@ bool RunFieldTable(API_Element& el, ElemFieldItem& item, const char* name)
             item.result = GetI32(el, *first);
             return true;
         }
-        if (text != nullptr || compare)
-            throw std::runtime_error("FindLibPart: library parts by name are not available");
-        SetI32(el, *first, int32_t(item.number));
+        if (compare) {
+            if (text != nullptr)
+                recordDiff(CompareLibPart(GetI32(el, *first), text));
+            else
+                recordDiff(GetI32(el, *first) - int32_t(item.number));
+            return true;
+        }
+        int32_t libInd = int32_t(item.number);
+        if (text != nullptr && FindLibPart(text, &libInd, nullptr, APILib_ObjectID) != NoError)
+            libInd = 0;
+        // A part that is not loaded leaves the element's part: index 0 names no part.
+        if (libInd > 0)
+            for (const FieldEntry* e = table; e->id != 0; ++e)
+                if (e->id == id)
+                    SetI32(el, *e, libInd);
         return true;
     }
     default: return false;
     }
+}
+
+// The dimension kind of a text: comma-separated tokens, the last one recognised wins;
+// false when none is.
+bool ParseDimensionKind(const char* text, int32_t& kind)
+{
+    std::vector<char> copy(text, text + std::strlen(text) + 1);
+    std::vector<char*> tokens;
+    SplitTokens(tokens, copy.data(), ',');
+    bool found = false;
+    for (char* t : tokens) {
+        while (*t == ' ' || *t == '\t')
+            ++t;
+        size_t n = std::strlen(t);
+        while (n > 0 && (t[n - 1] == ' ' || t[n - 1] == '\t'))
+            t[--n] = 0;
+        if (StrCmpNoCase(t, "linear") == 0) {
+            kind = APIDim_Linear;
+            found = true;
+        } else if (StrCmpNoCase(t, "cumulative") == 0) {
+            kind = APIDim_Cumulative;
+            found = true;
+        }
+    }
+    return found;
+}
+
+// The fields of a linear dimension that have no table entry; read and write only.
+bool DimensionField(API_DimensionType& dim, ElemFieldItem& item, const char* name)
+{
+    const bool write = item.mode == ElemFieldItem::kWrite;
+    auto number = [&]() { return item.text != nullptr ? TextNumber(item.text, item.applier) : item.number; };
+    if (StrCmpNoCase(name, "dimensiontype") == 0) {
+        if (!write) {
+            item.result = dim.dimKind;
+            return true;
+        }
+        int32_t kind = dim.dimKind;
+        if (item.text != nullptr)
+            ParseDimensionKind(item.text, kind);
+        else
+            kind = int32_t(item.number);
+        dim.dimKind = API_DimensionKind(kind);
+        return true;
+    }
+    if (StrCmpNoCase(name, "witness") == 0) {
+        if (write)
+            dim.witnessKind = int32_t(number());
+        else
+            item.result = dim.witnessKind;
+        return true;
+    }
+    if (StrCmpNoCase(name, "dimwitnessgap") == 0) {
+        if (write)
+            dim.witnessGap = number();
+        else
+            item.result = dim.witnessGap;
+        return true;
+    }
+    return false;
 }
 
 struct StoryInfoHolder {
@@ -510,13 +632,13 @@ void CAcadXmlToElem::RecordMismatch(int32_t difference)
         firstDifference_ = difference;
 }
 
-void CAcadXmlToElem::ThrowKind(const XmlNode& node, int32_t kind, const char* argument)
+void CAcadXmlToElem::ThrowKind(const XmlNode& node, int32_t kind, const char* argument, const char* second)
 {
     char format[256];
     char text[512];
     GetString(kind, format, sizeof format);
-    // The message texts have one argument each; the name is never the format.
-    FormatText(text, int(sizeof text), format, argument);
+    // Names and values are arguments, never the format.
+    FormatText(text, int(sizeof text), format, argument, second != nullptr ? second : "");
     ThrowXmlException(node, "%s", text);
 }
 
@@ -626,13 +748,106 @@ bool CAcadXmlToElem::ApplyLayer(const XmlNode& child, const char* value)
     return true;
 }
 
-bool CAcadXmlToElem::ApplyObjParam(const XmlNode& child, bool)
+void CAcadXmlToElem::ThrowHandlerError()
 {
-    if (XmlFindAttr(child, "name").empty())
+    ThrowAcadErrorElem(params_->GetErrCode(), element_->header.guid, "%s", params_->GetErrContext());
+}
+
+bool CAcadXmlToElem::ApplyObjParam(const XmlNode& child, bool strict)
+{
+    const std::string name = XmlFindAttr(child, "name");
+    if (name.empty())
         ThrowKind(child, 4, "name");
     if (params_ == nullptr)
         return false;
-    throw std::runtime_error("vx::CParamHandler: library-part parameters are not available");
+    const char* raw = XmlGetText(child, nullptr, false);
+    char value[256];
+    if (!ExpandValue(raw != nullptr ? raw : "", value, sizeof value))
+        ThrowKind(child, 2, raw != nullptr ? raw : "");
+    auto parse = [&](double& number) {
+        if (!ParseNumber(value, number))
+            ThrowKind(child, 1, value);
+    };
+
+    const bool object = element_->header.typeID == API_ObjectID;
+    if (object && (StrCmpNoCase(name.c_str(), "a") == 0 || StrCmpNoCase(name.c_str(), "b") == 0)) {
+        double ratio = 0.0;
+        parse(ratio);
+        (StrCmpNoCase(name.c_str(), "a") == 0 ? element_->object.xRatio : element_->object.yRatio) = ratio;
+    } else if (object && StrCmpNoCase(name.c_str(), "#id") == 0) {
+        if (!params_->SetElemIdText(value))
+            ThrowHandlerError();
+        return true;
+    } else if (object && StrCmpNoCase(name.c_str(), "#useobjlinetype") == 0) {
+        double flag = 0.0;
+        parse(flag);
+        element_->object.useObjLtype = flag != 0.0;
+        return true;
+    }
+
+    API_AddParType* param = params_->FindParam(name.c_str());
+    // An array parameter cannot take one value: it is reported as missing, strict or not.
+    if (param == nullptr || param->typeMod == API_ParArray) {
+        if (param == nullptr && !strict)
+            return false;
+        char part[256];
+        params_->GetLibPartName(part, sizeof part);
+        ThrowKind(child, 5, part, name.c_str());
+    }
+    if (param->typeID == APIParT_CString) {
+        char current[256];
+        params_->GetStr(name.c_str(), current, sizeof current);
+        if (std::strcmp(current, value) == 0)
+            return true;
+        if (!params_->NeedEdit() || !params_->SetStr(name.c_str(), value))
+            ThrowHandlerError();
+        return true;
+    }
+
+    double number = 0.0;
+    bool lookedUp = false;  // an attribute name that matches nothing leaves the parameter
+    const std::string type = XmlFindAttr(child, "type");
+    auto lookUp = [&](API_AttrTypeID attrType) {
+        lookedUp = true;
+        return double(FindAttrIndex(attrType, value, this));
+    };
+    if (!type.empty()) {
+        const char* t = type.c_str();
+        if (StrCmpNoCase(t, "attr_linetype") == 0 || StrCmpNoCase(t, "linetype") == 0) {
+            number = lookUp(API_LinetypeID);
+        } else if (StrCmpNoCase(t, "attr_material") == 0 || StrCmpNoCase(t, "material") == 0) {
+            number = lookUp(API_MaterialID);
+        } else if (StrCmpNoCase(t, "attr_materialrgb") == 0 || StrCmpNoCase(t, "materialrgb") == 0) {
+            number = FindMaterialByRgb(value);
+        } else if (StrCmpNoCase(t, "attr_fill") == 0 || StrCmpNoCase(t, "fill") == 0) {
+            number = lookUp(API_FilltypeID);
+        } else if (StrCmpNoCase(t, "attr_composite") == 0 || StrCmpNoCase(t, "composite") == 0) {
+            number = -lookUp(API_CompWallID);
+        } else {
+            char format[256];
+            char text[512];
+            GetString(2, format, sizeof format);
+            FormatText(text, int(sizeof text), format, t);
+            throw CAcadException(APIERR_BADID, element_->header.guid, text);
+        }
+    } else if (param->typeID == APIParT_LineTyp) {
+        number = lookUp(API_LinetypeID);
+    } else if (param->typeID == APIParT_Mater) {
+        number = lookUp(API_MaterialID);
+    } else if (param->typeID == APIParT_FillPat) {
+        number = lookUp(API_FilltypeID);
+        if (number == 0.0)
+            number = -lookUp(API_CompWallID);
+    } else {
+        parse(number);
+    }
+    if (lookedUp && number == 0.0)
+        return true;
+    if (std::fabs(number - param->value.real) > 1e-5) {
+        if (!params_->NeedEdit() || !params_->SetNum(name.c_str(), number, 0, 0))
+            ThrowHandlerError();
+    }
+    return true;
 }
 
 bool ApplyXmlPathToElem(const XmlNode& node, const char* path, API_Element* element, CParamHandler* params,
@@ -667,6 +882,8 @@ bool ElemFieldByName(API_Element& element, ElemFieldItem& item)
         element.object.angle = degrees * M_PI / 180.0;
         return true;
     }
+    if (element.header.typeID == API_DimensionID)
+        return DimensionField(element.dimension, item, name);
     return false;
 }
 

@@ -52,7 +52,11 @@ public:
 
 protected:
     void RecordMismatch(int32_t difference);
-    [[noreturn]] void ThrowKind(const XmlNode& node, int32_t kind, const char* argument);
+    // The message of the kind with its arguments (kind 5 has two: library part, parameter).
+    [[noreturn]] void ThrowKind(const XmlNode& node, int32_t kind, const char* argument,
+                                const char* second = nullptr);
+    // The parameter handler's error code and context.
+    [[noreturn]] void ThrowHandlerError();
 
 private:
     bool ApplyFloor(const XmlNode& child, const char* value);
