@@ -197,6 +197,10 @@ TEST_F(AcadLua, ScriptsAndTheirResults)
         {"r = ac_environment('bittest', 5, 2) .. ac_environment('bittest', 5, 1) .. ac_environment('bittest', 5, 64)",
          "101"},
         {"r = #ac_environment('createguid')", "36"},
+        {"ac_environment('findattr', 2)", "error: ac_environment/findattr: missing param"},
+        {"r = ac_environment('findattr', 2, 'Main Layer') .. ac_environment('findattr', 2, '1')"
+         " .. ac_environment('findattr', 2, 'Nothing') .. ac_environment('findattr', 2, '999')",
+         "1100"},
         {"ac_geo()", "error: ac_geo: missing param"},
         {"ac_geo('nothing')", "error: lua_geo: bad selector"},
         {"r = select('#', ac_geo('linex', 0, 0, 1, 0, 0, 1, 1, 1))", "0"},
@@ -330,6 +334,15 @@ TEST_F(AcadLua, LayerRequestQueriesShowsHidesAndLocks)
     EXPECT_EQ(LayerFlags(b), APILay_Locked);
     EXPECT_EQ(Run("r = ac_environment('layer', 'frame b', 1, 2)"), "3");
     EXPECT_EQ(LayerFlags(b), 0);
+}
+
+TEST_F(AcadLua, FindAttrTakesThePatternListsFirstMatch)
+{
+    AddLayer("Roof", 0);
+    const int16_t stone = AddLayer("Stone wall", 0);
+    AddLayer("Brick wall", 0);
+    EXPECT_EQ(Run("r = ac_environment('findattr', 2, 'Brick*|Stone*')"), std::to_string(stone));
+    EXPECT_EQ(Run("r = ac_environment('findattr', 2, 'Glass*|Wood?')"), "0");
 }
 
 TEST_F(AcadLua, SelectionRequests)
