@@ -59,6 +59,27 @@ constexpr int32_t APIFilt_IsInStructureDisplay = 0x0010;
 // Variation 0: any element variation.
 constexpr int32_t APIVarId_Generic = 0;
 
+// One hotspot of a placed library part, as the part lists it for that element: its kind,
+// its plan position and the selection item that addresses it (kind APINeig_Hot, the
+// object's GUID, inIndex the hotspot's number from 1).
+struct API_PrimHotspot {
+    int32_t kind;  // 1: an ordinary hotspot
+    int32_t filler0;
+    API_Coord loc;
+    API_Neig neig;
+    int32_t filler1[4];
+};
+
+// One hotspot of an element: the selection item that addresses it and its 3D position
+// (the story's level included).
+struct API_ElemHotspot {
+    API_Neig neig;
+    API_Coord3D coord;
+};
+
+// ACAPI_Goodies: par1 const API_Neig* hotspot, par2 API_Coord3D* out: where the hotspot
+// lies in 3D (story level included). APIERR_BADPARS for an item that is no hotspot.
+constexpr uint32_t APIAny_NeigToCoord3DID = WoxFourCC("NTOC");
 // ACAPI_Goodies: par1 const int32_t* neighbour kind, par2 API_ElemTypeID* out.
 constexpr uint32_t APIAny_NeigIDToElemTypeID = WoxFourCC("NTOE");
 // ACAPI_Automate: shows the current selection alone in the 3D window.
