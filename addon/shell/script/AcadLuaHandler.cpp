@@ -15,6 +15,7 @@
 #include "shell/Messages.h"
 #include "shell/TextUtils.h"
 #include "shell/host/LibPartGuidMap.h"
+#include "shell/script/AcadXmlToElem.h"
 #include "shell/MemBuffers.h"
 #include "UniString.h"
 
@@ -325,55 +326,13 @@ int CAcadLuaHandler::ObjectClose(lua_State*)
 
 // --- element properties
 
-int LuaPushObjParam(lua_State* L, const API_Element& elem, CParamHandler& params, const char* name, int32_t row,
-                    int32_t col, const AutoTextList* autoTexts)
+namespace {
+
+// A parameter by name (names not handled as element properties).
+int PushParamValue(lua_State* L, const API_Element& elem, CParamHandler& params, const char* name, int32_t row,
+                   int32_t col, const AutoTextList* autoTexts)
 {
-    API_ElemTypeID type = elem.header.typeID;
-    if (!IsLibPartElem(type))
-        LuaRaiseError(L, "Bad element type for LuaPushObjParam: %d", static_cast<int>(type));
-    if (name[0] == '#') {
-        bool opening = type == API_WindowID || type == API_DoorID;
-        const API_WindowType& w = elem.window;  // doors share the layout
-        const API_ObjectType& o = elem.object;
-        if (opening && StrCmpNoCase(name, "#wido_sill") == 0) {
-            lua_pushnumber(L, w.lower);
-        } else if (StrCmpNoCase(name, "#id") == 0) {
-            const API_ElementMemo& memo = params.GetMemo();
-            std::string id = memo.elemInfoString != nullptr ? U16ToAnsi(memo.elemInfoString->Str()) : std::string();
-            lua_pushstring(L, id.c_str());
-        } else if (StrCmpNoCase(name, "#guid") == 0) {
-            lua_pushstring(L, GuidToString(elem.header.guid).c_str());
-        } else if (StrCmpNoCase(name, "#floor") == 0) {
-            char num[16];
-            std::snprintf(num, sizeof num, "%d", static_cast<int>(elem.header.floorInd));
-            lua_pushstring(L, num);
-        } else if (StrCmpNoCase(name, "#pos.x") == 0) {
-            lua_pushnumber(L, opening ? w.objLoc : o.pos.x);
-        } else if (StrCmpNoCase(name, "#pos.y") == 0 || StrCmpNoCase(name, "#level") == 0) {
-            lua_pushnumber(L, opening ? w.lower : (StrCmpNoCase(name, "#level") == 0 ? o.level : o.pos.y));
-        } else if (StrCmpNoCase(name, "#angle") == 0) {
-            lua_pushnumber(L, opening ? (w.openingBase.reflected ? M_PI : 0.0) : o.angle);
-        } else if (StrCmpNoCase(name, "#mirroring") == 0) {
-            lua_pushnumber(L, (opening ? w.openingBase.reflected : o.isMirrored) ? 1 : 0);
-        } else if (StrCmpNoCase(name, "#libname") == 0 || StrCmpNoCase(name, "#libguid") == 0) {
-            API_LibPart part;
-            if (!FetchLibPart(elem, part)) {
-                lua_pushstring(L, "");
-            } else if (StrCmpNoCase(name, "#libguid") == 0) {
-                lua_pushstring(L, part.ownUnID);
-            } else {
-                char text[256];
-                UnicodeToAnsi(text, part.docu_UName, sizeof text);
-                lua_pushstring(L, text);
-            }
-        } else {
-            // The other element fields ("#linetype" and the rest) come from the element
-            // field table of the XML-to-element subsystem.
-            throw std::runtime_error(std::string("element field table: the field ") + (name + 1) +
-                                     " cannot be read yet");
-        }
-        return 1;
-    }
+    const API_ElemTypeID type = elem.header.typeID;
     API_AddParType* par = params.FindParam(name);
     if (par == nullptr) {
         lua_pushnil(L);
@@ -423,6 +382,67 @@ int LuaPushObjParam(lua_State* L, const API_Element& elem, CParamHandler& params
     return 1;
 }
 
+}  // namespace
+
+int LuaPushObjParam(lua_State* L, const API_Element& elem, CParamHandler& params, const char* name, int32_t row,
+                    int32_t col, const AutoTextList* autoTexts)
+{
+    API_ElemTypeID type = elem.header.typeID;
+    if (!IsLibPartElem(type))
+        LuaRaiseError(L, "Bad element type for LuaPushObjParam: %d", static_cast<int>(type));
+    if (name[0] == '#') {
+        bool opening = type == API_WindowID || type == API_DoorID;
+        const API_WindowType& w = elem.window;  // doors share the layout
+        const API_ObjectType& o = elem.object;
+        if (opening && StrCmpNoCase(name, "#wido_sill") == 0) {
+            lua_pushnumber(L, w.lower);
+        } else if (StrCmpNoCase(name, "#id") == 0) {
+            const API_ElementMemo& memo = params.GetMemo();
+            std::string id = memo.elemInfoString != nullptr ? U16ToAnsi(memo.elemInfoString->Str()) : std::string();
+            lua_pushstring(L, id.c_str());
+        } else if (StrCmpNoCase(name, "#guid") == 0) {
+            lua_pushstring(L, GuidToString(elem.header.guid).c_str());
+        } else if (StrCmpNoCase(name, "#floor") == 0) {
+            char num[16];
+            std::snprintf(num, sizeof num, "%d", static_cast<int>(elem.header.floorInd));
+            lua_pushstring(L, num);
+        } else if (StrCmpNoCase(name, "#pos.x") == 0) {
+            lua_pushnumber(L, opening ? w.objLoc : o.pos.x);
+        } else if (StrCmpNoCase(name, "#pos.y") == 0 || StrCmpNoCase(name, "#level") == 0) {
+            lua_pushnumber(L, opening ? w.lower : (StrCmpNoCase(name, "#level") == 0 ? o.level : o.pos.y));
+        } else if (StrCmpNoCase(name, "#angle") == 0) {
+            lua_pushnumber(L, opening ? (w.openingBase.reflected ? M_PI : 0.0) : o.angle);
+        } else if (StrCmpNoCase(name, "#mirroring") == 0) {
+            lua_pushnumber(L, (opening ? w.openingBase.reflected : o.isMirrored) ? 1 : 0);
+        } else if (StrCmpNoCase(name, "#libname") == 0 || StrCmpNoCase(name, "#libguid") == 0) {
+            API_LibPart part;
+            if (!FetchLibPart(elem, part)) {
+                lua_pushstring(L, "");
+            } else if (StrCmpNoCase(name, "#libguid") == 0) {
+                lua_pushstring(L, part.ownUnID);
+            } else {
+                char text[256];
+                UnicodeToAnsi(text, part.docu_UName, sizeof text);
+                lua_pushstring(L, text);
+            }
+        } else if (StrCmpNoCase(name, "#linetype") == 0) {
+            lua_pushnumber(L, opening ? w.openingBase.ltypeInd : o.ltypeInd);
+        } else if (StrCmpNoCase(name, "#useobjlinetype") == 0) {
+            lua_pushnumber(L, (opening ? w.openingBase.useObjLtype : o.useObjLtype) ? 1 : 0);
+        } else {
+            API_Element copy = elem;
+            ElemFieldItem item;
+            item.mode = ElemFieldItem::kRead;
+            item.name = name;
+            if (!ElemFieldByName(copy, item))
+                return PushParamValue(L, elem, params, name, row, col, autoTexts);
+            lua_pushnumber(L, item.result);
+        }
+        return 1;
+    }
+    return PushParamValue(L, elem, params, name, row, col, autoTexts);
+}
+
 namespace {
 
 // Every byte of the field is marked: the host takes exactly the marked bytes.
@@ -462,6 +482,28 @@ double AttrIndexForText(int32_t parType, const char* text)
     }
 }
 
+// A '#' name of the element field table written from the value (a text, else a number),
+// its record fields marked in the mask; false when the element has no such field.
+bool SetElemField(lua_State* L, API_Element& elem, API_Element* mask, const char* name)
+{
+    ElemFieldItem item;
+    item.mode = ElemFieldItem::kWrite;
+    item.name = name;
+    if (lua_type(L, 2) == LUA_TSTRING)
+        item.text = lua_tostring(L, 2);
+    else
+        item.number = lua_tonumber(L, 2);
+    if (!ElemFieldByName(elem, item))
+        return false;
+    if (mask != nullptr) {
+        std::vector<std::pair<size_t, size_t>> spans;
+        ElemFieldSpans(elem.header.typeID, name, spans);
+        for (const auto& span : spans)
+            std::memset(mask->bytes + span.first, 255, span.second);
+    }
+    return true;
+}
+
 }  // namespace
 
 void LuaSetObjParam(lua_State* L, API_Element* elem, CParamHandler& params, API_Element* mask)
@@ -493,9 +535,27 @@ void LuaSetObjParam(lua_State* L, API_Element* elem, CParamHandler& params, API_
                 }
                 return;
             }
+            if (StrCmpNoCase(name, "#linetype") == 0) {
+                int16_t ltype = static_cast<int16_t>(lua_tonumber(L, 2));
+                if (ltype == 0 && lua_type(L, 2) == LUA_TSTRING)
+                    ltype = FindAttrIndex(API_LinetypeID, lua_tostring(L, 2), nullptr);
+                if (ltype != o.ltypeInd) {
+                    o.ltypeInd = ltype;
+                    MarkMask(mask, &o.ltypeInd, sizeof o.ltypeInd, *elem);
+                }
+                return;
+            }
+            if (StrCmpNoCase(name, "#useobjlinetype") == 0) {
+                const bool flag = static_cast<int64_t>(lua_tonumber(L, 2)) != 0;
+                if (flag != o.useObjLtype) {
+                    o.useObjLtype = flag;
+                    MarkMask(mask, &o.useObjLtype, sizeof o.useObjLtype, *elem);
+                }
+                return;
+            }
         }
-        throw std::runtime_error(std::string("element field table: the field ") + (name + 1) +
-                                 " cannot be set yet");
+        if (SetElemField(L, *elem, mask, name))
+            return;
     }
     API_AddParType* par = params.FindParam(name);
     if (par == nullptr)

@@ -887,6 +887,36 @@ bool ElemFieldByName(API_Element& element, ElemFieldItem& item)
     return false;
 }
 
+void ElemFieldSpans(API_ElemTypeID type, const char* name, std::vector<std::pair<size_t, size_t>>& spans)
+{
+    spans.clear();
+    if (name != nullptr && *name == '#')
+        ++name;
+    if (name == nullptr)
+        return;
+    const FieldEntry* table = FieldTable(type);
+    int16_t id = FieldIdOf(name);
+    if (id == kMaterialRgb)
+        id = kMaterial;
+    if (table != nullptr && id != 0) {
+        for (const FieldEntry* e = table; e->id != 0; ++e)
+            if (e->id == id)
+                spans.emplace_back(size_t(e->offset), size_t(e->kind));
+        if (!spans.empty())
+            return;
+    }
+    if (type == API_ObjectID && StrCmpNoCase(name, "angle") == 0) {
+        spans.emplace_back(offsetof(API_ObjectType, angle), sizeof(double));
+    } else if (type == API_DimensionID) {
+        if (StrCmpNoCase(name, "dimensiontype") == 0)
+            spans.emplace_back(offsetof(API_DimensionType, dimKind), sizeof(int32_t));
+        else if (StrCmpNoCase(name, "witness") == 0)
+            spans.emplace_back(offsetof(API_DimensionType, witnessKind), sizeof(int32_t));
+        else if (StrCmpNoCase(name, "dimwitnessgap") == 0)
+            spans.emplace_back(offsetof(API_DimensionType, witnessGap), sizeof(double));
+    }
+}
+
 int16_t FindAttrIndex(API_AttrTypeID type, const char* text, CAcadXmlToElem* applier)
 {
     if (IsDigitsOnly(text)) {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ApiAttributes.h"
 #include "ApiTypes.h"
@@ -74,6 +76,9 @@ bool ApplyXmlPathToElem(const XmlNode& node, const char* path, API_Element* elem
 bool ApplyXmlToElem(const XmlNode& node, API_Element* element, CParamHandler* params, bool strict);
 
 bool ElemFieldByName(API_Element& element, ElemFieldItem& item);
+// The record bytes (offset, size) that writing the named field touches in an element of
+// the type, for change masks; empty when the name is no element field of the type.
+void ElemFieldSpans(API_ElemTypeID type, const char* name, std::vector<std::pair<size_t, size_t>>& spans);
 int16_t FindAttrIndex(API_AttrTypeID type, const char* text, CAcadXmlToElem* applier);
 int16_t FindMaterialByRgb(const char* text);
 

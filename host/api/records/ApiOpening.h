@@ -9,7 +9,10 @@ struct API_OpeningBaseType {
     double height;
     bool reflected;
     bool oSide;
-    bool filler2[6];
+    bool useObjLtype;  // the opening's own line type instead of its parameters'
+    bool filler2;
+    int16_t ltypeInd;  // line type attribute index
+    uint8_t filler3[2];
 };
 
 // A window or door sits in its owner wall at objLoc (distance of its centre from the wall's

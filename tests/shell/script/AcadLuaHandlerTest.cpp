@@ -267,6 +267,23 @@ TEST_F(AcadLua, OpenObjectIsWrittenOnlyOnClose)
     EXPECT_EQ(HostNum(object_, "iDepth"), 2.5);
 }
 
+TEST_F(AcadLua, ElementFieldNamesReachTheHostOnClose)
+{
+    EXPECT_EQ(Run("ac_objectopen('$O') ac_objectset('#linetype', 'Dashed Line') ac_objectset('#useobjlinetype', 1)"
+                  " ac_objectset('#cutlinepen', 9) ac_objectset('#level', 0.5) ac_objectclose()"
+                  " r = ac_getobjparam('$O', '#linetype') .. ' ' .. ac_getobjparam('$O', '#useobjlinetype') .. ' ' .."
+                  " ac_getobjparam('$O', '#CutLinePen') .. ' ' .. ac_getobjparam('$O', '#level')"),
+              "2 1 9 0.5");
+    const API_ObjectType& o = Application::Get().FindElement(object_)->rec.object;
+    EXPECT_EQ(o.ltypeInd, 2);
+    EXPECT_TRUE(o.useObjLtype);
+    EXPECT_EQ(o.sectContPen, 9) << "a table field is marked in the change mask";
+    EXPECT_EQ(Run("ac_objectopen('$O') ac_objectset('#bogus', 1)").rfind("error: LuaSetObjParam: no param #bogus", 0),
+              0u);
+    EXPECT_EQ(Run("r = tostring(ac_getobjparam('$O', '#bogus')) .. ' ' .. ac_getobjparam('$W', '#linetype')"),
+              "nil 0");
+}
+
 TEST_F(AcadLua, TextParametersExpandAutoTexts)
 {
     Application::Get().AutoTexts().push_back({u"Project", u"PROJ", u"North Hall"});
