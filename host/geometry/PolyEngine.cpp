@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -656,13 +657,92 @@ bool AllRegular(const std::vector<Piece>& pieces, cInt minEdge)
     return true;
 }
 
+// The pieces last found regular, contour by contour as tested. Callers regularise every
+// result they are handed, so the same paths come back at once through PGPolyMakeRegularExt;
+// a verdict of IsRegular depends on nothing but the paths and the edge tolerance, and a
+// smaller tolerance than the one tested with cannot make them irregular.
+class RegularMemo {
+public:
+    void Remember(const std::vector<Piece>& pieces, cInt minEdge)
+    {
+        count_ = 0;
+        cursor_ = 0;
+        size_t points = 0;
+        for (const Piece& piece : pieces) {
+            points += piece.outer.size();
+            for (const Path& h : piece.holes)
+                points += h.size();
+        }
+        if (points > kMaxPoints)
+            return;
+        for (const Piece& piece : pieces) {
+            if (count_ == entries_.size())
+                entries_.emplace_back();
+            Entry& e = entries_[count_++];
+            e.minEdge = minEdge;
+            e.paths.resize(1 + piece.holes.size());
+            e.paths[0] = piece.outer;
+            for (size_t k = 0; k < piece.holes.size(); ++k)
+                e.paths[k + 1] = piece.holes[k];
+            e.hash = Hash(e.paths);
+        }
+    }
+
+    bool KnownRegular(const Paths& paths, cInt minEdge)
+    {
+        if (count_ == 0)
+            return false;
+        const uint64_t h = Hash(paths);
+        for (size_t k = 0; k < count_; ++k) {
+            const size_t i = (cursor_ + k) % count_;
+            const Entry& e = entries_[i];
+            if (e.hash == h && e.minEdge >= minEdge && e.paths == paths) {
+                cursor_ = (i + 1) % count_;
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static constexpr size_t kMaxPoints = 1 << 20;
+
+    struct Entry {
+        uint64_t hash = 0;
+        cInt minEdge = 0;
+        Paths paths;
+    };
+
+    static uint64_t Hash(const Paths& paths)
+    {
+        uint64_t h = 1469598103934665603ull;
+        auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+        for (const Path& p : paths) {
+            mix(p.size());
+            for (const IntPoint& q : p) {
+                mix(uint64_t(q.X));
+                mix(uint64_t(q.Y));
+            }
+        }
+        return h;
+    }
+
+    std::vector<Entry> entries_;
+    size_t count_ = 0;
+    size_t cursor_ = 0;  // where the next look-up starts: results come back in the order given out
+};
+
+thread_local RegularMemo regularMemo;
+
 // Pieces made regular in one pass: vertices closer than the tolerance merge, and strictly
 // simple output (no contour touching itself, which costs much more in Clipper) is asked
 // for only when the plain result still has touching contours.
 std::vector<Piece> Regularised(std::vector<Piece> pieces, const Paths* source, cInt minEdge)
 {
-    if (source == nullptr && AllRegular(pieces, minEdge))
+    if (source == nullptr && AllRegular(pieces, minEdge)) {
+        regularMemo.Remember(pieces, minEdge);
         return pieces;
+    }
     Paths paths;
     if (source != nullptr) {
         paths = *source;
@@ -675,7 +755,9 @@ std::vector<Piece> Regularised(std::vector<Piece> pieces, const Paths* source, c
     }
     ClipperLib::CleanPolygons(paths, double(minEdge));
     pieces = Clip(ClipperLib::ctUnion, paths, nullptr, false);
-    if (!AllRegular(pieces, minEdge))
+    if (AllRegular(pieces, minEdge))
+        regularMemo.Remember(pieces, minEdge);
+    else
         pieces = Clip(ClipperLib::ctUnion, paths, nullptr, true);
     return pieces;
 }
@@ -734,7 +816,7 @@ GSErrCode PGPolyMakeRegularExt(const PGPOLYEXT* poly, const PGRESPOLYEXT* res, v
     ArcRegistry reg;
     const bool arcs = HasArcs(contours);
     const Paths raw = Flatten(contours, arcs ? &reg : nullptr);
-    if (IsRegular(raw, MinEdge(poly)))
+    if (regularMemo.KnownRegular(raw, MinEdge(poly)) || IsRegular(raw, MinEdge(poly)))
         return NoError;
     const Paths cleaned = WithoutRepeats(raw);
     const std::vector<Piece> pieces = Regularised({}, &cleaned, MinEdge(poly));
