@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -32,28 +33,81 @@ double NormAngle(double a)
 
 cInt ToInt(double v) { return cInt(std::llround(v * kScale)); }
 
+// Working storage kept from call to call on each thread, so that steady use of the engine
+// does not allocate afresh for every polygon. A call made while another one holds the
+// storage (from inside a caller's callback) gets fresh storage of its own.
+template <class T>
+class Scratch {
+public:
+    Scratch()
+    {
+        Slot& slot = ThreadSlot();
+        if (!slot.busy) {
+            slot.busy = true;
+            held_ = &slot;
+            value_ = &slot.value;
+        } else {
+            own_ = std::make_unique<T>();
+            value_ = own_.get();
+        }
+    }
+    ~Scratch()
+    {
+        if (held_ != nullptr)
+            held_->busy = false;
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    T& operator*() const { return *value_; }
+    T* operator->() const { return value_; }
+
+private:
+    struct Slot {
+        T value{};
+        bool busy = false;
+    };
+    static Slot& ThreadSlot()
+    {
+        thread_local Slot slot;
+        return slot;
+    }
+    Slot* held_ = nullptr;
+    std::unique_ptr<T> own_;
+    T* value_ = nullptr;
+};
+
 struct Contour {
     std::vector<PGVERTEXEXT> v;
 };
 
+// Reads the contours into out, reusing the storage of the contours it already holds.
 GSErrCode ReadContours(const PGPOLYEXT* poly, std::vector<Contour>& out)
 {
-    out.clear();
+    size_t used = 0;
+    auto finish = [&](GSErrCode err) {
+        out.resize(used);
+        return err;
+    };
     if (poly == nullptr || poly->getVertex == nullptr || poly->nVertices < 0)
-        return PGErr_BadParameters;
+        return finish(PGErr_BadParameters);
     bool closed = true;
     for (int32_t i = 1; i <= poly->nVertices; ++i) {
         PGVERTEXEXT v{};
         if (GSErrCode err = poly->getVertex(poly, i, &v); err != NoError)
-            return err;
+            return finish(err);
         if (v.flags & PGVERT_ENDMARK)
             break;
-        if (closed || (v.flags & PGVERT_HOLESTART))
-            out.emplace_back();
-        out.back().v.push_back(v);
+        if (closed || (v.flags & PGVERT_HOLESTART)) {
+            if (used == out.size())
+                out.emplace_back();
+            else
+                out[used].v.clear();
+            ++used;
+        }
+        out[used - 1].v.push_back(v);
         closed = (v.flags & PGVERT_CONTOUREND) != 0;
     }
-    return NoError;
+    return finish(NoError);
 }
 
 // ---- Arcs as chords ----------------------------------------------------------------
@@ -83,6 +137,12 @@ class ArcRegistry {
 public:
     std::vector<Circle> circles;
     std::unordered_map<EdgeKey, int, EdgeHash> chords;  // stored with a < b, value: circle
+
+    void Clear()
+    {
+        circles.clear();
+        chords.clear();
+    }
 
     int CircleOf(double cx, double cy, double r)
     {
@@ -174,14 +234,15 @@ void AppendArc(Path& path, const PGVERTEXEXT& v, const PGVERTEXEXT& next, ArcReg
         reg->AddChord(prev, e, ci);
 }
 
-// Contours as integer paths, arcs split into chords. Consecutive repeated points stay, so
-// that the regularity test can see them.
-Paths Flatten(const std::vector<Contour>& contours, ArcRegistry* reg)
+// Contours as integer paths, arcs split into chords, into paths (whose storage is reused).
+// Consecutive repeated points stay, so that the regularity test can see them.
+void FlattenInto(const std::vector<Contour>& contours, ArcRegistry* reg, Paths& paths)
 {
-    Paths paths;
-    paths.reserve(contours.size());
-    for (const Contour& c : contours) {
-        Path p;
+    paths.resize(contours.size());
+    for (size_t k = 0; k < contours.size(); ++k) {
+        const Contour& c = contours[k];
+        Path& p = paths[k];
+        p.clear();
         p.reserve(c.v.size());
         for (size_t i = 0; i < c.v.size(); ++i) {
             const PGVERTEXEXT& v = c.v[i];
@@ -190,8 +251,13 @@ Paths Flatten(const std::vector<Contour>& contours, ArcRegistry* reg)
             else
                 p.push_back({ToInt(v.x), ToInt(v.y)});
         }
-        paths.push_back(std::move(p));
     }
+}
+
+Paths Flatten(const std::vector<Contour>& contours, ArcRegistry* reg)
+{
+    Paths paths;
+    FlattenInto(contours, reg, paths);
     return paths;
 }
 
@@ -217,16 +283,21 @@ __int128 Area2(const Path& p)
     return a;
 }
 
+void AddPerimeter(const Path& p, double& sum)
+{
+    for (size_t i = 0; i < p.size(); ++i) {
+        const IntPoint& u = p[i];
+        const IntPoint& w = p[(i + 1) % p.size()];
+        const double dx = double(w.X - u.X), dy = double(w.Y - u.Y);
+        sum += std::sqrt(dx * dx + dy * dy);
+    }
+}
+
 double Perimeter(const Paths& ps)
 {
     double sum = 0.0;
     for (const Path& p : ps)
-        for (size_t i = 0; i < p.size(); ++i) {
-            const IntPoint& u = p[i];
-            const IntPoint& w = p[(i + 1) % p.size()];
-            const double dx = double(w.X - u.X), dy = double(w.Y - u.Y);
-            sum += std::sqrt(dx * dx + dy * dy);
-        }
+        AddPerimeter(p, sum);
     return sum;
 }
 
@@ -245,16 +316,17 @@ double RegionArea(const Paths& ps)
 
 // ---- Results -------------------------------------------------------------------------
 
+// One result polygon: its outer contour first, then its holes.
 struct Piece {
-    Path outer;
-    Paths holes;
+    Paths rings;
+    const Path& Outer() const { return rings.front(); }
 };
 
 double PieceArea(const Piece& p)
 {
-    double a = std::fabs(double(Area2(p.outer))) / 2.0;
-    for (const Path& h : p.holes)
-        a -= std::fabs(double(Area2(h))) / 2.0;
+    double a = std::fabs(double(Area2(p.Outer()))) / 2.0;
+    for (size_t k = 1; k < p.rings.size(); ++k)
+        a -= std::fabs(double(Area2(p.rings[k]))) / 2.0;
     return a;
 }
 
@@ -262,7 +334,8 @@ double PieceArea(const Piece& p)
 // sliver, not a result.
 bool IsSliver(const Path& p)
 {
-    const double per = Perimeter(Paths{p});
+    double per = 0.0;
+    AddPerimeter(p, per);
     return std::fabs(double(Area2(p))) < 2.0 * per;
 }
 
@@ -283,31 +356,46 @@ Bounds BoundsOf(const Path& p)
     return b;
 }
 
-// Outer contours with their holes. Clipper's own tree output grows quadratically with the
-// number of contours that share edges, so the holes are given to their outers here: each
-// hole goes to the smallest outer that holds it.
-std::vector<Piece> Pieces(const Paths& paths)
+struct PieceWork {
+    std::vector<size_t> outers, holes, bySize;
+    std::vector<Bounds> bounds;
+    std::vector<double> areas;
+};
+
+// Outer contours with their holes, taken out of paths. Clipper's own tree output grows
+// quadratically with the number of contours that share edges, so the holes are given to
+// their outers here: each hole goes to the smallest outer that holds it.
+std::vector<Piece> Pieces(Paths& paths)
 {
-    std::vector<size_t> outers, holes;
+    Scratch<PieceWork> work;
+    std::vector<size_t>& outers = work->outers;
+    std::vector<size_t>& holes = work->holes;
+    outers.clear();
+    holes.clear();
     for (size_t i = 0; i < paths.size(); ++i) {
         if (paths[i].size() < 3 || IsSliver(paths[i]))
             continue;
         (ClipperLib::Orientation(paths[i]) ? outers : holes).push_back(i);
     }
     std::vector<Piece> out(outers.size());
-    std::vector<Bounds> bounds(outers.size());
-    std::vector<double> areas(outers.size());
+    std::vector<Bounds>& bounds = work->bounds;
+    std::vector<double>& areas = work->areas;
+    bounds.resize(outers.size());
+    areas.resize(outers.size());
     for (size_t k = 0; k < outers.size(); ++k) {
-        out[k].outer = paths[outers[k]];
-        bounds[k] = BoundsOf(out[k].outer);
-        areas[k] = std::fabs(double(Area2(out[k].outer)));
+        out[k].rings.push_back(std::move(paths[outers[k]]));
+        bounds[k] = BoundsOf(out[k].Outer());
+        areas[k] = std::fabs(double(Area2(out[k].Outer())));
     }
-    std::vector<size_t> bySize(outers.size());
+    if (holes.empty())
+        return out;
+    std::vector<size_t>& bySize = work->bySize;
+    bySize.resize(outers.size());
     for (size_t k = 0; k < bySize.size(); ++k)
         bySize[k] = k;
     std::sort(bySize.begin(), bySize.end(), [&](size_t a, size_t b) { return areas[a] < areas[b]; });
     for (size_t h : holes) {
-        const Path& hole = paths[h];
+        Path& hole = paths[h];
         const Bounds hb = BoundsOf(hole);
         for (size_t k : bySize) {
             if (!bounds[k].Holds(hb))
@@ -315,15 +403,14 @@ std::vector<Piece> Pieces(const Paths& paths)
             // A hole vertex may touch its outer contour; any vertex strictly inside decides.
             int inside = 0;
             for (const IntPoint& q : hole) {
-                const int r = ClipperLib::PointInPolygon(q, out[k].outer);
+                const int r = ClipperLib::PointInPolygon(q, out[k].Outer());
                 if (r != -1) {
                     inside = r;
                     break;
                 }
             }
             if (inside == 1) {
-                Path hp = hole;
-                out[k].holes.push_back(std::move(hp));
+                out[k].rings.push_back(std::move(hole));
                 break;
             }
         }
@@ -341,12 +428,33 @@ PGVERTEXEXT MakeVertex(const IntPoint& p, uint8_t flags)
     return v;
 }
 
+struct ContourWork {
+    std::vector<int> chord;
+    std::vector<PGVERTEXEXT> out;
+};
+
 // Writes one contour; runs of chords of one circle become arc vertices again, each
 // sweeping less than pi.
 GSErrCode PutContour(PGPOLYEXT* poly, const Path& path, bool hole, const ArcRegistry* reg)
 {
     const size_t n = path.size();
-    std::vector<int> chord(n, -1);  // circle of the edge i -> i+1
+    if (reg == nullptr || reg->chords.empty()) {
+        // No arcs: the points as they are.
+        for (size_t i = 0; i < n; ++i) {
+            uint8_t flags = 0;
+            if (i == 0 && hole)
+                flags |= PGVERT_HOLESTART;
+            if (i + 1 == n)
+                flags |= PGVERT_CONTOUREND;
+            const PGVERTEXEXT v = MakeVertex(path[i], flags);
+            if (GSErrCode err = poly->putVertex(poly, &v); err != NoError)
+                return err;
+        }
+        return NoError;
+    }
+    Scratch<ContourWork> work;
+    std::vector<int>& chord = work->chord;  // circle of the edge i -> i+1
+    chord.assign(n, -1);
     bool any = false;
     if (reg != nullptr && !reg->chords.empty())
         for (size_t i = 0; i < n; ++i) {
@@ -363,8 +471,8 @@ GSErrCode PutContour(PGPOLYEXT* poly, const Path& path, bool hole, const ArcRegi
                 found = true;
             }
     }
-    std::vector<PGVERTEXEXT> out;
-    out.reserve(n);
+    std::vector<PGVERTEXEXT>& out = work->out;
+    out.clear();
     size_t k = 0;
     while (k < n) {
         const size_t i = (start + k) % n;
@@ -423,10 +531,8 @@ GSErrCode PutPieces(const std::vector<Piece>& pieces, const PGRESPOLYEXT* res, c
             return err;
         if (poly == nullptr || poly->putVertex == nullptr)
             return PGErr_BadParameters;
-        if (GSErrCode err = PutContour(poly, piece.outer, false, reg); err != NoError)
-            return err;
-        for (const Path& h : piece.holes)
-            if (GSErrCode err = PutContour(poly, h, true, reg); err != NoError)
+        for (size_t k = 0; k < piece.rings.size(); ++k)
+            if (GSErrCode err = PutContour(poly, piece.rings[k], k > 0, reg); err != NoError)
                 return err;
         PGVERTEXEXT end{};
         end.flags = PGVERT_ENDMARK;
@@ -469,12 +575,42 @@ struct Edge {
 
 bool SharesEndpoint(const Edge& e, const Edge& g) { return e.a == g.a || e.a == g.b || e.b == g.a || e.b == g.b; }
 
+struct RegularityWork {
+    std::vector<Edge> edges;
+    std::vector<size_t> order, id;
+};
+
+// Whether some point of p occurs twice; small contours are compared pairwise.
+bool HasRepeatedPoint(const Path& p, RegularityWork& work)
+{
+    const size_t n = p.size();
+    if (n <= 16) {
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = i + 1; j < n; ++j)
+                if (p[i] == p[j])
+                    return true;
+        return false;
+    }
+    std::vector<size_t>& order = work.order;
+    order.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = i;
+    auto less = [&](size_t a, size_t b) { return p[a].X < p[b].X || (p[a].X == p[b].X && p[a].Y < p[b].Y); };
+    std::sort(order.begin(), order.end(), less);
+    for (size_t k = 1; k < n; ++k)
+        if (p[order[k]] == p[order[k - 1]])
+            return true;
+    return false;
+}
+
 // A contour may touch itself at a vertex. A loop it makes that way either turns as the
 // whole contour does (two lobes side by side) or the other way and lies inside the rest
 // (a hole pinched off at the vertex); a loop turning the other way outside the rest means
 // the contour crosses itself there.
-bool LoopsAreSound(const Path& p, bool positive)
+bool LoopsAreSound(const Path& p, bool positive, RegularityWork& work)
 {
+    if (!HasRepeatedPoint(p, work))
+        return true;  // no vertex repeats: no loops
     // Each vertex gets the number of its point among the distinct points.
     const size_t n = p.size();
     std::vector<size_t> order(n);
@@ -489,8 +625,6 @@ bool LoopsAreSound(const Path& p, bool positive)
             ++distinct;
         id[order[k]] = distinct;
     }
-    if (distinct + 1 == n)
-        return true;  // no vertex repeats: no loops
     constexpr size_t kNone = size_t(-1);
     std::vector<size_t> at(distinct + 1, kNone);  // stack position of a point
     std::vector<size_t> stack;                     // indices into p
@@ -531,8 +665,10 @@ bool IsRegular(const Paths& paths, cInt minEdge)
 {
     if (paths.empty())
         return false;
+    Scratch<RegularityWork> work;
     const __int128 min2 = __int128(minEdge) * minEdge;
-    std::vector<Edge> edges;
+    std::vector<Edge>& edges = work->edges;
+    edges.clear();
     for (size_t pi = 0; pi < paths.size(); ++pi) {
         const Path& p = paths[pi];
         const size_t n = p.size();
@@ -541,7 +677,7 @@ bool IsRegular(const Paths& paths, cInt minEdge)
         const __int128 a2 = Area2(p);
         if (pi == 0 ? a2 <= 0 : a2 >= 0)
             return false;
-        if (!LoopsAreSound(p, pi == 0))
+        if (!LoopsAreSound(p, pi == 0, *work))
             return false;
         for (size_t i = 0; i < n; ++i) {
             const IntPoint& u = p[i];
@@ -610,33 +746,47 @@ bool IsRegular(const Paths& paths, cInt minEdge)
     return true;
 }
 
+// Drops consecutive repeated points (and a closing point that repeats the first), then
+// the paths left with fewer than three points; in place, keeping the paths' storage.
+void RemoveRepeats(Paths& paths)
+{
+    size_t kept = 0;
+    for (size_t k = 0; k < paths.size(); ++k) {
+        Path& q = paths[k];
+        size_t m = 0;
+        for (size_t i = 0; i < q.size(); ++i)
+            if (m == 0 || !(q[m - 1] == q[i]))
+                q[m++] = q[i];
+        while (m > 1 && q[0] == q[m - 1])
+            --m;
+        q.resize(m);
+        if (m >= 3) {
+            if (kept != k)
+                std::swap(paths[kept], q);
+            ++kept;
+        }
+    }
+    paths.resize(kept);
+}
+
 Paths WithoutRepeats(const Paths& in)
 {
-    Paths out;
-    out.reserve(in.size());
-    for (const Path& p : in) {
-        Path q;
-        q.reserve(p.size());
-        for (const IntPoint& pt : p)
-            if (q.empty() || !(q.back() == pt))
-                q.push_back(pt);
-        while (q.size() > 1 && q.front() == q.back())
-            q.pop_back();
-        if (q.size() >= 3)
-            out.push_back(std::move(q));
-    }
+    Paths out = in;
+    RemoveRepeats(out);
     return out;
 }
 
 std::vector<Piece> Clip(ClipperLib::ClipType op, const Paths& a, const Paths* b, bool strict)
 {
-    ClipperLib::Clipper c;
-    c.StrictlySimple(strict);
-    c.AddPaths(a, ClipperLib::ptSubject, true);
-    if (b != nullptr)
-        c.AddPaths(*b, ClipperLib::ptClip, true);
     Paths out;
-    c.Execute(op, out, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    {
+        ClipperLib::Clipper c;
+        c.StrictlySimple(strict);
+        c.AddPaths(a, ClipperLib::ptSubject, true);
+        if (b != nullptr)
+            c.AddPaths(*b, ClipperLib::ptClip, true);
+        c.Execute(op, out, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    }
     return Pieces(out);
 }
 
@@ -648,12 +798,9 @@ cInt MinEdge(const PGPOLYEXT* poly)
 
 bool AllRegular(const std::vector<Piece>& pieces, cInt minEdge)
 {
-    for (const Piece& piece : pieces) {
-        Paths ps{piece.outer};
-        ps.insert(ps.end(), piece.holes.begin(), piece.holes.end());
-        if (!IsRegular(ps, minEdge))
+    for (const Piece& piece : pieces)
+        if (!IsRegular(piece.rings, minEdge))
             return false;
-    }
     return true;
 }
 
@@ -668,11 +815,9 @@ public:
         count_ = 0;
         cursor_ = 0;
         size_t points = 0;
-        for (const Piece& piece : pieces) {
-            points += piece.outer.size();
-            for (const Path& h : piece.holes)
-                points += h.size();
-        }
+        for (const Piece& piece : pieces)
+            for (const Path& ring : piece.rings)
+                points += ring.size();
         if (points > kMaxPoints)
             return;
         for (const Piece& piece : pieces) {
@@ -680,10 +825,9 @@ public:
                 entries_.emplace_back();
             Entry& e = entries_[count_++];
             e.minEdge = minEdge;
-            e.paths.resize(1 + piece.holes.size());
-            e.paths[0] = piece.outer;
-            for (size_t k = 0; k < piece.holes.size(); ++k)
-                e.paths[k + 1] = piece.holes[k];
+            e.paths.resize(piece.rings.size());
+            for (size_t k = 0; k < piece.rings.size(); ++k)
+                e.paths[k] = piece.rings[k];
             e.hash = Hash(e.paths);
         }
     }
@@ -747,11 +891,9 @@ std::vector<Piece> Regularised(std::vector<Piece> pieces, const Paths* source, c
     if (source != nullptr) {
         paths = *source;
     } else {
-        for (Piece& p : pieces) {
-            paths.push_back(std::move(p.outer));
-            for (Path& h : p.holes)
-                paths.push_back(std::move(h));
-        }
+        for (Piece& p : pieces)
+            for (Path& ring : p.rings)
+                paths.push_back(std::move(ring));
     }
     ClipperLib::CleanPolygons(paths, double(minEdge));
     pieces = Clip(ClipperLib::ctUnion, paths, nullptr, false);
@@ -782,19 +924,28 @@ GSErrCode Prepare(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPOLYEXT* 
 {
     if (res == nullptr || res->newPolygon == nullptr)
         return PGErr_BadParameters;
+    o.reg.Clear();
     if (GSErrCode err = ReadContours(pa, o.ca); err != NoError)
         return err;
     if (GSErrCode err = ReadContours(pb, o.cb); err != NoError)
         return err;
     o.arcs = HasArcs(o.ca) || HasArcs(o.cb);
-    o.a = WithoutRepeats(Flatten(o.ca, o.arcs ? &o.reg : nullptr));
-    o.b = WithoutRepeats(Flatten(o.cb, o.arcs ? &o.reg : nullptr));
+    FlattenInto(o.ca, o.arcs ? &o.reg : nullptr, o.a);
+    RemoveRepeats(o.a);
+    FlattenInto(o.cb, o.arcs ? &o.reg : nullptr, o.b);
+    RemoveRepeats(o.b);
     o.areaA = RegionArea(o.a);
     o.areaB = RegionArea(o.b);
     // Rounding moves a new vertex by at most half a micrometre.
     o.tol = 0.5 * (Perimeter(o.a) + Perimeter(o.b)) + 1.0;
     return NoError;
 }
+
+struct MakeRegularWork {
+    std::vector<Contour> contours;
+    Paths raw;
+    ArcRegistry reg;
+};
 
 double Total(const std::vector<Piece>& ps)
 {
@@ -810,12 +961,15 @@ GSErrCode PGPolyMakeRegularExt(const PGPOLYEXT* poly, const PGRESPOLYEXT* res, v
 {
     if (res == nullptr || res->newPolygon == nullptr)
         return PGErr_BadParameters;
-    std::vector<Contour> contours;
+    Scratch<MakeRegularWork> work;
+    std::vector<Contour>& contours = work->contours;
     if (GSErrCode err = ReadContours(poly, contours); err != NoError)
         return err;
-    ArcRegistry reg;
+    ArcRegistry& reg = work->reg;
+    reg.Clear();
     const bool arcs = HasArcs(contours);
-    const Paths raw = Flatten(contours, arcs ? &reg : nullptr);
+    Paths& raw = work->raw;
+    FlattenInto(contours, arcs ? &reg : nullptr, raw);
     if (regularMemo.KnownRegular(raw, MinEdge(poly)) || IsRegular(raw, MinEdge(poly)))
         return NoError;
     const Paths cleaned = WithoutRepeats(raw);
@@ -827,12 +981,12 @@ GSErrCode PGPolyMakeRegularExt(const PGPOLYEXT* poly, const PGRESPOLYEXT* res, v
 
 GSErrCode PGPolyUnionExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPOLYEXT* res, PGRelPolyPosExt* rel)
 {
-    Operands o;
-    if (GSErrCode err = Prepare(pa, pb, res, o); err != NoError)
+    Scratch<Operands> o;
+    if (GSErrCode err = Prepare(pa, pb, res, *o); err != NoError)
         return err;
-    const std::vector<Piece> u = BooleanPieces(ClipperLib::ctUnion, o.a, o.b, MinEdge(pa));
+    const std::vector<Piece> u = BooleanPieces(ClipperLib::ctUnion, o->a, o->b, MinEdge(pa));
     const double area = Total(u);
-    const bool coversA = std::fabs(area - o.areaA) <= o.tol, coversB = std::fabs(area - o.areaB) <= o.tol;
+    const bool coversA = std::fabs(area - o->areaA) <= o->tol, coversB = std::fabs(area - o->areaB) <= o->tol;
     PGRelPolyPosExt r = PGRel_Result;
     if (coversA && coversB)
         r = PGRel_Same;
@@ -846,20 +1000,20 @@ GSErrCode PGPolyUnionExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPO
         *rel = r;
     if (r != PGRel_Result)
         return NoError;
-    return PutPieces(u, res, o.arcs ? &o.reg : nullptr);
+    return PutPieces(u, res, o->arcs ? &o->reg : nullptr);
 }
 
 GSErrCode PGPolyIntersectionExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPOLYEXT* res,
                                 PGRelPolyPosExt* rel)
 {
-    Operands o;
-    if (GSErrCode err = Prepare(pa, pb, res, o); err != NoError)
+    Scratch<Operands> o;
+    if (GSErrCode err = Prepare(pa, pb, res, *o); err != NoError)
         return err;
-    const std::vector<Piece> in = BooleanPieces(ClipperLib::ctIntersection, o.a, o.b, MinEdge(pa));
+    const std::vector<Piece> in = BooleanPieces(ClipperLib::ctIntersection, o->a, o->b, MinEdge(pa));
     const double area = Total(in);
-    const bool isA = std::fabs(area - o.areaA) <= o.tol, isB = std::fabs(area - o.areaB) <= o.tol;
+    const bool isA = std::fabs(area - o->areaA) <= o->tol, isB = std::fabs(area - o->areaB) <= o->tol;
     PGRelPolyPosExt r = PGRel_Result;
-    if (in.empty() || area <= o.tol)
+    if (in.empty() || area <= o->tol)
         r = PGRel_Disjoint;
     else if (isA && isB)
         r = PGRel_Same;
@@ -871,27 +1025,27 @@ GSErrCode PGPolyIntersectionExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const 
         *rel = r;
     if (r != PGRel_Result)
         return NoError;
-    return PutPieces(in, res, o.arcs ? &o.reg : nullptr);
+    return PutPieces(in, res, o->arcs ? &o->reg : nullptr);
 }
 
 GSErrCode PGPolyDifferenceExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPOLYEXT* res, PGRelPolyPosExt* rel,
                               void*)
 {
-    Operands o;
-    if (GSErrCode err = Prepare(pa, pb, res, o); err != NoError)
+    Scratch<Operands> o;
+    if (GSErrCode err = Prepare(pa, pb, res, *o); err != NoError)
         return err;
-    const std::vector<Piece> d = BooleanPieces(ClipperLib::ctDifference, o.a, o.b, MinEdge(pa));
+    const std::vector<Piece> d = BooleanPieces(ClipperLib::ctDifference, o->a, o->b, MinEdge(pa));
     const double area = Total(d);
     PGRelPolyPosExt r = PGRel_Result;
-    if (d.empty() || area <= o.tol)
-        r = std::fabs(o.areaA - o.areaB) <= o.tol ? PGRel_Same : PGRel_AInsideB;
-    else if (std::fabs(area - (o.areaA - o.areaB)) <= o.tol)
+    if (d.empty() || area <= o->tol)
+        r = std::fabs(o->areaA - o->areaB) <= o->tol ? PGRel_Same : PGRel_AInsideB;
+    else if (std::fabs(area - (o->areaA - o->areaB)) <= o->tol)
         r = PGRel_BInsideA;
     if (rel != nullptr)
         *rel = r;
     if (r == PGRel_Same || r == PGRel_AInsideB)
         return NoError;
-    return PutPieces(d, res, o.arcs ? &o.reg : nullptr);
+    return PutPieces(d, res, o->arcs ? &o->reg : nullptr);
 }
 
 GSErrCode PGPolyResizeContourExt(const PGPOLYEXT* poly, int32_t contour, double distance, const PGRESPOLYEXT* res)
