@@ -776,16 +776,31 @@ Paths WithoutRepeats(const Paths& in)
     return out;
 }
 
+struct ReusedClipper {
+    std::unique_ptr<ClipperLib::Clipper> clipper;
+};
+
 std::vector<Piece> Clip(ClipperLib::ClipType op, const Paths& a, const Paths* b, bool strict)
 {
     Paths out;
     {
-        ClipperLib::Clipper c;
-        c.StrictlySimple(strict);
-        c.AddPaths(a, ClipperLib::ptSubject, true);
-        if (b != nullptr)
-            c.AddPaths(*b, ClipperLib::ptClip, true);
-        c.Execute(op, out, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+        // One clipper per thread, cleared after use so that its lists keep their capacity;
+        // one that an exception left half way is thrown away.
+        Scratch<ReusedClipper> slot;
+        std::unique_ptr<ClipperLib::Clipper>& c = slot->clipper;
+        if (c == nullptr)
+            c = std::make_unique<ClipperLib::Clipper>();
+        try {
+            c->StrictlySimple(strict);
+            c->AddPaths(a, ClipperLib::ptSubject, true);
+            if (b != nullptr)
+                c->AddPaths(*b, ClipperLib::ptClip, true);
+            c->Execute(op, out, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+            c->Clear();
+        } catch (...) {
+            c.reset();
+            throw;
+        }
     }
     return Pieces(out);
 }
