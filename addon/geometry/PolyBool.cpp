@@ -75,6 +75,20 @@ std::vector<std::pair<size_t, size_t>> Contours(const std::vector<PolyVertex>& v
     return out;
 }
 
+// Makes target what target.Copy(source) makes it, taking over the vertex storage of
+// source, a result about to be freed, instead of copying it.
+void TakeOver(PolyShape& target, PolyShape& source)
+{
+    target.Clear();
+    target.status = source.status;
+    target.vertices.swap(source.vertices);
+    target.closedCount = source.closedCount;
+    target.desc = source.desc;
+    std::copy(std::begin(source.reserved), std::end(source.reserved), std::begin(target.reserved));
+    target.desc.userData = &target;
+    target.hostError = 0;
+}
+
 PolyShape* AppendCopy(PolyShapePtrList& list, const PolyShape& p)
 {
     auto* c = new PolyShape(p);
@@ -149,7 +163,7 @@ bool PolyShape::MakeRegular(PolyShapePtrList* list, bool clear)
         status = PolyStatus::SplitWithoutList;
         return false;
     }
-    Copy(*target.items.back());
+    TakeOver(*this, *target.items.back());
     BuildPolyExt(&vertices);
     return true;
 }
@@ -326,7 +340,7 @@ bool PolyShape::ApplyBoolOp(const PolyShape& other, PolyBoolFn op)
         }
     }
     if (temp.Size() == 1) {
-        Copy(*temp.Front());
+        TakeOver(*this, *temp.Front());
         return true;
     }
     return false;
@@ -422,7 +436,7 @@ bool PolyShape::CutByLine(const Point2D& p1, const Point2D& p2, int side)
     uint16_t st = 0;
     const bool ok = PolyDifference(*this, rect, temp, st, nullptr, true);
     if (ok && temp.Size() == 1) {
-        Copy(*temp.Front());
+        TakeOver(*this, *temp.Front());
         return true;
     }
     if (!ok && st == PolyStatus::DifferenceEmpty) {
