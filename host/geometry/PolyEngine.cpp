@@ -577,29 +577,18 @@ bool SharesEndpoint(const Edge& e, const Edge& g) { return e.a == g.a || e.a == 
 
 struct RegularityWork {
     std::vector<Edge> edges;
-    std::vector<size_t> order, id;
+    std::vector<size_t> order, id, at, stack;
+    std::vector<char> inLoop;
+    Path loop, rest;
 };
 
-// Whether some point of p occurs twice; small contours are compared pairwise.
-bool HasRepeatedPoint(const Path& p, RegularityWork& work)
+// Whether two vertices of a small contour share their point, compared pairwise.
+bool SmallHasRepeatedPoint(const Path& p)
 {
-    const size_t n = p.size();
-    if (n <= 16) {
-        for (size_t i = 0; i < n; ++i)
-            for (size_t j = i + 1; j < n; ++j)
-                if (p[i] == p[j])
-                    return true;
-        return false;
-    }
-    std::vector<size_t>& order = work.order;
-    order.resize(n);
-    for (size_t i = 0; i < n; ++i)
-        order[i] = i;
-    auto less = [&](size_t a, size_t b) { return p[a].X < p[b].X || (p[a].X == p[b].X && p[a].Y < p[b].Y); };
-    std::sort(order.begin(), order.end(), less);
-    for (size_t k = 1; k < n; ++k)
-        if (p[order[k]] == p[order[k - 1]])
-            return true;
+    for (size_t i = 0; i < p.size(); ++i)
+        for (size_t j = i + 1; j < p.size(); ++j)
+            if (p[i] == p[j])
+                return true;
     return false;
 }
 
@@ -609,26 +598,35 @@ bool HasRepeatedPoint(const Path& p, RegularityWork& work)
 // the contour crosses itself there.
 bool LoopsAreSound(const Path& p, bool positive, RegularityWork& work)
 {
-    if (!HasRepeatedPoint(p, work))
+    const size_t n = p.size();
+    if (n <= 16 && !SmallHasRepeatedPoint(p))
         return true;  // no vertex repeats: no loops
     // Each vertex gets the number of its point among the distinct points.
-    const size_t n = p.size();
-    std::vector<size_t> order(n);
+    std::vector<size_t>& order = work.order;
+    order.resize(n);
     for (size_t i = 0; i < n; ++i)
         order[i] = i;
     auto less = [&](size_t a, size_t b) { return p[a].X < p[b].X || (p[a].X == p[b].X && p[a].Y < p[b].Y); };
     std::sort(order.begin(), order.end(), less);
-    std::vector<size_t> id(n);
+    std::vector<size_t>& id = work.id;
+    id.resize(n);
     size_t distinct = 0;
     for (size_t k = 0; k < n; ++k) {
         if (k > 0 && !(p[order[k]] == p[order[k - 1]]))
             ++distinct;
         id[order[k]] = distinct;
     }
+    if (distinct + 1 == n)
+        return true;  // no vertex repeats: no loops
     constexpr size_t kNone = size_t(-1);
-    std::vector<size_t> at(distinct + 1, kNone);  // stack position of a point
-    std::vector<size_t> stack;                     // indices into p
-    std::vector<bool> inLoop(n, false);
+    std::vector<size_t>& at = work.at;  // stack position of a point
+    at.assign(distinct + 1, kNone);
+    std::vector<size_t>& stack = work.stack;  // indices into p
+    stack.clear();
+    std::vector<char>& inLoop = work.inLoop;
+    inLoop.assign(n, 0);
+    Path& loop = work.loop;
+    Path& rest = work.rest;
     for (size_t i = 0; i < n; ++i) {
         if (at[id[i]] == kNone) {
             at[id[i]] = stack.size();
@@ -636,15 +634,14 @@ bool LoopsAreSound(const Path& p, bool positive, RegularityWork& work)
             continue;
         }
         const size_t from = at[id[i]];
-        Path loop;
+        loop.clear();
         for (size_t k = from; k < stack.size(); ++k)
             loop.push_back(p[stack[k]]);
         if (loop.size() >= 3 && (Area2(loop) > 0) != positive) {
-            std::fill(inLoop.begin(), inLoop.end(), false);
+            std::fill(inLoop.begin(), inLoop.end(), 0);
             for (size_t k = from + 1; k < stack.size(); ++k)
-                inLoop[stack[k]] = true;
-            Path rest;
-            rest.reserve(n);
+                inLoop[stack[k]] = 1;
+            rest.clear();
             for (size_t k = 0; k < n; ++k)
                 if (!inLoop[k])
                     rest.push_back(p[k]);
