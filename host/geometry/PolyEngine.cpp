@@ -31,7 +31,21 @@ double NormAngle(double a)
     return a;
 }
 
-cInt ToInt(double v) { return cInt(std::llround(v * kScale)); }
+// std::llround(v * kScale) without the library call: the truncation and its remainder are
+// exact below 2^62, and halves round away from zero as llround does.
+cInt ToInt(double v)
+{
+    const double t = v * kScale;
+    if (!(std::fabs(t) < 4.0e18))
+        return cInt(std::llround(t));
+    cInt i = cInt(t);
+    const double frac = t - double(i);
+    if (frac >= 0.5)
+        ++i;
+    else if (frac <= -0.5)
+        --i;
+    return i;
+}
 
 // Working storage kept from call to call on each thread, so that steady use of the engine
 // does not allocate afresh for every polygon. A call made while another one holds the
@@ -575,8 +589,14 @@ struct Edge {
 
 bool SharesEndpoint(const Edge& e, const Edge& g) { return e.a == g.a || e.a == g.b || e.b == g.a || e.b == g.b; }
 
+struct SortKey {
+    cInt xmin;
+    size_t index;
+};
+
 struct RegularityWork {
-    std::vector<Edge> edges;
+    std::vector<Edge> edges, sorted;
+    std::vector<SortKey> keys;
     std::vector<size_t> order, id, at, stack;
     std::vector<char> inLoop;
     Path loop, rest;
@@ -690,7 +710,18 @@ bool IsRegular(const Paths& paths, cInt minEdge)
                              std::max(u.Y, w.Y)});
         }
     }
-    std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.xmin < r.xmin; });
+    // Sorted through small keys: std::sort takes the same steps on the same comparisons, so
+    // the order (ties included) is the one sorting the edges themselves gives.
+    std::vector<SortKey>& keys = work->keys;
+    keys.resize(edges.size());
+    for (size_t k = 0; k < edges.size(); ++k)
+        keys[k] = {edges[k].xmin, k};
+    std::sort(keys.begin(), keys.end(), [](const SortKey& l, const SortKey& r) { return l.xmin < r.xmin; });
+    std::vector<Edge>& sorted = work->sorted;
+    sorted.resize(edges.size());
+    for (size_t k = 0; k < edges.size(); ++k)
+        sorted[k] = edges[keys[k].index];
+    edges.swap(sorted);
     for (size_t i = 0; i < edges.size(); ++i) {
         const Edge& e = edges[i];
         for (size_t j = i + 1; j < edges.size() && edges[j].xmin <= e.xmax; ++j) {
