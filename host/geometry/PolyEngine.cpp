@@ -33,6 +33,9 @@ double NormAngle(double a)
 
 // std::llround(v * kScale) without the library call: the truncation and its remainder are
 // exact below 2^62, and halves round away from zero as llround does.
+// The index after i in a closed ring of n, without a division.
+inline size_t NextIndex(size_t i, size_t n) { return i + 1 == n ? 0 : i + 1; }
+
 cInt ToInt(double v)
 {
     const double t = v * kScale;
@@ -291,7 +294,7 @@ __int128 Area2(const Path& p)
     const size_t n = p.size();
     for (size_t i = 0; i < n; ++i) {
         const IntPoint& u = p[i];
-        const IntPoint& w = p[(i + 1) % n];
+        const IntPoint& w = p[NextIndex(i, n)];
         a += __int128(u.X) * w.Y - __int128(w.X) * u.Y;
     }
     return a;
@@ -301,7 +304,7 @@ void AddPerimeter(const Path& p, double& sum)
 {
     for (size_t i = 0; i < p.size(); ++i) {
         const IntPoint& u = p[i];
-        const IntPoint& w = p[(i + 1) % p.size()];
+        const IntPoint& w = p[NextIndex(i, p.size())];
         const double dx = double(w.X - u.X), dy = double(w.Y - u.Y);
         sum += std::sqrt(dx * dx + dy * dy);
     }
@@ -698,12 +701,12 @@ bool IsRegular(const Paths& paths, cInt minEdge)
             return false;
         for (size_t i = 0; i < n; ++i) {
             const IntPoint& u = p[i];
-            const IntPoint& w = p[(i + 1) % n];
+            const IntPoint& w = p[NextIndex(i, n)];
             const __int128 dx = w.X - u.X, dy = w.Y - u.Y;
             if (dx * dx + dy * dy < min2 || (u == w))
                 return false;
             // A spike: the next edge runs straight back along this one.
-            const IntPoint& z = p[(i + 2) % n];
+            const IntPoint& z = p[NextIndex(NextIndex(i, n), n)];
             if (Orient(u, w, z) == 0 && (__int128(z.X - w.X) * dx + __int128(z.Y - w.Y) * dy) < 0)
                 return false;
             edges.push_back({u, w, int(pi), int(i), std::min(u.X, w.X), std::max(u.X, w.X), std::min(u.Y, w.Y),
@@ -729,13 +732,14 @@ bool IsRegular(const Paths& paths, cInt minEdge)
             if (g.ymin > e.ymax || g.ymax < e.ymin)
                 continue;
             if (e.path == g.path) {
-                const int n = int(paths[size_t(e.path)].size());
-                if ((e.index + 1) % n == g.index || (g.index + 1) % n == e.index) {
+                const size_t n = paths[size_t(e.path)].size();
+                const bool eThenG = NextIndex(size_t(e.index), n) == size_t(g.index);
+                if (eThenG || NextIndex(size_t(g.index), n) == size_t(e.index)) {
                     if (n == 3)
                         continue;
                     // Neighbours share one vertex; they may meet nowhere else.
-                    const IntPoint& shared = (e.index + 1) % n == g.index ? e.b : e.a;
-                    const IntPoint& other = (e.index + 1) % n == g.index ? g.b : g.a;
+                    const IntPoint& shared = eThenG ? e.b : e.a;
+                    const IntPoint& other = eThenG ? g.b : g.a;
                     if (Orient(e.a, e.b, other) == 0 && OnSegment(e.a, e.b, other) && other != shared)
                         return false;
                     continue;
@@ -1235,7 +1239,7 @@ double ContourArea2(const Contour& c)
     const size_t n = c.v.size();
     for (size_t i = 0; i < n; ++i) {
         const PGVERTEXEXT& u = c.v[i];
-        const PGVERTEXEXT& w = c.v[(i + 1) % n];
+        const PGVERTEXEXT& w = c.v[NextIndex(i, n)];
         a += u.x * w.y - w.x * u.y;
         if (u.flags & PGVERT_ARC) {
             const double s = ArcSweepOf(u);
@@ -1253,7 +1257,7 @@ void RayTest(const Contour& c, const Coord& p, double eps, int& crossings, bool&
     const size_t n = c.v.size();
     for (size_t i = 0; i < n && !onBoundary; ++i) {
         const PGVERTEXEXT& u = c.v[i];
-        const PGVERTEXEXT& w = c.v[(i + 1) % n];
+        const PGVERTEXEXT& w = c.v[NextIndex(i, n)];
         if (!(u.flags & PGVERT_ARC)) {
             const double dx = w.x - u.x, dy = w.y - u.y, l2 = dx * dx + dy * dy;
             double t = l2 > 0.0 ? ((p.x - u.x) * dx + (p.y - u.y) * dy) / l2 : 0.0;
