@@ -356,7 +356,7 @@ GSErrCode PolyShape::OnPutVertex(PGPOLYEXT* poly, const PGVERTEXEXT* in)
     const PolyVertex v = *in;
     const size_t n = vs.size();
     if (vs.capacity() == 0)
-        vs.reserve(16);  // the host gives no count; most results are small
+        vs.reserve(14);  // the host gives no count; most results are small (14 vertices: 1 KB)
     // A straight run keeps only its two ends.
     if (n < 2 || (v.flags & (PV_ENDMARK | PV_HOLESTART))) {
         vs.push_back(v);
