@@ -31,11 +31,11 @@ double NormAngle(double a)
     return a;
 }
 
-// std::llround(v * kScale) without the library call: the truncation and its remainder are
-// exact below 2^62, and halves round away from zero as llround does.
 // The index after i in a closed ring of n, without a division.
 inline size_t NextIndex(size_t i, size_t n) { return i + 1 == n ? 0 : i + 1; }
 
+// std::llround(v * kScale) without the library call: the truncation and its remainder are
+// exact below 2^62, and halves round away from zero as llround does.
 cInt ToInt(double v)
 {
     const double t = v * kScale;
