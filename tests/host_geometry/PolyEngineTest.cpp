@@ -256,6 +256,73 @@ TEST(PolyEngine, MakeRegular)
     EXPECT_EQ(PGPolyMakeRegularExt(&flat.desc, &r3.res, nullptr), PGErr_Degenerate);
 }
 
+// A result that the caller changed before regularising it is tested afresh, even though
+// the engine has just found the paths it gave out regular.
+TEST(PolyEngine, ChangedResultsAreTestedAgain)
+{
+    Poly big, small;
+    Square(big, 0, 0, 4, 4);
+    Square(small, 1, 1, 2, 2);
+    Results d;
+    PGRelPolyPosExt rel = PGRel_Undecided;
+    ASSERT_EQ(PGPolyDifferenceExt(&big.desc, &small.desc, &d.res, &rel, nullptr), 0);
+    ASSERT_EQ(d.polys.size(), 1u);
+    Poly& ring = *d.polys[0];
+    ring.desc.nVertices = int32_t(ring.v.size());
+    Results same;
+    EXPECT_EQ(PGPolyMakeRegularExt(&ring.desc, &same.res, nullptr), 0);
+    EXPECT_TRUE(same.polys.empty());
+    // The hole moved half out of the outer contour: no longer regular.
+    for (PGVERTEXEXT& v : ring.v)
+        if (!(v.flags & PGVERT_ENDMARK) && v.x > 1.5 && v.x < 2.5 && v.y > 0.5 && v.y < 2.5)
+            v.x += 3.0;
+    Results changed;
+    EXPECT_EQ(PGPolyMakeRegularExt(&ring.desc, &changed.res, nullptr), 0);
+    EXPECT_FALSE(changed.polys.empty());
+}
+
+// A caller's callback may run the engine again while a result is being written (arcs on
+// both levels, so that both write their arc runs through the same kind of working storage).
+namespace nested {
+Poly *c, *d;
+double innerArea = -1.0;
+int innerCalls = 0;
+}  // namespace nested
+
+TEST(PolyEngine, CallbacksMayCallTheEngineAgain)
+{
+    Poly a, b, c, d;
+    Disc(a, 0, 0, 2, false);
+    Square(b, 0, 0, 3, 3);
+    Disc(c, 10, 10, 1, false);
+    Square(d, 10, 10, 12, 12);
+    nested::c = &c;
+    nested::d = &d;
+    Results outer;
+    outer.res.newPolygon = [](const PGRESPOLYEXT* r, PGPOLYEXT** out) {
+        auto* self = static_cast<Results*>(r->userData);
+        self->polys.push_back(new Poly);
+        self->polys.back()->desc.putVertex = [](PGPOLYEXT* desc, const PGVERTEXEXT* in) {
+            static_cast<Poly*>(desc->userData)->v.push_back(*in);
+            if (nested::innerCalls++ == 0) {
+                Results inner;
+                PGRelPolyPosExt rel = PGRel_Undecided;
+                PGPolyIntersectionExt(&nested::c->desc, &nested::d->desc, &inner.res, &rel);
+                nested::innerArea = inner.Area();
+            }
+            return GSErrCode(0);
+        };
+        *out = &self->polys.back()->desc;
+        return GSErrCode(0);
+    };
+    PGRelPolyPosExt rel = PGRel_Undecided;
+    ASSERT_EQ(PGPolyIntersectionExt(&a.desc, &b.desc, &outer.res, &rel), 0);
+    EXPECT_EQ(rel, PGRel_Result);
+    EXPECT_NEAR(nested::innerArea, kPi / 4, 1e-5);  // a quarter of each disc, in chords and arcs
+    EXPECT_NEAR(outer.Area(), kPi, 1e-5);
+    ASSERT_EQ(outer.polys.size(), 1u);
+}
+
 TEST(PolyEngine, ArcHelpers)
 {
     GenArc arc{};
