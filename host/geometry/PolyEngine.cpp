@@ -865,6 +865,9 @@ public:
         for (const Piece& piece : pieces)
             for (const Path& ring : piece.rings)
                 points += ring.size();
+        // The entries keep their storage for the next set; what they hold stays bounded.
+        if (points > kMaxPoints || Retained() > 4 * kMaxPoints)
+            std::vector<Entry>().swap(entries_);
         if (points > kMaxPoints)
             return;
         for (const Piece& piece : pieces) {
@@ -896,7 +899,16 @@ public:
     }
 
 private:
-    static constexpr size_t kMaxPoints = 1 << 20;
+    static constexpr size_t kMaxPoints = 1 << 18;
+
+    size_t Retained() const
+    {
+        size_t n = 0;
+        for (const Entry& e : entries_)
+            for (const Path& p : e.paths)
+                n += p.capacity();
+        return n;
+    }
 
     struct Entry {
         uint64_t hash = 0;
