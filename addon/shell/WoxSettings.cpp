@@ -193,6 +193,12 @@ CWoxOpEnv* CWoxSettings::GetOpEnvX()
     throw std::runtime_error("CWoxSettings::GetOpEnvX: No environment");
 }
 
+void CWoxSettings::ReloadStoryInfo()
+{
+    // No command opens an operation environment yet, so no environment holds stories to
+    // read again.
+}
+
 char* CWoxSettings::GetResString(char* buffer, size_t size, int32_t index) const
 {
     CWoxEnv* env = GetWoxEnv();
@@ -225,13 +231,18 @@ std::string CWoxSettings::GetResStdString(int32_t index) const
     return GetResString(buf, sizeof buf, index);
 }
 
+std::string CWoxSettings::FormatResV(int32_t index, size_t formatLimit, va_list ap) const
+{
+    std::string format(formatLimit, '\0');
+    GetResString(&format[0], formatLimit, index);
+    return VFormat(format.c_str(), ap, 4096);
+}
+
 std::string CWoxSettings::FormatResStdString(int32_t index, ...) const
 {
-    char format[1024];
-    GetResString(format, sizeof format, index);
     va_list ap;
     va_start(ap, index);
-    std::string r = VFormat(format, ap, 4096);
+    std::string r = FormatResV(index, 1024, ap);
     va_end(ap);
     return r;
 }
@@ -326,11 +337,9 @@ void CWoxSettings::LogElemPrintf(const API_Guid* guid, const char* format, ...)
 
 void CWoxSettings::LogElemResPrintf(const API_Guid* guid, int32_t index, ...)
 {
-    char format[4096];
-    GetResString(format, sizeof format, index);
     va_list ap;
     va_start(ap, index);
-    std::string text = VFormat(format, ap, 4096);
+    std::string text = FormatResV(index, 4096, ap);
     va_end(ap);
     LogElemMessage(guid, text.c_str());
 }

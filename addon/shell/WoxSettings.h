@@ -1,6 +1,7 @@
 #pragma once
 // The add-on's one global state object and its preference record.
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -107,6 +108,8 @@ public:
     CWoxOpEnv* GetOpEnvX();
     // The innermost open environment, or null.
     CWoxOpEnv* GetCurOpEnv() const { return curOpEnv_; }
+    // Every open environment, from the current one outwards, reads the stories again.
+    void ReloadStoryInfo();
 
     // --- texts in the interface language ---
     char* GetResString(char* buffer, size_t size, int32_t index) const;
@@ -167,6 +170,10 @@ public:
     int32_t LogLineCount() const { return logLineCount_; }
 
 private:
+    // The language's string at the index (cut to formatLimit - 1 bytes) as a printf format,
+    // the result cut to 4095 bytes.
+    std::string FormatResV(int32_t index, size_t formatLimit, va_list ap) const;
+
     std::string cfgFilePath_;
     DataBlockStore prefStore_;
     CWoxBlocksXml blocksXml_;

@@ -8,13 +8,6 @@ namespace UC {
 
 namespace {
 
-constexpr int32_t kFlagsAt = 3396;
-constexpr int32_t kSmallModuleAt = 3400;
-constexpr int32_t kLargeModuleAt = 3408;
-constexpr int32_t kSmallIconAt = 3448;
-constexpr int32_t kLargeIconAt = 3450;
-constexpr int32_t kValueAt = 3466;
-
 template <class T>
 T Get(const unsigned char* at)
 {
@@ -64,11 +57,11 @@ void UC257::SetData(const void* data, int32_t, int32_t size)
         }
         st->entries.push_back(GS::UniString(text));
         hostdg::PopupItemInfo info;
-        info.flags = Get<uint32_t>(item + kFlagsAt);
+        info.flags = Get<uint32_t>(item + ItemFlagsAt);
         // The module is kept whole, as the block gives it (64 bits); icon ids are 16-bit.
-        info.smallIcon = DG::Icon(GSResModule(Get<int64_t>(item + kSmallModuleAt)), Get<uint16_t>(item + kSmallIconAt));
-        info.largeIcon = DG::Icon(GSResModule(Get<int64_t>(item + kLargeModuleAt)), Get<uint16_t>(item + kLargeIconAt));
-        info.value = Get<int16_t>(item + kValueAt);
+        info.smallIcon = DG::Icon(GSResModule(Get<int64_t>(item + ItemSmallModuleAt)), Get<uint16_t>(item + ItemSmallIconAt));
+        info.largeIcon = DG::Icon(GSResModule(Get<int64_t>(item + ItemLargeModuleAt)), Get<uint16_t>(item + ItemLargeIconAt));
+        info.value = Get<int16_t>(item + ItemValueAt);
         st->popupInfo.push_back(info);
     }
 }

@@ -16,6 +16,14 @@ class UC257 : public DG::UserControl {
 public:
     static constexpr int32_t HeaderSize = 352;
     static constexpr int32_t ItemSize = 3488;
+    // Where an item keeps its data, from the item's start.
+    static constexpr int32_t ItemFlagsAt = 3396;
+    static constexpr int32_t ItemSmallModuleAt = 3400;
+    static constexpr int32_t ItemLargeModuleAt = 3408;
+    static constexpr int32_t ItemSmallIconAt = 3448;
+    static constexpr int32_t ItemLargeIconAt = 3450;
+    static constexpr int32_t ItemValueAt = 3466;
+    static constexpr int32_t ItemValue2At = 3468;
 
     using DG::UserControl::UserControl;
     // Takes the items of the block; a malformed block is reported and leaves the popup empty.

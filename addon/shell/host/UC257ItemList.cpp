@@ -14,14 +14,6 @@
 
 namespace {
 
-// The host's item layout.
-constexpr int32_t kFlagsAt = 3396;
-constexpr int32_t kSmallModuleAt = 3400;
-constexpr int32_t kLargeModuleAt = 3408;
-constexpr int32_t kSmallIconAt = 3448;
-constexpr int32_t kLargeIconAt = 3450;
-constexpr int32_t kValueAt = 3466;
-constexpr int32_t kValue2At = 3468;
 constexpr int32_t kMaxTextUnits = 1024;
 
 constexpr uint32_t kAlways = 0x80000000u;
@@ -90,16 +82,16 @@ void UC257ItemList::FillItem(int32_t index, const char16_t* text, uint16_t iconI
     }
     if (iconId != 0)
         flags |= kHasIcon;
-    Put<uint32_t>(item + kFlagsAt, flags);
-    Put<int16_t>(item + kValueAt, int16_t(index + 1));
-    Put<int16_t>(item + kValue2At, int16_t(index + 1));
+    Put<uint32_t>(item + UC::UC257::ItemFlagsAt, flags);
+    Put<int16_t>(item + UC::UC257::ItemValueAt, int16_t(index + 1));
+    Put<int16_t>(item + UC::UC257::ItemValue2At, int16_t(index + 1));
     if (listFlags_ & kSmallIcons) {
-        Put<uint16_t>(item + kSmallIconAt, iconId);
-        Put<int64_t>(item + kSmallModuleAt, kOwnResModule);
+        Put<uint16_t>(item + UC::UC257::ItemSmallIconAt, iconId);
+        Put<int64_t>(item + UC::UC257::ItemSmallModuleAt, kOwnResModule);
     }
     if (listFlags_ & kLargeIcons) {
-        Put<uint16_t>(item + kLargeIconAt, iconId);
-        Put<int64_t>(item + kLargeModuleAt, kOwnResModule);
+        Put<uint16_t>(item + UC::UC257::ItemLargeIconAt, iconId);
+        Put<int64_t>(item + UC::UC257::ItemLargeModuleAt, kOwnResModule);
     }
 }
 
@@ -122,7 +114,7 @@ void UC257ItemList::Apply(UC::UC257& popup)
     int32_t n = Count();
     for (int32_t i = 0; i < n; ++i) {
         uint32_t flags;
-        std::memcpy(&flags, block_ + kHeaderSize + int64_t(i) * kItemSize + kFlagsAt, sizeof flags);
+        std::memcpy(&flags, block_ + kHeaderSize + int64_t(i) * kItemSize + UC::UC257::ItemFlagsAt, sizeof flags);
         if (flags == 0)
             FillItem(i, u"Unintialized item!!!", 0, 0);
     }
