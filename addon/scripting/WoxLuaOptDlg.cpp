@@ -5,13 +5,13 @@
 
 namespace {
 
-short OptionsDialogResId()
+int32_t OptionsDialogResId()
 {
     CWoxEnv* env = GetWoxEnv();
     int32_t base = env != nullptr ? env->GetLangRecord().resBase : WoxEnvOwn().ConfigRecord().resBase;
     if (base == 0)
         base = 31200;
-    return short(base + 11);
+    return base + 11;
 }
 
 }  // namespace

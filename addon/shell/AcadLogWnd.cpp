@@ -27,7 +27,7 @@ void RegisterLogResource()
     GS::RegisterDialog(res);
 }
 
-short RegisteredResId()
+int32_t RegisteredResId()
 {
     RegisterLogResource();
     return CAcadLogWnd::kResId;

@@ -14,7 +14,7 @@ class CAcadLogWnd : public DG::Palette, public DG::PanelObserver, public GS::Dis
 public:
     // The palette's resource (one rich edit of 400 x 400 pixels, the same in every
     // language) and its GUID.
-    static constexpr short kResId = 32800;
+    static constexpr int32_t kResId = 32800;
     static constexpr short kEditItem = 1;
     static const API_Guid kGuid;
 

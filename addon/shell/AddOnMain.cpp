@@ -61,7 +61,7 @@ GSErrCode RegisterInterface()
     LoadPrefsFile(CfgFilePath().c_str());
     InitConfigRecord(WoxEnvOwn().ConfigRecord());
     int32_t menuBlock = GetMenuResBase();
-    return ACAPI_Register_Menu(int16_t(menuBlock), int16_t(menuBlock + 1), MenuCode_UserDef, 0);
+    return ACAPI_Register_Menu(uint16_t(menuBlock), uint16_t(menuBlock + 1), MenuCode_UserDef, 0);
 }
 
 GSErrCode Initialize()
@@ -75,7 +75,7 @@ GSErrCode Initialize()
         if (err != NoError)
             LogPrintf("Installing the host notifications failed: %08X\n", unsigned(err));
     }
-    GSErrCode result = ACAPI_Install_MenuHandler(int16_t(GetMenuResBase()), &MenuCommandHandler, wox::HostContext());
+    GSErrCode result = ACAPI_Install_MenuHandler(uint16_t(GetMenuResBase()), &MenuCommandHandler, wox::HostContext());
     LogConfigFileDamage();
     return result;
 }

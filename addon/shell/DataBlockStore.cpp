@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <set>
 #include <stdexcept>
 
 #include "GSRoot.h"
@@ -36,6 +37,13 @@ void WriteInt32(char* p, int32_t v) { std::memcpy(p, &v, sizeof v); }
 char* PayloadOf(DataBlockHeader* block) { return reinterpret_cast<char*>(block) + kHeaderSize; }
 
 bool TagHasZero(const char* tag) { return std::memchr(tag, 0, 4) != nullptr; }
+
+uint32_t TagKey(const char* tag)
+{
+    uint32_t key;
+    std::memcpy(&key, tag, sizeof key);
+    return key;
+}
 
 // The tag as text for messages; bytes that are not printable appear as \xNN.
 std::string TagText(const char* tag)
@@ -274,16 +282,26 @@ GSErrCode DataBlockStore::ParseBytes(const char* bytes, int64_t length, int16_t 
         return NoError;
     }
 
+    // Tags are unique within a store. Of a tag that stored data repeats, the first copy is the
+    // one readers have always been given; later copies are dropped, so that the next write
+    // keeps one copy and a record written meanwhile cannot end up behind a stale one.
+    std::set<uint32_t> tags;
+    for (const Block& b : blocks_)
+        tags.insert(TagKey(b->tag));
     while (offset + kHeaderSize < length) {
         const DataBlockHeader h = ConvertedHeader(bytes + offset, platform);
         if (!IsSoundBlock(h, offset, length)) {
             Clear();
             return NoError;
         }
-        Block b = AllocateBlock(h.paddedSize);
-        *b = h;
-        std::memcpy(PayloadOf(b.get()), bytes + offset + kHeaderSize, size_t(h.paddedSize));
-        blocks_.push_back(std::move(b));
+        if (tags.insert(TagKey(h.tag)).second) {
+            Block b = AllocateBlock(h.paddedSize);
+            *b = h;
+            std::memcpy(PayloadOf(b.get()), bytes + offset + kHeaderSize, size_t(h.paddedSize));
+            blocks_.push_back(std::move(b));
+        } else {
+            changed_ = true;
+        }
         offset += kHeaderSize + h.paddedSize;
     }
     // An empty block ending exactly at the end of the data is not read, yet it is no damage.
@@ -424,14 +442,21 @@ bool DataBlockStore::ReadFile(const char* path, bool* damaged)
         *damaged = false;
     if (path == nullptr || !IO::FileExists(path))
         return false;
+    // A file that is there but cannot be read is no missing file: its records may still be
+    // whole, so it counts as damaged and is not replaced by defaults.
+    auto unreadable = [damaged]() {
+        if (damaged != nullptr)
+            *damaged = true;
+        return false;
+    };
     IO::File file;
     if (file.Open(path, IO::OpenMode::Read) != NoError)
-        return false;
+        return unreadable();
     // Read no more than the head says the store takes, so that a wild length costs nothing.
     std::string bytes(size_t(kFileHeadSize), '\0');
     int64_t got = 0;
     if (file.Read(bytes.data(), kFileHeadSize, &got) != NoError)
-        return false;
+        return unreadable();
     if (got == kFileHeadSize) {
         const int16_t platform = PlatformOfField(ReadInt32(bytes.data() + 4));
         int32_t storeLength = ReadInt32(bytes.data() + 12);
@@ -441,7 +466,7 @@ bool DataBlockStore::ReadFile(const char* path, bool* damaged)
         bytes.resize(size_t(kFileHeadSize + wanted));
         int64_t more = 0;
         if (wanted > 0 && file.Read(bytes.data() + kFileHeadSize, wanted, &more) != NoError)
-            return false;
+            return unreadable();
         got += more;
     }
     bytes.resize(size_t(got));

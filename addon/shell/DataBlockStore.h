@@ -40,7 +40,8 @@ public:
     // A host handle with the serialised store, or null when there are no blocks (or the
     // host has no memory for it).
     GSHandle Serialize(const API_Elem_Head* elemHead) const;
-    // Appends the blocks of a serialised store written on the platform with this sign.
+    // Appends the blocks of a serialised store written on the platform with this sign. A tag
+    // met again keeps its first copy; the later ones are dropped and the store marked changed.
     GSErrCode Parse(const char* bytes, int64_t length, int16_t platform, const API_Elem_Head* elemHead,
                     API_Guid* ownerGuid);
     // Parse over a host handle, which it frees.
@@ -52,7 +53,7 @@ public:
     GSErrCode SaveToProject();
 
     // Windows-form path through the host's file access. True when a valid file was read;
-    // *damaged (when asked) tells whether a file was there but could not be trusted.
+    // *damaged (when asked) tells whether a file was there but could not be read or trusted.
     bool ReadFile(const char* path, bool* damaged = nullptr);
     // The bytes of a whole configuration file, as ReadFile reads them.
     bool ReadFileBytes(const char* bytes, size_t length, bool* damaged = nullptr);

@@ -9,6 +9,7 @@
 
 #include "ApiElemInfo.h"
 #include "ApiErrors.h"
+#include "ApiMemo.h"
 #include "ApiWindows.h"
 #include "DG.h"
 #include "GSRoot.h"
@@ -140,7 +141,8 @@ const char* GetMessageBoxTitle() { return g_messageBoxTitle; }
 
 void OpenLogWindow(const char* title)
 {
-    g_logWindowShutDown = false;
+    if (g_logWindowShutDown)
+        return;
     vx::CAcadLogWnd& wnd = vx::CAcadLogWnd::Get();
     if (title != nullptr)
         wnd.SetTitle(GS::UniString::FromCP1252(title));
@@ -262,6 +264,12 @@ std::string& GetElemIdByGuid(const API_Element& element, std::string& id)
     }
     if (h != nullptr)
         BMKillHandle(&h);
+    return id;
+}
+
+std::string& GetMemoElemId(const API_ElementMemo& memo, std::string& id)
+{
+    id = memo.elemInfoString != nullptr ? memo.elemInfoString->ToCP1252() : std::string();
     return id;
 }
 

@@ -12,6 +12,8 @@
 #include "ApiTypes.h"
 #include "shell/AcadException.h"
 
+struct API_ElementMemo;
+
 namespace DG {
 class Item;
 }
@@ -41,7 +43,8 @@ void SetMessageBoxTitle(const char* title);
 const char* GetMessageBoxTitle();
 
 // --- the log window. Log lines also go to the host's report window.
-// Creates the window when there is none, then sets its title when one is given.
+// Creates the window when there is none, then sets its title when one is given; nothing
+// once the unload step has closed the window for good.
 void OpenLogWindow(const char* title = nullptr);
 // Creates the window when there is none, appends the text (host code page) and brings the
 // window to the front.
@@ -50,7 +53,7 @@ void AppendLog(const char* text);
 void LogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void LogUndoableCommandError(int32_t errCode);
 // Asks an open log window to close. At unload (forGood) no new window is made afterwards:
-// later lines go to the host's report window only, until OpenLogWindow.
+// later lines go to the host's report window only.
 void CloseLogWindow(bool forGood = false);
 
 // --- exceptions
@@ -77,6 +80,8 @@ std::string ExceptionTypeName(const std::exception& e);
 // --- element IDs and item texts
 // The element's ID text (host code page), "" when the host gives none.
 std::string& GetElemIdByGuid(const API_Element& element, std::string& id);
+// The ID text an element memo holds (host code page), "" when it holds none.
+std::string& GetMemoElemId(const API_ElementMemo& memo, std::string& id);
 // The item's text in the host code page, cut to the buffer.
 char* GetItemTextA(const DG::Item& item, char* buffer, size_t size);
 void SetItemTextA(DG::Item& item, const char* text);

@@ -17,6 +17,7 @@
 #include "shell/FileUtils.h"
 #include "shell/HostLookups.h"
 #include "shell/Messages.h"
+#include "shell/TextUtils.h"
 #include "shell/WoxEnv.h"
 #include "shell/host/AcadElemSelect.h"
 #include "shell/host/ElemObservers.h"
@@ -58,6 +59,47 @@ std::string VFormat(const char* format, va_list ap, size_t limit)
     std::vsnprintf(&buf[0], limit, format, ap);
     buf.resize(std::strlen(buf.c_str()));
     return buf;
+}
+
+// The name of a loaded library part in the host code page; empty when the host cannot read
+// the part.
+std::string LibPartNameA(int32_t libInd)
+{
+    API_LibPart part{};
+    part.index = libInd;
+    if (ACAPI_LibPart_Get(&part) != NoError)
+        return std::string();
+    char16_t name[129] = {};
+    std::memcpy(name, part.docu_UName, sizeof part.docu_UName);
+    char text[256];
+    UnicodeToAnsi(text, name, int(sizeof text));
+    return text;
+}
+
+// What a log line says about the element it concerns, so that the user can find it: a
+// library-part object by its part, story, GUID, ID and position, any other element by its
+// type and story. Empty when the element cannot be read.
+std::string ElemReferenceText(const API_Guid& guid)
+{
+    API_Element elem;
+    std::memset(&elem, 0, sizeof elem);
+    elem.header.guid = guid;
+    if (ACAPI_Element_Get(&elem) != NoError)
+        return std::string();
+    char ref[1024];
+    if (elem.header.typeID != API_ObjectID) {
+        std::snprintf(ref, sizeof ref, "ELEM TYPE=%d FLOOR=%d", int(elem.header.typeID), int(elem.header.floorInd));
+        return ref;
+    }
+    std::snprintf(ref, sizeof ref, "OBJ TYPE=%s FLOOR=%d GUID=%s", LibPartNameA(elem.object.libInd).c_str(),
+                  int(elem.header.floorInd), GS::GuidToString(guid).c_str());
+    std::string text = ref;
+    // No operation environment can be open yet, so no piece handler gives the object's
+    // bottom line: the object's own ID and position name it.
+    std::string id;
+    GetElemIdByGuid(elem, id);
+    std::snprintf(ref, sizeof ref, "ID=%s POSX=%.3f POSY=%.3f", id.c_str(), elem.object.pos.x, elem.object.pos.y);
+    return text + ref;
 }
 
 }  // namespace
@@ -151,6 +193,12 @@ CWoxOpEnv* CWoxSettings::GetOpEnvX()
     throw std::runtime_error("CWoxSettings::GetOpEnvX: No environment");
 }
 
+void CWoxSettings::ReloadStoryInfo()
+{
+    // No command opens an operation environment yet, so no environment holds stories to
+    // read again.
+}
+
 char* CWoxSettings::GetResString(char* buffer, size_t size, int32_t index) const
 {
     CWoxEnv* env = GetWoxEnv();
@@ -183,13 +231,18 @@ std::string CWoxSettings::GetResStdString(int32_t index) const
     return GetResString(buf, sizeof buf, index);
 }
 
+std::string CWoxSettings::FormatResV(int32_t index, size_t formatLimit, va_list ap) const
+{
+    std::string format(formatLimit, '\0');
+    GetResString(&format[0], formatLimit, index);
+    return VFormat(format.c_str(), ap, 4096);
+}
+
 std::string CWoxSettings::FormatResStdString(int32_t index, ...) const
 {
-    char format[1024];
-    GetResString(format, sizeof format, index);
     va_list ap;
     va_start(ap, index);
-    std::string r = VFormat(format, ap, 4096);
+    std::string r = FormatResV(index, 1024, ap);
     va_end(ap);
     return r;
 }
@@ -262,16 +315,9 @@ void CWoxSettings::LogElemMessage(const API_Guid* guid, const char* text)
     ++logLineCount_;
     std::string line = text != nullptr ? text : "";
     if (guid != nullptr && *guid != APINULLGuid) {
-        API_Element elem;
-        std::memset(&elem, 0, sizeof elem);
-        elem.header.guid = *guid;
-        // Objects name their library part, position and ID once those are readable; other
-        // elements their type and story.
-        if (ACAPI_Element_Get(&elem) == NoError && elem.header.typeID != API_ObjectID) {
-            char ref[64];
-            std::snprintf(ref, sizeof ref, "ELEM TYPE=%d FLOOR=%d", int(elem.header.typeID), int(elem.header.floorInd));
-            line += std::string(" (") + ref + ")";
-        }
+        std::string ref = ElemReferenceText(*guid);
+        if (!ref.empty())
+            line += " (" + ref + ")";
     }
     if (line.empty() || line.back() != '\n')
         line += '\n';
@@ -288,6 +334,17 @@ void CWoxSettings::LogElemPrintf(const API_Guid* guid, const char* format, ...)
     va_end(ap);
     LogElemMessage(guid, text.c_str());
 }
+
+void CWoxSettings::LogElemResPrintf(const API_Guid* guid, int32_t index, ...)
+{
+    va_list ap;
+    va_start(ap, index);
+    std::string text = FormatResV(index, 4096, ap);
+    va_end(ap);
+    LogElemMessage(guid, text.c_str());
+}
+
+GSErrCode CWoxSettings::AttachObserver(const API_Elem_Head& head) { return ACAPI_Element_AttachObserver(&head, 0); }
 
 bool CWoxSettings::GetDefaultDataPath(const char* fileName, std::string& path) const
 {
@@ -368,8 +425,9 @@ void CWoxSettings::SetWorkPlane(const double* plane)
         planeOn_ = 0;
     } else {
         double len = std::sqrt(plane[0] * plane[0] + plane[1] * plane[1] + plane[2] * plane[2]);
-        if (std::fabs(len - 1.0) > 0.001)
-            throw std::runtime_error("Bad plane - cannot set");
+        // Written so that a NaN anywhere fails the test; an infinite constant is refused too.
+        if (!(std::fabs(len - 1.0) <= 0.001) || !std::isfinite(plane[3]))
+            ThrowAcadError(APIERR_GENERAL, "Bad plane - cannot set");
         double sign = plane[2] < -1e-4 ? -1.0 : 1.0;
         for (int i = 0; i < 4; ++i)
             plane_[i] = sign * plane[i];
@@ -382,8 +440,7 @@ int32_t GetLibPartIndexX(const API_Guid& guid)
 {
     int32_t index = GetLibPartGuidMap().GetIndices(guid, nullptr);
     if (index == 0)
-        throw std::runtime_error(WoxSettings().FormatResStdString(23, GS::GuidToString(guid).c_str()) +
-                                 "\n\nAPIERR_GENERAL");
+        ThrowAcadError(APIERR_GENERAL, "%s", WoxSettings().FormatResStdString(23, GS::GuidToString(guid).c_str()).c_str());
     return index;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The add-on's one global state object and its preference record.
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -107,6 +108,8 @@ public:
     CWoxOpEnv* GetOpEnvX();
     // The innermost open environment, or null.
     CWoxOpEnv* GetCurOpEnv() const { return curOpEnv_; }
+    // Every open environment, from the current one outwards, reads the stories again.
+    void ReloadStoryInfo();
 
     // --- texts in the interface language ---
     char* GetResString(char* buffer, size_t size, int32_t index) const;
@@ -125,8 +128,13 @@ public:
     // vx::CAcadException names is then selected and shown.
     void ReportException(const std::exception& e, const char* format = nullptr, ...);
     void LogException(const std::exception& e, const char* format = nullptr, ...);
+    // Appends a line to the log window (a line break added when the text has none). With an
+    // element GUID the line names the element: "(ELEM TYPE=%d FLOOR=%d)", or for a library-
+    // part object "(OBJ TYPE=%s FLOOR=%d GUID=%sID=%s POSX=%.3f POSY=%.3f)".
     void LogElemMessage(const API_Guid* guid, const char* text);
     void LogElemPrintf(const API_Guid* guid, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // The language's string at the index used as the printf format of LogElemMessage.
+    void LogElemResPrintf(const API_Guid* guid, int32_t index, ...);
 
     // --- folders ---
     bool GetDefaultDataPath(const char* fileName, std::string& path) const;
@@ -146,8 +154,12 @@ public:
     const API_Guid& FixedSubtype2() const { return fixedSubtype2_; }
     const API_Guid& FixedSubtype3() const { return fixedSubtype3_; }
     const API_Guid& TrussSubtype() const { return trussSubtype_; }
+    // Asks the host to report later changes of the element to the add-on; the host's answer.
+    GSErrCode AttachObserver(const API_Elem_Head& head);
 
     // --- the drawing plane ---
+    // A unit normal (within 0.001) and a constant, stored with the normal never pointing
+    // down; null switches the plane off. Any other plane raises vx::CAcadException.
     void SetWorkPlane(const double* plane);
     bool WorkPlaneOn() const { return planeOn_ != 0; }
     const double* WorkPlane() const { return plane_; }
@@ -158,6 +170,10 @@ public:
     int32_t LogLineCount() const { return logLineCount_; }
 
 private:
+    // The language's string at the index (cut to formatLimit - 1 bytes) as a printf format,
+    // the result cut to 4095 bytes.
+    std::string FormatResV(int32_t index, size_t formatLimit, va_list ap) const;
+
     std::string cfgFilePath_;
     DataBlockStore prefStore_;
     CWoxBlocksXml blocksXml_;
@@ -185,6 +201,6 @@ private:
 // The one global state object, alive from module load to unload.
 CWoxSettings& WoxSettings();
 
-// The library index registered first for a main GUID; throws (string 23 of the language,
-// naming the GUID) when no loaded part has it.
+// The library index registered first for a main GUID; raises vx::CAcadException (string 23
+// of the language, naming the GUID) when no loaded part has it.
 int32_t GetLibPartIndexX(const API_Guid& guid);

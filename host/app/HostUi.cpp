@@ -19,7 +19,7 @@ HostUi& HostUi::Get()
     return ui;
 }
 
-GSErrCode HostUi::RegisterMenu(int16_t menuId, int16_t promptId, int32_t posCode, int32_t flags)
+GSErrCode HostUi::RegisterMenu(uint16_t menuId, uint16_t promptId, int32_t posCode, int32_t flags)
 {
     for (const auto& m : menus_)
         if (m.menuStrResID == menuId)
@@ -33,7 +33,7 @@ GSErrCode HostUi::RegisterMenu(int16_t menuId, int16_t promptId, int32_t posCode
     return NoError;
 }
 
-GSErrCode HostUi::InstallMenuHandler(int16_t menuId, APIMenuCommandProc handler, void* context)
+GSErrCode HostUi::InstallMenuHandler(uint16_t menuId, APIMenuCommandProc handler, void* context)
 {
     for (auto& m : menus_) {
         if (m.menuStrResID == menuId) {
@@ -45,7 +45,7 @@ GSErrCode HostUi::InstallMenuHandler(int16_t menuId, APIMenuCommandProc handler,
     return APIERR_BADID;
 }
 
-GSErrCode HostUi::InvokeMenu(int16_t menuId, int32_t itemIndex)
+GSErrCode HostUi::InvokeMenu(uint16_t menuId, int32_t itemIndex)
 {
     for (const auto& m : menus_) {
         if (menuId != 0 && m.menuStrResID != menuId)
@@ -172,12 +172,12 @@ const bool g_registered = RegisterSelector(SelectorOp::Database, APIDb_GetCurren
 
 using hostapp::HostUi;
 
-GSErrCode Host_ACAPI_Register_Menu(int16_t menuStrResID, int16_t promptStrResID, int32_t menuPosCode, int32_t menuFlags)
+GSErrCode Host_ACAPI_Register_Menu(uint16_t menuStrResID, uint16_t promptStrResID, int32_t menuPosCode, int32_t menuFlags)
 {
     return HostUi::Get().RegisterMenu(menuStrResID, promptStrResID, menuPosCode, menuFlags);
 }
 
-GSErrCode Host_ACAPI_Install_MenuHandler(int16_t menuStrResID, APIMenuCommandProc handler, void* context)
+GSErrCode Host_ACAPI_Install_MenuHandler(uint16_t menuStrResID, APIMenuCommandProc handler, void* context)
 {
     if (handler == nullptr)
         return APIERR_BADPARS;

@@ -13,8 +13,8 @@
 namespace hostapp {
 
 struct RegisteredMenu {
-    int16_t menuStrResID = 0;
-    int16_t promptStrResID = 0;
+    uint16_t menuStrResID = 0;
+    uint16_t promptStrResID = 0;
     int32_t posCode = 0;
     int32_t flags = 0;
     APIMenuCommandProc handler = nullptr;
@@ -28,11 +28,11 @@ public:
 
     // --- menus ---
     const std::vector<RegisteredMenu>& Menus() const { return menus_; }
-    GSErrCode RegisterMenu(int16_t menuId, int16_t promptId, int32_t posCode, int32_t flags);
-    GSErrCode InstallMenuHandler(int16_t menuId, APIMenuCommandProc handler, void* context);
+    GSErrCode RegisterMenu(uint16_t menuId, uint16_t promptId, int32_t posCode, int32_t flags);
+    GSErrCode InstallMenuHandler(uint16_t menuId, APIMenuCommandProc handler, void* context);
     // Chooses an item of a registered menu (the first menu when menuId is 0); the
     // handler's answer, or an error when there is no such menu or no handler.
-    GSErrCode InvokeMenu(int16_t menuId, int32_t itemIndex);
+    GSErrCode InvokeMenu(uint16_t menuId, int32_t itemIndex);
 
     // --- project events ---
     GSErrCode CatchProjectEvent(int32_t mask, APIProjectEventHandlerProc handler);

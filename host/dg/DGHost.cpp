@@ -154,9 +154,18 @@ void PrintItem(std::ostringstream& out, const PanelState& p, const ItemState& it
     switch (it.kind) {
     case ItemKind::SplitButton:
     case ItemKind::Popup:
-        if (it.kind == ItemKind::SplitButton || it.entries.size() > 1)
-            for (size_t i = 0; i < it.entries.size(); ++i)
-                out << sub << "item " << i + 1 << " " << Quote(it.entries[i]) << "\n";
+        if (it.kind == ItemKind::SplitButton || it.entries.size() > 1) {
+            for (size_t i = 0; i < it.entries.size(); ++i) {
+                out << sub << "item " << i + 1 << " " << Quote(it.entries[i]);
+                if (i < it.popupInfo.size()) {
+                    const PopupItemInfo& info = it.popupInfo[i];
+                    int32_t icon = info.smallIcon.id != 0 ? info.smallIcon.id : info.largeIcon.id;
+                    if (icon != 0)
+                        out << " icon " << icon;
+                }
+                out << "\n";
+            }
+        }
         break;
     case ItemKind::ListBox:
     case ItemKind::MultiListBox: {
@@ -336,7 +345,7 @@ std::vector<PanelInfo> OpenPanels()
     return r;
 }
 
-DG::Panel* FindOpenPanel(short resId)
+DG::Panel* FindOpenPanel(int32_t resId)
 {
     auto& v = LivePanels();
     for (auto it = v.rbegin(); it != v.rend(); ++it)
@@ -466,7 +475,14 @@ std::string SetItemText(DG::Panel& panel, short item, const std::string& textUtf
         return Fail(*ps, item, std::string("a ") + KindName(*it) + " takes no typed text");
     EventScope scope;
     ps->focused = item;
-    it->text = GS::UniString::FromUTF8(textUtf8);
+    std::u16string typed = GS::UniString::FromUTF8(textUtf8).Str();
+    if (it->kind == ItemKind::TextEdit && it->maxLength > 0 && typed.size() > size_t(it->maxLength)) {
+        typed.resize(size_t(it->maxLength));
+        // Half a surrogate pair is no character.
+        if (typed.back() >= 0xD800 && typed.back() <= 0xDBFF)
+            typed.pop_back();
+    }
+    it->text = GS::UniString(typed);
     DispatchItem<DG::TextEditBaseObserver>(ps, item, "TextEditChanged", [](DG::TextEditBaseObserver& o, DG::Item* h) {
         o.TextEditChanged(DG::TextEditChangeEvent(h));
     });

@@ -47,14 +47,14 @@ std::vector<std::string> TakeUnusedDialogAnswers();
 // now or the one its resource gives); the most recently opened of several wins.
 struct PanelInfo {
     short dialId = 0;
-    short resId = 0;
+    int32_t resId = 0;
     std::string kind;   // "palette", "modal", "tabpage"
     std::string title;  // UTF-8
     int width = 0, height = 0;
     short parentDialId = 0;  // of a tab page
 };
 std::vector<PanelInfo> OpenPanels();
-DG::Panel* FindOpenPanel(short resId);
+DG::Panel* FindOpenPanel(int32_t resId);
 DG::Panel* FindOpenPanelByTitle(const std::string& titleUtf8);
 // The panel as text (UTF-8): title, size, hot keys, every item with its kind, text, value,
 // enabled and visible state; tab pages nested under their tab control.

@@ -258,6 +258,17 @@ Icon IconItem::GetIcon() const
 
 // --- edits ---
 
+void TextEdit::SetMaxLength(int32_t length)
+{
+    if (ItemState* st = State())
+        st->maxLength = std::max(length, 0);
+}
+int32_t TextEdit::GetMaxLength() const
+{
+    ItemState* st = State();
+    return st != nullptr ? st->maxLength : 0;
+}
+
 void RichEdit::SetSelection(int begin, int end)
 {
     ItemState* st = State();
@@ -664,6 +675,14 @@ int32_t TreeView::GetSelectedCount() const { return int32_t(GetSelectedItems().s
 
 // --- tab controls ---
 
+TabControl::TabControl(const Panel& panel, const Rect& rect) : Item(panel, rect, "tabcontrol")
+{
+    if (ItemState* st = State()) {
+        st->entries.clear();
+        st->value = 0;
+    }
+}
+
 short TabControl::GetTabItemCount() const
 {
     ItemState* st = State();
@@ -673,6 +692,39 @@ void TabControl::SetTabItemCount(short count)
 {
     if (ItemState* st = State())
         st->entries.resize(size_t(std::max<short>(count, 0)));
+}
+void TabControl::AppendItem() { InsertItem(std::numeric_limits<short>::max()); }
+void TabControl::InsertItem(short tabItem)
+{
+    ItemState* st = State();
+    if (st == nullptr || st->entries.size() >= size_t(std::numeric_limits<short>::max()))
+        return;
+    const short at = short(std::min<size_t>(size_t(std::max<short>(tabItem, 1)), st->entries.size() + 1));
+    st->entries.insert(st->entries.begin() + (at - 1), GS::UniString());
+    for (const auto& page : hostdg::LivePanels())
+        if (page->parent.lock() == panel_ && page->tabControl == id_ && page->tabItem >= at)
+            ++page->tabItem;
+    if (st->value >= at)
+        ++st->value;
+}
+void TabControl::DeleteItem(short tabItem)
+{
+    ItemState* st = State();
+    if (st == nullptr || tabItem < 1 || size_t(tabItem) > st->entries.size())
+        return;
+    st->entries.erase(st->entries.begin() + (tabItem - 1));
+    for (const auto& page : hostdg::LivePanels()) {
+        if (page->parent.lock() != panel_ || page->tabControl != id_)
+            continue;
+        if (page->tabItem == tabItem)
+            page->tabItem = 0;
+        else if (page->tabItem > tabItem)
+            --page->tabItem;
+    }
+    // The selection stays on its tab item, or moves to the one before it when it went.
+    if (st->value >= tabItem)
+        st->value = std::max(st->value - 1, 1.0);
+    st->value = std::min(st->value, double(st->entries.size()));
 }
 void TabControl::SetTabItemText(short tabItem, const GS::UniString& text)
 {
@@ -711,18 +763,26 @@ int32_t UserControl::GetValue() const
     ItemState* st = State();
     return st != nullptr ? int32_t(st->value) : 0;
 }
+// A control's value never lies outside its range: changing the range moves the value into
+// it (a popup refilled with fewer items answers its last item, not one past it).
 void UserControl::SetMin(int32_t value)
 {
     if (ItemState* st = State()) {
+        if (!st->hasLimits)
+            st->maxValue = 32767;
         st->hasLimits = true;
         st->minValue = value;
+        st->value = Clamp(*st, st->value);
     }
 }
 void UserControl::SetMax(int32_t value)
 {
     if (ItemState* st = State()) {
+        if (!st->hasLimits)
+            st->minValue = -32768;
         st->hasLimits = true;
         st->maxValue = value;
+        st->value = Clamp(*st, st->value);
     }
 }
 int32_t UserControl::GetMin() const

@@ -263,9 +263,13 @@ public:
     int GetLength() const { return int(GetText().GetLength()); }
 };
 
+// A single-line edit; what the user types is cut to its maximum length (from the resource's
+// limit, or SetMaxLength; 0: none).
 class TextEdit : public TextEditBase {
 public:
     using TextEditBase::TextEditBase;
+    void SetMaxLength(int32_t length);
+    int32_t GetMaxLength() const;
 };
 
 // The rich edit of the log window: plain text with a selection that can be replaced.
@@ -526,8 +530,17 @@ public:
 class TabControl : public Item {
 public:
     using Item::Item;
+    // A tab control made at run time in the panel, without tab items; it leaves the panel
+    // with this object.
+    TabControl(const Panel& panel, const Rect& rect);
     short GetTabItemCount() const;
     void SetTabItemCount(short count);
+    void AppendItem();
+    // A new tab item before tabItem (past the last: at the end).
+    void InsertItem(short tabItem);
+    // The pages of later tab items move down with them; a page of the deleted one is left
+    // without a tab item until its owner deletes it.
+    void DeleteItem(short tabItem);
     void SetTabItemText(short tabItem, const GS::UniString& text);
     GS::UniString GetTabItemText(short tabItem) const;
     void SelectItem(short tabItem);

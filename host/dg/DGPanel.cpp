@@ -91,7 +91,7 @@ std::unique_ptr<ItemState> MakeItemState(const GS::DialogItemResource& r)
     it->bold = (r.flags & GS::DialogItemBold) != 0 || r.kind == "boldstatic";
     it->enabled = (r.flags & GS::DialogItemDisabled) == 0;
     it->visible = (r.flags & GS::DialogItemHidden) == 0;
-    it->icon = short(r.icon);
+    it->icon = r.icon;
     it->group = r.group;
     it->hasLimits = r.minValue != 0.0 || r.maxValue != 0.0;
     it->minValue = r.minValue;
@@ -116,6 +116,12 @@ std::unique_ptr<ItemState> MakeItemState(const GS::DialogItemResource& r)
             it->minValue = -32768;
             it->maxValue = 32767;
         }
+        break;
+    case ItemKind::TextEdit:
+        // A text edit's resource limit is the most characters it takes.
+        it->hasLimits = false;
+        it->maxLength = r.maxValue > 0 ? int32_t(r.maxValue) : 0;
+        it->minValue = it->maxValue = 0.0;
         break;
     case ItemKind::TabControl:
         for (const auto& t : SplitBars(r.text))
@@ -173,13 +179,25 @@ bool IsShown(const PanelState& p)
 
 void CountEvent() { ++H().events; }
 
-std::string TypeName(const std::exception& e)
+namespace {
+
+std::string Demangled(const std::type_info& type)
 {
     int status = 0;
-    char* name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
-    std::string r = status == 0 && name != nullptr ? name : typeid(e).name();
+    char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string r = status == 0 && name != nullptr ? name : type.name();
     std::free(name);
     return r;
+}
+
+}  // namespace
+
+std::string TypeName(const std::exception& e) { return Demangled(typeid(e)); }
+
+std::string CurrentExceptionTypeName()
+{
+    const std::type_info* type = abi::__cxa_current_exception_type();
+    return type != nullptr ? "an exception of type " + Demangled(*type) : std::string("an exception");
 }
 
 void ReportFailure(const std::string& message) { H().failures.push_back(message); }
@@ -340,7 +358,7 @@ void DGEndMoveGrowItems(short) {}
 
 namespace DG {
 
-Panel::Panel(Kind kind, short resId, const std::shared_ptr<hostdg::PanelState>& parent, short tabControlItem)
+Panel::Panel(Kind kind, int32_t resId, const std::shared_ptr<hostdg::PanelState>& parent, short tabControlItem)
     : state_(std::make_shared<hostdg::PanelState>())
 {
     PanelState& st = *state_;
@@ -384,7 +402,7 @@ Panel::~Panel()
 }
 
 short Panel::GetId() const { return state_->dialId; }
-short Panel::GetResourceId() const { return state_->resId; }
+int32_t Panel::GetResourceId() const { return state_->resId; }
 void Panel::Attach(PanelObserver& observer) { AttachObserver(&observer); }
 void Panel::Detach(PanelObserver& observer) { DetachObserver(&observer); }
 void Panel::SetTitle(const GS::UniString& title) { state_->title = title; }
@@ -440,7 +458,7 @@ Item* Panel::GetItem(short itemId) const
 void Panel::ClearFocus() { state_->focused = 0; }
 short Panel::GetFocusedItemId() const { return state_->focused; }
 
-Palette::Palette(GSResModule, short resId, GSResModule, const API_Guid& guid) : Dialog(Kind::Palette, resId, nullptr, 0)
+Palette::Palette(GSResModule, int32_t resId, GSResModule, const API_Guid& guid) : Dialog(Kind::Palette, resId, nullptr, 0)
 {
     State()->guid = guid;
 }
@@ -485,7 +503,7 @@ void Palette::SendCloseRequest()
         EndEventProcessing();
 }
 
-ModalDialog::ModalDialog(GSResModule, short resId, GSResModule) : Dialog(Kind::Modal, resId, nullptr, 0) {}
+ModalDialog::ModalDialog(GSResModule, int32_t resId, GSResModule) : Dialog(Kind::Modal, resId, nullptr, 0) {}
 
 ModalDialog::~ModalDialog() = default;
 
@@ -542,7 +560,7 @@ void ModalDialog::PostCloseRequest(ModalResponse response)
     }
 }
 
-TabPage::TabPage(const TabControl& tabControl, short tabItem, GSResModule, short resId, GSResModule)
+TabPage::TabPage(const TabControl& tabControl, short tabItem, GSResModule, int32_t resId, GSResModule)
     : Panel(Kind::TabPage, resId, tabControl.PanelStatePtr(), tabControl.GetId())
 {
     State()->tabItem = tabItem;

@@ -81,7 +81,8 @@ public:
 
     // The panel's id in this process (not its resource id).
     short GetId() const;
-    short GetResourceId() const;
+    // Resource ids reach 32800 and beyond, so they are never held in a short.
+    int32_t GetResourceId() const;
 
     void Attach(PanelObserver& observer);
     void Detach(PanelObserver& observer);
@@ -120,7 +121,7 @@ public:
 
 protected:
     enum class Kind { Palette, Modal, TabPage };
-    Panel(Kind kind, short resId, const std::shared_ptr<hostdg::PanelState>& parent, short tabControlItem);
+    Panel(Kind kind, int32_t resId, const std::shared_ptr<hostdg::PanelState>& parent, short tabControlItem);
 
 private:
     std::shared_ptr<hostdg::PanelState> state_;
@@ -133,7 +134,7 @@ protected:
 
 class Palette : public Dialog {
 public:
-    Palette(GSResModule resModule, short resId, GSResModule iconModule, const API_Guid& guid);
+    Palette(GSResModule resModule, int32_t resId, GSResModule iconModule, const API_Guid& guid);
     ~Palette() override;
 
     // Beginning event processing opens the palette (PanelOpened); ending it closes it
@@ -154,7 +155,7 @@ class ModalDialog : public Dialog {
 public:
     enum ModalResponse { Accept = 1, Cancel = 2 };
 
-    ModalDialog(GSResModule resModule, short resId, GSResModule iconModule);
+    ModalDialog(GSResModule resModule, int32_t resId, GSResModule iconModule);
     ~ModalDialog() override;
 
     // Opens the dialog and runs it until it closes; true when it closed accepted. The
@@ -168,7 +169,7 @@ public:
 
 class TabPage : public Panel {
 public:
-    TabPage(const TabControl& tabControl, short tabItem, GSResModule resModule, short resId,
+    TabPage(const TabControl& tabControl, short tabItem, GSResModule resModule, int32_t resId,
             GSResModule iconModule = 0);
     ~TabPage() override;
 };

@@ -23,7 +23,7 @@ enum class ItemKind {
 
 struct ListRow {
     std::vector<GS::UniString> cells;
-    std::vector<short> icons;
+    std::vector<int32_t> icons;
     bool selected = false;
 };
 
@@ -31,10 +31,17 @@ struct TabField {
     short begin = 0, end = 0;
 };
 
+// What a UC257 popup keeps of an item besides its text.
+struct PopupItemInfo {
+    uint32_t flags = 0;
+    DG::Icon smallIcon, largeIcon;
+    int32_t value = 0;
+};
+
 struct TreeNode {
     int32_t id = 0, parent = 0;
     GS::UniString text;
-    short icon = 0;
+    int32_t icon = 0;
     int64_t value = 0;
     bool selected = false, expanded = false;
 };
@@ -46,7 +53,7 @@ struct ItemState {
     GS::UniString text, tooltip;
     DG::Rect rect;
     bool enabled = true, visible = true, bold = false;
-    short icon = 0;
+    int32_t icon = 0;
     double value = 0.0, minValue = 0.0, maxValue = 0.0;
     bool hasLimits = false;
     int32_t group = 0;
@@ -58,8 +65,11 @@ struct ItemState {
     // tree views
     std::vector<TreeNode> nodes;
     int32_t nextNode = 1;
-    // popup, split-button and tab items
+    // popup, split-button and tab items; a popup's other item data beside them
     std::vector<GS::UniString> entries;
+    std::vector<PopupItemInfo> popupInfo;
+    // text edits: the most characters the user can type (0: any number)
+    int32_t maxLength = 0;
     // user controls
     int32_t attrType = 0;
     int32_t sizeFlag = 0, fontStyle = 0;
@@ -81,7 +91,7 @@ struct PanelState {
     ~PanelState();
 
     short dialId = 0;
-    short resId = 0;
+    int32_t resId = 0;
     PanelKind kind = PanelKind::Palette;
     GS::UniString title;
     GS::UniString resourceTitle;  // as the resource gives it; the add-on may change the title
@@ -117,18 +127,27 @@ std::unique_ptr<ItemState> MakeItemState(const GS::DialogItemResource& r);
 void CountEvent();
 std::string TypeName(const std::exception& e);
 
-// Runs one call into an observer; an exception it lets out is reported, never passed on.
+// The type of the exception being handled, for a report when it is no std::exception.
+std::string CurrentExceptionTypeName();
+
+// Runs one call into an observer; an exception it lets out, of whatever type, is reported,
+// never passed on: it would unwind through the host's own frames.
 template <typename F>
 void Guarded(const PanelState& panel, const char* what, short item, F&& call)
 {
     CountEvent();
-    try {
-        call();
-    } catch (const std::exception& e) {
+    auto report = [&](const std::string& type, const std::string& text) {
         std::string where = panel.Describe();
         if (item != 0)
             where += ", item " + std::to_string(item);
-        ReportFailure(std::string(TypeName(e)) + " escaped " + what + " (" + where + "): " + e.what());
+        ReportFailure(type + " escaped " + what + " (" + where + ")" + (text.empty() ? "" : ": " + text));
+    };
+    try {
+        call();
+    } catch (const std::exception& e) {
+        report(TypeName(e), e.what());
+    } catch (...) {
+        report(CurrentExceptionTypeName(), "");
     }
 }
 

@@ -36,10 +36,10 @@ struct Key {
 // An icon of a module's resources.
 struct Icon {
     GSResModule module = 0;
-    short id = 0;
+    int32_t id = 0;
     Icon() = default;
-    Icon(GSResModule m, short i) : module(m), id(i) {}
-    short GetResourceId() const { return id; }
+    Icon(GSResModule m, int32_t i) : module(m), id(i) {}
+    int32_t GetResourceId() const { return id; }
     bool IsEmpty() const { return id == 0; }
 };
 

@@ -6,12 +6,32 @@
 
 namespace UC {
 
+namespace {
+
+template <class T>
+T Get(const unsigned char* at)
+{
+    T v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+const hostdg::PopupItemInfo* InfoOf(const hostdg::ItemState* st, int32_t item)
+{
+    if (st == nullptr || item < 1 || size_t(item) > st->popupInfo.size())
+        return nullptr;
+    return &st->popupInfo[size_t(item) - 1];
+}
+
+}  // namespace
+
 void UC257::SetData(const void* data, int32_t, int32_t size)
 {
     hostdg::ItemState* st = State();
     if (st == nullptr)
         return;
     st->entries.clear();
+    st->popupInfo.clear();
     const auto* bytes = static_cast<const unsigned char*>(data);
     int32_t header[3] = {0, 0, 0};
     if (bytes == nullptr || size < HeaderSize) {
@@ -36,6 +56,13 @@ void UC257::SetData(const void* data, int32_t, int32_t size)
             text += c;
         }
         st->entries.push_back(GS::UniString(text));
+        hostdg::PopupItemInfo info;
+        info.flags = Get<uint32_t>(item + ItemFlagsAt);
+        // The module is kept whole, as the block gives it (64 bits); icon ids are 16-bit.
+        info.smallIcon = DG::Icon(GSResModule(Get<int64_t>(item + ItemSmallModuleAt)), Get<uint16_t>(item + ItemSmallIconAt));
+        info.largeIcon = DG::Icon(GSResModule(Get<int64_t>(item + ItemLargeModuleAt)), Get<uint16_t>(item + ItemLargeIconAt));
+        info.value = Get<int16_t>(item + ItemValueAt);
+        st->popupInfo.push_back(info);
     }
 }
 
@@ -45,12 +72,36 @@ int32_t UC257::GetItemCount() const
     return st != nullptr ? int32_t(st->entries.size()) : 0;
 }
 
-GS::UniString UC257::GetItemText(int32_t value) const
+GS::UniString UC257::GetItemText(int32_t item) const
 {
     hostdg::ItemState* st = State();
-    if (st == nullptr || value < 1 || size_t(value) > st->entries.size())
+    if (st == nullptr || item < 1 || size_t(item) > st->entries.size())
         return GS::UniString();
-    return st->entries[size_t(value) - 1];
+    return st->entries[size_t(item) - 1];
+}
+
+uint32_t UC257::GetItemFlags(int32_t item) const
+{
+    const hostdg::PopupItemInfo* info = InfoOf(State(), item);
+    return info != nullptr ? info->flags : 0;
+}
+
+int32_t UC257::GetItemValue(int32_t item) const
+{
+    const hostdg::PopupItemInfo* info = InfoOf(State(), item);
+    return info != nullptr ? info->value : 0;
+}
+
+DG::Icon UC257::GetItemSmallIcon(int32_t item) const
+{
+    const hostdg::PopupItemInfo* info = InfoOf(State(), item);
+    return info != nullptr ? info->smallIcon : DG::Icon();
+}
+
+DG::Icon UC257::GetItemLargeIcon(int32_t item) const
+{
+    const hostdg::PopupItemInfo* info = InfoOf(State(), item);
+    return info != nullptr ? info->largeIcon : DG::Icon();
 }
 
 RollDown::RollDown(const DG::Panel& panel, const DG::Rect& rect) : DG::UserControl(panel, rect, "rolldown")

@@ -10,18 +10,31 @@ namespace UC {
 
 // A popup whose items come from the host's UC257 data block: a 352-byte header (int32
 // 100, 1, item count, the rest zero), then 3488 bytes per item (UTF-16 text at 0, flags
-// at 3396, icon modules at 3400 and 3408, icon ids at 3448 and 3450, the value at 3466).
-// Values count from 1.
+// at 3396, icon modules at 3400 and 3408, small and large icon ids (16 bits) at 3448 and
+// 3450, the item's value at 3466). The popup's value is the chosen item, from 1.
 class UC257 : public DG::UserControl {
 public:
     static constexpr int32_t HeaderSize = 352;
     static constexpr int32_t ItemSize = 3488;
+    // Where an item keeps its data, from the item's start.
+    static constexpr int32_t ItemFlagsAt = 3396;
+    static constexpr int32_t ItemSmallModuleAt = 3400;
+    static constexpr int32_t ItemLargeModuleAt = 3408;
+    static constexpr int32_t ItemSmallIconAt = 3448;
+    static constexpr int32_t ItemLargeIconAt = 3450;
+    static constexpr int32_t ItemValueAt = 3466;
+    static constexpr int32_t ItemValue2At = 3468;
 
     using DG::UserControl::UserControl;
     // Takes the items of the block; a malformed block is reported and leaves the popup empty.
     void SetData(const void* data, int32_t reserved, int32_t size);
     int32_t GetItemCount() const;
-    GS::UniString GetItemText(int32_t value) const;
+    // Of the item at this position (from 1); empty, 0 or an empty icon past the items.
+    GS::UniString GetItemText(int32_t item) const;
+    uint32_t GetItemFlags(int32_t item) const;
+    int32_t GetItemValue(int32_t item) const;
+    DG::Icon GetItemSmallIcon(int32_t item) const;
+    DG::Icon GetItemLargeIcon(int32_t item) const;
 };
 
 // The header of a collapsible palette section, made at run time in a panel. Clicking it

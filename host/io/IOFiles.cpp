@@ -32,6 +32,7 @@ std::string& LastError()
 }
 
 int64_t g_writeBudget = -1;
+std::string g_lockedReal;  // the real path of the file held by "another program"
 
 // Windows-1252 code points of 0x80..0x9F (0 where the code page has none).
 const char32_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -72,6 +73,15 @@ std::string NormalisePrefix(const std::string& p)
 void SetError(const std::string& what, const std::string& path)
 {
     LastError() = what + ": " + path;
+}
+
+// True (with the error set) when the file is the one held by "another program".
+bool IsLocked(const std::string& real, const std::string& winPath, const char* what)
+{
+    if (g_lockedReal.empty() || real != g_lockedReal)
+        return false;
+    SetError(std::string("cannot ") + what + " (used by another program)", winPath);
+    return true;
 }
 
 std::vector<std::string> SplitComponents(const std::string& rest)
@@ -205,6 +215,8 @@ GSErrCode File::Open(const std::string& winPath, OpenMode mode)
     std::string real;
     if (GSErrCode err = ResolveOrFail(winPath, real))
         return err;
+    if (IsLocked(real, winPath, "open"))
+        return APIERR_GENERAL;
     const char* m = mode == OpenMode::Read ? "rb" : mode == OpenMode::WriteTruncate ? "wb" : mode == OpenMode::Append ? "ab" : "r+b";
     FILE* f = std::fopen(real.c_str(), m);
     if (f == nullptr) {
@@ -307,6 +319,8 @@ GSErrCode DeleteFile(const std::string& winPath)
     std::string real;
     if (GSErrCode err = ResolveOrFail(winPath, real))
         return err;
+    if (IsLocked(real, winPath, "delete"))
+        return APIERR_GENERAL;
     std::error_code ec;
     if (!fs::remove(real, ec)) {
         SetError(ec ? "cannot delete (" + ec.message() + ")" : std::string("no such file"), winPath);
@@ -322,6 +336,8 @@ GSErrCode RenameFile(const std::string& fromWinPath, const std::string& toWinPat
         return err;
     if (GSErrCode err = ResolveOrFail(toWinPath, to))
         return err;
+    if (IsLocked(from, fromWinPath, "rename") || IsLocked(to, toWinPath, "replace"))
+        return APIERR_GENERAL;
     std::error_code ec;
     fs::rename(from, to, ec);
     if (ec) {
@@ -338,6 +354,8 @@ GSErrCode CopyFile(const std::string& fromWinPath, const std::string& toWinPath)
         return err;
     if (GSErrCode err = ResolveOrFail(toWinPath, to))
         return err;
+    if (IsLocked(from, fromWinPath, "copy") || IsLocked(to, toWinPath, "copy"))
+        return APIERR_GENERAL;
     std::error_code ec;
     fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
     if (ec) {
@@ -472,5 +490,12 @@ std::string Utf8ToCp1252(const std::string& text)
 }
 
 void InjectWriteFailure(int64_t afterBytes) { g_writeBudget = afterBytes; }
+
+void InjectLockedFile(const std::string& winPath)
+{
+    g_lockedReal.clear();
+    if (!winPath.empty())
+        ResolvePath(winPath, g_lockedReal);
+}
 
 }  // namespace IO

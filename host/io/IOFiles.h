@@ -83,5 +83,8 @@ std::string Utf8ToCp1252(const std::string& text);
 // --- test hooks ---
 // Makes the next writes fail once this many more bytes have been written (-1: off).
 void InjectWriteFailure(int64_t afterBytes);
+// Opening or copying this file fails from now on, as while another program holds it locked
+// (an empty path: no file is locked).
+void InjectLockedFile(const std::string& winPath);
 
 }  // namespace IO

@@ -60,7 +60,7 @@ DG::Panel& CheckPanel(lua_State* L, int arg)
 {
     DG::Panel* p = nullptr;
     if (lua_type(L, arg) == LUA_TNUMBER) {
-        p = hostdg::FindOpenPanel(short(lua_tointeger(L, arg)));
+        p = hostdg::FindOpenPanel(int32_t(lua_tointeger(L, arg)));
         if (p == nullptr)
             luaL_error(L, "no open panel with resource id %d", int(lua_tointeger(L, arg)));
     } else {

@@ -403,8 +403,8 @@ int L_Menus(lua_State* L)
 int L_InvokeMenu(lua_State* L)
 {
     int32_t item = int32_t(luaL_optinteger(L, 1, 1));
-    int16_t menu = int16_t(luaL_optinteger(L, 2, 0));
-    GSErrCode err = HostUi::Get().InvokeMenu(menu, item);
+    lua_Integer menu = luaL_optinteger(L, 2, 0);
+    GSErrCode err = menu >= 0 && menu <= 0xFFFF ? HostUi::Get().InvokeMenu(uint16_t(menu), item) : APIERR_BADID;
     if (err == APIERR_BADID)
         return luaL_error(L, "invoke_menu: no such menu is registered");
     if (err == APIERR_MISSINGCODE)

@@ -4,9 +4,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 
 #include "ApiDialogs.h"
 #include "DGUnit.h"
+#include "DGState.h"
 #include "DialogTestSupport.h"
 #include "HostFixture.h"
 #include "Prompts.h"
@@ -23,6 +26,9 @@ protected:
         HostFixture::SetUp();
         hostapp::ResetPrompts();
         dgtest::RegisterResources();
+        // Tests may share a process: what an earlier test's palette did must not count here.
+        TestPalette::destroyed = false;
+        TestPalette::aliveAfterDispose = false;
         palette = new TestPalette();
         palette->BeginEventProcessing();
         palette->Show();
@@ -33,6 +39,7 @@ protected:
         if (!TestPalette::destroyed)
             delete palette;
         HostFixture::TearDown();
+        EXPECT_TRUE(hostdg::OpenPanels().empty()) << "a test left a panel open";
     }
 
     bool Has(const std::string& entry) const
@@ -191,26 +198,113 @@ TEST_F(DialogLibraryTest, HotKeysReachThePanelObserver)
 
 TEST_F(DialogLibraryTest, ExceptionEscapingAnObserverIsReportedAndTheLibraryGoesOn)
 {
-    palette->throwOnClick = true;
     struct Second : DG::ButtonItemObserver {
         int calls = 0;
         void ButtonClicked(const DG::ButtonClickEvent&) override { ++calls; }
     } second;
     palette->join.Attach(second);
+    struct Case {
+        const char* name;
+        bool TestPalette::*thrower;
+        const char* report;
+    } cases[] = {
+        {"a standard exception", &TestPalette::throwOnClick,
+         "std::runtime_error escaped ButtonClicked (palette 9100 \"Wox planks\", item 1): "
+         "CWoxJoinTool::OnCommand: no planks"},
+        {"an int", &TestPalette::throwIntOnClick,
+         "an exception of type int escaped ButtonClicked (palette 9100 \"Wox planks\", item 1)"},
+    };
+    int calls = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        palette->*c.thrower = true;
+        EXPECT_EQ(hostdg::PressItem(*palette, 1), "");
+        auto failures = hostdg::TakeFailures();
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0], c.report);
+        EXPECT_EQ(second.calls, ++calls) << "the other observers still hear of it";
 
-    EXPECT_EQ(hostdg::PressItem(*palette, 1), "");
-    auto failures = hostdg::TakeFailures();
-    ASSERT_EQ(failures.size(), 1u);
-    EXPECT_NE(failures[0].find("std::runtime_error escaped ButtonClicked (palette 9100 \"Wox planks\", item 1): "
-                               "CWoxJoinTool::OnCommand: no planks"),
-              std::string::npos)
-        << failures[0];
-    EXPECT_EQ(second.calls, 1);
+        palette->*c.thrower = false;
+        EXPECT_EQ(hostdg::PressItem(*palette, 1), "");
+        EXPECT_FALSE(hostdg::HasFailures());
+        EXPECT_EQ(second.calls, ++calls);
+    }
+}
 
-    palette->throwOnClick = false;
-    EXPECT_EQ(hostdg::PressItem(*palette, 1), "");
+TEST_F(DialogLibraryTest, TypedTextKeepsTheEditsMaximumLength)
+{
+    DG::TextEdit edit(*palette, 14);
+    struct Case {
+        const char* name;
+        int32_t maxLength;  // -1: as the resource gives it
+        const char* typed;
+        std::u16string kept;
+    } cases[] = {
+        {"the resource's limit", -1, "0123456789", u"01234"},
+        {"short enough", -1, "012", u"012"},
+        {"a limit set by the add-on", 3, "0123456789", u"012"},
+        {"no limit", 0, "0123456789", u"0123456789"},
+        {"no half character", 3, "ab\xF0\x9F\x98\x80", u"ab"},
+    };
+    EXPECT_EQ(edit.GetMaxLength(), 5);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.maxLength >= 0)
+            edit.SetMaxLength(c.maxLength);
+        EXPECT_EQ(hostdg::SetItemText(*palette, 14, c.typed), "");
+        EXPECT_EQ(edit.GetText().Str(), c.kept);
+    }
+}
+
+TEST_F(DialogLibraryTest, TabControlsMadeAtRunTime)
+{
+    const short before = palette->GetItemCount();
+    {
+        DG::SimpleTab upper(*palette, DG::Rect(0, 0, 100, 100));
+        DG::SimpleTab lower(*palette, DG::Rect(0, 100, 100, 200));
+        EXPECT_NE(upper.GetId(), lower.GetId());
+        EXPECT_GT(upper.GetId(), 14) << "after the resource's items";
+        EXPECT_EQ(upper.GetRect(), DG::Rect(0, 0, 100, 100));
+        EXPECT_EQ(upper.GetTabItemCount(), 0);
+        EXPECT_EQ(upper.GetSelectedItem(), 0);
+
+        // A page is switched as the element palette does it: the old tab item and page go,
+        // a new tab item gets the new page.
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            upper.AppendItem();
+            auto page = std::make_unique<DG::TabPage>(upper, 1, 0, dgtest::kPageRes);
+            upper.SelectItem(1);
+            EXPECT_EQ(upper.GetTabItemCount(), 1);
+            EXPECT_EQ(upper.GetSelectedItem(), 1);
+            const std::string text = hostdg::PanelText(*palette);
+            const std::string line = "  " + std::to_string(upper.GetId()) + " tabcontrol tab 1\n";
+            EXPECT_NE(text.find(line + "    tab page 9101 \"Join ends\""), std::string::npos) << text;
+            EXPECT_EQ(hostdg::PressItem(*page, 1), "") << "the page's items are the user's";
+            upper.DeleteItem(1);
+            page.reset();
+            EXPECT_EQ(upper.GetTabItemCount(), 0);
+            EXPECT_EQ(upper.GetSelectedItem(), 0);
+        }
+
+        // Tab items inserted and deleted around a page keep the page on its item.
+        lower.AppendItem();
+        lower.AppendItem();
+        DG::TabPage second(lower, 2, 0, dgtest::kPageRes);
+        lower.SelectItem(2);
+        lower.InsertItem(1);
+        EXPECT_EQ(second.State()->tabItem, 3);
+        EXPECT_EQ(lower.GetSelectedItem(), 3);
+        lower.DeleteItem(1);
+        EXPECT_EQ(second.State()->tabItem, 2);
+        EXPECT_EQ(lower.GetSelectedItem(), 2);
+        lower.DeleteItem(2);
+        EXPECT_EQ(second.State()->tabItem, 0) << "its tab item went";
+        EXPECT_EQ(lower.GetTabItemCount(), 1);
+        EXPECT_EQ(lower.GetSelectedItem(), 1);
+    }
+    EXPECT_EQ(palette->GetItemCount(), before) << "run-time tab controls leave with their objects";
     EXPECT_FALSE(hostdg::HasFailures());
-    EXPECT_EQ(second.calls, 2);
 }
 
 TEST_F(DialogLibraryTest, ObserverMayDestroyAnotherHandleOfTheItem)
@@ -310,6 +404,16 @@ TEST_F(DialogLibraryTest, MissingResourceIsReported)
     auto failures = hostdg::TakeFailures();
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0], "no dialog resource 4242 to build a panel from");
+}
+
+// The fixture leaves nothing behind when its tests share one process, as a test runner may
+// run them: the same tests run again here in one process of their own.
+TEST(DialogLibraryFixture, TestsShareAProcessWithoutLeftovers)
+{
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string out;
+    const int status = woxtest::RunProgram("'" + self + "' --gtest_filter='DialogLibraryTest.*' 2>&1", out);
+    EXPECT_EQ(status, 0) << out;
 }
 
 TEST(UniStringTest, ConversionsKeepTheNordicLetters)

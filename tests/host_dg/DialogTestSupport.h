@@ -49,7 +49,7 @@ inline void RegisterResources()
                  Res(7, "tabcontrol", "Tools"),    Res(8, "usercontrol"),
                  Res(9, "radio", "Left", 0, 0, 1), Res(10, "radio", "Right", 0, 0, 1),
                  Res(11, "splitbutton", "Delete|Delete all"), Res(13, "richedit"),
-                 Res(12, "boldstatic", "Pi\xe4lyst\xe4")};
+                 Res(12, "boldstatic", "Pi\xe4lyst\xe4"),   Res(14, "textedit", "", 0, 5)};
     GS::RegisterDialog(pal);
 
     GS::DialogResource page;
@@ -107,7 +107,8 @@ public:
 };
 
 // A palette as the add-on's tool palettes are: it observes itself and its items, refuses
-// the host's close (closing itself instead) and disposes of itself when closed.
+// the host's close (closing itself instead) and disposes of itself when closed. The static
+// flags describe the palette made last; a fixture resets them for every test.
 class TestPalette : public DG::Palette,
                     public DG::PanelObserver,
                     public DG::ButtonItemObserver,
@@ -168,6 +169,8 @@ public:
         log.push_back("join clicked");
         if (throwOnClick)
             throw std::runtime_error("CWoxJoinTool::OnCommand: no planks");
+        if (throwIntOnClick)
+            throw 42;
         if (!messageText.empty()) {
             int32_t pressed = 0;
             MessageBoxA(messageText.c_str(), "Woxbuilder", MB_YESNO | MB_ICONQUESTION, &pressed);
@@ -201,6 +204,7 @@ public:
     short alt3 = 0;
     bool closeItself = true;
     bool throwOnClick = false;
+    bool throwIntOnClick = false;
     bool openDialog = false;
     bool dialogAccepted = false;
     double dialogResult = -1;

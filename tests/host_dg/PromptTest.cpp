@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 
 #include "DialogTestSupport.h"
@@ -158,10 +156,22 @@ TEST_F(PromptTest, FileDialogsTakeTheQueuedPaths)
 
 TEST_F(PromptTest, ObserverExceptionFailsTheScenarioStep)
 {
-    palette->throwOnClick = true;
-    EXPECT_FALSE(Run("wox.press(9100, 1)"));
-    EXPECT_NE(scenario->Error().find("escaped ButtonClicked"), std::string::npos) << scenario->Error();
-    EXPECT_NE(scenario->Error().find("CWoxJoinTool::OnCommand: no planks"), std::string::npos);
+    struct Case {
+        bool TestPalette::*thrower;
+        const char* report;
+    } cases[] = {
+        {&TestPalette::throwOnClick, "std::runtime_error escaped ButtonClicked (palette 9100 \"Wox planks\", item 1): "
+                                     "CWoxJoinTool::OnCommand: no planks"},
+        {&TestPalette::throwIntOnClick, "an exception of type int escaped ButtonClicked (palette 9100 \"Wox planks\", item 1)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.report);
+        palette->*c.thrower = true;
+        EXPECT_FALSE(Run("wox.press(9100, 1)"));
+        EXPECT_NE(scenario->Error().find(c.report), std::string::npos) << scenario->Error();
+        palette->*c.thrower = false;
+        EXPECT_TRUE(Run("wox.press(9100, 1)")) << "the next step goes on: " << scenario->Error();
+    }
 }
 
 TEST_F(PromptTest, WaitCursorSeenByTheScenario)
@@ -181,16 +191,10 @@ TEST(PromptDriver, UnusedAnswerFailsTheRun)
     woxtest::WriteRealFile(dir + "/s.lua", "wox.answer_message('ok', 'Saved')\n");
     std::string cmd = std::string(WOXHOST_PATH) + " run " + dir + "/s.lua --addon " + WOX_MODULE_PATH + " --data " +
                       dir + " --out " + dir + "/out 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
     std::string out;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        out.append(buf.data(), n);
-    int status = pclose(p);
+    const int status = woxtest::RunProgram(cmd, out);
     std::filesystem::remove_all(dir);
-    EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+    EXPECT_EQ(status, 1) << out;
     EXPECT_NE(out.find("an answer to a message box was not used"), std::string::npos) << out;
 }
 

@@ -481,6 +481,57 @@ TEST_F(DataBlockStoreTest, DamagedFilesAreReported)
     EXPECT_EQ(store.Tags(), (std::vector<std::string>{"WXS1", "TB01"}));
 }
 
+TEST_F(DataBlockStoreTest, FileThatCannotBeOpenedIsDamagedNotMissing)
+{
+    woxtest::WriteRealFile(CfgReal(), FileBytes(StoreBytes(1, 0, kBlocks)));
+    IO::InjectLockedFile(kCfgPath);
+    DataBlockStore store;
+    bool damaged = false;
+    EXPECT_FALSE(store.ReadFile(kCfgPath.c_str(), &damaged));
+    EXPECT_TRUE(damaged);
+    EXPECT_EQ(store.BlockCount(), 0u);
+    IO::InjectLockedFile("");
+    EXPECT_TRUE(store.ReadFile(kCfgPath.c_str(), &damaged));
+    EXPECT_FALSE(damaged);
+}
+
+TEST_F(DataBlockStoreTest, RepeatedTagKeepsItsFirstCopy)
+{
+    DataBlockStore store;
+    store.SetBlock("TB01", 3, 1, "old");
+    store.SetChanged(false);
+    const std::string bytes =
+        StoreBytes(1, 0, {{"WXS1", "first", 1}, {"TB01", "parsed", 2}, {"WXS1", "second copy", 1}});
+    ASSERT_EQ(store.Parse(bytes.data(), int64_t(bytes.size()), GS_WIN_PLATFORM_SIGN, nullptr, nullptr), NoError);
+    EXPECT_EQ(store.Tags(), (std::vector<std::string>{"TB01", "WXS1"}));
+    EXPECT_EQ(Payload(store, "TB01"), "old") << "a tag the store holds keeps its block";
+    EXPECT_EQ(Payload(store, "WXS1"), "first");
+    EXPECT_TRUE(store.IsChanged()) << "to be written back with one copy";
+}
+
+TEST_F(DataBlockStoreTest, RepeatedRecordInTheFileOverThreeStarts)
+{
+    // The record written at unload is larger than the first copy, so it moves to the end of
+    // the list: behind the second copy, if that were still there.
+    woxtest::WriteRealFile(CfgReal(), FileBytes(StoreBytes(1, 0, {{"WXS1", "short", 0}, {"TB01", "tool", 1},
+                                                                  {"WXS1", std::string(40, 'o'), 0}})));
+    std::string expected = "short";
+    for (char start = '1'; start <= '3'; ++start) {
+        SCOPED_TRACE(start);
+        DataBlockStore store;
+        bool damaged = true;
+        ASSERT_TRUE(store.ReadFile(kCfgPath.c_str(), &damaged));
+        EXPECT_FALSE(damaged);
+        EXPECT_EQ(Payload(store, "WXS1"), expected);
+        expected = std::string(40, start);
+        store.SetBlock("WXS1", 40, 0, expected.data());
+        ASSERT_TRUE(store.WriteFile(kCfgPath.c_str()));
+        const std::string file = woxtest::ReadRealFile(CfgReal());
+        EXPECT_EQ(file.find("WXS1"), file.rfind("WXS1")) << "one copy is written";
+        EXPECT_NE(file.find("TB01"), std::string::npos);
+    }
+}
+
 TEST_F(DataBlockStoreTest, EmptyLastBlockIsNotReadAndNoDamage)
 {
     const std::string bytes = FileBytes(StoreBytes(1, 0, {{"WXS1", "abc", 1}, {"WXEU", "", 1}}));

@@ -10,9 +10,11 @@
 
 #include "AddOnLoader.h"
 #include "GSGuid.h"
+#include "GSRoot.h"
 #include "HostApp.h"
 #include "HostFixture.h"
 #include "HostUi.h"
+#include "IOFiles.h"
 #include "LibraryParts.h"
 #include "scripting/AddOnData.h"
 #include "shell/AddOnExports.h"
@@ -164,7 +166,8 @@ TEST_F(Lifecycle, LibPartIndexOfAMissingPartNamesIt)
     try {
         GetLibPartIndexX(WoxSettings().LogSubtype());
         FAIL() << "no log part is loaded";
-    } catch (const std::runtime_error& e) {
+    } catch (const vx::CAcadException& e) {
+        EXPECT_EQ(e.ErrCode(), APIERR_GENERAL);
         EXPECT_STREQ(e.what(), "Cannot find plank object (9277F2C2-B9EE-11D8-A788-000A9575B220) from loaded libraries. "
                                "Please add Woxbuilder library to loaded libraries.\n\nAPIERR_GENERAL");
     }
@@ -221,6 +224,23 @@ TEST_F(Lifecycle, DamagedConfigurationFileIsKeptAndReported)
     EXPECT_EQ(woxtest::ReadRealFile(CfgPath() + ".bad"), damaged) << "the damaged file survives the unload";
 }
 
+TEST_F(Lifecycle, ConfigurationFileThatCannotBeReadIsNotReplacedByDefaults)
+{
+    std::string wxs1(896, '\0');
+    std::memcpy(&wxs1[308], "Fin", 3);
+    WriteCfg(wxs1);
+    const std::string stored = woxtest::ReadRealFile(CfgPath());
+    IO::InjectLockedFile(kCfgWin);  // another program holds the file
+    Start();
+    EXPECT_EQ(CountReport("WoxbuilderMain.cfg is damaged and could not be kept"), 1);
+    EXPECT_EQ(WoxSettings().Prefs().langOverride[0], '\0') << "defaults apply";
+
+    IO::InjectLockedFile("");
+    ASSERT_EQ(mod_.Stop(), NoError);
+    EXPECT_EQ(woxtest::ReadRealFile(CfgPath()), stored) << "its records are not overwritten with defaults";
+    EXPECT_EQ(CountReport("is not written"), 1);
+}
+
 TEST_F(Lifecycle, DamagedFileThatCannotBeKeptIsNotOverwritten)
 {
     const std::string damaged = "this is not a configuration file";
@@ -231,6 +251,63 @@ TEST_F(Lifecycle, DamagedFileThatCannotBeKeptIsNotOverwritten)
     ASSERT_EQ(mod_.Stop(), NoError);
     EXPECT_EQ(woxtest::ReadRealFile(CfgPath()), damaged);
     EXPECT_EQ(CountReport("is not written"), 1);
+}
+
+// The blocks of a serialised store, without its 32-byte head.
+std::string StoreBlocks(const std::string& tag, const std::string& payload)
+{
+    DataBlockStore store;
+    store.SetBlock(tag.data(), int32_t(payload.size()), 0, payload.data());
+    GSHandle h = store.Serialize(nullptr);
+    std::string bytes(*h + 32, size_t(BMGetHandleSize(h)) - 32);
+    BMKillHandle(&h);
+    return bytes;
+}
+
+// Three starts of the host over one configuration folder, as a user runs them. The file
+// holds two "WXS1" records: the first, shorter one asks for German menus, the second one
+// behind it for Finnish ones. The record written at each unload must be the one read at the
+// next start.
+TEST(LifecycleRuns, RepeatedPreferenceRecordOverThreeStarts)
+{
+    char tmpl[] = "/tmp/woxstarts-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    std::filesystem::create_directories(dir + "/config");
+
+    std::string german(312, '\0'), finnish(896, '\0');
+    std::memcpy(&german[308], "Ger", 3);
+    std::memcpy(&finnish[308], "Fin", 3);
+    std::string store(32, '\0');
+    const int32_t format = 1;
+    std::memcpy(&store[0], &format, 4);
+    std::memcpy(&store[24], "cAcAdEd", 8);
+    store += StoreBlocks("WXS1", german) + StoreBlocks("WXS1", finnish);
+    std::string file(16, '\0');
+    const uint32_t magic = DataBlockStore::kFileMagic;
+    const int32_t platform = 22359, length = int32_t(store.size());
+    std::memcpy(&file[0], &magic, 4);
+    std::memcpy(&file[4], &platform, 4);
+    std::memcpy(&file[12], &length, 4);
+    woxtest::WriteRealFile(dir + "/config/WoxbuilderMain.cfg", file + store);
+
+    woxtest::WriteRealFile(dir + "/start.lua",
+                           "wox.start_addon()\n"
+                           "local prompt = wox.menus()[1].prompt\n"
+                           "wox.check(prompt == 'Woxbuilder Werkzeuge', 'the German menu: ' .. prompt)\n"
+                           "wox.quit()\n");
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        std::string out;
+        const int status = woxtest::RunProgram(std::string(WOXHOST_PATH) + " run " + dir + "/start.lua --addon " +
+                                                   WOX_MODULE_PATH + " --config " + dir + "/config --out " + dir +
+                                                   "/out 2>&1",
+                                               out);
+        EXPECT_EQ(status, 0) << out;
+    }
+    const std::string written = woxtest::ReadRealFile(dir + "/config/WoxbuilderMain.cfg");
+    EXPECT_EQ(written.find("WXS1"), written.rfind("WXS1")) << "one record is written back";
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "HostFixture.h"
 
 namespace {
 
@@ -17,17 +17,9 @@ struct ProbeResult {
 
 ProbeResult RunProbe(const std::string& args)
 {
-    std::string cmd = std::string(WOXHOST_PATH) + " probe --addon " + WOX_MODULE_PATH + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
     ProbeResult r{-1, {}};
-    if (p == nullptr)
-        return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.out.append(buf.data(), n);
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.exitCode =
+        woxtest::RunProgram(std::string(WOXHOST_PATH) + " probe --addon " + WOX_MODULE_PATH + " " + args + " 2>&1", r.out);
     return r;
 }
 

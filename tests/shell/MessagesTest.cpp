@@ -7,7 +7,9 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "ApiMemo.h"
 #include "ApiWindows.h"
 #include "DG.h"
 #include "DGHost.h"
@@ -230,6 +232,35 @@ TEST_F(MessagesTest, LoggingAfterTheUserClosedTheWindowOpensANewEmptyOne)
     EXPECT_TRUE(hostdg::TakeFailures().empty());
 }
 
+TEST_F(MessagesTest, AfterTheUnloadStepNoLineOpensTheWindowAgain)
+{
+    hostdg::EventScope scope;
+    LogPrintf("before\n");
+    ASSERT_NE(hostdg::FindOpenPanel(vx::CAcadLogWnd::kResId), nullptr);
+    CloseLogWindow(true);
+    const struct {
+        const char* name;
+        void (*log)();
+    } ways[] = {
+        {"a printf line", [] { LogPrintf("%s\n", "a printf line"); }},
+        {"an appended text", [] { AppendLog("an appended text\n"); }},
+        {"a line about an element", [] { WoxSettings().LogElemMessage(nullptr, "a line about an element"); }},
+        {"a line from a string", [] { WoxSettings().LogElemResPrintf(nullptr, 27); }},
+        {"opening the window", [] { OpenLogWindow("Woxbuilder notices"); }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.name);
+        w.log();
+        EXPECT_EQ(hostdg::FindOpenPanel(vx::CAcadLogWnd::kResId), nullptr);
+        EXPECT_EQ(vx::CAcadLogWnd::Current(), nullptr);
+    }
+    const auto& report = hostapp::HostUi::Get().ReportLines();
+    EXPECT_EQ(std::vector<std::string>(report.end() - 4, report.end()),
+              (std::vector<std::string>{"a printf line\n", "an appended text\n", "a line about an element\n",
+                                        "Woxbuilder notices\n"}))
+        << "the host's report still gets every line";
+}
+
 TEST_F(MessagesTest, ElementIdAndItemTexts)
 {
     auto& app = hostapp::Application::Get();
@@ -242,6 +273,13 @@ TEST_F(MessagesTest, ElementIdAndItemTexts)
     EXPECT_EQ(GetElemIdByGuid(elem, id), "P-\xC4" "01");
     elem.header.guid = APINULLGuid;
     EXPECT_EQ(GetElemIdByGuid(elem, id), "");
+
+    API_ElementMemo memo{};
+    id = "x";
+    EXPECT_EQ(GetMemoElemId(memo, id), "") << "a memo without an ID text";
+    memo.elemInfoString = new GS::UniString(u"P-\u00C401");
+    EXPECT_EQ(GetMemoElemId(memo, id), "P-\xC4" "01");
+    delete memo.elemInfoString;
 
     hostdg::EventScope scope;
     OpenLogWindow();

@@ -5,14 +5,20 @@
 
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
 #include <ostream>
 #include <string>
 
 #include "DG.h"
 #include "DGHost.h"
+#include "GSGuid.h"
+#include "HostApp.h"
+#include "HostEdits.h"
 #include "HostFixture.h"
 #include "HostUi.h"
+#include "LibraryParts.h"
+#include "shell/AcadException.h"
 #include "shell/AcadLogWnd.h"
 #include "shell/HostLookups.h"
 #include "shell/WoxEnv.h"
@@ -69,11 +75,18 @@ struct PlaneCase {
 
 void PrintTo(const PlaneCase& c, std::ostream* os) { *os << c.name; }
 
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
 const PlaneCase kPlaneCases[] = {
     {"NormalNeverPointsDown", {0, 0, -1, 2}, true, {0, 0, 1, -2}},
     {"LengthWithinTolerance", {0, 0, 1.0005, 1}, true, {0, 0, 1.0005, 1}},
     {"LengthOutsideTolerance", {0, 0, 1.002, 1}, false, {}},
     {"SlightlyDownIsKept", {1, 0, -0.00005, 0}, true, {1, 0, -0.00005, 0}},
+    {"NaNInTheNormal", {kNaN, 0, 1, 0}, false, {}},
+    {"InfiniteNormal", {0, kInf, 0, 0}, false, {}},
+    {"NaNConstant", {0, 0, 1, kNaN}, false, {}},
+    {"InfiniteConstant", {0, 0, 1, -kInf}, false, {}},
 };
 
 class WorkPlane : public WoxSettingsTest, public ::testing::WithParamInterface<PlaneCase> {};
@@ -82,17 +95,18 @@ TEST_P(WorkPlane, StoresOrRefuses)
 {
     const PlaneCase& c = GetParam();
     if (!c.accepted) {
-        EXPECT_THROW(
-            {
-                try {
-                    WoxSettings().SetWorkPlane(c.in);
-                } catch (const std::runtime_error& e) {
-                    EXPECT_STREQ(e.what(), "Bad plane - cannot set");
-                    throw;
-                }
-            },
-            std::runtime_error);
-        EXPECT_FALSE(WoxSettings().WorkPlaneOn());
+        const double before[4] = {0, 0, 1, -3};
+        WoxSettings().SetWorkPlane(before);
+        try {
+            WoxSettings().SetWorkPlane(c.in);
+            ADD_FAILURE() << "the plane was taken";
+        } catch (const vx::CAcadException& e) {
+            EXPECT_EQ(e.ErrCode(), APIERR_GENERAL);
+            EXPECT_STREQ(e.what(), "Bad plane - cannot set\n\nAPIERR_GENERAL");
+        }
+        ASSERT_TRUE(WoxSettings().WorkPlaneOn()) << "a refused plane leaves the one set";
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(WoxSettings().WorkPlane()[i], before[i]) << i;
         return;
     }
     WoxSettings().SetWorkPlane(c.in);
@@ -132,6 +146,68 @@ TEST_F(WoxSettingsTest, LogLineWithoutElementGetsALineBreak)
     const DG::Panel* wnd = hostdg::FindOpenPanel(vx::CAcadLogWnd::kResId);
     ASSERT_NE(wnd, nullptr);
     EXPECT_EQ(wnd->GetTitle().ToUTF8(), "Woxbuilder notices");
+}
+
+TEST_F(WoxSettingsTest, LogLineNamesTheElementItConcerns)
+{
+    auto& app = hostapp::Application::Get();
+    hostapp::LibraryPart part;
+    part.name = "Plank 45x95";
+    part.mainGuid = GS::NewGuid();
+    part.revisionGuid = GS::NewGuid();
+    hostapp::Library::Get().Clear();
+    hostapp::Library::Get().Add(part);
+
+    const API_Guid wall = app.AddElement(API_WallID, 2);
+    const API_Guid object = app.AddElement(API_ObjectID, 1);
+    hostapp::ElementRec& o = *app.FindElement(object);
+    o.libInd = 1;
+    o.libPartGuid = part.mainGuid;
+    o.geometry.points = {{1.25, -2.0004}};
+    o.idText = "P-7";
+    hostapp::SyncRecordFromGeometry(o);
+    const API_Guid unknownPart = app.AddElement(API_ObjectID);
+    const API_Guid gone = app.AddElement(API_SlabID);
+    app.FindElement(gone)->deleted = true;
+
+    const std::string g = GS::GuidToString(object), u = GS::GuidToString(unknownPart);
+    struct Case {
+        const char* name;
+        API_Guid guid;
+        std::string line;
+    } cases[] = {
+        {"wall", wall, "moved (ELEM TYPE=1 FLOOR=2)\n"},
+        {"object", object, "moved (OBJ TYPE=Plank 45x95 FLOOR=1 GUID=" + g + "ID=P-7 POSX=1.250 POSY=-2.000)\n"},
+        {"object of no loaded part", unknownPart, "moved (OBJ TYPE= FLOOR=0 GUID=" + u + "ID= POSX=0.000 POSY=0.000)\n"},
+        {"deleted element", gone, "moved\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WoxSettings().LogElemMessage(&c.guid, "moved");
+        EXPECT_EQ(hostapp::HostUi::Get().ReportLines().back(), c.line);
+    }
+}
+
+TEST_F(WoxSettingsTest, LogLineFromAResourceString)
+{
+    const API_Guid wall = hostapp::Application::Get().AddElement(API_WallID);
+    WoxSettings().LogElemResPrintf(&wall, 23, "{X}");
+    EXPECT_EQ(hostapp::HostUi::Get().ReportLines().back(),
+              "Cannot find plank object ({X}) from loaded libraries. Please add Woxbuilder library to loaded "
+              "libraries. (ELEM TYPE=1 FLOOR=0)\n");
+    EXPECT_EQ(WoxSettings().LogLineCount(), 1);
+}
+
+TEST_F(WoxSettingsTest, AttachObserverAsksTheHostToReportChanges)
+{
+    API_Element elem{};
+    elem.header.guid = hostapp::Application::Get().AddElement(API_ObjectID);
+    elem.header.typeID = API_ObjectID;
+    EXPECT_FALSE(hostapp::HostEdits::Get().IsObserved(elem.header.guid));
+    EXPECT_EQ(WoxSettings().AttachObserver(elem.header), NoError);
+    EXPECT_TRUE(hostapp::HostEdits::Get().IsObserved(elem.header.guid));
+    elem.header.guid = GS::NewGuid();
+    EXPECT_EQ(WoxSettings().AttachObserver(elem.header), APIERR_BADID) << "the host's answer";
 }
 
 TEST_F(WoxSettingsTest, GetOpEnvXHasNoEnvironment)

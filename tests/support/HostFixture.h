@@ -26,4 +26,8 @@ protected:
 std::string ReadRealFile(const std::string& path);
 void WriteRealFile(const std::string& path, const std::string& bytes);
 
+// Runs a shell command; its exit status (-1 when it could not be run) and its standard
+// output.
+int RunProgram(const std::string& command, std::string& output);
+
 }  // namespace woxtest

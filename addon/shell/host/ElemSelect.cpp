@@ -20,18 +20,8 @@ namespace vx {
 
 namespace {
 
-// A selection error is reported in the log with the error's name.
-void ReportSelectError(GSErrCode err, const char* what)
-{
-    const char* name = nullptr;
-    for (const auto& e : kApiErrorNames)
-        if (e.code == err)
-            name = e.name;
-    if (name != nullptr)
-        LogPrintf("%s\n\n%s", what, name);
-    else
-        LogPrintf("%s\n\n%08X", what, unsigned(err));
-}
+// The user asked to see the elements, so a failure to show them is told to the user.
+void ReportSelectError(GSErrCode err, const char* what) { ShowApiError(err, "%s", what); }
 
 bool ReadCurrentStory(int16_t& story)
 {

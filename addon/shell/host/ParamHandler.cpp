@@ -492,12 +492,18 @@ void CParamHandler::BuildIndex()
     });
 }
 
-bool CParamHandler::OpenElem(const API_Element& elem, bool editMode)
+void CParamHandler::ReleaseForOpen()
 {
+    // A discard handler's changes are never written, not even when it opens another element.
     if (discard_)
         FreeParams();
     else
         Close(nullptr, nullptr, true);
+}
+
+bool CParamHandler::OpenElem(const API_Element& elem, bool editMode)
+{
+    ReleaseForOpen();
     API_ElementMemo memo{};
     GSErrCode err = ACAPI_Element_GetMemo(&elem.header.guid, &memo, kMemoParamsAndInfo);
     if (err != NoError) {
@@ -528,7 +534,7 @@ bool CParamHandler::OpenElemByGuid(API_ElemTypeID type, const API_Guid& guid, bo
     if (err == NoError && type != API_ZombieElemID && elem.header.typeID != type)
         err = APIERR_BADINDEX;
     if (err != NoError) {
-        Close(nullptr, nullptr, true);
+        ReleaseForOpen();
         if (err != APIERR_DELETED)
             SetError(err, "OpenElem");
         return false;

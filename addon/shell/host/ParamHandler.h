@@ -163,6 +163,9 @@ public:
 
 private:
     void Reset();
+    // What an opening does with the parameters open before it: a discard handler drops them,
+    // any other closes them (writing back a handler in edit mode on an element).
+    void ReleaseForOpen();
     void TakeList(const API_ElementMemo& memo, bool owned);
     void BuildIndex();
     [[noreturn]] void ThrowMissing(const char* name);

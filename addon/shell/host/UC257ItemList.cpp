@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <string>
 #include <vector>
@@ -13,14 +14,6 @@
 
 namespace {
 
-// The host's item layout.
-constexpr int32_t kFlagsAt = 3396;
-constexpr int32_t kSmallModuleAt = 3400;
-constexpr int32_t kLargeModuleAt = 3408;
-constexpr int32_t kSmallIconAt = 3448;
-constexpr int32_t kLargeIconAt = 3450;
-constexpr int32_t kValueAt = 3466;
-constexpr int32_t kValue2At = 3468;
 constexpr int32_t kMaxTextUnits = 1024;
 
 constexpr uint32_t kAlways = 0x80000000u;
@@ -56,24 +49,26 @@ void UC257ItemList::Resize(int32_t count)
 {
     if (count < 0)
         count = 0;
-    int32_t wanted = count * kItemSize + kHeaderSize;
-    if (wanted != size_ || block_ == nullptr) {
-        auto* grown = static_cast<uint8_t*>(std::realloc(block_, size_t(wanted)));
+    // The popup takes the block's size as an int32, so a larger block cannot be had either.
+    const size_t wanted = size_t(count) * size_t(kItemSize) + size_t(kHeaderSize);
+    if (wanted > size_t(std::numeric_limits<int32_t>::max()))
+        throw BadAllocation();
+    if (int32_t(wanted) != size_ || block_ == nullptr) {
+        auto* grown = static_cast<uint8_t*>(std::realloc(block_, wanted));
         if (grown == nullptr)
             throw BadAllocation();
-        if (block_ == nullptr)
-            std::memset(grown, 0, kHeaderSize);
-        if (wanted > size_)
-            std::memset(grown + std::max(size_, 0), 0, size_t(wanted - std::max(size_, 0)));
+        const size_t old = block_ != nullptr ? size_t(size_) : 0;
+        if (wanted > old)
+            std::memset(grown + old, 0, wanted - old);
         block_ = grown;
-        size_ = wanted;
+        size_ = int32_t(wanted);
     }
     Put<int32_t>(block_, 100);
     Put<int32_t>(block_ + 4, 1);
     Put<int32_t>(block_ + 8, count);
 }
 
-void UC257ItemList::FillItem(int32_t index, const char16_t* text, int16_t iconId, int32_t itemFlags)
+void UC257ItemList::FillItem(int32_t index, const char16_t* text, uint16_t iconId, int32_t itemFlags)
 {
     uint8_t* item = block_ + kHeaderSize + int64_t(index) * kItemSize;
     std::memset(item, 0, kItemSize);
@@ -87,23 +82,25 @@ void UC257ItemList::FillItem(int32_t index, const char16_t* text, int16_t iconId
     }
     if (iconId != 0)
         flags |= kHasIcon;
-    Put<uint32_t>(item + kFlagsAt, flags);
-    Put<int16_t>(item + kValueAt, int16_t(index + 1));
-    Put<int16_t>(item + kValue2At, int16_t(index + 1));
+    Put<uint32_t>(item + UC::UC257::ItemFlagsAt, flags);
+    Put<int16_t>(item + UC::UC257::ItemValueAt, int16_t(index + 1));
+    Put<int16_t>(item + UC::UC257::ItemValue2At, int16_t(index + 1));
     if (listFlags_ & kSmallIcons) {
-        Put<int16_t>(item + kSmallIconAt, iconId);
-        Put<int64_t>(item + kSmallModuleAt, kOwnResModule);
+        Put<uint16_t>(item + UC::UC257::ItemSmallIconAt, iconId);
+        Put<int64_t>(item + UC::UC257::ItemSmallModuleAt, kOwnResModule);
     }
     if (listFlags_ & kLargeIcons) {
-        Put<int16_t>(item + kLargeIconAt, iconId);
-        Put<int64_t>(item + kLargeModuleAt, kOwnResModule);
+        Put<uint16_t>(item + UC::UC257::ItemLargeIconAt, iconId);
+        Put<int64_t>(item + UC::UC257::ItemLargeModuleAt, kOwnResModule);
     }
 }
 
-void UC257ItemList::SetItem(int32_t index, const char* text, int16_t iconId, int32_t itemFlags)
+void UC257ItemList::SetItem(int32_t index, const char* text, uint16_t iconId, int32_t itemFlags)
 {
     if (block_ == nullptr || index < 0)
         return;
+    if (index == std::numeric_limits<int32_t>::max())
+        throw BadAllocation();
     if (index >= Count())
         Resize(index + 1);
     std::u16string u;
@@ -117,7 +114,7 @@ void UC257ItemList::Apply(UC::UC257& popup)
     int32_t n = Count();
     for (int32_t i = 0; i < n; ++i) {
         uint32_t flags;
-        std::memcpy(&flags, block_ + kHeaderSize + int64_t(i) * kItemSize + kFlagsAt, sizeof flags);
+        std::memcpy(&flags, block_ + kHeaderSize + int64_t(i) * kItemSize + UC::UC257::ItemFlagsAt, sizeof flags);
         if (flags == 0)
             FillItem(i, u"Unintialized item!!!", 0, 0);
     }

@@ -20,11 +20,11 @@ public:
     UC257ItemList& operator=(const UC257ItemList&) = delete;
 
     // A block for n items (items already set are kept); std::bad_alloc "bad allocation"
-    // when it cannot be had.
+    // when it cannot be had, the list then as it was.
     void Resize(int32_t count);
     // Sets item i (from 0), growing the block when i is beyond it; a list without block is
     // left alone. The text is 8-bit (host code page) or null.
-    void SetItem(int32_t index, const char* text, int16_t iconId, int32_t itemFlags);
+    void SetItem(int32_t index, const char* text, uint16_t iconId, int32_t itemFlags);
     // Unset items become "Unintialized item!!!"; the popup gets the block and the range
     // 1..count.
     void Apply(UC::UC257& popup);
@@ -35,7 +35,7 @@ public:
     int32_t BlockSize() const { return size_; }
 
 private:
-    void FillItem(int32_t index, const char16_t* text, int16_t iconId, int32_t itemFlags);
+    void FillItem(int32_t index, const char16_t* text, uint16_t iconId, int32_t itemFlags);
 
     int32_t listFlags_;
     uint8_t* block_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #include "ApiAttributes.h"
@@ -11,6 +12,7 @@
 #include "shell/ApiForward.h"
 #include "shell/TextUtils.h"
 #include "shell/host/ElemList.h"
+#include "shell/host/HostUtils.h"
 #include "shell/host/LibPartGuidMap.h"
 #include "shell/host/ParamHandler.h"
 #include "shell/host/Stories.h"
@@ -204,28 +206,31 @@ char* CAcadForceOverSize::GetFailedPartsText(std::string& text) const
     return text.data();
 }
 
-double CAcadWallRelationHandler::StoryLevelX(int16_t story)
-{
-    API_StoryInfo info{};
-    struct Release {
-        API_StoryInfo& info;
-        ~Release()
-        {
-            GSHandle h = reinterpret_cast<GSHandle>(info.data);
-            BMKillHandle(&h);
-        }
-    } release{info};
-    return GetStoryTypeX(info, story).level;
-}
+namespace {
 
-void CAcadWallRelationHandler::AddWall(const API_WallType& wall)
+// The story information read from the host at once, freed on every exit.
+struct StoryInfoRead {
+    API_StoryInfo info{};
+    StoryInfoRead() { ACAPI_Environment(APIEnv_GetStorySettingsID, &info, nullptr, nullptr); }
+    ~StoryInfoRead() { DisposeStoryInfo(info); }
+    StoryInfoRead(const StoryInfoRead&) = delete;
+    StoryInfoRead& operator=(const StoryInfoRead&) = delete;
+};
+
+}  // namespace
+
+void CAcadWallRelationHandler::AddWall(const API_WallType& wall, API_StoryInfo* stories)
 {
-    if (!AcceptWall(wall))
+    if (!AcceptWall(wall, stories))
         return;
+    std::unique_ptr<StoryInfoRead> own;
+    if (stories == nullptr) {
+        own = std::make_unique<StoryInfoRead>();
+        stories = &own->info;
+    }
     WallEntry& e = walls_[wall.head.guid];
     e.line.Set({wall.begC.x, wall.begC.y}, {wall.endC.x, wall.endC.y});
-    double storyLevel = StoryLevelX(wall.head.floorInd);
-    e.bottom = wall.bottomOffset + storyLevel;
+    e.bottom = wall.bottomOffset + GetStoryTypeX(*stories, wall.head.floorInd).level;
     e.top = e.bottom + wall.height;
     e.story = wall.head.floorInd;
 }
@@ -233,12 +238,14 @@ void CAcadWallRelationHandler::AddWall(const API_WallType& wall)
 void CAcadWallRelationHandler::Rebuild()
 {
     walls_.clear();
+    // One read of the stories serves every wall of the project.
+    StoryInfoRead stories;
     CAcadFilterElemList list(false);
     list.Fill(API_WallID, 0, APIVarId_Generic);
     for (size_t i = 0; i < list.GetCount(); ++i) {
         API_Element elem;
         if (list.GetElem(i, elem) == NoError)
-            AddWall(elem.wall);
+            AddWall(elem.wall, &stories.info);
     }
     built_ = true;
 }

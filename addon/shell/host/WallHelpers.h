@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ApiStories.h"
 #include "ApiTypes.h"
 #include "geometry/Line2D.h"
 
@@ -76,16 +77,17 @@ public:
 
     CAcadWallRelationHandler() = default;
     virtual ~CAcadWallRelationHandler() = default;
-    virtual bool AcceptWall(const API_WallType&) { return true; }
+    // Whether the wall takes part; stories is the story information the caller read, or null.
+    virtual bool AcceptWall(const API_WallType&, const API_StoryInfo* /*stories*/) { return true; }
 
-    void AddWall(const API_WallType& wall);
+    // Enters the wall with its reference line and levels; the stories are read from the host
+    // when none are given. A wall on a missing story throws std::out_of_range
+    // "GetStoryTypeX(%d)".
+    void AddWall(const API_WallType& wall, API_StoryInfo* stories = nullptr);
+    // Every wall of the project, with the stories read once.
     void Rebuild();
     GSErrCode GetWallRelations(const API_Guid& wall, API_WallRelation& relation);
     void FilterWallRelations(API_WallRelation& relation);
-
-protected:
-    // The level of a story; throws std::out_of_range "GetStoryTypeX(%d)" for a missing one.
-    virtual double StoryLevelX(int16_t story);
 
 private:
     std::map<API_Guid, WallEntry> walls_;

@@ -24,8 +24,8 @@ constexpr short kTextItem = 5;
 constexpr short kListItem = 6;
 constexpr short kSettingHeader = 7;
 constexpr short kValueHeader = 8;
-constexpr short kCheckOnIcon = 253;
-constexpr short kCheckOffIcon = 252;
+constexpr int32_t kCheckOnIcon = 253;
+constexpr int32_t kCheckOffIcon = 252;
 
 const DlgItemAnchor kAnchors[] = {
     {kOkItem, DlgItemAnchors::kRight | DlgItemAnchors::kBottom, DlgItemAnchors::kRight | DlgItemAnchors::kBottom},
@@ -98,7 +98,7 @@ std::string KeyText(lua_State* L, int keyIndex)
 
 }  // namespace
 
-CAcadLuaOptDlg::CAcadLuaOptDlg(short resId)
+CAcadLuaOptDlg::CAcadLuaOptDlg(int32_t resId)
     : DG::ModalDialog(0, resId, 0),
       okButton_(*this, kOkItem),
       cancelButton_(*this, kCancelItem),

@@ -47,7 +47,7 @@ public:
         char value[256] = {};
     };
 
-    explicit CAcadLuaOptDlg(short resId);
+    explicit CAcadLuaOptDlg(int32_t resId);
     ~CAcadLuaOptDlg() override;
 
     void AttachLua(CLuaHandler& handler);

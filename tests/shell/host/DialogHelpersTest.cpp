@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
+#include <new>
 
 #include <stdexcept>
 #include <string>
@@ -141,11 +143,35 @@ TEST_F(DialogHelpersTest, UC257PopupsFromCsvAndItemLists)
     list.SetItem(3, "last", 0, 0);  // beyond the block: it grows
     EXPECT_EQ(list.Count(), 4);
     EXPECT_EQ(list.BlockSize(), 4 * 3488 + 352);
+    list.SetItem(2, "icon", 40000, 0x4);  // icon ids are 16-bit unsigned
     list.Apply(popup);
     EXPECT_EQ(popup.GetItemText(1).ToUTF8(), "\xC3\x85s");
     EXPECT_EQ(popup.GetItemText(2).ToUTF8(), "Unintialized item!!!");
     EXPECT_EQ(popup.GetItemText(4).ToUTF8(), "last");
     EXPECT_EQ(popup.GetMax(), 4);
+    // The popup keeps what the list gave each item.
+    struct Item {
+        int32_t item;
+        uint32_t flags;
+        int32_t icon;
+    } items[] = {{1, 0x80030000u, 7}, {2, 0x80010000u, 0}, {3, 0x80030004u, 40000}, {4, 0x80010000u, 0}};
+    for (const auto& i : items) {
+        SCOPED_TRACE(i.item);
+        EXPECT_EQ(popup.GetItemFlags(i.item), i.flags);
+        EXPECT_EQ(popup.GetItemSmallIcon(i.item).GetResourceId(), i.icon);
+        EXPECT_EQ(popup.GetItemLargeIcon(i.item).GetResourceId(), 0) << "the list has small icons only";
+        EXPECT_EQ(popup.GetItemValue(i.item), i.item);
+    }
+    EXPECT_NE(hostdg::PanelText(p).find("item 3 \"icon\" icon 40000\n"), std::string::npos);
+
+    // Refilled with fewer items, the popup answers its last item, not one past it.
+    popup.SetValue(4);
+    UC257ItemList shorter(0);
+    shorter.Resize(2);
+    shorter.SetItem(0, "x", 0, 0);
+    shorter.SetItem(1, "y", 0, 0);
+    shorter.Apply(popup);
+    EXPECT_EQ(popup.GetValue(), 2);
 
     UC257FillFromCsv("x,y,z", popup, 0);
     UC257SelectOrFirst(popup, 5, 3);
@@ -154,6 +180,27 @@ TEST_F(DialogHelpersTest, UC257PopupsFromCsvAndItemLists)
     EXPECT_EQ(popup.GetValue(), 3);
     p.EndEventProcessing();
     EXPECT_TRUE(hostdg::TakeFailures().empty());
+}
+
+TEST(UC257ItemListTest, BlockTooLargeForThePopupIsABadAllocation)
+{
+    UC257ItemList list;
+    list.Resize(2);
+    list.SetItem(1, "kept", 0, 0);
+    // 1231356 items wrap a 32-bit size round to 2784 bytes.
+    for (int32_t count : {700000, 1231356, std::numeric_limits<int32_t>::max()}) {
+        SCOPED_TRACE(count);
+        try {
+            list.Resize(count);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::bad_alloc& e) {
+            EXPECT_STREQ(e.what(), "bad allocation");
+        }
+        EXPECT_EQ(list.Count(), 2) << "the list stays as it was";
+        EXPECT_EQ(list.BlockSize(), 2 * 3488 + 352);
+    }
+    EXPECT_THROW(list.SetItem(std::numeric_limits<int32_t>::max(), "far", 0, 0), std::bad_alloc);
+    EXPECT_EQ(list.Count(), 2);
 }
 
 TEST_F(DialogHelpersTest, AnchoredItemsFollowTheRightEdge)

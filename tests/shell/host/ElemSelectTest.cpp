@@ -7,6 +7,7 @@
 #include "HostApp.h"
 #include "HostEdits.h"
 #include "HostFixture.h"
+#include "HostUi.h"
 #include "Prompts.h"
 #include "shell/ApiForward.h"
 #include "shell/host/ElemSelect.h"
@@ -137,6 +138,19 @@ TEST_F(ElemSelect, Zoom)
         EXPECT_EQ(HostEdits::Get().Redraws(), redraws + 1);
         EXPECT_TRUE(HostEdits::Get().Selection().empty());  // show only
     }
+}
+
+TEST_F(ElemSelect, SelectionErrorIsShownToTheUser)
+{
+    API_Element a = Slab(0, 0);
+    vx::CAcadElemSelect sel(kTexts, vx::kSelNoQuestions);
+    sel.AddElem(a);
+    HostEdits::Get().Delete({a.header.guid});  // the user deleted it meanwhile
+    hostapp::QueueMessageBoxAnswer(IDOK, "Selecting the elements failed.\n\nArchiCad error [APIERR_BADID]",
+                                   "selection error");
+    EXPECT_FALSE(sel.Run());
+    EXPECT_TRUE(hostapp::FinishPrompts().empty());
+    EXPECT_TRUE(hostapp::HostUi::Get().ReportLines().empty()) << "told to the user, not logged";
 }
 
 TEST_F(ElemSelect, ShowIn3DKeepsTheUsersSelection)

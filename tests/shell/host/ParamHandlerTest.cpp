@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -461,6 +462,42 @@ TEST_F(ParamHandlerTest, CloseWritesOnlyInEditMode)
         EXPECT_TRUE(d.Close());  // an explicit Close still writes
     }
     EXPECT_DOUBLE_EQ(HostParam(g, "iWidth").numbers[0], 0.8);
+}
+
+// Runs the calls as one host undoable command, where the host takes element edits.
+void InUndoStep(const std::function<void()>& calls)
+{
+    auto run = [](void* data) -> GSErrCode {
+        (*static_cast<const std::function<void()>*>(data))();
+        return NoError;
+    };
+    ASSERT_EQ(ACAPI_CallUndoableCommand("Woxbuilder", run, const_cast<std::function<void()>*>(&calls)), NoError);
+}
+
+TEST_F(ParamHandlerTest, FailedOpeningByGuidWritesOnlyWhatAnOrdinaryHandlerKeeps)
+{
+    struct Case {
+        const char* name;
+        bool discard;
+        double expected;
+    } cases[] = {
+        {"a discard handler drops its change", true, 0.1},
+        {"an ordinary handler writes its change back first", false, 0.7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const API_Guid g = Place();
+        InUndoStep([&] {
+            vx::CParamHandler h;
+            h.SetDiscard(c.discard);
+            ASSERT_TRUE(h.OpenElem(Fetch(g), true));
+            EXPECT_TRUE(h.SetNum("iWidth", 0.7));
+            EXPECT_FALSE(h.OpenElemByGuid(API_ObjectID, GS::NewGuid(), true));
+            EXPECT_EQ(h.GetOpenMode(), vx::kParamClosed);
+            EXPECT_EQ(h.GetErrCode(), APIERR_BADID);
+        });
+        EXPECT_DOUBLE_EQ(HostParam(g, "iWidth").numbers[0], c.expected);
+    }
 }
 
 TEST_F(ParamHandlerTest, CloseOfAGroupedElementSuspendsGroupsForTheWrite)

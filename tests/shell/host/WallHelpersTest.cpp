@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "ApiAttributes.h"
+#include "FuncTable.h"
 #include "GSGuid.h"
 #include "HostApp.h"
 #include "HostEdits.h"
 #include "HostFixture.h"
 #include "LibraryParts.h"
 #include "shell/AcadException.h"
+#include "shell/AddOnExports.h"
 #include "shell/ApiForward.h"
 #include "shell/host/ParamHandler.h"
 #include "shell/host/WallHelpers.h"
@@ -279,6 +281,59 @@ TEST_F(WallHelpers, RelationsRebuildForNewWallsAndFilterHiddenOnes)
     API_Guid none{};
     none.time_low = 77;
     EXPECT_EQ(rel.GetWallRelations(none, r), APIERR_BADINDEX);
+}
+
+// The host's environment operation, wrapped so that the story reads ('GSTO') are counted.
+using EnvironmentOp = GSErrCode (*)(uint32_t, void*, void*, void*);
+EnvironmentOp g_hostEnvironment = nullptr;
+int g_storyReads = 0;
+
+GSErrCode CountingEnvironment(uint32_t code, void* par1, void* par2, void* par3)
+{
+    if (code == APIEnv_GetStorySettingsID)
+        ++g_storyReads;
+    return g_hostEnvironment(code, par1, par2, par3);
+}
+
+TEST_F(WallHelpers, RelationsReadTheStoriesOncePerRebuild)
+{
+    ThreeMetreStories();
+    std::vector<API_Guid> walls;
+    for (int i = 0; i < 6; ++i)
+        walls.push_back(Wall(4.0 * i, 0, 4.0 * i + 4, 0, int16_t(i % 3)));
+
+    API_FuncTable table = Application::Get().FuncTable();
+    int slot = -1;
+    for (const auto& op : kApiHostOps)
+        if (std::string(op.name) == "ACAPI_Environment")
+            slot = op.slot;
+    ASSERT_GE(slot, 0);
+    g_hostEnvironment = reinterpret_cast<EnvironmentOp>(table.slots[slot]);
+    table.slots[slot] = reinterpret_cast<void*>(&CountingEnvironment);
+    SetImportedFuncAddrs(&table);
+
+    struct Handler : vx::CAcadWallRelationHandler {
+        int offered = 0, withStories = 0;
+        bool AcceptWall(const API_WallType& wall, const API_StoryInfo* stories) override
+        {
+            ++offered;
+            withStories += stories != nullptr && stories->data != nullptr;
+            return wall.head.floorInd != 2;  // the second floor takes no part
+        }
+    } rel;
+    API_WallRelation r;
+    ASSERT_EQ(rel.GetWallRelations(walls[0], r), NoError);
+    ACAPI_DisposeWallRelationHdls(&r);
+    EXPECT_EQ(g_storyReads, 1) << "one read for the whole rebuild";
+    EXPECT_EQ(rel.offered, 6);
+    EXPECT_EQ(rel.withStories, 6) << "every wall is offered with the stories read";
+    EXPECT_EQ(rel.GetWallRelations(walls[2], r), APIERR_BADINDEX) << "refused by AcceptWall";
+    EXPECT_EQ(g_storyReads, 2) << "a missing wall rebuilds once";
+
+    // A wall added on its own reads the stories itself.
+    rel.AddWall(Rec(walls[1]));
+    EXPECT_EQ(g_storyReads, 3);
+    SetImportedFuncAddrs(&Application::Get().FuncTable());
 }
 
 TEST_F(WallHelpers, WallOnAMissingStoryIsNamed)
