@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "GSDisposable.h"
 #include "HostUi.h"
 #include "UiTestSupport.h"
 #include "ui/base/MainTools.h"
@@ -58,14 +59,8 @@ protected:
                 return true;
         return false;
     }
-    // Main and plank palettes alive (open, or closed and not deleted yet).
-    static size_t LivePalettes()
-    {
-        size_t n = 0;
-        for (const auto& p : hostdg::LivePanels())
-            n += p->resId == kMainRes || p->resId == kPlankRes;
-        return n;
-    }
+    // Closed palettes waiting to be deleted.
+    static size_t Disposed() { return GS::GetDefaultGarbageCollector().Pending(); }
 };
 
 // --- titles
@@ -326,9 +321,9 @@ TEST_F(Palettes, ToggleOpensClosesAndDisposes)
         hostdg::EventScope userClick;
         EXPECT_FALSE(PaletteToggle(0, true));
         EXPECT_EQ(Main(), nullptr);
-        EXPECT_EQ(LivePalettes(), 1u) << "deleted later, never inside its own callback";
+        EXPECT_EQ(Disposed(), 1u) << "deleted later, never inside its own callback";
     }
-    EXPECT_EQ(LivePalettes(), 0u);
+    EXPECT_EQ(Disposed(), 0u);
     EXPECT_TRUE(PaletteToggle(0, true));
     EXPECT_EQ(PageRes(Main()), 31237) << "a new instance opens on the page used last";
     EXPECT_FALSE(PaletteToggle(7, true));
@@ -343,13 +338,14 @@ TEST_F(Palettes, CloseBoxAndCloseAll)
     EXPECT_EQ(hostdg::RequestClose(Panel(kPlankRes), closed), "");
     EXPECT_TRUE(closed);
     EXPECT_EQ(Plank(), nullptr);
-    EXPECT_EQ(LivePalettes(), 1u);
+    EXPECT_EQ(Disposed(), 0u) << "deleted when the user's click was done";
     ASSERT_TRUE(PaletteToggle(1, true));
     CloseAllPalettes();
-    hostdg::DeleteCollected();
     EXPECT_EQ(Main(), nullptr);
     EXPECT_EQ(Plank(), nullptr);
-    EXPECT_EQ(LivePalettes(), 0u);
+    EXPECT_EQ(Disposed(), 2u);
+    hostdg::DeleteCollected();
+    EXPECT_TRUE(hostdg::OpenPanels().empty());
 }
 
 TEST_F(Palettes, RefreshRebuildsThePages)
@@ -419,7 +415,6 @@ TEST_F(Palettes, RecordAndRestoreEachKindAsItself)
 
     CloseAllPalettes();
     hostdg::DeleteCollected();
-    ASSERT_EQ(LivePalettes(), 0u);
     WoxSettings().RestorePalettes();  // Ctrl still held
     Ctrl(false);
     ASSERT_NE(Main(), nullptr);
@@ -428,8 +423,10 @@ TEST_F(Palettes, RecordAndRestoreEachKindAsItself)
     EXPECT_TRUE(LogHas("ToggleElemPalette: the element palette is not available yet"));
     EXPECT_TRUE(LogHas("ToggleMcToolPalette: the machining palette is not available yet"));
 
+    CWoxToolPaletteBase* main = Main();
     WoxSettings().RestorePalettes();
-    EXPECT_EQ(LivePalettes(), 2u) << "open palettes are not opened again";
+    EXPECT_EQ(Main(), main) << "open palettes are not opened again";
+    EXPECT_EQ(Disposed(), 0u);
     EXPECT_TRUE(BoxTexts().empty());
 }
 

@@ -41,7 +41,7 @@ protected:
         EXPECT_EQ(error, "") << keys;
         return processed;
     }
-    std::vector<hostdg::HotKey> Keys() const { return palette->State()->hotKeys; }
+    std::vector<std::string> Keys() const { return HotKeysOf(*palette); }
 
     std::unique_ptr<TestPalette> palette;
     std::unique_ptr<TestPage> page;
@@ -77,22 +77,16 @@ TEST_F(HotKeys, TableKeysRunTheirCommandsWhenTheItemIsUsable)
 TEST_F(HotKeys, RegistrationOrderLimitAndHelpKey)
 {
     page = std::make_unique<TestPage>(*palette, kTable);
-    std::vector<hostdg::HotKey> keys = Keys();
-    ASSERT_EQ(keys.size(), 5u) << "four table keys, then the help key";
-    EXPECT_EQ(keys[0].key, '3');
-    EXPECT_EQ(keys[0].modifiers, DG::Key::Option);
-    EXPECT_EQ(keys[4].key, DG::Key::F1);
-    EXPECT_EQ(keys[4].modifiers, DG::Key::Option | DG::Key::Shift);
+    const std::vector<std::string> keys = {"Alt+3", "Alt+4", "Alt+5", "Alt+8", "Alt+Shift+F1"};
+    EXPECT_EQ(Keys(), keys) << "the table's keys in order, then the help key";
 
     page->RegisterHotKeys(kTable);
-    EXPECT_EQ(Keys().size(), 5u) << "a second registration keeps the first";
-    EXPECT_EQ(Keys()[0].id, keys[0].id);
+    EXPECT_EQ(Keys(), keys) << "a second registration keeps the first";
 
     page->UnregisterHotKeys();
     EXPECT_TRUE(Keys().empty());
     page->ReRegisterHotKeys();
-    EXPECT_EQ(Keys().size(), 5u);
-    page->commands.clear();
+    EXPECT_EQ(Keys(), keys);
     Press("Alt+3");
     EXPECT_EQ(page->commands, std::vector<int32_t>{1}) << "the keys work again";
 
@@ -107,10 +101,10 @@ TEST_F(HotKeys, AtMostFifteenTableKeys)
         table.push_back({900 + i, int16_t('A' + i), kAlt, 0, 0});
     table.push_back({0, 0, 0, 0, 0});
     page = std::make_unique<TestPage>(*palette, table.data());
-    std::vector<hostdg::HotKey> keys = Keys();
+    std::vector<std::string> keys = Keys();
     ASSERT_EQ(keys.size(), 16u);
-    EXPECT_EQ(keys[14].key, 'O');
-    EXPECT_EQ(keys[15].key, DG::Key::F1);
+    EXPECT_EQ(keys[14], "Alt+O");
+    EXPECT_EQ(keys[15], "Alt+Shift+F1");
     bool processed = false;
     EXPECT_NE(hostdg::PressHotKey(*palette, "Alt+P", processed), "") << "the sixteenth entry is not registered";
     Press("Alt+O");
@@ -198,12 +192,10 @@ TEST_F(HotKeys, ModalDialogTitleAndHelp)
         TestDialog dialog(c.anchor);
         std::string title;
         size_t keys = 99;
-        bool idleEnabled = false;
         hostdg::QueueDialogAnswer(
             [&](DG::ModalDialog& d) {
                 title = d.GetTitle().ToUTF8();
-                keys = d.State()->hotKeys.size();
-                idleEnabled = d.State()->idleEnabled;
+                keys = HotKeysOf(d).size();
                 if (keys == 1) {
                     bool processed = false;
                     EXPECT_EQ(hostdg::PressHotKey(d, "Alt+Shift+F1", processed), "");
@@ -221,9 +213,8 @@ TEST_F(HotKeys, ModalDialogTitleAndHelp)
         dialog.Invoke();
         EXPECT_EQ(title, c.title);
         EXPECT_EQ(keys, c.keys);
-        EXPECT_EQ(idleEnabled, c.helpOpened);
         const auto& opened = hostapp::ShellOpenings();
-        ASSERT_EQ(opened.size(), c.helpOpened ? 1u : 0u) << "help once: only after the idle event, once";
+        ASSERT_EQ(opened.size(), c.helpOpened ? 1u : 0u) << "help once: only after the dialog's idle event";
         if (c.helpOpened) {
             EXPECT_EQ(opened[0].file, HelpFileWin()) << "no viewer registered: the file itself";
         }

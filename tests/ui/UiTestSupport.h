@@ -12,7 +12,6 @@
 #include "ApiWindows.h"
 #include "DG.h"
 #include "DGHost.h"
-#include "DGState.h"
 #include "GSResources.h"
 #include "HostFixture.h"
 #include "Prompts.h"
@@ -150,6 +149,25 @@ public:
 
 // The text of an item as the user sees it (8-bit).
 inline std::string ItemText(const DG::Item& item) { return item.GetText().ToCP1252(); }
+
+// The hot keys registered on a panel, in registration order ("Alt+3", "Alt+Shift+F1").
+inline std::vector<std::string> HotKeysOf(const DG::Panel& panel)
+{
+    std::vector<std::string> keys;
+    std::string text = hostdg::PanelText(panel);
+    size_t at = text.find("hot keys");
+    if (at == std::string::npos)
+        return keys;
+    at = text.find(':', at) + 1;
+    std::string line = text.substr(at, text.find('\n', at) - at);
+    size_t b = 0;
+    while ((b = line.find_first_not_of(' ', b)) != std::string::npos) {
+        size_t e = line.find(' ', b);
+        keys.push_back(line.substr(b, e == std::string::npos ? std::string::npos : e - b));
+        b = e;
+    }
+    return keys;
+}
 
 // A fresh host, the add-on's resources and configuration record, the preference record
 // zeroed; at the end every palette is closed and deleted, and nothing may have escaped into
