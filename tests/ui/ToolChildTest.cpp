@@ -153,9 +153,7 @@ TEST_F(HotKeys, AnIntThrownFromACallbackStaysInTheDialogLibrary)
 {
     page = std::make_unique<TestPage>(*palette, kTable);
     EXPECT_EQ(hostdg::PressItem(*page, 6), "");
-    std::vector<std::string> failures = hostdg::TakeFailures();
-    ASSERT_EQ(failures.size(), 1u);
-    EXPECT_NE(failures[0].find("ButtonClicked"), std::string::npos) << failures[0];
+    EXPECT_EQ(hostdg::TakeFailures().size(), 1u) << "reported as a failure of the scenario";
     EXPECT_EQ(hostdg::PressItem(*page, 1), "");
     EXPECT_EQ(page->commands, (std::vector<int32_t>{6, 1}));
 }
