@@ -1,5 +1,6 @@
 #include "WoxSettings.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -149,28 +150,42 @@ const char* CWoxSettings::ReadPref(const char tag[4], const DataBlockHeader** he
     return prefStore_.Find(tag, header);
 }
 
+namespace {
+
+// The palette kinds in the order they are recorded and reopened, with their open flags.
+std::vector<std::pair<int32_t, uint8_t*>> PaletteFlags(CWoxPrefsRecord& prefs)
+{
+    return {{0, &prefs.mainPaletteOpen},  {1, &prefs.plankPaletteOpen},      {2, &prefs.elemPaletteOpen},
+            {4, &prefs.trussPaletteOpen}, {3, &prefs.coverPaletteOpen},      {5, &prefs.foundationPaletteOpen},
+            {6, &prefs.mcPaletteOpen}};
+}
+
+}  // namespace
+
+// Each kind is asked for itself (a held Ctrl key does not turn the plank palette into the
+// machining palette here). A kind whose palette is not built keeps the flag recorded when
+// it was, so that it reopens once it exists again.
 void CWoxSettings::StorePaletteFlags()
 {
-    prefs_.mainPaletteOpen = !PaletteToggle(0, false);
-    prefs_.plankPaletteOpen = !PaletteToggle(1, false);
-    prefs_.elemPaletteOpen = !PaletteToggle(2, false);
-    prefs_.coverPaletteOpen = !PaletteToggle(3, false);
-    prefs_.trussPaletteOpen = !PaletteToggle(4, false);
-    prefs_.foundationPaletteOpen = !PaletteToggle(5, false);
-    prefs_.mcPaletteOpen = !PaletteToggle(6, false);
+    for (const auto& [palette, flag] : PaletteFlags(prefs_))
+        if (PaletteKindAvailable(palette))
+            *flag = PaletteToggleKind(palette, false) ? 0 : 1;
     prefStore_.SetBlock(kPrefsTag, int32_t(sizeof prefs_), 0, &prefs_);
 }
 
+// A palette that cannot be reopened is named in the log; the others still open.
 void CWoxSettings::RestorePalettes()
 {
-    const std::pair<int32_t, uint8_t> palettes[] = {
-        {0, prefs_.mainPaletteOpen},  {1, prefs_.plankPaletteOpen},      {2, prefs_.elemPaletteOpen},
-        {4, prefs_.trussPaletteOpen}, {3, prefs_.coverPaletteOpen},      {5, prefs_.foundationPaletteOpen},
-        {6, prefs_.mcPaletteOpen},
-    };
-    for (const auto& [palette, open] : palettes)
-        if (open != 0 && PaletteToggle(palette, false))
-            PaletteToggle(palette, true);
+    for (const auto& [palette, flag] : PaletteFlags(prefs_)) {
+        if (*flag == 0)
+            continue;
+        try {
+            if (PaletteToggleKind(palette, false))
+                PaletteToggleKind(palette, true);
+        } catch (const std::exception& e) {
+            LogElemPrintf(nullptr, "%s", e.what());
+        }
+    }
 }
 
 void CWoxSettings::SetAutoUpdateOff(bool on)
@@ -255,9 +270,35 @@ char* CWoxSettings::GetHelpKeyText(char* buffer, size_t size) const
     return buffer;
 }
 
-void CWoxSettings::OpenHelp(const char*)
+void CWoxSettings::OpenHelp(const char* destination)
 {
-    throw std::runtime_error("CWoxSettings::OpenHelp: the help viewer is not available");
+    char name[64];
+    GetResString(name, sizeof name, 57);
+    char folder[kWinMaxPath + 1];
+    GetAddOnPath(folder, sizeof folder, false);
+    std::string path = std::string(folder) + name;
+    if (destination != nullptr) {
+        // The viewer registered for the help file is started at the named destination;
+        // Acrobat's viewers also want "/n" to open a new window.
+        std::string dir = folder;
+        if (!dir.empty() && dir.back() == '\\')
+            dir.pop_back();
+        char program[kWinMaxPath + 1] = "";
+        intptr_t found = 0;
+        if (FindExecutableA(path.c_str(), dir.c_str(), program, &found) == NoError && found > 32) {
+            std::string viewer = program;
+            for (char& c : viewer)
+                c = char(std::tolower(static_cast<unsigned char>(c)));
+            std::string args = std::string("/A nameddest=") + destination + " " +
+                               (viewer.find("acro") != std::string::npos ? "/n " : "") + "\"" + path + "\"";
+            intptr_t started = 0;
+            if (ShellExecuteA("open", viewer.c_str(), args.c_str(), nullptr, SW_SHOWNORMAL, &started) == NoError &&
+                started > 32)
+                return;
+        }
+    }
+    if (!ShellOpen(path.c_str()))
+        ErrorBox("%s", path.c_str());
 }
 
 std::string CWoxSettings::FormatLengthText(double value)

@@ -95,7 +95,7 @@ public:
     const char* ReadPref(const char tag[4], const DataBlockHeader** header, int32_t flags) const;
     // Records which palettes are open and writes the record as "WXS1".
     void StorePaletteFlags();
-    // Reopens the palettes whose open flag is set.
+    // Reopens the palettes whose open flag is set and which are closed.
     void RestorePalettes();
     void SetAutoUpdateOff(bool on);
     // After the preferences dialog replaced the record; `previous` is the record before.
@@ -118,6 +118,9 @@ public:
     std::string FormatResStdString(int32_t index, ...) const;
     std::string GetUndoName() const { return GetResStdString(1); }
     char* GetHelpKeyText(char* buffer, size_t size) const;
+    // Opens the help file (string 57, in the add-on's folder): with a named destination in
+    // the viewer registered for it, at that destination; else, or when the viewer does not
+    // start, the file with its program; when that fails too, an error box names the file.
     void OpenHelp(const char* destination);
     std::string FormatLengthText(double value);
 

@@ -1,7 +1,8 @@
 -- The example house: the host starts the add-on, opens the house project, lets the add-on
--- finish its start-up work, uses its menu item, saves the project and quits. The add-on
--- keeps its preferences in "WoxbuilderMain.cfg" in the configuration folder; a second run
--- with the same folder reads them back.
+-- finish its start-up work, opens the main palette with the add-on's menu item, saves the
+-- project and quits. The add-on keeps its preferences (and which palettes were open) in
+-- "WoxbuilderMain.cfg" in the configuration folder; a second run with the same folder reads
+-- them back.
 
 local cfg = wox.config_dir() .. "/WoxbuilderMain.cfg"
 
@@ -39,7 +40,20 @@ for _, guid in ipairs(wox.elements()) do
 end
 
 wox.project_event("input_finished")  -- the add-on's start-up work after opening
-wox.invoke_menu()                    -- the one menu item: the main palette
+
+-- The one menu item toggles the main palette; a second run opens it by itself when it was
+-- open at the last quit (the open palettes are kept in the configuration file).
+local function main_palette_open()
+  for _, p in ipairs(wox.panels()) do
+    if p.resource == 31235 then return true end
+  end
+  return false
+end
+if not main_palette_open() then
+  wox.invoke_menu()
+end
+wox.check(main_palette_open(), "the main palette is open")
+wox.print_panel(31235)
 wox.save_project("house-saved.json")
 wox.quit()                           -- the add-on writes its configuration file here
 

@@ -50,3 +50,4 @@ struct WIN_BrowseInfo {
 // ShellExecuteA: the show command of a normal window; an answer above 32 is success.
 constexpr int32_t SW_SHOWNORMAL = 1;
 constexpr intptr_t SE_ERR_FNF = 2;
+constexpr intptr_t SE_ERR_NOASSOC = 31;

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "ApiWinServices.h"
+#include "DGHost.h"
 #include "HostApp.h"
 #include "HostOpsImpl.h"
 #include "HostPaths.h"
@@ -55,6 +56,8 @@ GSErrCode HostUi::InvokeMenu(uint16_t menuId, int32_t itemIndex)
         API_MenuParams params{};
         params.menuResID = m.menuStrResID;
         params.itemIndex = itemIndex;
+        // Palettes the command closed are deleted once it has returned.
+        hostdg::EventScope scope;
         return m.handler(&params);
     }
     return APIERR_BADID;
@@ -73,6 +76,7 @@ bool HostUi::DeliverProjectEvent(int32_t code, int32_t param, GSErrCode* answer)
         quitDelivered_ = true;
     if (projectHandler_ == nullptr || (projectMask_ & code) == 0)
         return false;
+    hostdg::EventScope scope;
     GSErrCode err = projectHandler_(code, param);
     if (answer != nullptr)
         *answer = err;

@@ -1,6 +1,7 @@
 #pragma once
 // What the add-on asked of the shell and of the interactive input: files and addresses
-// opened with their programs, rubber lines drawn. The scenario and the tests read them.
+// opened with their programs, programs started, rubber lines drawn, inputs cancelled. The
+// scenario and the tests read them, and set which program opens which file type.
 
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@ namespace hostapp {
 struct ShellOpening {
     std::string verb;
     std::string file;
+    std::string parameters;
     std::string directory;
     int32_t show = 0;
     bool opened = false;
@@ -19,6 +21,13 @@ struct ShellOpening {
 
 const std::vector<ShellOpening>& ShellOpenings();
 const std::vector<API_RubberLineType>& RubberLines();
+// How often the add-on cancelled the interactive input ('INCA').
+int32_t InputCancels();
+// Associates a file type (".pdf"; the case does not matter) with a program (Windows-form
+// path; empty removes the association). A present program counts as installed: starting it
+// is recorded as a success (it is never run); one that is not present fails to start, as a
+// program that was uninstalled after its association was registered.
+void SetFileProgram(const std::string& extension, const std::string& program, bool present = true);
 void ResetShellServices();
 
 }  // namespace hostapp

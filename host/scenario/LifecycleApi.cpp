@@ -8,6 +8,7 @@
 #include <string>
 
 #include "AddOnLoader.h"
+#include "DialogScenario.h"
 #include "ApiNotify.h"
 #include "GSGuid.h"
 #include "GSResources.h"
@@ -356,6 +357,7 @@ int L_ProjectEvent(lua_State* L)
 {
     int32_t code = EventCode(L, 1);
     lua_pushboolean(L, HostUi::Get().DeliverProjectEvent(code, int32_t(luaL_optinteger(L, 2, 0))));
+    RaisePromptFailures(L);
     return 1;
 }
 
@@ -363,13 +365,14 @@ int L_SetWindow(lua_State* L)
 {
     HostUi::Get().SetCurrentWindowType(int32_t(luaL_checkinteger(L, 1)));
     HostUi::Get().DeliverProjectEvent(APINotify_ChangeWindow, 0);
+    RaisePromptFailures(L);
     return 0;
 }
 
 int L_Quit(lua_State* L)
 {
-    (void)L;
     HostUi::Get().DeliverProjectEvent(APINotify_Quit, 0);
+    RaisePromptFailures(L);
     return 0;
 }
 
@@ -409,6 +412,7 @@ int L_InvokeMenu(lua_State* L)
         return luaL_error(L, "invoke_menu: no such menu is registered");
     if (err == APIERR_MISSINGCODE)
         return luaL_error(L, "invoke_menu: the menu has no handler");
+    RaisePromptFailures(L);
     lua_pushinteger(L, err);
     return 1;
 }

@@ -101,20 +101,37 @@ int L_SetReferenceLevels(lua_State* L)
     return 0;
 }
 
-// wox.shell_opened(): the files and addresses the add-on asked the shell to open, in order.
+// wox.shell_opened(): the files, addresses and programs the add-on asked the shell to open
+// or start, in order.
 int L_ShellOpened(lua_State* L)
 {
     const auto& list = hostapp::ShellOpenings();
     lua_createtable(L, int(list.size()), 0);
     for (size_t i = 0; i < list.size(); ++i) {
-        lua_createtable(L, 0, 2);
+        lua_createtable(L, 0, 4);
         lua_pushstring(L, list[i].file.c_str());
         lua_setfield(L, -2, "file");
+        lua_pushstring(L, list[i].parameters.c_str());
+        lua_setfield(L, -2, "parameters");
+        lua_pushstring(L, list[i].directory.c_str());
+        lua_setfield(L, -2, "directory");
         lua_pushboolean(L, list[i].opened);
         lua_setfield(L, -2, "opened");
         lua_rawseti(L, -2, int(i + 1));
     }
     return 1;
+}
+
+// wox.set_file_program(extension, program [, present]): the program associated with a file
+// type (nil removes the association); present = false: the association names a program
+// that is not installed.
+int L_SetFileProgram(lua_State* L)
+{
+    const char* ext = luaL_checkstring(L, 1);
+    const char* program = luaL_optstring(L, 2, "");
+    bool present = lua_isnoneornil(L, 3) || lua_toboolean(L, 3) != 0;
+    hostapp::SetFileProgram(ext, program, present);
+    return 0;
 }
 
 const bool registered = [] {
@@ -126,6 +143,8 @@ const bool registered = [] {
         lua_setfield(L, -2, "set_reference_levels");
         lua_pushcfunction(L, L_ShellOpened);
         lua_setfield(L, -2, "shell_opened");
+        lua_pushcfunction(L, L_SetFileProgram);
+        lua_setfield(L, -2, "set_file_program");
         lua_pop(L, 1);
     });
     return true;

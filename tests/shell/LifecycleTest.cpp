@@ -9,6 +9,7 @@
 #include <string>
 
 #include "AddOnLoader.h"
+#include "DGHost.h"
 #include "GSGuid.h"
 #include "GSRoot.h"
 #include "HostApp.h"
@@ -24,6 +25,7 @@
 #include "shell/WoxEnv.h"
 #include "shell/WoxSettings.h"
 #include "shell/XmlAccess.h"
+#include "ui/PaletteManager.h"
 
 namespace {
 
@@ -32,6 +34,7 @@ using hostapp::HostUi;
 constexpr const char* kCfgWin = "c:\\users\\woxuser\\documents\\WoxbuilderMain.cfg";
 constexpr const char* kPlankGuid = "B42736C9-1A6B-4166-BC7C-6F3634E90C73";
 constexpr const char* kBoardGuid = "4C1329E6-90D9-4203-972D-7B096B3D93E6";
+constexpr short kMainPaletteRes = 31235;
 
 hostapp::LibraryPart Part(const char* name, const char* mainGuid)
 {
@@ -108,7 +111,9 @@ TEST_F(Lifecycle, MenuItemTogglesTheMainPalette)
 {
     Start();
     EXPECT_EQ(HostUi::Get().InvokeMenu(0, 1), NoError);
-    EXPECT_EQ(CountReport("palette 0 is not available"), 1);
+    EXPECT_NE(hostdg::FindOpenPanel(kMainPaletteRes), nullptr);
+    EXPECT_EQ(HostUi::Get().InvokeMenu(0, 1), NoError);
+    EXPECT_EQ(hostdg::FindOpenPanel(kMainPaletteRes), nullptr) << "the menu item closes it again";
 }
 
 TEST_F(Lifecycle, TwoFreeDataCallsWriteTheFileOnce)
@@ -142,9 +147,13 @@ TEST_F(Lifecycle, SecondProjectReloadsLibraryKindsWithoutReopeningPalettes)
     Start();
 
     HostUi::Get().DeliverProjectEvent(APINotify_Open, 0);
-    EXPECT_EQ(CountReport("palette 0 is not available"), 0) << "nothing before the input is finished";
+    EXPECT_EQ(GetOpenPalette(0), nullptr) << "nothing before the input is finished";
     HostUi::Get().DeliverProjectEvent(APINotify_AllInputFinished, 0);
-    EXPECT_EQ(CountReport("palette 0 is not available"), 1);
+    DG::Panel* restored = hostdg::FindOpenPanel(kMainPaletteRes);
+    ASSERT_NE(restored, nullptr);
+    bool closed = false;
+    hostdg::RequestClose(*restored, closed);  // the user closes it
+    ASSERT_TRUE(closed);
     EXPECT_EQ(WoxSettings().AddOnLibIndices(), (std::set<int32_t>{1}));
     EXPECT_EQ(WoxSettings().PlankSubtype(), hostapp::Library::Get().ByIndex(1)->mainGuid);
 
@@ -153,7 +162,7 @@ TEST_F(Lifecycle, SecondProjectReloadsLibraryKindsWithoutReopeningPalettes)
     HostUi::Get().DeliverProjectEvent(APINotify_Open, 0);
     HostUi::Get().DeliverProjectEvent(APINotify_AllInputFinished, 0);
     EXPECT_EQ(WoxSettings().AddOnLibIndices(), (std::set<int32_t>{1, 2, 3}));
-    EXPECT_EQ(CountReport("palette 0 is not available"), 1) << "palettes are restored once per host run";
+    EXPECT_EQ(GetOpenPalette(0), nullptr) << "palettes are restored once per host run";
 }
 
 TEST_F(Lifecycle, LibPartIndexOfAMissingPartNamesIt)
@@ -202,7 +211,7 @@ TEST_F(Lifecycle, LibraryChangeUpdatesLibraryKindsWithoutTouchingPalettes)
     HostUi::Get().DeliverProjectEvent(APINotify_ChangeLibrary, 0);
     EXPECT_EQ(WoxSettings().AddOnLibIndices(), (std::set<int32_t>{1}));
     EXPECT_EQ(WoxSettings().BoardSubtype(), hostapp::Library::Get().ByIndex(1)->mainGuid);
-    EXPECT_EQ(CountReport("palette"), 0);
+    EXPECT_EQ(GetOpenPalette(0), nullptr);
     EXPECT_EQ(HostUi::Get().CurrentDatabaseType(), APIWind_SectionID) << "the database is restored";
 }
 

@@ -1,0 +1,166 @@
+-- The tool palettes through two host runs with one configuration folder.
+-- Run 1: the menu opens the main palette, its launcher opens the plank palette, icons switch
+-- pages, the palettes that are not built yet say so, help opens at its anchors, the menu and
+-- the close box close palettes; the host quits with both palettes open and Ctrl held.
+-- Run 2: with Ctrl held again, both palettes reopen on their last pages, and the open flag
+-- of a palette that is not built yet (written by an older version) survives the run.
+
+local run = tonumber(os.getenv("WOX_RUN") or "1")
+local MAIN, LAUNCHER, SELECT, PLANKS, JOIN_ENDS = 31235, 31236, 31237, 31200, 31201
+local CTRL = 0x11
+local NOT_YET = "This page is not available yet."
+local HELP = "c:\\program files\\host\\add-ons\\woxbuilder\\WoxbuilderEng.pdf"
+
+-- The open tool palettes by resource id (the log window is not one of them).
+local function open_panels()
+  local r = {}
+  for _, p in ipairs(wox.panels()) do
+    if p.kind == "palette" and p.title ~= "Woxbuilder notices" then r[p.resource] = p end
+  end
+  return r
+end
+
+local function page_of(palette)
+  for _, p in ipairs(wox.panels()) do
+    if p.kind == "tabpage" and wox.panel_text(palette):find("tab page " .. p.resource, 1, true) then
+      return p.resource
+    end
+  end
+end
+
+local function config_bytes()
+  local f = io.open(wox.config_dir() .. "/WoxbuilderMain.cfg", "rb")
+  if not f then return nil end
+  local bytes = f:read("*a")
+  f:close()
+  return bytes
+end
+
+-- The preference record inside the configuration file: its payload follows the 24-byte
+-- block header that starts with the tag.
+local function prefs_offset(bytes)
+  local at = bytes:find("WXS1", 1, true)
+  wox.check(at ~= nil, "the configuration holds the preference record")
+  return at + 24
+end
+
+local function open_flag(bytes, field)
+  return bytes:byte(prefs_offset(bytes) + field)
+end
+
+local function last_opening()
+  local o = wox.shell_opened()
+  return o[#o]
+end
+
+wox.set_host_language(1033)
+wox.start_addon()
+
+if run == 1 then
+  wox.open_project("../../../examples/house/house.json")
+  wox.project_event("input_finished")
+  wox.check(next(open_panels()) == nil, "no palette is open before the user asks")
+
+  -- The menu item opens the main palette on its launcher page.
+  wox.invoke_menu()
+  wox.check(wox.panel_text(MAIN):find('"Woxbuilder, Alt+Shift+F1 Help"', 1, true), "the title has the help-key hint")
+  wox.check(page_of(MAIN) == LAUNCHER, "the launcher page")
+  wox.print_panel(MAIN)
+
+  -- Launcher item 2: the plank palette on its stored page (none stored yet: page 1).
+  wox.press(LAUNCHER, 2)
+  wox.check(open_panels()[PLANKS] ~= nil, "the plank palette is open")
+  wox.check(page_of(PLANKS) == 31209, "page 1: add and edit")
+  wox.press(PLANKS, 4)
+  wox.check(page_of(PLANKS) == JOIN_ENDS, "icon 4: join ends")
+  wox.check(wox.panel_text(JOIN_ENDS):find(NOT_YET, 1, true), "a page not built yet says so")
+  wox.check(not pcall(wox.press, JOIN_ENDS, 1), "and its buttons cannot be used")
+  wox.print_panel(PLANKS)
+
+  -- Palettes not built yet: a clear message, nothing opens, nothing escapes.
+  local missing = {
+    { 3, "element palette" }, { 4, "truss palette" }, { 5, "covering-boards palette" },
+    { 6, "foundation palette" },
+  }
+  for _, m in ipairs(missing) do
+    wox.answer_message("ok", m[2] .. " is not available yet")
+    wox.press(LAUNCHER, m[1])
+  end
+  wox.set_key(CTRL, true)
+  wox.answer_message("ok", "machining palette is not available yet")
+  wox.press(LAUNCHER, 2)
+  wox.set_key(CTRL, false)
+  wox.check(open_panels()[PLANKS] ~= nil, "Ctrl-click leaves the plank palette open")
+  local boxes = wox.message_boxes()
+  wox.check(boxes[#boxes].text:find("^Woxbuilder exception std::runtime_error: ToggleMcToolPalette") ~= nil,
+            "the exception box: " .. boxes[#boxes].text)
+
+  -- Help: Alt+Shift+F1 on the launcher opens the viewer at "qptoc" (after an idle event);
+  -- icon 5 opens the file itself at its start.
+  wox.set_file_program(".pdf", "C:\\Program Files\\Adobe\\Acrobat Reader\\AcroRd32.exe")
+  wox.idle()
+  wox.check(wox.hotkey(MAIN, "Alt+Shift+F1"), "the help key is processed")
+  local o = last_opening()
+  wox.check(o.file == "c:\\program files\\adobe\\acrobat reader\\acrord32.exe" and o.opened, "the viewer starts")
+  wox.check(o.parameters == '/A nameddest=qptoc /n "' .. HELP .. '"', "at the anchor: " .. o.parameters)
+  wox.press(MAIN, 5)
+  o = last_opening()
+  wox.check(o.file == HELP and o.parameters == "" and o.opened, "icon 5 opens the help file next to the module")
+  wox.check(wox.item(MAIN, 5).value == 0, "and does not stay set")
+  wox.answer_message("ok", "CWoxPrefsDlg::Run")
+  wox.press(MAIN, 3)
+  wox.answer_message("ok", "ExportToRenderer")
+  wox.press(MAIN, 4)
+
+  -- The main palette's selection page, then the menu closes and reopens the palette.
+  wox.press(MAIN, 2)
+  wox.check(page_of(MAIN) == SELECT and wox.panel_text(SELECT):find(NOT_YET, 1, true), "the selection page")
+  wox.invoke_menu()
+  wox.check(open_panels()[MAIN] == nil, "the menu closes the main palette")
+  wox.invoke_menu()
+  wox.check(page_of(MAIN) == SELECT, "and reopens it on its last page")
+
+  -- The close box; the launcher reopens the plank palette on its last page.
+  wox.check(wox.close_panel(PLANKS), "the close box closes the plank palette")
+  wox.check(open_panels()[PLANKS] == nil, "closed")
+  wox.press(MAIN, 1)
+  wox.press(LAUNCHER, 2)
+  wox.check(page_of(PLANKS) == JOIN_ENDS, "reopened on join ends")
+  wox.press(MAIN, 2)
+
+  -- Quit by a Ctrl shortcut with both palettes open.
+  wox.set_key(CTRL, true)
+  wox.quit()
+  wox.set_key(CTRL, false)
+  wox.check(#wox.panels() == 0, "after quit no palette or page is open")
+  local bytes = config_bytes()
+  wox.check(open_flag(bytes, 4) == 1 and open_flag(bytes, 0) == 1, "main and plank palettes recorded open")
+  wox.check(open_flag(bytes, 7) == 0, "the machining palette recorded as itself: closed")
+
+  -- A configuration written when the element and machining palettes existed and were open.
+  local at = prefs_offset(bytes)
+  bytes = bytes:sub(1, at) .. "\1" .. bytes:sub(at + 2, at + 6) .. "\1" .. bytes:sub(at + 8)
+  local f = io.open(wox.config_dir() .. "/WoxbuilderMain.cfg", "wb")
+  f:write(bytes)
+  f:close()
+else
+  wox.check(open_flag(config_bytes(), 1) == 1, "run 1 left the element palette's flag set")
+  wox.set_key(CTRL, true)  -- held while the project opens
+  wox.open_project("../../../examples/house/house.json")
+  wox.project_event("input_finished")
+  wox.set_key(CTRL, false)
+  local open = open_panels()
+  wox.check(open[MAIN] ~= nil and open[PLANKS] ~= nil, "both palettes reopen")
+  wox.check(page_of(MAIN) == SELECT, "the main palette on its last page")
+  wox.check(page_of(PLANKS) == JOIN_ENDS, "the plank palette on its last page")
+  local logged = table.concat(wox.report(), "\n")
+  wox.check(logged:find("ToggleElemPalette: the element palette is not available yet", 1, true),
+            "the element palette is named in the log")
+  wox.check(logged:find("ToggleMcToolPalette: the machining palette is not available yet", 1, true),
+            "the machining palette is named in the log")
+  wox.quit()
+  wox.check(#wox.panels() == 0, "after quit no palette or page is open")
+  local bytes = config_bytes()
+  wox.check(open_flag(bytes, 1) == 1 and open_flag(bytes, 7) == 1, "the flags of palettes not built yet survive")
+  wox.check(open_flag(bytes, 4) == 1 and open_flag(bytes, 0) == 1, "main and plank palettes recorded open again")
+end
