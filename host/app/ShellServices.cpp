@@ -124,10 +124,17 @@ GSErrCode Host_ShellExecuteA(const char* verb, const char* file, const char* par
     o.parameters = parameters != nullptr ? parameters : "";
     o.directory = directory != nullptr ? directory : "";
     o.show = show;
-    o.opened = (o.verb.empty() || o.verb == "open") &&
-               (hostapp::IsAddress(o.file) || hostapp::IsPresentProgram(o.file) || IO::FileExists(o.file));
+    // As on Windows, a document opens only through the program associated with its type.
+    intptr_t answer = SE_ERR_FNF;
+    if (o.verb.empty() || o.verb == "open") {
+        if (hostapp::IsAddress(o.file) || hostapp::IsPresentProgram(o.file))
+            answer = 42;
+        else if (IO::FileExists(o.file))
+            answer = hostapp::S().programs.count(hostapp::Extension(o.file)) != 0 ? 42 : SE_ERR_NOASSOC;
+    }
+    o.opened = answer == 42;
     hostapp::S().openings.push_back(o);
-    *result = o.opened ? 42 : SE_ERR_FNF;
+    *result = answer;
     return NoError;
 }
 

@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         HelpCase{"OtherViewerWithoutNewWindow", "qppalselect", "C:\\Tools\\PdfView.EXE", true, true,
                  {{"c:\\tools\\pdfview.exe", "/A nameddest=qppalselect " + kQuoted, true}}, false},
         HelpCase{"NoAnchorOpensTheFile", nullptr, kAcrobat, true, true, {{kHelp, "", true}}, false},
-        HelpCase{"NoViewerOpensTheFile", "qptoc", "", true, true, {{kHelp, "", true}}, false},
+        HelpCase{"NoViewerTriesTheFileThenNamesItInABox", "qptoc", "", true, true, {{kHelp, "", false}}, true},
         HelpCase{"FailedStartOpensTheFile", "qptoc", kAcrobat, false, true,
                  {{kAcrobatLower, "/A nameddest=qptoc /n " + kQuoted, false}, {kHelp, "", true}}, false},
         HelpCase{"MissingFileNamedInABox", "qptoc", kAcrobat, true, false, {{kHelp, "", false}}, true},

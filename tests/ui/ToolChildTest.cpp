@@ -187,6 +187,7 @@ TEST_F(HotKeys, ModalDialogTitleAndHelp)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         hostapp::ResetShellServices();
+        hostapp::SetFileProgram(".pdf", "c:\\tools\\pdfview.exe", true);
         TestDialog dialog(c.anchor);
         std::string title;
         size_t keys = 99;
@@ -214,7 +215,9 @@ TEST_F(HotKeys, ModalDialogTitleAndHelp)
         const auto& opened = hostapp::ShellOpenings();
         ASSERT_EQ(opened.size(), c.helpOpened ? 1u : 0u) << "help once: only after the dialog's idle event";
         if (c.helpOpened) {
-            EXPECT_EQ(opened[0].file, HelpFileWin()) << "no viewer registered: the file itself";
+            EXPECT_EQ(opened[0].file, "c:\\tools\\pdfview.exe");
+            EXPECT_NE(opened[0].parameters.find("/A nameddest=qpdlgtest "), std::string::npos)
+                << opened[0].parameters;
         }
     }
 }

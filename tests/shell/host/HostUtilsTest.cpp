@@ -461,15 +461,17 @@ TEST_F(HostUtilsTest, ModifierKeys)
 TEST_F(HostUtilsTest, ShellOpensFilesAndAddresses)
 {
     woxtest::WriteRealFile(dataDir_ + "/help.pdf", "x");
+    EXPECT_FALSE(ShellOpen("c:\\woxbuilder\\data\\help.pdf")) << "no program is associated with the file type";
+    hostapp::SetFileProgram(".pdf", "c:\\tools\\pdfview.exe", true);
     EXPECT_TRUE(ShellOpen("c:\\woxbuilder\\data\\help.pdf"));
     EXPECT_TRUE(ShellOpen("https://example.org/help"));
     EXPECT_FALSE(ShellOpen("c:\\woxbuilder\\data\\missing.pdf"));
     EXPECT_FALSE(ShellOpen(nullptr));
     const auto& opened = hostapp::ShellOpenings();
-    ASSERT_EQ(opened.size(), 3u);
-    EXPECT_EQ(opened[0].verb, "open");
-    EXPECT_EQ(opened[0].directory, ".");
-    EXPECT_EQ(opened[0].show, SW_SHOWNORMAL);
+    ASSERT_EQ(opened.size(), 4u);
+    EXPECT_EQ(opened[1].verb, "open");
+    EXPECT_EQ(opened[1].directory, ".");
+    EXPECT_EQ(opened[1].show, SW_SHOWNORMAL);
 }
 
 TEST_F(HostUtilsTest, RubberRectangleDrawsItsEdgesInOrder)
