@@ -268,6 +268,13 @@ TEST(PlankBodySection, OutlineWithACallersEndPlane)
     EXPECT_EQ(planes.size(), 1u) << "a body without a piece adds no ending planes";
     EXPECT_TRUE(sides.empty());
 
+    // An end cut through the end point leaning forward: the end section reaches 0.2 beyond
+    // the end at the top, and seen from above the outline reaches as far.
+    planes = {MakePlane({3, 0, 0}, {s, 0, -s})};
+    ASSERT_TRUE(body.GetOutlineInPlane(body.faces[0], outline, false, &planes, nullptr));
+    EXPECT_NEAR(Area(outline), 3.2 * 0.1, 4 * kGrid);
+    EXPECT_NEAR(outline.Box().xMax, 3.2, 4 * kGrid);
+
     // Seen from the side, a cut tilted at 45 degrees through the end centre: the new end
     // section stands at 45 degrees, seen edge-on; the outline is the trimmed side.
     planes = {MakePlane({3, 0, 0.1}, {s, 0, s})};
