@@ -22,6 +22,16 @@ bool DistAlongToPlane(const Vector3D& from, const Vector3D& dir, const PlaneEq& 
 
 }  // namespace
 
+void ExtendBox3D(API_Box3D& box, const Vector3D& p)
+{
+    box.xMin = std::min(box.xMin, p.x);
+    box.yMin = std::min(box.yMin, p.y);
+    box.zMin = std::min(box.zMin, p.z);
+    box.xMax = std::max(box.xMax, p.x);
+    box.yMax = std::max(box.yMax, p.y);
+    box.zMax = std::max(box.zMax, p.z);
+}
+
 Vector3D TurnedAbout(const Vector3D& v, const Vector3D& axis, double angle)
 {
     Vector3D out = v;
@@ -64,17 +74,12 @@ void CWoxBottomLine3D::GetAnchorPoint(const Vector3D& b, int anchor, Vector3D& o
 
 void CWoxBottomLine3D::GetBox3D(API_Box3D& box) const
 {
-    box = {1e100, 1e100, 1e100, -1e100, -1e100, -1e100};
+    box = EmptyBox3D();
     for (const Vector3D* b : {&p0, &p1}) {
         for (int k = 0; k < 4; ++k) {
             Vector3D c;
             CornerPoint(*b, k, c);
-            box.xMin = std::min(box.xMin, c.x);
-            box.yMin = std::min(box.yMin, c.y);
-            box.zMin = std::min(box.zMin, c.z);
-            box.xMax = std::max(box.xMax, c.x);
-            box.yMax = std::max(box.yMax, c.y);
-            box.zMax = std::max(box.zMax, c.z);
+            ExtendBox3D(box, c);
         }
     }
 }

@@ -77,5 +77,8 @@ struct CWoxBottomLine3D {
 
 // v turned about the axis by the angle, right-handed (through the host's rotation).
 Vector3D TurnedAbout(const Vector3D& v, const Vector3D& axis, double angle);
+// A 3D box that holds nothing yet, and the box widened to hold the point.
+inline API_Box3D EmptyBox3D() { return {1e100, 1e100, 1e100, -1e100, -1e100, -1e100}; }
+void ExtendBox3D(API_Box3D& box, const Vector3D& p);
 // The host's segment record from two points.
 inline Sector3D SectorOf(const Vector3D& a, const Vector3D& b) { return {Coord3D(a), Coord3D(b)}; }

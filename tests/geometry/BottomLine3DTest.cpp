@@ -7,18 +7,28 @@
 #include <cmath>
 #include <random>
 
+#include "GeometryTestUtils.h"
 #include "geometry/BottomLine3D.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using woxtest::ExpectNear;
+using woxtest::kPi;
 const double kS30 = 0.5, kC30 = std::sqrt(3.0) / 2.0;
 
-void ExpectNear(const Vector3D& a, const Vector3D& b, double tol = 1e-12)
+CWoxBottomLine3D Make(Vector3D p0, Vector3D p1, Vector3D x, Vector3D y, Vector3D z, double length, double w,
+                      double h)
 {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
+    CWoxBottomLine3D bl;
+    bl.p0 = p0;
+    bl.p1 = p1;
+    bl.xDir = x;
+    bl.yDir = y;
+    bl.zDir = z;
+    bl.length = length;
+    bl.width = w;
+    bl.height = h;
+    return bl;
 }
 
 void ExpectSameLine(const CWoxBottomLine3D& a, const CWoxBottomLine3D& b, double tol = 1e-12)
@@ -49,49 +59,30 @@ CWoxBottomLine3D Plank(double angle = 0.0, double tilt = 0.0, double rotation = 
     return bl;
 }
 
-// A random bottom line in any direction, with any tilt and rotation.
-CWoxBottomLine3D RandomLine(std::mt19937& rng)
-{
-    std::uniform_real_distribution<double> pos(-20, 20), ang(-kPi, kPi), tilt(-1.4, 1.4), size(0.02, 0.5),
-        len(0.3, 8);
-    CWoxBottomLine3D bl;
-    CWoxBottomLine3D::Build(bl, pos(rng), pos(rng), pos(rng), len(rng), 0.0, 0.0, ang(rng), tilt(rng), ang(rng),
-                            size(rng), size(rng));
-    return bl;
-}
-
 TEST(BottomLine3D, BuildTable)
 {
     struct Row {
         const char* name;
         double x, y, z, len, begExt, endExt, angle, tilt, rotation;
-        Vector3D p0, p1, xDir, yDir, zDir;
-        double length;
+        CWoxBottomLine3D expected;
     } rows[] = {
-        {"flat along x: Z up, Y the left normal", 1, 2, 3, 3, 0, 0, 0, 0, 0, {1, 2, 3}, {4, 2, 3}, {1, 0, 0},
-         {0, 1, 0}, {0, 0, 1}, 3},
-        {"extensions lengthen both ends", 0, 0, 0, 3, 0.1, 0.2, 0, 0, 0, {-0.1, 0, 0}, {3.2, 0, 0}, {1, 0, 0},
-         {0, 1, 0}, {0, 0, 1}, 3.3},
-        {"direction angle turns in plan", 0, 0, 0, 2, 0, 0, kPi / 2, 0, 0, {0, 0, 0}, {0, 2, 0}, {0, 1, 0},
-         {-1, 0, 0}, {0, 0, 1}, 2},
-        {"positive tilt raises the end", 0, 0, 0, 2, 0, 0, 0, kPi / 6, 0, {0, 0, 0}, {2 * kC30, 0, 1},
-         {kC30, 0, kS30}, {0, 1, 0}, {-kS30, 0, kC30}, 2},
-        {"rotation turns the section about X", 0, 0, 0, 2, 0, 0, 0, 0, kPi / 6, {0, 0, 0}, {2, 0, 0}, {1, 0, 0},
-         {0, kC30, -kS30}, {0, kS30, kC30}, 2},
+        {"flat along x: Z up, Y the left normal", 1, 2, 3, 3, 0, 0, 0, 0, 0,
+         Make({1, 2, 3}, {4, 2, 3}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 3, 0.1, 0.2)},
+        {"extensions lengthen both ends", 0, 0, 0, 3, 0.1, 0.2, 0, 0, 0,
+         Make({-0.1, 0, 0}, {3.2, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 3.3, 0.1, 0.2)},
+        {"direction angle turns in plan", 0, 0, 0, 2, 0, 0, kPi / 2, 0, 0,
+         Make({0, 0, 0}, {0, 2, 0}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, 2, 0.1, 0.2)},
+        {"positive tilt raises the end", 0, 0, 0, 2, 0, 0, 0, kPi / 6, 0,
+         Make({0, 0, 0}, {2 * kC30, 0, 1}, {kC30, 0, kS30}, {0, 1, 0}, {-kS30, 0, kC30}, 2, 0.1, 0.2)},
+        {"rotation turns the section about X", 0, 0, 0, 2, 0, 0, 0, 0, kPi / 6,
+         Make({0, 0, 0}, {2, 0, 0}, {1, 0, 0}, {0, kC30, -kS30}, {0, kS30, kC30}, 2, 0.1, 0.2)},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         CWoxBottomLine3D bl;
         CWoxBottomLine3D::Build(bl, r.x, r.y, r.z, r.len, r.begExt, r.endExt, r.angle, r.tilt, r.rotation, 0.1,
                                 0.2);
-        ExpectNear(bl.p0, r.p0);
-        ExpectNear(bl.p1, r.p1);
-        ExpectNear(bl.xDir, r.xDir);
-        ExpectNear(bl.yDir, r.yDir);
-        ExpectNear(bl.zDir, r.zDir);
-        EXPECT_NEAR(bl.length, r.length, 1e-12);
-        EXPECT_EQ(bl.width, 0.1);
-        EXPECT_EQ(bl.height, 0.2);
+        ExpectSameLine(bl, r.expected);
     }
 }
 
@@ -129,7 +120,7 @@ TEST(BottomLine3D, ReverseSwapsEndsAndKeepsZ)
 {
     std::mt19937 rng(7);
     for (int i = 0; i < 20; ++i) {
-        const CWoxBottomLine3D start = RandomLine(rng);
+        const CWoxBottomLine3D start = woxtest::RandomBottomLine(rng, 1.0);
         CWoxBottomLine3D bl = start;
         bl.Reverse();
         ExpectNear(bl.p0, start.p1);
@@ -148,29 +139,21 @@ TEST(BottomLine3D, CopyTurnedTable)
     struct Row {
         const char* name;
         int kind;
-        Vector3D p0, p1, xDir, yDir, zDir;
-        double length, width, height;
+        CWoxBottomLine3D expected;
     } rows[] = {
-        {"upside down", 1, {0, 0, 0.2}, {3, 0, 0.2}, {1, 0, 0}, {0, -1, 0}, {0, 0, -1}, 3, 0.1, 0.2},
-        {"quarter turn onto the right side", 2, {0, -0.05, 0.1}, {3, -0.05, 0.1}, {1, 0, 0}, {0, 0, -1},
-         {0, 1, 0}, 3, 0.2, 0.1},
-        {"quarter turn onto the left side", 4, {0, 0.05, 0.1}, {3, 0.05, 0.1}, {1, 0, 0}, {0, 0, 1},
-         {0, -1, 0}, 3, 0.2, 0.1},
-        {"stood on end", 5, {0, 0, 0}, {0, 0, 0.2}, {0, 0, 1}, {0, -1, 0}, {1, 0, 0}, 0.2, 0.1, 3},
-        {"any other kind copies", 3, {0, 0, 0}, {3, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 3, 0.1, 0.2},
+        {"upside down", 1, Make({0, 0, 0.2}, {3, 0, 0.2}, {1, 0, 0}, {0, -1, 0}, {0, 0, -1}, 3, 0.1, 0.2)},
+        {"quarter turn onto the right side", 2,
+         Make({0, -0.05, 0.1}, {3, -0.05, 0.1}, {1, 0, 0}, {0, 0, -1}, {0, 1, 0}, 3, 0.2, 0.1)},
+        {"quarter turn onto the left side", 4,
+         Make({0, 0.05, 0.1}, {3, 0.05, 0.1}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}, 3, 0.2, 0.1)},
+        {"stood on end", 5, Make({0, 0, 0}, {0, 0, 0.2}, {0, 0, 1}, {0, -1, 0}, {1, 0, 0}, 0.2, 0.1, 3)},
+        {"any other kind copies", 3, s},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         CWoxBottomLine3D t;
         CWoxBottomLine3D::CopyTurned(t, r.kind, s);
-        ExpectNear(t.p0, r.p0);
-        ExpectNear(t.p1, r.p1);
-        ExpectNear(t.xDir, r.xDir);
-        ExpectNear(t.yDir, r.yDir);
-        ExpectNear(t.zDir, r.zDir);
-        EXPECT_NEAR(t.length, r.length, 1e-12);
-        EXPECT_NEAR(t.width, r.width, 1e-12);
-        EXPECT_NEAR(t.height, r.height, 1e-12);
+        ExpectSameLine(t, r.expected);
         ExpectOrthonormal(t);
     }
 }
@@ -179,7 +162,7 @@ TEST(BottomLine3D, QuarterTurnsAndUpsideDownReturnToTheStart)
 {
     std::mt19937 rng(11);
     for (int i = 0; i < 20; ++i) {
-        const CWoxBottomLine3D start = RandomLine(rng);
+        const CWoxBottomLine3D start = woxtest::RandomBottomLine(rng, 1.0);
         CWoxBottomLine3D t = start;
         CWoxBottomLine3D::CopyTurned(t, 2, t);
         CWoxBottomLine3D::CopyTurned(t, 4, t);
@@ -247,7 +230,7 @@ TEST(BottomLine3D, EndAnglesReadBackTheEndPlane)
     std::mt19937 rng(3);
     std::uniform_real_distribution<double> angle(0.5, kPi - 0.5);
     for (int i = 0; i < 40; ++i) {
-        const CWoxBottomLine3D bl = RandomLine(rng);
+        const CWoxBottomLine3D bl = woxtest::RandomBottomLine(rng, 1.0);
         const bool atBegin = i % 2 == 0;
         const double aw = angle(rng), ah = angle(rng);
         PlaneEq plane;
@@ -264,7 +247,7 @@ TEST(BottomLine3D, CutPlaneAxesLieInThePlane)
     std::mt19937 rng(5);
     std::uniform_real_distribution<double> angle(0.5, kPi - 0.5);
     for (int i = 0; i < 40; ++i) {
-        const CWoxBottomLine3D bl = RandomLine(rng);
+        const CWoxBottomLine3D bl = woxtest::RandomBottomLine(rng, 1.0);
         PlaneEq plane;
         bl.GetEndPlane(false, plane, angle(rng), angle(rng), 0, 0, 0);
         Vector3D w, h, w2, h2;

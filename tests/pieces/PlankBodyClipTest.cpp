@@ -5,32 +5,24 @@
 
 #include <cmath>
 
+#include "GeometryTestUtils.h"
 #include "pieces/body/PlankBody.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using woxtest::kPi;
 
 // A body along the direction angle from the point.
 CWoxPlankBody Body(Vector3D at, double len, double w, double h, double angle = 0, double tilt = 0)
 {
-    CWoxBottomLine3D bl;
-    CWoxBottomLine3D::Build(bl, at.x, at.y, at.z, len, 0, 0, angle, tilt, 0, w, h);
-    CWoxPlankBody body;
-    EXPECT_TRUE(body.BuildFaces(bl, {}));
-    return body;
+    return woxtest::MakeBody(woxtest::MakeBottomLine(len, w, h, angle, tilt, 0, at));
 }
 
 void ExpectBox(const CWoxPlankBody& body, const API_Box3D& e, double tol = 1e-9)
 {
     API_Box3D b;
     body.GetBoundingBox(b);
-    EXPECT_NEAR(b.xMin, e.xMin, tol);
-    EXPECT_NEAR(b.yMin, e.yMin, tol);
-    EXPECT_NEAR(b.zMin, e.zMin, tol);
-    EXPECT_NEAR(b.xMax, e.xMax, tol);
-    EXPECT_NEAR(b.yMax, e.yMax, tol);
-    EXPECT_NEAR(b.zMax, e.zMax, tol);
+    woxtest::ExpectBoxNear(b, e, tol);
 }
 
 // Each row is shown at several scales: the whole scene grows by the factor.

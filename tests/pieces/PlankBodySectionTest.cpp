@@ -16,6 +16,7 @@
 #include <random>
 #include <vector>
 
+#include "GeometryTestUtils.h"
 #include "pieces/body/PlankBody.h"
 
 namespace bg = boost::geometry;
@@ -24,29 +25,11 @@ using BPoly = bg::model::polygon<BPoint>;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using woxtest::kPi;
 
-CWoxBottomLine3D Line(double len, double w, double h, double angle = 0, double tilt = 0, double rotation = 0,
-                      Vector3D at = {})
-{
-    CWoxBottomLine3D bl;
-    CWoxBottomLine3D::Build(bl, at.x, at.y, at.z, len, 0, 0, angle, tilt, rotation, w, h);
-    return bl;
-}
-
-CWoxPlankBody Body(const CWoxBottomLine3D& bl)
-{
-    CWoxPlankBody body;
-    EXPECT_TRUE(body.BuildFaces(bl, {}));
-    return body;
-}
-
-double Area(const PolyShape& p)
-{
-    double a = 0, s = 0;
-    EXPECT_TRUE(p.GetArea(a, s));
-    return std::fabs(a);
-}
+CWoxBottomLine3D Line(double len, double w, double h) { return woxtest::MakeBottomLine(len, w, h); }
+CWoxPlankBody Body(const CWoxBottomLine3D& bl) { return woxtest::MakeBody(bl); }
+double Area(const PolyShape& p) { return woxtest::PolyArea(p); }
 
 // A plane polygon with unit axes u, v at the point, normal u x v.
 PlanePolygon Frame(const Vector3D& at, const Vector3D& u, const Vector3D& v)
@@ -159,13 +142,11 @@ TEST(PlankBodySection, SectionByPlaneTable)
 TEST(PlankBodySection, SectionMatchesTheHullOfEdgeCrossings)
 {
     std::mt19937 rng(424242);
-    std::uniform_real_distribution<double> unit(0, 1), ang(-kPi, kPi), tilt(-1.4, 1.4), sym(-1, 1);
+    std::uniform_real_distribution<double> unit(0, 1), sym(-1, 1);
     int checked = 0;
     for (double scale : {0.02, 1.0, 40.0}) {
         for (int i = 0; i < 60; ++i) {
-            const CWoxBottomLine3D bl = Line(scale * (0.5 + 5 * unit(rng)), scale * (0.05 + 0.4 * unit(rng)),
-                                             scale * (0.05 + 0.4 * unit(rng)), ang(rng), tilt(rng), ang(rng),
-                                             Vector3D(sym(rng), sym(rng), sym(rng)) * (10 * scale));
+            const CWoxBottomLine3D bl = woxtest::RandomBottomLine(rng, scale);
             const CWoxPlankBody body = Body(bl);
             // A point well inside, and a plane through it.
             const Vector3D inner = bl.p0 + bl.xDir * (bl.length * (0.1 + 0.8 * unit(rng))) +
@@ -243,7 +224,7 @@ TEST(PlankBodySection, TrimPolygonByPlanesTable)
 
 TEST(PlankBodySection, OutlineOnTheTopFace)
 {
-    const CWoxPlankBody body = Body(Line(3, 0.1, 0.2, 0.6, 0.2, 0.1, {2, 3, 4}));
+    const CWoxPlankBody body = Body(woxtest::MakeBottomLine(3, 0.1, 0.2, 0.6, 0.2, 0.1, {2, 3, 4}));
     const PlanePolygon& top = body.faces[0];
     PolyShape outline;
     ASSERT_TRUE(body.GetOutlineInPlane(top, outline, true, nullptr, nullptr));
@@ -292,17 +273,15 @@ TEST(PlankBodySection, OutlineWithACallersEndPlane)
 TEST(PlankBodySection, OutlineMatchesTheHullOfTheTrimmedBody)
 {
     std::mt19937 rng(777);
-    std::uniform_real_distribution<double> unit(0, 1), ang(-kPi, kPi), tilt(-1.2, 1.2), sym(-1, 1),
-        cutSize(0.15, 0.9);
+    std::uniform_real_distribution<double> unit(0, 1), ang(-kPi, kPi), sym(-1, 1), cutSize(0.15, 0.9);
     // Cuts within a fraction of a millimetre of an edge count as along it (the chord and
     // direction tolerances): the angles keep clear of square.
     auto cut = [&](std::mt19937& r) { return (unit(r) < 0.5 ? -1 : 1) * cutSize(r); };
     int checked = 0;
     for (double scale : {0.05, 1.0, 20.0}) {
         for (int i = 0; i < 60; ++i) {
-            const CWoxBottomLine3D bl = Line(scale * (2 + 4 * unit(rng)), scale * (0.05 + 0.3 * unit(rng)),
-                                             scale * (0.05 + 0.3 * unit(rng)), ang(rng), tilt(rng), ang(rng),
-                                             Vector3D(sym(rng), sym(rng), sym(rng)) * (10 * scale));
+            // Long enough for both end cuts.
+            const CWoxBottomLine3D bl = woxtest::RandomBottomLine(rng, scale, 2.5);
             const CWoxPlankBody body = Body(bl);
             const bool withEnds = i % 2 == 1;
             std::vector<PlaneEq> planes;

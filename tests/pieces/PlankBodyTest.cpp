@@ -7,41 +7,27 @@
 #include <stdexcept>
 #include <string>
 
+#include "GeometryTestUtils.h"
 #include "pieces/body/PlankBody.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using woxtest::ExpectNear;
+using woxtest::kPi;
 const double kS30 = 0.5, kC30 = std::sqrt(3.0) / 2.0;
-
-void ExpectNear(const Vector3D& a, const Vector3D& b, double tol = 1e-12)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
 
 CWoxBottomLine3D Line(double len, double w, double h, double angle = 0, double tilt = 0, double rotation = 0,
                       Vector3D at = {})
 {
-    CWoxBottomLine3D bl;
-    CWoxBottomLine3D::Build(bl, at.x, at.y, at.z, len, 0, 0, angle, tilt, rotation, w, h);
-    return bl;
+    return woxtest::MakeBottomLine(len, w, h, angle, tilt, rotation, at);
 }
 
 CWoxPlankBody Body(const CWoxBottomLine3D& bl, const PlankBodyOffsets& offsets = {})
 {
-    CWoxPlankBody body;
-    EXPECT_TRUE(body.BuildFaces(bl, offsets));
-    return body;
+    return woxtest::MakeBody(bl, offsets);
 }
 
-double Area(const PolyShape& p)
-{
-    double a = 0, s = 0;
-    EXPECT_TRUE(p.GetArea(a, s));
-    return a;
-}
+double Area(const PolyShape& p) { return woxtest::PolyArea(p); }
 
 // The six faces of a 0.1 x 0.2 plank 3 long, against the face table written out with
 // hand-computed axes.
@@ -220,12 +206,10 @@ TEST(PlankBody, CopiesAreIndependentValues)
 TEST(PlankBody, CornersInsideEveryFacePlane)
 {
     std::mt19937 rng(20240611);
-    std::uniform_real_distribution<double> pos(-30, 30), ang(-kPi, kPi), tilt(-1.4, 1.4), size(0.01, 0.6),
-        len(0.2, 12), off(-0.004, 0.05), ext(-0.1, 0.3);
+    std::uniform_real_distribution<double> pos(-30, 30), off(-0.004, 0.05), ext(-0.1, 0.3);
     int built = 0;
     for (int i = 0; i < 300; ++i) {
-        const CWoxBottomLine3D bl = Line(len(rng), size(rng), size(rng), ang(rng), tilt(rng), ang(rng),
-                                         {pos(rng), pos(rng), pos(rng)});
+        const CWoxBottomLine3D bl = woxtest::RandomBottomLine(rng, 0.2 + i % 3);
         PlankBodyOffsets o;
         o.top = off(rng);
         o.bottom = off(rng);

@@ -92,18 +92,12 @@ bool CWoxPlankBody::BuildFaces(const CWoxBottomLine3D& line, const PlankBodyOffs
 
 void CWoxPlankBody::GetBoundingBox(API_Box3D& box) const
 {
-    box = {1e100, 1e100, 1e100, -1e100, -1e100, -1e100};
+    box = EmptyBox3D();
     for (int f : {0, 2}) {
         Vector3D c[4];
         RectCorners(faces[f], c);
-        for (const Vector3D& p : c) {
-            box.xMin = std::min(box.xMin, p.x);
-            box.yMin = std::min(box.yMin, p.y);
-            box.zMin = std::min(box.zMin, p.z);
-            box.xMax = std::max(box.xMax, p.x);
-            box.yMax = std::max(box.yMax, p.y);
-            box.zMax = std::max(box.zMax, p.z);
-        }
+        for (const Vector3D& p : c)
+            ExtendBox3D(box, p);
     }
 }
 
