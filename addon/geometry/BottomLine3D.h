@@ -42,6 +42,7 @@ struct CWoxBottomLine3D {
     // plane runs parallel to the length direction.
     bool GetPlaneAngles(const Vector3D& normal, double& acrossWidth, double& acrossHeight) const;
     // The same as end angles (pi/2 is a square end); not outward gives pi minus each.
+    // False, with both 0, when the plane runs parallel to the length direction.
     bool GetEndAngles(const Vector3D& normal, double& angleW, double& angleH, bool outward) const;
     // The end plane with the two end angles (pi/2 and pi/2 is square, its normal pointing
     // out of the piece), moved by the offsets (a positive offsetL moves it into the piece);

@@ -111,8 +111,10 @@ public:
     void GetPlaneRange(const PlaneEq& plane, double& min, double& max) const;
     // The begin or end face as the piece's ending machinings shape it.
     void GetEndFace(bool atBegin, PlanePolygon& out) const;
-    // The begin or end face where the plane cuts the four long edges; false, with out
-    // unchanged, when an edge runs parallel to the plane.
+    // The begin or end face where the plane cuts the four long edges, its origin on the
+    // bottom left edge and its x axis towards the bottom right one; its normal is the
+    // plane's, turned round for the end, so that its y axis runs up the section. False,
+    // with out unchanged, when an edge runs parallel to the plane.
     bool EndFaceAtPlane(bool atBegin, const PlaneEq& plane, PlanePolygon& out) const;
     // tran[1] takes a face's local coordinates (x, y, along the normal) to the axes the
     // piece is drawn in, tran[0] back. Throws std::out_of_range for a face outside 0..5.
