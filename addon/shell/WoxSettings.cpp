@@ -13,6 +13,7 @@
 #include "IOFiles.h"
 #include "boards/TypeBoard.h"
 #include "elements/ElemDoc.h"
+#include "geometry/DrawingPlane.h"
 #include "pieces/PieceKinds.h"
 #include "shell/ApiForward.h"
 #include "shell/FileUtils.h"
@@ -475,6 +476,12 @@ void CWoxSettings::SetWorkPlane(const double* plane)
         planeOn_ = 1;
     }
     UpdateAllPaletteTitles();
+}
+
+void CWoxSettings::GetWorkPlanePolygon(PlanePolygon& out) const
+{
+    if (planeOn_ == 0 || !DrawingPlaneFrame(PlaneEq{plane_[0], plane_[1], plane_[2], plane_[3]}, out))
+        ThrowAcadError(APIERR_GENERAL, "Bad drawing plane");
 }
 
 int32_t GetLibPartIndexX(const API_Guid& guid)

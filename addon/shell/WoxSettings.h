@@ -16,6 +16,7 @@
 
 class CWoxOpEnv;
 class IWoxType;
+class PlanePolygon;
 
 // The preference record, kept in the main configuration file as block "WXS1" (896 bytes,
 // version 0). Every byte is part of the image: fields not named here are kept as read.
@@ -166,6 +167,9 @@ public:
     void SetWorkPlane(const double* plane);
     bool WorkPlaneOn() const { return planeOn_ != 0; }
     const double* WorkPlane() const { return plane_; }
+    // The drawing plane's frame (geometry/DrawingPlane.h); throws vx::CAcadException
+    // 0x81060001 "Bad drawing plane" when the plane is not set, vertical or out of reach.
+    void GetWorkPlanePolygon(PlanePolygon& out) const;
 
     bool& RebuildPending() { return rebuildPending_; }
     int32_t& QuietMode() { return quietMode_; }

@@ -1,0 +1,183 @@
+#include "pieces/body/PlankBody.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "shell/TextUtils.h"
+
+namespace {
+
+// The four rectangle corners of a face as it was set up, in 3D.
+void RectCorners(const PlanePolygon& face, Vector3D out[4])
+{
+    face.ToWorld(0.0, 0.0, out[0]);
+    face.ToWorld(face.width, 0.0, out[1]);
+    face.ToWorld(0.0, face.height, out[2]);
+    face.ToWorld(face.width, face.height, out[3]);
+}
+
+}  // namespace
+
+void BodyHits::Clear()
+{
+    for (BodyFaceHit& f : faces) {
+        f.lineMeetsPlane = false;
+        f.inBand = false;
+        f.point = {};
+        f.position = 0.0;
+        f.cut.Clear();
+        f.overlap.Clear();
+    }
+    overlapCount = 0;
+    bandCount = 0;
+}
+
+void McClipData::Clear()
+{
+    std::vector<PolyShapeList>().swap(lists);
+    std::vector<PlankSidePolygons>().swap(sides);
+}
+
+bool CWoxPlankBody::BuildFaces(const CWoxBottomLine3D& line, const PlankBodyOffsets& offsets)
+{
+    CWoxBottomLine3D& bl = bottomLine;
+    bl = line;
+    // 1. The section's size.
+    bl.width = offsets.widthOverride != 0.0 ? offsets.widthOverride : bl.width + offsets.left + offsets.right;
+    bl.height = offsets.heightOverride != 0.0 ? offsets.heightOverride : bl.height + offsets.top + offsets.bottom;
+    if (bl.width < 1e-4 || bl.height < 1e-4)
+        return false;
+    // 2. and 3. Up and down.
+    if (std::fabs(offsets.bottom) > 1e-5) {
+        bl.p0 = bl.p0 - bl.zDir * offsets.bottom;
+        bl.p1 = bl.p1 - bl.zDir * offsets.bottom;
+    }
+    bl.p0 = bl.p0 + bl.zDir * offsets.lift;
+    bl.p1 = bl.p1 + bl.zDir * offsets.lift;
+    // 4. Along.
+    bl.p0 = bl.p0 - bl.xDir * offsets.begExt;
+    bl.p1 = bl.p1 + bl.xDir * offsets.endExt;
+    bl.length += offsets.begExt + offsets.endExt;
+    // 5. Sideways: half the width difference keeps the other side in place.
+    const double s = (offsets.left - offsets.right) / 2.0 + offsets.sideShift;
+    if (std::fabs(s) > 1e-5) {
+        double g = 1.0;
+        if (offsets.useRefPoint != 0) {
+            const Vector3D ref(offsets.refX, offsets.refY, offsets.refZ);
+            const int side = SignTol(PlaneDist(MakePlane(bl.p0, bl.yDir), ref));
+            g = side != 0 ? double(side) : 1.0;
+        }
+        bl.p0 = bl.p0 + bl.yDir * (g * s);
+        bl.p1 = bl.p1 + bl.yDir * (g * s);
+    }
+    // 6. The faces.
+    const Vector3D &x = bl.xDir, &y = bl.yDir, &z = bl.zDir;
+    const double w = bl.width, h = bl.height, len = bl.length;
+    const Vector3D right = bl.p0 - y * (w / 2.0), left = bl.p0 + y * (w / 2.0);
+    struct FaceSetup {
+        Vector3D normal, origin, xAxis, yAxis;
+        double w, h;
+    };
+    const FaceSetup setup[6] = {
+        {z, right + z * h, x, y, len, w},  {-y, right, x, z, len, h},    {-z, right, x, y, len, w},
+        {y, left, x, z, len, h},           {-x, left, -y, z, w, h},      {x, left + x * len, -y, z, w, h},
+    };
+    for (int i = 0; i < 6; ++i) {
+        const FaceSetup& f = setup[i];
+        faces[i].InitRect(MakePlane(f.origin, f.normal), f.xAxis, f.yAxis, f.origin, f.w, f.h);
+    }
+    return true;
+}
+
+void CWoxPlankBody::GetBoundingBox(API_Box3D& box) const
+{
+    box = EmptyBox3D();
+    for (int f : {0, 2}) {
+        Vector3D c[4];
+        RectCorners(faces[f], c);
+        for (const Vector3D& p : c)
+            ExtendBox3D(box, p);
+    }
+}
+
+void CWoxPlankBody::VectorToLocal(Vector3D& v) const
+{
+    v = {v.Dot(bottomLine.xDir), v.Dot(bottomLine.yDir), v.Dot(bottomLine.zDir)};
+}
+
+void CWoxPlankBody::GetRotatedLengthDir(double angle, Vector3D& out) const
+{
+    out = TurnedAbout(bottomLine.xDir, {0.0, 0.0, 1.0}, angle);
+}
+
+void CWoxPlankBody::GetPlaneRange(const PlaneEq& plane, double& min, double& max) const
+{
+    min = 1e100;
+    max = -1e100;
+    for (int f : {0, 2}) {
+        Vector3D c[4];
+        RectCorners(faces[f], c);
+        for (const Vector3D& p : c) {
+            const double d = PlaneDist(plane, p);
+            min = std::min(min, d);
+            max = std::max(max, d);
+        }
+    }
+}
+
+void CWoxPlankBody::GetPieceEndPlanes(std::vector<PlaneEq>& /*planes*/, std::vector<int>* /*sides*/) const
+{
+    // The planes come from the piece's ending machinings. A body made from a bottom line
+    // has no piece behind it, and so no ending machinings: it keeps its plain end faces.
+}
+
+void CWoxPlankBody::GetEndFace(bool atBegin, PlanePolygon& out) const
+{
+    std::vector<PlaneEq> planes;
+    std::vector<int> sides;
+    GetPieceEndPlanes(planes, &sides);
+    const int wanted = atBegin ? -1 : 1;
+    for (size_t i = 0; i < planes.size(); ++i)
+        if (sides[i] == wanted) {
+            if (!EndFaceAtPlane(atBegin, planes[i], out))
+                out = faces[atBegin ? 4 : 5];
+            return;
+        }
+    out = faces[atBegin ? 4 : 5];
+}
+
+bool CWoxPlankBody::EndFaceAtPlane(bool atBegin, const PlaneEq& plane, PlanePolygon& out) const
+{
+    const CWoxBottomLine3D& bl = bottomLine;
+    Vector3D q[4];
+    for (int k = 0; k < 4; ++k) {
+        Vector3D a, b;
+        bl.CornerPoint(bl.p0, k, a);
+        bl.CornerPoint(bl.p1, k, b);
+        bool ok = false;
+        IntersectSectorPlane(q[k], SectorOf(a, b), plane, ok);
+        if (!ok)
+            return false;
+    }
+    const Vector3D normal = atBegin ? PlaneNormal(plane) : -PlaneNormal(plane);
+    Vector3D xAxis;
+    Normalize3D(q[1].x - q[2].x, q[1].y - q[2].y, q[1].z - q[2].z, xAxis.x, xAxis.y, xAxis.z);
+    const Vector3D yAxis = normal.Cross(xAxis);
+    out.InitRect(MakePlane(q[2], normal), xAxis, yAxis, q[2], (q[1] - q[2]).Length(), (q[3] - q[2]).Length());
+    return true;
+}
+
+void CWoxPlankBody::Get2DTran(int face, TranMat3D tran[2]) const
+{
+    if (face < 0 || face > 5)
+        throw std::out_of_range("Get2DTran");
+    const PlanePolygon& f = faces[face];
+    const Vector3D fx = f.XDir(), fy = f.YDir(), fn = PlaneNormal(f.plane);
+    // A piece drawn in a projection is drawn in the projection's axes; a body without a
+    // piece is drawn where it stands, in the world axes.
+    const Vector3D origin = f.Origin();
+    const Vector3D zero, ex(1, 0, 0), ey(0, 1, 0), ez(0, 0, 1);
+    TranMat3D::SetAxesToAxes(tran[1], origin, fx, fy, fn, zero, ex, ey, ez);
+    TranMat3D::SetAxesToAxes(tran[0], zero, ex, ey, ez, origin, fx, fy, fn);
+}

@@ -1,0 +1,154 @@
+#pragma once
+// The solid of one framing piece as six planar faces with outward normals. A body is a
+// plain value: built for one question, copied freely, owning nothing but its faces. A
+// point is inside when its signed distance n.p + d is not positive for all six planes.
+//
+// Faces, in this fixed order (origin, local x, local y, rectangle):
+//   0 top        +Z  P0 + h*Z - w/2*Y   X   Y   L x w
+//   1 right side -Y  P0 - w/2*Y         X   Z   L x h
+//   2 bottom     -Z  P0 - w/2*Y         X   Y   L x w
+//   3 left side  +Y  P0 + w/2*Y         X   Z   L x h
+//   4 begin end  -X  P0 + w/2*Y         -Y  Z   w x h
+//   5 end        +X  P0 + L*X + w/2*Y   -Y  Z   w x h
+// So on faces 0 to 3 local x is the position along the piece from its begin; on faces 0
+// and 2 local y is the distance from the right side, on 1 and 3 the height above the
+// bottom; on 4 and 5 local x runs from the left side to the right side.
+
+#include <cstdint>
+#include <vector>
+
+#include "geometry/BottomLine3D.h"
+#include "geometry/PolyShape.h"
+#include "geometry/Vector3D.h"
+
+class IWoxPlankHandler;
+
+// The opposite faces, in the order the crossed-pair search tries them.
+constexpr int kOppositeFacePairs[3][2] = {{1, 3}, {0, 2}, {4, 5}};
+
+// Grows, shrinks or moves a body as it is built; all zero is the plain piece.
+struct PlankBodyOffsets {
+    double top = 0.0;        // height added above
+    double bottom = 0.0;     // height added below (the bottom line is lowered by it)
+    double left = 0.0;       // width added on the +Y side
+    double right = 0.0;      // width added on the -Y side
+    double lift = 0.0;       // move along +Z
+    double sideShift = 0.0;  // move along +Y
+    double refX = 0.0, refY = 0.0, refZ = 0.0;
+    // When set, the sideways move goes to the side of the piece on which the reference
+    // point lies (mirrored when it lies on the right).
+    uint8_t useRefPoint = 0;
+    double widthOverride = 0.0;   // when not 0 it replaces the width
+    double heightOverride = 0.0;  // when not 0 it replaces the height
+    double begExt = 0.0;          // the begin moves back along -X (negative shortens)
+    double endExt = 0.0;          // the end moves on along +X
+};
+
+// What one face of another body answers to this body's prism.
+struct BodyFaceHit {
+    bool lineMeetsPlane = false;  // this body's infinite bottom line meets the face's plane
+    bool inBand = false;
+    Vector3D point;               // where it meets
+    double position = 0.0;        // signed distance of the point from P0 along the line
+    PolyShape cut;                // the quadrilateral this body's four long sides cut out of the plane
+    PolyShape overlap;            // the cut within the face polygon
+};
+
+struct BodyHits {
+    BodyFaceHit faces[6];  // indexed like the other body's faces
+    int32_t overlapCount = 0;
+    int32_t bandCount = 0;
+
+    void Clear();
+};
+
+// One long side of a body: the face and what is left of it.
+struct PlankSidePolygons {
+    PlanePolygon face;
+    PolyShapeList polygons;  // in the face's local coordinates
+};
+
+// What a body hands to a machining that clips itself to the piece.
+struct McClipData {
+    std::vector<PlankSidePolygons> sides;
+    std::vector<PolyShapeList> lists;
+
+    // Destroys and frees the polygon lists, then the side records.
+    void Clear();
+};
+
+// Where another body's end planes lie along this body's bottom line: slot 0 the begin
+// side (and the long faces), slot 1 the end face.
+struct EndFacePlanes {
+    struct Slot {
+        PlaneEq plane{0, 0, 0, 0};
+        uint8_t lineMeets = 0;
+        Vector3D point;
+        double position = 0.0;
+    };
+    Slot slots[2];
+};
+
+class CWoxPlankBody {
+public:
+    PlanePolygon faces[6];
+    IWoxPlankHandler* handler = nullptr;  // the piece the body was made from; borrowed
+    CWoxBottomLine3D bottomLine;          // after the offsets
+
+    CWoxPlankBody() = default;
+
+    // Sets the bottom line and the six faces. False when the width or height comes out
+    // below 1e-4: the bottom line is then already replaced and the faces left as they were.
+    bool BuildFaces(const CWoxBottomLine3D& line, const PlankBodyOffsets& offsets);
+
+    // The box of the eight corners of the top and bottom faces.
+    void GetBoundingBox(API_Box3D& box) const;
+    // A world vector in the piece's axes: (v.X, v.Y, v.Z).
+    void VectorToLocal(Vector3D& v) const;
+    // X turned about the world vertical by the angle.
+    void GetRotatedLengthDir(double angle, Vector3D& out) const;
+    // The smallest and largest signed distance of the body's eight corners from the plane.
+    void GetPlaneRange(const PlaneEq& plane, double& min, double& max) const;
+    // The begin or end face as the piece's ending machinings shape it.
+    void GetEndFace(bool atBegin, PlanePolygon& out) const;
+    // The begin or end face where the plane cuts the four long edges, its origin on the
+    // bottom left edge and its x axis towards the bottom right one; its normal is the
+    // plane's, turned round for the end, so that its y axis runs up the section. False,
+    // with out unchanged, when an edge runs parallel to the plane.
+    bool EndFaceAtPlane(bool atBegin, const PlaneEq& plane, PlanePolygon& out) const;
+    // tran[1] takes a face's local coordinates (x, y, along the normal) to the axes the
+    // piece is drawn in, tran[0] back. Throws std::out_of_range for a face outside 0..5.
+    void Get2DTran(int face, TranMat3D tran[2]) const;
+
+    // Whether the other body's faces cut into this body's long sides within its length;
+    // hits tells face by face.
+    bool IntersectWithBody(const CWoxPlankBody& other, BodyHits& hits) const;
+    // Shrinks this body to its part inside the other: 0 none (this body may have changed),
+    // 1 this body lies inside the other, 2 they cross, 3 the other lies inside this one
+    // (this body becomes its box).
+    int ClipToBody(const CWoxPlankBody& other);
+
+    // The section of the body by the polygon's plane, in that polygon's local coordinates.
+    static bool SectionByPlane(const CWoxPlankBody& body, const PlanePolygon& plane, PolyShape& out);
+    // The body's outline projected onto the target plane, in its local coordinates, cut by
+    // the end planes: the caller's (or none), and with useEnding those of the piece's
+    // ending machinings appended, sides getting -1 (begin) or +1 (end) for each of these.
+    bool GetOutlineInPlane(const PlanePolygon& target, PolyShape& out, bool useEnding,
+                           std::vector<PlaneEq>* endPlanes, std::vector<int>* sides) const;
+    // The four long faces trimmed by the piece's end planes and notched by its grooves.
+    void GetSidePolygons(std::vector<PlankSidePolygons>& out, bool everyGroove) const;
+
+private:
+    // The end planes of the piece's ending machinings, in list order.
+    void GetPieceEndPlanes(std::vector<PlaneEq>& planes, std::vector<int>* sides) const;
+};
+
+// The pair of opposite faces of B that A passes through, the one A's bottom line meets
+// first coming first; faces whose bit is set in skipMask are not examined. With ends, B's
+// end planes as A's bottom line meets them.
+bool FindCrossedFacePair(const BodyHits& hits, const CWoxPlankBody& a, const CWoxPlankBody& b, int& first,
+                         int& second, EndFacePlanes* ends, int skipMask);
+
+// The face polygon with the part beyond each plane (on its positive side) removed; false
+// when a plane leaves nothing.
+bool TrimPolygonByPlanes(const std::vector<PlaneEq>& planes, const PlanePolygon& face, PolyShape& polygon);

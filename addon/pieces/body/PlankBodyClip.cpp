@@ -1,0 +1,226 @@
+// Questions between two bodies: where one cuts into the other, the part of one inside the
+// other, and the pair of faces one passes through.
+
+#include <algorithm>
+#include <cmath>
+
+#include "pieces/body/PlankBody.h"
+
+namespace {
+
+bool IsValidPlane(const PlaneEq& p) { return std::fabs(p.a) + std::fabs(p.b) + std::fabs(p.c) > 0.5; }
+
+// A range that is touched at least once.
+struct Range {
+    double lo = 1e100;
+    double hi = -1e100;
+    bool touched = false;
+
+    void Add(double v)
+    {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+        touched = true;
+    }
+    void Add(double a, double b)
+    {
+        Add(a);
+        Add(b);
+    }
+};
+
+// The face polygon cut by every face plane of the other body; false when nothing is left.
+bool CutByBody(const PlanePolygon& face, const CWoxPlankBody& other, bool testWhenParallel, PolyShape& out)
+{
+    out.Copy(face);
+    for (const PlanePolygon& o : other.faces)
+        if (!face.CutPolyByPlane(out, o.plane, true, testWhenParallel))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+bool CWoxPlankBody::IntersectWithBody(const CWoxPlankBody& other, BodyHits& hits) const
+{
+    hits.Clear();
+    // 1. This body's prism: its four long sides.
+    const PlaneEq sides[4] = {faces[0].plane, faces[1].plane, faces[2].plane, faces[3].plane};
+    for (const PlaneEq& p : sides)
+        if (!IsValidPlane(p))
+            return false;
+    const Sector3D line = SectorOf(bottomLine.p0, bottomLine.p1);
+    bool withinLength = false;
+    for (int i = 0; i < 6; ++i) {
+        const PlanePolygon& face = other.faces[i];
+        if (!IsValidPlane(face.plane))
+            continue;
+        BodyFaceHit& hit = hits.faces[i];
+        // 2. What the prism cuts out of the face's plane, and whether that lies across
+        //    the face's band even when it misses the face itself.
+        face.ClipByFourPlanes(sides, hit.cut, hit.overlap);
+        const bool hasCut = !hit.cut.vertices.empty();
+        const bool hasOverlap = !hit.overlap.vertices.empty();
+        hit.inBand = hasCut;
+        if (hasCut && !hasOverlap) {
+            if (i >= 4) {
+                hit.inBand = false;
+            } else {
+                Box2DData across;
+                hit.cut.GetExtentAlongLine({0.0, 0.0}, {-1.0, 0.0}, across, true);
+                hit.inBand = across.xMin - 1e-4 <= face.height && across.xMax + 1e-4 >= 0.0;
+            }
+        }
+        // 3. Where the bottom line meets the face's plane.
+        IntersectSectorPlane(hit.point, line, face.plane, hit.lineMeetsPlane);
+        if (!hit.lineMeetsPlane)
+            continue;
+        hit.position = hit.point.SignedDistAlong(line);
+        if (hit.position > -0.001 && hit.position < bottomLine.length + 0.001)
+            withinLength = true;
+        if (hasOverlap)
+            ++hits.overlapCount;
+        if (hit.inBand)
+            ++hits.bandCount;
+    }
+    // 4.
+    return withinLength && hits.overlapCount != 0;
+}
+
+int CWoxPlankBody::ClipToBody(const CWoxPlankBody& other)
+{
+    const double w = bottomLine.width, h = bottomLine.height, len = bottomLine.length;
+    // In this body's coordinates: along the length from P0, across the width from the
+    // right side, up the height from the bottom.
+    Range along, across, up;
+    bool anyKept = false;
+    for (int i = 0; i < 6; ++i) {
+        // 1. and 2. The other body's footprint on the face widens the two ranges the
+        //    face's axes run along.
+        PolyShape kept;
+        if (!CutByBody(faces[i], other, false, kept))
+            continue;
+        anyKept = true;
+        const Box2DData& b = kept.Box();
+        if (i == 0 || i == 2) {
+            along.Add(b.xMin, b.xMax);
+            across.Add(b.yMin, b.yMax);
+        } else if (i == 1 || i == 3) {
+            along.Add(b.xMin, b.xMax);
+            up.Add(b.yMin, b.yMax);
+        } else {
+            across.Add(w - b.xMax, w - b.xMin);
+            up.Add(b.yMin, b.yMax);
+        }
+        // 3. A face inside the other body also bounds the third range.
+        PolyShape inside;
+        if (!CutByBody(faces[i], other, true, inside))
+            continue;
+        switch (i) {
+        case 0: up.Add(h); break;
+        case 1: across.Add(0.0); break;
+        case 2: up.Add(0.0); break;
+        case 3: across.Add(w); break;
+        case 4: along.Add(0.0); break;
+        default: along.Add(len); break;
+        }
+    }
+    if (!anyKept)
+        return 0;
+
+    PlankBodyOffsets offsets;
+    if (along.touched) {
+        offsets.begExt = -along.lo;
+        offsets.endExt = along.hi - len;
+    }
+    if (across.touched) {
+        offsets.right = -across.lo;
+        offsets.left = across.hi - w;
+    }
+    if (up.touched) {
+        offsets.bottom = -up.lo;
+        offsets.top = up.hi - h;
+    }
+    const CWoxBottomLine3D line = bottomLine;
+    if (!BuildFaces(line, offsets))
+        return 0;
+
+    // How the other body lies against each face of the clipped box.
+    int inside = 0;
+    for (int i : {0, 2, 1, 3, 4, 5}) {
+        double min = 0.0, max = 0.0;
+        other.GetPlaneRange(faces[i].plane, min, max);
+        if (min > -1e-4)
+            return 0;  // the other body does not reach inside this face
+        if (max < 1e-4)
+            ++inside;  // nor does it pass beyond it
+    }
+    if (inside == 0)
+        return 1;
+    return inside == 6 ? 3 : 2;
+}
+
+bool FindCrossedFacePair(const BodyHits& hits, const CWoxPlankBody& a, const CWoxPlankBody& b, int& first,
+                         int& second, EndFacePlanes* ends, int skipMask)
+{
+    PlanePolygon beginFace, endFace, guide;
+    if (ends != nullptr) {
+        *ends = EndFacePlanes{};
+        b.GetEndFace(true, beginFace);
+        b.GetEndFace(false, endFace);
+        // A's vertical centre plane, reaching far beyond both its ends.
+        const CWoxBottomLine3D& bl = a.bottomLine;
+        const Vector3D origin = a.faces[1].Origin() + bl.yDir * (bl.width / 2.0) - bl.xDir * 50.0;
+        guide.InitRect(MakePlane(origin, PlaneNormal(a.faces[1].plane)), bl.xDir, bl.zDir, origin, bl.length + 100.0,
+                       bl.height);
+    }
+    const Sector3D line = SectorOf(a.bottomLine.p0, a.bottomLine.p1);
+
+    int overlapping = 0, last = -1;
+    for (int i = 0; i < 6; ++i) {
+        if (skipMask & (1 << i))
+            continue;
+        PolyShape section;
+        if (CWoxPlankBody::SectionByPlane(a, b.faces[i], section) && section.Overlaps(b.faces[i])) {
+            ++overlapping;
+            last = i;
+        }
+        if (ends == nullptr)
+            continue;
+        const PlanePolygon& face = i < 4 ? b.faces[i] : (i == 4 ? beginFace : endFace);
+        EndFacePlanes::Slot& slot = ends->slots[i == 5 ? 1 : 0];
+        slot.lineMeets = 0;
+        double uA, vA, uB, vB;
+        if (face.CommonChord(guide, uA, vA, uB, vB) == 2) {
+            slot.plane = face.plane;
+            bool meets = false;
+            IntersectSectorPlane(slot.point, line, face.plane, meets);
+            slot.lineMeets = meets ? 1 : 0;
+            if (meets)
+                slot.position = slot.point.SignedDistAlong(line);
+        }
+    }
+
+    const int* pair = nullptr;
+    if (overlapping == 1) {
+        for (const auto& p : kOppositeFacePairs)
+            if (p[0] == last || p[1] == last)
+                pair = p;
+    } else {
+        for (const auto& p : kOppositeFacePairs) {
+            if (skipMask & (1 << p[0]))
+                continue;
+            if (!hits.faces[p[0]].overlap.vertices.empty() || !hits.faces[p[1]].overlap.vertices.empty()) {
+                pair = p;
+                break;
+            }
+        }
+    }
+    if (pair == nullptr)
+        return false;
+    first = pair[0];
+    second = pair[1];
+    if (hits.faces[first].position > hits.faces[second].position)
+        std::swap(first, second);
+    return true;
+}

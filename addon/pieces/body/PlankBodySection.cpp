@@ -1,0 +1,213 @@
+// Sections, outlines and trimmed faces of a body.
+
+#include <algorithm>
+#include <cmath>
+
+#include "pieces/body/PlankBody.h"
+
+namespace {
+
+struct ChainSegment {
+    Point2D a, b;
+};
+
+bool Near(const Point2D& p, const Point2D& q) { return std::fabs(p.x - q.x) + std::fabs(p.y - q.y) < 1e-4; }
+
+// Joins the segments end to end into one closed contour, starting with the last one.
+bool ChainSegments(std::vector<ChainSegment>& segs, PolyShape& out)
+{
+    if (segs.empty())
+        return false;
+    Point2D current = segs.back().b;
+    out.AddVertex(segs.back().a.x, segs.back().a.y);
+    out.AddVertex(current.x, current.y);
+    segs.pop_back();
+    while (!segs.empty()) {
+        auto it = std::find_if(segs.begin(), segs.end(),
+                               [&](const ChainSegment& s) { return Near(s.a, current) || Near(s.b, current); });
+        if (it == segs.end())
+            return false;
+        current = Near(it->a, current) ? it->b : it->a;
+        out.AddVertex(current.x, current.y);
+        segs.erase(it);
+    }
+    return out.Finish();
+}
+
+// Adds the polygon's outer contour, carried from its face into the target plane, to the
+// list by union.
+void AddProjected(const PlanePolygon& from, const PolyShape& polygon, const PlanePolygon& target,
+                  PolyShapeList& list)
+{
+    PolyShape projected;
+    if (MapPolygonToPlane(target, from, projected, false, false, &polygon, false) && projected.HasSize())
+        list.AddMerged(projected);
+}
+
+}  // namespace
+
+bool CWoxPlankBody::SectionByPlane(const CWoxPlankBody& body, const PlanePolygon& plane, PolyShape& out)
+{
+    out.Clear();
+    // 1. The section's edge on each face the plane crosses. The section is convex, so
+    //    every face holds at most one edge of it.
+    std::vector<ChainSegment> segs;
+    segs.reserve(6);
+    for (const PlanePolygon& face : body.faces) {
+        Sector3D line;
+        Vector3D dir;
+        if (Intersect(face.plane, plane.plane, line, &dir)) {
+            Point2D a, b;
+            face.ToLocal(line.c1, a.x, a.y);
+            face.ToLocal(Vector3D(line.c1) + dir, b.x, b.y);
+            std::vector<Segment2D> pieces;
+            face.ClipSegment(a, b, pieces, true, true, true, 1e-4);
+            if (pieces.size() != 1)
+                continue;
+            Vector3D s, e;
+            face.ToWorld(pieces[0].x1, pieces[0].y1, s);
+            face.ToWorld(pieces[0].x2, pieces[0].y2, e);
+            ChainSegment seg;
+            plane.ToLocal(s, seg.a.x, seg.a.y);
+            plane.ToLocal(e, seg.b.x, seg.b.y);
+            segs.push_back(seg);
+        } else if (std::fabs(PlaneDist(face.plane, plane.Origin())) < 5e-4) {
+            // The face lies in the plane: it is the section.
+            return MapPolygonToPlane(plane, face, out, false, false, nullptr, false);
+        }
+    }
+    // 2. and 3. The edges joined into the outline.
+    return ChainSegments(segs, out);
+}
+
+bool TrimPolygonByPlanes(const std::vector<PlaneEq>& planes, const PlanePolygon& face, PolyShape& polygon)
+{
+    polygon.Copy(face);
+    for (const PlaneEq& plane : planes) {
+        // 1. Where the plane crosses the face.
+        double uA, vA, uB, vB;
+        if (face.ChordWithPlane(plane, uA, vA, uB, vB) != 2)
+            continue;
+        Line2D chord;
+        if (!chord.SetXY(uA, vA, uB, vB))
+            continue;
+        // 2. Which side of the chord lies beyond the plane.
+        double du = 0.0, dv = 0.0, dx = 0.0, dy = 0.0;
+        face.ToLocal(face.Origin() + PlaneNormal(plane), du, dv);
+        if (Normalize2D(du, dv, dx, dy) == 0.0)
+            continue;
+        const double nx = chord.UnitY(), ny = -chord.UnitX();  // to the right of the chord
+        const int side = CompareDir2D(dx, dy, nx, ny, 0.00002);
+        if (side == 0)
+            continue;
+        // 3. A strip from the chord over everything of the polygon on that side.
+        Box2DData ext;
+        polygon.GetExtentAlongLine(chord.P1, chord.P2, ext, true);
+        const double reach = side > 0 ? ext.xMax : -ext.xMin;
+        if (reach <= 1e-4)
+            continue;
+        const double ux = chord.UnitX(), uy = chord.UnitY();
+        const double sx = side * nx * (reach + 0.01), sy = side * ny * (reach + 0.01);
+        const double t0 = ext.yMin - 0.01, t1 = ext.yMax + 0.01;
+        const double x0 = chord.P1.x + ux * t0, y0 = chord.P1.y + uy * t0;
+        const double x1 = chord.P1.x + ux * t1, y1 = chord.P1.y + uy * t1;
+        PolyShape strip;
+        strip.AddVertex(x0, y0);
+        strip.AddVertex(x1, y1);
+        strip.AddVertex(x1 + sx, y1 + sy);
+        strip.AddVertex(x0 + sx, y0 + sy);
+        if (!strip.Finish())
+            continue;
+        // 4. The strip removed; a plane that would split the polygon leaves it whole.
+        PolyShapePtrList rest;
+        uint16_t status = 0;
+        int inside = 0;
+        if (!PolyDifference(polygon, strip, rest, status, &inside, true))
+            continue;
+        if (rest.Empty())
+            return false;
+        if (rest.Size() == 1)
+            polygon.Copy(*rest.Front());
+    }
+    return true;
+}
+
+bool CWoxPlankBody::GetOutlineInPlane(const PlanePolygon& target, PolyShape& out, bool useEnding,
+                                      std::vector<PlaneEq>* endPlanes, std::vector<int>* sides) const
+{
+    // 1. The end planes.
+    out.Clear();
+    std::vector<PlaneEq> localPlanes;
+    std::vector<PlaneEq>& planes = endPlanes != nullptr ? *endPlanes : localPlanes;
+    if (useEnding)
+        GetPieceEndPlanes(planes, sides);
+
+    // 2. Every face that is not seen edge-on, trimmed by the end planes.
+    PolyShapeList list;
+    const Vector3D targetNormal = PlaneNormal(target.plane);
+    for (const PlanePolygon& face : faces) {
+        if (std::fabs(PlaneNormal(face.plane).Dot(targetNormal)) < 0.0017452406437283511)
+            continue;
+        if (planes.empty()) {
+            AddProjected(face, face, target, list);
+            continue;
+        }
+        PolyShape trimmed;
+        if (TrimPolygonByPlanes(planes, face, trimmed))
+            AddProjected(face, trimmed, target, list);
+    }
+
+    // 3. The new end sections the planes make.
+    const PlaneEq longSides[4] = {faces[0].plane, faces[1].plane, faces[2].plane, faces[3].plane};
+    for (const PlaneEq& plane : planes) {
+        Vector3D meeting;
+        bool meets = false;
+        IntersectSectorPlane(meeting, SectorOf(bottomLine.p0, bottomLine.p1), plane, meets);
+        if (!meets)
+            continue;
+        Sector3D line;
+        Vector3D u;
+        if (!Intersect(plane, faces[2].plane, line, &u))
+            continue;
+        Vector3D v;
+        u.Cross(PlaneNormal(plane), v, true);
+        PlanePolygon end;
+        end.InitRect(plane, u, v, meeting, 1.0, 1.0);
+        PolyShape quad, within;
+        end.ClipByFourPlanes(longSides, quad, within);
+        if (!quad.vertices.empty())
+            AddProjected(end, quad, target, list);
+    }
+
+    // 4. Slivers of faces seen nearly edge-on do not count.
+    list.items.remove_if([](const PolyShape& p) {
+        const Box2DData& b = p.Box();
+        return b.xMax - b.xMin < 5e-4 || b.yMax - b.yMin < 5e-4;
+    });
+    if (list.Size() != 1)
+        return false;
+    out.Copy(list.items.front());
+    return true;
+}
+
+void CWoxPlankBody::GetSidePolygons(std::vector<PlankSidePolygons>& out, bool /*everyGroove*/) const
+{
+    // 1. The end planes of the piece.
+    std::vector<PlaneEq> planes;
+    GetPieceEndPlanes(planes, nullptr);
+    // 2. The long faces cut by them.
+    out.resize(4);
+    for (int i = 0; i < 4; ++i) {
+        PlankSidePolygons& side = out[i];
+        side.face = faces[i];
+        PolyShape polygon(faces[i]);
+        for (const PlaneEq& plane : planes)
+            if (!side.face.CutPolyByPlane(polygon, plane, true, true))
+                break;
+        static_cast<PolyShape&>(side.face) = polygon;
+        side.polygons.items.clear();
+        side.polygons.items.push_back(polygon);
+    }
+    // 3. and 4. Groove notches and a board's own outline come from the piece's grooves and
+    // its board; a body made from a bottom line has neither.
+}

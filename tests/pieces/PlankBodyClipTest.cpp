@@ -1,0 +1,216 @@
+// Two bodies: clipping one to the other, where one cuts into the other, and the faces one
+// passes through.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "GeometryTestUtils.h"
+#include "pieces/body/PlankBody.h"
+
+namespace {
+
+using woxtest::kPi;
+
+// A body along the direction angle from the point.
+CWoxPlankBody Body(Vector3D at, double len, double w, double h, double angle = 0, double tilt = 0)
+{
+    return woxtest::MakeBody(woxtest::MakeBottomLine(len, w, h, angle, tilt, 0, at));
+}
+
+void ExpectBox(const CWoxPlankBody& body, const API_Box3D& e, double tol = 1e-9)
+{
+    API_Box3D b;
+    body.GetBoundingBox(b);
+    woxtest::ExpectBoxNear(b, e, tol);
+}
+
+// Each row is shown at several scales: the whole scene grows by the factor.
+TEST(PlankBodyClip, ClipToBodyTable)
+{
+    // A: x 0..3, y -0.2..0.2, z 0..0.4.
+    struct Row {
+        const char* name;
+        Vector3D at;
+        double len, w, h, angle;
+        int expected;
+        API_Box3D clipped;  // A's box afterwards
+    } rows[] = {
+        {"B inside A: A becomes B's box", {1, 0, 0.1}, 1, 0.2, 0.2, 0, 3, {1, -0.1, 0.1, 2, 0.1, 0.3}},
+        {"B crossing A", {1.5, -1, 0.1}, 2, 0.1, 0.2, kPi / 2, 2, {1.45, -0.2, 0.1, 1.55, 0.2, 0.3}},
+        {"B through A's end", {2.5, 0, -1}, 2, 2, 3, 0, 2, {2.5, -0.2, 0, 3, 0.2, 0.4}},
+        {"A inside B: A keeps its size", {-1, 0, -1}, 5, 2, 2, 0, 1, {0, -0.2, 0, 3, 0.2, 0.4}},
+        {"B only touches A's left side", {0, 0.3, 0}, 3, 0.2, 0.4, 0, 0, {}},
+        {"B only touches A's end", {3, 0, 0}, 1, 0.4, 0.4, 0, 0, {}},
+        {"B far away", {10, 10, 10}, 1, 1, 1, 0, 0, {}},
+    };
+    for (double scale : {0.1, 1.0, 25.0}) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(r.name) + " at scale " + std::to_string(scale));
+            CWoxPlankBody a = Body({}, 3 * scale, 0.4 * scale, 0.4 * scale);
+            const CWoxPlankBody b = Body(r.at * scale, r.len * scale, r.w * scale, r.h * scale, r.angle);
+            EXPECT_EQ(a.ClipToBody(b), r.expected);
+            if (r.expected == 0)
+                continue;
+            const API_Box3D& c = r.clipped;
+            ExpectBox(a, {c.xMin * scale, c.yMin * scale, c.zMin * scale, c.xMax * scale, c.yMax * scale,
+                          c.zMax * scale},
+                      1e-9 * scale);
+        }
+    }
+}
+
+TEST(PlankBodyClip, ClipToATurnedBodyKeepsTheFootprint)
+{
+    // B crosses A at 30 degrees in plan; A keeps the part of its length B's footprint spans.
+    CWoxPlankBody a = Body({}, 3, 0.4, 0.4);
+    const CWoxPlankBody b = Body({1.5 - 2 * std::cos(kPi / 6), -2 * std::sin(kPi / 6), 0.1}, 4, 0.1, 0.2, kPi / 6);
+    ASSERT_EQ(a.ClipToBody(b), 2);
+    const double t = std::tan(kPi / 6), halfW = 0.05 / std::sin(kPi / 6);
+    // The footprint on A's top face runs from where B's right side enters to where its left
+    // side leaves: x = 1.5 -/+ (0.2 / tan 30 + 0.05 / sin 30).
+    // The polygon engine rounds the footprint's corners to micrometres.
+    ExpectBox(a, {1.5 - 0.2 / t - halfW, -0.2, 0.1, 1.5 + 0.2 / t + halfW, 0.2, 0.3}, 1e-6);
+}
+
+TEST(PlankBodyClip, IntersectWithBodyTable)
+{
+    const CWoxPlankBody a = Body({}, 3, 0.1, 0.2);
+    struct Row {
+        const char* name;
+        CWoxPlankBody b;
+        bool expected;
+        int overlapCount;
+    } rows[] = {
+        {"crossing planks", Body({1.5, -1, -0.1}, 2, 0.1, 0.4, kPi / 2), true, 2},
+        {"crossing at 30 degrees", Body({0.5, -1, -0.1}, 3, 0.1, 0.4, kPi / 6), true, 2},
+        {"planks side by side", Body({0, 0.2, 0}, 3, 0.1, 0.2), false, 0},
+        {"a crossing beyond A's end", Body({4, -1, -0.1}, 2, 0.1, 0.4, kPi / 2), false, 2},
+        {"butting end to end", Body({3, 0, 0}, 2, 0.1, 0.2), true, 2},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        BodyHits hits;
+        EXPECT_EQ(a.IntersectWithBody(r.b, hits), r.expected);
+        EXPECT_EQ(hits.overlapCount, r.overlapCount);
+    }
+    // The crossing's hits, face by face: B's sides x = 1.55 (face 1) and x = 1.45 (face 3).
+    BodyHits hits;
+    ASSERT_TRUE(a.IntersectWithBody(rows[0].b, hits));
+    EXPECT_TRUE(hits.faces[1].lineMeetsPlane);
+    EXPECT_NEAR(hits.faces[1].position, 1.55, 1e-12);
+    EXPECT_NEAR(hits.faces[3].position, 1.45, 1e-12);
+    EXPECT_FALSE(hits.faces[4].lineMeetsPlane) << "B's ends run along A";
+    EXPECT_EQ(hits.bandCount, 2);
+    double area = 0, second = 0;
+    ASSERT_TRUE(hits.faces[1].overlap.GetArea(area, second));
+    EXPECT_NEAR(area, 0.1 * 0.2, 1e-12) << "A's section on B's side";
+    // Reused hits start again from nothing.
+    ASSERT_FALSE(a.IntersectWithBody(rows[2].b, hits));
+    EXPECT_FALSE(hits.faces[1].lineMeetsPlane);
+    EXPECT_TRUE(hits.faces[1].overlap.vertices.empty());
+}
+
+TEST(PlankBodyClip, FindCrossedFacePairTable)
+{
+    const CWoxPlankBody a = Body({}, 3, 0.1, 0.2);
+    const CWoxPlankBody crossing = Body({1.5, -1, -0.1}, 2, 0.1, 0.4, kPi / 2);
+    const CWoxPlankBody reversed = Body({1.5, 1, -0.1}, 2, 0.1, 0.4, -kPi / 2);
+    const CWoxPlankBody butting = Body({2, 0, 0}, 3, 0.1, 0.2);
+    const CWoxPlankBody under = Body({1.5, -1, -0.5}, 2, 0.1, 0.4, kPi / 2);
+    struct Row {
+        const char* name;
+        const CWoxPlankBody& b;
+        int skipMask;
+        bool ok;
+        int first, second;
+    } rows[] = {
+        // B's face 3 (x = 1.45) comes before its face 1 (x = 1.55) along A.
+        {"crossing: the sides, nearer first", crossing, 0, true, 3, 1},
+        {"crossing the other way round", reversed, 0, true, 1, 3},
+        {"one side skipped", crossing, 1 << 3, true, 3, 1},
+        {"both sides skipped", crossing, (1 << 1) | (1 << 3), false, 0, 0},
+        {"butting collinear planks: the ends", butting, 0, true, 4, 5},
+        {"B below A: nothing crossed", under, 0, false, 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        BodyHits hits;
+        a.IntersectWithBody(r.b, hits);
+        int first = -1, second = -1;
+        ASSERT_EQ(FindCrossedFacePair(hits, a, r.b, first, second, nullptr, r.skipMask), r.ok);
+        if (!r.ok)
+            continue;
+        EXPECT_EQ(first, r.first);
+        EXPECT_EQ(second, r.second);
+    }
+}
+
+TEST(PlankBodyClip, EndFacePlanesAlongTheBottomLine)
+{
+    const CWoxPlankBody a = Body({}, 3, 0.1, 0.2);
+    const CWoxPlankBody b = Body({2, 0, 0}, 3, 0.1, 0.2);
+    BodyHits hits;
+    a.IntersectWithBody(b, hits);
+    EndFacePlanes ends;
+    ends.slots[1].position = 99;
+    int first = -1, second = -1;
+    ASSERT_TRUE(FindCrossedFacePair(hits, a, b, first, second, &ends, 0));
+    const struct {
+        double a, d, position;
+    } expected[2] = {{-1, 2, 2}, {1, -5, 5}};
+    for (int s = 0; s < 2; ++s) {
+        SCOPED_TRACE(s);
+        const EndFacePlanes::Slot& slot = ends.slots[s];
+        EXPECT_EQ(slot.lineMeets, 1);
+        EXPECT_NEAR(slot.plane.a, expected[s].a, 1e-12);
+        EXPECT_NEAR(slot.plane.d, expected[s].d, 1e-12);
+        EXPECT_NEAR(slot.position, expected[s].position, 1e-12);
+        EXPECT_NEAR(slot.point.x, expected[s].position, 1e-12);
+    }
+    // B's ends running along A's centre plane cross it nowhere: the slots stay empty.
+    const CWoxPlankBody crossing = Body({1.5, -1, -0.1}, 2, 0.1, 0.4, kPi / 2);
+    a.IntersectWithBody(crossing, hits);
+    ASSERT_TRUE(FindCrossedFacePair(hits, a, crossing, first, second, &ends, 0));
+    EXPECT_EQ(ends.slots[1].lineMeets, 0);
+    EXPECT_EQ(ends.slots[1].position, 0.0);
+}
+
+// A peg standing through a square slab, much smaller than it: the small faces must not be
+// lost beside the large ones.
+void PegThroughSlab(double slabSize, double p)
+{
+    const double half = p / 2, c = slabSize / 2;
+    SCOPED_TRACE(::testing::Message() << "slab " << slabSize << ", peg " << p);
+    const CWoxPlankBody slab = Body({0, 0, 0}, slabSize, slabSize, 0.2);
+    // Stood up, the peg's height runs along -x.
+    const CWoxPlankBody peg = Body({c + half, 0, -0.5}, 1, p, p, 0, kPi / 2);
+    BodyHits hits;
+    EXPECT_TRUE(peg.IntersectWithBody(slab, hits));
+    EXPECT_EQ(hits.overlapCount, 2);
+    int first = -1, second = -1;
+    EXPECT_TRUE(FindCrossedFacePair(hits, peg, slab, first, second, nullptr, 0));
+    EXPECT_EQ(first, 2);  // the slab's bottom comes first along the peg
+    EXPECT_EQ(second, 0);
+    PolyShape section;
+    EXPECT_TRUE(CWoxPlankBody::SectionByPlane(peg, slab.faces[0], section));
+    EXPECT_TRUE(section.Overlaps(slab.faces[0]));
+
+    const API_Box3D crossing{c - half, -half, 0, c + half, half, 0.2};
+    CWoxPlankBody a = slab;
+    EXPECT_EQ(a.ClipToBody(peg), 2);
+    ExpectBox(a, crossing, 1e-6);
+    CWoxPlankBody b = peg;
+    EXPECT_EQ(b.ClipToBody(slab), 2);
+    ExpectBox(b, crossing, 1e-6);
+}
+
+TEST(PlankBodyClip, SmallPegThroughALargeSlab)
+{
+    PegThroughSlab(1, 0.003);
+    PegThroughSlab(10, 0.03);
+}
+
+TEST(PlankBodyClip, ThreeMillimetrePegThroughATenMetreSlab) { PegThroughSlab(10, 0.003); }
+
+}  // namespace

@@ -1,0 +1,74 @@
+#pragma once
+// Small checks and random inputs shared by the geometry and piece tests.
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "ApiElemGeometry.h"
+#include "geometry/BottomLine3D.h"
+#include "geometry/PolyShape.h"
+#include "pieces/body/PlankBody.h"
+
+namespace woxtest {
+
+constexpr double kPi = 3.14159265358979323846;
+
+inline void ExpectNear(const Vector3D& a, const Vector3D& b, double tol = 1e-12)
+{
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+    EXPECT_NEAR(a.z, b.z, tol);
+}
+
+inline void ExpectBoxNear(const API_Box3D& a, const API_Box3D& b, double tol)
+{
+    EXPECT_NEAR(a.xMin, b.xMin, tol);
+    EXPECT_NEAR(a.yMin, b.yMin, tol);
+    EXPECT_NEAR(a.zMin, b.zMin, tol);
+    EXPECT_NEAR(a.xMax, b.xMax, tol);
+    EXPECT_NEAR(a.yMax, b.yMax, tol);
+    EXPECT_NEAR(a.zMax, b.zMax, tol);
+}
+
+// The area of a finished polygon, without its sign.
+inline double PolyArea(const PolyShape& p)
+{
+    double a = 0, s = 0;
+    EXPECT_TRUE(p.GetArea(a, s));
+    return a < 0 ? -a : a;
+}
+
+// A bottom line from the point (at the middle of the bottom face's begin) along the plan
+// direction angle, with a tilt and a rotation of its section.
+inline CWoxBottomLine3D MakeBottomLine(double len, double w, double h, double angle = 0, double tilt = 0,
+                                       double rotation = 0, Vector3D at = {})
+{
+    CWoxBottomLine3D bl;
+    CWoxBottomLine3D::Build(bl, at.x, at.y, at.z, len, 0, 0, angle, tilt, rotation, w, h);
+    return bl;
+}
+
+// The body of a bottom line; the build must succeed.
+inline CWoxPlankBody MakeBody(const CWoxBottomLine3D& bl, const PlankBodyOffsets& offsets = {})
+{
+    CWoxPlankBody body;
+    EXPECT_TRUE(body.BuildFaces(bl, offsets));
+    return body;
+}
+
+// A bottom line of any direction, tilt and rotation near the origin, all its sizes in
+// units of scale: length from minLength to minLength + 5, width and height 0.05 to 0.45.
+inline CWoxBottomLine3D RandomBottomLine(std::mt19937& rng, double scale, double minLength = 1.0)
+{
+    std::uniform_real_distribution<double> unit(0, 1), sym(-1, 1), ang(-kPi, kPi), tilt(-1.3, 1.3);
+    const double x = sym(rng), y = sym(rng), z = sym(rng);
+    const double len = minLength + 5 * unit(rng), w = 0.05 + 0.4 * unit(rng), h = 0.05 + 0.4 * unit(rng);
+    const double a = ang(rng), t = tilt(rng), r = ang(rng);
+    CWoxBottomLine3D bl;
+    CWoxBottomLine3D::Build(bl, 10 * scale * x, 10 * scale * y, 10 * scale * z, scale * len, 0, 0, a, t, r,
+                            scale * w, scale * h);
+    return bl;
+}
+
+}  // namespace woxtest
