@@ -222,6 +222,13 @@ bool CWoxMcMarking::ClipToPlank(const CWoxPlankBody& body, McClipData& clip)
     Point2D p{par[1], par[2]}, q{par[3], par[4]};
     if (!ClipSegmentToRect(p, q, 0.0, 0.0, LengthOf(body), across, 1e-4))
         return false;
+    // The part on the face itself; a line lying along the face's edge within the tolerance
+    // stays where it is.
+    Point2D a = p, b = q;
+    if (ClipSegmentToRect(a, b, 0.0, 0.0, LengthOf(body), across, 0.0)) {
+        p = a;
+        q = b;
+    }
     par[1] = p.x;
     par[2] = p.y;
     par[3] = q.x;
