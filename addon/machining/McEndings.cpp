@@ -234,14 +234,7 @@ int32_t CWoxMcEndingTenonMort::Compare(const CWoxMcBase& other) const
         return 2;
     const Box2DData mine = TenonSectionBox(par[4], par[5], par[10], par[11], par[8]);
     const Box2DData theirs = TenonSectionBox(other.par[4], other.par[5], other.par[10], other.par[11], other.par[8]);
-    switch (Box2DRelation(mine, theirs, 1e-5)) {
-    case 2:
-        return par[9] + 0.001 > other.par[9] ? 2 : 1;
-    case 1:
-        return 1;
-    default:
-        return 0;
-    }
+    return CompareTenonSections(mine, par[9], theirs, other.par[9]);
 }
 
 void CWoxMcEndingTenonMort::Move(double, double dy)

@@ -76,6 +76,18 @@ Box2DData TenonSectionBox(double x, double y, double w, double h, double angle)
     return box;
 }
 
+int32_t CompareTenonSections(const Box2DData& mine, double length, const Box2DData& theirs, double otherLength)
+{
+    switch (Box2DRelation(mine, theirs, 1e-5)) {
+    case 2:
+        return length + 0.001 > otherLength ? 2 : 1;
+    case 1:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
 void McLineOutline(const CWoxMcBase& mc, double w, PolyShape& out)
 {
     out.Clear();

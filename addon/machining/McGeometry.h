@@ -29,6 +29,11 @@ bool ClipPolygonToBody(PlanePolygon& polygon, const CWoxPlankBody& body, const s
 // and h high on its left, whose first edge is centred at (x, y).
 Box2DData TenonSectionBox(double x, double y, double w, double h, double angle);
 
+// How another tenon's section relates to this one's, with tolerance 1e-5: 2 when it lies
+// inside and this tenon is longer (within 0.001), 1 when it lies inside but is longer or when
+// they overlap, 0 when they are apart.
+int32_t CompareTenonSections(const Box2DData& mine, double length, const Box2DData& theirs, double otherLength);
+
 // The rectangle of half width w around the machining's line (par1, par2)-(par3, par4),
 // finished; a line shorter than 1e-5 gives an empty polygon.
 void McLineOutline(const CWoxMcBase& mc, double w, PolyShape& out);

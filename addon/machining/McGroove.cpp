@@ -195,12 +195,7 @@ CWoxMcGroove::CWoxMcGroove(double x1, double y1, double x2, double y2, double de
 
 bool CWoxMcGroove::ApplyEdit(const CWoxMcBase& edited, const double mask[kMcEditMaskSize])
 {
-    // The flags entry of the mask is a bit mask: bits outside it keep their old values.
-    const int32_t old = McValueToInt(par[11]);
-    const bool any = CWoxMcBase::ApplyEdit(edited, mask);
-    const int32_t bits = McValueToInt(mask[11]);
-    par[11] = (old & ~bits) | (McValueToInt(edited.par[11]) & bits);
-    return any;
+    return ApplyEditKeepingBits(*this, edited, mask, 11);
 }
 
 int32_t CWoxMcGroove::GetSide() const { return McValueToInt(par[8]); }
@@ -235,18 +230,7 @@ bool CWoxMcGroove::Merge(const CWoxMcBase& other)
     return true;
 }
 
-void CWoxMcGroove::Move(double dx, double dy)
-{
-    const int32_t side = GetSide();
-    if (MovesAlong(side)) {
-        par[1] += dx;
-        par[3] += dx;
-    }
-    if (MovesUp(side)) {
-        par[2] += dy;
-        par[4] += dy;
-    }
-}
+void CWoxMcGroove::Move(double dx, double dy) { MoveOnFace(*this, dx, dy, true); }
 
 void CWoxMcGroove::MirrorLength(const CWoxPlankBody&)
 {

@@ -45,6 +45,29 @@ inline double PosOnSide(int32_t side, double pos) { return side == 5 ? -1000.0 :
 // the faces whose y runs up the height (2, 4, 5 and 6).
 inline bool MovesAlong(int32_t side) { return side <= 4; }
 inline bool MovesUp(int32_t side) { return side == 2 || side == 4 || side == 5 || side == 6; }
+// The rule on a machining at the point (par1, par2), or on the line from it to (par3, par4).
+inline void MoveOnFace(CWoxMcBase& m, double dx, double dy, bool line)
+{
+    const int32_t side = m.GetSide();
+    for (int i = 1; i <= (line ? 3 : 1); i += 2) {
+        if (MovesAlong(side))
+            m.par[i] += dx;
+        if (MovesUp(side))
+            m.par[i + 1] += dy;
+    }
+}
+
+// The edit of a machining whose flags parameter (par[flags]) has a bit mask as its mask
+// entry: bits outside the entry's bits keep their old values. The base's result.
+inline bool ApplyEditKeepingBits(CWoxMcBase& m, const CWoxMcBase& edited, const double mask[kMcEditMaskSize],
+                                 int flags)
+{
+    const int32_t old = McValueToInt(m.par[flags]);
+    const bool any = m.CWoxMcBase::ApplyEdit(edited, mask);
+    const int32_t bits = McValueToInt(mask[flags]);
+    m.par[flags] = (old & ~bits) | (McValueToInt(edited.par[flags]) & bits);
+    return any;
+}
 
 // The anchor side of a tenon/mortise ending: 1..4, any other value counting as 3.
 inline int32_t TenonAnchorSide(double value)

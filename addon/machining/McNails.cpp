@@ -76,14 +76,7 @@ bool CWoxMcNailGroup::ClipToPlank(const CWoxPlankBody&, McClipData&)
     throw std::runtime_error("CWoxMcNailGroup::ClipToPlank: clipping nails to their face is not available yet");
 }
 
-void CWoxMcNailGroup::Move(double dx, double dy)
-{
-    const int32_t side = GetSide();
-    if (MovesAlong(side))
-        par[1] += dx;
-    if (MovesUp(side))
-        par[2] += dy;
-}
+void CWoxMcNailGroup::Move(double dx, double dy) { MoveOnFace(*this, dx, dy, false); }
 
 void CWoxMcNailGroup::MirrorLength(const CWoxPlankBody& body)
 {
@@ -171,18 +164,7 @@ bool CWoxMcNailLine::ClipToPlank(const CWoxPlankBody&, McClipData&)
     throw std::runtime_error("CWoxMcNailLine::ClipToPlank: clipping nails to their face is not available yet");
 }
 
-void CWoxMcNailLine::Move(double dx, double dy)
-{
-    const int32_t side = GetSide();
-    if (MovesAlong(side)) {
-        par[1] += dx;
-        par[3] += dx;
-    }
-    if (MovesUp(side)) {
-        par[2] += dy;
-        par[4] += dy;
-    }
-}
+void CWoxMcNailLine::Move(double dx, double dy) { MoveOnFace(*this, dx, dy, true); }
 
 void CWoxMcNailLine::MirrorLength(const CWoxPlankBody& body)
 {

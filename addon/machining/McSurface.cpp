@@ -43,6 +43,25 @@ Box2DData RectAround(double x, double y, double w, double h)
 double LengthOf(const CWoxPlankBody& body) { return body.bottomLine.length; }
 double WidthOf(const CWoxPlankBody& body) { return body.bottomLine.width; }
 
+// A machining at the point (par1, par2) on the side held in par[sideIndex], mirrored across
+// the piece of width w.
+void MirrorPointAcross(CWoxMcBase& m, int sideIndex, double w)
+{
+    switch (m.GetSide()) {
+    case 1:
+    case 3:
+        m.par[2] = w - m.par[2];
+        break;
+    case 5:
+    case 6:
+        m.par[1] = w - m.par[1];
+        break;
+    default:
+        m.par[sideIndex] = SwapSide24(m.par[sideIndex]);
+        break;
+    }
+}
+
 }  // namespace
 
 // ---- 302, drilling ----------------------------------------------------------------------
@@ -76,14 +95,7 @@ bool CWoxMcDrill::ClipToPlank(const CWoxPlankBody& body, McClipData&)
 
 bool CWoxMcDrill::Merge(const CWoxMcBase& other) { return Compare(other) == 2; }
 
-void CWoxMcDrill::Move(double dx, double dy)
-{
-    const int32_t side = GetSide();
-    if (MovesAlong(side))
-        par[1] += dx;
-    if (MovesUp(side))
-        par[2] += dy;
-}
+void CWoxMcDrill::Move(double dx, double dy) { MoveOnFace(*this, dx, dy, false); }
 
 void CWoxMcDrill::MirrorLength(const CWoxPlankBody& body)
 {
@@ -94,22 +106,7 @@ void CWoxMcDrill::MirrorLength(const CWoxPlankBody& body)
     MirrorAcross(body);
 }
 
-void CWoxMcDrill::MirrorAcross(const CWoxPlankBody& body)
-{
-    switch (GetSide()) {
-    case 1:
-    case 3:
-        par[2] = WidthOf(body) - par[2];
-        break;
-    case 5:
-    case 6:
-        par[1] = WidthOf(body) - par[1];
-        break;
-    default:
-        par[5] = SwapSide24(par[5]);
-        break;
-    }
-}
+void CWoxMcDrill::MirrorAcross(const CWoxPlankBody& body) { MirrorPointAcross(*this, 5, WidthOf(body)); }
 
 int32_t CWoxMcDrill::GetEndFacePlane(const CWoxPlankBody& body, PlaneEq& plane) const
 {
@@ -135,12 +132,7 @@ CWoxMcMarking::CWoxMcMarking(const GS::UniString& text_, double x1, double y1, d
 
 bool CWoxMcMarking::ApplyEdit(const CWoxMcBase& edited, const double mask[kMcEditMaskSize])
 {
-    // The flags entry of the mask is a bit mask: bits outside it keep their old values.
-    const int32_t old = McValueToInt(par[10]);
-    const bool any = CWoxMcBase::ApplyEdit(edited, mask);
-    const int32_t bits = McValueToInt(mask[10]);
-    par[10] = (old & ~bits) | (McValueToInt(edited.par[10]) & bits);
-    return any;
+    return ApplyEditKeepingBits(*this, edited, mask, 10);
 }
 
 int32_t CWoxMcMarking::GetSide() const { return McValueToInt(par[8]); }
@@ -278,18 +270,7 @@ bool CWoxMcMarking::Merge(const CWoxMcBase& other)
     return true;
 }
 
-void CWoxMcMarking::Move(double dx, double dy)
-{
-    const int32_t side = GetSide();
-    if (MovesAlong(side)) {
-        par[1] += dx;
-        par[3] += dx;
-    }
-    if (MovesUp(side)) {
-        par[2] += dy;
-        par[4] += dy;
-    }
-}
+void CWoxMcMarking::Move(double dx, double dy) { MoveOnFace(*this, dx, dy, true); }
 
 void CWoxMcMarking::MirrorLength(const CWoxPlankBody& body)
 {
@@ -377,14 +358,7 @@ bool CWoxMcReinforce::Merge(const CWoxMcBase& other)
     }
 }
 
-void CWoxMcReinforce::Move(double dx, double dy)
-{
-    const int32_t side = GetSide();
-    if (MovesAlong(side))
-        par[1] += dx;
-    if (MovesUp(side))
-        par[2] += dy;
-}
+void CWoxMcReinforce::Move(double dx, double dy) { MoveOnFace(*this, dx, dy, false); }
 
 void CWoxMcReinforce::MirrorLength(const CWoxPlankBody& body)
 {
@@ -409,22 +383,7 @@ void CWoxMcReinforce::MirrorLength(const CWoxPlankBody& body)
     }
 }
 
-void CWoxMcReinforce::MirrorAcross(const CWoxPlankBody& body)
-{
-    switch (GetSide()) {
-    case 1:
-    case 3:
-        par[2] = WidthOf(body) - par[2];
-        break;
-    case 5:
-    case 6:
-        par[1] = WidthOf(body) - par[1];
-        break;
-    default:
-        par[6] = SwapSide24(par[6]);
-        break;
-    }
-}
+void CWoxMcReinforce::MirrorAcross(const CWoxPlankBody& body) { MirrorPointAcross(*this, 6, WidthOf(body)); }
 
 // ---- 305, saw cut -------------------------------------------------------------------------
 

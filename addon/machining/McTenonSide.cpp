@@ -80,14 +80,7 @@ int32_t CWoxMcTenonSide::Compare(const CWoxMcBase& other) const
         return 0;
     const Box2DData mine = TenonSectionBox(par[1], par[2], par[4], par[5], par[11]);
     const Box2DData theirs = TenonSectionBox(other.par[1], other.par[2], other.par[4], other.par[5], other.par[11]);
-    switch (Box2DRelation(mine, theirs, 1e-5)) {
-    case 2:
-        return par[3] + 0.001 > other.par[3] ? 2 : 1;
-    case 1:
-        return 1;
-    default:
-        return 0;
-    }
+    return CompareTenonSections(mine, par[3], theirs, other.par[3]);
 }
 
 bool CWoxMcTenonSide::ClipToPlank(const CWoxPlankBody& body, McClipData&)
@@ -129,14 +122,7 @@ bool CWoxMcTenonSide::Merge(const CWoxMcBase& other)
     return CompareShape(other) == 0;
 }
 
-void CWoxMcTenonSide::Move(double dx, double dy)
-{
-    const int32_t side = GetSide();
-    if (MovesAlong(side))
-        par[1] += dx;
-    if (MovesUp(side))
-        par[2] += dy;
-}
+void CWoxMcTenonSide::Move(double dx, double dy) { MoveOnFace(*this, dx, dy, false); }
 
 void CWoxMcTenonSide::ToCurrentForm()
 {
