@@ -293,14 +293,26 @@ bool SameElement(const ElementRec& a, const ElementRec& b)
     return true;
 }
 
-bool SameAttributes(const std::vector<AttrEntry>& a, const std::vector<AttrEntry>& b)
+bool SameAttribute(const AttrEntry& a, const AttrEntry& b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (!SameBytes(&a[i].rec, &b[i].rec, sizeof a[i].rec) || !SamePlain(a[i].skins, b[i].skins))
-            return false;
-    return true;
+    return SameBytes(&a.rec, &b.rec, sizeof a.rec) && SamePlain(a.skins, b.skins);
+}
+
+// Puts back the attributes of one kind that differ between `from` and `to`: changed ones
+// take their state in `to`, ones made within the step go or come back.
+void RestoreAttributes(API_AttrTypeID type, const std::vector<AttrEntry>& from, const std::vector<AttrEntry>& to)
+{
+    std::vector<AttrEntry> now = Attributes().Entries(type);
+    for (size_t i = 0; i < std::min({from.size(), to.size(), now.size()}); ++i)
+        if (!SameAttribute(from[i], to[i]))
+            now[i] = to[i];
+    if (now.size() >= from.size()) {
+        if (to.size() < from.size())
+            now.erase(now.begin() + std::ptrdiff_t(to.size()), now.begin() + std::ptrdiff_t(from.size()));
+        else
+            now.insert(now.begin() + std::ptrdiff_t(from.size()), to.begin() + std::ptrdiff_t(from.size()), to.end());
+    }
+    Attributes().SetEntries(type, now);
 }
 
 // The keys of two maps whose values differ, or that only one of them has.
@@ -368,9 +380,8 @@ void HostEdits::Restore(const ModelState& from, const ModelState& to, int32_t cr
     }
     for (int32_t kind = 0; kind <= API_LastAttributeID; ++kind) {
         const auto type = static_cast<API_AttrTypeID>(kind);
-        if (AttributeStore::IsKnownType(type) &&
-            !SameAttributes(from.attributes.Entries(type), to.attributes.Entries(type)))
-            Attributes().SetEntries(type, to.attributes.Entries(type));
+        if (AttributeStore::IsKnownType(type))
+            RestoreAttributes(type, from.attributes.Entries(type), to.attributes.Entries(type));
     }
     for (const std::string& name : ChangedKeys(from.moduleData, to.moduleData, SameData)) {
         auto it = to.moduleData.find(name);
