@@ -128,12 +128,13 @@ API_Guid HostEdits::Place(const API_Guid& placed)
         return APINULLGuid;
     RecordFromGeometry(*e);
     // The element is already in the model: the step starts from the model without it.
-    ModelState before = TakeModelState();
-    before.elements.erase(std::remove_if(before.elements.begin(), before.elements.end(),
-                                         [&](const ElementRec& r) { return r.rec.header.guid == placed; }),
-                          before.elements.end());
-    if (commandDepth_ == 0)
+    if (commandDepth_ == 0) {
+        ModelState before = TakeModelState();
+        before.elements.erase(std::remove_if(before.elements.begin(), before.elements.end(),
+                                             [&](const ElementRec& r) { return r.rec.header.guid == placed; }),
+                              before.elements.end());
         PushStep("Place", std::move(before));
+    }
     ElemEvent ev;
     ev.code = APINotifyElement_New;
     ev.guid = placed;
@@ -223,14 +224,15 @@ void HostEdits::Changed(const API_Guid& guid, const API_Element& before)
     if (e == nullptr)
         return;
     // The model already holds the change: the step starts from the record as it was.
-    ModelState prior = TakeModelState();
-    for (auto& r : prior.elements)
-        if (r.rec.header.guid == guid) {
-            r.rec = before;
-            GeometryFromRecord(r);
-        }
-    if (commandDepth_ == 0)
+    if (commandDepth_ == 0) {
+        ModelState prior = TakeModelState();
+        for (auto& r : prior.elements)
+            if (r.rec.header.guid == guid) {
+                r.rec = before;
+                GeometryFromRecord(r);
+            }
         PushStep("Change", std::move(prior));
+    }
     ElemEvent ev;
     ev.code = APINotifyElement_Change;
     ev.guid = guid;

@@ -6,12 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "ApiGroups.h"
 #include "GSGuid.h"
-#include "GSRoot.h"
 #include "HostApp.h"
 #include "HostEdits.h"
-#include "HostOpsImpl.h"
 #include "Scenario.h"
 
 using hostapp::Application;
