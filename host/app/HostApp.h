@@ -141,8 +141,6 @@ public:
 
     // Every element ever made, deleted or not, in creation order (undo keeps copies).
     const std::vector<ElementRec>& AllElements() const { return elements_; }
-    // Puts back a copy taken from AllElements (indices stay as they are: never reused).
-    void ReplaceAllElements(const std::vector<ElementRec>& elements);
 
 private:
     Application();
