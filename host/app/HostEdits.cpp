@@ -186,7 +186,8 @@ void GroupCopies(const std::map<API_Guid, API_Guid>& copyOf)
 {
     Application& app = Application::Get();
     // A group is copied whole when none of the live elements under it was left behind.
-    auto topGroups = [&](API_Guid g) {
+    // The group and every group it is nested in.
+    auto groupsAround = [&](API_Guid g) {
         std::vector<API_Guid> chain;
         for (auto it = app.Groups().find(g); it != app.Groups().end(); it = app.Groups().find(it->second.parent))
             chain.push_back(it->first);
@@ -198,7 +199,7 @@ void GroupCopies(const std::map<API_Guid, API_Guid>& copyOf)
     for (const API_Guid& g : app.ElementGuids()) {
         const ElementRec* e = app.FindElement(g);
         if (copyOf.count(g) == 0 && e->rec.header.groupGuid != APINULLGuid)
-            for (const API_Guid& group : topGroups(e->rec.header.groupGuid))
+            for (const API_Guid& group : groupsAround(e->rec.header.groupGuid))
                 leftBehind.insert(group);
     }
     std::map<API_Guid, API_Guid> groupCopy;

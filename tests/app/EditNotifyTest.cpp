@@ -206,25 +206,28 @@ protected:
         Application::Get().TouchElement(e);
         HostEdits::Get().Changed(before);
     }
-    static API_ActTranPars Drag(double dx, double dy)
+    static API_ActTranPars Tran(int32_t type)
     {
         API_ActTranPars t{};
-        t.typeID = APIEdit_Drag;
+        t.typeID = type;
+        return t;
+    }
+    static API_ActTranPars Drag(double dx, double dy)
+    {
+        API_ActTranPars t = Tran(APIEdit_Drag);
         t.theDisp = {dx, dy, 0};
         return t;
     }
     static API_ActTranPars Mirror(API_Coord a, API_Coord b)
     {
-        API_ActTranPars t{};
-        t.typeID = APIEdit_Mirror;
+        API_ActTranPars t = Tran(APIEdit_Mirror);
         t.theMirrorBeg = a;
         t.theMirrorEnd = b;
         return t;
     }
     static API_ActTranPars Rotate(API_Coord centre, double angle)
     {
-        API_ActTranPars t{};
-        t.typeID = APIEdit_Rotate;
+        API_ActTranPars t = Tran(APIEdit_Rotate);
         t.theOrigo = centre;
         t.theAngle = angle;
         return t;
