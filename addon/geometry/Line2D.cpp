@@ -75,10 +75,14 @@ double Line2D::Project(const Point2D& p, bool clamp, double* foot) const
             c.y = std::clamp(p.y, ymin, ymax);
         } else if (flat) {
             c.x = std::clamp(p.x, xmin, xmax);
-        } else if (SignTol(f.x - P1.x) != SignTol(dx)) {
-            c = P1;
-        } else if (std::fabs(f.x - P1.x) > std::fabs(dx)) {
-            c = P2;
+        } else {
+            // The foot's parameter along the segment decides: a single coordinate of a steep
+            // segment changes too little to tell the foot's side of an end.
+            const double t = (f.x - P1.x) * dx + (f.y - P1.y) * dy;
+            if (t < 0.0)
+                c = P1;
+            else if (t > dx * dx + dy * dy)
+                c = P2;
         }
     }
     if (foot != nullptr) {

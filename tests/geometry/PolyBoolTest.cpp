@@ -419,6 +419,28 @@ TEST(PolyEdges, ForEachEdgeAndSegments)
     EXPECT_NEAR(p.DistanceToPoint({0.25, 1}, true), 0.25, 1e-12);
 }
 
+TEST(PolyEdges, DistanceToPoint)
+{
+    // A strip leaning by 2e-5 over 10: its long edges are steep but not vertical.
+    PolyShape strip;
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {1.0, 0.0}, {1.00002, 10.0}, {0.00002, 10.0}})
+        strip.AddVertex(x, y);
+    ASSERT_TRUE(strip.Finish());
+    struct Row {
+        const char* name;
+        const PolyShape& poly;
+        Point2D p;
+        bool boundaryOnly;
+        double want;
+    } rows[] = {
+        {"beside a steep edge", strip, {-1, 9}, false, 1 + 1.8e-5},
+        {"beside a steep edge, near its start", strip, {2, 1}, false, 1 - 2e-6},
+        {"inside, to the nearest steep edge", strip, {0.25, 5}, true, 0.25 - 1e-5},
+    };
+    for (const Row& r : rows)
+        EXPECT_NEAR(r.poly.DistanceToPoint(r.p, r.boundaryOnly), r.want, 1e-7) << r.name;
+}
+
 TEST(PolyLists, SortAndBounds)
 {
     PolyShapePtrList l;
