@@ -216,8 +216,10 @@ bool IntersectSectors3D(const Sector3D& sector, const Sector3D& other, Vector3D&
         return false;
     const Vector3D w = p0 - q0;
     const double a = d1.Dot(d1), b = d1.Dot(d2), c = d2.Dot(d2), e = d1.Dot(w), f = d2.Dot(w);
+    // Parallel is judged on the unit directions (the squared sine of their angle), so that
+    // the verdict does not depend on how long the sectors are.
     const double den = a * c - b * b;
-    if (den < 1e-5)
+    if (den < 1e-5 * a * c)
         return false;
     const double s = (b * f - c * e) / den;
     const double t = (b * s + f) / c;
