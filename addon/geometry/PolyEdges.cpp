@@ -144,10 +144,15 @@ int PolyShape::GetEdgeSegments(std::vector<Segment2D>& segs, bool allContours, b
 
 bool PolyShape::ToMemo(API_ElementMemo* memo, API_Polygon* counts, bool zeroFirst) const
 {
-    if (zeroFirst)
+    if (zeroFirst) {
         std::memset(memo, 0, sizeof(*memo));
-    else
-        HostDisposeElemMemo(memo);
+    } else {
+        // Only the polygon is rewritten: the memo's parameters and ID text stay.
+        BMKillHandle(&memo->coords);
+        BMKillHandle(&memo->pends);
+        BMKillHandle(&memo->parcs);
+        BMKillHandle(&memo->vertexIDs);
+    }
     int32_t nV = 0, nC = 0, nA = 0;
     for (const PolyVertex& v : vertices) {
         if (v.flags & PV_ENDMARK)

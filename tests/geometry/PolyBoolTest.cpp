@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "GSRoot.h"
+#include "UniString.h"
 #include "geometry/PolyShape.h"
 
 namespace {
@@ -264,6 +265,28 @@ TEST(PolyBool, MemoLayout)
         EXPECT_EQ(ids[i], want[i]) << i;
     FreeElemMemo(&memo);
     EXPECT_EQ(memo.coords, nullptr);
+}
+
+TEST(PolyBool, MemoRewrittenKeepsTheRestOfTheMemo)
+{
+    // Writing a polygon into a memo that already holds one replaces the four polygon
+    // handles only: the element's parameters and ID text stay.
+    API_ElementMemo memo{};
+    ASSERT_TRUE(Rect(0, 0, 1, 1).ToMemo(&memo, nullptr, true));
+    API_AddParType* paramsSentinel = nullptr;
+    memo.params = &paramsSentinel;
+    memo.elemInfoString = new GS::UniString(u"W-1");
+    API_Polygon c{};
+    ASSERT_TRUE(Rect(0, 0, 2, 3).ToMemo(&memo, &c, false));
+    EXPECT_EQ(memo.params, &paramsSentinel);
+    ASSERT_NE(memo.elemInfoString, nullptr);
+    EXPECT_EQ(memo.elemInfoString->ToCP1252(), "W-1");
+    EXPECT_EQ(c.nCoords, 5);
+    EXPECT_EQ(reinterpret_cast<const API_Coord*>(*memo.coords)[3].y, 3.0);
+    delete memo.elemInfoString;
+    memo.elemInfoString = nullptr;
+    memo.params = nullptr;
+    FreeElemMemo(&memo);
 }
 
 TEST(PolyBool, MemoArcOfNoAngleIsAStraightEdge)
