@@ -515,6 +515,7 @@ void PolyShape::Rotate(double cx, double cy, double sina, double cosa)
 {
     desc.nVertices = 0;
     const Coord o{cx, cy};
+    const double turn = std::atan2(sina, cosa);
     for (PolyVertex& v : vertices) {
         if (v.flags & PV_ENDMARK)
             break;
@@ -527,6 +528,9 @@ void PolyShape::Rotate(double cx, double cy, double sina, double cosa)
             RotCoord(&c, &o, sina, cosa);
             v.cx = c.x;
             v.cy = c.y;
+            // The arc's angles turn with it, or it would no longer start at its vertex.
+            v.begAng += turn;
+            v.endAng += turn;
         }
     }
 }
@@ -540,12 +544,24 @@ void PolyShape::ToLineAxes(const Line2D& line, bool swap)
         x = swap ? t : a;
         y = swap ? a : t;
     };
+    // A direction at angle q to the line becomes (-sin q, cos q) in (distance, along), a
+    // quarter turn; swapped, (cos q, -sin q), a reflection that reverses the turning sense.
+    const double lineAngle = std::atan2(line.dy, line.dx);
     for (PolyVertex& v : vertices) {
         if (v.flags & PV_ENDMARK)
             break;
         map(v.x, v.y);
-        if (v.flags & PV_ARC)
+        if (v.flags & PV_ARC) {
             map(v.cx, v.cy);
+            if (swap) {
+                v.begAng = lineAngle - v.begAng;
+                v.endAng = lineAngle - v.endAng;
+                v.flags ^= PV_CLOCKWISE;
+            } else {
+                v.begAng += kPi / 2.0 - lineAngle;
+                v.endAng += kPi / 2.0 - lineAngle;
+            }
+        }
     }
 }
 
@@ -557,12 +573,19 @@ void PolyShape::MirrorAcrossLine(const Line2D& line)
         x += 2.0 * a * nx;
         y += 2.0 * a * ny;
     };
+    // A reflection across a line at angle f takes the angle q to 2f - q and reverses the
+    // turning sense of every arc.
+    const double twice = 2.0 * std::atan2(line.dy, line.dx);
     for (PolyVertex& v : vertices) {
         if (v.flags & PV_ENDMARK)
             break;
         map(v.x, v.y);
-        if (v.flags & PV_ARC)
+        if (v.flags & PV_ARC) {
             map(v.cx, v.cy);
+            v.begAng = twice - v.begAng;
+            v.endAng = twice - v.endAng;
+            v.flags ^= PV_CLOCKWISE;
+        }
     }
 }
 
