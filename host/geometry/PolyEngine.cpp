@@ -1107,71 +1107,18 @@ GSErrCode PGPolyDifferenceExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PG
     return PutPieces(d, res, o->arcs ? &o->reg : nullptr);
 }
 
-GSErrCode PGPolyResizeContourExt(const PGPOLYEXT* poly, int32_t contour, double distance, const PGRESPOLYEXT* res)
-{
-    if (res == nullptr || res->newPolygon == nullptr)
-        return PGErr_BadParameters;
-    std::vector<Contour> contours;
-    if (GSErrCode err = ReadContours(poly, contours); err != NoError)
-        return err;
-    if (contour < 1 || size_t(contour) > contours.size())
-        return PGErr_BadIndex;
-    ArcRegistry reg;
-    const Paths paths = WithoutRepeats(Flatten(contours, &reg));
-    if (paths.size() != contours.size())
-        return PGErr_Degenerate;
-    // Offsetting a hole inwards grows the polygon: holes move by -distance.
-    ClipperLib::ClipperOffset off(2.0, 0.25 * kArcSagitta * kScale);
-    Path target = paths[size_t(contour - 1)];
-    if (!ClipperLib::Orientation(target))
-        ClipperLib::ReversePath(target);
-    off.AddPath(target, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
-    Paths moved;
-    off.Execute(moved, (contour == 1 ? distance : -distance) * kScale);
-    Paths outer, holes;
-    if (contour == 1) {
-        outer = moved;
-        for (size_t i = 1; i < paths.size(); ++i)
-            holes.push_back(paths[i]);
-    } else {
-        outer.push_back(paths[0]);
-        for (size_t i = 1; i < paths.size(); ++i)
-            if (int32_t(i) != contour - 1)
-                holes.push_back(paths[i]);
-        holes.insert(holes.end(), moved.begin(), moved.end());
-    }
-    ClipperLib::Clipper c;
-    c.StrictlySimple(true);
-    c.AddPaths(outer, ClipperLib::ptSubject, true);
-    c.AddPaths(holes, ClipperLib::ptClip, true);
-    Paths result;
-    c.Execute(ClipperLib::ctDifference, result, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    return PutPieces(Pieces(result), res, nullptr);
-}
+namespace {
 
-GSErrCode PGPolyOffsetEdgeExt(const PGPOLYEXT* poly, int32_t edge, double distance, const PGRESPOLYEXT* res)
+// An edge moved in a polygon of straight edges only: its neighbours follow along their
+// lines, and where one runs parallel to it a step joins them.
+GSErrCode OffsetStraightEdge(std::vector<Contour>& contours, size_t ci, size_t i0, double distance,
+                             const PGRESPOLYEXT* res)
 {
-    if (res == nullptr || res->newPolygon == nullptr)
-        return PGErr_BadParameters;
-    std::vector<Contour> contours;
-    if (GSErrCode err = ReadContours(poly, contours); err != NoError)
-        return err;
-    // Find the contour and the vertex that starts the edge.
-    int32_t idx = edge - 1;
-    size_t ci = 0;
-    while (ci < contours.size() && idx >= int32_t(contours[ci].v.size())) {
-        idx -= int32_t(contours[ci].v.size());
-        ++ci;
-    }
-    if (edge < 1 || ci >= contours.size())
-        return PGErr_BadIndex;
     std::vector<PGVERTEXEXT>& cv = contours[ci].v;
     const size_t n = cv.size();
     if (n < 3)
         return PGErr_Degenerate;
-    for (PGVERTEXEXT& v : cv)
-        v.flags &= uint8_t(~(PGVERT_ARC | PGVERT_CLOCKWISE));
-    const size_t i0 = size_t(idx), i1 = (i0 + 1) % n;
+    const size_t i1 = (i0 + 1) % n;
     const double ex = cv[i1].x - cv[i0].x, ey = cv[i1].y - cv[i0].y;
     const double len = std::hypot(ex, ey);
     if (len <= 0.0)
@@ -1227,6 +1174,391 @@ GSErrCode PGPolyOffsetEdgeExt(const PGPOLYEXT* poly, int32_t edge, double distan
     if (pieces.empty())
         return PGErr_Degenerate;
     return PutPieces(pieces, res, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+double ContourArea2(const Contour& c);
+double ArcSweepOf(const PGVERTEXEXT& v);
+
+// ---- Offsets that keep arcs ---------------------------------------------------------------
+
+// An arc moved to a radius below a micrometre, the engine's grid, has vanished.
+constexpr double kMinArcRadius = 1.0 / kScale;
+// Moved edges that end this close together are taken to meet there (tangent neighbours).
+constexpr double kJoinTolerance = 1e-9;
+// A corner's meeting point farther than this many offset distances from the corner is cut
+// off square instead, as Clipper's miter joins do.
+constexpr double kMiterLimit = 2.0;
+
+// The curve an edge lies on: the line through p along the unit direction u, or the circle
+// about c.
+struct Curve {
+    bool circle = false;
+    double px = 0.0, py = 0.0, ux = 0.0, uy = 0.0;
+    double cx = 0.0, cy = 0.0, r = 0.0;
+};
+
+Curve CurveOf(const PGVERTEXEXT& v, const PGVERTEXEXT& next)
+{
+    Curve k;
+    if (v.flags & PGVERT_ARC) {
+        k.circle = true;
+        k.cx = v.cx;
+        k.cy = v.cy;
+        k.r = v.r;
+        return k;
+    }
+    const double dx = next.x - v.x, dy = next.y - v.y, len = std::hypot(dx, dy);
+    k.px = v.x;
+    k.py = v.y;
+    if (len > 0.0) {
+        k.ux = dx / len;
+        k.uy = dy / len;
+    }
+    return k;
+}
+
+// The curve moved by d to the right of the edge's way: a line along its normal, a circle
+// by its radius (a counterclockwise arc has its centre on its left, so it grows).
+Curve MovedCurve(const Curve& k, bool clockwise, double d)
+{
+    Curve m = k;
+    if (k.circle) {
+        m.r = k.r + (clockwise ? -d : d);
+    } else {
+        m.px += k.uy * d;
+        m.py -= k.ux * d;
+    }
+    return m;
+}
+
+// Where the point q of the curve k lies once k has moved to m.
+Coord Carried(const Curve& k, const Curve& m, const Coord& q)
+{
+    if (!k.circle)
+        return {q.x + (m.px - k.px), q.y + (m.py - k.py)};
+    const double dx = q.x - k.cx, dy = q.y - k.cy, l = std::hypot(dx, dy);
+    if (!(l > 0.0))
+        return {k.cx, k.cy};
+    return {k.cx + dx / l * m.r, k.cy + dy / l * m.r};
+}
+
+double Distance(const Coord& a, const Coord& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// The meeting point of two curves nearest to near; false when they do not meet.
+bool Meet(const Curve& a, const Curve& b, const Coord& near, Coord& out)
+{
+    if (!a.circle && !b.circle) {
+        const double den = a.ux * b.uy - a.uy * b.ux;
+        if (std::fabs(den) < 1e-12)
+            return false;
+        const double t = ((b.px - a.px) * b.uy - (b.py - a.py) * b.ux) / den;
+        out = {a.px + t * a.ux, a.py + t * a.uy};
+        return true;
+    }
+    Coord pts[2];
+    double h2 = 0.0;
+    Coord base{}, along{};
+    if (a.circle && b.circle) {
+        const double dx = b.cx - a.cx, dy = b.cy - a.cy, d = std::hypot(dx, dy);
+        if (d < 1e-12)
+            return false;
+        const double m = (a.r * a.r - b.r * b.r + d * d) / (2.0 * d);
+        h2 = a.r * a.r - m * m;
+        base = {a.cx + dx / d * m, a.cy + dy / d * m};
+        along = {-dy / d, dx / d};
+    } else {
+        const Curve& line = a.circle ? b : a;
+        const Curve& circle = a.circle ? a : b;
+        const double t = (circle.cx - line.px) * line.ux + (circle.cy - line.py) * line.uy;
+        base = {line.px + t * line.ux, line.py + t * line.uy};
+        const double dd = Distance(base, {circle.cx, circle.cy});
+        h2 = circle.r * circle.r - dd * dd;
+        along = {line.ux, line.uy};
+    }
+    // A tangent within a micrometre squared counts as touching.
+    if (h2 < -1e-12)
+        return false;
+    const double h = std::sqrt(std::max(0.0, h2));
+    pts[0] = {base.x + along.x * h, base.y + along.y * h};
+    pts[1] = {base.x - along.x * h, base.y - along.y * h};
+    out = Distance(pts[0], near) <= Distance(pts[1], near) ? pts[0] : pts[1];
+    return true;
+}
+
+double AngleOn(const Curve& k, const Coord& p) { return NormAngle(std::atan2(p.y - k.cy, p.x - k.cx)); }
+
+PGVERTEXEXT StraightVertex(const Coord& p)
+{
+    PGVERTEXEXT v{};
+    v.edgeValue = -1.0;
+    v.x = p.x;
+    v.y = p.y;
+    return v;
+}
+
+// The vertex that starts a moved edge from s to e. An arc whose ends passed each other has
+// turned inside out: it becomes a straight edge, and the loop it makes is cleaned away.
+PGVERTEXEXT MovedEdgeVertex(const PGVERTEXEXT& original, const Curve& m, const Coord& s, const Coord& e)
+{
+    if (!m.circle)
+        return StraightVertex(s);
+    const bool cw = (original.flags & PGVERT_CLOCKWISE) != 0;
+    PGVERTEXEXT v = StraightVertex(s);
+    const double b = AngleOn(m, s), en = AngleOn(m, e);
+    const double before = ArcSweepOf(original);
+    const double after = Distance(s, e) < kJoinTolerance ? 2.0 * kPi : (cw ? NormAngle(b - en) : NormAngle(en - b));
+    const bool whole = before > 2.0 * kPi - 1e-9;
+    if (!whole && (after < 1e-9 || after > 0.5 * (before + 2.0 * kPi)))
+        return v;
+    v.flags = uint8_t(PGVERT_ARC | (cw ? PGVERT_CLOCKWISE : 0));
+    v.cx = m.cx;
+    v.cy = m.cy;
+    v.r = m.r;
+    v.begAng = b;
+    v.endAng = whole ? b : en;
+    return v;
+}
+
+// The contour with every edge moved by d to the right of its way, arcs kept about their
+// centres; arcs whose radius reaches zero are dropped and their neighbours meet. Corners
+// are met as far as the miter limit allows and cut off square beyond it. The result may
+// cross itself where an edge was used up; the caller cleans it. Empty when nothing is left.
+std::vector<PGVERTEXEXT> MovedContour(const std::vector<PGVERTEXEXT>& c, double d)
+{
+    struct MovedEdge {
+        size_t at;       // the vertex that carries the edge
+        Curve k, m;      // the edge's curve before and after
+        Coord s, e;      // its ends carried along
+        bool afterDrop;  // an arc was dropped just before it
+        Coord dropCentre;
+    };
+    const size_t n = c.size();
+    std::vector<MovedEdge> edges;
+    bool dropped = false;
+    Coord dropCentre{};
+    for (size_t i = 0; i < n; ++i) {
+        const PGVERTEXEXT& v = c[i];
+        const PGVERTEXEXT& w = c[NextIndex(i, n)];
+        const Curve k = CurveOf(v, w);
+        if (!k.circle && k.ux == 0.0 && k.uy == 0.0)
+            continue;
+        const Curve m = MovedCurve(k, (v.flags & PGVERT_CLOCKWISE) != 0, d);
+        if (m.circle && !(m.r >= kMinArcRadius)) {
+            dropped = true;
+            dropCentre = {v.cx, v.cy};
+            continue;
+        }
+        edges.push_back({i, k, m, Carried(k, m, {v.x, v.y}), Carried(k, m, {w.x, w.y}), dropped, dropCentre});
+        dropped = false;
+    }
+    if (dropped && !edges.empty()) {
+        edges.front().afterDrop = true;
+        edges.front().dropCentre = dropCentre;
+    }
+    std::vector<PGVERTEXEXT> out;
+    if (edges.size() == 1 && edges[0].m.circle && n == 1) {
+        // A whole circle of one vertex.
+        out.push_back(MovedEdgeVertex(c[0], edges[0].m, edges[0].s, edges[0].s));
+        return out;
+    }
+    if (edges.size() < 2)
+        return out;
+    const size_t m = edges.size();
+    std::vector<Coord> start(m), end(m);  // where each edge starts and ends once joined
+    std::vector<char> square(m, 0);       // the corner before edge j is cut off square
+    for (size_t j = 0; j < m; ++j) {
+        const MovedEdge& p = edges[(j + m - 1) % m];
+        const MovedEdge& e = edges[j];
+        const Coord corner = e.afterDrop ? e.dropCentre : Coord{c[e.at].x, c[e.at].y};
+        Coord meet{};
+        if (Distance(p.e, e.s) < kJoinTolerance) {
+            start[j] = e.s;
+            end[(j + m - 1) % m] = e.s;
+        } else if (Meet(p.m, e.m, corner, meet) && Distance(meet, corner) <= kMiterLimit * std::fabs(d) + kJoinTolerance) {
+            start[j] = meet;
+            end[(j + m - 1) % m] = meet;
+        } else {
+            start[j] = e.s;
+            end[(j + m - 1) % m] = p.e;
+            square[j] = 1;
+        }
+    }
+    for (size_t j = 0; j < m; ++j) {
+        if (square[j])
+            out.push_back(StraightVertex(end[(j + m - 1) % m]));
+        out.push_back(MovedEdgeVertex(c[edges[j].at], edges[j].m, start[j], end[j]));
+    }
+    return out;
+}
+
+// Contour k of contours moved by distance (positive grows the polygon), flattened and
+// cleaned of the loops that used-up edges make, its arcs registered.
+Paths MovedContourPaths(const std::vector<Contour>& contours, size_t k, double distance, ArcRegistry& reg)
+{
+    // Moving right of the way grows the polygon when the outer contour turns counterclockwise
+    // and the holes clockwise.
+    const double a2 = ContourArea2(contours[k]);
+    const bool regular = k == 0 ? a2 > 0.0 : a2 < 0.0;
+    std::vector<Contour> moved(1);
+    moved[0].v = MovedContour(contours[k].v, regular ? distance : -distance);
+    Paths out;
+    if (moved[0].v.empty())
+        return out;
+    Paths p = Flatten(moved, &reg);
+    RemoveRepeats(p);
+    if (p.empty())
+        return out;
+    if (!ClipperLib::Orientation(p[0]))
+        ClipperLib::ReversePath(p[0]);
+    ClipperLib::Clipper clip;
+    clip.AddPaths(p, ClipperLib::ptSubject, true);
+    clip.Execute(ClipperLib::ctUnion, out, ClipperLib::pftPositive, ClipperLib::pftPositive);
+    return out;
+}
+
+// The edge starting at vertex i0 of the contour cv moved by distance to the right of its
+// way, its neighbours following along their own lines or circles; where a neighbour cannot
+// meet it, a straight step joins them.
+std::vector<PGVERTEXEXT> OffsetEdgeOfContour(const std::vector<PGVERTEXEXT>& cv, size_t i0, double distance)
+{
+    const size_t n = cv.size();
+    const size_t i1 = NextIndex(i0, n), i2 = NextIndex(i1, n), ip = (i0 + n - 1) % n;
+    const bool cw = (cv[i0].flags & PGVERT_CLOCKWISE) != 0;
+    const Curve k = CurveOf(cv[i0], cv[i1]), kp = CurveOf(cv[ip], cv[i0]), kn = CurveOf(cv[i1], cv[i2]);
+    const Curve m = MovedCurve(k, cw, distance);
+    const Coord a{cv[i0].x, cv[i0].y}, b{cv[i1].x, cv[i1].y};
+    std::vector<PGVERTEXEXT> v = cv;
+    if (m.circle && !(m.r >= kMinArcRadius)) {
+        // The arc shrinks to its centre: straight steps to the centre and back.
+        v[i0] = StraightVertex(a);
+        v.insert(v.begin() + long(i0) + 1, StraightVertex({k.cx, k.cy}));
+        return v;
+    }
+    Coord s = Carried(k, m, a), e = Carried(k, m, b);
+    bool stepBefore = true, stepAfter = true;
+    Coord meet{};
+    if (n > 1 && Meet(kp, m, a, meet)) {
+        s = meet;
+        stepBefore = false;
+        if (kp.circle)
+            v[ip].endAng = AngleOn(kp, meet);
+    }
+    if (n > 1 && Meet(m, kn, b, meet)) {
+        e = meet;
+        stepAfter = false;
+        if (kn.circle) {
+            v[i1].begAng = AngleOn(kn, meet);
+            v[i1].x = meet.x;
+            v[i1].y = meet.y;
+        } else {
+            v[i1].x = meet.x;
+            v[i1].y = meet.y;
+        }
+    }
+    if (n == 1)
+        e = s;
+    const PGVERTEXEXT moved = MovedEdgeVertex(cv[i0], m, s, e);
+    // The vertex after the moved edge keeps its place when a step leads back to it.
+    std::vector<PGVERTEXEXT> out;
+    for (size_t j = 0; j < v.size(); ++j) {
+        if (j == i0) {
+            if (stepBefore)
+                out.push_back(StraightVertex(a));
+            out.push_back(moved);
+            if (stepAfter && n > 1)
+                out.push_back(StraightVertex(e));
+        } else {
+            out.push_back(v[j]);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+GSErrCode PGPolyResizeContourExt(const PGPOLYEXT* poly, int32_t contour, double distance, const PGRESPOLYEXT* res)
+{
+    if (res == nullptr || res->newPolygon == nullptr)
+        return PGErr_BadParameters;
+    std::vector<Contour> contours;
+    if (GSErrCode err = ReadContours(poly, contours); err != NoError)
+        return err;
+    if (contour < 1 || size_t(contour) > contours.size())
+        return PGErr_BadIndex;
+    ArcRegistry reg;
+    const Paths paths = WithoutRepeats(Flatten(contours, &reg));
+    if (paths.size() != contours.size())
+        return PGErr_Degenerate;
+    Paths moved;
+    const Contour& target = contours[size_t(contour - 1)];
+    if (HasArcs({target})) {
+        moved = MovedContourPaths(contours, size_t(contour - 1), distance, reg);
+    } else {
+        // Offsetting a hole inwards grows the polygon: holes move by -distance.
+        ClipperLib::ClipperOffset off(2.0, 0.25 * kArcSagitta * kScale);
+        Path path = paths[size_t(contour - 1)];
+        if (!ClipperLib::Orientation(path))
+            ClipperLib::ReversePath(path);
+        off.AddPath(path, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+        off.Execute(moved, (contour == 1 ? distance : -distance) * kScale);
+    }
+    Paths outer, holes;
+    if (contour == 1) {
+        outer = moved;
+        for (size_t i = 1; i < paths.size(); ++i)
+            holes.push_back(paths[i]);
+    } else {
+        outer.push_back(paths[0]);
+        for (size_t i = 1; i < paths.size(); ++i)
+            if (int32_t(i) != contour - 1)
+                holes.push_back(paths[i]);
+        holes.insert(holes.end(), moved.begin(), moved.end());
+    }
+    ClipperLib::Clipper c;
+    c.StrictlySimple(true);
+    c.AddPaths(outer, ClipperLib::ptSubject, true);
+    c.AddPaths(holes, ClipperLib::ptClip, true);
+    Paths result;
+    c.Execute(ClipperLib::ctDifference, result, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    return PutPieces(Pieces(result), res, &reg);
+}
+
+GSErrCode PGPolyOffsetEdgeExt(const PGPOLYEXT* poly, int32_t edge, double distance, const PGRESPOLYEXT* res)
+{
+    if (res == nullptr || res->newPolygon == nullptr)
+        return PGErr_BadParameters;
+    std::vector<Contour> contours;
+    if (GSErrCode err = ReadContours(poly, contours); err != NoError)
+        return err;
+    // Find the contour and the vertex that starts the edge.
+    int32_t idx = edge - 1;
+    size_t ci = 0;
+    while (ci < contours.size() && idx >= int32_t(contours[ci].v.size())) {
+        idx -= int32_t(contours[ci].v.size());
+        ++ci;
+    }
+    if (edge < 1 || ci >= contours.size())
+        return PGErr_BadIndex;
+    if (!HasArcs(contours))
+        return OffsetStraightEdge(contours, ci, size_t(idx), distance, res);
+    std::vector<PGVERTEXEXT>& cv = contours[ci].v;
+    const PGVERTEXEXT& from = cv[size_t(idx)];
+    const PGVERTEXEXT& to = cv[NextIndex(size_t(idx), cv.size())];
+    if (!(from.flags & PGVERT_ARC) && from.x == to.x && from.y == to.y)
+        return PGErr_Degenerate;
+    cv = OffsetEdgeOfContour(cv, size_t(idx), distance);
+    for (PGVERTEXEXT& v : cv)
+        v.flags &= uint8_t(~(PGVERT_CONTOUREND | PGVERT_HOLESTART));
+    ArcRegistry reg;
+    const Paths paths = WithoutRepeats(Flatten(contours, &reg));
+    const std::vector<Piece> pieces = Clip(ClipperLib::ctUnion, paths, nullptr, true);
+    if (pieces.empty())
+        return PGErr_Degenerate;
+    return PutPieces(pieces, res, &reg);
 }
 
 // ---- Area and point test, exact for arcs ------------------------------------------------

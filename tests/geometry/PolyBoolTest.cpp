@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "GSRoot.h"
 #include "UniString.h"
@@ -398,6 +400,141 @@ TEST(PolyBool, OffsetsThroughTheEngine)
     ASSERT_TRUE(p.OffsetEdge(1, 1, l));  // the right edge (second edge) moves out by 1
     EXPECT_NEAR(ListArea(l), 6, 1e-9);
     EXPECT_NEAR(l.Front()->Box().xMax, 3, 1e-9);
+}
+
+// The radii of a result's arcs, each once, in ascending order. (The engine hands back an
+// arc in pieces of less than a half circle, so arcs are not counted.)
+std::vector<double> ArcRadii(const PolyShapePtrList& l)
+{
+    std::vector<double> r;
+    for (const PolyShape* p : l.items)
+        for (const PolyVertex& v : p->vertices)
+            if (v.flags & PV_ARC)
+                r.push_back(v.r);
+    std::sort(r.begin(), r.end());
+    r.erase(std::unique(r.begin(), r.end(), [](double a, double b) { return std::fabs(a - b) < 1e-9; }), r.end());
+    return r;
+}
+
+PolyShape RoundedRect(double x0, double y0, double x1, double y1, double rr)
+{
+    PolyShape p;
+    p.AddVertex(x0 + rr, y0);
+    p.AddArcVertex(x1 - rr, y0, x1 - rr, y0 + rr, rr, 1.5 * kPi, 0, false);
+    p.AddVertex(x1, y0 + rr);
+    p.AddArcVertex(x1, y1 - rr, x1 - rr, y1 - rr, rr, 0, 0.5 * kPi, false);
+    p.AddVertex(x1 - rr, y1);
+    p.AddArcVertex(x0 + rr, y1, x0 + rr, y1 - rr, rr, 0.5 * kPi, kPi, false);
+    p.AddVertex(x0, y1 - rr);
+    p.AddArcVertex(x0, y0 + rr, x0 + rr, y0 + rr, rr, kPi, 1.5 * kPi, false);
+    EXPECT_TRUE(p.Finish());
+    return p;
+}
+
+PolyShape Disc(double cx, double cy, double r)
+{
+    PolyShape p;
+    p.AddArc(cx + r, cy, cx, cy, r, 0, 2 * kPi, false);
+    EXPECT_TRUE(p.Finish());
+    return p;
+}
+
+PolyShape SquareWithRoundHole(double s, double r)
+{
+    PolyShape p;
+    p.AddVertex(0, 0);
+    p.AddVertex(s, 0);
+    p.AddVertex(s, s);
+    p.AddVertex(0, s);
+    p.CloseContour();
+    p.AddArc(s / 2 + r, s / 2, s / 2, s / 2, r, 0, 2 * kPi, true);
+    EXPECT_TRUE(p.Finish());
+    return p;
+}
+
+TEST(PolyBool, ResizedContoursKeepTheirArcs)
+{
+    // The offset of an arc is an arc about the same centre; one whose radius reaches zero
+    // is dropped and its neighbours meet.
+    const PolyShape disc = Disc(0, 0, 1), rounded = RoundedRect(0, 0, 4, 2, 0.2), holed = SquareWithRoundHole(4, 1);
+    struct Row {
+        const char* name;
+        const PolyShape& poly;
+        int contour;
+        double distance;
+        size_t count;
+        double area;
+        std::vector<double> radii;
+    } rows[] = {
+        {"disc grown", disc, 1, 0.5, 1, kPi * 2.25, {1.5}},
+        {"disc shrunk", disc, 1, -0.25, 1, kPi * 0.5625, {0.75}},
+        {"disc shrunk to nothing", disc, 1, -1.2, 0, 0, {}},
+        {"rounded rectangle grown", rounded, 1, 0.1, 1, 4.2 * 2.2 - (4 - kPi) * 0.09, {0.3}},
+        {"rounded rectangle shrunk", rounded, 1, -0.1, 1, 3.8 * 1.8 - (4 - kPi) * 0.01, {0.1}},
+        {"rounded rectangle shrunk past its corners", rounded, 1, -0.3, 1, 3.4 * 1.4, {}},
+        {"round hole shrunk by growing the polygon", holed, 2, 0.5, 1, 16 - kPi * 0.25, {0.5}},
+        {"outer contour grown, round hole kept", holed, 1, 0.5, 1, 25 - kPi, {1}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        PolyShapePtrList l;
+        uint16_t st = 0;
+        ASSERT_TRUE(r.poly.ResizeContour(r.contour, r.distance, l, &st));
+        EXPECT_EQ(st, 0);
+        ASSERT_EQ(l.Size(), r.count);
+        if (r.count == 0)
+            continue;
+        EXPECT_NEAR(ListArea(l), r.area, 1e-6);
+        const std::vector<double> radii = ArcRadii(l);
+        ASSERT_EQ(radii.size(), r.radii.size());
+        for (size_t k = 0; k < radii.size(); ++k)
+            EXPECT_NEAR(radii[k], r.radii[k], 1e-9);
+    }
+}
+
+TEST(PolyBool, OffsetEdgeKeepsArcs)
+{
+    // A 2 x 2 square with a half-disc bump of radius 0.5 on its right side, one arc vertex.
+    PolyShape bump;
+    bump.AddVertex(0, 0);
+    bump.AddVertex(2, 0);
+    bump.AddArcVertex(2, 0.5, 2, 1, 0.5, -0.5 * kPi, 0.5 * kPi, false);
+    bump.AddVertex(2, 1.5);
+    bump.AddVertex(2, 2);
+    bump.AddVertex(0, 2);
+    ASSERT_TRUE(bump.Finish());
+    const PolyShape rounded = RoundedRect(0, 0, 4, 2, 0.2);
+    struct Row {
+        const char* name;
+        const PolyShape& poly;
+        int edge;
+        double distance;
+        double area;
+        std::vector<double> radii;
+    } rows[] = {
+        // The bump's radius grows; the straight neighbours slide along x = 2 to meet it.
+        {"the arc moves out", bump, 2, 0.1, 4 + kPi * 0.36 / 2, {0.6}},
+        {"the arc moves in", bump, 2, -0.2, 4 + kPi * 0.09 / 2, {0.3}},
+        // The bottom edge moves down: the corner circles cannot reach it, so steps join them.
+        {"a straight edge between arcs moves out", rounded, 0, 0.1, 8 - (4 - kPi) * 0.04 + 3.6 * 0.1,
+         {0.2}},
+        // The edge below the bump moves right; the bump keeps its circle and is met there.
+        {"a straight neighbour of the arc moves out", bump, 1, 0.3,
+         4 + 0.18 + kPi / 8 - (-0.06 + 0.125 * (kPi / 2 - std::asin(0.8))), {0.5}},
+        {"a straight edge away from the arc", bump, 5, 0.5, 5 + kPi / 8, {0.5}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        PolyShape p = r.poly;
+        PolyShapePtrList l;
+        ASSERT_TRUE(p.OffsetEdge(r.edge, r.distance, l));
+        ASSERT_EQ(l.Size(), 1u);
+        EXPECT_NEAR(ListArea(l), r.area, 1e-6);
+        const std::vector<double> radii = ArcRadii(l);
+        ASSERT_EQ(radii.size(), r.radii.size());
+        for (size_t k = 0; k < radii.size(); ++k)
+            EXPECT_NEAR(radii[k], r.radii[k], 1e-9);
+    }
 }
 
 TEST(PolyEdges, ForEachEdgeAndSegments)
