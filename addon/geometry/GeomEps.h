@@ -17,3 +17,10 @@ public:
 private:
     double saved_;
 };
+
+// Arcs in straight-edge algorithms: the polygon engine puts chords in place of arcs that
+// depart from them by at most this much, and code that needs straight edges flattens arcs
+// the same way, so both see one outline.
+constexpr double kArcChordSagitta = 1e-4;
+// ... and never in steps of more than a quarter circle, so short arcs keep their shape.
+constexpr double kArcChordMaxStep = 3.14159265358979323846 / 4.0;

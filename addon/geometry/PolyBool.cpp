@@ -406,7 +406,7 @@ const PolyShape* PolyShapeList::FindIntersecting(const PolyShapeList& list, cons
 bool PolyShape::CutByLine(const Point2D& p1, const Point2D& p2, int side)
 {
     Box2DData ext;
-    GetExtentAlongLine(p1, p2, ext, true);
+    GetReachAlongLine(p1, p2, ext, true);
     const bool keepLeft = side >= 0;
     if (keepLeft) {
         if (ext.xMin > -1e-5) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GSRoot.h"
+#include "geometry/PolyArcs.h"
 #include "geometry/PolyShape.h"
 #include "shell/host/HostMemo.h"
 
@@ -73,6 +74,24 @@ struct NearestEdge {
 int NearestEdgeCallback(PolyEdgeContext* ctx)
 {
     auto* n = static_cast<NearestEdge*>(ctx->user);
+    if (ctx->elem.header.typeID == API_ArcID) {
+        // The arc itself, counterclockwise from its begin angle; its chord is the line kept.
+        const API_ArcType& arc = ctx->elem.arc;
+        PolyEdge e;
+        e.arc = true;
+        e.centre = {arc.origC.x, arc.origC.y};
+        e.r = arc.r;
+        e.begAng = arc.begAng;
+        e.sweep = ArcSweep(arc.begAng, arc.endAng, false);
+        e.a = {e.centre.x + e.r * std::cos(arc.begAng), e.centre.y + e.r * std::sin(arc.begAng)};
+        e.b = {e.centre.x + e.r * std::cos(arc.endAng), e.centre.y + e.r * std::sin(arc.endAng)};
+        const double d = e.DistanceTo(n->p);
+        if (d < n->best) {
+            n->best = d;
+            n->line.Set(e.a, e.b);
+        }
+        return 0;
+    }
     Line2D l;
     l.Set({ctx->elem.line.begC.x, ctx->elem.line.begC.y}, {ctx->elem.line.endC.x, ctx->elem.line.endC.y});
     const double d = std::fabs(l.Project(n->p, true, nullptr));
@@ -94,7 +113,7 @@ double PolyShape::DistanceToPoint(const Point2D& p, bool boundaryOnly, Line2D* n
     }
     NearestEdge n;
     n.p = p;
-    ForEachEdge(&n, &NearestEdgeCallback, true);
+    ForEachEdge(&n, &NearestEdgeCallback, false);
     if (nearest != nullptr && n.best < 1e100)
         *nearest = n.line;
     return n.best;

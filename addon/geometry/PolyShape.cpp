@@ -1,5 +1,7 @@
 #include "geometry/PolyShape.h"
 
+#include "geometry/PolyArcs.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -488,6 +490,19 @@ int PolyShape::GetExtentAlongLine(const Point2D& p1, const Point2D& p2, Box2DDat
     }
     if (visited == 0 && reset)
         box = {0, 0, 0, 0};
+    return visited;
+}
+
+int PolyShape::GetReachAlongLine(const Point2D& p1, const Point2D& p2, Box2DData& box, bool reset) const
+{
+    const int visited = GetExtentAlongLine(p1, p2, box, reset);
+    if (visited == 0)
+        return 0;
+    Line2D line;
+    line.Set(p1, p2);
+    const std::vector<std::vector<PolyEdge>> contours = ContourEdges(*this);
+    for (const PolyEdge& e : contours.front())
+        WidenExtentByArc(e, line, box);
     return visited;
 }
 

@@ -165,6 +165,12 @@ TEST(PolyBool, CutByLine)
         else
             EXPECT_TRUE(p.vertices.empty()) << r.name;
     }
+    // A disc of two half arcs whose vertices all lie below the line: its arc reaches across.
+    PolyShape disc;
+    disc.AddArc(1, 0, 0, 0, 1, 0, 2 * kPi, false);
+    ASSERT_TRUE(disc.Finish());
+    ASSERT_TRUE(disc.CutByLine({-5, 0.5}, {5, 0.5}, 0));
+    EXPECT_NEAR(Area(disc), kPi / 3 - 0.25 * std::sqrt(3.0), 1e-5);  // the cap above y = 0.5
     // A U cut across both legs falls in two pieces: unchanged.
     PolyShape u;
     for (auto [x, y] : {std::pair{0.0, 0.0}, {3.0, 0.0}, {3.0, 3.0}, {2.0, 3.0}, {2.0, 1.0}, {1.0, 1.0}, {1.0, 3.0},
