@@ -976,7 +976,10 @@ struct Operands {
     Paths a, b;
     ArcRegistry reg;
     bool arcs = false;
-    double areaA = 0.0, areaB = 0.0, tol = 0.0;
+    double areaA = 0.0, areaB = 0.0;
+    // How much area rounding may add to or take from each operand's region (square
+    // micrometres): see Prepare.
+    double slackA = 0.0, slackB = 0.0;
 };
 
 GSErrCode Prepare(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPOLYEXT* res, Operands& o)
@@ -995,8 +998,13 @@ GSErrCode Prepare(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPOLYEXT* 
     RemoveRepeats(o.b);
     o.areaA = RegionArea(o.a);
     o.areaB = RegionArea(o.b);
-    // Rounding moves a new vertex by at most half a micrometre.
-    o.tol = 0.5 * (Perimeter(o.a) + Perimeter(o.b)) + 1.0;
+    // The relation of the operands is read from the result: B lies inside A when the union
+    // adds nothing to A, or the intersection takes nothing from B. Rounding a new vertex to
+    // the grid moves the boundary next to it by at most half a micrometre, so "nothing" is
+    // up to half a micrometre along the boundary of the operand in question, never more: a
+    // tolerance that grew with the other operand would let a small one vanish beside it.
+    o.slackA = 0.5 * Perimeter(o.a) + 1.0;
+    o.slackB = 0.5 * Perimeter(o.b) + 1.0;
     return NoError;
 }
 
@@ -1045,7 +1053,8 @@ GSErrCode PGPolyUnionExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPO
         return err;
     const std::vector<Piece> u = BooleanPieces(ClipperLib::ctUnion, o->a, o->b, MinEdge(pa));
     const double area = Total(u);
-    const bool coversA = std::fabs(area - o->areaA) <= o->tol, coversB = std::fabs(area - o->areaB) <= o->tol;
+    // B adds nothing to A, or A nothing to B.
+    const bool coversA = std::fabs(area - o->areaA) <= o->slackB, coversB = std::fabs(area - o->areaB) <= o->slackA;
     PGRelPolyPosExt r = PGRel_Result;
     if (coversA && coversB)
         r = PGRel_Same;
@@ -1070,9 +1079,10 @@ GSErrCode PGPolyIntersectionExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const 
         return err;
     const std::vector<Piece> in = BooleanPieces(ClipperLib::ctIntersection, o->a, o->b, MinEdge(pa));
     const double area = Total(in);
-    const bool isA = std::fabs(area - o->areaA) <= o->tol, isB = std::fabs(area - o->areaB) <= o->tol;
+    // Nothing of A, or of B, lies outside the other.
+    const bool isA = std::fabs(area - o->areaA) <= o->slackA, isB = std::fabs(area - o->areaB) <= o->slackB;
     PGRelPolyPosExt r = PGRel_Result;
-    if (in.empty() || area <= o->tol)
+    if (in.empty())
         r = PGRel_Disjoint;
     else if (isA && isB)
         r = PGRel_Same;
@@ -1096,9 +1106,11 @@ GSErrCode PGPolyDifferenceExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PG
     const std::vector<Piece> d = BooleanPieces(ClipperLib::ctDifference, o->a, o->b, MinEdge(pa));
     const double area = Total(d);
     PGRelPolyPosExt r = PGRel_Result;
-    if (d.empty() || area <= o->tol)
-        r = std::fabs(o->areaA - o->areaB) <= o->tol ? PGRel_Same : PGRel_AInsideB;
-    else if (std::fabs(area - (o->areaA - o->areaB)) <= o->tol)
+    // Nothing of A is left: A lies inside B, or covers the same region when B adds nothing
+    // to it. All of B's area was taken from A: B lies inside A.
+    if (d.empty())
+        r = std::fabs(o->areaA - o->areaB) <= o->slackB ? PGRel_Same : PGRel_AInsideB;
+    else if (std::fabs(area - (o->areaA - o->areaB)) <= o->slackB)
         r = PGRel_BInsideA;
     if (rel != nullptr)
         *rel = r;
