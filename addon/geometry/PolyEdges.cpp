@@ -149,7 +149,7 @@ int PolyShape::GetEdgeSegments(std::vector<Segment2D>& segs, bool allContours, b
         }
         if (v.flags & PV_CONTOUREND) {
             const PolyVertex& f = vertices[first];
-            if (std::fabs(f.x - v.x) + std::fabs(f.y - v.y) >= 2e-5) {
+            if (std::fabs(f.x - v.x) + std::fabs(f.y - v.y) >= kClosingEdge) {
                 segs.push_back({v.x, v.y, f.x, f.y});
                 if (contourNumbers != nullptr)
                     contourNumbers->push_back(contour);

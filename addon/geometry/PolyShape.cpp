@@ -24,7 +24,7 @@ PolyVertex EndMarker()
 double Normalize2D(double dx, double dy, double& ux, double& uy)
 {
     const double l = std::sqrt(dx * dx + dy * dy);
-    if (l < 1e-5) {
+    if (l < kSamePoint) {
         ux = uy = 0.0;
         return 0.0;
     }
@@ -449,7 +449,7 @@ bool PolyShape::IsCollinear() const
         const PolyVertex& b = vertices[k + 1];
         if ((a.flags & (PV_ARC | PV_ENDMARK)) || (b.flags & (PV_ARC | PV_ENDMARK)))
             return false;
-        if (std::hypot(b.x - a.x, b.y - a.y) <= 1e-4)
+        if (std::hypot(b.x - a.x, b.y - a.y) <= kShortEdge)
             continue;
         Line2D line;
         line.SetXY(a.x, a.y, b.x, b.y);
@@ -458,7 +458,7 @@ bool PolyShape::IsCollinear() const
                 return true;
             if (v.flags & PV_ARC)
                 return false;
-            if (std::fabs(line.Project({v.x, v.y}, false, nullptr)) > 1e-4)
+            if (std::fabs(line.Project({v.x, v.y}, false, nullptr)) > kShortEdge)
                 return false;
             if (v.flags & PV_CONTOUREND)
                 return true;

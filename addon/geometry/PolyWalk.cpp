@@ -54,7 +54,7 @@ bool NextEdgeTells(const PolyEdge& next, const Line2D& L)
 {
     Line2D ln;
     const bool ok = ln.Set(next.a, next.b);
-    if (!ok || ln.length < 1e-4)
+    if (!ok || ln.length < kShortEdge)
         return false;
     double x2, y2;
     return next.arc || L.Intersect(ln, x2, y2);
@@ -223,19 +223,19 @@ int PolyShape::ClassifySegment(const Point2D& P, const Point2D& Q, SegmentWalkCo
     bool f = false, startDone = false, endDone = false;
     for (const StateChange& ev : events) {
         bool reported = false;
-        if (!startDone && ev.t > 1e-5) {
+        if (!startDone && ev.t > kSamePoint) {
             startDone = true;
             if (int r = cb(wc, P, f, SegStart); r != 0)
                 return r;
         }
-        if (!endDone && ev.t > e - 1e-5) {
+        if (!endDone && ev.t > e - kSamePoint) {
             endDone = true;
             reported = true;
             if (int r = cb(wc, Q, f, SegEnd); r != 0)
                 return r;
         }
         f = !f;
-        if (!startDone && ev.t > -1e-5) {
+        if (!startDone && ev.t > -kSamePoint) {
             startDone = true;
             if (int r = cb(wc, P, f, SegStart); r != 0)
                 return r;
@@ -373,7 +373,7 @@ bool PolyShape::GetChordAlongLine(Point2D& P, Point2D& Q, bool boundaryCounts, b
     if (nearestPiece && w.points.size() >= 3) {
         auto inRange = [&](const Point2D& pt) {
             const double t = FootOn(line, pt);
-            return t >= -1e-4 && t < line.length - 0.001;
+            return t >= -kShortEdge && t < line.length - 0.001;
         };
         if (IsPointInHole(givenP.x, givenP.y, boundaryCounts)) {
             for (size_t i = 0; i < w.points.size(); i += 2)
@@ -428,7 +428,7 @@ int PolyShape::ClipSegment(Point2D p, Point2D q, std::vector<Segment2D>& out, bo
         Line2D L;
         if (!L.Set(p, q))
             return 0;
-        const double widen = std::max(GeomEps, 1e-4);
+        const double widen = std::max(GeomEps, kShortEdge);
         double tmin = 1e300, tmax = -1e300;
         Point2D pmin = p, pmax = q;
         auto meet = [&](const Point2D& m) {
@@ -458,7 +458,7 @@ int PolyShape::ClipSegment(Point2D p, Point2D q, std::vector<Segment2D>& out, bo
             for (const std::vector<PolyEdge>& contour : ContourEdges(*this))
                 for (const PolyEdge& e : contour) {
                     if (!e.arc) {
-                        if (std::fabs(e.b.x - e.a.x) + std::fabs(e.b.y - e.a.y) >= 2e-5)
+                        if (std::fabs(e.b.x - e.a.x) + std::fabs(e.b.y - e.a.y) >= kClosingEdge)
                             meetStraight(e.Chord());
                         continue;
                     }
@@ -505,7 +505,7 @@ bool PolyShape::ClearanceStep(Line2D& line, double x, bool outsideStartAllowed) 
     for (int round = 0; round < 1000; ++round) {
         Line2D edge;
         const double d = DistanceToPoint(line.P1, true, &edge);
-        if (x <= d + 1e-4)
+        if (x <= d + kShortEdge)
             return true;
         std::vector<Point2D> cands;
         Point2D pts[2];
@@ -515,9 +515,9 @@ bool PolyShape::ClearanceStep(Line2D& line, double x, bool outsideStartAllowed) 
                 cands.push_back(pts[i]);
         }
         const double sine = std::fabs(line.UnitX() * edge.UnitY() - line.UnitY() * edge.UnitX());
-        if (sine > 0.001) {
+        if (sine > kNoDirection) {
             const double dist = (x - d) / sine;
-            if (line.length > dist + 1e-4) {
+            if (line.length > dist + kShortEdge) {
                 Point2D c;
                 line.PointAt(dist, c);
                 cands.push_back(c);
@@ -525,9 +525,9 @@ bool PolyShape::ClearanceStep(Line2D& line, double x, bool outsideStartAllowed) 
         }
         bool moved = false;
         for (const Point2D& c : cands) {
-            if (std::fabs(std::fabs(edge.Project(c, true, nullptr)) - x) > 1e-4)
+            if (std::fabs(std::fabs(edge.Project(c, true, nullptr)) - x) > kShortEdge)
                 continue;
-            if (line.length - FootOn(line, c) < 1e-4)
+            if (line.length - FootOn(line, c) < kShortEdge)
                 return false;
             line.Set(c, line.P2);
             moved = true;
@@ -603,7 +603,7 @@ bool PolyShape::IsSweepFree(const std::vector<Segment2D>& segs, size_t index, do
     for (const Segment2D& g : segs) {
         double len = 0.0;
         swept.SegmentInsideLength(0.0, {g.x1, g.y1}, {g.x2, g.y2}, false, nullptr, &len);
-        if (len > 1e-4)
+        if (len > kShortEdge)
             return false;
     }
     return true;
@@ -705,7 +705,7 @@ bool PolyShape::CutOrExtendToLine(const Line2D& line, PolyShapePtrList* list)
         const Point2D to = forwards ? hit[k] : edges[k].P1;
         double len = 0.0;
         original.SegmentInsideLength(0.0, from, to, false, nullptr, &len);
-        if (len > 1e-4)
+        if (len > kShortEdge)
             continue;
         // c. Same direction sign or the immediate neighbour: nothing moves.
         if (j == k || steps == 1 || (tHit[j] > 0.0) == forwards)
@@ -715,7 +715,7 @@ bool PolyShape::CutOrExtendToLine(const Line2D& line, PolyShapePtrList* list)
         double x, y;
         if (edges[k].Intersect(edges[j], x, y)) {
             const double t = FootOn(edges[k], {x, y});
-            if (forwards ? (t > edges[k].length - 1e-4 && t < tHit[k]) : (t > tHit[k] && t < 1e-4))
+            if (forwards ? (t > edges[k].length - kShortEdge && t < tHit[k]) : (t > tHit[k] && t < kShortEdge))
                 target = {x, y};
         }
         const size_t vi = forwards ? idx[(k + 1) % n] : idx[k];
@@ -772,9 +772,9 @@ bool PolyShape::RemoveNarrowParts(PolyShapePtrList& list, double w) const
                 continue;
             double tEndG = 0.0, tStartG = 0.0;
             const double dEnd = -e.Project(g.P2, false, &tEndG), dStart = -e.Project(g.P1, false, &tStartG);
-            if (dEnd < 1e-5 || dEnd > w || dStart < 1e-5 || dStart > w)
+            if (dEnd < kSamePoint || dEnd > w || dStart < kSamePoint || dStart > w)
                 continue;
-            if (!(tEndG < e.length - 1e-4) || !(tStartG > 1e-4))
+            if (!(tEndG < e.length - kShortEdge) || !(tStartG > kShortEdge))
                 continue;
             // Closing lines: meetings with e and g of a neighbouring edge, or a perpendicular.
             auto meet = [](const Line2D& a, const Line2D& b, Point2D& p) {
@@ -791,7 +791,7 @@ bool PolyShape::RemoveNarrowParts(PolyShapePtrList& list, double w) const
                     return false;
                 const Line2D& checked = candMeetsG ? g : e;
                 const Point2D& q = candMeetsG ? pg : pe;
-                if (!checked.InBox(q.x, q.y, 1e-5))
+                if (!checked.InBox(q.x, q.y, kSamePoint))
                     return false;
                 onE = pe;
                 onG = pg;
@@ -841,7 +841,7 @@ bool PolyShape::RemoveNarrowParts(PolyShapePtrList& list, double w) const
             c0.Set(s0e, s0g);
             c1.Set(s1e, s1g);
             double x, y;
-            if (c0.Intersect(c1, x, y) && c0.InBox(x, y, 1e-5) && c1.InBox(x, y, 1e-5))
+            if (c0.Intersect(c1, x, y) && c0.InBox(x, y, kSamePoint) && c1.InBox(x, y, kSamePoint))
                 continue;
             PolyShape strip;
             strip.AddVertex(s0e.x, s0e.y);
@@ -865,13 +865,13 @@ bool PolyShape::RemoveNarrowParts(PolyShapePtrList& list, double w) const
 
 int PolyShape::AddBoxSideStrip(const Line2D& side, PolyShapePtrList& strips, const std::vector<Segment2D>& edges) const
 {
-    IntervalSet along(1e-5);
+    IntervalSet along(kSamePoint);
     for (const Segment2D& e : edges) {
-        if (CompareSegmentDir2D({e.x1, e.y1}, {e.x2, e.y2}, side.P1, side.P2, 0.0005) == 0)
+        if (CompareSegmentDir2D({e.x1, e.y1}, {e.x2, e.y2}, side.P1, side.P2, kSameEdgeDirection) == 0)
             continue;
         double t1 = 0.0, t2 = 0.0;
-        if (std::fabs(side.Project({e.x1, e.y1}, false, &t1)) > 1e-4 ||
-            std::fabs(side.Project({e.x2, e.y2}, false, &t2)) > 1e-4)
+        if (std::fabs(side.Project({e.x1, e.y1}, false, &t1)) > kShortEdge ||
+            std::fabs(side.Project({e.x2, e.y2}, false, &t2)) > kShortEdge)
             continue;
         along.Add(t1, t2);
     }
