@@ -373,6 +373,44 @@ Bounds BoundsOf(const Path& p)
     return b;
 }
 
+// A point a quarter of a micrometre inside a hole (a clockwise path: inside is to the right
+// of its edges), beside the middle of its longest edge.
+Coord PointInsideHole(const Path& hole)
+{
+    size_t best = 0;
+    double bestLen = -1.0;
+    for (size_t i = 0; i < hole.size(); ++i) {
+        const IntPoint& a = hole[i];
+        const IntPoint& b = hole[NextIndex(i, hole.size())];
+        const double len = std::hypot(double(b.X - a.X), double(b.Y - a.Y));
+        if (len > bestLen) {
+            bestLen = len;
+            best = i;
+        }
+    }
+    const IntPoint& a = hole[best];
+    const IntPoint& b = hole[NextIndex(best, hole.size())];
+    const double dx = double(b.X - a.X) / bestLen, dy = double(b.Y - a.Y) / bestLen;
+    return {0.5 * double(a.X + b.X) + 0.25 * dy, 0.5 * double(a.Y + b.Y) - 0.25 * dx};
+}
+
+// Whether a point off the path's edges lies inside it (crossings of a ray to +x).
+bool PointInPath(const Coord& p, const Path& path)
+{
+    bool in = false;
+    for (size_t i = 0; i < path.size(); ++i) {
+        const IntPoint& a = path[i];
+        const IntPoint& b = path[NextIndex(i, path.size())];
+        const double ay = double(a.Y), by = double(b.Y);
+        if ((ay > p.y) != (by > p.y)) {
+            const double x = double(a.X) + (p.y - ay) * double(b.X - a.X) / (by - ay);
+            if (x > p.x)
+                in = !in;
+        }
+    }
+    return in;
+}
+
 struct PieceWork {
     std::vector<size_t> outers, holes, bySize;
     std::vector<Bounds> bounds;
@@ -418,7 +456,8 @@ std::vector<Piece> Pieces(Paths& paths)
             if (!bounds[k].Holds(hb))
                 continue;
             // A hole vertex may touch its outer contour; any vertex strictly inside decides.
-            int inside = 0;
+            // A hole that touches it with every vertex is decided by a point inside the hole.
+            int inside = -1;
             for (const IntPoint& q : hole) {
                 const int r = ClipperLib::PointInPolygon(q, out[k].Outer());
                 if (r != -1) {
@@ -426,6 +465,8 @@ std::vector<Piece> Pieces(Paths& paths)
                     break;
                 }
             }
+            if (inside == -1)
+                inside = PointInPath(PointInsideHole(hole), out[k].Outer()) ? 1 : 0;
             if (inside == 1) {
                 out[k].rings.push_back(std::move(hole));
                 break;
@@ -681,6 +722,36 @@ bool LoopsAreSound(const Path& p, bool positive, RegularityWork& work)
     return true;
 }
 
+// Whether two edges of regular contours meet where they may not: neighbours anywhere but at
+// their shared vertex, other edges anywhere but at a common vertex. (Which of the two comes
+// first does not matter: a neighbour running back along the other is a spike, refused
+// before the edges are paired.)
+bool EdgesClash(const Edge& e, const Edge& g, const Paths& paths)
+{
+    if (e.path == g.path) {
+        const size_t n = paths[size_t(e.path)].size();
+        const bool eThenG = NextIndex(size_t(e.index), n) == size_t(g.index);
+        if (eThenG || NextIndex(size_t(g.index), n) == size_t(e.index)) {
+            if (n == 3)
+                return false;
+            const IntPoint& shared = eThenG ? e.b : e.a;
+            const IntPoint& other = eThenG ? g.b : g.a;
+            return Orient(e.a, e.b, other) == 0 && OnSegment(e.a, e.b, other) && other != shared;
+        }
+    }
+    if (SharesEndpoint(e, g)) {
+        // Touching at a common vertex is allowed; overlapping along a line is not.
+        const IntPoint& ge = (g.a == e.a || g.a == e.b) ? g.b : g.a;
+        const IntPoint& ee = (e.a == g.a || e.a == g.b) ? e.b : e.a;
+        return (Orient(e.a, e.b, ge) == 0 && OnSegment(e.a, e.b, ge)) ||
+               (Orient(g.a, g.b, ee) == 0 && OnSegment(g.a, g.b, ee));
+    }
+    return SegmentsMeet(e.a, e.b, g.a, g.b);
+}
+
+// Up to this many edges every pair is tested; above it the edges are swept in x.
+constexpr size_t kFewEdges = 24;
+
 bool IsRegular(const Paths& paths, cInt minEdge)
 {
     if (paths.empty())
@@ -713,49 +784,33 @@ bool IsRegular(const Paths& paths, cInt minEdge)
                              std::max(u.Y, w.Y)});
         }
     }
-    // Sorted through small keys: std::sort takes the same steps on the same comparisons, so
-    // the order (ties included) is the one sorting the edges themselves gives.
-    std::vector<SortKey>& keys = work->keys;
-    keys.resize(edges.size());
-    for (size_t k = 0; k < edges.size(); ++k)
-        keys[k] = {edges[k].xmin, k};
-    std::sort(keys.begin(), keys.end(), [](const SortKey& l, const SortKey& r) { return l.xmin < r.xmin; });
-    std::vector<Edge>& sorted = work->sorted;
-    sorted.resize(edges.size());
-    for (size_t k = 0; k < edges.size(); ++k)
-        sorted[k] = edges[keys[k].index];
-    edges.swap(sorted);
-    for (size_t i = 0; i < edges.size(); ++i) {
-        const Edge& e = edges[i];
-        for (size_t j = i + 1; j < edges.size() && edges[j].xmin <= e.xmax; ++j) {
-            const Edge& g = edges[j];
-            if (g.ymin > e.ymax || g.ymax < e.ymin)
-                continue;
-            if (e.path == g.path) {
-                const size_t n = paths[size_t(e.path)].size();
-                const bool eThenG = NextIndex(size_t(e.index), n) == size_t(g.index);
-                if (eThenG || NextIndex(size_t(g.index), n) == size_t(e.index)) {
-                    if (n == 3)
-                        continue;
-                    // Neighbours share one vertex; they may meet nowhere else.
-                    const IntPoint& shared = eThenG ? e.b : e.a;
-                    const IntPoint& other = eThenG ? g.b : g.a;
-                    if (Orient(e.a, e.b, other) == 0 && OnSegment(e.a, e.b, other) && other != shared)
-                        return false;
-                    continue;
-                }
-            }
-            if (SharesEndpoint(e, g)) {
-                // Touching at a common vertex is allowed; overlapping along a line is not.
-                const IntPoint& ge = (g.a == e.a || g.a == e.b) ? g.b : g.a;
-                const IntPoint& ee = (e.a == g.a || e.a == g.b) ? e.b : e.a;
-                if ((Orient(e.a, e.b, ge) == 0 && OnSegment(e.a, e.b, ge)) ||
-                    (Orient(g.a, g.b, ee) == 0 && OnSegment(g.a, g.b, ee)))
+    auto overlap = [](const Edge& e, const Edge& g) {
+        return g.xmin <= e.xmax && e.xmin <= g.xmax && g.ymin <= e.ymax && e.ymin <= g.ymax;
+    };
+    if (edges.size() <= kFewEdges) {
+        // Few edges: every pair, without sorting.
+        for (size_t i = 0; i < edges.size(); ++i)
+            for (size_t j = i + 1; j < edges.size(); ++j)
+                if (overlap(edges[i], edges[j]) && EdgesClash(edges[i], edges[j], paths))
                     return false;
-                continue;
-            }
-            if (SegmentsMeet(e.a, e.b, g.a, g.b))
-                return false;
+    } else {
+        // Sorted through small keys: std::sort takes the same steps on the same comparisons,
+        // so the order (ties included) is the one sorting the edges themselves gives.
+        std::vector<SortKey>& keys = work->keys;
+        keys.resize(edges.size());
+        for (size_t k = 0; k < edges.size(); ++k)
+            keys[k] = {edges[k].xmin, k};
+        std::sort(keys.begin(), keys.end(), [](const SortKey& l, const SortKey& r) { return l.xmin < r.xmin; });
+        std::vector<Edge>& sorted = work->sorted;
+        sorted.resize(edges.size());
+        for (size_t k = 0; k < edges.size(); ++k)
+            sorted[k] = edges[keys[k].index];
+        edges.swap(sorted);
+        for (size_t i = 0; i < edges.size(); ++i) {
+            const Edge& e = edges[i];
+            for (size_t j = i + 1; j < edges.size() && edges[j].xmin <= e.xmax; ++j)
+                if (overlap(e, edges[j]) && EdgesClash(e, edges[j], paths))
+                    return false;
         }
     }
     // Holes lie inside the outer contour and outside each other.
@@ -812,28 +867,69 @@ struct ReusedClipper {
     std::unique_ptr<ClipperLib::Clipper> clipper;
 };
 
+// The paths of a Clipper operation, the operands read with the even-odd rule.
+void ClipPaths(ClipperLib::ClipType op, const Paths& a, const Paths* b, bool strict, Paths& out)
+{
+    // One clipper per thread, cleared after use so that its lists keep their capacity; one
+    // that an exception left half way is thrown away.
+    Scratch<ReusedClipper> slot;
+    std::unique_ptr<ClipperLib::Clipper>& c = slot->clipper;
+    if (c == nullptr)
+        c = std::make_unique<ClipperLib::Clipper>();
+    try {
+        c->StrictlySimple(strict);
+        c->AddPaths(a, ClipperLib::ptSubject, true);
+        if (b != nullptr)
+            c->AddPaths(*b, ClipperLib::ptClip, true);
+        c->Execute(op, out, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+        c->Clear();
+    } catch (...) {
+        c.reset();
+        throw;
+    }
+}
+
+// Many contours at once: Clipper's sweep joins the edges the contours share in time that
+// grows much faster than their number, so above this many the even-odd region is built in
+// a balanced tree instead.
+constexpr size_t kTreeFrom = 64;
+// The contours of one leaf of that tree, read together.
+constexpr size_t kTreeLeaf = 8;
+
+// The region the even-odd rule gives to all the paths: leaves of neighbouring paths in one
+// call each, then the leaves' regions taken two at a time by exclusive or (which is what
+// the even-odd rule does to overlapping regions), so that each call sees few edges.
+Paths EvenOddTree(const Paths& paths, bool strict)
+{
+    std::vector<Paths> level;
+    level.reserve(paths.size() / kTreeLeaf + 1);
+    Paths leaf;
+    for (size_t i = 0; i < paths.size(); i += kTreeLeaf) {
+        leaf.assign(paths.begin() + long(i), paths.begin() + long(std::min(paths.size(), i + kTreeLeaf)));
+        level.emplace_back();
+        ClipPaths(ClipperLib::ctUnion, leaf, nullptr, strict, level.back());
+    }
+    while (level.size() > 1) {
+        std::vector<Paths> next;
+        next.reserve(level.size() / 2 + 1);
+        for (size_t k = 0; k + 1 < level.size(); k += 2) {
+            next.emplace_back();
+            ClipPaths(ClipperLib::ctXor, level[k], &level[k + 1], strict, next.back());
+        }
+        if (level.size() % 2 == 1)
+            next.push_back(std::move(level.back()));
+        level.swap(next);
+    }
+    return level.empty() ? Paths() : std::move(level.front());
+}
+
 std::vector<Piece> Clip(ClipperLib::ClipType op, const Paths& a, const Paths* b, bool strict)
 {
     Paths out;
-    {
-        // One clipper per thread, cleared after use so that its lists keep their capacity;
-        // one that an exception left half way is thrown away.
-        Scratch<ReusedClipper> slot;
-        std::unique_ptr<ClipperLib::Clipper>& c = slot->clipper;
-        if (c == nullptr)
-            c = std::make_unique<ClipperLib::Clipper>();
-        try {
-            c->StrictlySimple(strict);
-            c->AddPaths(a, ClipperLib::ptSubject, true);
-            if (b != nullptr)
-                c->AddPaths(*b, ClipperLib::ptClip, true);
-            c->Execute(op, out, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
-            c->Clear();
-        } catch (...) {
-            c.reset();
-            throw;
-        }
-    }
+    if (op == ClipperLib::ctUnion && b == nullptr && a.size() >= kTreeFrom)
+        out = EvenOddTree(a, strict);
+    else
+        ClipPaths(op, a, b, strict, out);
     return Pieces(out);
 }
 

@@ -13,6 +13,8 @@
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/polygon.hpp>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <set>
@@ -554,6 +556,72 @@ TEST(PolyOracle, AgreesWithBoostWithArcs)
         }
     }
     EXPECT_GT(pairs, 70);
+}
+
+// The area the even-odd rule gives to axis-aligned rectangles (x0, y0, x1, y1), counted on
+// the grid of their own coordinates: a cell lies inside when an odd number cover it.
+double EvenOddArea(const std::vector<std::array<double, 4>>& rects)
+{
+    std::vector<double> xs, ys;
+    for (const auto& r : rects) {
+        xs.insert(xs.end(), {r[0], r[2]});
+        ys.insert(ys.end(), {r[1], r[3]});
+    }
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    auto at = [](const std::vector<double>& v, double x) { return size_t(std::lower_bound(v.begin(), v.end(), x) - v.begin()); };
+    std::vector<std::vector<int>> cover(xs.size() + 1, std::vector<int>(ys.size() + 1, 0));
+    for (const auto& r : rects) {
+        const size_t i0 = at(xs, r[0]), i1 = at(xs, r[2]), j0 = at(ys, r[1]), j1 = at(ys, r[3]);
+        ++cover[i0][j0];
+        --cover[i1][j0];
+        --cover[i0][j1];
+        ++cover[i1][j1];
+    }
+    double area = 0;
+    for (size_t i = 0; i + 1 < xs.size(); ++i)
+        for (size_t j = 0; j + 1 < ys.size(); ++j) {
+            if (i > 0)
+                cover[i][j] += cover[i - 1][j];
+        }
+    for (size_t i = 0; i + 1 < xs.size(); ++i)
+        for (size_t j = 0; j + 1 < ys.size(); ++j) {
+            if (j > 0)
+                cover[i][j] += cover[i][j - 1];
+            if (cover[i][j] % 2 != 0)
+                area += (xs[i + 1] - xs[i]) * (ys[j + 1] - ys[j]);
+        }
+    return area;
+}
+
+TEST(PolyOracle, ManyContoursAgreeWithCountedCells)
+{
+    // Hundreds of overlapping rectangles in one polygon, read with the even-odd rule: enough
+    // of them to make the engine build the region in a tree, and to give holes that touch
+    // their outer contour at every vertex. The answer is counted cell by cell.
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<double> pos(0, 5), size(0.05, 1.0);
+    for (int n : {100, 200, 400}) {
+        SCOPED_TRACE(n);
+        PolyShape raw;
+        std::vector<std::array<double, 4>> rects;
+        for (int k = 0; k < n; ++k) {
+            const double x = RoundToGrid(pos(rng)), y = RoundToGrid(pos(rng));
+            const double w = RoundToGrid(size(rng)), h = RoundToGrid(size(rng));
+            raw.AddVertex(x, y);
+            raw.AddVertex(x + w, y);
+            raw.AddVertex(x + w, y + h);
+            raw.AddVertex(x, y + h);
+            raw.CloseContour();
+            rects.push_back({x, y, x + w, y + h});
+        }
+        PolyShapePtrList parts;
+        ASSERT_TRUE(raw.Finish(&parts));
+        // (A hole lost from its outer contour would add its area.)
+        EXPECT_NEAR(ListArea(parts), EvenOddArea(rects), 1e-9);
+    }
 }
 
 // ---- Numbered hard cases ---------------------------------------------------------------------------
