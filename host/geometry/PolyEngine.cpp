@@ -923,10 +923,13 @@ Paths EvenOddTree(const Paths& paths, bool strict)
     return level.empty() ? Paths() : std::move(level.front());
 }
 
-std::vector<Piece> Clip(ClipperLib::ClipType op, const Paths& a, const Paths* b, bool strict)
+// With tree, a union of many paths is built in the balanced tree. (Paths flattened from arcs
+// stay in one call: the tree's intermediate vertices can split the chords by which the
+// arcs are found again.)
+std::vector<Piece> Clip(ClipperLib::ClipType op, const Paths& a, const Paths* b, bool strict, bool tree = false)
 {
     Paths out;
-    if (op == ClipperLib::ctUnion && b == nullptr && a.size() >= kTreeFrom)
+    if (tree && op == ClipperLib::ctUnion && b == nullptr && a.size() >= kTreeFrom)
         out = EvenOddTree(a, strict);
     else
         ClipPaths(op, a, b, strict, out);
@@ -1036,7 +1039,7 @@ thread_local RegularMemo regularMemo;
 // Pieces made regular in one pass: vertices closer than the tolerance merge, and strictly
 // simple output (no contour touching itself, which costs much more in Clipper) is asked
 // for only when the plain result still has touching contours.
-std::vector<Piece> Regularised(std::vector<Piece> pieces, const Paths* source, cInt minEdge)
+std::vector<Piece> Regularised(std::vector<Piece> pieces, const Paths* source, cInt minEdge, bool tree = false)
 {
     if (source == nullptr && AllRegular(pieces, minEdge)) {
         regularMemo.Remember(pieces, minEdge);
@@ -1051,11 +1054,11 @@ std::vector<Piece> Regularised(std::vector<Piece> pieces, const Paths* source, c
                 paths.push_back(std::move(ring));
     }
     ClipperLib::CleanPolygons(paths, double(minEdge));
-    pieces = Clip(ClipperLib::ctUnion, paths, nullptr, false);
+    pieces = Clip(ClipperLib::ctUnion, paths, nullptr, false, tree);
     if (AllRegular(pieces, minEdge))
         regularMemo.Remember(pieces, minEdge);
     else
-        pieces = Clip(ClipperLib::ctUnion, paths, nullptr, true);
+        pieces = Clip(ClipperLib::ctUnion, paths, nullptr, true, tree);
     return pieces;
 }
 
@@ -1136,7 +1139,7 @@ GSErrCode PGPolyMakeRegularExt(const PGPOLYEXT* poly, const PGRESPOLYEXT* res, v
     if (regularMemo.KnownRegular(raw, MinEdge(poly)) || IsRegular(raw, MinEdge(poly)))
         return NoError;
     const Paths cleaned = WithoutRepeats(raw);
-    const std::vector<Piece> pieces = Regularised({}, &cleaned, MinEdge(poly));
+    const std::vector<Piece> pieces = Regularised({}, &cleaned, MinEdge(poly), !arcs);
     if (pieces.empty())
         return PGErr_Degenerate;
     return PutPieces(pieces, res, arcs ? &reg : nullptr);
