@@ -920,7 +920,12 @@ Paths EvenOddTree(const Paths& paths, bool strict)
             next.push_back(std::move(level.back()));
         level.swap(next);
     }
-    return level.empty() ? Paths() : std::move(level.front());
+    // The region once more in one call: Clipper then hands its contours out in the order and
+    // from the vertices that one call over all the paths gives.
+    Paths out;
+    if (!level.empty())
+        ClipPaths(ClipperLib::ctUnion, level.front(), nullptr, strict, out);
+    return out;
 }
 
 // With tree, a union of many paths is built in the balanced tree. (Paths flattened from arcs
