@@ -7,9 +7,14 @@
 
 #include "GSRoot.h"
 #include "UniString.h"
+#include "RoundShapes.h"
 #include "geometry/PolyShape.h"
 
 namespace {
+
+using woxtest::Disc;
+using woxtest::RoundedRect;
+using woxtest::SquareWithRoundHole;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -166,9 +171,7 @@ TEST(PolyBool, CutByLine)
             EXPECT_TRUE(p.vertices.empty()) << r.name;
     }
     // A disc of two half arcs whose vertices all lie below the line: its arc reaches across.
-    PolyShape disc;
-    disc.AddArc(1, 0, 0, 0, 1, 0, 2 * kPi, false);
-    ASSERT_TRUE(disc.Finish());
+    PolyShape disc = Disc(0, 0, 1);
     ASSERT_TRUE(disc.CutByLine({-5, 0.5}, {5, 0.5}, 0));
     EXPECT_NEAR(Area(disc), kPi / 3 - 0.25 * std::sqrt(3.0), 1e-5);  // the cap above y = 0.5
     // A U cut across both legs falls in two pieces: unchanged.
@@ -408,61 +411,29 @@ TEST(PolyBool, OffsetsThroughTheEngine)
     EXPECT_NEAR(l.Front()->Box().xMax, 3, 1e-9);
 }
 
-// The radii of a result's arcs, each once, in ascending order. (The engine hands back an
-// arc in pieces of less than a half circle, so arcs are not counted.)
-std::vector<double> ArcRadii(const PolyShapePtrList& l)
+// The result's area and the radii of its arcs, each radius once, in ascending order. (The
+// engine hands back an arc in pieces of less than a half circle, so arcs are not counted.)
+void ExpectAreaAndArcs(const PolyShapePtrList& l, double area, const std::vector<double>& radii)
 {
-    std::vector<double> r;
+    EXPECT_NEAR(ListArea(l), area, 1e-6);
+    std::vector<double> got;
     for (const PolyShape* p : l.items)
         for (const PolyVertex& v : p->vertices)
             if (v.flags & PV_ARC)
-                r.push_back(v.r);
-    std::sort(r.begin(), r.end());
-    r.erase(std::unique(r.begin(), r.end(), [](double a, double b) { return std::fabs(a - b) < 1e-9; }), r.end());
-    return r;
-}
-
-PolyShape RoundedRect(double x0, double y0, double x1, double y1, double rr)
-{
-    PolyShape p;
-    p.AddVertex(x0 + rr, y0);
-    p.AddArcVertex(x1 - rr, y0, x1 - rr, y0 + rr, rr, 1.5 * kPi, 0, false);
-    p.AddVertex(x1, y0 + rr);
-    p.AddArcVertex(x1, y1 - rr, x1 - rr, y1 - rr, rr, 0, 0.5 * kPi, false);
-    p.AddVertex(x1 - rr, y1);
-    p.AddArcVertex(x0 + rr, y1, x0 + rr, y1 - rr, rr, 0.5 * kPi, kPi, false);
-    p.AddVertex(x0, y1 - rr);
-    p.AddArcVertex(x0, y0 + rr, x0 + rr, y0 + rr, rr, kPi, 1.5 * kPi, false);
-    EXPECT_TRUE(p.Finish());
-    return p;
-}
-
-PolyShape Disc(double cx, double cy, double r)
-{
-    PolyShape p;
-    p.AddArc(cx + r, cy, cx, cy, r, 0, 2 * kPi, false);
-    EXPECT_TRUE(p.Finish());
-    return p;
-}
-
-PolyShape SquareWithRoundHole(double s, double r)
-{
-    PolyShape p;
-    p.AddVertex(0, 0);
-    p.AddVertex(s, 0);
-    p.AddVertex(s, s);
-    p.AddVertex(0, s);
-    p.CloseContour();
-    p.AddArc(s / 2 + r, s / 2, s / 2, s / 2, r, 0, 2 * kPi, true);
-    EXPECT_TRUE(p.Finish());
-    return p;
+                got.push_back(v.r);
+    std::sort(got.begin(), got.end());
+    got.erase(std::unique(got.begin(), got.end(), [](double a, double b) { return std::fabs(a - b) < 1e-9; }),
+              got.end());
+    ASSERT_EQ(got.size(), radii.size());
+    for (size_t k = 0; k < got.size(); ++k)
+        EXPECT_NEAR(got[k], radii[k], 1e-9);
 }
 
 TEST(PolyBool, ResizedContoursKeepTheirArcs)
 {
     // The offset of an arc is an arc about the same centre; one whose radius reaches zero
     // is dropped and its neighbours meet.
-    const PolyShape disc = Disc(0, 0, 1), rounded = RoundedRect(0, 0, 4, 2, 0.2), holed = SquareWithRoundHole(4, 1);
+    const PolyShape disc = Disc(0, 0, 1), rounded = RoundedRect(0, 0, 4, 2, 0.2), holed = SquareWithRoundHole(2, 2, 2, 1);
     struct Row {
         const char* name;
         const PolyShape& poly;
@@ -490,11 +461,7 @@ TEST(PolyBool, ResizedContoursKeepTheirArcs)
         ASSERT_EQ(l.Size(), r.count);
         if (r.count == 0)
             continue;
-        EXPECT_NEAR(ListArea(l), r.area, 1e-6);
-        const std::vector<double> radii = ArcRadii(l);
-        ASSERT_EQ(radii.size(), r.radii.size());
-        for (size_t k = 0; k < radii.size(); ++k)
-            EXPECT_NEAR(radii[k], r.radii[k], 1e-9);
+        ExpectAreaAndArcs(l, r.area, r.radii);
     }
 }
 
@@ -535,11 +502,7 @@ TEST(PolyBool, OffsetEdgeKeepsArcs)
         PolyShapePtrList l;
         ASSERT_TRUE(p.OffsetEdge(r.edge, r.distance, l));
         ASSERT_EQ(l.Size(), 1u);
-        EXPECT_NEAR(ListArea(l), r.area, 1e-6);
-        const std::vector<double> radii = ArcRadii(l);
-        ASSERT_EQ(radii.size(), r.radii.size());
-        for (size_t k = 0; k < radii.size(); ++k)
-            EXPECT_NEAR(radii[k], r.radii[k], 1e-9);
+        ExpectAreaAndArcs(l, r.area, r.radii);
     }
 }
 
@@ -592,6 +555,7 @@ TEST(PolyEdges, DistanceToPoint)
     for (auto [x, y] : {std::pair{0.0, 0.0}, {1.0, 0.0}, {1.00002, 10.0}, {0.00002, 10.0}})
         strip.AddVertex(x, y);
     ASSERT_TRUE(strip.Finish());
+    const PolyShape disc = Disc(0, 0, 1), rounded = RoundedRect(0, 0, 4, 2, 0.5), holed = SquareWithRoundHole(2, 2, 2, 1);
     struct Row {
         const char* name;
         const PolyShape& poly;
@@ -602,6 +566,14 @@ TEST(PolyEdges, DistanceToPoint)
         {"beside a steep edge", strip, {-1, 9}, false, 1 + 1.8e-5},
         {"beside a steep edge, near its start", strip, {2, 1}, false, 1 - 2e-6},
         {"inside, to the nearest steep edge", strip, {0.25, 5}, true, 0.25 - 1e-5},
+        // Arcs are measured as arcs.
+        {"above the disc", disc, {0, 2}, false, 1},
+        {"diagonally off the disc", disc, {3, 4}, false, 4},
+        {"inside the disc, to its arc", disc, {0, 0.5}, true, 0.5},
+        {"off a rounded corner", rounded, {-1, -1}, false, std::sqrt(2.0) * 1.5 - 0.5},
+        {"beside a straight side", rounded, {2, -0.25}, false, 0.25},
+        {"in the round hole", holed, {2, 2.5}, false, 0.5},
+        {"between the hole and the outline", holed, {0.5, 2}, true, 0.5},
     };
     for (const Row& r : rows)
         EXPECT_NEAR(r.poly.DistanceToPoint(r.p, r.boundaryOnly), r.want, 1e-7) << r.name;

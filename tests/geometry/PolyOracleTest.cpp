@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 
+#include "RoundShapes.h"
 #include "geometry/PolyShape.h"
 
 namespace bg = boost::geometry;
@@ -28,6 +29,10 @@ using BPoly = bg::model::polygon<BPoint>;  // clockwise outer ring
 using BMulti = bg::model::multi_polygon<BPoly>;
 
 namespace {
+
+using woxtest::Disc;
+using woxtest::RoundedRect;
+using woxtest::SquareWithRoundHole;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -251,42 +256,6 @@ PolyShape GridStar(std::mt19937& rng, double cx, double cy, int n, double rmin, 
         const double t = 2 * kPi * k / n, rr = r(rng);
         p.AddVertex(RoundToGrid(cx + rr * std::cos(t)), RoundToGrid(cy + rr * std::sin(t)));
     }
-    EXPECT_TRUE(p.Finish());
-    return p;
-}
-
-PolyShape Disc(double cx, double cy, double r)
-{
-    PolyShape p;
-    p.AddArc(cx + r, cy, cx, cy, r, 0, 2 * kPi, false);
-    EXPECT_TRUE(p.Finish());
-    return p;
-}
-
-PolyShape RoundedRect(double x0, double y0, double x1, double y1, double rr)
-{
-    PolyShape p;
-    p.AddVertex(x0 + rr, y0);
-    p.AddArcVertex(x1 - rr, y0, x1 - rr, y0 + rr, rr, 1.5 * kPi, 0, false);
-    p.AddVertex(x1, y0 + rr);
-    p.AddArcVertex(x1, y1 - rr, x1 - rr, y1 - rr, rr, 0, 0.5 * kPi, false);
-    p.AddVertex(x1 - rr, y1);
-    p.AddArcVertex(x0 + rr, y1, x0 + rr, y1 - rr, rr, 0.5 * kPi, kPi, false);
-    p.AddVertex(x0, y1 - rr);
-    p.AddArcVertex(x0, y0 + rr, x0 + rr, y0 + rr, rr, kPi, 1.5 * kPi, false);
-    EXPECT_TRUE(p.Finish());
-    return p;
-}
-
-PolyShape SquareWithRoundHole(double cx, double cy, double half, double r)
-{
-    PolyShape p;
-    p.AddVertex(cx - half, cy - half);
-    p.AddVertex(cx + half, cy - half);
-    p.AddVertex(cx + half, cy + half);
-    p.AddVertex(cx - half, cy + half);
-    p.CloseContour();
-    p.AddArc(cx + r, cy, cx, cy, r, 0, 2 * kPi, true);
     EXPECT_TRUE(p.Finish());
     return p;
 }

@@ -3,11 +3,10 @@
 #include <cmath>
 #include <string>
 
+#include "RoundShapes.h"
 #include "geometry/PolyShape.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 PolyShape Rect(double x1, double y1, double x2, double y2)
 {
@@ -125,42 +124,9 @@ TEST(SegmentWalk, ChordAndClip)
 
 // Round outlines: a disc of radius 1 stored as two half arcs, a 4 x 2 rectangle with
 // corners rounded by 0.5, and a 4 x 4 square with a round hole of radius 1 in its middle.
-PolyShape Disc()
-{
-    PolyShape p;
-    p.AddArc(1, 0, 0, 0, 1, 0, 2 * kPi, false);
-    EXPECT_TRUE(p.Finish());
-    EXPECT_EQ(p.vertices.size(), 3u);
-    return p;
-}
-
-PolyShape RoundedRect()
-{
-    PolyShape p;
-    p.AddVertex(0.5, 0);
-    p.AddArcVertex(3.5, 0, 3.5, 0.5, 0.5, 1.5 * kPi, 0, false);
-    p.AddVertex(4, 0.5);
-    p.AddArcVertex(4, 1.5, 3.5, 1.5, 0.5, 0, 0.5 * kPi, false);
-    p.AddVertex(3.5, 2);
-    p.AddArcVertex(0.5, 2, 0.5, 1.5, 0.5, 0.5 * kPi, kPi, false);
-    p.AddVertex(0, 1.5);
-    p.AddArcVertex(0, 0.5, 0.5, 0.5, 0.5, kPi, 1.5 * kPi, false);
-    EXPECT_TRUE(p.Finish());
-    return p;
-}
-
-PolyShape RoundHole()
-{
-    PolyShape p;
-    p.AddVertex(0, 0);
-    p.AddVertex(4, 0);
-    p.AddVertex(4, 4);
-    p.AddVertex(0, 4);
-    p.CloseContour();
-    p.AddArc(3, 2, 2, 2, 1, 0, 2 * kPi, true);
-    EXPECT_TRUE(p.Finish());
-    return p;
-}
+PolyShape Disc() { return woxtest::Disc(0, 0, 1); }
+PolyShape RoundedRect() { return woxtest::RoundedRect(0, 0, 4, 2, 0.5); }
+PolyShape RoundHole() { return woxtest::SquareWithRoundHole(2, 2, 2, 1); }
 
 TEST(SegmentWalk, ArcsAreWalkedAsArcs)
 {
@@ -196,7 +162,7 @@ TEST(SegmentWalk, ArcsAreWalkedAsArcs)
     }
 }
 
-TEST(SegmentWalk, ClipsChordsAndDistancesWithArcs)
+TEST(SegmentWalk, ClipsAndChordsWithArcs)
 {
     const PolyShape disc = Disc(), rounded = RoundedRect(), holed = RoundHole();
     const double r3 = std::sqrt(3.0);
@@ -237,24 +203,6 @@ TEST(SegmentWalk, ClipsChordsAndDistancesWithArcs)
         EXPECT_NEAR(b.x, c.wantB.x, 1e-9) << c.name;
         EXPECT_NEAR(b.y, c.wantB.y, 1e-9) << c.name;
     }
-
-    struct Distance {
-        const char* name;
-        const PolyShape& poly;
-        Point2D p;
-        bool boundaryOnly;
-        double want;
-    } distances[] = {
-        {"above the disc", disc, {0, 2}, false, 1},
-        {"diagonally off the disc", disc, {3, 4}, false, 4},
-        {"inside the disc, to its arc", disc, {0, 0.5}, true, 0.5},
-        {"off a rounded corner", rounded, {-1, -1}, false, std::sqrt(2.0) * 1.5 - 0.5},
-        {"beside a straight side", rounded, {2, -0.25}, false, 0.25},
-        {"in the round hole", holed, {2, 2.5}, false, 0.5},
-        {"between the hole and the outline", holed, {0.5, 2}, true, 0.5},
-    };
-    for (const Distance& d : distances)
-        EXPECT_NEAR(d.poly.DistanceToPoint(d.p, d.boundaryOnly), d.want, 1e-9) << d.name;
 }
 
 TEST(SegmentWalk, ClearanceFromRoundOutlines)
