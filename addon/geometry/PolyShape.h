@@ -63,7 +63,7 @@ using PolyEdgeCallback = int (*)(PolyEdgeContext* ctx);
 enum SegmentPointKind { SegStart = 0, SegCrossing = 1, SegEnd = 2 };
 struct SegmentWalkContext {
     void* user = nullptr;
-    const Segment2D* crossedEdge = nullptr;  // set during crossing callbacks
+    const Segment2D* crossedEdge = nullptr;  // set during crossing callbacks (of an arc: its chord)
 };
 using SegmentWalkCallback = int (*)(SegmentWalkContext* ctx, const Point2D& p, bool inside, int kind);
 using SegmentPlainCallback = int (*)(void* user, const Point2D& p, bool inside, int kind);

@@ -37,7 +37,7 @@ int ArcSide(const PolyEdge& e, const Line2D& L, bool atEnd)
     Point2D t = e.Tangent(atEnd);
     if (atEnd)
         t = {-t.x, -t.y};
-    const double cross = L.UnitX() * t.y - L.UnitY() * t.x;
+    const double cross = L.UnitX() * t.y - L.UnitY() * t.x;  // sine of the angle to L
     if (std::fabs(cross) > 1e-9)
         return cross > 0.0 ? -1 : 1;
     return Side(L, e.centre);
