@@ -102,14 +102,13 @@ protected:
 private:
     friend struct LuaHandlerAccess;
 
-    // Exceptions of registered functions, kept per protected call (calls nest).
-    struct KeptException {
-        std::string message;  // the Lua error raised in its place
-        std::exception_ptr exception;
-    };
+    // The exception of a registered function, kept per protected call (calls nest) while
+    // the Lua error raised in its place is on its way. It belongs to that one raise: an error
+    // the script caught and raised again, or any later error with the same text, is the
+    // script's own.
     struct ProtectedFrame {
-        std::vector<KeptException> kept;
-        int reached = -1;  // the kept exception whose error reached the protected call
+        std::exception_ptr pending;
+        bool reached = false;  // the pending exception's own error reached the protected call
     };
 
     void ReleaseChunk();

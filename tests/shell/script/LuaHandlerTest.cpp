@@ -110,6 +110,14 @@ TEST_F(LuaHandlerTest, ChunkTable)
          "boom from C++"},
         {"caught exception then another error", "pcall(wox_throw)\nerror('###>later<###')", false, "", "later",
          nullptr},
+        // What the script caught is its own: raised again, it is a Lua error, not the C++
+        // exception it started from.
+        {"caught exception raised again", "local ok, e = pcall(wox_throw)\nerror(e, 0)", false, "boom from C++", nullptr,
+         nullptr},
+        {"caught exception, same text raised", "pcall(wox_throw)\nerror('boom from C++', 0)", false, "boom from C++",
+         nullptr, nullptr},
+        {"caught exception raised from a coroutine", "local ok, e = coroutine.resume(coroutine.create(function() wox_throw() end))\n"
+         "error(e, 0)", false, "boom from C++", nullptr, nullptr},
     };
     for (const auto& c : cases) {
         g_destroyed = 0;
@@ -166,6 +174,37 @@ TEST_F(LuaHandlerTest, CppExceptionReachesTheCaller)
     EXPECT_EQ(h_.after, 2);
     ASSERT_TRUE(h_.LoadString("again", "result = 'after'", err_, sizeof err_, true)) << err_;
     EXPECT_EQ(Global("result"), "after");
+}
+
+TEST_F(LuaHandlerTest, AnExceptionAfterACaughtOneStillReachesTheCaller)
+{
+    ASSERT_TRUE(h_.LoadString("chunk", "local ok, e = pcall(wox_throw)\nwox_throw()", err_, sizeof err_, false));
+    EXPECT_THROW(h_.RunScript(err_, sizeof err_, true), std::logic_error);
+    ASSERT_TRUE(h_.LoadString("chunk", "function f() local ok, e = pcall(wox_throw) error(e) end", err_, sizeof err_,
+                              true));
+    EXPECT_FALSE(h_.CallFunction(true, err_, sizeof err_, "f", ""));
+    EXPECT_EQ(std::string(err_).rfind("f: [string \"chunk\"]:1: boom from C++", 0), 0u) << err_;
+}
+
+TEST_F(LuaHandlerTest, GlobalTableWhoseLookUpRaises)
+{
+    ASSERT_TRUE(h_.LoadString("chunk",
+                              "function present() return true end\n"
+                              "setmetatable(_G, {__index = function(t, k) error('###>no global ' .. k .. '<###') end})",
+                              err_, sizeof err_, true))
+        << err_;
+    const int top = lua_gettop(h_.State());
+    const int after = h_.after;
+    for (int i = 0; i < 3; ++i) {
+        bool result = false;
+        EXPECT_FALSE(h_.CallFunction(true, err_, sizeof err_, "missing", ">b", &result));
+        EXPECT_STREQ(err_, "missing: no global missing");
+        EXPECT_EQ(lua_gettop(h_.State()), top);
+    }
+    EXPECT_EQ(h_.after, after + 3);
+    bool result = false;
+    EXPECT_TRUE(h_.CallFunction(true, err_, sizeof err_, "present", ">b", &result)) << err_;
+    EXPECT_TRUE(result);
 }
 
 TEST_F(LuaHandlerTest, KeptExceptionsBelongToTheirProtectedCall)
