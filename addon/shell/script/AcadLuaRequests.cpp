@@ -241,7 +241,8 @@ int ac_environment(lua_State* L)
         double value = ntos ? luaL_checknumber(L, 2) : 0.0;
         int32_t kind = UnitKind(luaL_checkstring(L, first));
         int32_t pref = PrefKind(luaL_checkstring(L, first + 1));
-        char text[256] = {};
+        // Room for every finite value in every unit, so that no digit is lost.
+        char text[1024] = {};
         int32_t codes[2] = {0, 0};
         const char* label = FormatValueInUnits(value, kind, text, sizeof text, pref, codes);
         if (ntos)

@@ -641,6 +641,14 @@ void CAcadXmlToElem::ThrowKind(const XmlNode& node, int32_t kind, const char* ar
     ThrowXmlException(node, "%s", text);
 }
 
+void CAcadXmlToElem::ExpandFitting(const XmlNode& node, const char* value, char* buffer, size_t size)
+{
+    std::vector<char> room(size + 1, '\0');
+    if (!ExpandValue(value, room.data(), room.size()) || std::strlen(room.data()) >= size)
+        ThrowKind(node, 2, value);
+    std::memcpy(buffer, room.data(), size);
+}
+
 bool CAcadXmlToElem::Apply(const XmlNode& node, bool strict)
 {
     bool result = true;
@@ -700,8 +708,7 @@ bool CAcadXmlToElem::ApplyTag(const XmlNode& child, bool strict)
 bool CAcadXmlToElem::ApplyFloor(const XmlNode& child, const char* value)
 {
     char expanded[256];
-    if (!ExpandValue(value, expanded, sizeof expanded))
-        ThrowKind(child, 2, value);
+    ExpandFitting(child, value, expanded, sizeof expanded);
     StoryInfoHolder stories;
     if (compare_) {
         if (CompareWildcardList(expanded, GetStoryTypeX(stories.info, element_->header.floorInd).name, '|') != 0)
@@ -716,9 +723,9 @@ bool CAcadXmlToElem::ApplyFloor(const XmlNode& child, const char* value)
 
 bool CAcadXmlToElem::ApplyLayer(const XmlNode& child, const char* value)
 {
+    // Layer names hold 255 characters: a longer one is refused, never cut to another name.
     char expanded[256];
-    if (!ExpandValue(value, expanded, sizeof expanded))
-        ThrowKind(child, 2, value);
+    ExpandFitting(child, value, expanded, sizeof expanded);
     if (compare_) {
         std::string name;
         if (!AttributeName(API_LayerID, element_->header.layer, name) ||
@@ -761,8 +768,7 @@ bool CAcadXmlToElem::ApplyObjParam(const XmlNode& child, bool strict)
         return false;
     const char* raw = XmlGetText(child, nullptr, false);
     char value[256];
-    if (!ExpandValue(raw != nullptr ? raw : "", value, sizeof value))
-        ThrowKind(child, 2, raw != nullptr ? raw : "");
+    ExpandFitting(child, raw != nullptr ? raw : "", value, sizeof value);
     auto parse = [&](double& number) {
         if (!ParseNumber(value, number))
             ThrowKind(child, 1, value);
@@ -919,7 +925,11 @@ void ElemFieldSpans(API_ElemTypeID type, const char* name, std::vector<std::pair
 int16_t FindAttrIndex(API_AttrTypeID type, const char* text, CAcadXmlToElem* applier)
 {
     if (IsDigitsOnly(text)) {
-        const int16_t index = int16_t(TextNumber(text, applier));
+        // A number no attribute index can be names no attribute.
+        const double number = TextNumber(text, applier);
+        if (!(number >= 1 && number < double(INT16_MAX) + 1))
+            return 0;
+        const int16_t index = int16_t(number);
         std::string name;
         return index != 0 && AttributeName(type, index, name) ? index : 0;
     }

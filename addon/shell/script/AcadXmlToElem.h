@@ -54,6 +54,9 @@ public:
 
 protected:
     void RecordMismatch(int32_t difference);
+    // The value through ExpandValue into the buffer; a result that does not fit (size - 1
+    // bytes) raises the "bad string" message instead of being cut.
+    void ExpandFitting(const XmlNode& node, const char* value, char* buffer, size_t size);
     // The message of the kind with its arguments (kind 5 has two: library part, parameter).
     [[noreturn]] void ThrowKind(const XmlNode& node, int32_t kind, const char* argument,
                                 const char* second = nullptr);

@@ -201,6 +201,13 @@ TEST_F(AcadLua, ScriptsAndTheirResults)
         {"r = ac_environment('findattr', 2, 'Main Layer') .. ac_environment('findattr', 2, '1')"
          " .. ac_environment('findattr', 2, 'Nothing') .. ac_environment('findattr', 2, '999')",
          "1100"},
+        // Long patterns and values are taken whole, never cut.
+        {"r = ac_environment('layer', string.rep('*', 30000) .. 'zz', -1)", "0"},
+        {"r = ac_environment('findattr', 2, string.rep('*', 100000) .. 'x')", "0"},
+        {"r = ac_environment('findattr', 2, string.rep('*', 100000) .. 'r')", "1"},
+        {"r = ac_environment('findattr', 2, '99999999999999999999')", "0"},
+        {"local t = ac_environment('ntos', 1e200, 'length', 'work') r = #t .. t:sub(-4)", "204.000"},
+        {"local t = ac_environment('ntos', 1e200, 'area', 'calc') r = #t .. t:sub(-4)", "204.000"},
         {"ac_geo()", "error: ac_geo: missing param"},
         {"ac_geo('nothing')", "error: lua_geo: bad selector"},
         {"r = select('#', ac_geo('linex', 0, 0, 1, 0, 0, 1, 1, 1))", "0"},
