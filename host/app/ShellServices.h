@@ -1,6 +1,7 @@
 #pragma once
 // What the add-on asked of the shell and of the interactive input: files and addresses
-// opened with their programs, rubber lines drawn. The scenario and the tests read them.
+// opened with their programs, programs started, rubber lines drawn. The scenario and the
+// tests read them.
 
 #include <string>
 #include <vector>
@@ -17,7 +18,15 @@ struct ShellOpening {
     bool opened = false;
 };
 
+// A program start (CreateProcessA): recorded, never run.
+struct ProgramStart {
+    std::string commandLine;
+    std::string directory;
+    int32_t pipe = 0;  // 0, 'r' or 'w'
+};
+
 const std::vector<ShellOpening>& ShellOpenings();
+const std::vector<ProgramStart>& ProgramStarts();
 const std::vector<API_RubberLineType>& RubberLines();
 void ResetShellServices();
 

@@ -9,6 +9,7 @@
 
 #include "HostFixture.h"
 #include "HostPaths.h"
+#include "ShellServices.h"
 #include "shell/script/LuaHandler.h"
 
 namespace {
@@ -451,6 +452,84 @@ TEST_F(LuaFilesTest, LoadFileAsTextOrAsLua)
     EXPECT_EQ(std::string(err_), "Loading file " + missing + " failed");
     EXPECT_FALSE(h_.LoadFile(missing.c_str(), err_, sizeof err_, true, false));
     EXPECT_EQ(std::string(err_), "cannot open " + missing);
+}
+
+TEST_F(LuaFilesTest, ProgramsAreStartedThroughTheHostOnly)
+{
+    hostapp::ResetShellServices();
+    ASSERT_TRUE(Run("local f, msg, code = io.popen('dir c:\\\\', 'r')\n"
+                    "local w = io.popen('sort')\n"
+                    "result = os.execute('del /q c:\\\\*') .. '|' .. os.execute() .. '|' .. tostring(f) .. '|' .. msg"
+                    " .. '|' .. tostring(w)"))
+        << err_;
+    EXPECT_EQ(Global("result"), "-1|0|nil|dir c:\\: the program was not started (APIERR_NOTSUPPORTED)|nil");
+    const auto& started = hostapp::ProgramStarts();
+    ASSERT_EQ(started.size(), 3u);
+    EXPECT_EQ(started[0].commandLine, "dir c:\\");
+    EXPECT_EQ(started[0].pipe, 'r');
+    EXPECT_EQ(started[1].commandLine, "sort");
+    EXPECT_EQ(started[1].pipe, 'r');
+    EXPECT_EQ(started[2].commandLine, "del /q c:\\*");
+    EXPECT_EQ(started[2].pipe, 0);
+}
+
+TEST_F(LuaFilesTest, OsExitRaisesAnErrorNamingIt)
+{
+    EXPECT_FALSE(Run("result = 'before'\nos.exit(7)\nresult = 'after'"));
+    EXPECT_NE(std::string(err_).find("os.exit: a script cannot end the host program"), std::string::npos) << err_;
+    EXPECT_EQ(Global("result"), "before");
+}
+
+TEST_F(LuaFilesTest, TemporaryFilesLiveInTheHostsTemporaryFolder)
+{
+    ASSERT_TRUE(Run("local a, b = os.tmpname(), os.tmpname()\n"
+                    "local t = assert(io.tmpfile())\n"
+                    "t:write('kept while open') t:seek('set') local back = t:read('*a') t:close()\n"
+                    "result = a .. '|' .. b .. '|' .. back"))
+        << err_;
+    const std::string temp = hostapp::kTempFolderWin;
+    const std::string result = Global("result");
+    EXPECT_EQ(result.rfind(temp, 0), 0u) << result;
+    EXPECT_NE(result.find("|" + temp), std::string::npos) << result;
+    EXPECT_NE(result.substr(0, result.find('|')), result.substr(result.find('|') + 1, result.rfind('|') - result.find('|') - 1));
+    EXPECT_EQ(result.substr(result.rfind('|') + 1), "kept while open");
+    // The two names are reserved as empty files there; the temporary file is gone.
+    size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(tempDir_)) {
+        EXPECT_EQ(std::filesystem::file_size(e.path()), 0u) << e.path();
+        ++files;
+    }
+    EXPECT_EQ(files, 2u);
+}
+
+TEST_F(LuaFilesTest, ModulesAreSearchedBelowTheHostsProgramFolder)
+{
+    woxtest::WriteRealFile(tempRoot_ + "/tools.lua", "return {answer = 42}");
+    std::filesystem::create_directories(tempRoot_ + "/lua/deep");
+    woxtest::WriteRealFile(tempRoot_ + "/lua/deep/init.lua", "return 'deep'");
+    woxtest::WriteRealFile(tempRoot_ + "/native.dll", "MZ");
+    ASSERT_TRUE(Run("result = require('tools').answer .. '|' .. require('deep') .. '|' .. package.path"))
+        << err_;
+    const std::string program = "c:\\program files\\host\\";
+    EXPECT_EQ(Global("result"), "42|deep|.\\?.lua;" + program + "lua\\?.lua;" + program + "lua\\?\\init.lua;" +
+                                    program + "?.lua;" + program + "?\\init.lua");
+
+    EXPECT_FALSE(Run("require('missing.part')"));
+    std::string err(err_);
+    EXPECT_NE(err.find("no file '" + program + "lua\\missing\\part.lua'"), std::string::npos) << err;
+    EXPECT_NE(err.find("no file '" + program + "missing.dll'"), std::string::npos) << err;
+    EXPECT_EQ(err.find(tempRoot_), std::string::npos) << "no real path: " << err;
+    EXPECT_EQ(err.find("/usr/"), std::string::npos) << "no search of the real machine: " << err;
+
+    EXPECT_FALSE(Run("require('native')"));
+    EXPECT_NE(std::string(err_).find("error loading module 'native' from file '" + program +
+                                     "native.dll':\n\tprogram libraries (DLL) cannot be loaded on this platform"),
+              std::string::npos)
+        << err_;
+    ASSERT_TRUE(Run("local f, msg, why = package.loadlib('/usr/lib/x86_64-linux-gnu/libc.so.6', 'puts')\n"
+                    "result = tostring(f) .. '|' .. why"))
+        << err_;
+    EXPECT_EQ(Global("result"), "nil|absent");
 }
 
 }  // namespace
