@@ -82,8 +82,8 @@ public:
 private:
     static int LuaOptionDlg(lua_State* L);
     int RunFromLua(lua_State* L);
-    void SetStoredValue(const char* key, const char* value);
-    const StoredValue* FindStoredValue(const char* key) const;
+    static void SetStoredValue(std::vector<StoredValue>& stored, const char* key, const char* value);
+    static const StoredValue* FindStoredValue(const std::vector<StoredValue>& stored, const char* key);
 
     void BuildRows();
     void ShowRowValue(short row);
@@ -102,7 +102,7 @@ private:
     std::vector<StoredValue> stored_;
     short selected_ = 0;
     int pendingHeight_ = 0;
-    int64_t rowsBuiltAt_ = 0;
+    uint32_t rowsBuiltAt_ = 0;  // host clock
 };
 
 }  // namespace vx
