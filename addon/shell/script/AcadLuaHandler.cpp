@@ -1,6 +1,7 @@
 #include "shell/script/AcadLuaHandler.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -45,11 +46,10 @@ API_Guid GuidArg(lua_State* L, int index)
     return guid;
 }
 
-int32_t IntArg(lua_State* L, int index)
+// An optional whole-number argument (0 when absent) that must fit an int.
+int32_t IntArg(lua_State* L, int index, const char* what)
 {
-    if (lua_gettop(L) < index || lua_isnil(L, index))
-        return 0;
-    return static_cast<int32_t>(luaL_checknumber(L, index));
+    return int32_t(LuaOptInteger(L, index, what, INT32_MIN, INT32_MAX));
 }
 
 // Library part type of the part an opening or object uses.
@@ -222,7 +222,7 @@ int CAcadLuaHandler::ElemGet(lua_State* L)
 
 int CAcadLuaHandler::FindObj(lua_State* L)
 {
-    int32_t mode = IntArg(L, 2);
+    int32_t mode = IntArg(L, 2, "ac_findobj: mode");
     if (allObjects_.GetCount() == 0) {
         selectedObjects_.CollectSelection(API_ObjectID, false, true, false, true);
         if (mode != 2)
@@ -258,8 +258,8 @@ int CAcadLuaHandler::GetObjParam(lua_State* L)
         LuaRaiseError(L, "ac_getobjparam params missing");
     API_Guid guid = GuidArg(L, 1);
     const char* name = luaL_checkstring(L, 2);
-    int32_t row = IntArg(L, 3);
-    int32_t col = IntArg(L, 4);
+    int32_t row = IntArg(L, 3, "ac_getobjparam: row");
+    int32_t col = IntArg(L, 4, "ac_getobjparam: column");
     API_Element elem;
     CParamHandler* params = nullptr;
     if (FindElemByGuid(guid, elem, params) != NoError || params == nullptr) {
@@ -296,7 +296,9 @@ int CAcadLuaHandler::ObjectGet(lua_State* L)
     if (lua_gettop(L) < 1)
         LuaRaiseError(L, "ac_objectget params missing");
     const char* name = luaL_checkstring(L, 1);
-    return LuaPushObjParam(L, GetCurElem(), GetCurParams(), name, IntArg(L, 2), IntArg(L, 3), &autoTexts_);
+    const int32_t row = IntArg(L, 2, "ac_objectget: row");
+    const int32_t col = IntArg(L, 3, "ac_objectget: column");
+    return LuaPushObjParam(L, GetCurElem(), GetCurParams(), name, row, col, &autoTexts_);
 }
 
 int CAcadLuaHandler::ObjectSet(lua_State* L)
@@ -486,6 +488,9 @@ double AttrIndexForText(int32_t parType, const char* text)
 // its record fields marked in the mask; false when the element has no such field.
 bool SetElemField(lua_State* L, API_Element& elem, API_Element* mask, const char* name)
 {
+    // A number the field cannot hold is refused, never wrapped or cut.
+    if (lua_isnumber(L, 2) && !ElemFieldNumberFits(elem.header.typeID, name, lua_tonumber(L, 2)))
+        LuaRaiseError(L, "LuaSetObjParam: %s %.14g is out of range", name, lua_tonumber(L, 2));
     ElemFieldItem item;
     item.mode = ElemFieldItem::kWrite;
     item.name = name;
@@ -519,16 +524,23 @@ void LuaSetObjParam(lua_State* L, API_Element* elem, CParamHandler& params, API_
                 params.SetChanged();
                 return;
             }
+            // Placements take finite numbers only.
+            auto finite = [L, name]() {
+                const double v = luaL_checknumber(L, 2);
+                if (!std::isfinite(v))
+                    LuaRaiseError(L, "LuaSetObjParam: %s %.14g is out of range", name, v);
+                return v;
+            };
             if (StrCmpNoCase(name, "#pos.x") == 0)
-                return SetElemNum(*elem, mask, o.pos.x, luaL_checknumber(L, 2));
+                return SetElemNum(*elem, mask, o.pos.x, finite());
             if (StrCmpNoCase(name, "#pos.y") == 0)
-                return SetElemNum(*elem, mask, o.pos.y, luaL_checknumber(L, 2));
+                return SetElemNum(*elem, mask, o.pos.y, finite());
             if (StrCmpNoCase(name, "#level") == 0)
-                return SetElemNum(*elem, mask, o.level, luaL_checknumber(L, 2));
+                return SetElemNum(*elem, mask, o.level, finite());
             if (StrCmpNoCase(name, "#angle") == 0)
-                return SetElemNum(*elem, mask, o.angle, luaL_checknumber(L, 2));
+                return SetElemNum(*elem, mask, o.angle, finite());
             if (StrCmpNoCase(name, "#pen") == 0) {
-                int16_t pen = static_cast<int16_t>(luaL_checknumber(L, 2));
+                int16_t pen = int16_t(LuaCheckInteger(L, 2, "LuaSetObjParam: #pen", INT16_MIN, INT16_MAX));
                 if (pen != o.pen) {
                     o.pen = pen;
                     MarkMask(mask, &o.pen, sizeof o.pen, *elem);
@@ -536,7 +548,9 @@ void LuaSetObjParam(lua_State* L, API_Element* elem, CParamHandler& params, API_
                 return;
             }
             if (StrCmpNoCase(name, "#linetype") == 0) {
-                int16_t ltype = static_cast<int16_t>(lua_tonumber(L, 2));
+                int16_t ltype = lua_isnumber(L, 2)
+                                    ? int16_t(LuaCheckInteger(L, 2, "LuaSetObjParam: #linetype", INT16_MIN, INT16_MAX))
+                                    : 0;
                 if (ltype == 0 && lua_type(L, 2) == LUA_TSTRING)
                     ltype = FindAttrIndex(API_LinetypeID, lua_tostring(L, 2), nullptr);
                 if (ltype != o.ltypeInd) {
@@ -546,7 +560,8 @@ void LuaSetObjParam(lua_State* L, API_Element* elem, CParamHandler& params, API_
                 return;
             }
             if (StrCmpNoCase(name, "#useobjlinetype") == 0) {
-                const bool flag = static_cast<int64_t>(lua_tonumber(L, 2)) != 0;
+                const bool flag =
+                    lua_isnumber(L, 2) && LuaCheckInteger(L, 2, "LuaSetObjParam: #useobjlinetype", INT32_MIN, INT32_MAX) != 0;
                 if (flag != o.useObjLtype) {
                     o.useObjLtype = flag;
                     MarkMask(mask, &o.useObjLtype, sizeof o.useObjLtype, *elem);
@@ -560,8 +575,10 @@ void LuaSetObjParam(lua_State* L, API_Element* elem, CParamHandler& params, API_
     API_AddParType* par = params.FindParam(name);
     if (par == nullptr)
         LuaRaiseError(L, "LuaSetObjParam: no param %.100s", name);
-    int32_t row = lua_gettop(L) >= 3 && !lua_isnil(L, 3) ? static_cast<int32_t>(lua_tonumber(L, 3)) : 0;
-    int32_t col = lua_gettop(L) >= 4 && !lua_isnil(L, 4) ? static_cast<int32_t>(lua_tonumber(L, 4)) : 0;
+    // Row and column are whole numbers (0 when absent or not numbers at all).
+    const int32_t row = lua_isnumber(L, 3) ? int32_t(LuaCheckInteger(L, 3, "LuaSetObjParam: row", INT32_MIN, INT32_MAX)) : 0;
+    const int32_t col =
+        lua_isnumber(L, 4) ? int32_t(LuaCheckInteger(L, 4, "LuaSetObjParam: column", INT32_MIN, INT32_MAX)) : 0;
     bool isArray = par->typeMod == API_ParArray;
     double value = 0.0;
     if (par->typeID == APIParT_CString) {
@@ -631,8 +648,8 @@ int ac_getattrinfo(lua_State* L)
     API_Attribute attr{};
     GSErrCode err = NoError;
     if (n == 2) {
-        attr.header.typeID = static_cast<API_AttrTypeID>(static_cast<int32_t>(luaL_checknumber(L, 1)));
-        attr.header.index = static_cast<int16_t>(luaL_checknumber(L, 2));
+        attr.header.typeID = API_AttrTypeID(LuaCheckInteger(L, 1, "ac_getattrinfo: attribute type", INT32_MIN, INT32_MAX));
+        attr.header.index = int16_t(LuaCheckInteger(L, 2, "ac_getattrinfo: attribute index", INT16_MIN, INT16_MAX));
     } else {
         API_Guid guid = APINULLGuid;
         const char* text = lua_tostring(L, 1);

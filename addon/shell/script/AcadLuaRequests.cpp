@@ -88,8 +88,8 @@ int EnvLayer(lua_State* L, int n)
     if (n < 3)
         LuaRaiseError(L, "ac_environment/layer: missing param");
     std::string pattern = luaL_checkstring(L, 2);
-    int32_t state = static_cast<int32_t>(luaL_checknumber(L, 3));
-    int32_t mask = n >= 4 ? static_cast<int32_t>(luaL_checknumber(L, 4)) : 1;
+    const int32_t state = int32_t(LuaCheckInteger(L, 3, "ac_environment/layer: state", INT32_MIN, INT32_MAX));
+    const int32_t mask = n >= 4 ? int32_t(LuaCheckInteger(L, 4, "ac_environment/layer: mask", INT32_MIN, INT32_MAX)) : 1;
     AnsiLowerInPlace(&pattern[0]);
     int32_t count = 0;
     if (ACAPI_Attribute_GetNum(API_LayerID, &count) != NoError)
@@ -159,7 +159,7 @@ int EnvGetAll(lua_State* L, int n)
 {
     if (n < 3)
         LuaRaiseError(L, "ac_environment/getall: missing param");
-    int32_t filter = static_cast<int32_t>(luaL_checknumber(L, 2));
+    int32_t filter = int32_t(LuaCheckInteger(L, 2, "ac_environment/getall: filter", INT32_MIN, INT32_MAX));
     CAcadLuaHandler& h = Handler(L);
     DatabaseScope db;
     h.SelectElemDatabase();
@@ -171,7 +171,7 @@ int EnvGetAll(lua_State* L, int n)
     }
     CElemListHolderNoDup list;
     for (int i = 3; i <= n; ++i) {
-        int32_t type = static_cast<int32_t>(luaL_checknumber(L, i));
+        const int32_t type = int32_t(LuaCheckInteger(L, i, "ac_environment/getall: element type", INT32_MIN, INT32_MAX));
         if (type != 0) {
             list.CollectByTypeInPlan(static_cast<API_ElemTypeID>(type), filter, false);
             continue;
@@ -308,8 +308,8 @@ int ac_environment(lua_State* L)
     if (std::strcmp(sel, "bittest") == 0) {
         if (n < 3)
             LuaRaiseError(L, "ac_environment/bittest: missing param");
-        int64_t value = static_cast<int64_t>(luaL_checknumber(L, 2));
-        int64_t bit = static_cast<int64_t>(luaL_checknumber(L, 3)) & 63;
+        const int64_t value = LuaCheckInteger(L, 2, "ac_environment/bittest: value", INT64_MIN, INT64_MAX);
+        const int64_t bit = LuaCheckInteger(L, 3, "ac_environment/bittest: bit number", INT64_MIN, INT64_MAX) & 63;
         lua_pushnumber(L, static_cast<double>((static_cast<uint64_t>(value) >> bit) & 1u));
         return 1;
     }
@@ -332,7 +332,8 @@ int ac_environment(lua_State* L)
     if (std::strcmp(sel, "findattr") == 0) {
         if (n < 3)
             LuaRaiseError(L, "ac_environment/findattr: missing param");
-        const API_AttrTypeID type = API_AttrTypeID(luaL_checkinteger(L, 2));
+        const API_AttrTypeID type =
+            API_AttrTypeID(LuaCheckInteger(L, 2, "ac_environment/findattr: attribute type", INT32_MIN, INT32_MAX));
         lua_pushnumber(L, FindAttrIndex(type, luaL_checkstring(L, 3), nullptr));
         return 1;
     }

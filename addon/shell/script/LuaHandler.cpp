@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -170,6 +171,21 @@ void LuaRaiseError(lua_State* L, const char* format, ...)
     lua_pushstring(L, message);
     lua_error(L);
     std::abort();  // lua_error does not return
+}
+
+int64_t LuaCheckInteger(lua_State* L, int index, const char* what, int64_t lo, int64_t hi)
+{
+    const double value = luaL_checknumber(L, index);
+    const double whole = std::trunc(value);
+    // Compared as doubles before any cast: a cast of a number outside the type is undefined.
+    if (!(whole >= double(lo) && whole <= double(hi)) || (hi == INT64_MAX && whole >= 9223372036854775808.0))
+        LuaRaiseError(L, "%s %.14g is out of range", what, value);
+    return int64_t(whole);
+}
+
+int64_t LuaOptInteger(lua_State* L, int index, const char* what, int64_t lo, int64_t hi)
+{
+    return lua_isnoneornil(L, index) ? 0 : LuaCheckInteger(L, index, what, lo, hi);
 }
 
 void LuaSetFieldNum(lua_State* L, const char* name, double value, int index)

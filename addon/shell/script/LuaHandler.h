@@ -127,6 +127,14 @@ private:
 // Raises a Lua error with the printf text (cut to 4096 bytes); does not return.
 [[noreturn]] void LuaRaiseError(lua_State* L, const char* format, ...) WOX_PRINTF(2, 3);
 
+// The number argument at the index truncated toward zero (a numeric text counts; anything
+// else raises Lua's bad-argument error). It must be finite and, truncated, lie in [lo, hi]:
+// otherwise the Lua error "<what> <number> is out of range", where what names the function
+// and the argument ("ac_getobjparam: row").
+int64_t LuaCheckInteger(lua_State* L, int index, const char* what, int64_t lo, int64_t hi);
+// The same for an optional argument: none or nil gives 0.
+int64_t LuaOptInteger(lua_State* L, int index, const char* what, int64_t lo, int64_t hi);
+
 // Store key and value into the table at index (counted after the two pushes: -3 for the
 // table that was on top).
 void LuaSetFieldNum(lua_State* L, const char* name, double value, int index);
