@@ -224,9 +224,16 @@ int CAcadLuaHandler::FindObj(lua_State* L)
 {
     int32_t mode = IntArg(L, 2, "ac_findobj: mode");
     if (allObjects_.GetCount() == 0) {
-        selectedObjects_.CollectSelection(API_ObjectID, false, true, false, true);
-        if (mode != 2)
-            allObjects_.CollectByTypeInPlan(API_ObjectID, 6, true);
+        // Lists that could not be collected whole are no answer: the host's error is the
+        // script's.
+        GSErrCode err = selectedObjects_.CollectSelection(API_ObjectID, false, true, false, true);
+        if (err == NoError || err == APIERR_NOSEL)
+            err = mode != 2 ? allObjects_.CollectByTypeInPlan(API_ObjectID, 6, true) : NoError;
+        if (err != NoError) {
+            selectedObjects_.Clear();
+            allObjects_.Clear();
+            LuaRaiseError(L, "ac_findobj: collecting the objects failed: ArchiCAD API-error %s", ApiErrName(err));
+        }
     }
     if (mode == 1 && selectedObjects_.GetCount() == 0)
         mode = 0;
@@ -372,8 +379,12 @@ int PushParamValue(lua_State* L, const API_Element& elem, CParamHandler& params,
         return 1;
     }
     if (type == API_ObjectID && (StrCmpNoCase(name, "a") == 0 || StrCmpNoCase(name, "b") == 0)) {
-        // The placed object's record carries its own size in each direction.
-        lua_pushnumber(L, (name[0] == 'a' || name[0] == 'A') ? elem.object.xRatio : elem.object.yRatio);
+        // The record keeps the object's size as a ratio to its library part's default size.
+        const bool alongA = name[0] == 'a' || name[0] == 'A';
+        double defaultSize = 0.0;
+        if (GSErrCode err = GetObjectDefaultSize(elem, alongA, defaultSize))
+            LuaRaiseApiError(L, err);
+        lua_pushnumber(L, defaultSize * (alongA ? elem.object.xRatio : elem.object.yRatio));
         return 1;
     }
     double value = 0.0;
@@ -580,6 +591,20 @@ void LuaSetObjParam(lua_State* L, API_Element* elem, CParamHandler& params, API_
     const int32_t col =
         lua_isnumber(L, 4) ? int32_t(LuaCheckInteger(L, 4, "LuaSetObjParam: column", INT32_MIN, INT32_MAX)) : 0;
     bool isArray = par->typeMod == API_ParArray;
+    // A write the handler refuses or cannot make is an error naming the object and the
+    // parameter, never a quiet nothing.
+    auto refused = [&](const char* reason) {
+        char part[256] = "";
+        const std::string object = elem != nullptr && elem->header.guid != APINULLGuid
+                                       ? "{" + GuidToString(elem->header.guid) + "}"
+                                       : std::string(params.GetLibPartName(part, int32_t(sizeof part)));
+        LuaRaiseError(L, "LuaSetObjParam: writing %.100s (row %d, column %d) of %s failed: %s", name, int(row), int(col),
+                      object.c_str(), reason);
+    };
+    auto needEdit = [&]() {
+        if (!params.NeedEdit())
+            refused(ApiErrName(params.GetErrCode()));
+    };
     double value = 0.0;
     if (par->typeID == APIParT_CString) {
         if (!lua_isstring(L, 2))
@@ -592,9 +617,18 @@ void LuaSetObjParam(lua_State* L, API_Element* elem, CParamHandler& params, API_
             std::u16string wide = AnsiToU16(text);
             if (wide.size() > 255)
                 wide.resize(255);
-            cells.SetCellIfChanged(row > 0 ? row - 1 : 0, col > 0 ? col - 1 : 0, wide.c_str());
-        } else {
-            params.SetStrIfChanged(name, text);
+            // A cell that does not exist yet is written too: rows past the last are added.
+            cells.grow = true;
+            const int32_t r = row > 0 ? row - 1 : 0;
+            const int32_t c = col > 0 ? col - 1 : 0;
+            const bool exists = r < cells.RowCount() && c < cells.ColCount();
+            if (!exists || wide != cells.GetCell(r, c)) {
+                needEdit();
+                if (!cells.SetCellW(r, c, wide.c_str()))
+                    refused("the array has no such cell");
+            }
+        } else if (!params.SetStrIfChanged(name, text)) {
+            refused(ApiErrName(params.GetErrCode()));
         }
     } else {
         if (lua_type(L, 2) == LUA_TNUMBER)
@@ -604,13 +638,21 @@ void LuaSetObjParam(lua_State* L, API_Element* elem, CParamHandler& params, API_
         else
             luaL_typerror(L, 2, "number");
         double current = 0.0;
-        if (isArray || !params.GetNum(name, current, row, col) || std::fabs(current - value) > 1e-5)
-            params.SetNum(name, value, row, col);
+        if (isArray || !params.GetNum(name, current, row, col) || std::fabs(current - value) > 1e-5) {
+            needEdit();
+            if (!params.SetNum(name, value, row, col))
+                refused(isArray ? "the array has no such cell" : "the parameter is no array");
+        }
     }
     if (elem != nullptr && elem->header.typeID == API_ObjectID &&
         (StrCmpNoCase(name, "a") == 0 || StrCmpNoCase(name, "b") == 0)) {
-        double& ratio = (name[0] == 'a' || name[0] == 'A') ? elem->object.xRatio : elem->object.yRatio;
-        SetElemNum(*elem, mask, ratio, value);
+        const bool alongA = name[0] == 'a' || name[0] == 'A';
+        double defaultSize = 0.0;
+        if (GSErrCode err = GetObjectDefaultSize(*elem, alongA, defaultSize))
+            LuaRaiseApiError(L, err);
+        // As a ratio to the default size, so that reading the size back gives the value.
+        SetElemNum(*elem, mask, alongA ? elem->object.xRatio : elem->object.yRatio,
+                   defaultSize != 0.0 ? value / defaultSize : value);
     }
 }
 

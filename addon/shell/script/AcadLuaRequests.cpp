@@ -125,6 +125,13 @@ int EnvLayer(lua_State* L, int n)
     return 1;
 }
 
+// A list that could not be collected whole is no answer: the host's error is the script's.
+void RaiseCollectError(lua_State* L, const char* request, GSErrCode err)
+{
+    if (err != NoError)
+        LuaRaiseError(L, "%s: collecting the elements failed: ArchiCAD API-error %s", request, ApiErrName(err));
+}
+
 int EnvSetSel(lua_State* L, int n)
 {
     if (n < 2)
@@ -172,12 +179,8 @@ int EnvGetAll(lua_State* L, int n)
     CElemListHolderNoDup list;
     for (int i = 3; i <= n; ++i) {
         const int32_t type = int32_t(LuaCheckInteger(L, i, "ac_environment/getall: element type", INT32_MIN, INT32_MAX));
-        if (type != 0) {
-            list.CollectByTypeInPlan(static_cast<API_ElemTypeID>(type), filter, false);
-            continue;
-        }
-        for (int32_t t = 1; t <= 32; ++t)
-            list.CollectByTypeInPlan(static_cast<API_ElemTypeID>(t), filter, false);
+        if (GSErrCode err = list.CollectByTypeInPlan(static_cast<API_ElemTypeID>(type), filter, false))
+            RaiseCollectError(L, "ac_environment/getall", err);
     }
     PushGuids(L, list);
     return 1;
@@ -318,7 +321,8 @@ int ac_environment(lua_State* L)
         DatabaseScope db;
         h.SelectElemDatabase();
         CElemListHolderNoDup list;
-        list.CollectSelection(API_ZombieElemID, false, true, false, true);
+        if (GSErrCode err = list.CollectSelection(API_ZombieElemID, false, true, false, true); err != APIERR_NOSEL)
+            RaiseCollectError(L, "ac_environment/getsel", err);
         if (list.GetCount() == 0)
             lua_pushnil(L);
         else

@@ -800,9 +800,14 @@ bool CAcadXmlToElem::ApplyObjParam(const XmlNode& child, bool strict)
 
     const bool object = element_->header.typeID == API_ObjectID;
     if (object && (StrCmpNoCase(name.c_str(), "a") == 0 || StrCmpNoCase(name.c_str(), "b") == 0)) {
-        double ratio = 0.0;
-        parse(ratio);
-        (StrCmpNoCase(name.c_str(), "a") == 0 ? element_->object.xRatio : element_->object.yRatio) = ratio;
+        const bool alongA = StrCmpNoCase(name.c_str(), "a") == 0;
+        double size = 0.0;
+        parse(size);
+        // The record keeps the size as a ratio to the part's default size.
+        double defaultSize = 0.0;
+        if (GSErrCode err = GetObjectDefaultSize(*element_, alongA, defaultSize))
+            ThrowAcadErrorElem(err, element_->header.guid, "%s", "CAcadXmlToElem: reading the library part's size");
+        (alongA ? element_->object.xRatio : element_->object.yRatio) = defaultSize != 0.0 ? size / defaultSize : size;
     } else if (object && StrCmpNoCase(name.c_str(), "#id") == 0) {
         if (!params_->SetElemIdText(value))
             ThrowHandlerError();
@@ -914,6 +919,17 @@ bool ElemFieldByName(API_Element& element, ElemFieldItem& item)
     if (element.header.typeID == API_DimensionID)
         return DimensionField(element.dimension, item, name);
     return false;
+}
+
+GSErrCode GetObjectDefaultSize(const API_Element& object, bool alongA, double& size)
+{
+    API_ElementMemo memo{};
+    double a = 0.0, b = 0.0;
+    int32_t count = 0;
+    const GSErrCode err = ACAPI_LibPart_GetParams(object.object.libInd, &a, &b, &count, &memo.params);
+    ACAPI_DisposeElemMemoHdls(&memo);
+    size = err == NoError ? (alongA ? a : b) : 0.0;
+    return err;
 }
 
 bool ElemFieldNumberFits(API_ElemTypeID type, const char* name, double value)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "Prompts.h"
 #include "geometry/PolyShape.h"
 #include "shell/AcadLogWnd.h"
+#include "shell/AddOnExports.h"
 #include "shell/ApiForward.h"
 #include "shell/script/AcadLuaHandler.h"
 
@@ -270,6 +272,85 @@ TEST_F(AcadLua, ScriptsAndTheirResults)
             EXPECT_EQ(got, want) << c.script;
         }
     }
+}
+
+void ExpectScriptResults(const std::vector<ScriptCase>& cases, const std::function<std::string(const char*)>& run,
+                         const std::function<std::string(const char*)>& subst)
+{
+    for (const ScriptCase& c : cases) {
+        const std::string got = run(c.script);
+        const std::string want = subst(c.expected);
+        if (want.rfind("error: ", 0) == 0)
+            EXPECT_EQ(got.rfind(want, 0), 0u) << c.script << " gave " << got;
+        else
+            EXPECT_EQ(got, want) << c.script;
+    }
+}
+
+TEST_F(AcadLua, RefusedWritesAreErrorsNamingObjectAndParameter)
+{
+    const std::vector<ScriptCase> cases = {
+        {"ac_objectopen('$O') ac_objectset('iList', 5)",
+         "error: LuaSetObjParam: writing iList (row 0, column 0) of {$O} failed: the array has no such cell"},
+        {"ac_objectopen('$O') ac_objectset('iList', 5, 4, 1)",
+         "error: LuaSetObjParam: writing iList (row 4, column 1) of {$O} failed: the array has no such cell"},
+        {"ac_objectopen('$O') ac_objectset('iList', 5, 1, 3)",
+         "error: LuaSetObjParam: writing iList (row 1, column 3) of {$O} failed: the array has no such cell"},
+        {"ac_objectopen('$O') ac_objectset('iDepth', 5, 1)",
+         "error: LuaSetObjParam: writing iDepth (row 1, column 0) of {$O} failed: the parameter is no array"},
+        {"ac_objectopen('$O') ac_objectset('iTexts', 'x', 1, 2)",
+         "error: LuaSetObjParam: writing iTexts (row 1, column 2) of {$O} failed: the array has no such cell"},
+        {"ac_objectopen('$O') ac_objectset('iList', 7, 3, 2) ac_objectclose() r = ac_getobjparam('$O', 'iList', 3, 2)",
+         "7"},
+    };
+    ExpectScriptResults(cases, [this](const char* s) { return Run(s); }, [this](const char* s) { return Subst(s); });
+    EXPECT_EQ(HostNum(object_, "iDepth"), 1.0);
+}
+
+TEST_F(AcadLua, TextArrayCellsPastTheEndAreWritten)
+{
+    EXPECT_EQ(Run("ac_objectopen('$O') ac_objectset('iTexts', 'c', 3) ac_objectset('iTexts', '', 5) ac_objectclose()"
+                  " r = ac_getobjparam('$O', 'iTexts', -1) .. ':' .. ac_getobjparam('$O', 'iTexts', 3) .. ':' .."
+                  " ac_getobjparam('$O', 'iTexts', 2) .. ':' .. ac_getobjparam('$O', 'iTexts', 5)"),
+              "5:c:b:");
+}
+
+TEST_F(AcadLua, ObjectSizesAreThePartsDefaultsTimesTheRatios)
+{
+    // The part's A is 1.2 and its B 0.8; this object is twice as wide as the part.
+    hostapp::ElementRec& oe = *Application::Get().FindElement(object_);
+    for (auto& p : oe.params)
+        if (p.name == "A")
+            p.numbers = {2.4};
+    hostapp::SyncRecordFromGeometry(oe);
+    ASSERT_DOUBLE_EQ(oe.rec.object.xRatio, 2.0);
+    EXPECT_EQ(Run("r = ac_getobjparam('$O', 'a') .. ' ' .. ac_getobjparam('$O', 'B')"), "2.4 0.8");
+    // Written, the size reads back at once and reaches the host with the parameter.
+    EXPECT_EQ(Run("ac_objectopen('$O') ac_objectset('a', 3) r = ac_objectget('a') ac_objectclose()"), "3");
+    EXPECT_EQ(HostNum(object_, "A"), 3.0);
+    EXPECT_DOUBLE_EQ(Application::Get().FindElement(object_)->rec.object.xRatio, 2.5);
+    // A library part the host cannot read is the host's error.
+    hostapp::Library::Get().Clear();
+    EXPECT_EQ(Run("r = ac_getobjparam('$O', 'a')").rfind("error: ArchiCAD API-error APIERR_BADINDEX\n", 0), 0u);
+}
+
+TEST_F(AcadLua, CollectingElementsReportsTheHostsError)
+{
+    ASSERT_TRUE(Application::Get().ClearSlot("ACAPI_Selection_Get"));
+    SetImportedFuncAddrs(&Application::Get().FuncTable());
+    const std::vector<ScriptCase> selection = {
+        {"ac_environment('getsel')",
+         "error: ac_environment/getsel: collecting the elements failed: ArchiCAD API-error APIERR_NOTSUPPORTED"},
+        {"ac_findobj('Post')", "error: ac_findobj: collecting the objects failed: ArchiCAD API-error APIERR_NOTSUPPORTED"},
+    };
+    ExpectScriptResults(selection, [this](const char* s) { return Run(s); }, [this](const char* s) { return Subst(s); });
+    ASSERT_TRUE(Application::Get().ClearSlot("ACAPI_Element_Get"));
+    SetImportedFuncAddrs(&Application::Get().FuncTable());
+    EXPECT_EQ(Run("ac_environment('getall', 0, 0)")
+                  .rfind("error: ac_environment/getall: collecting the elements failed: ArchiCAD API-error "
+                         "APIERR_NOTSUPPORTED\n",
+                         0),
+              0u);
 }
 
 TEST_F(AcadLua, OpenObjectIsWrittenOnlyOnClose)
