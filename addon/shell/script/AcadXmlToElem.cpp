@@ -676,8 +676,9 @@ void CAcadXmlToElem::ExpandFitting(const XmlNode& node, const char* value, char*
 bool CAcadXmlToElem::Apply(const XmlNode& node, bool strict)
 {
     bool result = true;
-    for (int i = 0; i < node.ChildCount(); ++i)
-        if (!ApplyTag(node.Child(i), strict))
+    XmlChildIter it(node);
+    for (XmlNode child; it.Get(child); it.Next())
+        if (!ApplyTag(child, strict))
             result = false;
     return result;
 }
