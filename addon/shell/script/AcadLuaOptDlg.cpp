@@ -52,41 +52,6 @@ bool IsPrintableCodePageByte(unsigned char c)
     return c != 0x81 && c != 0x8D && c != 0x8F && c != 0x90 && c != 0x9D;
 }
 
-// Copies at most size - 1 bytes, always terminated.
-void CopyCut(char* dst, size_t size, const char* src, size_t length)
-{
-    size_t n = length < size - 1 ? length : size - 1;
-    std::memcpy(dst, src, n);
-    dst[n] = 0;
-}
-
-struct ValueListItem {
-    int32_t code = 0;
-    bool hasColon = false;
-    std::string label;
-};
-
-std::vector<ValueListItem> ParseValueList(const std::string& list)
-{
-    std::vector<ValueListItem> items;
-    std::vector<char> text(list.begin(), list.end());
-    text.push_back(0);
-    char* rest = text.data();
-    while (*SkipSpaces(rest) != 0) {
-        char* token = nullptr;
-        rest = NextToken(rest, &token, ',');
-        if (*token == 0)
-            continue;
-        ValueListItem item;
-        const char* colon = std::strchr(token, ':');
-        item.hasColon = colon != nullptr;
-        item.code = int32_t(std::atoi(token));
-        item.label = colon != nullptr ? colon + 1 : token;
-        items.push_back(item);
-    }
-    return items;
-}
-
 GS::UniString Uni(const char* text) { return GS::UniString(text, GS::CharCode::WinLatin1); }
 
 // The n of "tblData[n]" in messages: the item's key as Lua shows it.
@@ -153,86 +118,6 @@ bool CAcadLuaOptDlg::IsReservedDialogId(const char id[4])
     return false;
 }
 
-void CAcadLuaOptDlg::ParseStoredValues(const char* data, int32_t size, std::vector<StoredValue>& values)
-{
-    values.clear();
-    if (data == nullptr || size <= 0)
-        return;
-    const char* p = data;
-    const char* end = data + size;
-    // Each text ends at its NUL or at the block's end, whichever comes first.
-    auto nextText = [&](const char*& text, size_t& length) {
-        text = p;
-        const void* nul = std::memchr(p, 0, size_t(end - p));
-        length = nul != nullptr ? size_t(static_cast<const char*>(nul) - p) : size_t(end - p);
-        p += length;
-        if (p < end)
-            ++p;
-    };
-    while (p < end) {
-        const char* key = nullptr;
-        const char* value = nullptr;
-        size_t keyLength = 0, valueLength = 0;
-        nextText(key, keyLength);
-        if (keyLength == 0)
-            break;
-        nextText(value, valueLength);
-        StoredValue entry;
-        CopyCut(entry.key, sizeof entry.key, key, keyLength);
-        CopyCut(entry.value, sizeof entry.value, value, valueLength);
-        bool replaced = false;
-        for (StoredValue& v : values)
-            if (std::strcmp(v.key, entry.key) == 0) {
-                std::memcpy(v.value, entry.value, sizeof v.value);
-                replaced = true;
-                break;
-            }
-        if (!replaced)
-            values.push_back(entry);
-    }
-}
-
-std::vector<char> CAcadLuaOptDlg::SerializeStoredValues(const std::vector<StoredValue>& values)
-{
-    std::vector<char> bytes;
-    for (const StoredValue& v : values) {
-        bytes.insert(bytes.end(), v.key, v.key + std::strlen(v.key) + 1);
-        bytes.insert(bytes.end(), v.value, v.value + std::strlen(v.value) + 1);
-    }
-    bytes.push_back(0);
-    return bytes;
-}
-
-std::string CAcadLuaOptDlg::ValueListLabel(const std::string& valueList, double value)
-{
-    for (const ValueListItem& item : ParseValueList(valueList))
-        if (item.code != 0 && double(item.code) == value)
-            return item.label;
-    return std::string();
-}
-
-const CAcadLuaOptDlg::StoredValue* CAcadLuaOptDlg::FindStoredValue(const std::vector<StoredValue>& stored,
-                                                                    const char* key)
-{
-    for (const StoredValue& v : stored)
-        if (StrCmpNoCase(v.key, key) == 0)
-            return &v;
-    return nullptr;
-}
-
-void CAcadLuaOptDlg::SetStoredValue(std::vector<StoredValue>& stored, const char* key, const char* value)
-{
-    for (StoredValue& v : stored)
-        if (StrCmpNoCase(v.key, key) == 0) {
-            CopyCut(v.value, sizeof v.value, value, std::strlen(value));
-            return;
-        }
-    StoredValue entry;
-    CopyCut(entry.key, sizeof entry.key, key, std::strlen(key));
-    CopyCut(entry.value, sizeof entry.value, value, std::strlen(value));
-    stored.push_back(entry);
-}
-
 int CAcadLuaOptDlg::LuaOptionDlg(lua_State* L)
 {
     lua_getglobal(L, "gCAcadLuaOptDlg");
@@ -276,7 +161,7 @@ int CAcadLuaOptDlg::RunFromLua(lua_State* L)
         return fail("title must be string");
     size_t titleLength = 0;
     const char* title = lua_tolstring(L, 2, &titleLength);
-    CopyCut(rows.title, sizeof rows.title, title, titleLength);
+    CopyText(rows.title, sizeof rows.title, title, titleLength);
     if (!lua_istable(L, 3))
         return fail("tblData must be a table");
 
@@ -312,7 +197,7 @@ int CAcadLuaOptDlg::RunFromLua(lua_State* L)
         }
         size_t keyLength = 0;
         const char* key = lua_tolstring(L, -1, &keyLength);
-        CopyCut(row.key, sizeof row.key, key, keyLength);
+        CopyText(row.key, sizeof row.key, key, keyLength);
         lua_pop(L, 1);
 
         // value, else the remembered value, else defvalue.
@@ -325,7 +210,7 @@ int CAcadLuaOptDlg::RunFromLua(lua_State* L)
             if (row.kind == kText && (lua_type(L, index) == LUA_TSTRING || lua_type(L, index) == LUA_TNUMBER)) {
                 size_t length = 0;
                 const char* text = lua_tolstring(L, index, &length);
-                CopyCut(row.text, sizeof row.text, text, length);
+                CopyText(row.text, sizeof row.text, text, length);
                 return true;
             }
             return false;
@@ -571,7 +456,7 @@ void CAcadLuaOptDlg::TextEditChanged(const DG::TextEditChangeEvent&)
     if (row.kind != kText)
         return;
     const std::string text = textEdit_.GetText().ToCStr(GS::CharCode::WinLatin1);
-    CopyCut(row.text, sizeof row.text, text.c_str(), text.size());
+    CopyText(row.text, sizeof row.text, text.c_str(), text.size());
     ShowRowValue(selected_);
 }
 
