@@ -22,6 +22,20 @@ const char* const kOrigLoadfile = "wox.orig.loadfile";
 
 std::string NotFoundText(const char* path) { return std::string(path) + ": No such file or directory"; }
 
+// The results above top of a call made with the real path: a failure's message (nil and a
+// text) names the Windows-form path instead. Answers the number of results.
+int WithWindowsPathInFailure(lua_State* L, int top, const std::string& real, const std::string& win)
+{
+    const int results = lua_gettop(L) - top;
+    if (results >= 2 && lua_isnil(L, top + 1) && lua_type(L, top + 2) == LUA_TSTRING) {
+        std::string message = lua_tostring(L, top + 2);
+        StrReplaceAll(message, real, win);
+        lua_pushstring(L, message.c_str());
+        lua_replace(L, top + 2);
+    }
+    return results;
+}
+
 // Calls the original function with argument 1 (a Windows-form path) replaced by its real
 // path. Messages that name the real path name the Windows-form path instead. With
 // failSoft a path under no known folder answers nil and a message, as io.open does;
@@ -53,14 +67,7 @@ int CallWithRealPath(lua_State* L, const char* originalKey, bool failSoft)
         StrReplaceAll(message, real, win);
         LuaRaiseError(L, "%s", message.c_str());
     }
-    const int results = lua_gettop(L) - top;
-    if (results >= 2 && lua_isnil(L, top + 1) && lua_type(L, top + 2) == LUA_TSTRING) {
-        std::string message = lua_tostring(L, top + 2);
-        StrReplaceAll(message, real, win);
-        lua_pushstring(L, message.c_str());
-        lua_replace(L, top + 2);
-    }
-    return results;
+    return WithWindowsPathInFailure(L, top, real, win);
 }
 
 // Passes calls without a name (standard input or output, the current default file) to
@@ -222,14 +229,7 @@ int WinIoTmpfile(lua_State* L)
     // The name goes at once; the open file lives on until it is closed, as a temporary
     // file does.
     IO::DeleteFile(win);
-    const int results = lua_gettop(L) - top;
-    if (results >= 2 && lua_isnil(L, top + 1) && lua_type(L, top + 2) == LUA_TSTRING) {
-        std::string message = lua_tostring(L, top + 2);
-        StrReplaceAll(message, real, win);
-        lua_pushstring(L, message.c_str());
-        lua_replace(L, top + 2);
-    }
-    return results;
+    return WithWindowsPathInFailure(L, top, real, win);
 }
 
 // --- modules: Windows-form search paths below the host's program folder

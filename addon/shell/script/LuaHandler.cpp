@@ -351,7 +351,7 @@ bool CLuaHandler::LoadFile(const char* path, char* err, int errSize, bool run, b
     return run ? RunScript(err, errSize, true) : true;
 }
 
-int CLuaHandler::PCallTraceback(int nargs, int nresults, std::exception_ptr& kept)
+int CLuaHandler::LuaPCallTraceback(int nargs, int nresults, std::exception_ptr& kept)
 {
     int base = lua_gettop(L_) - nargs;
     lua_pushcfunction(L_, LuaTraceback);
@@ -372,7 +372,7 @@ int CLuaHandler::GuardedCall(int nargs, int nresults)
     std::exception_ptr kept;
     int status;
     try {
-        status = PCallTraceback(nargs, nresults, kept);
+        status = LuaPCallTraceback(nargs, nresults, kept);
     } catch (const std::exception&) {
         AfterRun();
         throw;

@@ -97,7 +97,7 @@ protected:
     // The protected call with traceback: the function and its arguments are on the stack.
     // Returns Lua's status; when the error that ended the call was raised for an exception
     // of a registered function, that exception is handed back in kept.
-    int PCallTraceback(int nargs, int nresults, std::exception_ptr& kept);
+    int LuaPCallTraceback(int nargs, int nresults, std::exception_ptr& kept);
 
 private:
     friend struct LuaHandlerAccess;
