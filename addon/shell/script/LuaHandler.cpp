@@ -58,6 +58,16 @@ int OpenStandardLibraries(lua_State* L)
 
 int Trampoline(lua_State* L);
 
+// The number of active calls in the thread (the running function is level 0).
+int StackDepth(lua_State* L)
+{
+    lua_Debug ar;
+    int depth = 0;
+    while (lua_getstack(L, depth, &ar) != 0)
+        ++depth;
+    return depth;
+}
+
 }  // namespace
 
 // The trampoline and the message handler reach the handler's protected-call frames.
@@ -79,18 +89,22 @@ struct LuaHandlerAccess {
 
     static void Keep(lua_State* L, const std::exception_ptr& exception)
     {
-        if (CLuaHandler::ProtectedFrame* frame = Frame(L))
+        if (CLuaHandler::ProtectedFrame* frame = Frame(L)) {
             frame->pending = exception;
+            frame->raisedIn = L;
+            frame->raisedAt = StackDepth(L);
+        }
     }
 
     // Called by the message handler while the error that reaches the protected call is
     // still being raised: the kept exception is the error's own only when the function
-    // raising it is the trampoline that kept it. An error the script raises itself (even
-    // with the same text, or the very value it caught) comes from elsewhere.
+    // raising it is the trampoline call that kept it. An error the script raises itself
+    // (even with the same text, or the very value it caught) comes from elsewhere.
     static void MarkReached(lua_State* L)
     {
         CLuaHandler::ProtectedFrame* frame = Frame(L);
-        if (frame == nullptr || !frame->pending)
+        // The handler runs one level above the function raising the error.
+        if (frame == nullptr || !frame->pending || frame->raisedIn != L || StackDepth(L) != frame->raisedAt + 1)
             return;
         lua_Debug ar;
         if (lua_getstack(L, 1, &ar) == 0 || lua_getinfo(L, "f", &ar) == 0)

@@ -108,6 +108,8 @@ private:
     // script's own.
     struct ProtectedFrame {
         std::exception_ptr pending;
+        lua_State* raisedIn = nullptr;  // the thread and call depth of the trampoline that
+        int raisedAt = 0;               // kept it
         bool reached = false;  // the pending exception's own error reached the protected call
     };
 

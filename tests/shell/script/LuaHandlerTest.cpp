@@ -57,6 +57,16 @@ int NestedCallFunc(lua_State* L)
     return 2;
 }
 
+// Calls the script's function "inner" in its own protected call and raises what it caught
+// as a plain Lua error of its own.
+int CatchAndRaiseFunc(lua_State* L)
+{
+    lua_getglobal(L, "inner");
+    if (lua_pcall(L, 0, 0, 0) != 0)
+        LuaRaiseError(L, "%s", lua_tostring(L, -1));
+    return 0;
+}
+
 class LuaHandlerTest : public woxtest::HostFixture {
 protected:
     void SetUp() override
@@ -68,6 +78,7 @@ protected:
         h_.RegisterFunc(RaisingFunc, "wox_raise");
         h_.RegisterFunc(AddFunc, "wox_add");
         h_.RegisterFunc(NestedCallFunc, "wox_nested");
+        h_.RegisterFunc(CatchAndRaiseFunc, "wox_catch_and_raise");
     }
 
     std::string Global(const char* name)
@@ -117,6 +128,8 @@ TEST_F(LuaHandlerTest, ChunkTable)
          nullptr},
         {"caught exception, same text raised", "pcall(wox_throw)\nerror('boom from C++', 0)", false, "boom from C++",
          nullptr, nullptr},
+        {"caught by a registered function that raises the text itself",
+         "function inner() wox_throw() end\nwox_catch_and_raise()", false, "boom from C++", nullptr, nullptr},
         {"caught exception raised from a coroutine", "local ok, e = coroutine.resume(coroutine.create(function() wox_throw() end))\n"
          "error(e, 0)", false, "boom from C++", nullptr, nullptr},
     };
