@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ApiDrawing.h"
+
 namespace hostapp {
 
 namespace {
@@ -88,6 +90,13 @@ void RecordFromGeometry(ElementRec& e)
     case API_ObjectID:
         SyncRecordFromGeometry(e);
         break;
+    case API_HotspotID:
+        if (!g.points.empty()) {
+            auto h = ElemRecordAs<API_HotspotType>(r);
+            h.pos = Pt(g.points[0]);
+            SetElemRecord(r, h);
+        }
+        break;
     default:
         break;
     }
@@ -134,6 +143,9 @@ void GeometryFromRecord(ElementRec& e)
         break;
     case API_ObjectID:
         SyncGeometryFromRecord(e);
+        break;
+    case API_HotspotID:
+        g.points = {Arr(ElemRecordAs<API_HotspotType>(r).pos)};
         break;
     default:
         break;

@@ -8,7 +8,6 @@
 #include "ApiWindows.h"
 #include "HostOpsImpl.h"
 #include "IOFiles.h"
-#include "Selectors.h"
 
 namespace hostapp {
 
@@ -21,8 +20,6 @@ struct FileProgram {
 
 struct ShellState {
     std::vector<ShellOpening> openings;
-    std::vector<API_RubberLineType> rubberLines;
-    int32_t inputCancels = 0;
     std::map<std::string, FileProgram> programs;  // by lower-case extension with its dot
 };
 
@@ -74,30 +71,9 @@ bool IsAbsolute(const std::string& path)
     return (path.size() > 1 && path[1] == ':') || path.compare(0, 2, "\\\\") == 0;
 }
 
-GSErrCode DrawRubberLine(void* par1, void*, void*)
-{
-    if (par1 == nullptr)
-        return APIERR_BADPARS;
-    S().rubberLines.push_back(*static_cast<const API_RubberLineType*>(par1));
-    return NoError;
-}
-
-// No point or line input runs outside the add-on's own requests, so cancelling finds
-// nothing to stop; it is counted so that callers can be checked.
-GSErrCode CancelInput(void*, void*, void*)
-{
-    ++S().inputCancels;
-    return NoError;
-}
-
-const bool g_registered = RegisterSelector(SelectorOp::Interface, APIIo_DrawRubberLineID, &DrawRubberLine) &&
-                          RegisterSelector(SelectorOp::Interface, APIIo_CancelInputID, &CancelInput);
-
 }  // namespace
 
 const std::vector<ShellOpening>& ShellOpenings() { return S().openings; }
-const std::vector<API_RubberLineType>& RubberLines() { return S().rubberLines; }
-int32_t InputCancels() { return S().inputCancels; }
 void ResetShellServices() { S() = ShellState(); }
 
 void SetFileProgram(const std::string& extension, const std::string& program, bool present)
