@@ -323,6 +323,13 @@ void TransformElement(ElementRec& e, const API_ActTranPars& t)
         API_Coord c = Apply(t, Pt(p));
         p = Arr(c);
     }
+    // Polylines and fills keep their contours in their memo polygon; a mirror turns every
+    // arc the other way round.
+    for (size_t i = 1; i < e.polyCoords.size(); ++i)
+        ApplyTo(t, e.polyCoords[i]);
+    if (t.typeID == APIEdit_Mirror)
+        for (API_PolyArc& a : e.polyArcs)
+            a.arcAngle = -a.arcAngle;
     if (t.typeID == APIEdit_Rotate)
         e.geometry.angle += t.theAngle;
     if (t.typeID == APIEdit_Mirror) {
