@@ -68,20 +68,6 @@ std::vector<std::vector<Vec3>> FaceContours(const Body3D& b, const Body3D::Pgon&
     return contours;
 }
 
-// Newell's normal of a ring (not unit).
-Vec3 Newell(const std::vector<Vec3>& ring)
-{
-    Vec3 n;
-    for (size_t i = 0; i < ring.size(); ++i) {
-        const Vec3& a = ring[i];
-        const Vec3& c = ring[(i + 1) % ring.size()];
-        n.x += (a.y - c.y) * (a.z + c.z);
-        n.y += (a.z - c.z) * (a.x + c.x);
-        n.z += (a.x - c.x) * (a.y + c.y);
-    }
-    return n;
-}
-
 double SegmentDistance(const Vec3& p, const Vec3& a, const Vec3& b)
 {
     const Vec3 ab = Sub(b, a), ap = Sub(p, a);

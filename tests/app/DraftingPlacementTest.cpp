@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <lua.hpp>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,10 +12,9 @@
 #include "ApiDrawing.h"
 #include "ApiMemo.h"
 #include "ApiSelection.h"
-#include "GSGuid.h"
 #include "GSRoot.h"
 #include "HostFixture.h"
-#include "Scenario.h"
+#include "TestScenario.h"
 #include "geometry/PolyShape.h"
 #include "shell/ApiForward.h"
 #include "shell/host/HostMemo.h"
@@ -30,7 +28,7 @@ protected:
     void SetUp() override
     {
         HostFixture::SetUp();
-        scenario_ = std::make_unique<hostapp::Scenario>(hostapp::ScenarioContext{outDir_, dataDir_, configDir_, nullptr});
+        scenario_ = std::make_unique<woxtest::TestScenario>(outDir_, dataDir_, configDir_);
     }
     void TearDown() override
     {
@@ -38,17 +36,7 @@ protected:
         HostFixture::TearDown();
     }
 
-    // Runs a scenario expression; the GUID it gives.
-    API_Guid Run(const std::string& expr)
-    {
-        EXPECT_TRUE(scenario_->RunString("g = " + expr)) << scenario_->Error();
-        lua_getglobal(scenario_->State(), "g");
-        API_Guid guid = APINULLGuid;
-        const char* text = lua_tostring(scenario_->State(), -1);
-        EXPECT_TRUE(text != nullptr && GS::StringToGuid(text, guid)) << expr;
-        lua_pop(scenario_->State(), 1);
-        return guid;
-    }
+    API_Guid Run(const std::string& expr) { return scenario_->Guid(expr); }
 
     static API_Element Get(const API_Guid& guid)
     {
@@ -59,7 +47,7 @@ protected:
         return e;
     }
 
-    std::unique_ptr<hostapp::Scenario> scenario_;
+    std::unique_ptr<woxtest::TestScenario> scenario_;
 };
 
 std::string Num(double v)
@@ -141,8 +129,8 @@ TEST_F(DraftingPlacement, FillClosingPointIsTheHostsAndBadContoursAreRefused)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.lua);
-        EXPECT_FALSE(scenario_->RunString(r.lua));
-        EXPECT_NE(scenario_->Error().find(r.error), std::string::npos) << scenario_->Error();
+        const std::string error = scenario_->Error(r.lua);
+        EXPECT_NE(error.find(r.error), std::string::npos) << error;
     }
 }
 
@@ -152,10 +140,9 @@ TEST_F(DraftingPlacement, FillMovesTurnsAndMirrorsWithItsArcs)
     // down from y = 3; turned a quarter about (2, 3) it spans x 1..2 and bulges to x = 2.5;
     // mirrored in x = 0 it spans x -2..-1 and bulges to x = -2.5. Its area stays.
     const API_Guid fill = Run("wox.place_fill{polygon={{0,0,arc=math.pi},{1,0},{1,1},{0,1}}}");
-    ASSERT_TRUE(scenario_->RunString("wox.move(g, 2, 3)\n"
-                                     "wox.rotate(g, {2, 3}, math.pi / 2)\n"
-                                     "wox.mirror(g, {0, 0}, {0, 1})"))
-        << scenario_->Error();
+    scenario_->Run("wox.move(g, 2, 3)\n"
+                   "wox.rotate(g, {2, 3}, math.pi / 2)\n"
+                   "wox.mirror(g, {0, 0}, {0, 1})");
     const API_Element elem = Get(fill);
     PolyShape p;
     ASSERT_TRUE(p.SetFromElement(elem, false, false, nullptr));
@@ -179,7 +166,7 @@ TEST_F(DraftingPlacement, HotspotIsAPointThatMovesAndUndoes)
     EXPECT_EQ(rec.pos.y, 3.0);
     EXPECT_EQ(rec.pen, 1);
 
-    ASSERT_TRUE(scenario_->RunString("wox.move(g, 1, -1)")) << scenario_->Error();
+    scenario_->Run("wox.move(g, 1, -1)");
     rec = ElemRecordAs<API_HotspotType>(Get(hot));
     EXPECT_EQ(rec.pos.x, 3.0);
     EXPECT_EQ(rec.pos.y, 2.0);
@@ -192,24 +179,22 @@ TEST_F(DraftingPlacement, HotspotIsAPointThatMovesAndUndoes)
     BMKillHandle(reinterpret_cast<GSHandle*>(&spots));
 
     // Placing and moving were one step each.
-    ASSERT_TRUE(scenario_->RunString("wox.check(wox.undo(), 'undo the move')\n"
-                                     "wox.check(wox.element(g).points[1][1] == 2, 'back in place')\n"
-                                     "wox.check(wox.undo(), 'undo the placing')\n"
-                                     "wox.check(#wox.elements() == 0, 'gone')"))
-        << scenario_->Error();
+    scenario_->Run("wox.check(wox.undo(), 'undo the move')\n"
+                   "wox.check(wox.element(g).points[1][1] == 2, 'back in place')\n"
+                   "wox.check(wox.undo(), 'undo the placing')\n"
+                   "wox.check(#wox.elements() == 0, 'gone')");
 }
 
 TEST_F(DraftingPlacement, ProjectFilesKeepFillsAndHotspots)
 {
     Run("wox.place_fill{polygon={{0,0},{4,0,arc=math.pi/2},{4,4},{0,4}}, holes={{{1,1},{1,2},{2,2}}}}");
     Run("wox.place_hotspot{pos={0.5,0.25}}");
-    ASSERT_TRUE(scenario_->RunString("before = wox.dump()\n"
-                                     "wox.save_project('drafting.json')\n"
-                                     "wox.new_project()\n"
-                                     "wox.open_project(wox.out_dir() .. '/drafting.json')\n"
-                                     "wox.check(wox.dump() == before, 'the same model')\n"
-                                     "wox.check(wox.element(g).points[1][2] == 0.25, 'the hotspot in place')"))
-        << scenario_->Error();
+    scenario_->Run("before = wox.dump()\n"
+                   "wox.save_project('drafting.json')\n"
+                   "wox.new_project()\n"
+                   "wox.open_project(wox.out_dir() .. '/drafting.json')\n"
+                   "wox.check(wox.dump() == before, 'the same model')\n"
+                   "wox.check(wox.element(g).points[1][2] == 0.25, 'the hotspot in place')");
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <lua.hpp>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -23,7 +22,7 @@
 #include "Model3D.h"
 #include "PointInput.h"
 #include "Prompts.h"
-#include "Scenario.h"
+#include "TestScenario.h"
 #include "shell/ApiForward.h"
 
 namespace {
@@ -133,22 +132,15 @@ protected:
         HostFixture::TearDown();
     }
 
-    // Runs a scenario line that places an element into the global `g`; its GUID.
+    // Places an element as the scenario does; its GUID, also in the scenario's global `g`.
     API_Guid Place(const std::string& lua)
     {
         if (!scenario_)
-            scenario_ = std::make_unique<hostapp::Scenario>(
-                hostapp::ScenarioContext{outDir_, dataDir_, configDir_, nullptr});
-        EXPECT_TRUE(scenario_->RunString("g = " + lua)) << scenario_->Error();
-        lua_getglobal(scenario_->State(), "g");
-        API_Guid guid = APINULLGuid;
-        const char* text = lua_tostring(scenario_->State(), -1);
-        EXPECT_TRUE(text != nullptr && GS::StringToGuid(text, guid)) << lua;
-        lua_pop(scenario_->State(), 1);
-        return guid;
+            scenario_ = std::make_unique<woxtest::TestScenario>(outDir_, dataDir_, configDir_);
+        return scenario_->Guid(lua);
     }
 
-    std::unique_ptr<hostapp::Scenario> scenario_;
+    std::unique_ptr<woxtest::TestScenario> scenario_;
 };
 
 TEST_F(PointInput, ClickCallsTheFeedbackOnTheWayAndAtTheClick)
@@ -491,20 +483,18 @@ TEST_F(PointInput, SectionWindowClicksAreInTheWindowsCoordinates)
 TEST_F(PointInput, ScenarioQueuesClicksAndReadsTheRubberLines)
 {
     const API_Guid slab = Place("wox.place_slab{polygon={{0,0},{4,0},{4,4},{0,4}}, thickness=0.2, level=1}");
-    ASSERT_TRUE(scenario_->RunString("wox.answer_point({1, 2, 1}, {element=g, prompt='Click the plane', "
-                                     "moves={{0, 0}, {1, 1, 0.5}}})\n"
-                                     "wox.answer_point(false)\n"
-                                     "wox.answer_point({3, 3})"))
-        << scenario_->Error();
+    scenario_->Run("wox.answer_point({1, 2, 1}, {element=g, prompt='Click the plane', "
+                   "moves={{0, 0}, {1, 1, 0.5}}})\n"
+                   "wox.answer_point(false)\n"
+                   "wox.answer_point({3, 3})");
     API_Coord3D p{};
     ASSERT_EQ(AskPoint("Click the plane", p), NoError) << Failures();
     EXPECT_EQ(Seen().hoverGuids.at(0), slab);
     EXPECT_EQ(Seen().feedback.size(), 3u);
     EXPECT_EQ(Seen().feedback[1].actCoord.z, 0.5);
-    ASSERT_TRUE(scenario_->RunString("local l = wox.rubber_lines()\n"
-                                     "wox.check(#l == 3, 'three lines')\n"
-                                     "wox.check(l[3].from[3] == 2 and l[3].to[1] == 1 and l[3].to[2] == 2, 'the last')"))
-        << scenario_->Error();
+    scenario_->Run("local l = wox.rubber_lines()\n"
+                   "wox.check(#l == 3, 'three lines')\n"
+                   "wox.check(l[3].from[3] == 2 and l[3].to[1] == 1 and l[3].to[2] == 2, 'the last')");
     EXPECT_EQ(AskPoint("Next", p), APIERR_CANCEL);
     ASSERT_EQ(AskPoint("Next", p), NoError);
     EXPECT_EQ(p.x, 3.0);
@@ -521,8 +511,8 @@ TEST_F(PointInput, ScenarioQueuesClicksAndReadsTheRubberLines)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.lua);
-        EXPECT_FALSE(scenario_->RunString(r.lua));
-        EXPECT_NE(scenario_->Error().find(r.error), std::string::npos) << scenario_->Error();
+        const std::string error = scenario_->Error(r.lua);
+        EXPECT_NE(error.find(r.error), std::string::npos) << error;
     }
     EXPECT_EQ(hostapp::QueuedClicks(), 0u);
     EXPECT_EQ(Failures(), "");
