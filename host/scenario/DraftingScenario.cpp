@@ -29,7 +29,9 @@ struct DrawnVertex {
 double OptNumber(lua_State* L, int table, const char* key, double def)
 {
     lua_getfield(L, table, key);
-    const double v = lua_isnil(L, -1) ? def : luaL_checknumber(L, -1);
+    if (!lua_isnil(L, -1) && !lua_isnumber(L, -1))
+        luaL_error(L, "'%s' must be a number", key);
+    const double v = lua_isnil(L, -1) ? def : lua_tonumber(L, -1);
     lua_pop(L, 1);
     return v;
 }

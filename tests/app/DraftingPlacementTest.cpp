@@ -126,6 +126,7 @@ TEST_F(DraftingPlacement, FillClosingPointIsTheHostsAndBadContoursAreRefused)
         {"wox.place_fill{polygon={{0,0},{1,0},{1,1}}, holes={{{0,0},{1,1}}}}", "hole 1 needs at least three points"},
         {"wox.place_fill{}", "polygon must be a list of points"},
         {"wox.place_hotspot{}", "missing field 'pos'"},
+        {"wox.place_hotspot{pos={0,0}, layer='Walls'}", "'layer' must be a number"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.lua);
