@@ -5,10 +5,12 @@
 #include <deque>
 #include <exception>
 
+#include "ApiAttributes.h"
 #include "DGHost.h"
 #include "GSGuid.h"
 #include "HostApp.h"
 #include "InputSurface.h"
+#include "LayerState.h"
 #include "Selectors.h"
 #include "UniString.h"
 
@@ -132,6 +134,11 @@ private:
             const ElementRec* e = app.FindElement(click.element);
             if (e == nullptr) {
                 hostdg::ReportFailure(where + " names element " + elem + ", which is not in the model");
+                return false;
+            }
+            // What a hidden layer holds is not drawn, so the cursor never finds it.
+            if ((LayerFlagsOf(e->rec.header.layer) & APILay_Hidden) != 0) {
+                hostdg::ReportFailure(where + " names element " + elem + ", which is on a hidden layer");
                 return false;
             }
             if (!WindowPointToModel(click.point, point)) {

@@ -1,5 +1,5 @@
-// Scenario functions that place 2D drafting elements as a user draws them: fills with
-// holes and arc edges, and hotspots.
+// Scenario functions that place 2D elements as a user draws them in the floor plan: fills
+// with holes and arc edges, hotspots, and the lines of sections and elevations.
 
 #include <lua.hpp>
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ApiDrawing.h"
+#include "ApiSectionView.h"
 #include "GSGuid.h"
 #include "HostApp.h"
 #include "HostEdits.h"
@@ -155,11 +156,50 @@ int L_PlaceHotspot(lua_State* L)
     return Placed(L, e);
 }
 
+// wox.place_section_line{from=, to= [, kind=, reversed=, floor=, layer=]}
+int L_PlaceSectionLine(lua_State* L)
+{
+    luaL_checktype(L, 1, LUA_TTABLE);
+    DrawnVertex ends[2];
+    const char* keys[2] = {"from", "to"};
+    for (int k = 0; k < 2; ++k) {
+        lua_getfield(L, 1, keys[k]);
+        if (lua_isnil(L, -1))
+            return luaL_error(L, "missing field '%s'", keys[k]);
+        ends[k] = CheckVertex(L, lua_gettop(L), keys[k], false);
+        lua_pop(L, 1);
+    }
+    // A window looks along no direction from a line of no length.
+    if (ends[0].x == ends[1].x && ends[0].y == ends[1].y)
+        return luaL_error(L, "a section line needs two different points");
+    lua_getfield(L, 1, "kind");
+    const std::string kind = lua_isnil(L, -1) ? "section" : luaL_checkstring(L, -1);
+    lua_pop(L, 1);
+    API_ElemTypeID type = API_CutPlaneID;
+    if (kind == "elevation")
+        type = API_ElevationID;
+    else if (kind == "interiorelevation")
+        type = API_InteriorElevationID;
+    else if (kind != "section")
+        return luaL_error(L, "'kind' must be \"section\", \"elevation\" or \"interiorelevation\"");
+    lua_getfield(L, 1, "reversed");
+    const bool reversed = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 1);
+
+    ElementRec& e = NewDrafting(L, type, 1);
+    e.geometry.points = {{ends[0].x, ends[0].y}, {ends[1].x, ends[1].y}};
+    auto r = ElemRecordAs<API_SectionViewType>(e.rec);
+    r.reversedSide = reversed;
+    SetElemRecord(e.rec, r);
+    return Placed(L, e);
+}
+
 void Register(lua_State* L)
 {
     static const luaL_Reg fns[] = {
         {"place_fill", L_PlaceFill},
         {"place_hotspot", L_PlaceHotspot},
+        {"place_section_line", L_PlaceSectionLine},
         {nullptr, nullptr},
     };
     luaL_register(L, "wox", fns);

@@ -216,6 +216,17 @@ TEST_F(PointInput, InputsThatEndWithoutAPoint)
     }
 }
 
+TEST_F(PointInput, APromptFillingItsWholeFieldEndsThere)
+{
+    hostapp::QueueClick(Click({1, 0, 0}));
+    API_GetPointType rec;
+    std::memset(&rec, 'x', sizeof rec.prompt);
+    rec.pos = {};
+    ASSERT_EQ(ACAPI_Interface(APIIo_GetPointID, &rec, nullptr, nullptr), NoError);
+    ASSERT_EQ(hostapp::ShownInputs().size(), 1u);
+    EXPECT_EQ(hostapp::ShownInputs()[0].prompt, std::string(API_InputPromptLen, 'x'));
+}
+
 TEST_F(PointInput, AnInputStartedInsideAnotherIsRefusedAndTakesNoClick)
 {
     Seen().mode = Calls::Mode::Nest;
@@ -353,6 +364,8 @@ TEST_F(PointInput, ClickOffTheElementsFacesFailsNamingIt)
     const API_Guid fill = Place("wox.place_fill{polygon={{0,0},{1,0},{1,1}}}");
     const API_Guid gone = Place("wox.place_wall{from={0,5}, to={4,5}}");
     hostapp::Application::Get().DeleteElement(gone);
+    const API_Guid hidden = Place("wox.place_wall{from={0,8}, to={4,8}, "
+                                  "layer=wox.create_attribute('layer', {name='Out of sight', hidden=true})}");
     const std::string w = GS::GuidToString(wall);
     struct Row {
         const char* name;
@@ -365,6 +378,8 @@ TEST_F(PointInput, ClickOffTheElementsFacesFailsNamingIt)
         {"in the window's hole", wall, {2, 0, 1.5}, "is on no face of element " + w},
         {"an element without a body", fill, {0.5, 0.2, 0}, "is on no face of element " + GS::GuidToString(fill)},
         {"a deleted element", gone, {2, 5, 1}, "names element " + GS::GuidToString(gone) + ", which is not in the model"},
+        {"an element on a hidden layer", hidden, {2, 8, 1},
+         "names element " + GS::GuidToString(hidden) + ", which is on a hidden layer"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -479,6 +494,63 @@ TEST_F(PointInput, SectionWindowClicksAreInTheWindowsCoordinates)
 }
 
 // --- the scenario's side
+
+// The scenario draws a section line and opens its window; clicks are then the window's.
+TEST_F(PointInput, ScenarioOpensTheWindowOfASectionLine)
+{
+    const API_Guid slab = Place("wox.place_slab{polygon={{0,0},{4,0},{4,4},{0,4}}, thickness=0.2, level=1}");
+    struct Row {
+        const char* name;
+        const char* lua;  // places the line into `s` and opens its window
+        API_Coord3D click;
+        API_Coord3D model;  // hand-computed
+    } rows[] = {
+        // Looking from the line's left: x runs against the line, here towards -y.
+        {"a section seen from the left", "s = wox.place_section_line{from={3,-1}, to={3,5}} wox.set_window(2, s)",
+         {-2, 1, 0}, {3, 2, 1}},
+        {"a section seen from the right",
+         "s = wox.place_section_line{from={3,-1}, to={3,5}, reversed=true} wox.set_window(2, s)", {2, 1, 0}, {3, 2, 1}},
+        // The line x = y, normal (-1, 1)/sqrt 2 through the origin: x along (-1, -1)/sqrt 2.
+        {"an elevation on a diagonal",
+         "s = wox.place_section_line{from={1,1}, to={2,2}, kind='elevation'} wox.set_window(10, s)",
+         {-std::sqrt(2.0), 1, 0}, {1, 1, 1}},
+        {"an interior elevation",
+         "s = wox.place_section_line{from={0,1}, to={4,1}, kind='interiorelevation'} wox.set_window(11, s)",
+         {-0.5, 1, 0}, {0.5, 1, 1}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Seen() = Calls();
+        scenario_->Run(r.lua);
+        hostapp::QueueClick(Click(r.click, slab));
+        API_Coord3D p{};
+        ASSERT_EQ(AskPoint("Click", p), NoError) << Failures();
+        EXPECT_EQ(p.x, r.click.x);
+        ASSERT_EQ(Seen().hoverPoints.size(), 1u);
+        EXPECT_NEAR(Seen().hoverPoints[0].x, r.model.x, 1e-12);
+        EXPECT_NEAR(Seen().hoverPoints[0].y, r.model.y, 1e-12);
+        EXPECT_NEAR(Seen().hoverPoints[0].z, r.model.z, 1e-12);
+    }
+
+    struct Bad {
+        const char* lua;
+        const char* error;
+    } bad[] = {
+        {"wox.set_window(1, s)", "window type 1 shows no section element"},
+        {"wox.set_window(2, s)", "is not of the kind window type 2 shows"},
+        {"wox.place_section_line{from={1,1}, to={1,1}}", "a section line needs two different points"},
+        {"wox.place_section_line{from={1,1}}", "missing field 'to'"},
+        {"wox.place_section_line{from={0,0}, to={1,1}, kind='plan'}", "'kind' must be"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.lua);
+        const std::string error = scenario_->Error(b.lua);
+        EXPECT_NE(error.find(b.error), std::string::npos) << error;
+    }
+    // Without a section the window shows none, and a click on an element cannot be placed.
+    scenario_->Run("wox.set_window(2)");
+    EXPECT_EQ(hostapp::HostUi::Get().CurrentWindowElement(), APINULLGuid);
+}
 
 TEST_F(PointInput, ScenarioQueuesClicksAndReadsTheRubberLines)
 {
