@@ -1,5 +1,6 @@
-// Fills and hotspots a scenario draws: the fill's contours, holes and arc edges as the add-on
-// reads them from the host, the hotspot's record, and both kept by undo and project files.
+// Fills, hotspots and section lines a scenario draws: the fill's contours, holes and arc
+// edges as the add-on reads them from the host, the hotspot's record, and all of them kept by
+// undo and project files.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "ApiDrawing.h"
 #include "ApiMemo.h"
 #include "ApiSelection.h"
+#include "ApiSectionView.h"
 #include "GSRoot.h"
 #include "HostFixture.h"
 #include "TestScenario.h"
@@ -128,11 +130,8 @@ TEST_F(DraftingPlacement, FillClosingPointIsTheHostsAndBadContoursAreRefused)
         {"wox.place_hotspot{}", "missing field 'pos'"},
         {"wox.place_hotspot{pos={0,0}, layer='Walls'}", "'layer' must be a number"},
     };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.lua);
-        const std::string error = scenario_->Error(r.lua);
-        EXPECT_NE(error.find(r.error), std::string::npos) << error;
-    }
+    for (const Row& r : rows)
+        scenario_->ExpectError(r.lua, r.error);
 }
 
 TEST_F(DraftingPlacement, FillMovesTurnsAndMirrorsWithItsArcs)
@@ -186,8 +185,9 @@ TEST_F(DraftingPlacement, HotspotIsAPointThatMovesAndUndoes)
                    "wox.check(#wox.elements() == 0, 'gone')");
 }
 
-TEST_F(DraftingPlacement, ProjectFilesKeepFillsAndHotspots)
+TEST_F(DraftingPlacement, ProjectFilesKeepFillsHotspotsAndSectionLines)
 {
+    const API_Guid section = Run("wox.place_section_line{from={0,-1}, to={0,1}, kind='elevation', reversed=true}");
     Run("wox.place_fill{polygon={{0,0},{4,0,arc=math.pi/2},{4,4},{0,4}}, holes={{{1,1},{1,2},{2,2}}}}");
     Run("wox.place_hotspot{pos={0.5,0.25}}");
     scenario_->Run("before = wox.dump()\n"
@@ -196,6 +196,9 @@ TEST_F(DraftingPlacement, ProjectFilesKeepFillsAndHotspots)
                    "wox.open_project(wox.out_dir() .. '/drafting.json')\n"
                    "wox.check(wox.dump() == before, 'the same model')\n"
                    "wox.check(wox.element(g).points[1][2] == 0.25, 'the hotspot in place')");
+    const API_Element e = Get(section);
+    EXPECT_EQ(e.header.typeID, API_ElevationID);
+    EXPECT_TRUE(ElemRecordAs<API_SectionViewType>(e).reversedSide);
 }
 
 }  // namespace

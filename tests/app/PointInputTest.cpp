@@ -542,12 +542,9 @@ TEST_F(PointInput, ScenarioOpensTheWindowOfASectionLine)
         {"wox.place_section_line{from={1,1}}", "missing field 'to'"},
         {"wox.place_section_line{from={0,0}, to={1,1}, kind='plan'}", "'kind' must be"},
     };
-    for (const Bad& b : bad) {
-        SCOPED_TRACE(b.lua);
-        const std::string error = scenario_->Error(b.lua);
-        EXPECT_NE(error.find(b.error), std::string::npos) << error;
-    }
-    // Without a section the window shows none, and a click on an element cannot be placed.
+    for (const Bad& b : bad)
+        scenario_->ExpectError(b.lua, b.error);
+    // Without a section the window shows none.
     scenario_->Run("wox.set_window(2)");
     EXPECT_EQ(hostapp::HostUi::Get().CurrentWindowElement(), APINULLGuid);
 }
@@ -581,11 +578,8 @@ TEST_F(PointInput, ScenarioQueuesClicksAndReadsTheRubberLines)
         {"wox.answer_point(false, {element=g})", "a cancelled input has no element under the click"},
         {"wox.answer_point({1, 2}, {element='nonsense'})", "not a GUID"},
     };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.lua);
-        const std::string error = scenario_->Error(r.lua);
-        EXPECT_NE(error.find(r.error), std::string::npos) << error;
-    }
+    for (const Row& r : rows)
+        scenario_->ExpectError(r.lua, r.error);
     EXPECT_EQ(hostapp::QueuedClicks(), 0u);
     EXPECT_EQ(Failures(), "");
 }

@@ -43,6 +43,14 @@ public:
         return scenario_.RunString(chunk) ? std::string() : scenario_.Error();
     }
 
+    // The chunk must end with an error that contains `part`.
+    void ExpectError(const std::string& chunk, const std::string& part)
+    {
+        SCOPED_TRACE(chunk);
+        const std::string error = Error(chunk);
+        EXPECT_NE(error.find(part), std::string::npos) << error;
+    }
+
 private:
     hostapp::Scenario scenario_;
 };
