@@ -52,7 +52,9 @@ struct API_ObjectType {
 
 // Project files keep the record's bytes: the named fields stay where they were.
 static_assert(offsetof(API_ObjectType, useObjPens) == 116 && offsetof(API_ObjectType, pen) == 168 &&
-                  offsetof(API_ObjectType, isMirrored) == 172 && offsetof(API_ObjectType, fixedSize) == 173 &&
-                  offsetof(API_ObjectType, visibility) == 176 && offsetof(API_ObjectType, ltypeInd) == 192 &&
+                  offsetof(API_ObjectType, mat) == 170 && offsetof(API_ObjectType, isMirrored) == 172 &&
+                  offsetof(API_ObjectType, fixedSize) == 173 && offsetof(API_ObjectType, visibility) == 176 &&
+                  offsetof(API_ObjectType, ltypeInd) == 192 && offsetof(API_ObjectType, sectFill) == 194 &&
+                  offsetof(API_ObjectType, sectFillPen) == 196 && offsetof(API_ObjectType, sectBGPen) == 198 &&
                   offsetof(API_ObjectType, sectContPen) == 200,
               "object record layout");
