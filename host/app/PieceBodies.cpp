@@ -93,8 +93,11 @@ PieceLine BottomLine(const ElementRec& e)
     const double bx = ca * bx0 - sa * by0, by = sa * bx0 + ca * by0;
     const double ex = ca * ex0 - sa * ey0, ey = sa * ex0 + ca * ey0;
     const double dx = ex - bx, dy = ey - by, plan = std::hypot(dx, dy);
-    // Begin and end at one plan point (a vertical piece): the object's angle gives the way.
-    const double direction = std::fabs(dx) + std::fabs(dy) < 5e-4 ? angle : std::atan2(dy, dx);
+    // Begin and end at one plan point (a vertical piece): the object's x axis gives the way,
+    // turned round with the rest of a mirrored object, so that the section lies where the
+    // plank shows once the mirroring is folded into its parameters.
+    const double direction =
+        std::fabs(dx) + std::fabs(dy) < 5e-4 ? (mirrored ? angle + kPi : angle) : std::atan2(dy, dx);
 
     double length;
     if (Num(e, "iTiltAngleConverted") != 0.0 && projOnly != 1.0) {
@@ -149,8 +152,10 @@ HalfSpace EndPlane(const PieceLine& l, bool atBegin, double angleW, double angle
 
 // The planes of the angled endings (codes 101 at the begin, 201 at the end) among the rows
 // of the machining table; a row's code is its first cell, its parameters the next ones.
+// The endings of a mirrored object are mirrored across the piece with it.
 std::vector<HalfSpace> EndingPlanes(const ElementRec& e, const PieceLine& l)
 {
+    const bool mirrored = e.rec.header.typeID == API_ObjectID && e.rec.object.isMirrored;
     std::vector<HalfSpace> out;
     const LibParam* mc = FindParam(e, "iMc");
     if (mc == nullptr || mc->dim1 == 0)
@@ -161,8 +166,13 @@ std::vector<HalfSpace> EndingPlanes(const ElementRec& e, const PieceLine& l)
         for (size_t c = 0; c < par.size() && c < columns; ++c)
             par[c] = mc->numbers[row * columns + c];
         const int code = int(par[0]);
-        if (code == 101 || code == 201)
-            out.push_back(EndPlane(l, code == 101, par[1] * kOneDegree, par[2] * kOneDegree, par[3], par[4], par[5]));
+        if (code != 101 && code != 201)
+            continue;
+        if (mirrored) {
+            par[1] = 180.0 - par[1];
+            par[4] = -par[4];
+        }
+        out.push_back(EndPlane(l, code == 101, par[1] * kOneDegree, par[2] * kOneDegree, par[3], par[4], par[5]));
     }
     return out;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "GeometryTestUtils.h"
 #include "HostApp.h"
+#include "HostEdits.h"
 #include "HostFixture.h"
 #include "LibraryParts.h"
 #include "geometry/BottomLine3D.h"
@@ -303,6 +305,18 @@ TEST_F(PieceBodiesTest, BodyLiesOnTheBottomLineInEveryStoredForm)
          std::sqrt(4 + 0.09 + 0.25),
          0.1,
          0.2},
+        // The object's x axis is turned round: the way is 45 + 180 degrees.
+        {"mirrored object, vertical: begin and end at one plan point",
+         {3, 1, 0.2, 45 * kDeg, true},
+         {{"iEndX", {0}}, {"iEndZ", {2.4}}, {"iRotAngle", {0.3}}},
+         {},
+         {3, 1, 0.2},
+         225 * kDeg,
+         90 * kDeg,
+         -0.3,
+         2.4,
+         0.1,
+         0.2},
         {"on a story 3 up",
          {1, 2, 0.5, 0, false, 1},
          {{"iEndX", {2}}},
@@ -397,7 +411,7 @@ TEST_F(PieceBodiesTest, AngledEndingsCutTheEnds)
         {"a tilted, turned and mirrored plank with a zero row between its endings",
          {1, 1, 0.5, 30 * kDeg, true},
          {{"iBegX", {0.5}}, {"iEndX", {3.5}}, {"iEndZ", {1}}, {"iRotAngle", {0.3}}},
-         {row(201, 50, 95, 0.3), row(0, 0, 0, 0), row(101, 120, 90, 0.1)},
+         {row(201, 50, 95, 0.3, 0.02), row(0, 0, 0, 0), row(101, 120, 90, 0.1)},
          {1 - 0.5 * std::cos(30 * kDeg), 1 - 0.5 * std::sin(30 * kDeg), 0.5},
          kPi + 30 * kDeg,
          std::atan2(1, 3),
@@ -423,8 +437,10 @@ TEST_F(PieceBodiesTest, AngledEndingsCutTheEnds)
             for (const auto& r : endings) {
                 if (r[0] == 0)
                     continue;
+                // A mirrored object's endings are mirrored across the plank with it.
+                const double angleW = c.at.mirrored ? 180 - r[1] : r[1], offsetW = c.at.mirrored ? -r[4] : r[4];
                 PlaneEq plane;
-                bl.GetEndPlane(r[0] == 101, plane, r[1] * kDeg, r[2] * kDeg, r[3], r[4], r[5]);
+                bl.GetEndPlane(r[0] == 101, plane, angleW * kDeg, r[2] * kDeg, r[3], offsetW, r[5]);
                 const Vector3D n = PlaneNormal(plane);
                 int inPlane = 0;
                 for (const auto& [ring, normal] : m.faces) {
@@ -464,6 +480,64 @@ TEST_F(PieceBodiesTest, SectionsShowTheMitre)
     const Box2DData& b = out.items.front().Box();
     EXPECT_NEAR(b.yMin, 0.1 - 0.05 * std::tan(30 * kDeg), 1e-6);
     EXPECT_NEAR(b.yMax, 2.85, 1e-6);
+}
+
+// The user's mirror edit turns the object over (its mirrored flag) and reflects its angle;
+// the plank's body, its mitre included, is then the mirror image of the body before, and
+// mirroring back gives the first body again.
+TEST_F(PieceBodiesTest, TheUsersMirrorGivesTheMirrorImage)
+{
+    std::vector<double> mc(32, 0.0);
+    mc[0] = 201, mc[1] = 50, mc[2] = 95, mc[3] = 0.3, mc[4] = 0.02;
+    const struct Case {
+        const char* name;
+        Placement at;
+        Params params;
+    } cases[] = {
+        {"a rising plank with a begin offset and a mitre",
+         {1, 2, 0.5, 0.7},
+         {{"iBegX", {0.5}}, {"iBegY", {0.1}}, {"iEndX", {3}}, {"iEndY", {-0.4}}, {"iEndZ", {1}}, {"iRotAngle", {0.3}},
+          {"iMc", mc}}},
+        {"a vertical plank with a turned section and a mitre",
+         {1, 2, 0.5, 0.7},
+         {{"iEndX", {0}}, {"iEndZ", {2.5}}, {"iRotAngle", {0.3}}, {"iMc", mc}}},
+    };
+    const API_Coord a{-1, 3}, b{4, -2};
+    auto reflect = [&](const Vector3D& p) {
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy);
+        const double fx = a.x + t * dx, fy = a.y + t * dy;
+        return Vector3D{2 * fx - p.x, 2 * fy - p.y, p.z};
+    };
+    auto expectSame = [](std::vector<Vector3D> got, const std::vector<Vector3D>& want) {
+        ASSERT_EQ(got.size(), want.size());
+        for (const Vector3D& w : want) {
+            auto it = std::min_element(got.begin(), got.end(), [&](const Vector3D& p, const Vector3D& q) {
+                return (p - w).Length() < (q - w).Length();
+            });
+            EXPECT_LT((*it - w).Length(), 1e-9) << w.x << ", " << w.y << ", " << w.z;
+            got.erase(it);
+        }
+    };
+    API_ActTranPars mirror{};
+    mirror.typeID = APIEdit_Mirror;
+    mirror.theMirrorBeg = a;
+    mirror.theMirrorEnd = b;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const API_Elem_Head head = Plank(c.at, c.params);
+        const std::vector<Vector3D> first = BodiesOf(head).verts;
+        ASSERT_EQ(first.size(), 8u);
+        hostapp::HostEdits::Get().Transform({head.guid}, mirror);
+        ASSERT_TRUE(Application::Get().FindElement(head.guid)->rec.object.isMirrored);
+        std::vector<Vector3D> want;
+        for (const Vector3D& p : first)
+            want.push_back(reflect(p));
+        expectSame(BodiesOf(head).verts, want);
+        hostapp::HostEdits::Get().Transform({head.guid}, mirror);
+        ASSERT_FALSE(Application::Get().FindElement(head.guid)->rec.object.isMirrored);
+        expectSame(BodiesOf(head).verts, first);
+    }
 }
 
 // Planes that leave the box whole change nothing; a plane with everything beyond it leaves
