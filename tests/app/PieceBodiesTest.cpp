@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +18,7 @@
 #include "LibraryParts.h"
 #include "geometry/BottomLine3D.h"
 #include "geometry/ElemModelCut.h"
+#include "machining/McBase.h"
 #include "shell/ApiForward.h"
 
 namespace {
@@ -358,8 +359,8 @@ TEST_F(PieceBodiesTest, BodyLiesOnTheBottomLineInEveryStoredForm)
 }
 
 // Angled endings (101 at the begin, 201 at the end) cut the body: each end face lies in
-// its ending's plane as the add-on's bottom line makes it, facing out, and the body keeps
-// to the inner side of every such plane.
+// the plane the add-on's ending gives on the add-on's bottom line, facing out, and the body
+// keeps to the inner side of every such plane.
 TEST_F(PieceBodiesTest, AngledEndingsCutTheEnds)
 {
     // Machining rows: code, angle across the width, angle across the height (degrees),
@@ -434,13 +435,18 @@ TEST_F(PieceBodiesTest, AngledEndingsCutTheEnds)
             const Model m = BodiesOf(plank);
             ASSERT_EQ(m.faces.size(), 6u) << "four long faces and two end faces";
             const double tol = 1e-9 * scale;
+            const CWoxPlankBody body = woxtest::MakeBody(bl);
             for (const auto& r : endings) {
                 if (r[0] == 0)
                     continue;
-                // A mirrored object's endings are mirrored across the plank with it.
-                const double angleW = c.at.mirrored ? 180 - r[1] : r[1], offsetW = c.at.mirrored ? -r[4] : r[4];
+                // The add-on's own ending, mirrored across the plank with a mirrored object
+                // as the add-on does when it folds the mirroring into the parameters.
+                const std::unique_ptr<CWoxMcBase> mc(McCreate(int32_t(r[0])));
+                std::copy(r.begin(), r.end(), mc->par);
+                if (c.at.mirrored)
+                    mc->MirrorAcross(body);
                 PlaneEq plane;
-                bl.GetEndPlane(r[0] == 101, plane, angleW * kDeg, r[2] * kDeg, r[3], offsetW, r[5]);
+                ASSERT_EQ(mc->GetEndPlane(body, plane, false), r[0] == 101 ? -1 : 1);
                 const Vector3D n = PlaneNormal(plane);
                 int inPlane = 0;
                 for (const auto& [ring, normal] : m.faces) {
