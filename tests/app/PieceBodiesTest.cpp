@@ -366,13 +366,8 @@ TEST_F(PieceBodiesTest, AngledEndingsCutTheEnds)
     // Machining rows: code, angle across the width, angle across the height (degrees),
     // anchor offsets along the length, the width and the height.
     auto row = [](double code, double w, double h, double l, double y = 0, double z = 0) {
-        std::vector<double> r(16, 0.0);
-        r[0] = code;
-        r[1] = w;
-        r[2] = h;
-        r[3] = l;
-        r[4] = y;
-        r[5] = z;
+        std::vector<double> r = {code, w, h, l, y, z};
+        r.resize(16, 0.0);
         return r;
     };
     auto rows = [](std::vector<std::vector<double>> list) {
@@ -468,24 +463,31 @@ TEST_F(PieceBodiesTest, AngledEndingsCutTheEnds)
 
 // The sections show the mitre: a horizontal cut through a plank with plan mitres keeps the
 // part of the 3 x 0.1 rectangle between the two cut lines; each line, through the centre
-// line at its anchor, takes away the width times its distance from the end.
+// line at its anchor, takes away the width times its distance from the end. At several
+// scales: the section's polygons are made in whole micrometres.
 TEST_F(PieceBodiesTest, SectionsShowTheMitre)
 {
-    std::vector<double> mc(48, 0.0);
-    mc[0] = 101, mc[1] = 60, mc[2] = 90, mc[3] = 0.1;
-    mc[16] = 201, mc[17] = 45, mc[18] = 90, mc[19] = 0.2;
-    const API_Elem_Head plank = Plank({0, 0}, {{"iEndX", {3}}, {"iMc", mc}});
-    PolyShapeList out;
-    ASSERT_EQ(CutElemModelByPlane(plank, {0, 0, 0.1}, {0, 0, 1}, {1, 0, 0}, out, ElemCutSection), NoError);
-    ASSERT_EQ(out.Size(), 1u);
-    double area = 0, second = 0;
-    out.GetAreas(area, second);
-    EXPECT_NEAR(area, 0.1 * (3 - 0.1 - 0.2), 1e-6);
-    // (u, v) = (y, x): the begin line runs from x = 0.1 - 0.05 tan 30 to 0.1 + 0.05 tan 30,
-    // the end line from 2.8 - 0.05 to 2.8 + 0.05.
-    const Box2DData& b = out.items.front().Box();
-    EXPECT_NEAR(b.yMin, 0.1 - 0.05 * std::tan(30 * kDeg), 1e-6);
-    EXPECT_NEAR(b.yMax, 2.85, 1e-6);
+    for (double scale : {0.1, 1.0, 25.0}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        std::vector<double> mc(48, 0.0);
+        mc[0] = 101, mc[1] = 60, mc[2] = 90, mc[3] = 0.1 * scale;
+        mc[16] = 201, mc[17] = 45, mc[18] = 90, mc[19] = 0.2 * scale;
+        const API_Elem_Head plank = Plank({0, 0}, {{"iEndX", {3}}, {"iMc", mc}}, scale);
+        PolyShapeList out;
+        ASSERT_EQ(CutElemModelByPlane(plank, {0, 0, 0.1 * scale}, {0, 0, 1}, {1, 0, 0}, out, ElemCutSection),
+                  NoError);
+        ASSERT_EQ(out.Size(), 1u);
+        double area = 0, second = 0;
+        out.GetAreas(area, second);
+        // Coordinates are rounded to the micrometre; the area by that along its outline.
+        const double tol = 2e-6;
+        EXPECT_NEAR(area, 0.1 * (3 - 0.1 - 0.2) * scale * scale, 1e-5 * scale);
+        // (u, v) = (y, x): the begin line runs from x = 0.1 - 0.05 tan 30 to 0.1 + 0.05 tan 30,
+        // the end line from 2.8 - 0.05 to 2.8 + 0.05.
+        const Box2DData& b = out.items.front().Box();
+        EXPECT_NEAR(b.yMin, (0.1 - 0.05 * std::tan(30 * kDeg)) * scale, tol);
+        EXPECT_NEAR(b.yMax, 2.85 * scale, tol);
+    }
 }
 
 // The user's mirror edit turns the object over (its mirrored flag) and reflects its angle;
