@@ -122,6 +122,18 @@ TEST_F(HostEditsTest, TestStepsHandBackWhatTheirBodyThrew)
     EXPECT_FALSE(HostEdits::Get().InUndoableCommand());
     EXPECT_EQ(hostdg::TakeFailures(), std::vector<std::string>{"an earlier failure"})
         << "the test took the command's report with its exception; others stay";
+
+    // A failure the test has not taken, from a command before or from one inside the body,
+    // is not the body's: the step succeeds and the failure stays reported.
+    CommandData d{Slab(0), Slab(2), 1};
+    EXPECT_EQ(ACAPI_CallUndoableCommand("Woxbuilder", &MoveBothAndDeleteOne, &d), APIERR_GENERAL);
+    EXPECT_NO_THROW(woxtest::InUndoStep([] {}));
+    CommandData inner{Slab(4), Slab(6), 1};
+    EXPECT_NO_THROW(woxtest::InUndoStep([&] {
+        EXPECT_EQ(ACAPI_CallUndoableCommand("Woxbuilder", &MoveBothAndDeleteOne, &inner), APIERR_GENERAL);
+    }));
+    EXPECT_EQ(hostdg::TakeFailures().size(), 2u);
+    EXPECT_EQ(Application::Get().FindElement(inner.b), nullptr) << "what the inner command did stays";
 }
 
 // What an add-on command may change besides element records, summed up as text.

@@ -25,7 +25,11 @@ GSErrCode RunBody(void* data)
 void RunInUndoStep(const std::function<void()>& body)
 {
     GSErrCode err = ACAPI_CallUndoableCommand("Test", &RunBody, const_cast<std::function<void()>*>(&body));
-    hostapp::HostEdits::CommandFailure failure = hostapp::HostEdits::Get().TakeCommandFailure();
+    // Only a failed call has a failure of its own: one kept from an earlier command (or from
+    // a command inside body that the add-on ran itself) is not this body's.
+    hostapp::HostEdits::CommandFailure failure;
+    if (err != NoError)
+        failure = hostapp::HostEdits::Get().TakeCommandFailure();
     if (failure.exception) {
         // The test gets the exception itself instead of the host's report of it.
         std::vector<std::string> reports = hostdg::TakeFailures();
