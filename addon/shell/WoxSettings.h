@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ApiTypes.h"
+#include "pieces/ChangeHandler.h"
 #include "shell/BlocksXml.h"
 #include "shell/DataBlockStore.h"
 #include "shell/host/AcadElemNotify.h"
@@ -104,6 +105,9 @@ public:
     // Reloads the main settings document when its file changed (then every palette is
     // rebuilt); true when it did.
     bool ReloadMaterialsIfChanged();
+
+    // --- the change tracker ---
+    CWoxChangeHandler& ChangeHandler() { return changeHandler_; }
 
     // --- operation environments ---
     CWoxOpEnv* GetOpEnvX();
@@ -203,6 +207,7 @@ private:
     bool rebuildPending_ = false;
     int32_t commandRunning_ = 0;
     std::vector<IWoxType*> pieceKinds_;
+    CWoxChangeHandler changeHandler_;
 };
 
 // The one global state object, alive from module load to unload.

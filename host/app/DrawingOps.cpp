@@ -1,4 +1,5 @@
-// Drawing primitives of elements, creating elements and the drawing data of drawings.
+// Drawing primitives of elements, creating elements (drawing kinds here, library-part objects
+// in ObjectRecord.cpp) and the drawing data of drawings.
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -258,6 +259,12 @@ GSErrCode Host_ACAPI_Element_GetDefaults(API_Element* element, API_ElementMemo* 
     if (element == nullptr)
         return APIERR_BADPARS;
     const API_ElemTypeID type = element->header.typeID;
+    if (type == API_ObjectID) {
+        hostapp::ObjectDefaults(*element);
+        if (memo != nullptr)
+            std::memset(static_cast<void*>(memo), 0, sizeof *memo);
+        return NoError;
+    }
     if (!IsCreatable(type))
         return APIERR_BADID;
     std::memset(static_cast<void*>(element), 0, sizeof *element);
@@ -334,6 +341,8 @@ GSErrCode Host_ACAPI_Element_Create(API_Element* element, API_ElementMemo* memo)
     if (element == nullptr)
         return APIERR_BADPARS;
     const API_ElemTypeID type = element->header.typeID;
+    if (type == API_ObjectID && !Data().collecting)
+        return hostapp::CreateObject(*element, memo);
     if (!IsCreatable(type))
         return APIERR_BADID;
     Application& app = Application::Get();

@@ -1,12 +1,14 @@
 // Element groups, group suspension and the element tool.
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "ApiGroups.h"
 #include "GSGuid.h"
 #include "GSRoot.h"
 #include "HostApp.h"
 #include "HostOpsImpl.h"
+#include "LayerState.h"
 #include "Selectors.h"
 
 using hostapp::Application;
@@ -75,11 +77,28 @@ GSErrCode Host_ACAPI_Element_Tool(API_Elem_Head** elemHeads, int32_t nItem, uint
         app.SetGroupsSuspended(*static_cast<const int32_t*>(par) != 0);
         return NoError;
     }
-    if (code != APITool_Ungroup)
+    if (code != APITool_Ungroup && code != APITool_BringToFront)
         return APIERR_BADPARS;
     if (elemHeads == nullptr || nItem < 1 ||
         BMGetHandleSize(reinterpret_cast<GSHandle>(elemHeads)) < GSSize(nItem * sizeof(API_Elem_Head)))
         return APIERR_BADPARS;
+    if (code == APITool_BringToFront) {
+        // Every element is checked first, so that a refusal changes nothing.
+        std::vector<ElementRec*> elems;
+        for (int32_t i = 0; i < nItem; ++i) {
+            ElementRec* e = app.FindElement((*elemHeads)[i].guid);
+            if (e == nullptr)
+                return APIERR_BADID;
+            if ((hostapp::LayerFlagsOf(e->rec.header.layer) & 2) != 0)
+                return APIERR_LOCKEDLAY;
+            elems.push_back(e);
+        }
+        for (ElementRec* e : elems) {
+            e->rec.header.drwIndex = API_DrawingOrderFront;
+            app.TouchElement(*e);
+        }
+        return NoError;
+    }
     std::set<API_Guid> groups;
     for (int32_t i = 0; i < nItem; ++i) {
         ElementRec* e = app.FindElement((*elemHeads)[i].guid);

@@ -1,6 +1,12 @@
-// The object record's fields and the placement the host keeps beside the record.
+// The object record's fields and the placement the host keeps beside the record, and
+// objects made by add-ons.
+#include <cstring>
+#include <string>
+
 #include "HostApp.h"
 #include "LibraryParts.h"
+#include "ParamMemo.h"
+#include "UniString.h"
 
 namespace hostapp {
 
@@ -12,6 +18,18 @@ double SimpleNumber(const std::vector<LibParam>& params, const char* name, doubl
         if (p.name == name && p.dim1 == 0 && !p.IsString() && !p.numbers.empty())
             return p.numbers[0];
     return fallback;
+}
+
+bool SameName(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if ((x >= 'A' && x <= 'Z' ? x + 32 : x) != (y >= 'A' && y <= 'Z' ? y + 32 : y))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -47,6 +65,59 @@ void SyncGeometryFromRecord(ElementRec& e)
         if (part != nullptr)
             e.libPartGuid = part->mainGuid;
     }
+}
+
+void ObjectDefaults(API_Element& element)
+{
+    std::memset(static_cast<void*>(&element), 0, sizeof element);
+    element.header.typeID = API_ObjectID;
+    element.header.floorInd = Application::Get().CurrentStory();
+    element.header.layer = 1;
+    element.object.pen = 1;
+    element.object.isMirrored = false;
+    element.object.visibility.showOnHome = true;
+}
+
+GSErrCode CreateObject(API_Element& element, const API_ElementMemo* memo)
+{
+    const LibraryPart* part = Library::Get().ByIndex(element.object.libInd);
+    if (part == nullptr)
+        return APIERR_BADINDEX;
+    // Parameter names are compared as GDL compares them, without regard to case; the part
+    // keeps its own spelling.
+    std::vector<LibParam> params = part->params;
+    if (memo != nullptr && memo->params != nullptr) {
+        std::vector<LibParam> given;
+        std::string why;
+        if (GSErrCode err = ParamsFromHandle(memo->params, given, why))
+            return err;
+        for (LibParam& g : given) {
+            LibParam* own = nullptr;
+            for (LibParam& p : params)
+                if (SameName(p.name, g.name))
+                    own = &p;
+            if (own == nullptr)
+                return APIERR_BADPARS;
+            g.name = own->name;
+            *own = std::move(g);
+        }
+    }
+    Application& app = Application::Get();
+    const API_Guid guid = app.AddElement(API_ObjectID, element.header.floorInd, element.header.layer);
+    ElementRec& e = *app.FindElement(guid);
+    const API_Elem_Head made = e.rec.header;
+    e.rec = element;
+    e.rec.header.guid = made.guid;
+    e.rec.header.modiStamp = made.modiStamp;
+    e.libInd = element.object.libInd;
+    e.libPartGuid = part->mainGuid;
+    e.params = std::move(params);
+    if (memo != nullptr && memo->elemInfoString != nullptr)
+        e.idText = memo->elemInfoString->ToUTF8();
+    SyncGeometryFromRecord(e);
+    SyncRecordFromGeometry(e);
+    element = e.rec;
+    return NoError;
 }
 
 }  // namespace hostapp
