@@ -1,6 +1,6 @@
 #pragma once
 // The machining list of one piece: its machinings in order, owned, and the piece they belong
-// to. Only the empty list exists here: no machining is read from a piece yet.
+// to. Machinings are not read from a piece's parameters, so a list holds none.
 
 class IWoxPlankHandler;
 

@@ -1,7 +1,7 @@
 #pragma once
 // The stored joint operations of one element, kept in its add-on data as the block "WXOD".
-// Only what the wrapped element needs of it is here: the operations themselves are not read
-// yet, so the block stays in the element's data exactly as it was stored.
+// The operations themselves are not read, so the block stays in the element's data exactly
+// as it was stored.
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The change tracker: it records the watched elements that change, with a snapshot of their
 // state before the change, so that projections, copies and covers can follow. No element is
-// watched yet, so the add-on's own saves have nothing to record.
+// watched, so the add-on's own saves have nothing to record.
 
 #include "ApiTypes.h"
 
