@@ -1,6 +1,6 @@
 #pragma once
 // Attribute records of the host: pens, layers, line types, fills, composites, surface
-// materials, fonts and building materials. Every kind numbers its attributes from 1 and
+// materials, fonts, pen tables and building materials. Every kind numbers its attributes from 1 and
 // names them uniquely (names compare without regard to case). No logic lives here.
 
 #include <cstdint>
@@ -17,6 +17,7 @@ enum API_AttrTypeID : int32_t {
     API_CompWallID = 5,  // composites
     API_MaterialID = 6,  // surface materials
     API_FontID = 10,
+    API_PenTableID = 12,
     API_BuildingMaterialID = 17,
     API_LastAttributeID = API_BuildingMaterialID
 };
@@ -99,6 +100,16 @@ static_assert(offsetof(API_FontType, ascent) == 300 && offsetof(API_FontType, de
                   offsetof(API_FontType, lineGap) == 306,
               "font metrics at the bytes the add-on reads");
 
+// A pen table: a named set of pens the project keeps besides its pens. The model is drawn
+// with the pen table whose inModel is set (at most one), layouts with the one whose
+// inLayouts is set.
+struct API_PenTableType {
+    API_Attr_Head head;
+    bool inModel;    // the first field after the header
+    bool inLayouts;
+    int16_t filler[3];
+};
+
 struct API_BuildingMaterialType {
     API_Attr_Head head;
     int16_t cutFill;          // fill index
@@ -116,6 +127,7 @@ union API_Attribute {
     API_CompWallType compWall;
     API_MaterialType material;
     API_FontType font;
+    API_PenTableType penTable;
     API_BuildingMaterialType buildingMaterial;
 };
 

@@ -173,6 +173,19 @@ void MakeDefaults(AttributeStore& s)
     Add(s, NewRecord(API_CompWallID, "Timber Frame Wall"), &timberFrame);
     Add(s, NewRecord(API_CompWallID, "Brick Cavity Wall"), &cavity);
 
+    // The model is drawn with the second pen table and layouts with the third, so that a
+    // look-up that stops at the first table shows.
+    const struct {
+        const char* name;
+        bool inModel, inLayouts;
+    } penTables[] = {{"Drafting", false, false}, {"Model View", true, false}, {"Layout Print", false, true}};
+    for (const auto& t : penTables) {
+        API_Attribute a = NewRecord(API_PenTableID, t.name);
+        a.penTable.inModel = t.inModel;
+        a.penTable.inLayouts = t.inLayouts;
+        Add(s, a);
+    }
+
     for (const char* name : {"Sans", "Serif", "Mono"}) {
         API_Attribute font = NewRecord(API_FontID, name);
         font.font.ascent = 800;
@@ -224,6 +237,7 @@ bool AttributeStore::IsKnownType(API_AttrTypeID type)
     case API_CompWallID:
     case API_MaterialID:
     case API_FontID:
+    case API_PenTableID:
     case API_BuildingMaterialID:
         return true;
     default:
@@ -310,8 +324,21 @@ GSErrCode AttributeStore::Create(API_Attribute& rec, const std::vector<API_Compo
             e.rec.compWall.totalThickness += k.thickness;
     }
     Kind(type).push_back(e);
+    KeepOnePenTableInUse(e.rec);
     rec = e.rec;
     return NoError;
+}
+
+void AttributeStore::KeepOnePenTableInUse(const API_Attribute& rec)
+{
+    if (rec.header.typeID != API_PenTableID)
+        return;
+    for (auto& other : Kind(API_PenTableID)) {
+        if (other.rec.header.index == rec.header.index)
+            continue;
+        other.rec.penTable.inModel = other.rec.penTable.inModel && !rec.penTable.inModel;
+        other.rec.penTable.inLayouts = other.rec.penTable.inLayouts && !rec.penTable.inLayouts;
+    }
 }
 
 GSErrCode AttributeStore::Modify(const API_Attribute& rec, const std::vector<API_CompositeSkin>* skins)
@@ -343,6 +370,7 @@ GSErrCode AttributeStore::Modify(const API_Attribute& rec, const std::vector<API
         for (const auto& k : e->skins)
             e->rec.compWall.totalThickness += k.thickness;
     }
+    KeepOnePenTableInUse(e->rec);
     return NoError;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The project's attributes (pens, layers, line types, fills, composites, surface materials,
-// fonts, building materials) and the current project's file location. A new project starts
-// with a default set of each kind.
+// fonts, pen tables, building materials) and the current project's file location. A new
+// project starts with a default set of each kind.
 
 #include <string>
 #include <vector>
@@ -27,6 +27,9 @@ public:
     int16_t IndexOfName(API_AttrTypeID type, const char* name) const;
     // Any kind when type is API_ZombieAttrID.
     AttrEntry* FindByGuid(API_AttrTypeID type, const API_Guid& guid);
+    // Every attribute of a known kind in index order, and all of them replaced (undo).
+    const std::vector<AttrEntry>& Entries(API_AttrTypeID type) const { return kinds_[static_cast<size_t>(type)]; }
+    void SetEntries(API_AttrTypeID type, const std::vector<AttrEntry>& entries) { Kind(type) = entries; }
 
     // Adds an attribute with the next index of its kind and a new GUID (both written back
     // into the record). Composites need their skins; a building material named by a skin
@@ -38,6 +41,9 @@ public:
 
 private:
     GSErrCode CheckSkins(std::vector<API_CompositeSkin>& skins);
+    // The model and the layouts are drawn with one pen table each: a table taking one of
+    // them over clears it in the others.
+    void KeepOnePenTableInUse(const API_Attribute& rec);
     std::vector<AttrEntry>& Kind(API_AttrTypeID type);
 
     std::vector<std::vector<AttrEntry>> kinds_ = std::vector<std::vector<AttrEntry>>(API_LastAttributeID + 1);

@@ -5,11 +5,13 @@
 #include <map>
 
 #include "ApiDrawing.h"
+#include "EditRules.h"
 #include "GSRoot.h"
 #include "HostApp.h"
 #include "HostDrawings.h"
 #include "HostOpsImpl.h"
 #include "Model3D.h"
+#include "ParamMemo.h"
 #include "Selectors.h"
 #include "VectorImage.h"
 
@@ -101,25 +103,6 @@ vi::PrimitiveList PrimitivesOf(const ElementRec& e)
         break;
     }
     return out;
-}
-
-void TakeMemoPolygon(ElementRec& e, const API_ElementMemo* memo)
-{
-    if (memo == nullptr || memo->coords == nullptr)
-        return;
-    const auto* coords = reinterpret_cast<const API_Coord*>(*memo->coords);
-    const size_t nCoords = size_t(BMGetHandleSize(memo->coords)) / sizeof(API_Coord);
-    e.polyCoords.assign(coords, coords + nCoords);
-    if (memo->pends != nullptr) {
-        const auto* ends = reinterpret_cast<const int32_t*>(*memo->pends);
-        e.polyEnds.assign(ends, ends + size_t(BMGetHandleSize(memo->pends)) / sizeof(int32_t));
-    } else {
-        e.polyEnds = {0, int32_t(nCoords) - 1};
-    }
-    if (memo->parcs != nullptr) {
-        const auto* arcs = reinterpret_cast<const API_PolyArc*>(*memo->parcs);
-        e.polyArcs.assign(arcs, arcs + size_t(BMGetHandleSize(memo->parcs)) / sizeof(API_PolyArc));
-    }
 }
 
 void Widen(API_DrawingBox& b, double x, double y)
@@ -341,21 +324,32 @@ GSErrCode Host_ACAPI_Element_Create(API_Element* element, API_ElementMemo* memo)
     if (element == nullptr)
         return APIERR_BADPARS;
     const API_ElemTypeID type = element->header.typeID;
-    if (type == API_ObjectID && !Data().collecting)
-        return hostapp::CreateObject(*element, memo);
-    if (!IsCreatable(type))
+    const bool object = type == API_ObjectID && !Data().collecting;
+    if (!object && !IsCreatable(type))
         return APIERR_BADID;
+    if (GSErrCode err = hostapp::CheckEditStep())
+        return err;
+    if (object) {
+        if (GSErrCode err = hostapp::CheckEditLayer(element->header.layer))
+            return err;
+        return hostapp::CreateObject(*element, memo);
+    }
     Application& app = Application::Get();
     DrawingData& d = Data();
     if (d.collecting && type == API_DrawingID)
         return APIERR_NESTING;
+    // Elements of drawing data are not in the model: no layer of the model shows or locks them.
+    if (!d.collecting)
+        if (GSErrCode err = hostapp::CheckEditLayer(element->header.layer))
+            return err;
 
     ElementRec made;
     made.rec = *element;
     if (type == API_PolyLineID || type == API_HatchID) {
-        if (memo == nullptr || memo->coords == nullptr)
+        if (memo == nullptr)
             return APIERR_BADPOLY;
-        TakeMemoPolygon(made, memo);
+        if (GSErrCode err = hostapp::MemoPolygon(*memo, made.polyCoords, made.polyEnds, made.polyArcs))
+            return err;
     }
     if (type == API_DrawingID) {
         auto rec = ElemRecordAs<API_DrawingType>(*element);

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "ApiSectionView.h"
+#include "EditRules.h"
 #include "ElemRecords.h"
 #include "GSRoot.h"
 #include "HostApp.h"
@@ -82,14 +83,17 @@ GSErrCode Host_ACAPI_Element_Delete(API_Elem_Head** heads, int32_t count)
 {
     if (count < 0 || (count > 0 && heads == nullptr))
         return APIERR_BADPARS;
+    if (GSErrCode err = hostapp::CheckEditStep())
+        return err;
     Application& app = Application::Get();
+    // Every element is checked before the first goes, so a refusal deletes nothing.
     for (int32_t i = 0; i < count; ++i) {
         const API_Elem_Head& h = (*heads)[i];
         ElementRec* e = app.FindElement(h.guid);
         if (e == nullptr)
             continue;
-        if ((hostapp::LayerFlagsOf(e->rec.header.layer) & 2) != 0)
-            return APIERR_LOCKEDLAY;
+        if (GSErrCode err = hostapp::CheckEditLayer(e->rec.header.layer))
+            return err;
     }
     for (int32_t i = 0; i < count; ++i)
         app.DeleteElement((*heads)[i].guid);

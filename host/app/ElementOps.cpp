@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "ApiElemInfo.h"
+#include "EditRules.h"
 #include "ElemRecords.h"
 #include "GSRoot.h"
 #include "HostApp.h"
@@ -149,8 +150,18 @@ GSErrCode Host_ACAPI_Element_Change(API_Element* element, const API_Element* mas
     ElementRec* e = LookUp(element->header.guid, err);
     if (e == nullptr)
         return err;
+    if ((err = hostapp::CheckElemEdit(*e)) != NoError)
+        return err;
+    // Moving the element onto another layer is an edit on that layer too.
+    const size_t layerAt = offsetof(API_Elem_Head, layer);
+    bool layerMasked = false;
+    for (size_t i = 0; i < sizeof element->header.layer; ++i)
+        layerMasked = layerMasked || mask->bytes[layerAt + i] != 0;
+    if (layerMasked && (err = hostapp::CheckEditLayer(element->header.layer)) != NoError)
+        return err;
+    // The memo goes first: a part it refuses leaves the element as it was.
     if (memo != nullptr) {
-        err = hostapp::ApplyMemo(*e, *static_cast<const API_ElementMemo*>(memo), memoMask);
+        err = hostapp::ApplyMemo(*e, *static_cast<const API_ElementMemo*>(memo), memoMask, "ACAPI_Element_Change");
         if (err != NoError)
             return err;
     }
@@ -192,6 +203,8 @@ GSErrCode Host_ACAPI_Element_SetUserData(const API_Elem_Head* head, const API_El
     ElementRec* e = LookUp(head->guid, err);
     if (e == nullptr)
         return err;
+    if ((err = hostapp::CheckElemEdit(*e)) != NoError)
+        return err;
     e->hasUserData = true;
     e->userData.version = userData->dataVersion;
     e->userData.platformSign = userData->platformSign;
@@ -206,6 +219,8 @@ GSErrCode Host_ACAPI_Element_DeleteUserData(const API_Elem_Head* head)
     GSErrCode err;
     ElementRec* e = LookUp(head->guid, err);
     if (e == nullptr)
+        return err;
+    if ((err = hostapp::CheckElemEdit(*e)) != NoError)
         return err;
     e->hasUserData = false;
     e->userData = StoredData();

@@ -4,11 +4,12 @@
 #include <vector>
 
 #include "ApiGroups.h"
+#include "EditRules.h"
+#include "GroupOps.h"
 #include "GSGuid.h"
 #include "GSRoot.h"
 #include "HostApp.h"
 #include "HostOpsImpl.h"
-#include "LayerState.h"
 #include "Selectors.h"
 
 using hostapp::Application;
@@ -68,40 +69,14 @@ void Dissolve(const API_Guid& group)
 
 }  // namespace
 
-GSErrCode Host_ACAPI_Element_Tool(API_Elem_Head** elemHeads, int32_t nItem, uint32_t code, void* par)
+namespace hostapp {
+
+GSErrCode UngroupElements(const std::vector<API_Guid>& elems)
 {
     Application& app = Application::Get();
-    if (code == APITool_SuspendGroups) {
-        if (par == nullptr)
-            return APIERR_BADPARS;
-        app.SetGroupsSuspended(*static_cast<const int32_t*>(par) != 0);
-        return NoError;
-    }
-    if (code != APITool_Ungroup && code != APITool_BringToFront)
-        return APIERR_BADPARS;
-    if (elemHeads == nullptr || nItem < 1 ||
-        BMGetHandleSize(reinterpret_cast<GSHandle>(elemHeads)) < GSSize(nItem * sizeof(API_Elem_Head)))
-        return APIERR_BADPARS;
-    if (code == APITool_BringToFront) {
-        // Every element is checked first, so that a refusal changes nothing.
-        std::vector<ElementRec*> elems;
-        for (int32_t i = 0; i < nItem; ++i) {
-            ElementRec* e = app.FindElement((*elemHeads)[i].guid);
-            if (e == nullptr)
-                return APIERR_BADID;
-            if ((hostapp::LayerFlagsOf(e->rec.header.layer) & 2) != 0)
-                return APIERR_LOCKEDLAY;
-            elems.push_back(e);
-        }
-        for (ElementRec* e : elems) {
-            e->rec.header.drwIndex = API_DrawingOrderFront;
-            app.TouchElement(*e);
-        }
-        return NoError;
-    }
     std::set<API_Guid> groups;
-    for (int32_t i = 0; i < nItem; ++i) {
-        ElementRec* e = app.FindElement((*elemHeads)[i].guid);
+    for (const API_Guid& g : elems) {
+        ElementRec* e = app.FindElement(g);
         if (e == nullptr)
             return APIERR_BADID;
         if (e->rec.header.groupGuid != APINULLGuid)
@@ -112,18 +87,16 @@ GSErrCode Host_ACAPI_Element_Tool(API_Elem_Head** elemHeads, int32_t nItem, uint
     return NoError;
 }
 
-GSErrCode Host_ACAPI_ElementGroup_Create(const API_Guid* elems, int32_t nElems, API_Guid* groupGuid,
-                                         const API_Guid* parentGroupGuid)
+GSErrCode GroupElements(const std::vector<API_Guid>& elems, const API_Guid& parent, API_Guid& group)
 {
-    if (elems == nullptr || nElems < 2 || groupGuid == nullptr)
+    if (elems.size() < 2)
         return APIERR_BADPARS;
     Application& app = Application::Get();
-    const API_Guid parent = parentGroupGuid != nullptr ? *parentGroupGuid : APINULLGuid;
     if (parent != APINULLGuid && app.Groups().count(parent) == 0)
         return APIERR_BADID;
     std::vector<ElementRec*> members;
-    for (int32_t i = 0; i < nElems; ++i) {
-        ElementRec* e = app.FindElement(elems[i]);
+    for (const API_Guid& g : elems) {
+        ElementRec* e = app.FindElement(g);
         if (e == nullptr)
             return APIERR_BADID;
         members.push_back(e);
@@ -143,8 +116,84 @@ GSErrCode Host_ACAPI_ElementGroup_Create(const API_Guid* elems, int32_t nElems, 
         }
         app.TouchElement(*e);
     }
-    *groupGuid = g;
+    group = g;
     return NoError;
+}
+
+}  // namespace hostapp
+
+namespace {
+
+// The add-on's grouping and ungrouping are element edits: refused outside an undo step and
+// for elements on layers it may not edit.
+GSErrCode CheckGroupEdit(const std::vector<API_Guid>& elems)
+{
+    if (GSErrCode err = hostapp::CheckEditStep())
+        return err;
+    for (const API_Guid& g : elems)
+        if (const ElementRec* e = Application::Get().FindElement(g))
+            if (GSErrCode err = hostapp::CheckEditLayer(e->rec.header.layer))
+                return err;
+    return NoError;
+}
+
+// Brings the elements to the front of the drawing order. Every element is checked first, so
+// that a refusal changes nothing.
+GSErrCode BringToFront(const std::vector<API_Guid>& elems)
+{
+    std::vector<ElementRec*> found;
+    for (const API_Guid& g : elems) {
+        ElementRec* e = Application::Get().FindElement(g);
+        if (e == nullptr)
+            return APIERR_BADID;
+        if (GSErrCode err = hostapp::CheckElemEdit(*e))
+            return err;
+        found.push_back(e);
+    }
+    for (ElementRec* e : found) {
+        e->rec.header.drwIndex = API_DrawingOrderFront;
+        Application::Get().TouchElement(*e);
+    }
+    return NoError;
+}
+
+}  // namespace
+
+GSErrCode Host_ACAPI_Element_Tool(API_Elem_Head** elemHeads, int32_t nItem, uint32_t code, void* par)
+{
+    Application& app = Application::Get();
+    // Group suspension is a switch of the host, not an edit: an add-on may turn it off
+    // after its command has ended.
+    if (code == APITool_SuspendGroups) {
+        if (par == nullptr)
+            return APIERR_BADPARS;
+        app.SetGroupsSuspended(*static_cast<const int32_t*>(par) != 0);
+        return NoError;
+    }
+    if (code != APITool_Ungroup && code != APITool_BringToFront)
+        return APIERR_BADPARS;
+    if (elemHeads == nullptr || nItem < 1 ||
+        BMGetHandleSize(reinterpret_cast<GSHandle>(elemHeads)) < GSSize(nItem * sizeof(API_Elem_Head)))
+        return APIERR_BADPARS;
+    std::vector<API_Guid> elems;
+    for (int32_t i = 0; i < nItem; ++i)
+        elems.push_back((*elemHeads)[i].guid);
+    if (code == APITool_BringToFront)
+        return BringToFront(elems);
+    if (GSErrCode err = CheckGroupEdit(elems))
+        return err;
+    return hostapp::UngroupElements(elems);
+}
+
+GSErrCode Host_ACAPI_ElementGroup_Create(const API_Guid* elems, int32_t nElems, API_Guid* groupGuid,
+                                         const API_Guid* parentGroupGuid)
+{
+    if (elems == nullptr || nElems < 2 || groupGuid == nullptr)
+        return APIERR_BADPARS;
+    const std::vector<API_Guid> members(elems, elems + nElems);
+    if (GSErrCode err = CheckGroupEdit(members))
+        return err;
+    return hostapp::GroupElements(members, parentGroupGuid != nullptr ? *parentGroupGuid : APINULLGuid, *groupGuid);
 }
 
 GSErrCode Host_ACAPI_ElementGroup_GetGroupedElems(const API_Guid* groupGuid, API_Guid*** elems, int32_t* count)

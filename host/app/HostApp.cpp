@@ -136,14 +136,6 @@ void Application::SetGroupsSuspended(bool on)
     groupsSuspended_ = on;
 }
 
-void Application::ReplaceAllElements(const std::vector<ElementRec>& elements)
-{
-    elements_ = elements;
-    byGuid_.clear();
-    for (size_t i = 0; i < elements_.size(); ++i)
-        byGuid_[elements_[i].rec.header.guid] = i;
-}
-
 void Application::TouchElement(ElementRec& elem) { elem.rec.header.modiStamp = nextStamp_++; }
 
 std::vector<API_Guid> Application::ElementGuids() const

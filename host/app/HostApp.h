@@ -72,7 +72,8 @@ void ObjectDefaults(API_Element& element);
 // A new library-part object of the record's library part. The memo (may be null) gives
 // parameters that replace the part's defaults by name, and the ID text. APIERR_BADINDEX for
 // a library index no loaded part has, APIERR_BADPARS for a memo parameter the part lacks;
-// nothing is made then. Fills in the record as made, its GUID among it.
+// nothing is made then. Fills in the record as made, its GUID among it. The undo step and
+// the layer are the caller's to check.
 GSErrCode CreateObject(API_Element& element, const API_ElementMemo* memo);
 
 struct Story {
@@ -149,8 +150,6 @@ public:
 
     // Every element ever made, deleted or not, in creation order (undo keeps copies).
     const std::vector<ElementRec>& AllElements() const { return elements_; }
-    // Puts back a copy taken from AllElements (indices stay as they are: never reused).
-    void ReplaceAllElements(const std::vector<ElementRec>& elements);
 
 private:
     Application();

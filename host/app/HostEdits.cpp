@@ -1,9 +1,11 @@
 #include "HostEdits.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "ElemRecords.h"
+#include "GroupOps.h"
 
 namespace hostapp {
 
@@ -20,7 +22,7 @@ void HostEdits::Reset()
     observed_.clear();
     undo_.clear();
     redo_.clear();
-    stepBefore_.clear();
+    stepBefore_ = ModelState();
     selection_.clear();
     marquee_ = Marquee();
     shownIn3D_ = 0;
@@ -69,6 +71,11 @@ void HostEdits::Deliver(const std::vector<ElemEvent>& events)
     APIElementEventHandlerProc batch = newHandler_ != nullptr ? newHandler_ : observerHandler_;
     // A handler may edit the model and so start a batch of its own: keep the outer event.
     const ElemEvent* outer = current_;
+    struct Delivering {
+        int32_t& depth;
+        explicit Delivering(int32_t& d) : depth(d) { ++depth; }
+        ~Delivering() { --depth; }
+    } delivering(delivering_);
     API_NotifyElementType n{};
     n.notifID = APINotifyElement_BeginEvents;
     batch(&n);
@@ -86,22 +93,30 @@ void HostEdits::Deliver(const std::vector<ElemEvent>& events)
     batch(&n);
 }
 
+ModelState TakeModelState()
+{
+    Application& app = Application::Get();
+    return ModelState{app.AllElements(), app.Groups(), Attributes(), app.ModuleData()};
+}
+
 void HostEdits::BeginStep()
 {
     if (commandDepth_++ == 0)
-        stepBefore_ = Application::Get().AllElements();
+        stepBefore_ = TakeModelState();
 }
 
 void HostEdits::EndStep(const std::string& name)
 {
     if (--commandDepth_ > 0)
         return;
-    Step s;
-    s.name = name;
-    s.before = std::move(stepBefore_);
-    s.after = Application::Get().AllElements();
-    stepBefore_.clear();
-    undo_.push_back(std::move(s));
+    ModelState before = std::move(stepBefore_);
+    stepBefore_ = ModelState();
+    PushStep(name, std::move(before));
+}
+
+void HostEdits::PushStep(const std::string& name, ModelState before)
+{
+    undo_.push_back({name, std::move(before), TakeModelState()});
     redo_.clear();
 }
 
@@ -113,13 +128,12 @@ API_Guid HostEdits::Place(const API_Guid& placed)
         return APINULLGuid;
     RecordFromGeometry(*e);
     // The element is already in the model: the step starts from the model without it.
-    std::vector<ElementRec> before = app.AllElements();
-    before.erase(std::remove_if(before.begin(), before.end(),
-                                [&](const ElementRec& r) { return r.rec.header.guid == placed; }),
-                 before.end());
     if (commandDepth_ == 0) {
-        undo_.push_back({"Place", before, app.AllElements()});
-        redo_.clear();
+        ModelState before = TakeModelState();
+        before.elements.erase(std::remove_if(before.elements.begin(), before.elements.end(),
+                                             [&](const ElementRec& r) { return r.rec.header.guid == placed; }),
+                              before.elements.end());
+        PushStep("Place", std::move(before));
     }
     ElemEvent ev;
     ev.code = APINotifyElement_New;
@@ -210,15 +224,14 @@ void HostEdits::Changed(const API_Guid& guid, const API_Element& before)
     if (e == nullptr)
         return;
     // The model already holds the change: the step starts from the record as it was.
-    std::vector<ElementRec> prior = app.AllElements();
-    for (auto& r : prior)
-        if (r.rec.header.guid == guid) {
-            r.rec = before;
-            GeometryFromRecord(r);
-        }
     if (commandDepth_ == 0) {
-        undo_.push_back({"Change", prior, app.AllElements()});
-        redo_.clear();
+        ModelState prior = TakeModelState();
+        for (auto& r : prior.elements)
+            if (r.rec.header.guid == guid) {
+                r.rec = before;
+                GeometryFromRecord(r);
+            }
+        PushStep("Change", std::move(prior));
     }
     ElemEvent ev;
     ev.code = APINotifyElement_Change;
@@ -228,40 +241,157 @@ void HostEdits::Changed(const API_Guid& guid, const API_Element& before)
     Deliver({ev});
 }
 
-void HostEdits::Restore(const std::vector<ElementRec>& target, int32_t created, int32_t modified, int32_t deleted)
+GSErrCode HostEdits::Group(const std::vector<API_Guid>& guids, API_Guid& group)
 {
-    Application& app = Application::Get();
-    std::map<API_Guid, const ElementRec*> now;
-    for (const auto& e : app.AllElements())
-        now[e.rec.header.guid] = &e;
-    std::vector<ElemEvent> events;
-    std::map<API_Guid, const ElementRec*> then;
-    for (const auto& e : target)
-        then[e.rec.header.guid] = &e;
-    std::map<API_Guid, API_Element> parents;
-    for (const auto& [g, t] : then) {
-        auto it = now.find(g);
-        bool liveNow = it != now.end() && !it->second->deleted;
-        if (!t->deleted && !liveNow) {
-            events.push_back({created, g, false, {}, {}});
-        } else if (!t->deleted && liveNow && it->second->rec.header.modiStamp != t->rec.header.modiStamp) {
-            ElemEvent ev{modified, g, true, it->second->rec, {}};
-            events.push_back(ev);
-        } else if (t->deleted && liveNow) {
-            events.push_back({deleted, g, false, {}, {}});
-        }
+    ModelState before = TakeModelState();
+    GSErrCode err = GroupElements(guids, APINULLGuid, group);
+    // A refused grouping changed nothing and is no step.
+    if (err == NoError && commandDepth_ == 0)
+        PushStep("Group", std::move(before));
+    return err;
+}
+
+GSErrCode HostEdits::Ungroup(const API_Guid& guid)
+{
+    const ElementRec* e = Application::Get().FindElement(guid);
+    if (e == nullptr)
+        return APIERR_BADID;
+    if (e->rec.header.groupGuid == APINULLGuid)
+        return NoError;  // nothing to dissolve: no step
+    ModelState before = TakeModelState();
+    GSErrCode err = UngroupElements({guid});
+    if (err == NoError && commandDepth_ == 0)
+        PushStep("Ungroup", std::move(before));
+    return err;
+}
+
+namespace {
+
+bool SameBytes(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) == 0; }
+
+template <typename T>
+bool SamePlain(const std::vector<T>& a, const std::vector<T>& b)
+{
+    return a.size() == b.size() && (a.empty() || SameBytes(a.data(), b.data(), a.size() * sizeof(T)));
+}
+
+bool SameData(const StoredData& a, const StoredData& b)
+{
+    return a.version == b.version && a.platformSign == b.platformSign && a.bytes == b.bytes;
+}
+
+bool SameElement(const ElementRec& a, const ElementRec& b)
+{
+    if (!(SameBytes(&a.rec, &b.rec, sizeof a.rec) && a.index == b.index && a.deleted == b.deleted &&
+          a.hasUserData == b.hasUserData && SameData(a.userData, b.userData) && a.geometry == b.geometry &&
+          a.libPartGuid == b.libPartGuid && a.libInd == b.libInd && a.params == b.params &&
+          SamePlain(a.polyCoords, b.polyCoords) && SamePlain(a.polyEnds, b.polyEnds) &&
+          SamePlain(a.polyArcs, b.polyArcs) && a.idText == b.idText && a.links == b.links &&
+          a.drawingContent.size() == b.drawingContent.size()))
+        return false;
+    for (size_t i = 0; i < a.drawingContent.size(); ++i)
+        if (!SameElement(a.drawingContent[i], b.drawingContent[i]))
+            return false;
+    return true;
+}
+
+bool SameAttribute(const AttrEntry& a, const AttrEntry& b)
+{
+    return SameBytes(&a.rec, &b.rec, sizeof a.rec) && SamePlain(a.skins, b.skins);
+}
+
+// Puts back the attributes of one kind that differ between `from` and `to`: changed ones
+// take their state in `to`, ones made within the step go or come back.
+void RestoreAttributes(API_AttrTypeID type, const std::vector<AttrEntry>& from, const std::vector<AttrEntry>& to)
+{
+    std::vector<AttrEntry> now = Attributes().Entries(type);
+    for (size_t i = 0; i < std::min({from.size(), to.size(), now.size()}); ++i)
+        if (!SameAttribute(from[i], to[i]))
+            now[i] = to[i];
+    if (now.size() >= from.size()) {
+        if (to.size() < from.size())
+            now.erase(now.begin() + std::ptrdiff_t(to.size()), now.begin() + std::ptrdiff_t(from.size()));
+        else
+            now.insert(now.begin() + std::ptrdiff_t(from.size()), to.begin() + std::ptrdiff_t(from.size()), to.end());
     }
-    // Elements made after the target state leave the model as deleted ones.
-    std::vector<ElementRec> result = target;
-    for (const auto& [g, e] : now)
-        if (then.count(g) == 0) {
-            ElementRec gone = *e;
-            if (!gone.deleted)
+    Attributes().SetEntries(type, now);
+}
+
+// The keys of two maps whose values differ, or that only one of them has.
+template <typename K, typename V, typename Same>
+std::vector<K> ChangedKeys(const std::map<K, V>& a, const std::map<K, V>& b, Same same)
+{
+    std::vector<K> keys;
+    for (const auto& [k, v] : a) {
+        auto it = b.find(k);
+        if (it == b.end() || !same(v, it->second))
+            keys.push_back(k);
+    }
+    for (const auto& [k, v] : b)
+        if (a.count(k) == 0)
+            keys.push_back(k);
+    return keys;
+}
+
+}  // namespace
+
+void HostEdits::Restore(const ModelState& from, const ModelState& to, int32_t created, int32_t modified,
+                        int32_t deleted)
+{
+    // Only what the step changed goes back: everything else stays as it is now.
+    Application& app = Application::Get();
+    std::map<API_Guid, const ElementRec*> was, target;
+    for (const auto& e : from.elements)
+        was[e.rec.header.guid] = &e;
+    for (const auto& e : to.elements)
+        target[e.rec.header.guid] = &e;
+    const auto changed = ChangedKeys(was, target, [](const ElementRec* a, const ElementRec* b) { return SameElement(*a, *b); });
+    std::vector<ElemEvent> events;
+    for (const API_Guid& g : changed) {
+        ElementRec* now = app.FindAnyElement(g);
+        const bool liveNow = now != nullptr && !now->deleted;
+        auto it = target.find(g);
+        if (it == target.end()) {
+            // Made within the step: it leaves the model as a deleted element (indices are
+            // never reused).
+            if (liveNow) {
                 events.push_back({deleted, g, false, {}, {}});
-            gone.deleted = true;
-            result.push_back(gone);
+                now->deleted = true;
+            }
+            continue;
         }
-    app.ReplaceAllElements(result);
+        const ElementRec& t = *it->second;
+        if (!t.deleted && !liveNow)
+            events.push_back({created, g, false, {}, {}});
+        else if (!t.deleted && liveNow && now->rec.header.modiStamp != t.rec.header.modiStamp)
+            events.push_back({modified, g, true, now->rec, {}});
+        else if (t.deleted && liveNow)
+            events.push_back({deleted, g, false, {}, {}});
+        if (now != nullptr)
+            *now = t;
+        else
+            app.InsertElement(t);
+    }
+    for (const API_Guid& g : ChangedKeys(from.groups, to.groups,
+                                         [](const hostapp::Group& a, const hostapp::Group& b) { return a.parent == b.parent; })) {
+        auto it = to.groups.find(g);
+        if (it == to.groups.end())
+            app.Groups().erase(g);
+        else
+            app.Groups()[g] = it->second;
+    }
+    for (int32_t kind = 0; kind <= API_LastAttributeID; ++kind) {
+        const auto type = static_cast<API_AttrTypeID>(kind);
+        if (AttributeStore::IsKnownType(type))
+            RestoreAttributes(type, from.attributes.Entries(type), to.attributes.Entries(type));
+    }
+    for (const std::string& name : ChangedKeys(from.moduleData, to.moduleData, SameData)) {
+        auto it = to.moduleData.find(name);
+        if (it == to.moduleData.end())
+            app.ModuleData().erase(name);
+        else
+            app.ModuleData()[name] = it->second;
+    }
     Selection();
     Deliver(events);
 }
@@ -272,7 +402,8 @@ bool HostEdits::Undo()
         return false;
     Step s = std::move(undo_.back());
     undo_.pop_back();
-    Restore(s.before, APINotifyElement_Undo_Created, APINotifyElement_Undo_Modified, APINotifyElement_Undo_Deleted);
+    Restore(s.after, s.before, APINotifyElement_Undo_Created, APINotifyElement_Undo_Modified,
+            APINotifyElement_Undo_Deleted);
     redo_.push_back(std::move(s));
     return true;
 }
@@ -283,7 +414,8 @@ bool HostEdits::Redo()
         return false;
     Step s = std::move(redo_.back());
     redo_.pop_back();
-    Restore(s.after, APINotifyElement_Redo_Created, APINotifyElement_Redo_Modified, APINotifyElement_Redo_Deleted);
+    Restore(s.before, s.after, APINotifyElement_Redo_Created, APINotifyElement_Redo_Modified,
+            APINotifyElement_Redo_Deleted);
     undo_.push_back(std::move(s));
     return true;
 }

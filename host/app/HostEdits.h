@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "ApiNotify.h"
 #include "ApiSelection.h"
 #include "ApiTypes.h"
+#include "Attributes.h"
 #include "HostApp.h"
 
 namespace hostapp {
@@ -23,6 +25,15 @@ struct ElemEvent {
     bool hasParent = false;
     API_Element parent{};
     API_ActTranPars tran{};
+};
+
+// What an undo step restores: every element (with its add-on data), the groups, the
+// attributes (layers among them) and the add-on's project data.
+struct ModelState {
+    std::vector<ElementRec> elements;
+    std::map<API_Guid, Group> groups;
+    AttributeStore attributes;
+    std::map<std::string, StoredData> moduleData;
 };
 
 // A polygon or box marquee as the user drew it.
@@ -64,6 +75,10 @@ public:
     void Transform(const std::vector<API_Guid>& guids, const API_ActTranPars& tran);
     // Changes of the record the scenario made (code 3): `before` is the record as it was.
     void Changed(const API_Guid& guid, const API_Element& before);
+    // The user groups the elements (at least two) or dissolves the group an element is in;
+    // one undo step each. The host's answer as for the add-on's grouping.
+    GSErrCode Group(const std::vector<API_Guid>& guids, API_Guid& group);
+    GSErrCode Ungroup(const API_Guid& guid);
     bool Undo();
     bool Redo();
     size_t UndoDepth() const { return undo_.size(); }
@@ -72,6 +87,9 @@ public:
     // --- undoable commands of the add-on ---
     GSErrCode RunUndoable(const char* name, APIUndoableCommandProc command, void* data);
     bool InUndoableCommand() const { return commandDepth_ > 0; }
+    // The add-on may edit elements inside an undoable command and while the host delivers
+    // the events of an edit (its handlers bring dependent elements up to date there).
+    bool EditsAllowed() const { return commandDepth_ > 0 || delivering_ > 0; }
 
     // --- selection and marquee ---
     const std::vector<API_Guid>& Selection();  // live elements only
@@ -90,13 +108,17 @@ private:
     HostEdits() = default;
     struct Step {
         std::string name;
-        std::vector<ElementRec> before;
-        std::vector<ElementRec> after;
+        ModelState before;
+        ModelState after;
     };
     void BeginStep();
     void EndStep(const std::string& name);
-    // Puts the model into `target` and reports what changed with the three codes.
-    void Restore(const std::vector<ElementRec>& target, int32_t created, int32_t modified, int32_t deleted);
+    // A step whose model already holds the edit: `before` is the model as it was.
+    void PushStep(const std::string& name, ModelState before);
+    // Puts back what differs between `from` (what a step left) and `to` (the state to
+    // return to), leaving the rest of the model as it is, and reports the elements that
+    // changed with the three codes.
+    void Restore(const ModelState& from, const ModelState& to, int32_t created, int32_t modified, int32_t deleted);
     void NotifySelection();
 
     int32_t newType_ = 0;
@@ -105,10 +127,11 @@ private:
     APISelectionChangeHandlerProc selectionHandler_ = nullptr;
     std::set<API_Guid> observed_;
     const ElemEvent* current_ = nullptr;
+    int32_t delivering_ = 0;  // batches being delivered (a handler's edit may nest one)
 
     std::vector<Step> undo_;
     std::vector<Step> redo_;
-    std::vector<ElementRec> stepBefore_;
+    ModelState stepBefore_;
     int32_t commandDepth_ = 0;
 
     std::vector<API_Guid> selection_;
@@ -120,5 +143,8 @@ private:
 
 // Called when the project is replaced.
 void ResetEditState();
+
+// The model as it is now.
+ModelState TakeModelState();
 
 }  // namespace hostapp

@@ -155,6 +155,11 @@ std::u16string Utf8ToUtf16(const std::string& s)
 
 }  // namespace
 
+int32_t LibPartType(const LibraryPart& part)
+{
+    return part.type == "window" ? APILib_WindowID : part.type == "door" ? APILib_DoorID : APILib_ObjectID;
+}
+
 std::string LibPartUnID(const API_Guid& mainGuid, const API_Guid& revisionGuid)
 {
     return GS::GuidToString(mainGuid, true) + "-" + GS::GuidToString(revisionGuid, true);
@@ -193,7 +198,7 @@ bool Library::ParsePart(const std::string& text, LibraryPart& part, std::string&
         }
         if (j.contains("type"))
             p.type = NeedString(j, "type", "");
-        if (p.type != "object")
+        if (p.type != "object" && p.type != "window" && p.type != "door")
             throw FieldError{"type", "is not a library part type: " + p.type};
         if (auto ps = j.find("parameters"); ps != j.end()) {
             if (!ps->is_array())
@@ -281,7 +286,7 @@ GSErrCode Host_ACAPI_LibPart_Get(API_LibPart* libPart)
     int32_t index = libPart->index;
     std::memset(libPart, 0, sizeof *libPart);
     libPart->index = index;
-    libPart->typeID = p->type == "window" ? APILib_WindowID : p->type == "door" ? APILib_DoorID : APILib_ObjectID;
+    libPart->typeID = hostapp::LibPartType(*p);
     libPart->isPlaceable = p->placeable ? 1 : 0;
     std::u16string name = hostapp::Utf8ToUtf16(p->name);
     name.resize(std::min<size_t>(name.size(), 127));

@@ -16,7 +16,7 @@ struct LibraryPart {
     API_Guid mainGuid = APINULLGuid;
     API_Guid revisionGuid = APINULLGuid;
     std::vector<API_Guid> ancestry;  // the subtypes it derives from, nearest first
-    std::string type = "object";
+    std::string type = "object";    // "object", "window" or "door"
     std::vector<LibParam> params;   // defaults
     bool placeable = true;          // false: a macro or a base part users do not place
 };
@@ -43,6 +43,9 @@ public:
 private:
     std::vector<LibraryPart> parts_;
 };
+
+// The host's part type of a part (APILib_ObjectID, APILib_WindowID, APILib_DoorID).
+int32_t LibPartType(const LibraryPart& part);
 
 // The unique ID text of a part: "{MAIN}-{REVISION}".
 std::string LibPartUnID(const API_Guid& mainGuid, const API_Guid& revisionGuid);

@@ -1,12 +1,16 @@
-// Element memos with library-part parameters, the default parameters of library parts,
-// and changing the parameters of placed elements.
+// Element memos (library-part parameters, ID texts, polygons, section main lines), the
+// default parameters of library parts, and changing the parameters of placed elements.
 #include <algorithm>
 #include <cstring>
 
+#include "EditRules.h"
 #include "GSGuid.h"
+#include "ApiSectionView.h"
+#include "ElemRecords.h"
 #include "GSRoot.h"
 #include "HostApp.h"
 #include "HostOpsImpl.h"
+#include "HostUi.h"
 #include "LibraryParts.h"
 #include "ParamMemo.h"
 #include "UniString.h"
@@ -192,26 +196,132 @@ void hostapp::DisposeParamMemoParts(API_ElementMemo& memo)
     memo.elemInfoString = nullptr;
 }
 
-// Gives an element the memo's parameters and ID text; the parts absent from the memo or
-// the mask stay.
-GSErrCode hostapp::ApplyMemo(ElementRec& e, const API_ElementMemo& memo, uint64_t mask)
+namespace {
+
+// A refused memo part is named in the report window, so that whoever reads the run sees
+// which part the host could not take.
+GSErrCode RefusePart(const char* op, const ElementRec& e, GSErrCode err, const std::string& what)
 {
-    std::vector<LibParam> params;
-    const bool withParams = (mask & APIMemoMask_AddPars) != 0 && memo.params != nullptr;
-    if (withParams) {
-        if (!HasParams(e))
-            return APIERR_BADPARS;
-        std::string why;
-        GSErrCode err = ParamsFromHandle(memo.params, params, why);
-        if (err != NoError)
-            return err;
+    hostapp::HostUi::Get().Report(std::string(op) + ": element " + GS::GuidToString(e.rec.header.guid) + ": " + what);
+    return err;
+}
+
+bool HasPolygon(API_ElemTypeID t)
+{
+    return t == API_SlabID || t == API_RoofID || t == API_PolyLineID || t == API_HatchID;
+}
+
+bool IsSectionElem(API_ElemTypeID t)
+{
+    return t == API_CutPlaneID || t == API_ElevationID || t == API_InteriorElevationID;
+}
+
+// The memo parts this host knows.
+constexpr uint64_t kKnownParts = APIMemoMask_Polygon | APIMemoMask_AddPars | APIMemoMask_WallWindows |
+                                 APIMemoMask_WallDoors | APIMemoMask_ElemInfoString | APIMemoMask_SectionMainCoords;
+
+}  // namespace
+
+GSErrCode hostapp::MemoPolygon(const API_ElementMemo& memo, std::vector<API_Coord>& coords, std::vector<int32_t>& ends,
+                               std::vector<API_PolyArc>& arcs)
+{
+    if (memo.coords == nullptr)
+        return APIERR_BADPOLY;
+    const size_t n = size_t(BMGetHandleSize(memo.coords)) / sizeof(API_Coord);
+    if (n < 2)
+        return APIERR_BADPOLY;
+    const auto* c = reinterpret_cast<const API_Coord*>(*memo.coords);
+    std::vector<API_Coord> newCoords(c, c + n);
+    std::vector<int32_t> newEnds = {0, int32_t(n) - 1};
+    if (memo.pends != nullptr) {
+        const auto* p = reinterpret_cast<const int32_t*>(*memo.pends);
+        newEnds.assign(p, p + size_t(BMGetHandleSize(memo.pends)) / sizeof(int32_t));
     }
-    if (withParams) {
-        e.params = std::move(params);
-        SyncRecordFromGeometry(e);
+    // Ends start at 0 and rise within the coordinates, so that a reader walking the
+    // contours stays inside; arcs name coordinates that exist.
+    if (newEnds.size() < 2 || newEnds[0] != 0)
+        return APIERR_BADPOLY;
+    for (size_t i = 1; i < newEnds.size(); ++i)
+        if (newEnds[i] <= newEnds[i - 1] || newEnds[i] > int32_t(n) - 1)
+            return APIERR_BADPOLY;
+    std::vector<API_PolyArc> newArcs;
+    if (memo.parcs != nullptr) {
+        const auto* a = reinterpret_cast<const API_PolyArc*>(*memo.parcs);
+        newArcs.assign(a, a + size_t(BMGetHandleSize(memo.parcs)) / sizeof(API_PolyArc));
+    }
+    for (const API_PolyArc& a : newArcs)
+        if (a.begIndex < 1 || a.begIndex > int32_t(n) - 1 || a.endIndex < 1 || a.endIndex > int32_t(n) - 1)
+            return APIERR_BADPOLY;
+    coords = std::move(newCoords);
+    ends = std::move(newEnds);
+    arcs = std::move(newArcs);
+    return NoError;
+}
+
+// Gives an element the memo's parts that the mask names and the memo carries; a part the
+// memo does not carry stays as it is. Every part is checked before the element changes.
+GSErrCode hostapp::ApplyMemo(ElementRec& e, const API_ElementMemo& memo, uint64_t mask, const char* op)
+{
+    const API_ElemTypeID type = e.rec.header.typeID;
+    if ((mask & ~kKnownParts) != 0) {
+        char bits[32];
+        std::snprintf(bits, sizeof bits, "0x%llX", static_cast<unsigned long long>(mask & ~kKnownParts));
+        return RefusePart(op, e, APIERR_NOTSUPPORTED, std::string("memo parts ") + bits + " are not supported");
+    }
+    ElementRec changed = e;
+    if ((mask & APIMemoMask_AddPars) != 0 && memo.params != nullptr) {
+        if (!HasParams(e))
+            return RefusePart(op, e, APIERR_BADPARS, "it has no memo part \"parameters\"");
+        std::string why;
+        if (GSErrCode err = ParamsFromHandle(memo.params, changed.params, why))
+            return RefusePart(op, e, err, "memo part \"parameters\": " + why);
+        SyncRecordFromGeometry(changed);
     }
     if ((mask & APIMemoMask_ElemInfoString) != 0 && memo.elemInfoString != nullptr)
-        e.idText = memo.elemInfoString->ToUTF8();
+        changed.idText = memo.elemInfoString->ToUTF8();
+    if ((mask & APIMemoMask_Polygon) != 0 && memo.coords != nullptr) {
+        if (!HasPolygon(type))
+            return RefusePart(op, e, APIERR_BADPARS, "it has no memo part \"polygon\"");
+        std::vector<API_Coord> coords;
+        std::vector<int32_t> ends;
+        std::vector<API_PolyArc> arcs;
+        if (GSErrCode err = MemoPolygon(memo, coords, ends, arcs))
+            return RefusePart(op, e, err, "memo part \"polygon\" is malformed");
+        if (type == API_PolyLineID || type == API_HatchID) {
+            changed.polyCoords = std::move(coords);
+            changed.polyEnds = std::move(ends);
+            changed.polyArcs = std::move(arcs);
+        } else {
+            // Slabs and roofs keep one outline of straight edges in their placement.
+            if (ends.size() != 2 || !arcs.empty())
+                return RefusePart(op, e, APIERR_NOTSUPPORTED,
+                                  "memo part \"polygon\" with holes or arcs is not supported for slabs and roofs");
+            size_t last = size_t(ends[1]);
+            if (last > 1 && coords[last].x == coords[1].x && coords[last].y == coords[1].y)
+                --last;  // the closing repeat of the first vertex
+            if (last < 3)
+                return RefusePart(op, e, APIERR_BADPOLY, "memo part \"polygon\" has fewer than three vertices");
+            changed.geometry.points.clear();
+            for (size_t i = 1; i <= last; ++i)
+                changed.geometry.points.push_back({coords[i].x, coords[i].y});
+            RecordFromGeometry(changed);
+        }
+    }
+    if ((mask & APIMemoMask_SectionMainCoords) != 0 && memo.coords != nullptr) {
+        if (!IsSectionElem(type))
+            return RefusePart(op, e, APIERR_BADPARS, "it has no memo part \"section main line\"");
+        const size_t n = size_t(BMGetHandleSize(memo.coords)) / sizeof(API_Coord);
+        if (n != 2)
+            return RefusePart(op, e, APIERR_BADPOLY, "memo part \"section main line\" needs two points");
+        const auto* c = reinterpret_cast<const API_Coord*>(*memo.coords);
+        changed.geometry.points = {{c[0].x, c[0].y}, {c[1].x, c[1].y}};
+    }
+    // A wall's windows and doors follow from the openings' owners; a memo cannot set them.
+    if ((mask & APIMemoMask_WallWindows) != 0 && memo.wallWindows != nullptr)
+        return RefusePart(op, e, APIERR_BADPARS, "memo part \"wall windows\" cannot be changed");
+    if ((mask & APIMemoMask_WallDoors) != 0 && memo.wallDoors != nullptr)
+        return RefusePart(op, e, APIERR_BADPARS, "memo part \"wall doors\" cannot be changed");
+    e = std::move(changed);
     return NoError;
 }
 
@@ -223,6 +333,8 @@ GSErrCode Host_ACAPI_Element_ChangeParameters(API_Elem_Head** elemHeads, int32_t
     if (elemHeads == nullptr || nItem < 1 || defMemo == nullptr || defMemo->params == nullptr ||
         BMGetHandleSize(reinterpret_cast<GSHandle>(elemHeads)) < GSSize(nItem * sizeof(API_Elem_Head)))
         return APIERR_BADPARS;
+    if (GSErrCode err = hostapp::CheckEditStep())
+        return err;
     // Every element is checked before the first changes, so a failure changes nothing.
     std::vector<ElementRec*> elems;
     for (int32_t i = 0; i < nItem; ++i) {
@@ -232,6 +344,8 @@ GSErrCode Host_ACAPI_Element_ChangeParameters(API_Elem_Head** elemHeads, int32_t
             return err;
         if (!HasParams(*e))
             return APIERR_BADPARS;
+        if ((err = hostapp::CheckEditLayer(e->rec.header.layer)) != NoError)
+            return err;
         elems.push_back(e);
     }
     std::vector<hostapp::LibParam> params;
@@ -293,7 +407,7 @@ GSErrCode Host_ACAPI_LibPart_Search(API_LibPart* libPart)
         for (int32_t i = 1; i <= lib.Count() && found == 0; ++i) {
             const hostapp::LibraryPart* p = lib.ByIndex(i);
             if (p->mainGuid == main && (revision == APINULLGuid || p->revisionGuid == revision) &&
-                (libPart->typeID == 0 || libPart->typeID == APILib_ObjectID))
+                (libPart->typeID == 0 || libPart->typeID == hostapp::LibPartType(*p)))
                 found = i;
         }
     } else {
@@ -303,7 +417,7 @@ GSErrCode Host_ACAPI_LibPart_Search(API_LibPart* libPart)
         const std::u16string name(libPart->docu_UName, len);
         for (int32_t i = 1; i <= lib.Count() && found == 0; ++i)
             if (GS::UTF8ToUTF16(lib.ByIndex(i)->name) == name &&
-                (libPart->typeID == 0 || libPart->typeID == APILib_ObjectID))
+                (libPart->typeID == 0 || libPart->typeID == hostapp::LibPartType(*lib.ByIndex(i))))
                 found = i;
     }
     if (found == 0)

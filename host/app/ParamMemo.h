@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ApiElemGeometry.h"
 #include "ApiMemo.h"
 #include "HostApp.h"
 
@@ -19,7 +20,16 @@ GSErrCode ParamsFromHandle(API_AddParType** h, std::vector<LibParam>& out, std::
 // The parameter and ID-text parts of an element's memo, and their release.
 GSErrCode FillParamMemoParts(const ElementRec& e, API_ElementMemo& memo, uint64_t mask);
 void DisposeParamMemoParts(API_ElementMemo& memo);
-// The memo's parts named by the mask go to the element.
-GSErrCode ApplyMemo(ElementRec& e, const API_ElementMemo& memo, uint64_t mask);
+// The memo's parts named by the mask go to the element: parameters, ID text, the polygon
+// of slabs, roofs (one outline without arcs), polylines and fills, the main line of
+// sections. A part the memo does not carry stays; a part the element cannot take is
+// refused with an error, named in the report window with the operation `op`, and the
+// element is left as it was.
+GSErrCode ApplyMemo(ElementRec& e, const API_ElementMemo& memo, uint64_t mask, const char* op);
+// The polygon of a memo (coordinates 1-based, contour ends, arcs); APIERR_BADPOLY when it
+// has no coordinates, its ends do not start at 0 and rise within the coordinates, or an
+// arc names a coordinate it lacks. A missing ends handle is one contour.
+GSErrCode MemoPolygon(const API_ElementMemo& memo, std::vector<API_Coord>& coords, std::vector<int32_t>& ends,
+                      std::vector<API_PolyArc>& arcs);
 
 }  // namespace hostapp

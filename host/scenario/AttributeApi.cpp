@@ -24,7 +24,7 @@ const struct {
 } kKinds[] = {
     {"pen", API_PenID},           {"layer", API_LayerID},       {"linetype", API_LinetypeID},
     {"fill", API_FilltypeID},     {"composite", API_CompWallID}, {"material", API_MaterialID},
-    {"font", API_FontID},         {"buildingmaterial", API_BuildingMaterialID},
+    {"font", API_FontID},         {"buildingmaterial", API_BuildingMaterialID}, {"pentable", API_PenTableID},
 };
 
 const char* KindName(API_AttrTypeID type)
@@ -79,6 +79,14 @@ void FieldFlag(lua_State* L, int table, const char* key, int16_t bit, int16_t& f
     lua_getfield(L, table, key);
     if (!lua_isnil(L, -1))
         flags = lua_toboolean(L, -1) ? static_cast<int16_t>(flags | bit) : static_cast<int16_t>(flags & ~bit);
+    lua_pop(L, 1);
+}
+
+void FieldBool(lua_State* L, int table, const char* key, bool& value)
+{
+    lua_getfield(L, table, key);
+    if (!lua_isnil(L, -1))
+        value = lua_toboolean(L, -1) != 0;
     lua_pop(L, 1);
 }
 
@@ -166,6 +174,10 @@ void ApplyFields(lua_State* L, int table, API_Attribute& a)
         FieldColour(L, table, "color", a.material.surfaceRGB);
         a.material.transparency = FieldNumber(L, table, "transparency", a.material.transparency);
         break;
+    case API_PenTableID:
+        FieldBool(L, table, "model", a.penTable.inModel);
+        FieldBool(L, table, "layouts", a.penTable.inLayouts);
+        break;
     case API_BuildingMaterialID:
         FieldAttr(L, table, "fill", API_FilltypeID, a.buildingMaterial.cutFill);
         FieldAttr(L, table, "surface", API_MaterialID, a.buildingMaterial.surfaceMaterial);
@@ -229,6 +241,12 @@ void PushAttribute(lua_State* L, const AttrEntry& e)
     case API_MaterialID:
         SetColour(L, "color", a.material.surfaceRGB);
         SetNumber(L, "transparency", a.material.transparency);
+        break;
+    case API_PenTableID:
+        lua_pushboolean(L, a.penTable.inModel);
+        lua_setfield(L, -2, "model");
+        lua_pushboolean(L, a.penTable.inLayouts);
+        lua_setfield(L, -2, "layouts");
         break;
     case API_BuildingMaterialID:
         SetNumber(L, "fill", a.buildingMaterial.cutFill);

@@ -6,11 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "ApiGroups.h"
 #include "GSGuid.h"
-#include "GSRoot.h"
 #include "HostApp.h"
-#include "HostOpsImpl.h"
+#include "HostEdits.h"
 #include "Scenario.h"
 
 using hostapp::Application;
@@ -137,7 +135,7 @@ int L_Group(lua_State* L)
     if (elems.size() < 2)
         return luaL_error(L, "a group needs at least two elements");
     API_Guid g;
-    GSErrCode err = Host_ACAPI_ElementGroup_Create(elems.data(), int32_t(elems.size()), &g, nullptr);
+    GSErrCode err = hostapp::HostEdits::Get().Group(elems, g);
     if (err != NoError)
         return luaL_error(L, "the elements cannot be grouped (error %08X)", unsigned(err));
     lua_pushstring(L, GS::GuidToString(g).c_str());
@@ -179,10 +177,7 @@ int L_Ungroup(lua_State* L)
     const hostapp::ElementRec* e = Application::Get().FindElement(CheckGuid(L, 1));
     if (e == nullptr)
         return luaL_error(L, "no element %s", lua_tostring(L, 1));
-    GSHandle h = BMAllocateHandle(sizeof(API_Elem_Head), 0, 0);
-    *reinterpret_cast<API_Elem_Head*>(*h) = e->rec.header;
-    GSErrCode err = Host_ACAPI_Element_Tool(reinterpret_cast<API_Elem_Head**>(h), 1, APITool_Ungroup, nullptr);
-    BMKillHandle(&h);
+    GSErrCode err = hostapp::HostEdits::Get().Ungroup(e->rec.header.guid);
     if (err != NoError)
         return luaL_error(L, "the group cannot be dissolved (error %08X)", unsigned(err));
     return 0;

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "Attributes.h"
 #include "ElemRecords.h"
 #include "GSRoot.h"
 #include "HostApp.h"
@@ -82,6 +83,94 @@ TEST_F(HostEditsTest, ExceptionInsideACommandComesAfterTheStepEnds)
     ASSERT_EQ(HostEdits::Get().UndoDepth(), steps + 1);  // what it did is one step the user can undo
     ASSERT_TRUE(HostEdits::Get().Undo());
     EXPECT_NE(Application::Get().FindElement(d.b), nullptr);
+}
+
+// What an add-on command may change besides element records, summed up as text.
+std::string StateOutsideRecords(const API_Guid& slab)
+{
+    Application& app = Application::Get();
+    std::string s = "group " + std::to_string(app.FindElement(slab)->rec.header.groupGuid != APINULLGuid);
+    s += " groups " + std::to_string(app.Groups().size());
+    const hostapp::AttrEntry* walls = hostapp::Attributes().Find(API_LayerID, 2);
+    s += " layer2 " + std::string(walls->rec.header.name) + "/" + std::to_string(walls->rec.header.flags) + "/" +
+         std::to_string(walls->rec.layer.intersectionGroup);
+    s += " layers " + std::to_string(hostapp::Attributes().Count(API_LayerID));
+    auto data = app.ModuleData().find("WoxTest");
+    s += " project " + (data == app.ModuleData().end() ? std::string("none") : data->second.bytes);
+    const hostapp::ElementRec* e = app.FindElement(slab);
+    s += " block " + (e->hasUserData ? e->userData.bytes : std::string("none"));
+    return s;
+}
+
+TEST_F(HostEditsTest, OneStepHoldsGroupsAttributesAndAddOnData)
+{
+    const API_Guid a = Slab(0), b = Slab(2);
+    const std::string before = StateOutsideRecords(a);
+    woxtest::InUndoStep([&] {
+        const API_Guid two[] = {a, b};
+        API_Guid group;
+        ASSERT_EQ(ACAPI_ElementGroup_Create(two, 2, &group, nullptr), NoError);
+        API_Attribute layer{};
+        layer.header.typeID = API_LayerID;
+        layer.header.index = 2;
+        ASSERT_EQ(ACAPI_Attribute_Get(&layer), NoError);
+        std::strcpy(layer.header.name, "Walls shown");
+        layer.header.flags = APILay_Locked;
+        layer.layer.intersectionGroup = 7;
+        ASSERT_EQ(ACAPI_Attribute_Modify(&layer, nullptr), NoError);
+        API_Attribute added{};
+        added.header.typeID = API_LayerID;
+        std::strcpy(added.header.name, "ZZWoxbuilderTemp");
+        ASSERT_EQ(ACAPI_Attribute_Create(&added, nullptr), NoError);
+        API_ModulData project{};
+        project.dataHdl = BMAllocateHandle(2, 0, 0);
+        std::memcpy(*project.dataHdl, "PD", 2);
+        ASSERT_EQ(ACAPI_ModulData_Store(&project, "WoxTest"), NoError);
+        BMKillHandle(&project.dataHdl);
+        API_ElementUserData block{};
+        block.dataHdl = BMAllocateHandle(2, 0, 0);
+        std::memcpy(*block.dataHdl, "EB", 2);
+        ASSERT_EQ(ACAPI_Element_SetUserData(&Application::Get().FindElement(a)->rec.header, &block), NoError);
+        BMKillHandle(&block.dataHdl);
+    });
+    const std::string after = StateOutsideRecords(a);
+    ASSERT_EQ(after, "group 1 groups 1 layer2 Walls shown/2/7 layers 8 project PD block EB");
+    // The user's own change after the command is no part of its step.
+    std::strcpy(hostapp::Attributes().Find(API_LayerID, 3)->rec.header.name, "Renamed by the user");
+
+    ASSERT_TRUE(HostEdits::Get().Undo());
+    EXPECT_EQ(StateOutsideRecords(a), before);
+    EXPECT_STREQ(hostapp::Attributes().Find(API_LayerID, 3)->rec.header.name, "Renamed by the user");
+    ASSERT_TRUE(HostEdits::Get().Redo());
+    EXPECT_EQ(StateOutsideRecords(a), after);
+    ASSERT_TRUE(HostEdits::Get().Undo());
+    EXPECT_EQ(StateOutsideRecords(a), before);
+}
+
+TEST_F(HostEditsTest, TheUsersGroupingAndUngroupingAreSteps)
+{
+    const API_Guid a = Slab(0), b = Slab(2);
+    API_Guid group;
+    ASSERT_EQ(HostEdits::Get().Group({a, b}, group), NoError);
+    API_ActTranPars drag{};
+    drag.typeID = APIEdit_Drag;
+    drag.theDisp = {1, 0, 0};
+    HostEdits::Get().Transform({a}, drag);
+    ASSERT_EQ(HostEdits::Get().Ungroup(a), NoError);
+    const size_t steps = HostEdits::Get().UndoDepth();
+    ASSERT_TRUE(HostEdits::Get().Undo());
+    EXPECT_EQ(Application::Get().FindElement(a)->rec.header.groupGuid, group);
+    EXPECT_EQ(Application::Get().Groups().count(group), 1u) << "the wall names a group that exists";
+    ASSERT_TRUE(HostEdits::Get().Undo());
+    ASSERT_TRUE(HostEdits::Get().Undo());
+    EXPECT_EQ(Application::Get().FindElement(a)->rec.header.groupGuid, APINULLGuid);
+    EXPECT_TRUE(Application::Get().Groups().empty());
+    EXPECT_EQ(HostEdits::Get().UndoDepth(), steps - 3);
+
+    // Dissolving the group of an element that has none is no step.
+    ASSERT_EQ(HostEdits::Get().Ungroup(a), NoError);
+    EXPECT_EQ(HostEdits::Get().UndoDepth(), steps - 3);
+    EXPECT_EQ(HostEdits::Get().RedoDepth(), 3u);
 }
 
 TEST_F(HostEditsTest, ProjectFileKeepsWallsOpeningsAndRoofs)

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "ApiAttributes.h"
 #include "ApiGroups.h"
 #include "ApiModel3D.h"
+#include "Attributes.h"
 #include "GSGuid.h"
 #include "GSRoot.h"
 #include "HostApp.h"
@@ -95,7 +99,7 @@ TEST_F(ObjectCreate, MadeWithGuidParametersAndBody)
     e.object.level = 0.5;
     e.object.angle = 0.25;
     API_ElementMemo memo = Memo(2.5);
-    ASSERT_EQ(Host_ACAPI_Element_Create(&e, &memo), NoError);
+    ASSERT_EQ(woxtest::InUndoStep([&] { return Host_ACAPI_Element_Create(&e, &memo); }), NoError);
     Host_ACAPI_DisposeElemMemoHdls(&memo);
 
     ASSERT_FALSE(e.header.guid == APINULLGuid);
@@ -123,21 +127,30 @@ TEST_F(ObjectCreate, MadeWithGuidParametersAndBody)
     API_ElementUserData user{};
     user.platformSign = GS_WIN_PLATFORM_SIGN;
     user.dataHdl = data;
-    EXPECT_EQ(Host_ACAPI_Element_SetUserData(&e.header, &user), NoError);
+    EXPECT_EQ(woxtest::InUndoStep([&] { return Host_ACAPI_Element_SetUserData(&e.header, &user); }), NoError);
     BMKillHandle(&data);
     EXPECT_EQ(Host_ACAPI_Element_AttachObserver(&e.header, 0), NoError);
 }
 
 TEST_F(ObjectCreate, RefusalsMakeNothing)
 {
+    API_Attribute locked{};
+    locked.header.typeID = API_LayerID;
+    std::snprintf(locked.header.name, sizeof locked.header.name, "Locked");
+    locked.header.flags = APILay_Locked;
+    ASSERT_EQ(hostapp::Attributes().Create(locked, nullptr), NoError);
     struct Row {
         const char* name;
         int32_t libInd;
         const char* extraParam;
+        int16_t layer;
+        bool inStep;
         GSErrCode expected;
     } rows[] = {
-        {"a parameter the part lacks", 1, "iNoSuch", APIERR_BADPARS},
-        {"a library index no part has", 2, nullptr, APIERR_BADINDEX},
+        {"a parameter the part lacks", 1, "iNoSuch", 1, true, APIERR_BADPARS},
+        {"a library index no part has", 2, nullptr, 1, true, APIERR_BADINDEX},
+        {"outside an undo step", 1, nullptr, 1, false, APIERR_REFUSEDCMD},
+        {"on a locked layer", 1, nullptr, locked.header.index, true, APIERR_LOCKEDLAY},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -146,8 +159,10 @@ TEST_F(ObjectCreate, RefusalsMakeNothing)
         e.header.typeID = API_ObjectID;
         ASSERT_EQ(Host_ACAPI_Element_GetDefaults(&e, nullptr), NoError);
         e.object.libInd = r.libInd;
+        e.header.layer = r.layer;
         API_ElementMemo memo = Memo(2, r.extraParam);
-        EXPECT_EQ(Host_ACAPI_Element_Create(&e, &memo), r.expected);
+        auto create = [&] { return Host_ACAPI_Element_Create(&e, &memo); };
+        EXPECT_EQ(r.inStep ? woxtest::InUndoStep(create) : create(), r.expected);
         Host_ACAPI_DisposeElemMemoHdls(&memo);
         EXPECT_EQ(Count(), before);
         EXPECT_TRUE(e.header.guid == APINULLGuid);
@@ -168,19 +183,23 @@ TEST_F(ObjectCreate, BringToFront)
     };
     auto order = [&](const API_Guid& g) { return app.FindElement(g)->rec.header.drwIndex; };
 
-    GSHandle h = heads({a, b});
-    ASSERT_EQ(Host_ACAPI_Element_Tool(reinterpret_cast<API_Elem_Head**>(h), 2, APITool_BringToFront, nullptr),
-              NoError);
-    BMKillHandle(&h);
+    auto toFront = [&](std::vector<API_Guid> guids) {
+        GSHandle h = heads(guids);
+        const GSErrCode err =
+            Host_ACAPI_Element_Tool(reinterpret_cast<API_Elem_Head**>(h), int32_t(guids.size()), APITool_BringToFront,
+                                    nullptr);
+        BMKillHandle(&h);
+        return err;
+    };
+    ASSERT_EQ(woxtest::InUndoStep([&] { return toFront({a, b}); }), NoError);
     EXPECT_EQ(order(a), API_DrawingOrderFront);
     EXPECT_EQ(order(b), API_DrawingOrderFront);
     EXPECT_EQ(order(c), 2);
 
-    // An element the host does not have refuses the whole list.
-    h = heads({c, GS::NewGuid()});
-    EXPECT_EQ(Host_ACAPI_Element_Tool(reinterpret_cast<API_Elem_Head**>(h), 2, APITool_BringToFront, nullptr),
-              APIERR_BADID);
-    BMKillHandle(&h);
+    // An element the host does not have refuses the whole list, and so does an edit outside
+    // an undo step.
+    EXPECT_EQ(woxtest::InUndoStep([&] { return toFront({c, GS::NewGuid()}); }), APIERR_BADID);
+    EXPECT_EQ(toFront({c}), APIERR_REFUSEDCMD);
     EXPECT_EQ(order(c), 2);
 }
 

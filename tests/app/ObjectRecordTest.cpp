@@ -54,7 +54,7 @@ TEST_F(ObjectRecord, FollowsPlacementAndParameters)
 
     e.object.pos.x = 7;
     std::memset(&mask.object.pos, 0xFF, sizeof mask.object.pos);
-    ASSERT_EQ(Host_ACAPI_Element_Change(&e, &mask, nullptr, 0, false), NoError);
+    ASSERT_EQ(woxtest::InUndoStep([&] { return Host_ACAPI_Element_Change(&e, &mask, nullptr, 0, false); }), NoError);
     EXPECT_DOUBLE_EQ(Application::Get().FindElement(g)->geometry.points[0][0], 7);
 
     API_ElementMemo memo{};
@@ -65,16 +65,19 @@ TEST_F(ObjectRecord, FollowsPlacementAndParameters)
     GSHandle heads = BMAllocateHandle(sizeof(API_Elem_Head), 0, 0);
     *reinterpret_cast<API_Elem_Head*>(*heads) = e.header;
     API_Element noMask{};
-    ASSERT_EQ(Host_ACAPI_Element_ChangeParameters(reinterpret_cast<API_Elem_Head**>(heads), 1, &e, &memo, &noMask),
-              NoError);
+    auto changeParams = [&] {
+        return woxtest::InUndoStep([&] {
+            return Host_ACAPI_Element_ChangeParameters(reinterpret_cast<API_Elem_Head**>(heads), 1, &e, &memo, &noMask);
+        });
+    };
+    ASSERT_EQ(changeParams(), NoError);
     ASSERT_EQ(Host_ACAPI_Element_Get(&e), NoError);
     EXPECT_DOUBLE_EQ(e.object.xRatio, 3);
 
     // A record the model cannot hold changes nothing.
     (*memo.params)[1].typeID = API_AddParID(99);
     (*memo.params)[0].value.real = 4;
-    EXPECT_EQ(Host_ACAPI_Element_ChangeParameters(reinterpret_cast<API_Elem_Head**>(heads), 1, &e, &memo, &noMask),
-              APIERR_BADPARS);
+    EXPECT_EQ(changeParams(), APIERR_BADPARS);
     EXPECT_DOUBLE_EQ(Application::Get().FindElement(g)->params[0].numbers[0], 3);
     (*memo.params)[1].typeID = APIParT_Length;
     BMKillHandle(&heads);
@@ -101,6 +104,44 @@ TEST_F(ObjectRecord, DefaultsAndSearchOfLibraryParts)
     search = API_LibPart{};
     std::snprintf(search.ownUnID, sizeof search.ownUnID, "{not a guid}");
     EXPECT_EQ(Host_ACAPI_LibPart_Search(&search), APIERR_BADNAME);
+}
+
+TEST_F(ObjectRecord, SearchFindsAPartOfTheTypeAskedFor)
+{
+    hostapp::LibraryPart door;
+    door.name = "Plain Door";
+    door.type = "door";
+    door.mainGuid = GS::NewGuid();
+    hostapp::Library::Get().Add(door);
+    const int32_t index = hostapp::Library::Get().Count();
+    const std::string unID = hostapp::LibPartUnID(door.mainGuid, APINULLGuid);
+    const struct {
+        const char* name;
+        bool byName;
+        int32_t type;
+        GSErrCode result;
+    } cases[] = {
+        {"by ID as a door", false, APILib_DoorID, NoError},
+        {"by ID of any type", false, 0, NoError},
+        {"by ID as a window", false, APILib_WindowID, APIERR_BADNAME},
+        {"by ID as an object", false, APILib_ObjectID, APIERR_BADNAME},
+        {"by name as a door", true, APILib_DoorID, NoError},
+        {"by name as a window", true, APILib_WindowID, APIERR_BADNAME},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        API_LibPart search{};
+        search.typeID = c.type;
+        if (c.byName)
+            std::memcpy(search.docu_UName, u"Plain Door", 10 * sizeof(char16_t));
+        else
+            std::snprintf(search.ownUnID, sizeof search.ownUnID, "%s", unID.c_str());
+        EXPECT_EQ(Host_ACAPI_LibPart_Search(&search), c.result);
+        if (c.result == NoError) {
+            EXPECT_EQ(search.index, index);
+            EXPECT_EQ(search.typeID, APILib_DoorID);
+        }
+    }
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ class ShapePrims : public woxtest::HostFixture {
 protected:
     API_Elem_Head Create(API_Element rec, API_ElementMemo* memo = nullptr)
     {
-        EXPECT_EQ(ACAPI_Element_Create(&rec, memo), NoError);
+        EXPECT_EQ(woxtest::InUndoStep([&] { return ACAPI_Element_Create(&rec, memo); }), NoError);
         return rec.header;
     }
 
@@ -187,7 +187,7 @@ TEST_F(ShapePrims, ObjectPlacedAsADrawing)
     ASSERT_EQ(c.AddElement(text), NoError);
 
     Box2DData bounds{};
-    ASSERT_EQ(c.PlaceDrawing(0, 3, 0.1, nullptr, &bounds), NoError);
+    ASSERT_EQ(woxtest::InUndoStep([&] { return c.PlaceDrawing(0, 3, 0.1, nullptr, &bounds); }), NoError);
     EXPECT_NEAR(bounds.xMin, 1.0, 1e-9);
     EXPECT_NEAR(bounds.xMax, 3.0, 1e-9);
     EXPECT_NEAR(bounds.yMin, 0.9, 1e-9);
@@ -195,7 +195,7 @@ TEST_F(ShapePrims, ObjectPlacedAsADrawing)
     auto d = ElemRecordAs<API_DrawingType>(c.drawingRecord);
     EXPECT_EQ(d.drawingScale, 100.0);
     EXPECT_EQ(d.anchorPoint, 6);
-    EXPECT_EQ(d.penTableInd, 0);  // the host has no pen tables
+    EXPECT_EQ(d.penTableInd, 2);  // the pen table the model is drawn with
     EXPECT_NEAR(d.bounds.xMin, 0.9, 1e-9);
     EXPECT_NEAR(d.bounds.xMax, 3.1, 1e-9);
     ASSERT_NE(d.drawingData, nullptr);
@@ -204,7 +204,7 @@ TEST_F(ShapePrims, ObjectPlacedAsADrawing)
     std::strcpy(d.name, "Plank P1");
     SetElemRecord(c.drawingRecord, d);
     API_Element drawing = c.drawingRecord;
-    ASSERT_EQ(ACAPI_Element_Create(&drawing, nullptr), NoError);
+    ASSERT_EQ(woxtest::InUndoStep([&] { return ACAPI_Element_Create(&drawing, nullptr); }), NoError);
     const auto* content = hostapp::DrawingContent(drawing.header.guid);
     ASSERT_NE(content, nullptr);
     ASSERT_EQ(content->size(), 6u);
@@ -223,18 +223,18 @@ TEST_F(ShapePrims, FilterPolygonDecidesLinesAndArcsOnly)
     ASSERT_EQ(c.AddElement(Arc(5, 5, 1, 0, 1.5)), NoError);
     PolyShape far;
     far.SetRect(20, 20, 21, 21);
-    EXPECT_EQ(c.PlaceDrawing(0, 0, 0, &far, nullptr), APIERR_CANCEL);
+    EXPECT_EQ(woxtest::InUndoStep([&] { return c.PlaceDrawing(0, 0, 0, &far, nullptr); }), APIERR_CANCEL);
 
     // The arc's box reaches the filter's box: the arc is placed whole.
     PolyShape nearArc;
     nearArc.SetRect(5.9, 5.9, 7, 7);
     Box2DData bounds{};
-    EXPECT_EQ(c.PlaceDrawing(0, 0, 0, &nearArc, &bounds), NoError);
+    EXPECT_EQ(woxtest::InUndoStep([&] { return c.PlaceDrawing(0, 0, 0, &nearArc, &bounds); }), NoError);
     EXPECT_NEAR(bounds.xMax, 6.0, 1e-9);
 
     c.BeginCollect(nullptr);
     ASSERT_EQ(c.AddElement(Text(30, 30, "far away")), NoError);
-    EXPECT_EQ(c.PlaceDrawing(0, 0, 0, &far, nullptr), NoError);
+    EXPECT_EQ(woxtest::InUndoStep([&] { return c.PlaceDrawing(0, 0, 0, &far, nullptr); }), NoError);
 }
 
 TEST_F(ShapePrims, LineInFilterKeepsItsFirstInsideStretch)
@@ -313,7 +313,7 @@ TEST_F(ShapePrims, CreatedSeparatelyAndMoved)
     ASSERT_EQ(c.AddElement(Text(0, 0, "T")), NoError);
     const size_t before = Application::Get().ElementGuids().size();
     const double factor = 2.0;
-    ASSERT_EQ(c.CreateCollected(10, 20, 0, 0, &factor, false), NoError);
+    ASSERT_EQ(woxtest::InUndoStep([&] { return c.CreateCollected(10, 20, 0, 0, &factor, false); }), NoError);
     const auto guids = Application::Get().ElementGuids();
     ASSERT_EQ(guids.size(), before + 2);
     const ElementRec* line = Application::Get().FindElement(guids[before]);
@@ -324,7 +324,7 @@ TEST_F(ShapePrims, CreatedSeparatelyAndMoved)
     EXPECT_DOUBLE_EQ(t.size, 500.0);
 
     // As one new group.
-    ASSERT_EQ(c.CreateCollected(0, 0, 0, 0, nullptr, true), NoError);
+    ASSERT_EQ(woxtest::InUndoStep([&] { return c.CreateCollected(0, 0, 0, 0, nullptr, true); }), NoError);
     const auto all = Application::Get().ElementGuids();
     ASSERT_EQ(all.size(), before + 4);
     const API_Guid g1 = Application::Get().FindElement(all[before + 2])->rec.header.groupGuid;

@@ -148,7 +148,7 @@ TEST_F(AttributesTest, Refusals)
     API_Attribute pen = Record(API_PenID, "Pen 256");
     API_Attribute noName = Record(API_FontID, "");
     API_Attribute noSkins = Record(API_CompWallID, "No Skins");
-    API_Attribute badKind = Record(static_cast<API_AttrTypeID>(12), "Kind 12");
+    API_Attribute badKind = Record(static_cast<API_AttrTypeID>(11), "Kind 11");  // a kind the host lacks
     EXPECT_EQ(Host_ACAPI_Attribute_Create(&dup, nullptr), APIERR_ATTREXIST);
     EXPECT_EQ(Host_ACAPI_Attribute_Create(&pen, nullptr), APIERR_REFUSEDCMD);
     EXPECT_EQ(Host_ACAPI_Attribute_Create(&noName, nullptr), APIERR_BADNAME);

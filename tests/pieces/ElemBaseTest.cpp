@@ -21,7 +21,7 @@
 #include "shell/AcadException.h"
 #include "shell/ApiForward.h"
 
-using woxtest::InCommand;
+using woxtest::InUndoStep;
 using woxtest::TestElem;
 using woxtest::TestPiece;
 
@@ -111,7 +111,7 @@ TEST_F(ElemBaseTest, SaveOfExistingElementsWithoutEnvironment)
         TestPiece piece(g);
         r.edit(piece);
         int32_t answer = -1;
-        InCommand([&] { answer = piece.SaveElem(r.write, true); });
+        InUndoStep([&] { answer = piece.SaveElem(r.write, true); });
         EXPECT_EQ(answer, r.answer);
         EXPECT_EQ(Stamp(g) != before, r.hostWritten);
         if (r.hostWritten) {
@@ -119,7 +119,7 @@ TEST_F(ElemBaseTest, SaveOfExistingElementsWithoutEnvironment)
             EXPECT_EQ(stored.Load(g, false), piece.GetElemRefs().Count() != 0) << "the blocks are on the element";
             EXPECT_TRUE(MaskEmpty(piece));
             EXPECT_EQ(piece.saved, std::vector<int32_t>{1});
-            InCommand([&] { EXPECT_EQ(piece.SaveElem(true, true), 0) << "a second save has nothing to write"; });
+            InUndoStep([&] { EXPECT_EQ(piece.SaveElem(true, true), 0) << "a second save has nothing to write"; });
         }
     }
 }
@@ -132,7 +132,7 @@ TEST_F(ElemBaseTest, OnlyLibraryPartObjectsAreWritten)
     const API_Element rec = Fetch(wall);
     elem.Open(&rec, nullptr);
     elem.GetElemRefs().Add(kRefCoverPiece, PlacePlank(0, 0, 0, 1));
-    InCommand([&] { EXPECT_EQ(elem.SaveElem(true, false), 0); });
+    InUndoStep([&] { EXPECT_EQ(elem.SaveElem(true, false), 0); });
     EXPECT_EQ(Stamp(wall), before);
     EXPECT_FALSE(CWoxElemRefList().Load(wall, false));
 }
@@ -146,7 +146,7 @@ TEST_F(ElemBaseTest, WrittenEditsReachTheHost)
     piece.MoveBy(0.5, -1, 0.25);
     piece.SetElemId("P-7");
     piece.GetElemRefs().Add(kRefMaster, master, 2);
-    InCommand([&] { EXPECT_EQ(piece.SaveElem(true, false), 1); });
+    InUndoStep([&] { EXPECT_EQ(piece.SaveElem(true, false), 1); });
 
     EXPECT_DOUBLE_EQ(HostParam(g, "iWidth"), 0.3);
     EXPECT_DOUBLE_EQ(Fetch(g).object.pos.x, 1.5);
@@ -162,7 +162,7 @@ TEST_F(ElemBaseTest, WrittenEditsReachTheHost)
 
     // Only its blocks changed: written again, once.
     piece.GetElemRefs().RemoveByKind(kRefMaster);
-    InCommand([&] {
+    InUndoStep([&] {
         EXPECT_EQ(piece.SaveElem(true, false), 1);
         EXPECT_EQ(piece.SaveElem(true, false), 0);
     });
@@ -181,10 +181,10 @@ TEST_F(ElemBaseTest, NewElementIsNotMadeWithoutEnvironment)
     fresh.MoveBy(1, 1, 0);
     const size_t count = ElementCount();
 
-    InCommand([&] { EXPECT_EQ(fresh.SaveElem(false, false), 2) << "a dry run"; });
+    InUndoStep([&] { EXPECT_EQ(fresh.SaveElem(false, false), 2) << "a dry run"; });
     EXPECT_EQ(ElementCount(), count);
     try {
-        InCommand([&] { fresh.SaveElem(true, false); });
+        InUndoStep([&] { fresh.SaveElem(true, false); });
         FAIL() << "a new element needs the root environment to key it";
     } catch (const std::exception& e) {
         EXPECT_EQ(std::string(e.what()), "CWoxSettings::GetOpEnvX: No environment");
@@ -225,7 +225,7 @@ TEST_F(ElemBaseTest, WriteTheHostRefusesKeepsTheWorkingCopy)
             }
         };
         if (r.inCommand)
-            InCommand(save);
+            InUndoStep(save);
         else
             save();
         EXPECT_EQ(Stamp(g), before);
@@ -234,7 +234,7 @@ TEST_F(ElemBaseTest, WriteTheHostRefusesKeepsTheWorkingCopy)
         // Once the host takes it, the same working copy is written.
         Model(g).rec.header.layer = 1;
         piece.Elem().header.layer = 1;
-        InCommand([&] { EXPECT_EQ(piece.SaveElem(true, false), 1); });
+        InUndoStep([&] { EXPECT_EQ(piece.SaveElem(true, false), 1); });
         EXPECT_DOUBLE_EQ(HostParam(g, "iWidth"), 0.3);
     }
 }
@@ -257,7 +257,7 @@ TEST_F(ElemBaseTest, BringingForwardAfterTheWrite)
         TestPiece piece(g);
         piece.Flags() |= kElemFlagBringForward;
         piece.MoveBy(1, 0, 0);
-        InCommand([&] { EXPECT_EQ(piece.SaveElem(true, false), 1); });
+        InUndoStep([&] { EXPECT_EQ(piece.SaveElem(true, false), 1); });
         EXPECT_EQ(Fetch(g).header.drwIndex, r.brought ? API_DrawingOrderFront : r.order);
         EXPECT_EQ(piece.Elem().header.drwIndex, r.brought ? API_DrawingOrderFront : r.order);
         EXPECT_EQ((piece.Flags() & kElemFlagBringForward) != 0, !r.brought) << "the request stays unless served";
@@ -430,7 +430,7 @@ TEST_F(ElemBaseTest, AssignFromKeepsTheHeadAndMarksItsFields)
     EXPECT_EQ(Marked(target), expected);
 
     // Written, the element takes the other's place and parameters.
-    InCommand([&] { EXPECT_EQ(target.SaveElem(true, false), 1); });
+    InUndoStep([&] { EXPECT_EQ(target.SaveElem(true, false), 1); });
     EXPECT_DOUBLE_EQ(Fetch(to).object.pos.x, 5);
     EXPECT_EQ(Fetch(to).header.layer, other);
     EXPECT_DOUBLE_EQ(HostParam(to, "iEndX"), 4);
@@ -463,13 +463,13 @@ TEST_F(ElemBaseTest, MachiningListTakenIsWrittenAtTheNextSave)
     EXPECT_EQ(list.Owner(), &piece);
     EXPECT_EQ(&piece.GetMcList(), &list);
     EXPECT_EQ(piece.mcReads, 1) << "read once";
-    InCommand([&] { piece.SaveElem(true, false); });
+    InUndoStep([&] { piece.SaveElem(true, false); });
     EXPECT_EQ(piece.mcWrites, 1) << "written although nothing in it was edited";
-    InCommand([&] { piece.SaveElem(true, false); });
+    InUndoStep([&] { piece.SaveElem(true, false); });
     EXPECT_EQ(piece.mcWrites, 1) << "not taken since";
     piece.GetMcList();
     piece.DiscardMcList();
-    InCommand([&] { piece.SaveElem(true, false); });
+    InUndoStep([&] { piece.SaveElem(true, false); });
     EXPECT_EQ(piece.mcWrites, 1) << "a discarded list is not written";
     piece.GetMcList();
     piece.ReleaseMcList();

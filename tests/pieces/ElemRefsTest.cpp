@@ -16,7 +16,7 @@
 #include "machining/OpContainer.h"
 #include "shell/ApiForward.h"
 
-using woxtest::InCommand;
+using woxtest::InUndoStep;
 using woxtest::TestElem;
 using woxtest::TestPiece;
 
@@ -62,7 +62,7 @@ protected:
         for (const auto& [tag, bytes] : blocks)
             store.SetBlock(tag, int32_t(bytes.size()), version, bytes.data());
         const API_Element e = Fetch(g);
-        InCommand([&] { ASSERT_EQ(store.SaveToElem(&e.header, false), NoError); });
+        InUndoStep([&] { ASSERT_EQ(store.SaveToElem(&e.header, false), NoError); });
     }
     std::string StoredBytes(const API_Guid& g) { return Model(g).userData.bytes; }
     std::string BlockBytes(const API_Guid& g, const char tag[4])
@@ -336,13 +336,13 @@ TEST_F(ElemRefsTest, WrapperReadsAndWritesItsReferences)
     PutRef(b, kRefCopy, gone, true);
     const Bytes ops = {'s', 't', 'o', 'r', 'e', 'd', ' ', 'o', 'p', 's', 0, 1, 2, 3};
     StoreBlocks(g, {{kElemRefsTag, b}, {kOpContainerTag, ops}});
-    InCommand([&] { hostapp::Application::Get().DeleteElement(gone); });
+    InUndoStep([&] { hostapp::Application::Get().DeleteElement(gone); });
 
     TestPiece piece(g);
     ASSERT_EQ(Kinds(piece.GetElemRefs()), std::vector<int32_t>{kRefMaster}) << "the deleted target is dropped";
     EXPECT_EQ(piece.GetOpContainer().Elem(), &piece);
     piece.GetElemRefs().Add(kRefProjection, gone);  // a deleted target is dropped again before writing
-    InCommand([&] { EXPECT_EQ(piece.SaveElem(true, false), 1); });
+    InUndoStep([&] { EXPECT_EQ(piece.SaveElem(true, false), 1); });
     EXPECT_EQ(BlockBytes(g, kOpContainerTag), std::string(ops.begin(), ops.end())) << "stored operations stay";
     CWoxElemRefList stored;
     ASSERT_TRUE(stored.Load(g, false));
@@ -350,7 +350,7 @@ TEST_F(ElemRefsTest, WrapperReadsAndWritesItsReferences)
 
     // The last reference removed: the block goes at the next save, the operations stay.
     piece.GetElemRefs().RemoveByKind(kRefMaster);
-    InCommand([&] { EXPECT_EQ(piece.SaveElem(true, false), 1); });
+    InUndoStep([&] { EXPECT_EQ(piece.SaveElem(true, false), 1); });
     EXPECT_EQ(BlockBytes(g, kElemRefsTag), "");
     EXPECT_EQ(BlockBytes(g, kOpContainerTag), std::string(ops.begin(), ops.end()));
 
@@ -369,14 +369,14 @@ TEST_F(ElemRefsTest, StandAloneListOfAnElementWithoutWrapper)
     CWoxElemRefList list;
     EXPECT_FALSE(list.Load(g, false));
     list.Refs().Add(kRefElemLayer, target);
-    InCommand([&] { EXPECT_EQ(list.Save(false), NoError); });
+    InUndoStep([&] { EXPECT_EQ(list.Save(false), NoError); });
 
     CWoxElemRefList again;
     EXPECT_TRUE(again.Load(g, false));
     EXPECT_FALSE(again.Load(g, true)) << "the references skipped";
     // A deleted element's last record still serves; an element the host never had is not
     // read at all.
-    InCommand([&] { hostapp::Application::Get().DeleteElement(g); });
+    InUndoStep([&] { hostapp::Application::Get().DeleteElement(g); });
     CWoxElemRefList deleted;
     deleted.Load(g, false);
     EXPECT_TRUE(deleted.Elem().header.guid == g);
@@ -412,7 +412,7 @@ TEST_F(ElemRefsTest, RelatedElementsOfAProjection)
             m.Refs().Add(kRefProjection, proj);
             m.Refs().Add(kRefProjection, other);
             m.Refs().Add(kRefElemLayer, ownProj);
-            InCommand([&] { ASSERT_EQ(m.Save(false), NoError); });
+            InUndoStep([&] { ASSERT_EQ(m.Save(false), NoError); });
         }
         TestPiece piece(proj);
         piece.GetElemRefs().Add(kRefMaster, master, 1, r.masterFlags);
@@ -445,7 +445,7 @@ TEST_F(ElemRefsTest, RelatedElementsOfAMasterAndOfOtherWrappers)
     CWoxElemRefList m;
     m.Load(master, false);
     m.Refs().Add(kRefProjection, p1);
-    InCommand([&] { ASSERT_EQ(m.Save(false), NoError); });
+    InUndoStep([&] { ASSERT_EQ(m.Save(false), NoError); });
     related.clear();
     CollectRelatedElems(&drawing, related);
     EXPECT_EQ(related, (std::set<API_Guid>{master, p1}));
@@ -473,7 +473,7 @@ TEST_F(ElemRefsTest, ClosureVisitsEachReferenceOnce)
         l.Refs().RemoveAll(l.Refs());
         for (const auto& [k, t] : refs)
             l.Refs().Add(k, t);
-        InCommand([&] { ASSERT_EQ(l.Save(false), NoError); });
+        InUndoStep([&] { ASSERT_EQ(l.Save(false), NoError); });
     };
     link(a, {{kRefProjection, b}});
     link(b, {{3001, c}, {kRefMaster, d}});

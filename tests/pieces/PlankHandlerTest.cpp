@@ -15,7 +15,7 @@
 #include "shell/AcadException.h"
 
 using woxtest::ExpectNear;
-using woxtest::InCommand;
+using woxtest::InUndoStep;
 using woxtest::kPi;
 using woxtest::OtherTestPiece;
 using woxtest::TestElem;
@@ -153,7 +153,7 @@ TEST_F(PlankHandlerTest, IdTextsThroughRenumbering)
     onWall.Open(&rec2, nullptr);
     WoxRenumRecord wallRec;
     wallRec.guid = wall;
-    InCommand([&] {
+    InUndoStep([&] {
         EXPECT_TRUE(onWall.SetElemId(wallRec, "W-\xE4"));
         EXPECT_FALSE(onWall.SetElemId(wallRec, "W-\xE4"));
     });

@@ -215,7 +215,7 @@ TEST_F(DataBlockStoreTest, ElementUserDataRoundTrip)
 
     DataBlockStore store;
     Fill(store, kBlocks);
-    ASSERT_EQ(store.SaveToElem(&head, false), NoError);
+    ASSERT_EQ(woxtest::InUndoStep([&] { return store.SaveToElem(&head, false); }), NoError);
     EXPECT_FALSE(store.IsChanged());
 
     const hostapp::ElementRec* e = app.FindElement(wall);
@@ -249,7 +249,7 @@ TEST_F(DataBlockStoreTest, CopiedUserDataLoadsEmptyForTheCopy)
     const API_Elem_Head head = Head(original);
     DataBlockStore store;
     Fill(store, kBlocks);
-    ASSERT_EQ(store.SaveToElem(&head, false), NoError);
+    ASSERT_EQ(woxtest::InUndoStep([&] { return store.SaveToElem(&head, false); }), NoError);
 
     const API_Guid copy = app.CopyElement(original);
     const API_Elem_Head copyHead = Head(copy);
@@ -274,7 +274,7 @@ TEST_F(DataBlockStoreTest, TouchChangesTheModificationStamp)
         const API_Elem_Head head = Head(wall);
         DataBlockStore store;
         store.SetBlock("WXES", 3, 1, "abc");
-        ASSERT_EQ(store.SaveToElem(&head, touch), NoError);
+        ASSERT_EQ(woxtest::InUndoStep([&] { return store.SaveToElem(&head, touch); }), NoError);
         const hostapp::ElementRec* e = Application::Get().FindElement(wall);
         EXPECT_EQ(e->rec.header.modiStamp != head.modiStamp, touch);
         EXPECT_EQ(e->rec.header.layer, head.layer);
@@ -288,9 +288,9 @@ TEST_F(DataBlockStoreTest, SavingAnEmptyStoreRemovesUserData)
     const API_Elem_Head head = Head(wall);
     DataBlockStore store;
     Fill(store, kBlocks);
-    ASSERT_EQ(store.SaveToElem(&head, false), NoError);
+    ASSERT_EQ(woxtest::InUndoStep([&] { return store.SaveToElem(&head, false); }), NoError);
     store.Clear();
-    ASSERT_EQ(store.SaveToElem(&head, false), NoError);
+    ASSERT_EQ(woxtest::InUndoStep([&] { return store.SaveToElem(&head, false); }), NoError);
     EXPECT_FALSE(Application::Get().FindElement(wall)->hasUserData);
 }
 
@@ -339,7 +339,7 @@ TEST_F(DataBlockStoreTest, FormatZeroStoresAreReadAndWrittenBackAsFormatOne)
         if (c.blocks == 0)
             continue;
         ExpectBlocks(store, kBlocks);
-        ASSERT_EQ(store.SaveToElem(&head, false), NoError);
+        ASSERT_EQ(woxtest::InUndoStep([&] { return store.SaveToElem(&head, false); }), NoError);
         std::string expected = StoreBytes(1, index, kBlocks);
         std::memcpy(&expected[8], &wall, 16);
         EXPECT_EQ(app.FindElement(wall)->userData.bytes, expected);

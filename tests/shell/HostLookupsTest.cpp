@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "ApiAttributes.h"
 #include "ApiWinServices.h"
 #include "HostFixture.h"
 #include "HostPaths.h"
 #include "HostUi.h"
+#include "shell/ApiForward.h"
 #include "shell/HostLookups.h"
 
 namespace {
@@ -119,6 +121,26 @@ TEST(ShellLookups, ClearSelectionInfoZeroesTheRecord)
     ClearSelectionInfo(sel);
     EXPECT_EQ(sel.typeID, 0);
     EXPECT_EQ(sel.box[3], 0.0);
+}
+
+// The pen tables of a new project: the model uses the second.
+TEST_F(ShellLookupsTest, FirstSetAttributeOfKind12ScansThePenTables)
+{
+    EXPECT_EQ(FirstSetAttributeOfKind12(), 2);
+    auto use = [](int16_t index, bool inModel) {
+        API_Attribute t{};
+        t.header.typeID = API_PenTableID;
+        t.header.index = index;
+        ASSERT_EQ(ACAPI_Attribute_Get(&t), NoError);
+        t.penTable.inModel = inModel;
+        ASSERT_EQ(ACAPI_Attribute_Modify(&t, nullptr), NoError);
+    };
+    use(3, true);  // takes the model over from the second
+    EXPECT_EQ(FirstSetAttributeOfKind12(), 3);
+    use(1, true);
+    EXPECT_EQ(FirstSetAttributeOfKind12(), 1);
+    use(1, false);
+    EXPECT_EQ(FirstSetAttributeOfKind12(), 0) << "no pen table draws the model";
 }
 
 }  // namespace

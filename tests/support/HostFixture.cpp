@@ -12,6 +12,7 @@
 #include "DGHost.h"
 #include "shell/AddOnExports.h"
 #include "HostApp.h"
+#include "HostEdits.h"
 #include "HostPaths.h"
 
 namespace fs = std::filesystem;
@@ -41,6 +42,8 @@ void HostFixture::SetUp()
 
 void HostFixture::TearDown()
 {
+    // Writes run in steps that end with them (InUndoStep): none stays open across a test.
+    EXPECT_FALSE(hostapp::HostEdits::Get().InUndoableCommand()) << "an undo step was left open";
     // As the host does when it gets control back: palettes that closed are deleted.
     hostdg::DeleteCollected();
     std::error_code ec;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ApiTypes.h"
+#include "UndoStep.h"
 
 namespace woxtest {
 

@@ -162,13 +162,4 @@ int16_t PieceFixture::AddLayer(const char* name, int32_t flags)
     return int16_t(layer.header.index);
 }
 
-void InCommand(const std::function<void()>& calls)
-{
-    auto run = [](void* data) -> GSErrCode {
-        (*static_cast<const std::function<void()>*>(data))();
-        return NoError;
-    };
-    ASSERT_EQ(ACAPI_CallUndoableCommand("Woxbuilder", run, const_cast<std::function<void()>*>(&calls)), NoError);
-}
-
 }  // namespace woxtest

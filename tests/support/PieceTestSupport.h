@@ -3,7 +3,6 @@
 // every operation the plain way, a piece handler of the tests' own over plank objects, and a
 // fixture whose library holds the add-on's piece parts with the parameters the tests use.
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -96,8 +95,5 @@ protected:
     // A layer with the flags (1 hidden, 2 locked); its index.
     int16_t AddLayer(const char* name, int32_t flags);
 };
-
-// Runs the calls as one host undoable command, as commands write to the model.
-void InCommand(const std::function<void()>& calls);
 
 }  // namespace woxtest

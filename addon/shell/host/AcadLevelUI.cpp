@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "shell/Messages.h"
 #include "shell/host/HostSeams.h"
 #include "shell/host/Units.h"
 #include "shell/host/UC257ItemList.h"
@@ -35,7 +36,8 @@ void CAcadLevelUI::Init(int32_t item, double value, bool relative)
     double level1 = 0.0, level2 = 0.0;
     GetChoiceText(own, sizeof own, 0);
     GetChoiceText(story, sizeof story, 1);
-    GetReferenceLevels(ref1, ref2, sizeof ref1, &level1, &level2);
+    if (GSErrCode err = GetReferenceLevels(ref1, ref2, sizeof ref1, &level1, &level2))
+        ThrowAcadError(err, "CAcadLevelUI::Init");
 
     UC257ItemList list(UC257ItemList::kSmallIcons);
     list.Resize(4);
@@ -61,7 +63,8 @@ double CAcadLevelUI::GetRefLevel(int32_t choice)
     case kRefLevel2: {
         char n1[8], n2[8];
         double l1 = 0.0, l2 = 0.0;
-        GetReferenceLevels(n1, n2, sizeof n1, &l1, &l2);
+        if (GSErrCode err = GetReferenceLevels(n1, n2, sizeof n1, &l1, &l2))
+            ThrowAcadError(err, "CAcadLevelUI::GetRefLevel");
         return choice == kRefLevel1 ? l1 : l2;
     }
     case kStory:

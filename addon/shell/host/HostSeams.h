@@ -10,6 +10,7 @@
 #include "shell/host/HostUtils.h"
 #include "shell/host/Stories.h"
 
-// The names and levels of the host's two reference levels (working-level preferences);
-// empty names and levels 0 when the host cannot tell.
-void GetReferenceLevels(char* name1, char* name2, size_t nameSize, double* level1, double* level2);
+// The names and levels of the host's two reference levels (working-level preferences).
+// The host's error when it cannot tell (the outputs are then empty names and 0), so that
+// callers report it instead of showing the zeroes as the host's levels.
+GSErrCode GetReferenceLevels(char* name1, char* name2, size_t nameSize, double* level1, double* level2);

@@ -205,10 +205,10 @@ TEST_F(ElemList, IndexErrorsAndDeletion)
         EXPECT_EQ(h.FindEntry(g, true)->guid, g);
     EXPECT_EQ(h.FindEntry(APINULLGuid, true), nullptr);
     HostEdits::Get().Delete({a, b, c});  // the user deleted them meanwhile
-    EXPECT_EQ(h.DeleteElems(), NoError);
+    EXPECT_EQ(woxtest::InUndoStep([&] { return h.DeleteElems(); }), NoError);
     EXPECT_EQ(h.GetCount(), 0u);
     h.AddFromGuidVector({Slab(6, 0)});
-    EXPECT_EQ(h.DeleteElems(), NoError);
+    EXPECT_EQ(woxtest::InUndoStep([&] { return h.DeleteElems(); }), NoError);
     EXPECT_TRUE(Application::Get().ElementGuids().empty());
 }
 

@@ -62,9 +62,9 @@ TEST_F(GroupsTest, AddingToAGroupMakesItAgainUnderItsParent)
     const API_Guid a = Wall(), b = Wall(), c = Wall(), d = Wall(), e1 = Wall(), e2 = Wall();
     API_Guid g, p;
     const API_Guid three[] = {a, b, c};
-    ASSERT_EQ(ACAPI_ElementGroup_Create(three, 3, &g, nullptr), NoError);
+    ASSERT_EQ(woxtest::InUndoStep([&] { return ACAPI_ElementGroup_Create(three, 3, &g, nullptr); }), NoError);
     const API_Guid outer[] = {a, d};  // a brings its group along
-    ASSERT_EQ(ACAPI_ElementGroup_Create(outer, 2, &p, nullptr), NoError);
+    ASSERT_EQ(woxtest::InUndoStep([&] { return ACAPI_ElementGroup_Create(outer, 2, &p, nullptr); }), NoError);
     ASSERT_EQ(Parent(g), p);
 
     ElemGroup builder;
@@ -73,7 +73,7 @@ TEST_F(GroupsTest, AddingToAGroupMakesItAgainUnderItsParent)
     EXPECT_TRUE(builder.members.empty());
     builder.AddElem(Head(e1));
     builder.AddElem(Head(e2));
-    ASSERT_EQ(builder.CreateGroup(true), NoError);
+    ASSERT_EQ(woxtest::InUndoStep([&] { return builder.CreateGroup(true); }), NoError);
     EXPECT_NE(builder.groupGuid, APINULLGuid);
     EXPECT_NE(builder.groupGuid, g);
     EXPECT_EQ(Members(builder.groupGuid), (std::set<API_Guid>{a, b, c, e1, e2}));
@@ -102,13 +102,13 @@ TEST_F(GroupsTest, PendingAdditionsJoinTheirGroups)
     const API_Guid a = Wall(), b = Wall(), n = Wall(), lonely = Wall();
     API_Guid g;
     const API_Guid two[] = {a, b};
-    ASSERT_EQ(ACAPI_ElementGroup_Create(two, 2, &g, nullptr), NoError);
+    ASSERT_EQ(woxtest::InUndoStep([&] { return ACAPI_ElementGroup_Create(two, 2, &g, nullptr); }), NoError);
     GuidSetMap pending;
     pending.Add(APINULLGuid, lonely);  // its source was in no group
     pending.Add(g, APINULLGuid);
     EXPECT_TRUE(pending.empty());
     pending.Add(Head(a).groupGuid, n);
-    pending.RegroupPending();
+    woxtest::InUndoStep([&] { pending.RegroupPending(); });
     EXPECT_TRUE(pending.empty());
     const API_Guid now = Head(n).groupGuid;
     ASSERT_NE(now, APINULLGuid);
@@ -121,7 +121,7 @@ TEST_F(GroupsTest, UngroupAndSuspension)
     const API_Guid a = Wall(), b = Wall();
     API_Guid g;
     const API_Guid two[] = {a, b};
-    ASSERT_EQ(ACAPI_ElementGroup_Create(two, 2, &g, nullptr), NoError);
+    ASSERT_EQ(woxtest::InUndoStep([&] { return ACAPI_ElementGroup_Create(two, 2, &g, nullptr); }), NoError);
     bool on = true;
     ASSERT_EQ(ACAPI_Environment(APIEnv_IsSuspendGroupOnID, &on, nullptr, nullptr), NoError);
     EXPECT_FALSE(on);
@@ -132,7 +132,9 @@ TEST_F(GroupsTest, UngroupAndSuspension)
 
     GSHandle h = BMAllocateHandle(sizeof(API_Elem_Head), 0, 0);
     *reinterpret_cast<API_Elem_Head*>(*h) = Head(a);
-    EXPECT_EQ(ACAPI_Element_Tool(reinterpret_cast<API_Elem_Head**>(h), 1, APITool_Ungroup, nullptr), NoError);
+    EXPECT_EQ(woxtest::InUndoStep([&] {
+        return ACAPI_Element_Tool(reinterpret_cast<API_Elem_Head**>(h), 1, APITool_Ungroup, nullptr);
+    }), NoError);
     BMKillHandle(&h);
     EXPECT_EQ(Head(a).groupGuid, APINULLGuid);
     EXPECT_EQ(Head(b).groupGuid, APINULLGuid);
@@ -290,7 +292,7 @@ TEST_F(StoriesTest, ProjectFileKeepsStoriesGroupsGridAndOrigin)
     const API_Guid a = app.AddElement(API_WallID), b = app.AddElement(API_WallID);
     API_Guid g;
     const API_Guid two[] = {a, b};
-    ASSERT_EQ(ACAPI_ElementGroup_Create(two, 2, &g, nullptr), NoError);
+    ASSERT_EQ(woxtest::InUndoStep([&] { return ACAPI_ElementGroup_Create(two, 2, &g, nullptr); }), NoError);
     app.SetCurrentStory(2);
     app.Grid().angle = 0.5;
     app.UserOrigin() = API_Coord3D{1, 2, 3};

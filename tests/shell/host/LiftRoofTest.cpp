@@ -66,14 +66,14 @@ TEST_F(LiftRoof, PlaneRoofRisesAtRightAnglesOnceAndComesBack)
     API_Guid roof = PlaneRoof(pi / 4), steep = PlaneRoof(pi / 2);
     Recording h;
     API_Guid failing;
-    ASSERT_EQ(h.LiftRoofs(0.2, &failing), NoError);
+    ASSERT_EQ(woxtest::InUndoStep([&] { return h.LiftRoofs(0.2, &failing); }), NoError);
     EXPECT_EQ(failing, APINULLGuid);
     EXPECT_NEAR(Roof(roof).planeRoof.levelHeight, 3.0 + 0.2 / std::cos(pi / 4), 1e-9);
     EXPECT_DOUBLE_EQ(Roof(steep).planeRoof.levelHeight, 3.0);  // vertical: left alone
     EXPECT_EQ(h.LiftedCount(), 1u);
-    ASSERT_EQ(h.LiftRoofs(0.2, &failing), NoError);
+    ASSERT_EQ(woxtest::InUndoStep([&] { return h.LiftRoofs(0.2, &failing); }), NoError);
     EXPECT_NEAR(Roof(roof).planeRoof.levelHeight, 3.0 + 0.2 / std::cos(pi / 4), 1e-9);
-    h.RestoreLevels();
+    woxtest::InUndoStep([&] { h.RestoreLevels(); });
     EXPECT_DOUBLE_EQ(Roof(roof).planeRoof.levelHeight, 3.0);
     EXPECT_DOUBLE_EQ(h.LiftHeight(), 0.0);
     EXPECT_TRUE(h.reports.empty());
@@ -84,7 +84,7 @@ TEST_F(LiftRoof, MultiPlaneRoofs)
     API_Guid noLevels = PolyRoof(0, 0.5, 0.5), differing = PolyRoof(1, 0.5, 0.7), even = PolyRoof(1, 0.5, 0.505);
     Recording h;
     API_Guid failing;
-    ASSERT_EQ(h.LiftRoofs(0.1, &failing), NoError);
+    ASSERT_EQ(woxtest::InUndoStep([&] { return h.LiftRoofs(0.1, &failing); }), NoError);
     EXPECT_DOUBLE_EQ(Roof(noLevels).polyRoof.levelHeight, 3.0);
     EXPECT_NEAR(Roof(differing).polyRoof.levelHeight, 3.0 + 0.1 / std::cos(0.5), 1e-9);
     EXPECT_NEAR(Roof(even).polyRoof.levelHeight, 3.0 + 0.1 / std::cos(0.5), 1e-9);
@@ -93,7 +93,7 @@ TEST_F(LiftRoof, MultiPlaneRoofs)
                              "operation",
                              "Roof id=R-1, floor=0: Slope angle(s) differ from main angle - lifting with main angle "
                              "anyway"}));
-    h.RestoreLevels();
+    woxtest::InUndoStep([&] { h.RestoreLevels(); });
     EXPECT_DOUBLE_EQ(Roof(differing).polyRoof.levelHeight, 3.0);
 }
 
@@ -106,7 +106,7 @@ TEST_F(LiftRoof, WithElementsOnlyLinkedRoofsRise)
     Recording h;
     API_Guid failing;
     std::vector<API_Guid> elements{wall};
-    ASSERT_EQ(h.LiftRoofs(0.1, &failing, &elements), NoError);
+    ASSERT_EQ(woxtest::InUndoStep([&] { return h.LiftRoofs(0.1, &failing, &elements); }), NoError);
     EXPECT_GT(Roof(linked).planeRoof.levelHeight, 3.0);
     EXPECT_GT(Roof(extended).planeRoof.levelHeight, 3.0);
     EXPECT_DOUBLE_EQ(Roof(other).planeRoof.levelHeight, 3.0);
@@ -119,7 +119,7 @@ TEST_F(LiftRoof, TheBaseShowsOnlyTheFirstReport)
     hostapp::QueueMessageBoxAnswer(IDOK, "Cannot change level", "roof level");
     vx::CAcadLiftRoofHandler h;
     API_Guid failing;
-    ASSERT_EQ(h.LiftRoofs(0.1, &failing), NoError);
+    ASSERT_EQ(woxtest::InUndoStep([&] { return h.LiftRoofs(0.1, &failing); }), NoError);
     EXPECT_EQ(hostapp::ShownMessageBoxes().size(), 1u);
     EXPECT_TRUE(hostapp::FinishPrompts().empty());
 }

@@ -346,7 +346,7 @@ TEST_F(ParamHandlerTest, TextCellsOfChangingLength)
     EXPECT_FALSE(arr.SetCellIfChanged(0, 1, u"xy"));
     EXPECT_TRUE(arr.SetCellIfChanged(0, 1, u"new"));
 
-    ASSERT_TRUE(h.Close());
+    ASSERT_TRUE(woxtest::InUndoStep([&] { return h.Close(); }));
     const LibParam& p = HostParam(g, "iTexts");
     EXPECT_EQ(p.dim1, 3);
     EXPECT_EQ(p.strings, (std::vector<std::string>{"longer", "new", "", "", "", ""}));
@@ -424,16 +424,16 @@ TEST_F(ParamHandlerTest, RefusedEditIsNoSuccess)
 TEST_F(ParamHandlerTest, CloseWritesOnlyInEditMode)
 {
     const API_Guid g = Place();
-    {
+    woxtest::InUndoStep([&] {
         vx::CParamHandler h;
         ASSERT_TRUE(h.OpenElem(Fetch(g), false));
         EXPECT_TRUE(h.SetNum("iWidth", 0.5));  // no edit-mode check, no switch
         EXPECT_TRUE(h.IsChanged());
         EXPECT_TRUE(h.Close());
         EXPECT_FALSE(h.IsChanged());
-    }
+    });
     EXPECT_DOUBLE_EQ(HostParam(g, "iWidth").numbers[0], 0.1);
-    {
+    woxtest::InUndoStep([&] {
         vx::CParamHandler h;
         ASSERT_TRUE(h.OpenElem(Fetch(g), false));
         EXPECT_TRUE(h.SetNumIfChanged("iWidth", 0.5));
@@ -443,24 +443,24 @@ TEST_F(ParamHandlerTest, CloseWritesOnlyInEditMode)
         vx::CParamStrArray texts;
         ASSERT_TRUE(h.GetArray("iTexts", texts));
         EXPECT_TRUE(texts.SetCellW(1, 1, u"\u00E4"));
-    }  // destruction closes with write-back
+    });  // destruction closes with write-back
     EXPECT_DOUBLE_EQ(HostParam(g, "iWidth").numbers[0], 0.5);
     EXPECT_DOUBLE_EQ(HostParam(g, "iMc").numbers[5], 60);
     EXPECT_EQ(HostParam(g, "iTexts").strings[3], "\xC3\xA4");
-    {
+    woxtest::InUndoStep([&] {
         auto* d = new vx::CParamHandlerDiscard;
         d->AddRef();
         ASSERT_TRUE(d->OpenElem(Fetch(g), true));
         EXPECT_TRUE(d->SetNum("iWidth", 0.7));
         d->Release();  // drops the change
-    }
+    });
     EXPECT_DOUBLE_EQ(HostParam(g, "iWidth").numbers[0], 0.5);
-    {
+    woxtest::InUndoStep([&] {
         vx::CParamHandlerDiscard d;
         ASSERT_TRUE(d.OpenElem(Fetch(g), true));
         EXPECT_TRUE(d.SetNum("iWidth", 0.8));
         EXPECT_TRUE(d.Close());  // an explicit Close still writes
-    }
+    });
     EXPECT_DOUBLE_EQ(HostParam(g, "iWidth").numbers[0], 0.8);
 }
 
@@ -506,24 +506,24 @@ TEST_F(ParamHandlerTest, CloseOfAGroupedElementSuspendsGroupsForTheWrite)
     const API_Guid g = Place(), other = Place();
     API_Guid group;
     const API_Guid members[] = {g, other};
-    ASSERT_EQ(ACAPI_ElementGroup_Create(members, 2, &group, nullptr), NoError);
-    {
+    ASSERT_EQ(woxtest::InUndoStep([&] { return ACAPI_ElementGroup_Create(members, 2, &group, nullptr); }), NoError);
+    woxtest::InUndoStep([&] {
         vx::CParamHandler h;
         ASSERT_TRUE(h.OpenElem(Fetch(g), true));
         h.SetNum("iWidth", 0.3);
         EXPECT_TRUE(h.Close());
-    }
+    });
     EXPECT_EQ(app.GroupSuspendSwitches(), 2);  // on for the write, off after
     EXPECT_FALSE(app.GroupsSuspended());
     EXPECT_DOUBLE_EQ(HostParam(g, "iWidth").numbers[0], 0.3);
 
     app.SetGroupsSuspended(true);
-    {
+    woxtest::InUndoStep([&] {
         vx::CParamHandler h;
         ASSERT_TRUE(h.OpenElem(Fetch(g), true));
         h.SetNum("iWidth", 0.4);
         EXPECT_TRUE(h.Close());
-    }
+    });
     EXPECT_EQ(app.GroupSuspendSwitches(), 3);  // only the test's own switch
     EXPECT_TRUE(app.GroupsSuspended());
 }
@@ -535,13 +535,13 @@ TEST_F(ParamHandlerTest, CloseToADestinationAndAFailingWrite)
     ASSERT_TRUE(h.OpenElem(Fetch(g), true));
     h.SetNum("iWidth", 0.9);
     API_Element dest = Fetch(target), mask{};
-    ASSERT_TRUE(h.Close(&dest, &mask, false));
+    ASSERT_TRUE(woxtest::InUndoStep([&] { return h.Close(&dest, &mask, false); }));
     EXPECT_DOUBLE_EQ(HostParam(target, "iWidth").numbers[0], 0.9);
     EXPECT_EQ(h.GetParamCount(), 9);  // not freed
 
     Application::Get().DeleteElement(g);
     h.SetNum("iWidth", 0.2);
-    EXPECT_FALSE(h.Close());
+    EXPECT_FALSE(woxtest::InUndoStep([&] { return h.Close(); }));
     EXPECT_EQ(h.GetErrCode(), APIERR_DELETED);
     EXPECT_STREQ(h.GetErrContext(), "Close()");
     EXPECT_EQ(h.GetParamCount(), 0);  // released all the same
@@ -639,7 +639,7 @@ TEST_F(ParamHandlerTest, CopyToMemoAndMemoFunctions)
     const API_Guid g = Place();
     FindParamInList("iWidth", dest.params)->value.real = 0.25;
     API_Element mask{};
-    EXPECT_EQ(ChangeElemParams(Fetch(g), &mask, &dest), NoError);
+    EXPECT_EQ(woxtest::InUndoStep([&] { return ChangeElemParams(Fetch(g), &mask, &dest); }), NoError);
     EXPECT_DOUBLE_EQ(HostParam(g, "iWidth").numbers[0], 0.25);
     ACAPI_DisposeElemMemoHdls(&dest);
     ACAPI_DisposeElemMemoHdls(&memo);
@@ -694,7 +694,7 @@ TEST_F(ParamHandlerTest, HolderWritesBackItsCachedHandlersOnClear)
     open(kept, new vx::CParamHandler);
     open(dropped, new vx::CParamHandlerDiscard);
     EXPECT_DOUBLE_EQ(HostParam(kept, "iWidth").numbers[0], 0.1);
-    holder.Clear();
+    woxtest::InUndoStep([&] { holder.Clear(); });
     EXPECT_TRUE(holder.ParamHandlers().empty());
     EXPECT_DOUBLE_EQ(HostParam(kept, "iWidth").numbers[0], 0.4);
     EXPECT_DOUBLE_EQ(HostParam(dropped, "iWidth").numbers[0], 0.1);

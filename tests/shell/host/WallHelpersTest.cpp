@@ -167,7 +167,7 @@ TEST_F(WallHelpers, ForceOverSizesSetsTheFirstFittingParameterSet)
     vx::CAcadForceOverSize force;
     API_WallType rec = Rec(wall);
     rec.height = 99;  // read again from the host
-    force.ForceOverSizes(rec, 0.1, -1.0, 0.05);
+    woxtest::InUndoStep([&] { force.ForceOverSizes(rec, 0.1, -1.0, 0.05); });
     EXPECT_DOUBLE_EQ(rec.height, 2.7);
     EXPECT_DOUBLE_EQ(ParamOf(w1, "xl"), 0.05);
     EXPECT_DOUBLE_EQ(ParamOf(w1, "xr"), 0.05);
@@ -182,6 +182,47 @@ TEST_F(WallHelpers, ForceOverSizesSetsTheFirstFittingParameterSet)
     EXPECT_STREQ(force.GetFailedPartsText(text), "Bare Door\n");
 }
 
+TEST_F(WallHelpers, ForceOverSizesPassesOverTheHostsEmptyOpenings)
+{
+    // The library that ships with the host holds the empty door and the empty window.
+    std::string error;
+    ASSERT_TRUE(hostapp::Library::Get().LoadFolder(std::string(WOX_SOURCE_DIR) + "/data/library", error)) << error;
+    auto index = [](const char* name) {
+        const int32_t i = hostapp::Library::Get().IndexOfName(name);
+        EXPECT_NE(i, 0) << name;
+        return i;
+    };
+    hostapp::LibraryPart gs;
+    gs.name = "Gs Window";
+    gs.type = "window";
+    gs.mainGuid = GS::NewGuid();
+    gs.params = {Length("gs_left_oversize", 0), Length("gs_right_oversize", 0), Length("gs_upper_oversize", 0),
+                 Length("gs_lower_oversize", 0)};
+    hostapp::Library::Get().Add(gs);
+    const API_Guid wall = Wall(0, 0, 8, 0);
+    auto opening = [&](API_ElemTypeID type, double at, int32_t libInd) {
+        API_Guid g = Opening(type, wall, at);
+        hostapp::ElementRec& e = *Application::Get().FindElement(g);
+        e.rec.window.openingBase.libInd = libInd;
+        e.params = hostapp::Library::Get().ByIndex(libInd)->params;
+        return g;
+    };
+    const API_Guid emptyWindow = opening(API_WindowID, 1, index("Empty Window"));
+    const API_Guid emptyDoor = opening(API_DoorID, 3, index("Empty Door"));
+    const API_Guid fitted = opening(API_WindowID, 5, index("Gs Window"));
+    const uint64_t windowStamp = Application::Get().FindElement(emptyWindow)->rec.header.modiStamp;
+    const uint64_t doorStamp = Application::Get().FindElement(emptyDoor)->rec.header.modiStamp;
+
+    vx::CAcadForceOverSize force;
+    API_WallType rec = Rec(wall);
+    woxtest::InUndoStep([&] { force.ForceOverSizes(rec, 0.1, 0.2, 0.05); });
+    EXPECT_DOUBLE_EQ(ParamOf(fitted, "gs_left_oversize"), 0.05);
+    // Passed over: neither written nor listed as parts without oversizes.
+    EXPECT_TRUE(force.FailedParts().empty());
+    EXPECT_EQ(Application::Get().FindElement(emptyWindow)->rec.header.modiStamp, windowStamp);
+    EXPECT_EQ(Application::Get().FindElement(emptyDoor)->rec.header.modiStamp, doorStamp);
+}
+
 TEST_F(WallHelpers, DeleteOnHiddenLayerShowsItForTheDeletion)
 {
     API_Attribute layer{};
@@ -191,7 +232,8 @@ TEST_F(WallHelpers, DeleteOnHiddenLayerShowsItForTheDeletion)
     layer.header.flags |= APILay_Hidden;
     ASSERT_EQ(ACAPI_Attribute_Modify(&layer, nullptr), NoError);
     API_Guid wall = Wall(0, 0, 4, 0, 0, 0, 2.7, 2);
-    EXPECT_EQ(DeleteElemUnhidden(Application::Get().FindElement(wall)->rec.header), NoError);
+    const API_Elem_Head head = Application::Get().FindElement(wall)->rec.header;
+    EXPECT_EQ(woxtest::InUndoStep([&] { return DeleteElemUnhidden(head); }), NoError);
     EXPECT_EQ(Application::Get().FindElement(wall), nullptr);
     ASSERT_EQ(ACAPI_Attribute_Get(&layer), NoError);
     EXPECT_NE(layer.header.flags & APILay_Hidden, 0);

@@ -253,8 +253,10 @@ TEST_F(AcadLua, OpenObjectIsWrittenOnlyOnClose)
     EXPECT_EQ(HostNum(object_, "iDepth"), 1.0);
     EXPECT_EQ(Application::Get().FindElement(object_)->rec.object.pos.x, 3.0);
 
-    EXPECT_EQ(Run("ac_objectopen('$O') ac_objectset('iDepth', 2.5) ac_objectset('#pos.x', 7) ac_objectclose()"
-                  " r = ac_getobjparam('$O', 'iDepth')"),
+    EXPECT_EQ(woxtest::InUndoStep([&] {
+                  return Run("ac_objectopen('$O') ac_objectset('iDepth', 2.5) ac_objectset('#pos.x', 7) ac_objectclose()"
+                             " r = ac_getobjparam('$O', 'iDepth')");
+              }),
               "2.5");
     EXPECT_EQ(HostNum(object_, "iDepth"), 2.5);
     API_Element now{};
@@ -263,16 +265,21 @@ TEST_F(AcadLua, OpenObjectIsWrittenOnlyOnClose)
     EXPECT_EQ(now.object.pos.x, 7.0);
 
     // A change below 1e-5 is no change.
-    EXPECT_EQ(Run("ac_objectopen('$O') ac_objectset('iDepth', 2.500001) ac_objectclose() r = 'closed'"), "closed");
+    EXPECT_EQ(woxtest::InUndoStep(
+                  [&] { return Run("ac_objectopen('$O') ac_objectset('iDepth', 2.500001) ac_objectclose() r = 'closed'"); }),
+              "closed");
     EXPECT_EQ(HostNum(object_, "iDepth"), 2.5);
 }
 
 TEST_F(AcadLua, ElementFieldNamesReachTheHostOnClose)
 {
-    EXPECT_EQ(Run("ac_objectopen('$O') ac_objectset('#linetype', 'Dashed Line') ac_objectset('#useobjlinetype', 1)"
-                  " ac_objectset('#cutlinepen', 9) ac_objectset('#level', 0.5) ac_objectclose()"
-                  " r = ac_getobjparam('$O', '#linetype') .. ' ' .. ac_getobjparam('$O', '#useobjlinetype') .. ' ' .."
-                  " ac_getobjparam('$O', '#CutLinePen') .. ' ' .. ac_getobjparam('$O', '#level')"),
+    EXPECT_EQ(woxtest::InUndoStep([&] {
+                  return Run(
+                      "ac_objectopen('$O') ac_objectset('#linetype', 'Dashed Line') ac_objectset('#useobjlinetype', 1)"
+                      " ac_objectset('#cutlinepen', 9) ac_objectset('#level', 0.5) ac_objectclose()"
+                      " r = ac_getobjparam('$O', '#linetype') .. ' ' .. ac_getobjparam('$O', '#useobjlinetype') .. ' ' .."
+                      " ac_getobjparam('$O', '#CutLinePen') .. ' ' .. ac_getobjparam('$O', '#level')");
+              }),
               "2 1 9 0.5");
     const API_ObjectType& o = Application::Get().FindElement(object_)->rec.object;
     EXPECT_EQ(o.ltypeInd, 2);

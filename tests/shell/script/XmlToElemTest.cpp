@@ -269,7 +269,7 @@ TEST_F(XmlToElemTest, ObjParamConvertsByTypeAttributeAndParameterKind)
         EXPECT_EQ(Num(c.param), c.expected) << c.xml;
     }
     EXPECT_TRUE(params_.IsEditMode());
-    ASSERT_TRUE(params_.Close());
+    ASSERT_TRUE(woxtest::InUndoStep([&] { return params_.Close(); }));
     for (const auto& p : hostapp::Application::Get().FindElement(obj_.header.guid)->params) {
         if (p.name == "iFill") {
             EXPECT_EQ(p.numbers[0], -comp) << "written back on close";
@@ -301,7 +301,7 @@ TEST_F(XmlToElemTest, ObjParamSizesIdAndObjectLineType)
     EXPECT_TRUE(obj_.object.useObjLtype);
     ASSERT_NE(params_.GetMemo().elemInfoString, nullptr);
     EXPECT_EQ(params_.GetMemo().elemInfoString->ToUTF8(), "P-7");
-    ASSERT_TRUE(params_.Close(&obj_));
+    ASSERT_TRUE(woxtest::InUndoStep([&] { return params_.Close(&obj_); }));
     const hostapp::ElementRec& host = *hostapp::Application::Get().FindElement(obj_.header.guid);
     EXPECT_EQ(host.idText, "P-7") << "the ID goes with the parameters";
 
@@ -437,8 +437,8 @@ TEST_F(XmlToElemTest, DimensionFieldsAndTheHostKeepsThem)
     EXPECT_EQ(compare.FirstDifference(), -1);
 
     // Both are created and stored like other records, and project files keep them.
-    ASSERT_EQ(ACAPI_Element_Create(&dim, nullptr), NoError);
-    ASSERT_EQ(ACAPI_Element_Create(&angle, nullptr), NoError);
+    ASSERT_EQ(woxtest::InUndoStep([&] { return ACAPI_Element_Create(&dim, nullptr); }), NoError);
+    ASSERT_EQ(woxtest::InUndoStep([&] { return ACAPI_Element_Create(&angle, nullptr); }), NoError);
     std::string error;
     ASSERT_TRUE(hostapp::ProjectFromJson(hostapp::ProjectToJson(), error)) << error;
     API_Element back{};
