@@ -19,6 +19,7 @@
 #include "PieceTestSupport.h"
 #include "machining/McList.h"
 #include "shell/AcadException.h"
+#include "shell/AddOnExports.h"
 #include "shell/ApiForward.h"
 
 using woxtest::InUndoStep;
@@ -264,6 +265,21 @@ TEST_F(ElemBaseTest, BringingForwardAfterTheWrite)
     }
 }
 
+TEST_F(ElemBaseTest, BringingForwardTheHostRefusesIsTriedAgain)
+{
+    const API_Guid g = PlacePlank(1, 2, 0, 3);
+    Model(g).rec.header.drwIndex = 3;
+    ASSERT_TRUE(hostapp::Application::Get().ClearSlot("ACAPI_Element_Tool"));
+    SetImportedFuncAddrs(&hostapp::Application::Get().FuncTable());
+    TestPiece piece(g);
+    piece.Flags() |= kElemFlagBringForward;
+    piece.MoveBy(1, 0, 0);
+    InUndoStep([&] { EXPECT_EQ(piece.SaveElem(true, false), 1); });
+    EXPECT_DOUBLE_EQ(Fetch(g).object.pos.x, 2) << "the write itself stands";
+    EXPECT_EQ(piece.Elem().header.drwIndex, 3) << "the working copy says what the host did";
+    EXPECT_NE(piece.Flags() & kElemFlagBringForward, 0u) << "the next save asks again";
+}
+
 // --- opening and the working copy
 
 TEST_F(ElemBaseTest, OpenTakesTheBaselineOnce)
@@ -283,8 +299,11 @@ TEST_F(ElemBaseTest, OpenTakesTheBaselineOnce)
     EXPECT_DOUBLE_EQ(head.object.pos.x, 1);
     EXPECT_DOUBLE_EQ(head.object.level, 0.5);
 
+    // Opening another element drops the edits of the working copy; nothing is written.
+    ASSERT_TRUE(piece.GetParams().SetNum("iWidth", 0.7));
     const API_Element other = Fetch(second);
-    piece.Open(&other, nullptr);
+    InUndoStep([&] { piece.Open(&other, nullptr); });
+    EXPECT_DOUBLE_EQ(HostParam(first, "iWidth"), 0.1);
     ASSERT_TRUE(edit.baselineParams.GetNum("iEndX", len));
     EXPECT_DOUBLE_EQ(len, 3) << "the baseline is the first open's";
     std::memcpy(static_cast<void*>(&head), edit.baselineHead, sizeof edit.baselineHead);
@@ -401,8 +420,11 @@ TEST_F(ElemBaseTest, AssignFromKeepsTheHeadAndMarksItsFields)
     Model(from).rec.object.isMirrored = true;
     Model(from).idText = "F-1";
     TestPiece target(to), source(from);
+    ASSERT_TRUE(target.GetParams().SetNum("iWidth", 0.7));
 
-    API_Element* mask = target.AssignFrom(source);
+    API_Element* mask = nullptr;
+    InUndoStep([&] { mask = target.AssignFrom(source); });
+    EXPECT_DOUBLE_EQ(HostParam(to, "iWidth"), 0.1) << "the parameters it had are dropped, not written";
     ASSERT_EQ(mask, target.GetElemMask());
     const API_Element& e = target.Elem();
     EXPECT_TRUE(e.header.guid == to) << "the head stays";
@@ -473,6 +495,12 @@ TEST_F(ElemBaseTest, MachiningListTakenIsWrittenAtTheNextSave)
     EXPECT_EQ(piece.mcWrites, 1) << "a discarded list is not written";
     piece.GetMcList();
     piece.ReleaseMcList();
+    EXPECT_EQ(piece.mcWrites, 2);
+
+    // A list whose reading failed is not kept, so nothing cut short is written back.
+    piece.failMcRead = true;
+    EXPECT_THROW(piece.GetMcList(), std::runtime_error);
+    piece.FlushMcList();
     EXPECT_EQ(piece.mcWrites, 2);
     EXPECT_EQ(piece.mcReads, 2) << "read again only after it was dropped";
 }

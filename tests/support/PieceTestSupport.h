@@ -3,6 +3,7 @@
 // every operation the plain way, a piece handler of the tests' own over plank objects, and a
 // fixture whose library holds the add-on's piece parts with the parameters the tests use.
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,13 @@ public:
     bool GetNumProp(int32_t kind, double& value) override;
     bool GetTextProp(int32_t, char* buffer, int32_t size) override;
     double GetTolerance(int32_t) override { return 0.001; }
-    void GetMcTbl(CWoxMcList&) override { ++mcReads; }
+    bool failMcRead = false;
+    void GetMcTbl(CWoxMcList&) override
+    {
+        if (failMcRead)
+            throw std::runtime_error("TestPiece::GetMcTbl");
+        ++mcReads;
+    }
     void PutMcTbl(CWoxMcList&) override { ++mcWrites; }
     int32_t ComparePiece(IWoxPlankHandler& other, bool) override { return CompareSize(other, 0.001); }
     bool BeforeSave(bool, bool) override
