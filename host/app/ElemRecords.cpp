@@ -319,6 +319,15 @@ void TransformElement(ElementRec& e, const API_ActTranPars& t)
             std::reverse(e.geometry.points.begin(), e.geometry.points.end());
         if (r.header.typeID == API_WallID)
             r.wall.flipped = !r.wall.flipped;
+        if (r.header.typeID == API_ObjectID) {
+            // A mirrored object draws its local x negated and then turns by its angle; the
+            // mirror image of that is the other handedness turned by 2φ + π - angle, φ the
+            // direction of the mirror line.
+            const double phi = std::atan2(t.theMirrorEnd.y - t.theMirrorBeg.y, t.theMirrorEnd.x - t.theMirrorBeg.x);
+            double a = std::fmod(2 * phi + M_PI - e.geometry.angle, 2 * M_PI);
+            e.geometry.angle = a < 0 ? a + 2 * M_PI : a;
+            r.object.isMirrored = !r.object.isMirrored;
+        }
     }
     if (r.header.typeID == API_RoofID) {
         ApplyTo(t, r.roof.planeRoof.baseLine[0]);
