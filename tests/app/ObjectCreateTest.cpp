@@ -132,6 +132,26 @@ TEST_F(ObjectCreate, MadeWithGuidParametersAndBody)
     EXPECT_EQ(Host_ACAPI_Element_AttachObserver(&e.header, 0), NoError);
 }
 
+TEST_F(ObjectCreate, MemoNamesMeetTheParametersWithoutRegardToCase)
+{
+    API_Element e{};
+    e.header.typeID = API_ObjectID;
+    ASSERT_EQ(Host_ACAPI_Element_GetDefaults(&e, nullptr), NoError);
+    e.object.libInd = 1;
+    API_ElementMemo memo{};
+    hostapp::ParamsToHandle({Num("IWIDTH", 0.3)}, &memo.params);
+    ASSERT_EQ(woxtest::InUndoStep([&] { return Host_ACAPI_Element_Create(&e, &memo); }), NoError);
+    Host_ACAPI_DisposeElemMemoHdls(&memo);
+    const hostapp::ElementRec* made = Application::Get().FindElement(e.header.guid);
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(made->params.size(), 5u) << "no parameter is added";
+    for (const LibParam& p : made->params) {
+        if (p.name == "iWidth") {
+            EXPECT_DOUBLE_EQ(p.numbers[0], 0.3) << "the part keeps its own spelling";
+        }
+    }
+}
+
 TEST_F(ObjectCreate, RefusalsMakeNothing)
 {
     auto layer = [](const char* name, int16_t flags) {
