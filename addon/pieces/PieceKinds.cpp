@@ -3,7 +3,13 @@
 #include <stdexcept>
 
 #include "GSGuid.h"
+#include "pieces/PlankHandler.h"
+#include "pieces/handlers/PlankHandlerAcElem.h"
+#include "pieces/handlers/PlankHandlerRoof.h"
 #include "shell/WoxEnv.h"
+#include "shell/WoxSettings.h"
+#include "shell/host/ElemList.h"
+#include "shell/host/LibPartGuidMap.h"
 
 const WoxSubtypeRecord& MakeSubtypeRecord(WoxSubtypeRecord& record, bool& parsed, const char* guidText,
                                           int32_t kindFlag)
@@ -54,4 +60,36 @@ const WoxSubtypeRecord& CWoxTypeLogCol::GetSubtypeGuid()
 CWoxElemBase* CWoxTypeLogCol::CreateHandler(const API_Element&)
 {
     throw std::runtime_error("CWoxTypeLogCol::CreateHandler: log column pieces are not available");
+}
+
+CWoxElemBase* CreateHandlerForElem(const API_Element& elem, int32_t kindMask)
+{
+    if ((kindMask & kElemKindReadOnly) != 0) {
+        if (elem.header.typeID == API_RoofID)
+            return new CWoxPlankHandlerRoof(elem);
+        if (CWoxPlankHandlerAcElem::CanWrap(elem))
+            return new CWoxPlankHandlerAcElem(elem);
+    }
+    if (elem.header.typeID != API_ObjectID)
+        return nullptr;
+    const int32_t libInd = vx::ElemLibPartIndex(elem);
+    for (IWoxType* kind : WoxSettings().GetPieceKinds()) {
+        const WoxSubtypeRecord& subtype = kind->GetSubtypeGuid();
+        if (!GetLibPartGuidMap().HasIndex(libInd, subtype.guid))
+            continue;
+        if ((kindMask & subtype.kindFlag) != 0)
+            return kind->CreateHandler(elem);
+    }
+    return nullptr;
+}
+
+IWoxPlankHandler* CreatePlankHandlerForElem(const API_Element& elem, bool editableOnly)
+{
+    CWoxElemBase* made = CreateHandlerForElem(elem, editableOnly ? kPieceMaskEditable : kPieceMaskWithReadOnly);
+    if (made == nullptr)
+        return nullptr;
+    IWoxPlankHandler* piece = made->ToPlank();
+    if (piece == nullptr)
+        delete made;
+    return piece;
 }

@@ -221,11 +221,13 @@ void RethrowException(const std::exception& e)
     throw KeptException(e.what());
 }
 
-std::string ExceptionTypeName(const std::exception& e)
+std::string ExceptionTypeName(const std::exception& e) { return TypeNameOf(typeid(e)); }
+
+std::string TypeNameOf(const std::type_info& type)
 {
     int status = 0;
-    char* name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
-    std::string r = status == 0 && name != nullptr ? name : typeid(e).name();
+    char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string r = status == 0 && name != nullptr ? name : type.name();
     std::free(name);
     return r;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <typeinfo>
 
 #include "ApiTypes.h"
 #include "shell/AcadException.h"
@@ -76,6 +77,8 @@ void ShowExceptionAndSelect(int32_t selTextList, const std::exception& e, const 
 
 // The class name of an exception as a reader knows it ("std::runtime_error").
 std::string ExceptionTypeName(const std::exception& e);
+// The class name of a type as its source spells it ("CWoxPlankHandlerLog").
+std::string TypeNameOf(const std::type_info& type);
 
 // --- element IDs and item texts
 // The element's ID text (host code page), "" when the host gives none.

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "ApiTypes.h"
+#include "pieces/ChangeHandler.h"
 #include "shell/BlocksXml.h"
 #include "shell/DataBlockStore.h"
 #include "shell/host/AcadElemNotify.h"
 
+class CWoxElemBase;
 class CWoxOpEnv;
 class IWoxType;
 class PlanePolygon;
@@ -105,8 +107,15 @@ public:
     // rebuilt); true when it did.
     bool ReloadMaterialsIfChanged();
 
+    // --- the change tracker ---
+    CWoxChangeHandler& ChangeHandler() { return changeHandler_; }
+
     // --- operation environments ---
     CWoxOpEnv* GetOpEnvX();
+    // The wrapper of the element in the root environment's cache when its kind flags meet
+    // the mask, read from the host into the cache when not there yet; null when the element
+    // has no wrapper of those kinds. Needs an environment.
+    CWoxElemBase* FindElemHandler(const API_Guid& guid, int32_t kindMask);
     // The innermost open environment, or null.
     CWoxOpEnv* GetCurOpEnv() const { return curOpEnv_; }
     // Every open environment, from the current one outwards, reads the stories again.
@@ -203,6 +212,7 @@ private:
     bool rebuildPending_ = false;
     int32_t commandRunning_ = 0;
     std::vector<IWoxType*> pieceKinds_;
+    CWoxChangeHandler changeHandler_;
 };
 
 // The one global state object, alive from module load to unload.

@@ -14,3 +14,8 @@ constexpr uint32_t APIEnv_IsSuspendGroupOnID = WoxFourCC("ISSG");
 constexpr uint32_t APITool_SuspendGroups = WoxFourCC("SUSP");
 // Dissolves the groups the given elements are in (their members join the parent group).
 constexpr uint32_t APITool_Ungroup = WoxFourCC("UGRP");
+// Brings the given elements to the front of the drawing order: their drawing order becomes
+// API_DrawingOrderFront. par is not read.
+constexpr uint32_t APITool_BringToFront = WoxFourCC("OFR0");
+// The highest drawing order the host gives; an element there is drawn above all others.
+constexpr int32_t API_DrawingOrderFront = 14;

@@ -1,4 +1,5 @@
-// Drawing primitives of elements, creating elements and the drawing data of drawings.
+// Drawing primitives of elements, creating elements (drawing kinds here, library-part objects
+// in ObjectRecord.cpp) and the drawing data of drawings.
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -241,6 +242,12 @@ GSErrCode Host_ACAPI_Element_GetDefaults(API_Element* element, API_ElementMemo* 
     if (element == nullptr)
         return APIERR_BADPARS;
     const API_ElemTypeID type = element->header.typeID;
+    if (type == API_ObjectID) {
+        hostapp::ObjectDefaults(*element);
+        if (memo != nullptr)
+            std::memset(static_cast<void*>(memo), 0, sizeof *memo);
+        return NoError;
+    }
     if (!IsCreatable(type))
         return APIERR_BADID;
     std::memset(static_cast<void*>(element), 0, sizeof *element);
@@ -317,10 +324,16 @@ GSErrCode Host_ACAPI_Element_Create(API_Element* element, API_ElementMemo* memo)
     if (element == nullptr)
         return APIERR_BADPARS;
     const API_ElemTypeID type = element->header.typeID;
-    if (!IsCreatable(type))
+    const bool object = type == API_ObjectID && !Data().collecting;
+    if (!object && !IsCreatable(type))
         return APIERR_BADID;
     if (GSErrCode err = hostapp::CheckEditStep())
         return err;
+    if (object) {
+        if (GSErrCode err = hostapp::CheckEditLayer(element->header.layer))
+            return err;
+        return hostapp::CreateObject(*element, memo);
+    }
     Application& app = Application::Get();
     DrawingData& d = Data();
     if (d.collecting && type == API_DrawingID)

@@ -137,6 +137,26 @@ GSErrCode CheckGroupEdit(const std::vector<API_Guid>& elems)
     return NoError;
 }
 
+// Brings the elements to the front of the drawing order. Every element is checked first, so
+// that a refusal changes nothing.
+GSErrCode BringToFront(const std::vector<API_Guid>& elems)
+{
+    std::vector<ElementRec*> found;
+    for (const API_Guid& g : elems) {
+        ElementRec* e = Application::Get().FindElement(g);
+        if (e == nullptr)
+            return APIERR_BADID;
+        if (GSErrCode err = hostapp::CheckElemEdit(*e))
+            return err;
+        found.push_back(e);
+    }
+    for (ElementRec* e : found) {
+        e->rec.header.drwIndex = API_DrawingOrderFront;
+        Application::Get().TouchElement(*e);
+    }
+    return NoError;
+}
+
 }  // namespace
 
 GSErrCode Host_ACAPI_Element_Tool(API_Elem_Head** elemHeads, int32_t nItem, uint32_t code, void* par)
@@ -150,7 +170,7 @@ GSErrCode Host_ACAPI_Element_Tool(API_Elem_Head** elemHeads, int32_t nItem, uint
         app.SetGroupsSuspended(*static_cast<const int32_t*>(par) != 0);
         return NoError;
     }
-    if (code != APITool_Ungroup)
+    if (code != APITool_Ungroup && code != APITool_BringToFront)
         return APIERR_BADPARS;
     if (elemHeads == nullptr || nItem < 1 ||
         BMGetHandleSize(reinterpret_cast<GSHandle>(elemHeads)) < GSSize(nItem * sizeof(API_Elem_Head)))
@@ -158,6 +178,8 @@ GSErrCode Host_ACAPI_Element_Tool(API_Elem_Head** elemHeads, int32_t nItem, uint
     std::vector<API_Guid> elems;
     for (int32_t i = 0; i < nItem; ++i)
         elems.push_back((*elemHeads)[i].guid);
+    if (code == APITool_BringToFront)
+        return BringToFront(elems);
     if (GSErrCode err = CheckGroupEdit(elems))
         return err;
     return hostapp::UngroupElements(elems);

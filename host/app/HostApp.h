@@ -70,6 +70,15 @@ void SyncGeometryFromRecord(ElementRec& e);
 // library part's default A and B (xRatio, yRatio), as the host does.
 void ObjectSize(const ElementRec& e, double& a, double& b);
 
+// The object tool's defaults: the current story, layer 1, not mirrored, shown on its story.
+void ObjectDefaults(API_Element& element);
+// A new library-part object of the record's library part. The memo (may be null) gives
+// parameters that replace the part's defaults by name, and the ID text. APIERR_BADINDEX for
+// a library index no loaded part has, APIERR_BADPARS for a memo parameter the part lacks;
+// nothing is made then. Fills in the record as made, its GUID among it. The undo step and
+// the layer are the caller's to check.
+GSErrCode CreateObject(API_Element& element, const API_ElementMemo* memo);
+
 struct Story {
     int16_t index = 0;
     double level = 0.0;

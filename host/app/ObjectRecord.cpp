@@ -1,6 +1,14 @@
-// The object record's fields and the placement the host keeps beside the record.
+// The object record's fields and the placement the host keeps beside the record, and
+// objects made by add-ons.
+#include <cstring>
+#include <string>
+
+#include <strings.h>
+
 #include "HostApp.h"
 #include "LibraryParts.h"
+#include "ParamMemo.h"
+#include "UniString.h"
 
 namespace hostapp {
 
@@ -63,6 +71,59 @@ void SyncGeometryFromRecord(ElementRec& e)
         if (part != nullptr)
             e.libPartGuid = part->mainGuid;
     }
+}
+
+void ObjectDefaults(API_Element& element)
+{
+    std::memset(static_cast<void*>(&element), 0, sizeof element);
+    element.header.typeID = API_ObjectID;
+    element.header.floorInd = Application::Get().CurrentStory();
+    element.header.layer = 1;
+    element.object.pen = 1;
+    element.object.isMirrored = false;
+    element.object.visibility.showOnHome = true;
+}
+
+GSErrCode CreateObject(API_Element& element, const API_ElementMemo* memo)
+{
+    const LibraryPart* part = Library::Get().ByIndex(element.object.libInd);
+    if (part == nullptr)
+        return APIERR_BADINDEX;
+    // Parameter names are compared as GDL compares them, without regard to case; the part
+    // keeps its own spelling.
+    std::vector<LibParam> params = part->params;
+    if (memo != nullptr && memo->params != nullptr) {
+        std::vector<LibParam> given;
+        std::string why;
+        if (GSErrCode err = ParamsFromHandle(memo->params, given, why))
+            return err;
+        for (LibParam& g : given) {
+            LibParam* own = nullptr;
+            for (LibParam& p : params)
+                if (strcasecmp(p.name.c_str(), g.name.c_str()) == 0)
+                    own = &p;
+            if (own == nullptr)
+                return APIERR_BADPARS;
+            g.name = own->name;
+            *own = std::move(g);
+        }
+    }
+    Application& app = Application::Get();
+    const API_Guid guid = app.AddElement(API_ObjectID, element.header.floorInd, element.header.layer);
+    ElementRec& e = *app.FindElement(guid);
+    const API_Elem_Head made = e.rec.header;
+    e.rec = element;
+    e.rec.header.guid = made.guid;
+    e.rec.header.modiStamp = made.modiStamp;
+    e.libInd = element.object.libInd;
+    e.libPartGuid = part->mainGuid;
+    e.params = std::move(params);
+    if (memo != nullptr && memo->elemInfoString != nullptr)
+        e.idText = memo->elemInfoString->ToUTF8();
+    SyncGeometryFromRecord(e);
+    SyncRecordFromGeometry(e);
+    element = e.rec;
+    return NoError;
 }
 
 }  // namespace hostapp

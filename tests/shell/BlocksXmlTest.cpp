@@ -15,7 +15,7 @@
 #include "GSResources.h"
 #include "HostFixture.h"
 #include "HostUi.h"
-#include "pieces/ElemBase.h"
+#include "PieceTestSupport.h"
 #include "shell/BlocksXml.h"
 #include "shell/HostLookups.h"
 #include "shell/WoxEnv.h"
@@ -288,16 +288,6 @@ TEST_F(BlocksXmlTest, SettingsNodesPerMaterialAndGlobal)
     EXPECT_NE(Log().find("Setting name \"dovetail[@w='1']\" cannot be used"), std::string::npos) << Log();
 }
 
-// A piece as the save step hands it over.
-class TestPiece : public CWoxElemBase {
-public:
-    explicit TestPiece(int32_t projType) : projType_(projType) {}
-    int32_t GetProjInfo(void*) override { return projType_; }
-
-private:
-    int32_t projType_;
-};
-
 TEST_F(BlocksXmlTest, ObserverScriptRunsAndItsFailureIsLoggedOnce)
 {
     Write("WoxbuilderBlocks.xml", Doc("", "<observer><![CDATA[\n"
@@ -329,7 +319,8 @@ TEST_F(BlocksXmlTest, ObserverScriptRunsAndItsFailureIsLoggedOnce)
     EXPECT_TRUE(logged2) << "a result that is no number is a failure";
 
     // Outside an operation environment, and for projections, the observer is not asked.
-    TestPiece piece(0), projection(3);
+    TestElem piece, projection;
+    projection.projType = 3;
     EXPECT_EQ(doc.CallOnPostClean(&piece, 2), 0);
     EXPECT_EQ(doc.CallOnPostClean(&projection, 2), 0);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "pieces/PlankHandler.h"
 #include "shell/TextUtils.h"
 
 namespace {
@@ -37,6 +38,23 @@ void McClipData::Clear()
 {
     std::vector<PolyShapeList>().swap(lists);
     std::vector<PlankSidePolygons>().swap(sides);
+}
+
+CWoxPlankBody::CWoxPlankBody(IWoxPlankHandler* piece) { SetPlank(piece); }
+
+void CWoxPlankBody::SetPlank(IWoxPlankHandler* piece) { SetPlankOffset(piece, PlankBodyOffsets()); }
+
+bool CWoxPlankBody::SetPlankOffset(IWoxPlankHandler* piece, const PlankBodyOffsets& offsets)
+{
+    handler = piece;
+    bottomLine = CWoxBottomLine3D();
+    for (PlanePolygon& f : faces)
+        f.Clear();
+    if (piece == nullptr)
+        return false;
+    CWoxBottomLine3D line;
+    piece->GetBottomLine3D(line, 0);
+    return BuildFaces(line, offsets);
 }
 
 bool CWoxPlankBody::BuildFaces(const CWoxBottomLine3D& line, const PlankBodyOffsets& offsets)
@@ -128,8 +146,8 @@ void CWoxPlankBody::GetPlaneRange(const PlaneEq& plane, double& min, double& max
 
 void CWoxPlankBody::GetPieceEndPlanes(std::vector<PlaneEq>& /*planes*/, std::vector<int>* /*sides*/) const
 {
-    // The planes come from the piece's ending machinings. A body made from a bottom line
-    // has no piece behind it, and so no ending machinings: it keeps its plain end faces.
+    // The planes come from the ending machinings in the piece's machining list. No machining
+    // is read from a piece's parameters, so every body keeps its plain end faces.
 }
 
 void CWoxPlankBody::GetEndFace(bool atBegin, PlanePolygon& out) const
@@ -174,10 +192,16 @@ void CWoxPlankBody::Get2DTran(int face, TranMat3D tran[2]) const
         throw std::out_of_range("Get2DTran");
     const PlanePolygon& f = faces[face];
     const Vector3D fx = f.XDir(), fy = f.YDir(), fn = PlaneNormal(f.plane);
-    // A piece drawn in a projection is drawn in the projection's axes; a body without a
-    // piece is drawn where it stands, in the world axes.
-    const Vector3D origin = f.Origin();
-    const Vector3D zero, ex(1, 0, 0), ey(0, 1, 0), ez(0, 0, 1);
-    TranMat3D::SetAxesToAxes(tran[1], origin, fx, fy, fn, zero, ex, ey, ez);
-    TranMat3D::SetAxesToAxes(tran[0], zero, ex, ey, ez, origin, fx, fy, fn);
+    Vector3D origin = f.Origin();
+    Vector3D tx(1, 0, 0), ty(0, 1, 0), tz(0, 0, 1);
+    WoxProjInfo info;
+    if (handler != nullptr && handler->GetProjInfo(&info) != 0) {
+        origin = {info.pos.x, info.pos.y, 0.0};
+        tx = info.xAxis;
+        ty = info.yAxis;
+        tz = info.normal;
+    }
+    const Vector3D zero;
+    TranMat3D::SetAxesToAxes(tran[1], origin, fx, fy, fn, zero, tx, ty, tz);
+    TranMat3D::SetAxesToAxes(tran[0], zero, tx, ty, tz, origin, fx, fy, fn);
 }

@@ -96,6 +96,14 @@ public:
     CWoxBottomLine3D bottomLine;          // after the offsets
 
     CWoxPlankBody() = default;
+    // With a piece, SetPlank.
+    explicit CWoxPlankBody(IWoxPlankHandler* piece);
+
+    // Clears the body and takes the piece (may be null): its bottom line, and the faces of
+    // the plain piece.
+    void SetPlank(IWoxPlankHandler* piece);
+    // The same with the offsets; BuildFaces' answer, false without a piece.
+    bool SetPlankOffset(IWoxPlankHandler* piece, const PlankBodyOffsets& offsets);
 
     // Sets the bottom line and the six faces. False when the width or height comes out
     // below 1e-4: the bottom line is then already replaced and the faces left as they were.
@@ -117,7 +125,9 @@ public:
     // with out unchanged, when an edge runs parallel to the plane.
     bool EndFaceAtPlane(bool atBegin, const PlaneEq& plane, PlanePolygon& out) const;
     // tran[1] takes a face's local coordinates (x, y, along the normal) to the axes the
-    // piece is drawn in, tran[0] back. Throws std::out_of_range for a face outside 0..5.
+    // piece is drawn in, tran[0] back: a projection piece is drawn in its view's axes from
+    // its position in the drawing, any other body where it stands, in the world axes.
+    // Throws std::out_of_range for a face outside 0..5.
     void Get2DTran(int face, TranMat3D tran[2]) const;
 
     // Whether the other body's faces cut into this body's long sides within its length;

@@ -121,6 +121,8 @@ public:
     // --- writing
     bool NeedEdit() override;
     void SetChanged() { changed_ = true; }
+    // After the owner wrote the parameters itself (a new element made from the memo).
+    void ClearChanged() { changed_ = false; }
     bool SetNum(const char* name, double value, int32_t row = 0, int32_t col = 0) override;
     bool SetNumRaw(const char* name, double value);
     bool SetNumIfChanged(const char* name, double value, bool* changed = nullptr);

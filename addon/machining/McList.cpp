@@ -1,0 +1,3 @@
+#include "machining/McList.h"
+
+CWoxMcList::~CWoxMcList() = default;

@@ -1,0 +1,365 @@
+#include "pieces/ElemBase.h"
+
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+#include "ApiGroups.h"
+#include "GSRoot.h"
+#include "pieces/ChangeHandler.h"
+#include "pieces/PlankHandler.h"
+#include "shell/ApiForward.h"
+#include "shell/Messages.h"
+#include "shell/WoxSettings.h"
+#include "shell/host/ElemList.h"
+
+namespace {
+
+GS::UniString IdOfMemo(const API_ElementMemo& memo)
+{
+    return memo.elemInfoString != nullptr ? *memo.elemInfoString : GS::UniString();
+}
+
+bool AnyByteSet(const API_Element& mask)
+{
+    for (uint8_t b : mask.bytes)
+        if (b != 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// --- the working copy
+
+CEditData::CEditData() { Reset(); }
+
+CEditData::~CEditData() = default;
+
+void CEditData::Reset()
+{
+    std::memset(static_cast<void*>(&element), 0, sizeof element);
+    std::memset(static_cast<void*>(&mask), 0, sizeof mask);
+    elemPtr = &element;
+    maskPtr = &mask;
+    paramsPtr = &params;
+    params.FreeParams();
+    baselineId.Clear();
+    std::memset(baselineHead, 0, sizeof baselineHead);
+    baselineParams.FreeParams();
+}
+
+void CEditData::KeepOriginal()
+{
+    const bool open = paramsPtr != nullptr && paramsPtr->GetOpenMode() != vx::kParamClosed;
+    if (baselineParams.GetOpenMode() == vx::kParamClosed && open && elemPtr->header.typeID == API_ObjectID) {
+        baselineParams.CopyFrom(*paramsPtr);
+        std::memcpy(baselineHead, elemPtr, sizeof baselineHead);
+    }
+    if (open && paramsPtr->GetMemo().elemInfoString != nullptr)
+        baselineId = *paramsPtr->GetMemo().elemInfoString;
+}
+
+const API_ElementMemo& CEditData::GetMemo() const
+{
+    if (paramsPtr == nullptr || paramsPtr->GetOpenMode() == vx::kParamClosed)
+        throw std::runtime_error("CEditData::GetMemo() empty");
+    return paramsPtr->GetMemo();
+}
+
+// --- construction and binding
+
+CWoxElemBase::CWoxElemBase() = default;
+
+// The ops data goes first (it is declared after the working copy), then the working copy
+// closes both parameter handlers without writing.
+CWoxElemBase::~CWoxElemBase() = default;
+
+API_Element* CWoxElemBase::GetElemMask() { return edit_.maskPtr; }
+
+bool CWoxElemBase::GetRefPoint(Vector3D&) { return false; }
+
+void CWoxElemBase::AlignLevelToMaster(CWoxElemBase*) {}
+
+void CWoxElemBase::Open(const API_Element* elem, API_ElementMemo* memo)
+{
+    edit_.elemPtr = &edit_.element;
+    edit_.maskPtr = &edit_.mask;
+    edit_.paramsPtr = &edit_.params;
+    opsData_.reset();
+    // The parameters open before are dropped, never written: nothing of the working copy
+    // reaches the host before SaveElem.
+    edit_.params.FreeParams();
+    if (elem != nullptr) {
+        edit_.element = *elem;
+        if (memo != nullptr) {
+            // The memo stays the caller's.
+            edit_.params.OpenMemo(memo, false, vx::ElemLibPartIndex(*elem));
+        } else if (elem->header.typeID == API_ObjectID && !edit_.params.OpenElem(*elem, true)) {
+            ThrowAcadErrorElem(edit_.params.GetErrCode(), elem->header.guid, "%s", edit_.params.GetErrContext());
+        }
+    } else {
+        std::memset(static_cast<void*>(&edit_.element), 0, sizeof edit_.element);
+    }
+    std::memset(static_cast<void*>(&edit_.mask), 0, sizeof edit_.mask);
+    sourceGuid_ = APINULLGuid;
+    sourceWrapper_ = nullptr;
+    edit_.KeepOriginal();
+    PostOpen();
+}
+
+void CWoxElemBase::OpenShared(API_Element* elem, API_Element* mask, vx::CParamHandler* params)
+{
+    edit_.elemPtr = elem;
+    edit_.maskPtr = mask != nullptr ? mask : &edit_.mask;
+    edit_.paramsPtr = params;
+    opsData_.reset();
+    edit_.KeepOriginal();
+    PostOpen();
+}
+
+// --- the working copy
+
+bool CWoxElemBase::HasParams() const
+{
+    return edit_.paramsPtr != nullptr && edit_.paramsPtr->GetOpenMode() != vx::kParamClosed;
+}
+
+vx::CParamHandler& CWoxElemBase::GetParams()
+{
+    if (!HasParams())
+        throw std::runtime_error("CWoxElemBase::GetParams()");
+    return *edit_.paramsPtr;
+}
+
+const API_ElementMemo& CWoxElemBase::GetMemoRef() { return GetParams().GetMemo(); }
+
+std::string CWoxElemBase::GetElemId()
+{
+    std::string id;
+    GetElemIdStr(id);
+    return id;
+}
+
+void CWoxElemBase::GetElemIdStr(std::string& out) { out = IdOfMemo(GetMemoRef()).ToCP1252(); }
+
+void CWoxElemBase::SetElemId(const char* text)
+{
+    // The ID travels in the memo; the save notices the change against the baseline ID text.
+    vx::CParamHandler& params = GetParams();
+    if (!params.SetElemIdText(text))
+        ThrowAcadErrorElem(params.GetErrCode(), Guid(), "CWoxElemBase::SetElemId");
+}
+
+void CWoxElemBase::MarkField(const void* field, size_t size)
+{
+    const size_t offset = size_t(static_cast<const uint8_t*>(field) - edit_.elemPtr->bytes);
+    std::memset(edit_.maskPtr->bytes + offset, 0xFF, size);
+}
+
+void CWoxElemBase::MoveBy(double dx, double dy, double dz)
+{
+    API_Element& e = Elem();
+    if (e.header.typeID != API_ObjectID || std::fabs(dx) + std::fabs(dy) + std::fabs(dz) < 1e-5)
+        return;
+    e.object.pos.x += dx;
+    e.object.pos.y += dy;
+    e.object.level += dz;
+    MarkField(e.object.pos);
+    MarkField(e.object.level);
+}
+
+IWoxPlankHandler* CWoxElemBase::ToPlank() { return dynamic_cast<IWoxPlankHandler*>(this); }
+
+IWoxPlankHandler* CWoxElemBase::ToPlankX()
+{
+    IWoxPlankHandler* piece = ToPlank();
+    if (piece == nullptr)
+        throw std::runtime_error("CWoxElemBase::ToPlankX");
+    return piece;
+}
+
+// --- add-on data
+
+void CWoxElemBase::EnsureOpsData()
+{
+    if (opsData_ != nullptr)
+        return;
+    auto data = std::make_unique<CWoxElemOpsData>(this);
+    // A new element has no data in the host yet. Blocks copied along with another element
+    // belong to that element and are left out.
+    if (Guid() != APINULLGuid)
+        data->store.LoadFromElem(&Elem().header, true, nullptr);
+    data->refs.Load(data->store);
+    data->ops.Load(data->store);
+    opsData_ = std::move(data);
+}
+
+CWoxElemOpsData& CWoxElemBase::GetOpsData()
+{
+    EnsureOpsData();
+    return *opsData_;
+}
+
+CWoxElemRefSet& CWoxElemBase::GetElemRefs() { return GetOpsData().refs; }
+
+CWoxOpContainer& CWoxElemBase::GetOpContainer() { return GetOpsData().ops; }
+
+void CWoxElemBase::MarkForDelete(bool queued)
+{
+    if (deleteState_ < 2)
+        deleteState_ = queued ? 2 : 1;
+    EnsureOpsData();
+}
+
+// --- saving
+
+bool CWoxElemBase::IdDiffersFromBaseline() { return IdOfMemo(GetMemoRef()) != edit_.baselineId; }
+
+bool CWoxElemBase::CountsAsChanged()
+{
+    return IdDiffersFromBaseline() || GetParams().IsChanged() || AnyByteSet(*edit_.maskPtr);
+}
+
+int32_t CWoxElemBase::SaveElem(bool write, bool checkDependents)
+{
+    // 1. to 5. Elements this save never writes.
+    if ((flags_ & kElemFlagNeverWrite) != 0)
+        return 0;
+    if (!BeforeSave(write, checkDependents))
+        return 0;
+    if (Elem().header.hotlinkGuid != APINULLGuid)
+        return 0;
+    if (deleteState_ != 0)
+        return 3;
+    if (Elem().header.typeID != API_ObjectID)
+        return 0;
+    // 6. The references and operations into the element's blocks.
+    bool storeChanged = false;
+    if (opsData_ != nullptr) {
+        opsData_->refs.WriteBlock(opsData_->store);
+        opsData_->ops.Save(opsData_->store);
+        storeChanged = opsData_->store.IsChanged();
+    }
+    int32_t result;
+    if (Guid() != APINULLGuid) {
+        // 7. An existing element.
+        const bool changed = CountsAsChanged();
+        if (!changed && !storeChanged)
+            return 0;
+        // The host stores the blocks only with a write of the element.
+        if (!changed)
+            MarkField(Elem().object.level);
+        if (checkDependents && UpdateDependents() == 3)
+            return 3;
+        if (!write) {
+            MarkField(Elem().object.level);
+            return 1;
+        }
+        if (changed)
+            WoxSettings().ChangeHandler().AddOwnChange(this);
+        vx::CParamHandler& params = GetParams();
+        const bool paramsChanged = params.IsChanged();
+        if (!params.Close(&Elem(), edit_.maskPtr, false)) {
+            // The working copy stays as it was, so that the element is still unsaved.
+            if (paramsChanged)
+                params.SetChanged();
+            ThrowAcadErrorElem(params.GetErrCode(), Guid(), "CWoxElemBase::SaveElem: %s", params.GetErrContext());
+        }
+        result = 1;
+    } else {
+        // 8. A new element.
+        if (!write)
+            return 2;
+        // The new element is keyed in the root environment's cache by its GUID. Without an
+        // environment that cannot be done, and the element is not made at all: made, it
+        // would be in the host without its blocks, untracked, and its next save would take
+        // it for an existing element.
+        WoxSettings().GetOpEnvX();
+        API_ObjectType& object = Elem().object;
+        const bool pensWere = object.useObjPens;
+        if (!object.useObjPens)
+            object.useObjPens = true;
+        if (checkDependents && UpdateDependents() == 3)
+            return 3;
+        vx::CParamHandler& params = GetParams();
+        API_Element made = Elem();
+        API_ElementMemo memo = params.GetMemo();  // the host only reads it
+        if (GSErrCode err = ACAPI_Element_Create(&made, &memo)) {
+            Elem().object.useObjPens = pensWere;
+            ThrowAcadErrorElem(err, APINULLGuid, "Creating new CWoxElemBase failed");
+        }
+        Elem() = made;
+        params.ClearChanged();
+        WoxSettings().AttachObserver(made.header);
+        WoxSettings().ChangeHandler().AddOwnNew(this, sourceGuid_);
+        result = 2;
+    }
+    // 9. The element's blocks.
+    if (opsData_ != nullptr) {
+        if (GSErrCode err = opsData_->store.SaveToElem(&Elem().header, false))
+            ThrowAcadErrorElem(err, Guid(), "CWoxElemBase::SaveElem/data");
+    }
+    // 10. The working copy is re-armed.
+    std::memset(static_cast<void*>(edit_.maskPtr), 0, sizeof(API_Element));
+    AfterSave(result);
+    edit_.KeepOriginal();
+    // 11.
+    BringForward();
+    return result;
+}
+
+void CWoxElemBase::BringForward()
+{
+    if ((flags_ & kElemFlagBringForward) == 0 || Elem().header.drwIndex >= API_DrawingOrderFront)
+        return;
+    if (Guid() != APINULLGuid) {
+        GSHandle heads = BMAllocateHandle(sizeof(API_Elem_Head), 0, 0);
+        if (heads == nullptr)
+            return;
+        std::memcpy(*heads, &Elem().header, sizeof(API_Elem_Head));
+        const GSErrCode err =
+            ACAPI_Element_Tool(reinterpret_cast<API_Elem_Head**>(heads), 1, APITool_BringToFront, nullptr);
+        BMKillHandle(&heads);
+        // A refusal keeps the request, for the next save to try again.
+        if (err != NoError)
+            return;
+        Elem().header.drwIndex = API_DrawingOrderFront;
+    }
+    flags_ &= ~kElemFlagBringForward;
+}
+
+// --- projection angles
+
+double CWoxElemBase::GetProjAngles(const WoxProjRecord& record, double& rotation, double& tilt, double& roll)
+{
+    constexpr double kCosOneDegree = 0.9998476951563913;
+    const Vector3D& A = record.a;
+    const Vector3D& B = record.b;
+    const Vector3D& C = record.c;
+    // 1. A view from above or below has no horizontal normal: its y axis decides the side.
+    const Vector3D K = std::fabs(C.z) > kCosOneDegree ? B : C;
+    // 2. The horizontal line of the view plane.
+    const PlaneEq horizontal = MakePlane({0, 0, 0}, {0, 0, 1});
+    Sector3D line{};
+    Vector3D dir;
+    if (!Intersect(horizontal, MakePlane({0, 0, 0}, A), line, &dir))
+        Intersect(horizontal, MakePlane({0, 0, 0}, B), line, &dir);
+    dir.Normalize();
+    double a = dir.x, b = dir.y;
+    // 3. and 4. Its direction turned to the viewer's side.
+    if (Vector3D(a, b, 0).Dot(K) < 0.0) {
+        a = -a;
+        b = -b;
+    }
+    if (std::fabs(A.z) < kCosOneDegree && b * A.x - a * A.y < 0.0) {
+        a = -a;
+        b = -b;
+    }
+    // 5. to 7.
+    rotation = std::atan2(-b, -a);
+    const Vector3D H(a, b, 0), P(b, -a, 0);
+    tilt = P.SignedAngle(A, H);
+    roll = -H.SignedAngle(C, A);
+    return roll;
+}

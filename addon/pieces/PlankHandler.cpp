@@ -1,0 +1,226 @@
+#include "pieces/PlankHandler.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <typeinfo>
+
+#include "machining/McList.h"
+#include "pieces/body/PlankBody.h"
+#include "shell/ApiForward.h"
+#include "shell/Messages.h"
+#include "shell/WoxSettings.h"
+#include "shell/host/ParamHandler.h"
+
+// --- the renumbering interface
+
+bool IWoxRenumElem::SetElemId(const WoxRenumRecord& record, const char* text)
+{
+    API_Element elem;
+    std::memset(static_cast<void*>(&elem), 0, sizeof elem);
+    elem.header.guid = record.guid;
+    if (GSErrCode err = ACAPI_Element_Get(&elem))
+        ThrowAcadErrorElem(err, record.guid, "IWoxRenumElem::SetElemId");
+    API_ElementMemo memo{};
+    GSErrCode err = ACAPI_Element_GetMemo(&record.guid, &memo, APIMemoMask_ElemInfoString);
+    const std::string wanted = text != nullptr ? text : "";
+    bool changed = false;
+    if (err == NoError) {
+        const std::string id = memo.elemInfoString != nullptr ? memo.elemInfoString->ToCP1252() : std::string();
+        if (id != wanted) {
+            SetMemoInfoString(&memo, wanted.c_str());
+            API_Element mask;
+            std::memset(static_cast<void*>(&mask), 0, sizeof mask);
+            err = ACAPI_Element_Change(&elem, &mask, &memo, APIMemoMask_ElemInfoString, true);
+            changed = err == NoError;
+        }
+    }
+    ACAPI_DisposeElemMemoHdls(&memo);
+    if (err != NoError)
+        ThrowAcadErrorElem(err, record.guid, "IWoxRenumElem::SetElemId");
+    return changed;
+}
+
+// --- pieces
+
+IWoxPlankHandler::IWoxPlankHandler() = default;
+
+// The machining list goes unwritten, then the wrapped element.
+IWoxPlankHandler::~IWoxPlankHandler() = default;
+
+int32_t IWoxPlankHandler::CompareForRenum(IWoxRenumElem& other)
+{
+    IWoxPlankHandler& piece = dynamic_cast<IWoxPlankHandler&>(other);
+    // The mode is the CNC limits' switch of the current environment; there is none to ask.
+    const bool mode = false;
+    return ComparePiece(piece, mode);
+}
+
+void IWoxPlankHandler::GetRenumInfo(WoxRenumInfo& info)
+{
+    std::memcpy(static_cast<void*>(&info.head), &Elem().header, sizeof info.head);
+    CWoxPlankBody body(this);
+    body.GetBoundingBox(info.box);
+    info.length = body.bottomLine.length;
+}
+
+bool IWoxPlankHandler::SetElemId(const WoxRenumRecord& record, const char* text)
+{
+    if (Elem().header.typeID != API_ObjectID)
+        return IWoxRenumElem::SetElemId(record, text);
+    bool changed = false;
+    if (GetElemId() != (text != nullptr ? text : "")) {
+        CWoxElemBase::SetElemId(text);
+        changed = true;
+    }
+    if (record.selfOnly != 0)
+        return changed;
+    const std::vector<CWoxElemRef>& refs = GetElemRefs().Refs();
+    const bool linked = std::any_of(refs.begin(), refs.end(), [](const CWoxElemRef& r) {
+        return r.kind == kRefCopy || r.kind == kRefProjection;
+    });
+    // Copies and projections take the ID through their handlers in the root environment's
+    // cache, which needs an environment.
+    if (linked)
+        WoxSettings().GetOpEnvX();
+    return changed;
+}
+
+bool IWoxPlankHandler::SetNumProp(int32_t, double) { return false; }
+
+double IWoxPlankHandler::GetExtraOffset(int32_t, vx::CParamHandler*) { return 0.0; }
+
+bool IWoxPlankHandler::Reverse() { return false; }
+
+void IWoxPlankHandler::MoveBegEnd(CWoxPlankBody&, double, double)
+{
+    ThrowAcadErrorElem(vx::kParamErrEditRefused, Guid(),
+                       "IWoxPlankHandler::%s - operation not supported for this elem type (is read-only). Limit "
+                       "operation elements.",
+                       "MoveBegEnd");
+}
+
+void IWoxPlankHandler::ResetEndShape(bool) {}
+
+void IWoxPlankHandler::ComparePieceData(IWoxPlankHandler&) {}
+
+void IWoxPlankHandler::GetBox(API_Box3D& box, int32_t options)
+{
+    CWoxBottomLine3D line;
+    GetBottomLine3D(line, options);
+    line.GetBox3D(box);
+}
+
+bool IWoxPlankHandler::GetRefPoint(Vector3D& point)
+{
+    CWoxPlankBody body(this);
+    point = body.bottomLine.p0;
+    return true;
+}
+
+void IWoxPlankHandler::GetSides(const PlanePolygon& planeA, const PlanePolygon& planeB, API_Box& boxA, API_Box& boxB)
+{
+    CWoxBottomLine3D line;
+    GetBottomLine3D(line, 0);
+    const double w = line.width, h = line.height;
+    const double offsets[4][2] = {{-w / 2, h}, {-w / 2, 0.0}, {w / 2, 0.0}, {w / 2, h}};
+    bool first = true;
+    for (const Vector3D& end : {line.p0, line.p1}) {
+        for (const auto& o : offsets) {
+            const Vector3D corner = end + line.yDir * o[0] + line.zDir * o[1];
+            double uA, vA, uB, vB;
+            planeA.ToLocal(corner, uA, vA);
+            planeB.ToLocal(corner, uB, vB);
+            if (first) {
+                boxA = {uA, vA, uA, vA};
+                boxB = {uB, vB, uB, vB};
+                first = false;
+                continue;
+            }
+            boxA = {std::min(boxA.xMin, uA), std::min(boxA.yMin, vA), std::max(boxA.xMax, uA), std::max(boxA.yMax, vA)};
+            boxB = {std::min(boxB.xMin, uB), std::min(boxB.yMin, vB), std::max(boxB.xMax, uB), std::max(boxB.yMax, vB)};
+        }
+    }
+}
+
+int32_t IWoxPlankHandler::CompareTyped(IWoxPlankHandler& other, bool mode)
+{
+    const int byName = TypeNameOf(typeid(*this)).compare(TypeNameOf(typeid(other)));
+    if (byName != 0)
+        return byName < 0 ? -1 : 1;
+    return ComparePiece(other, mode);
+}
+
+int IWoxPlankHandler::CompareSize(IWoxPlankHandler& other, double tol)
+{
+    CWoxBottomLine3D mine, theirs;
+    GetBottomLine3D(mine, 0);
+    other.GetBottomLine3D(theirs, 0);
+    return mine.CompareSize(theirs, tol);
+}
+
+API_Element* IWoxPlankHandler::AssignFrom(IWoxPlankHandler& other)
+{
+    vx::CParamHandler& params = GetParams();
+    vx::CParamHandler& from = other.GetParams();
+    // The copy is made before this piece lets go of its own parameters, so that a copy
+    // that fails leaves the piece as it was.
+    API_ElementMemo copy{};
+    if (GSErrCode err = CopyMemoParamsAndInfo(&copy, &from.GetMemo())) {
+        ACAPI_DisposeElemMemoHdls(&copy);
+        ThrowAcadErrorElem(err, Guid(), "IWoxPlankHandler::AssignFrom");
+    }
+    API_Element& elem = Elem();
+    const API_Elem_Head head = elem.header;
+    elem = other.Elem();
+    elem.header = head;
+    elem.header.floorInd = other.Elem().header.floorInd;
+    elem.header.layer = other.Elem().header.layer;
+    params.FreeParams();
+    params.OpenMemo(&copy, true, from.GetLibInd());
+
+    const API_ObjectType& o = elem.object;
+    MarkField(elem.header.floorInd);
+    MarkField(elem.header.layer);
+    MarkField(o.pos);
+    MarkField(o.level);
+    MarkField(o.angle);
+    MarkField(o.isMirrored);
+    MarkField(o.xRatio);
+    MarkField(o.yRatio);
+    MarkField(o.visibility);
+    return EditData().maskPtr;
+}
+
+// --- the machining list
+
+CWoxMcList& IWoxPlankHandler::GetMcList()
+{
+    mcListChanged_ = 1;
+    if (mcList_ == nullptr) {
+        // Kept only when read whole: a list cut short by a failed read would be written back.
+        auto list = std::make_unique<CWoxMcList>(this);
+        GetMcTbl(*list);
+        mcList_ = std::move(list);
+    }
+    return *mcList_;
+}
+
+void IWoxPlankHandler::FlushMcList()
+{
+    if (mcListChanged_ != 0 && mcList_ != nullptr)
+        PutMcTbl(*mcList_);
+    mcListChanged_ = 0;
+}
+
+void IWoxPlankHandler::DiscardMcList()
+{
+    mcList_.reset();
+    mcListChanged_ = 0;
+}
+
+void IWoxPlankHandler::ReleaseMcList()
+{
+    FlushMcList();
+    mcList_.reset();
+}

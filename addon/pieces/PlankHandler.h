@@ -1,0 +1,114 @@
+#pragma once
+// The interface of every framing piece (plank, log, log column, board, and the read-only
+// wrappers of host roofs and other host elements): tools, joints, drawings and listings ask
+// a piece for its bottom line, its properties, its tolerance and its machining list without
+// knowing its kind. A piece is also renumberable (IWoxRenumElem, first base) and a wrapped
+// host element (CWoxElemBase, second base).
+
+#include <cstdint>
+#include <memory>
+
+#include "ApiTypes.h"
+#include "geometry/BottomLine3D.h"
+#include "pieces/ElemBase.h"
+
+class CWoxMcList;
+class CWoxPlankBody;
+
+// What the renumbering hands to SetElemId: the element, and whether an ID change stays with
+// it instead of following its copies and projections.
+struct WoxRenumRecord {
+    API_Guid guid = APINULLGuid;
+    uint8_t selfOnly = 0;
+};
+
+// What the renumbering sorts pieces by.
+struct WoxRenumInfo {
+    API_Elem_Head head;
+    API_Box3D box;  // of the piece's eight end-face corners
+    double length;  // of the bottom line
+};
+static_assert(sizeof(WoxRenumInfo) == 168, "the renumbering record is 168 bytes");
+
+// Everything the renumbering can number.
+class IWoxRenumElem {
+public:
+    virtual ~IWoxRenumElem() = default;
+    // <0, 0 (both get the same number), >0.
+    virtual int32_t CompareForRenum(IWoxRenumElem& other) = 0;
+    virtual void GetRenumInfo(WoxRenumInfo& info) = 0;
+    // Gives the element the ID text; true when some element's ID changed. This default reads
+    // the element of the record from the host and writes the ID there when it differs.
+    virtual bool SetElemId(const WoxRenumRecord& record, const char* text);
+};
+
+class IWoxPlankHandler : public IWoxRenumElem, public CWoxElemBase {
+public:
+    IWoxPlankHandler();
+    ~IWoxPlankHandler() override;
+
+    // --- renumbering, shared by every piece
+    // ComparePiece with the other piece (std::bad_cast for another kind of element).
+    int32_t CompareForRenum(IWoxRenumElem& other) override;
+    void GetRenumInfo(WoxRenumInfo& info) override;
+    // A library-part object takes the ID, and so do its copies and projections (1000, 1002)
+    // unless the record keeps the change to it; any other element goes to the default.
+    bool SetElemId(const WoxRenumRecord& record, const char* text) override;
+    using CWoxElemBase::SetElemId;
+
+    // --- what a piece answers, in slot order
+    virtual void GetBottomLine3D(CWoxBottomLine3D& line, int32_t options) = 0;
+    // Property kinds: 0 priority, 1 projection type, 2 force projection update, 3 delete
+    // related pieces with the projection, 4 goes to CNC output, 5 begin extension, 6 shows a
+    // display material id. True with the value for a kind the piece knows.
+    virtual bool GetNumProp(int32_t kind, double& value) = 0;
+    virtual bool SetNumProp(int32_t kind, double value);
+    // Kinds: 0 quality, 1 material, 2 size text, 3 usage.
+    virtual bool GetTextProp(int32_t kind, char* buffer, int32_t size) = 0;
+    virtual double GetExtraOffset(int32_t kind, vx::CParamHandler* params);
+    // The length tolerance within which two pieces count as equal.
+    virtual double GetTolerance(int32_t kind) = 0;
+    virtual bool Reverse();
+    // Fills the list from the piece's stored machinings, and writes it back.
+    virtual void GetMcTbl(CWoxMcList& list) = 0;
+    virtual void PutMcTbl(CWoxMcList& list) = 0;
+    // Lengthens or shortens the piece at its ends. This answer refuses: vx::CAcadException
+    // 0x8106038a naming the operation.
+    virtual void MoveBegEnd(CWoxPlankBody& body, double begDelta, double endDelta);
+    virtual void ResetEndShape(bool atBegin);
+    virtual void Reserved16() {}
+    // 0 when the two are the same piece for listings and renumbering.
+    virtual int32_t ComparePiece(IWoxPlankHandler& other, bool mode) = 0;
+    virtual void ComparePieceData(IWoxPlankHandler& other);
+
+    // --- what every piece shares as a wrapped element
+    void GetBox(API_Box3D& box, int32_t options) override;
+    // The begin point of the bottom line as the piece's body holds it.
+    bool GetRefPoint(Vector3D& point) override;
+    void GetSides(const PlanePolygon& planeA, const PlanePolygon& planeB, API_Box& boxA, API_Box& boxB) override;
+
+    // --- shared operations
+    // By class name first (so a log before a plank whatever their pieces), then ComparePiece.
+    int32_t CompareTyped(IWoxPlankHandler& other, bool mode);
+    // 0 same size, 1 this one larger, -1 smaller: by length, width, height, each difference
+    // counting from tol on.
+    int CompareSize(IWoxPlankHandler& other, double tol);
+    // Takes the other piece's record and parameters, keeping this element's head, and marks
+    // the story, the layer and the object's placement and size in the mask.
+    API_Element* AssignFrom(IWoxPlankHandler& other);
+
+    // The machining list, read on first use. Every call marks it changed, so a list taken is
+    // written back at the next save.
+    CWoxMcList& GetMcList();
+    // Writes a changed list back; the mark is cleared.
+    void FlushMcList();
+    // Drops the list without writing it.
+    void DiscardMcList();
+    // FlushMcList, then drops the list.
+    void ReleaseMcList();
+    bool McListChanged() const { return mcListChanged_ != 0; }
+
+private:
+    std::unique_ptr<CWoxMcList> mcList_;
+    uint8_t mcListChanged_ = 0;
+};
