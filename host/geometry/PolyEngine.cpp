@@ -278,6 +278,43 @@ Paths Flatten(const std::vector<Contour>& contours, ArcRegistry* reg)
     return paths;
 }
 
+// A polygon of straight edges read straight into integer paths, as ReadContours and then
+// FlattenInto make it, without the vertex records in between (storage of out reused). Stops
+// at the first arc edge with arc set: such a polygon is read through ReadContours.
+GSErrCode ReadStraightPaths(const PGPOLYEXT* poly, Paths& out, bool& arc)
+{
+    arc = false;
+    size_t used = 0;
+    auto finish = [&](GSErrCode err) {
+        out.resize(used);
+        return err;
+    };
+    if (poly == nullptr || poly->getVertex == nullptr || poly->nVertices < 0)
+        return finish(PGErr_BadParameters);
+    bool closed = true;
+    for (int32_t i = 1; i <= poly->nVertices; ++i) {
+        PGVERTEXEXT v{};
+        if (GSErrCode err = poly->getVertex(poly, i, &v); err != NoError)
+            return finish(err);
+        if (v.flags & PGVERT_ENDMARK)
+            break;
+        if (v.flags & PGVERT_ARC) {
+            arc = true;
+            return finish(NoError);
+        }
+        if (closed || (v.flags & PGVERT_HOLESTART)) {
+            if (used == out.size())
+                out.emplace_back();
+            else
+                out[used].clear();
+            ++used;
+        }
+        out[used - 1].push_back({ToInt(v.x), ToInt(v.y)});
+        closed = (v.flags & PGVERT_CONTOUREND) != 0;
+    }
+    return finish(NoError);
+}
+
 bool HasArcs(const std::vector<Contour>& contours)
 {
     for (const Contour& c : contours)
@@ -1091,14 +1128,24 @@ GSErrCode Prepare(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPOLYEXT* 
     if (res == nullptr || res->newPolygon == nullptr)
         return PGErr_BadParameters;
     o.reg.Clear();
-    if (GSErrCode err = ReadContours(pa, o.ca); err != NoError)
+    // Straight operands are read straight into paths; one with arcs has its chords registered.
+    bool arcA = false, arcB = false;
+    if (GSErrCode err = ReadStraightPaths(pa, o.a, arcA); err != NoError)
         return err;
-    if (GSErrCode err = ReadContours(pb, o.cb); err != NoError)
+    if (arcA)
+        if (GSErrCode err = ReadContours(pa, o.ca); err != NoError)
+            return err;
+    if (GSErrCode err = ReadStraightPaths(pb, o.b, arcB); err != NoError)
         return err;
-    o.arcs = HasArcs(o.ca) || HasArcs(o.cb);
-    FlattenInto(o.ca, o.arcs ? &o.reg : nullptr, o.a);
+    if (arcB)
+        if (GSErrCode err = ReadContours(pb, o.cb); err != NoError)
+            return err;
+    o.arcs = arcA || arcB;
+    if (arcA)
+        FlattenInto(o.ca, &o.reg, o.a);
     RemoveRepeats(o.a);
-    FlattenInto(o.cb, o.arcs ? &o.reg : nullptr, o.b);
+    if (arcB)
+        FlattenInto(o.cb, &o.reg, o.b);
     RemoveRepeats(o.b);
     o.areaA = RegionArea(o.a);
     o.areaB = RegionArea(o.b);
@@ -1133,14 +1180,18 @@ GSErrCode PGPolyMakeRegularExt(const PGPOLYEXT* poly, const PGRESPOLYEXT* res, v
     if (res == nullptr || res->newPolygon == nullptr)
         return PGErr_BadParameters;
     Scratch<MakeRegularWork> work;
-    std::vector<Contour>& contours = work->contours;
-    if (GSErrCode err = ReadContours(poly, contours); err != NoError)
+    Paths& raw = work->raw;
+    bool arcs = false;
+    if (GSErrCode err = ReadStraightPaths(poly, raw, arcs); err != NoError)
         return err;
     ArcRegistry& reg = work->reg;
     reg.Clear();
-    const bool arcs = HasArcs(contours);
-    Paths& raw = work->raw;
-    FlattenInto(contours, arcs ? &reg : nullptr, raw);
+    if (arcs) {
+        std::vector<Contour>& contours = work->contours;
+        if (GSErrCode err = ReadContours(poly, contours); err != NoError)
+            return err;
+        FlattenInto(contours, &reg, raw);
+    }
     if (regularMemo.KnownRegular(raw, MinEdge(poly)) || IsRegular(raw, MinEdge(poly)))
         return NoError;
     const Paths cleaned = WithoutRepeats(raw);
