@@ -386,11 +386,23 @@ double PieceArea(const Piece& p)
 
 // A polygon whose mean width (2 area / perimeter) is below two micrometres is a rounding
 // sliver, not a result.
-bool IsSliver(const Path& p)
+// twiceArea is the path's Area2.
+bool IsSliver(const Path& p, __int128 twiceArea)
 {
+    const double a = std::fabs(double(twiceArea));
+    // The perimeter is at most the sum of the edges' x and y extents (a margin far beyond
+    // rounding kept), so a path that wide needs no square roots.
+    double manhattan = 0.0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const IntPoint& u = p[i];
+        const IntPoint& w = p[NextIndex(i, p.size())];
+        manhattan += std::fabs(double(w.X - u.X)) + std::fabs(double(w.Y - u.Y));
+    }
+    if (a >= 2.0 * manhattan * (1.0 + 1e-9) + 1.0)
+        return false;
     double per = 0.0;
     AddPerimeter(p, per);
-    return std::fabs(double(Area2(p))) < 2.0 * per;
+    return a < 2.0 * per;
 }
 
 struct Bounds {
@@ -451,7 +463,7 @@ bool PointInPath(const Coord& p, const Path& path)
 struct PieceWork {
     std::vector<size_t> outers, holes, bySize;
     std::vector<Bounds> bounds;
-    std::vector<double> areas;
+    std::vector<double> areas, twiceAreas;
 };
 
 // Outer contours with their holes, taken out of paths. Clipper's own tree output grows
@@ -462,11 +474,17 @@ std::vector<Piece> Pieces(Paths& paths)
     Scratch<PieceWork> work;
     std::vector<size_t>& outers = work->outers;
     std::vector<size_t>& holes = work->holes;
+    std::vector<double>& twiceAreas = work->twiceAreas;
     outers.clear();
     holes.clear();
+    twiceAreas.resize(paths.size());
     for (size_t i = 0; i < paths.size(); ++i) {
-        if (paths[i].size() < 3 || IsSliver(paths[i]))
+        if (paths[i].size() < 3)
             continue;
+        const __int128 a2 = Area2(paths[i]);
+        if (IsSliver(paths[i], a2))
+            continue;
+        twiceAreas[i] = std::fabs(double(a2));
         (ClipperLib::Orientation(paths[i]) ? outers : holes).push_back(i);
     }
     std::vector<Piece> out(outers.size());
@@ -477,7 +495,7 @@ std::vector<Piece> Pieces(Paths& paths)
     for (size_t k = 0; k < outers.size(); ++k) {
         out[k].rings.push_back(std::move(paths[outers[k]]));
         bounds[k] = BoundsOf(out[k].Outer());
-        areas[k] = std::fabs(double(Area2(out[k].Outer())));
+        areas[k] = twiceAreas[outers[k]];
     }
     if (holes.empty())
         return out;
@@ -759,23 +777,21 @@ bool LoopsAreSound(const Path& p, bool positive, RegularityWork& work)
     return true;
 }
 
-// Whether two edges of regular contours meet where they may not: neighbours anywhere but at
-// their shared vertex, other edges anywhere but at a common vertex. (Which of the two comes
-// first does not matter: a neighbour running back along the other is a spike, refused
-// before the edges are paired.)
-bool EdgesClash(const Edge& e, const Edge& g, const Paths& paths)
+// Whether two edges of one contour follow each other. Neighbours may meet only at their
+// shared vertex, and the one way they can meet elsewhere, running back along each other, is
+// a spike, refused before the edges are paired: neighbours are not paired at all.
+bool Neighbours(const Edge& e, const Edge& g, const Paths& paths)
 {
-    if (e.path == g.path) {
-        const size_t n = paths[size_t(e.path)].size();
-        const bool eThenG = NextIndex(size_t(e.index), n) == size_t(g.index);
-        if (eThenG || NextIndex(size_t(g.index), n) == size_t(e.index)) {
-            if (n == 3)
-                return false;
-            const IntPoint& shared = eThenG ? e.b : e.a;
-            const IntPoint& other = eThenG ? g.b : g.a;
-            return Orient(e.a, e.b, other) == 0 && OnSegment(e.a, e.b, other) && other != shared;
-        }
-    }
+    if (e.path != g.path)
+        return false;
+    const size_t n = paths[size_t(e.path)].size();
+    return NextIndex(size_t(e.index), n) == size_t(g.index) || NextIndex(size_t(g.index), n) == size_t(e.index);
+}
+
+// Whether two edges of regular contours that are not neighbours meet anywhere but at a
+// common vertex.
+bool EdgesClash(const Edge& e, const Edge& g)
+{
     if (SharesEndpoint(e, g)) {
         // Touching at a common vertex is allowed; overlapping along a line is not.
         const IntPoint& ge = (g.a == e.a || g.a == e.b) ? g.b : g.a;
@@ -828,7 +844,8 @@ bool IsRegular(const Paths& paths, cInt minEdge)
         // Few edges: every pair, without sorting.
         for (size_t i = 0; i < edges.size(); ++i)
             for (size_t j = i + 1; j < edges.size(); ++j)
-                if (overlap(edges[i], edges[j]) && EdgesClash(edges[i], edges[j], paths))
+                if (overlap(edges[i], edges[j]) && !Neighbours(edges[i], edges[j], paths) &&
+                    EdgesClash(edges[i], edges[j]))
                     return false;
     } else {
         // Sorted through small keys: std::sort takes the same steps on the same comparisons,
@@ -846,7 +863,7 @@ bool IsRegular(const Paths& paths, cInt minEdge)
         for (size_t i = 0; i < edges.size(); ++i) {
             const Edge& e = edges[i];
             for (size_t j = i + 1; j < edges.size() && edges[j].xmin <= e.xmax; ++j)
-                if (overlap(e, edges[j]) && EdgesClash(e, edges[j], paths))
+                if (overlap(e, edges[j]) && !Neighbours(e, edges[j], paths) && EdgesClash(e, edges[j]))
                     return false;
         }
     }
