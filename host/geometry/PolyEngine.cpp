@@ -97,24 +97,33 @@ struct Contour {
     std::vector<PGVERTEXEXT> v;
 };
 
-// Reads the contours into out, reusing the storage of the contours it already holds.
-GSErrCode ReadContours(const PGPOLYEXT* poly, std::vector<Contour>& out)
+// Hands each vertex record of poly before its end mark to take(v, first), first telling
+// whether v starts a contour; take answers false to stop there.
+template <class Take>
+GSErrCode ForEachVertex(const PGPOLYEXT* poly, Take take)
 {
-    size_t used = 0;
-    auto finish = [&](GSErrCode err) {
-        out.resize(used);
-        return err;
-    };
     if (poly == nullptr || poly->getVertex == nullptr || poly->nVertices < 0)
-        return finish(PGErr_BadParameters);
+        return PGErr_BadParameters;
     bool closed = true;
     for (int32_t i = 1; i <= poly->nVertices; ++i) {
         PGVERTEXEXT v{};
         if (GSErrCode err = poly->getVertex(poly, i, &v); err != NoError)
-            return finish(err);
+            return err;
         if (v.flags & PGVERT_ENDMARK)
             break;
-        if (closed || (v.flags & PGVERT_HOLESTART)) {
+        if (!take(v, closed || (v.flags & PGVERT_HOLESTART) != 0))
+            break;
+        closed = (v.flags & PGVERT_CONTOUREND) != 0;
+    }
+    return NoError;
+}
+
+// Reads the contours into out, reusing the storage of the contours it already holds.
+GSErrCode ReadContours(const PGPOLYEXT* poly, std::vector<Contour>& out)
+{
+    size_t used = 0;
+    const GSErrCode err = ForEachVertex(poly, [&](const PGVERTEXEXT& v, bool first) {
+        if (first) {
             if (used == out.size())
                 out.emplace_back();
             else
@@ -122,9 +131,10 @@ GSErrCode ReadContours(const PGPOLYEXT* poly, std::vector<Contour>& out)
             ++used;
         }
         out[used - 1].v.push_back(v);
-        closed = (v.flags & PGVERT_CONTOUREND) != 0;
-    }
-    return finish(NoError);
+        return true;
+    });
+    out.resize(used);
+    return err;
 }
 
 // ---- Arcs as chords ----------------------------------------------------------------
@@ -285,24 +295,12 @@ GSErrCode ReadStraightPaths(const PGPOLYEXT* poly, Paths& out, bool& arc)
 {
     arc = false;
     size_t used = 0;
-    auto finish = [&](GSErrCode err) {
-        out.resize(used);
-        return err;
-    };
-    if (poly == nullptr || poly->getVertex == nullptr || poly->nVertices < 0)
-        return finish(PGErr_BadParameters);
-    bool closed = true;
-    for (int32_t i = 1; i <= poly->nVertices; ++i) {
-        PGVERTEXEXT v{};
-        if (GSErrCode err = poly->getVertex(poly, i, &v); err != NoError)
-            return finish(err);
-        if (v.flags & PGVERT_ENDMARK)
-            break;
+    const GSErrCode err = ForEachVertex(poly, [&](const PGVERTEXEXT& v, bool first) {
         if (v.flags & PGVERT_ARC) {
             arc = true;
-            return finish(NoError);
+            return false;
         }
-        if (closed || (v.flags & PGVERT_HOLESTART)) {
+        if (first) {
             if (used == out.size())
                 out.emplace_back();
             else
@@ -310,9 +308,10 @@ GSErrCode ReadStraightPaths(const PGPOLYEXT* poly, Paths& out, bool& arc)
             ++used;
         }
         out[used - 1].push_back({ToInt(v.x), ToInt(v.y)});
-        closed = (v.flags & PGVERT_CONTOUREND) != 0;
-    }
-    return finish(NoError);
+        return true;
+    });
+    out.resize(used);
+    return err;
 }
 
 bool HasArcs(const std::vector<Contour>& contours)
