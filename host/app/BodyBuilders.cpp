@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ElemRecords.h"
 #include "GSGuid.h"
 #include "Model3D.h"
 
@@ -121,17 +122,18 @@ void WallBodies(const API_WallType& w, const std::vector<WallOpening>& openings,
     out.push_back(std::move(m.Body()));
 }
 
+// A column: a prism over its plan outline from its bottom up by its height.
 void ColumnBodies(const API_ColumnType& c, std::vector<Body3D>& out)
 {
-    if (c.coreWidth <= 0.0 || c.coreDepth <= 0.0 || c.height <= 0.0)
+    std::vector<API_Coord> outline;
+    if (c.height <= 0.0 || !ColumnOutline(c, outline))
         return;
-    const double ca = std::cos(c.axisRotationAngle), sa = std::sin(c.axisRotationAngle);
-    const Vec3 x{ca, sa, 0}, y{-sa, ca, 0}, z{0, 0, 1};
-    const Vec3 o{c.origoPos.x - x.x * c.coreWidth / 2 - y.x * c.coreDepth / 2,
-                 c.origoPos.y - x.y * c.coreWidth / 2 - y.y * c.coreDepth / 2, c.bottomOffset};
+    Ring ring;
+    for (const API_Coord& p : outline)
+        ring.push_back({p.x, p.y});
+    const double bottom = c.bottomOffset, top = c.bottomOffset + c.height;
     BodyMaker m;
-    m.AddBox(c.coreWidth, c.coreDepth, c.height);
-    SetBodyAxes(m.Body(), o, x, y, z);
+    m.AddPrism({ring}, [bottom](double, double) { return bottom; }, [top](double, double) { return top; });
     out.push_back(std::move(m.Body()));
 }
 

@@ -140,6 +140,32 @@ void GeometryFromRecord(ElementRec& e)
     }
 }
 
+bool ColumnOutline(const API_ColumnType& c, std::vector<API_Coord>& out)
+{
+    out.clear();
+    const double w = c.coreWidth + 2 * c.veneerThickness, d = c.coreDepth + 2 * c.veneerThickness;
+    const API_Coord& o = c.origoPos;
+    if (c.circleBased) {
+        // Corners on the axes, so that the outline's box is the circle's.
+        constexpr int kSides = 72;
+        constexpr double kPi = 3.14159265358979323846;
+        if (!(d > 0))
+            return false;
+        for (int k = 0; k < kSides; ++k) {
+            const double t = 2 * kPi * k / kSides;
+            out.push_back({o.x + d / 2 * std::cos(t), o.y + d / 2 * std::sin(t)});
+        }
+        return true;
+    }
+    if (!(w > 0 && d > 0))
+        return false;
+    const double ux = std::cos(c.axisRotationAngle), uy = std::sin(c.axisRotationAngle);  // along the axis
+    const double nx = -uy, ny = ux;                                                       // across it
+    for (auto [a, b] : {std::pair{-d / 2, -w / 2}, {d / 2, -w / 2}, {d / 2, w / 2}, {-d / 2, w / 2}})
+        out.push_back({o.x + a * ux + b * nx, o.y + a * uy + b * ny});
+    return true;
+}
+
 bool ElemOutline(const ElementRec& e, std::vector<API_Coord>& out)
 {
     out.clear();
@@ -161,13 +187,9 @@ bool ElemOutline(const ElementRec& e, std::vector<API_Coord>& out)
         for (const auto& p : e.geometry.points)
             out.push_back(Pt(p));
         break;
-    case API_ColumnID: {
-        double c = std::cos(r.column.axisRotationAngle), s = std::sin(r.column.axisRotationAngle);
-        double hw = r.column.coreWidth / 2, hd = r.column.coreDepth / 2;
-        for (auto [u, v] : {std::pair{-hw, -hd}, {hw, -hd}, {hw, hd}, {-hw, hd}})
-            out.push_back({r.column.origoPos.x + u * c - v * s, r.column.origoPos.y + u * s + v * c});
+    case API_ColumnID:
+        ColumnOutline(r.column, out);
         break;
-    }
     case API_WindowID:
     case API_DoorID: {
         const ElementRec* wall = OwnerWall(e);

@@ -20,6 +20,10 @@ void GeometryFromRecord(ElementRec& e);
 // The element's plan outline, one closed contour without the closing vertex; false for
 // elements without an area (points, lines of zero width).
 bool ElemOutline(const ElementRec& e, std::vector<API_Coord>& outline);
+// A column's plan outline, counterclockwise: the depth along its axis and the width across
+// it, the veneer around both (the add-on reads the record the same way); a round column is
+// a many-sided polygon about the depth as diameter. False when it has no extent.
+bool ColumnOutline(const API_ColumnType& column, std::vector<API_Coord>& outline);
 // The element's 3D box; false when it has no extent the host knows.
 bool ElemBounds(const ElementRec& e, API_Box3D& box);
 

@@ -4,6 +4,7 @@
 
 #include "GSGuid.h"
 #include "HostApp.h"
+#include "ElemRecords.h"
 #include "HostFixture.h"
 #include "HostOpsImpl.h"
 #include "Model3D.h"
@@ -75,12 +76,12 @@ TEST_F(ElemModelCut, HorizontalCutOfABoxGivesItsRectangle)
     PolyShapeList out;
     ASSERT_EQ(CutElemModelByPlane(col, {0, 0, 1}, {0, 0, 1}, {1, 0, 0}, out, ElemCutSection), NoError);
     ASSERT_EQ(out.Size(), 1u);
-    // U = n x X is the world y, V = X the world x.
+    // U = n x X is the world y, V = X the world x; the column's depth runs along its axis (x).
     const Box2DData& b = out.items.front().Box();
-    EXPECT_NEAR(b.xMin, 0.8, 1e-6);
-    EXPECT_NEAR(b.xMax, 1.2, 1e-6);
-    EXPECT_NEAR(b.yMin, 0.9, 1e-6);
-    EXPECT_NEAR(b.yMax, 1.1, 1e-6);
+    EXPECT_NEAR(b.xMin, 0.9, 1e-6);
+    EXPECT_NEAR(b.xMax, 1.1, 1e-6);
+    EXPECT_NEAR(b.yMin, 0.8, 1e-6);
+    EXPECT_NEAR(b.yMax, 1.2, 1e-6);
     EXPECT_NEAR(TotalArea(out), 0.08, 1e-6);
 }
 
@@ -178,11 +179,11 @@ TEST_F(ElemModelCut, ProjectedFacesMergeIntoOneOutline)
 {
     const API_Elem_Head col = Column(1, 1, 0.2, 0.4, 3);
     PolyShapeList out;
-    // Seen from the front (normal -y): every face either projects onto the 0.2 x 3 rectangle or
+    // Seen from the front (normal -y): every face either projects onto the 0.4 x 3 rectangle or
     // is seen edge-on.
     ASSERT_EQ(CutElemModelByPlane(col, {0, -5, 0}, {0, -1, 0}, {1, 0, 0}, out, ElemCutProjectFaces), NoError);
     ASSERT_EQ(out.Size(), 1u);
-    EXPECT_NEAR(TotalArea(out), 0.6, 1e-6);
+    EXPECT_NEAR(TotalArea(out), 1.2, 1e-6);
 }
 
 TEST_F(ElemModelCut, WallCutLengthwiseAndAcross)
@@ -254,6 +255,69 @@ TEST_F(ElemModelCut, PlankObjectIsABoxAlongItsBottomLine)
     EXPECT_NEAR(b.yMax, 1.05, 1e-6);
     ASSERT_EQ(CutElemModelByPlane(e->rec.header, {0, 0, 1.3}, {0, 0, 1}, {1, 0, 0}, out, ElemCutSection), NoError);
     EXPECT_EQ(out.Size(), 0u);
+}
+
+TEST_F(ElemModelCut, ColumnFootprintBodyAndBoundsAgree)
+{
+    // One column record, one orientation: the depth runs along the column's axis and the
+    // width across it, the veneer around both, in the add-on's footprint, in the host's 3D
+    // body and in its bounds.
+    constexpr double kPi = 3.14159265358979323846;
+    struct Row {
+        const char* name;
+        double angle;
+        bool round;
+    } rows[] = {
+        {"along x", 0, false},
+        {"turned 30 degrees", kPi / 6, false},
+        {"turned a quarter", kPi / 2, false},
+        {"round", 0.3, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Application& app = Application::Get();
+        ElementRec* e = app.FindElement(app.AddElement(API_ColumnID));
+        API_ColumnType& c = e->rec.column;
+        c.origoPos = {1, 2};
+        c.coreWidth = 0.2;
+        c.coreDepth = 0.4;
+        c.veneerThickness = 0.05;
+        c.height = 3;
+        c.axisRotationAngle = r.angle;
+        c.circleBased = r.round;
+        hostapp::GeometryFromRecord(*e);
+        PolyShape foot;
+        ASSERT_TRUE(foot.SetElementFootprint(e->rec));
+        double footArea = 0, second = 0;
+        ASSERT_TRUE(foot.GetArea(footArea, second));
+
+        PolyShapeList out;
+        ASSERT_EQ(CutElemModelByPlane(e->rec.header, {0, 0, 1.5}, {0, 0, 1}, {1, 0, 0}, out, ElemCutSection), NoError);
+        ASSERT_EQ(out.Size(), 1u);
+        if (r.round) {
+            // The host's round body is a many-sided prism.
+            EXPECT_NEAR(TotalArea(out), footArea, 2e-3 * footArea);
+        } else {
+            // The cut's local axes are (u, v) = (y, x): the footprint seen the same way.
+            PolyShape seen = foot;
+            Line2D diagonal;
+            diagonal.SetXY(0, 0, 1, 1);
+            seen.MirrorAcrossLine(diagonal);
+            ASSERT_TRUE(seen.Finish());
+            EXPECT_NEAR(TotalArea(out), footArea, 1e-6);
+            EXPECT_TRUE(out.items.front().IsSameArea(seen));
+        }
+
+        API_Guid guid = e->rec.header.guid;
+        API_Box3D box{};
+        ASSERT_EQ(ACAPI_Database(APIDb_CalcBoundsID, &guid, &box, nullptr), NoError);
+        // (The footprint's corners run clockwise, so the engine rounds them to micrometres.)
+        EXPECT_NEAR(box.xMin, foot.Box().xMin, 1e-6);
+        EXPECT_NEAR(box.yMin, foot.Box().yMin, 1e-6);
+        EXPECT_NEAR(box.xMax, foot.Box().xMax, 1e-6);
+        EXPECT_NEAR(box.yMax, foot.Box().yMax, 1e-6);
+        EXPECT_NEAR(box.zMax - box.zMin, 3, 1e-9);
+    }
 }
 
 TEST(Model3DStore, ChangedElementMakesItsOldBodiesDeleted)
