@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Attributes.h"
+#include "Model3D.h"
+#include "VectorImage.h"
+
 namespace hostapp {
 
 namespace {
@@ -28,6 +32,17 @@ void BandAlong(const API_Coord& a, const API_Coord& b, double left, double right
            {b.x - lx * right, b.y - ly * right},
            {b.x + lx * left, b.y + ly * left},
            {a.x + lx * left, a.y + ly * left}};
+}
+
+// The outline around the element's bodies seen from above.
+bool BodiesPlanOutline(const ElementRec& e, std::vector<API_Coord>& out)
+{
+    std::vector<API_Coord> pts;
+    for (const Body3D& b : BuildElementBodies(Application::Get(), e))
+        for (const Vec3& v : ModelVertices(b))
+            pts.push_back({v.x, v.y});
+    out = vi::ConvexOutline(pts);
+    return !out.empty();
 }
 
 }  // namespace
@@ -60,7 +75,7 @@ void RecordFromGeometry(ElementRec& e)
     case API_ColumnID:
         if (!g.points.empty())
             r.column.origoPos = Pt(g.points[0]);
-        r.column.coreWidth = r.column.coreDepth = g.thickness;
+        r.column.coreWidth = g.thickness;  // the depth is the record's own
         r.column.height = g.height;
         r.column.bottomOffset = g.level;
         r.column.axisRotationAngle = g.angle;
@@ -180,7 +195,10 @@ bool ElemOutline(const ElementRec& e, std::vector<API_Coord>& out)
         break;
     }
     case API_BeamID:
-        BandAlong(r.beam.begC, r.beam.endC, r.beam.width / 2, r.beam.width / 2, out);
+        // The plan outline of its body; a beam without one is the band of its width.
+        if (!BodiesPlanOutline(e, out))
+            BandAlong(r.beam.begC, r.beam.endC, r.beam.width / 2 + r.beam.offset, r.beam.width / 2 - r.beam.offset,
+                      out);
         break;
     case API_SlabID:
     case API_RoofID:
@@ -188,7 +206,10 @@ bool ElemOutline(const ElementRec& e, std::vector<API_Coord>& out)
             out.push_back(Pt(p));
         break;
     case API_ColumnID:
-        ColumnOutline(r.column, out);
+        if (r.column.isSlanted)
+            BodiesPlanOutline(e, out);
+        else
+            ColumnOutline(r.column, out);
         break;
     case API_WindowID:
     case API_DoorID: {
@@ -219,6 +240,21 @@ bool ElemOutline(const ElementRec& e, std::vector<API_Coord>& out)
 
 bool ElemBounds(const ElementRec& e, API_Box3D& box)
 {
+    // Columns, beams and roofs reach as far as their bodies.
+    const API_ElemTypeID type = e.rec.header.typeID;
+    if (type == API_ColumnID || type == API_BeamID || type == API_RoofID) {
+        bool any = false;
+        box = {1e30, 1e30, 1e30, -1e30, -1e30, -1e30};
+        for (const Body3D& b : BuildElementBodies(Application::Get(), e))
+            for (const Vec3& v : ModelVertices(b)) {
+                box.xMin = std::min(box.xMin, v.x), box.xMax = std::max(box.xMax, v.x);
+                box.yMin = std::min(box.yMin, v.y), box.yMax = std::max(box.yMax, v.y);
+                box.zMin = std::min(box.zMin, v.z), box.zMax = std::max(box.zMax, v.z);
+                any = true;
+            }
+        if (any)
+            return true;
+    }
     std::vector<API_Coord> outline;
     if (!ElemOutline(e, outline)) {
         if (e.geometry.points.empty())
@@ -246,6 +282,14 @@ bool ElemBounds(const ElementRec& e, API_Box3D& box)
     box.zMin = bottom;
     box.zMax = top;
     return true;
+}
+
+const std::string* BeamProfileDrawing(const API_BeamType& beam)
+{
+    if (beam.structureType != API_BeamProfileStructure)
+        return nullptr;
+    const AttrEntry* profile = Attributes().Find(API_ProfileID, beam.profileAttr);
+    return profile != nullptr ? &profile->drawing : nullptr;
 }
 
 namespace {
@@ -341,6 +385,17 @@ void TransformElement(ElementRec& e, const API_ActTranPars& t)
             std::reverse(e.geometry.points.begin(), e.geometry.points.end());
         if (r.header.typeID == API_WallID)
             r.wall.flipped = !r.wall.flipped;
+        // A column's axis turns to its mirror image and leans the other way round it; a
+        // beam's offset and rotation change sides.
+        if (r.header.typeID == API_ColumnID) {
+            const double line = std::atan2(t.theMirrorEnd.y - t.theMirrorBeg.y, t.theMirrorEnd.x - t.theMirrorBeg.x);
+            e.geometry.angle = 2 * line - e.geometry.angle;
+            r.column.slantDirectionAngle = -r.column.slantDirectionAngle;
+        }
+        if (r.header.typeID == API_BeamID) {
+            r.beam.offset = -r.beam.offset;
+            r.beam.profileAngle = -r.beam.profileAngle;
+        }
     }
     if (r.header.typeID == API_RoofID) {
         ApplyTo(t, r.roof.planeRoof.baseLine[0]);
