@@ -148,6 +148,7 @@ int PlaceOpening(lua_State* L, API_ElemTypeID type)
 int L_PlaceWindow(lua_State* L) { return PlaceOpening(L, API_WindowID); }
 int L_PlaceDoor(lua_State* L) { return PlaceOpening(L, API_DoorID); }
 
+// Everything is read before the roof is made, so that a wrong field places nothing.
 int L_PlaceRoof(lua_State* L)
 {
     luaL_checktype(L, 1, LUA_TTABLE);
@@ -156,12 +157,8 @@ int L_PlaceRoof(lua_State* L)
     lua_pop(L, 1);
     if (poly.size() < 3)
         return luaL_error(L, "a roof needs a polygon of at least three points");
-    ElementRec& e = NewElement(L, API_RoofID, 1);
-    for (const auto& p : poly)
-        e.geometry.points.push_back({p.x, p.y});
-    e.geometry.thickness = Field(L, 1, "thickness", 0.3);
-    e.geometry.level = Field(L, 1, "level", 0.0);
-    API_RoofType& r = e.rec.roof;
+    const double thickness = Field(L, 1, "thickness", 0.3), level = Field(L, 1, "level", 0.0);
+    API_RoofType r{};
     lua_getfield(L, 1, "planes");
     if (lua_isnil(L, -1)) {
         r.roofClass = API_PlaneRoofID;
@@ -178,10 +175,11 @@ int L_PlaceRoof(lua_State* L)
         }
         lua_pop(L, 1);
         lua_getfield(L, 1, "side");
-        const char* side = lua_isnil(L, -1) ? "left" : luaL_checkstring(L, -1);
-        if (std::string(side) != "left" && std::string(side) != "right")
-            return luaL_error(L, "a roof's side is \"left\" or \"right\" of its pivot line, not \"%s\"", side);
-        r.planeRoof.posSign = std::string(side) == "left";
+        const std::string side = lua_isnil(L, -1) ? "left" : luaL_checkstring(L, -1);
+        if (side != "left" && side != "right")
+            return luaL_error(L, "a roof's side is \"left\" or \"right\" of its pivot line, not \"%s\"",
+                              side.c_str());
+        r.planeRoof.posSign = side == "left";
         lua_pop(L, 1);
     } else {
         int planes = lua_gettop(L);
@@ -203,6 +201,13 @@ int L_PlaceRoof(lua_State* L)
         }
     }
     lua_pop(L, 1);
+    ElementRec& e = NewElement(L, API_RoofID, 1);
+    r.head = e.rec.roof.head;
+    e.rec.roof = r;
+    for (const auto& p : poly)
+        e.geometry.points.push_back({p.x, p.y});
+    e.geometry.thickness = thickness;
+    e.geometry.level = level;
     return Placed(L, e);
 }
 
@@ -218,12 +223,14 @@ int L_PlaceColumn(lua_State* L)
     double slant = M_PI / 2, direction = 0.0;
     const bool slanted = FieldAngle(L, 1, "slant", 0.0, M_PI, slant);
     FieldAngle(L, 1, "slantDirection", -2 * M_PI, 2 * M_PI, direction);
+    const double height = Field(L, 1, "height", 2.7), level = Field(L, 1, "level", 0.0);
+    const double angle = Field(L, 1, "angle", 0.0);
     ElementRec& e = NewElement(L, API_ColumnID, 1);
     e.geometry.points = {{pos.x, pos.y}};
     e.geometry.thickness = width;
-    e.geometry.height = Field(L, 1, "height", 2.7);
-    e.geometry.level = Field(L, 1, "level", 0.0);
-    e.geometry.angle = Field(L, 1, "angle", 0.0);
+    e.geometry.height = height;
+    e.geometry.level = level;
+    e.geometry.angle = angle;
     API_ColumnType& c = e.rec.column;
     c.coreDepth = depth;
     c.veneerThickness = veneer;
@@ -249,11 +256,13 @@ int L_PlaceBeam(lua_State* L)
     }
     lua_pop(L, 1);
     const double offset = Field(L, 1, "offset", 0.0), rotation = Field(L, 1, "rotation", 0.0);
+    const double width = Field(L, 1, "width", 0.2), height = Field(L, 1, "height", 0.4);
+    const double level = Field(L, 1, "level", 2.7);
     ElementRec& e = NewElement(L, API_BeamID, 1);
     e.geometry.points = {{a.x, a.y}, {b.x, b.y}};
-    e.geometry.thickness = Field(L, 1, "width", 0.2);
-    e.geometry.height = Field(L, 1, "height", 0.4);
-    e.geometry.level = Field(L, 1, "level", 2.7);
+    e.geometry.thickness = width;
+    e.geometry.height = height;
+    e.geometry.level = level;
     API_BeamType& r = e.rec.beam;
     r.offset = offset;
     r.profileAngle = rotation;
