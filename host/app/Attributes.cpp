@@ -434,6 +434,23 @@ bool SkinsFromDefs(const API_AttributeDef* defs, std::vector<API_CompositeSkin>&
     return true;
 }
 
+// The definitions an add-on handed over, copied out of its handles.
+struct DefsCopy {
+    std::vector<API_CompositeSkin> skins;
+    std::string drawing;
+    hostapp::AttrDefs defs;
+
+    explicit DefsCopy(const API_AttributeDef* given)
+    {
+        if (SkinsFromDefs(given, skins))
+            defs.skins = &skins;
+        if (DrawingFromDefs(given, drawing))
+            defs.drawing = &drawing;
+    }
+    DefsCopy(const DefsCopy&) = delete;
+    DefsCopy& operator=(const DefsCopy&) = delete;
+};
+
 GSErrCode EnvProject(void* par1, void*, void*)
 {
     if (par1 == nullptr)
@@ -489,28 +506,16 @@ GSErrCode Host_ACAPI_Attribute_Create(API_Attribute* attribute, API_AttributeDef
 {
     if (attribute == nullptr)
         return APIERR_BADPARS;
-    std::vector<API_CompositeSkin> skins;
-    std::string drawing;
-    hostapp::AttrDefs d;
-    if (SkinsFromDefs(defs, skins))
-        d.skins = &skins;
-    if (DrawingFromDefs(defs, drawing))
-        d.drawing = &drawing;
-    return Attributes().Create(*attribute, d);
+    const DefsCopy d(defs);
+    return Attributes().Create(*attribute, d.defs);
 }
 
 GSErrCode Host_ACAPI_Attribute_Modify(API_Attribute* attribute, API_AttributeDef* defs)
 {
     if (attribute == nullptr)
         return APIERR_BADPARS;
-    std::vector<API_CompositeSkin> skins;
-    std::string drawing;
-    hostapp::AttrDefs d;
-    if (SkinsFromDefs(defs, skins))
-        d.skins = &skins;
-    if (DrawingFromDefs(defs, drawing))
-        d.drawing = &drawing;
-    GSErrCode err = Attributes().Modify(*attribute, d);
+    const DefsCopy d(defs);
+    GSErrCode err = Attributes().Modify(*attribute, d.defs);
     if (err == NoError)
         *attribute = Attributes().Find(attribute->header.typeID, attribute->header.index)->rec;
     return err;

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -53,40 +54,20 @@ protected:
         e.rec.header.intersectPriority = 10;
         e.rec.header.reservation = APIReserved_ByMe;
         e.rec.header.marker = 5;
-        switch (type) {
-        case API_WallID:
-            e.geometry.points = {{0, 0}, {4, 0}};
-            e.geometry.thickness = 0.2;
-            e.geometry.height = 2.5;
-            hostapp::RecordFromGeometry(e);
+        const std::vector<std::array<double, 2>> line = {{0, 0}, {4, 0}}, area = {{0, 0}, {4, 0}, {4, 3}, {0, 3}};
+        const bool flat = type == API_SlabID || type == API_RoofID;
+        e.geometry.points = type == API_ColumnID ? std::vector<std::array<double, 2>>{{1, 1}} : flat ? area : line;
+        e.geometry.thickness = 0.2;
+        e.geometry.height = flat ? 0.0 : type == API_BeamID ? 0.3 : 2.5;
+        e.geometry.level = type == API_BeamID ? 2.5 : 0.0;
+        hostapp::RecordFromGeometry(e);
+        if (type == API_WallID)
             e.rec.wall.joinMask = 3;
-            break;
-        case API_ColumnID:
-            e.geometry.points = {{1, 1}};
-            e.geometry.thickness = 0.3;
-            e.geometry.height = 2.5;
-            hostapp::RecordFromGeometry(e);
+        if (type == API_ColumnID)
             e.rec.column.coreDepth = 0.4;
-            break;
-        case API_BeamID:
-            e.geometry.points = {{0, 0}, {4, 0}};
-            e.geometry.thickness = 0.2;
-            e.geometry.height = 0.3;
-            e.geometry.level = 2.5;
-            hostapp::RecordFromGeometry(e);
-            break;
-        case API_SlabID:
-        case API_RoofID:
-            e.geometry.points = {{0, 0}, {4, 0}, {4, 3}, {0, 3}};
-            e.geometry.thickness = 0.2;
-            hostapp::RecordFromGeometry(e);
-            if (type == API_RoofID) {
-                e.rec.roof.planeRoof.baseLine[1] = {4, 0};
-                e.rec.roof.planeRoof.angle = 0.5;
-            }
-            break;
-        default:
-            break;
+        if (type == API_RoofID) {
+            e.rec.roof.planeRoof.baseLine[1] = {4, 0};
+            e.rec.roof.planeRoof.angle = 0.5;
         }
         return e.rec.header.guid;
     }
