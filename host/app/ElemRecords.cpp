@@ -380,6 +380,7 @@ void TransformElement(ElementRec& e, const API_ActTranPars& t)
     if (t.typeID == APIEdit_Rotate)
         e.geometry.angle += t.theAngle;
     if (t.typeID == APIEdit_Mirror) {
+        const double phi = std::atan2(t.theMirrorEnd.y - t.theMirrorBeg.y, t.theMirrorEnd.x - t.theMirrorBeg.x);
         // Mirroring turns the outline's direction round; keep it counter-clockwise.
         if (r.header.typeID == API_SlabID || r.header.typeID == API_RoofID)
             std::reverse(e.geometry.points.begin(), e.geometry.points.end());
@@ -388,13 +389,20 @@ void TransformElement(ElementRec& e, const API_ActTranPars& t)
         // A column's axis turns to its mirror image and leans the other way round it; a
         // beam's offset and rotation change sides.
         if (r.header.typeID == API_ColumnID) {
-            const double line = std::atan2(t.theMirrorEnd.y - t.theMirrorBeg.y, t.theMirrorEnd.x - t.theMirrorBeg.x);
-            e.geometry.angle = 2 * line - e.geometry.angle;
+            e.geometry.angle = 2 * phi - e.geometry.angle;
             r.column.slantDirectionAngle = -r.column.slantDirectionAngle;
         }
         if (r.header.typeID == API_BeamID) {
             r.beam.offset = -r.beam.offset;
             r.beam.profileAngle = -r.beam.profileAngle;
+        }
+        if (r.header.typeID == API_ObjectID) {
+            // A mirrored object draws its local x negated and then turns by its angle; the
+            // mirror image of that is the other handedness turned by 2φ + π - angle, φ the
+            // direction of the mirror line.
+            double a = std::fmod(2 * phi + M_PI - e.geometry.angle, 2 * M_PI);
+            e.geometry.angle = a < 0 ? a + 2 * M_PI : a;
+            r.object.isMirrored = !r.object.isMirrored;
         }
     }
     if (r.header.typeID == API_RoofID) {

@@ -38,15 +38,6 @@ API_Guid TopGroupBelow(API_Guid g, const API_Guid& below)
     return g;
 }
 
-API_Guid FreshGroupGuid()
-{
-    Application& app = Application::Get();
-    API_Guid g = GS::NewGuid();
-    while (app.Groups().count(g) != 0 || app.FindAnyElement(g) != nullptr)
-        g = GS::NewGuid();
-    return g;
-}
-
 void Dissolve(const API_Guid& group)
 {
     Application& app = Application::Get();
@@ -70,6 +61,15 @@ void Dissolve(const API_Guid& group)
 }  // namespace
 
 namespace hostapp {
+
+API_Guid FreshGroupGuid()
+{
+    Application& app = Application::Get();
+    API_Guid g = GS::NewGuid();
+    while (app.Groups().count(g) != 0 || app.FindAnyElement(g) != nullptr)
+        g = GS::NewGuid();
+    return g;
+}
 
 GSErrCode UngroupElements(const std::vector<API_Guid>& elems)
 {

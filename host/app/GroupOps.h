@@ -8,6 +8,9 @@
 
 namespace hostapp {
 
+// A GUID that no group and no element of the project has.
+API_Guid FreshGroupGuid();
+
 // A new group of the elements (at least two) inside parent (null: none); its GUID in
 // group. APIERR_BADID for an element or parent that does not exist.
 GSErrCode GroupElements(const std::vector<API_Guid>& elems, const API_Guid& parent, API_Guid& group);

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <set>
 
 #include "ElemRecords.h"
 #include "GroupOps.h"
+#include "HostUi.h"
 
 namespace hostapp {
 
@@ -49,7 +52,7 @@ bool IsCreationKind(int32_t code)
 
 }  // namespace
 
-void HostEdits::Deliver(const std::vector<ElemEvent>& events)
+void HostEdits::Deliver(const std::vector<ElemEvent>& events, const API_ActTranPars& tran)
 {
     Application& app = Application::Get();
     // New, copied, undone and redone elements reach the new-element handler; changes and
@@ -69,15 +72,24 @@ void HostEdits::Deliver(const std::vector<ElemEvent>& events)
     if (calls.empty())
         return;
     APIElementEventHandlerProc batch = newHandler_ != nullptr ? newHandler_ : observerHandler_;
-    // A handler may edit the model and so start a batch of its own: keep the outer event.
-    const ElemEvent* outer = current_;
-    struct Delivering {
-        int32_t& depth;
-        explicit Delivering(int32_t& d) : depth(d) { ++depth; }
-        ~Delivering() { --depth; }
-    } delivering(delivering_);
+    // The add-on's own writes start no batch, but keep whatever runs around this one.
+    struct Running {
+        HostEdits& edits;
+        const ElemEvent* event;
+        const API_ActTranPars* tran;
+        Running(HostEdits& e, const API_ActTranPars& t) : edits(e), event(e.current_), tran(e.batchTran_)
+        {
+            edits.batchTran_ = &t;
+        }
+        ~Running()
+        {
+            edits.current_ = event;
+            edits.batchTran_ = tran;
+        }
+    } running(*this, tran);
     API_NotifyElementType n{};
     n.notifID = APINotifyElement_BeginEvents;
+    current_ = nullptr;
     batch(&n);
     for (const auto& [handler, ev] : calls) {
         const ElementRec* e = app.FindAnyElement(ev->guid);
@@ -86,7 +98,7 @@ void HostEdits::Deliver(const std::vector<ElemEvent>& events)
         n.elemHead = e->rec.header;
         current_ = ev;
         handler(&n);
-        current_ = outer;
+        current_ = nullptr;
     }
     n = API_NotifyElementType{};
     n.notifID = APINotifyElement_EndEvents;
@@ -105,6 +117,12 @@ void HostEdits::BeginStep()
         stepBefore_ = TakeModelState();
 }
 
+void HostEdits::BeginStepFrom(ModelState before)
+{
+    if (commandDepth_++ == 0)
+        stepBefore_ = std::move(before);
+}
+
 void HostEdits::EndStep(const std::string& name)
 {
     if (--commandDepth_ > 0)
@@ -120,6 +138,89 @@ void HostEdits::PushStep(const std::string& name, ModelState before)
     redo_.clear();
 }
 
+void HostEdits::FinishEdit(const std::string& name, const std::vector<ElemEvent>& events, const API_ActTranPars& tran)
+{
+    // The add-on's handlers bring dependent elements up to date while the events are
+    // delivered: their edits belong to the user's step, so undo and redo take them along.
+    const bool ownStep = commandDepth_ == 1;
+    try {
+        Deliver(events, tran);
+    } catch (...) {
+        EndStep(name);
+        throw;
+    }
+    EndStep(name);
+    if (ownStep)
+        HostUi::Get().DeliverProjectEvent(APINotify_AllInputFinished, 0);
+}
+
+namespace {
+
+bool IsOpening(const ElementRec& e)
+{
+    return e.rec.header.typeID == API_WindowID || e.rec.header.typeID == API_DoorID;
+}
+
+// An opening whose wall is among the elements: it goes with the wall, keeping its place in it.
+bool GoesWithItsWall(const ElementRec& e, const std::set<API_Guid>& elems)
+{
+    return IsOpening(e) && elems.count(e.rec.window.owner) != 0;
+}
+
+// The elements once each, live ones only, in the order given.
+std::vector<API_Guid> LiveOnce(const std::vector<API_Guid>& guids)
+{
+    std::vector<API_Guid> r;
+    std::set<API_Guid> seen;
+    for (const auto& g : guids)
+        if (Application::Get().FindElement(g) != nullptr && seen.insert(g).second)
+            r.push_back(g);
+    return r;
+}
+
+// Copies that come with their originals (source -> copy) take part in groups as their
+// originals do only where a whole group was copied: each such group gets a new group of
+// the copies, nested as the original was when its parent group was copied whole too. Any
+// other copy belongs to no group.
+void GroupCopies(const std::map<API_Guid, API_Guid>& copyOf)
+{
+    Application& app = Application::Get();
+    // A group is copied whole when none of the live elements under it was left behind.
+    // The group and every group it is nested in.
+    auto groupsAround = [&](API_Guid g) {
+        std::vector<API_Guid> chain;
+        for (auto it = app.Groups().find(g); it != app.Groups().end(); it = app.Groups().find(it->second.parent))
+            chain.push_back(it->first);
+        return chain;
+    };
+    for (const auto& [source, copy] : copyOf)
+        app.FindElement(copy)->rec.header.groupGuid = APINULLGuid;
+    std::set<API_Guid> leftBehind;
+    for (const API_Guid& g : app.ElementGuids()) {
+        const ElementRec* e = app.FindElement(g);
+        if (copyOf.count(g) == 0 && e->rec.header.groupGuid != APINULLGuid)
+            for (const API_Guid& group : groupsAround(e->rec.header.groupGuid))
+                leftBehind.insert(group);
+    }
+    std::map<API_Guid, API_Guid> groupCopy;
+    std::function<API_Guid(const API_Guid&)> copyGroup = [&](const API_Guid& group) -> API_Guid {
+        if (group == APINULLGuid || leftBehind.count(group) != 0 || app.Groups().count(group) == 0)
+            return APINULLGuid;
+        auto found = groupCopy.find(group);
+        if (found != groupCopy.end())
+            return found->second;
+        const API_Guid parent = copyGroup(app.Groups()[group].parent);
+        const API_Guid made = FreshGroupGuid();
+        app.Groups()[made].parent = parent;
+        groupCopy[group] = made;
+        return made;
+    };
+    for (const auto& [source, copy] : copyOf)
+        app.FindElement(copy)->rec.header.groupGuid = copyGroup(app.FindElement(source)->rec.header.groupGuid);
+}
+
+}  // namespace
+
 API_Guid HostEdits::Place(const API_Guid& placed)
 {
     Application& app = Application::Get();
@@ -128,40 +229,50 @@ API_Guid HostEdits::Place(const API_Guid& placed)
         return APINULLGuid;
     RecordFromGeometry(*e);
     // The element is already in the model: the step starts from the model without it.
+    ModelState before;
     if (commandDepth_ == 0) {
-        ModelState before = TakeModelState();
+        before = TakeModelState();
         before.elements.erase(std::remove_if(before.elements.begin(), before.elements.end(),
                                              [&](const ElementRec& r) { return r.rec.header.guid == placed; }),
                               before.elements.end());
-        PushStep("Place", std::move(before));
     }
+    BeginStepFrom(std::move(before));
     ElemEvent ev;
     ev.code = APINotifyElement_New;
     ev.guid = placed;
-    Deliver({ev});
+    FinishEdit("Place", {ev}, {});
     return placed;
 }
 
-std::vector<API_Guid> HostEdits::Copy(const std::vector<API_Guid>& guids)
+std::vector<API_Guid> HostEdits::Copy(const std::vector<API_Guid>& guids, const API_ActTranPars& tran)
 {
     Application& app = Application::Get();
+    const std::vector<API_Guid> sources = LiveOnce(guids);
+    const std::set<API_Guid> copied(sources.begin(), sources.end());
     std::vector<API_Guid> copies;
+    std::map<API_Guid, API_Guid> copyOf;
     std::vector<ElemEvent> events;
     BeginStep();
-    for (const auto& g : guids) {
-        API_Guid c = app.CopyElement(g);
-        if (c == APINULLGuid)
-            continue;
+    for (const auto& g : sources) {
+        const API_Guid c = app.CopyElement(g);
         copies.push_back(c);
+        copyOf[g] = c;
         ElemEvent ev;
         ev.code = APINotifyElement_Copy;
         ev.guid = c;
         ev.hasParent = true;
-        ev.parent = app.FindElement(g)->rec;
-        events.push_back(ev);
+        ev.parent = *app.FindElement(g);
+        events.push_back(std::move(ev));
     }
-    EndStep("Copy");
-    Deliver(events);
+    for (const auto& [source, copy] : copyOf) {
+        ElementRec& e = *app.FindElement(copy);
+        if (GoesWithItsWall(e, copied))
+            e.rec.window.owner = copyOf[e.rec.window.owner];
+        else if (tran.typeID != 0)
+            TransformElement(e, tran);
+    }
+    GroupCopies(copyOf);
+    FinishEdit("Copy", events, tran);
     return copies;
 }
 
@@ -178,67 +289,121 @@ void HostEdits::Delete(const std::vector<API_Guid>& guids)
         std::vector<API_Guid> gone{g};
         if (e->rec.header.typeID == API_WallID)
             for (const auto& o : app.AllElements())
-                if (!o.deleted && (o.rec.header.typeID == API_WindowID || o.rec.header.typeID == API_DoorID) &&
-                    o.rec.window.owner == g)
+                if (!o.deleted && IsOpening(o) && o.rec.window.owner == g)
                     gone.push_back(o.rec.header.guid);
         for (const auto& d : gone)
             if (app.DeleteElement(d)) {
                 ElemEvent ev;
                 ev.code = APINotifyElement_Delete;
                 ev.guid = d;
-                events.push_back(ev);
+                events.push_back(std::move(ev));
             }
     }
-    EndStep("Delete");
     Selection();
-    Deliver(events);
+    FinishEdit("Delete", events, {});
 }
 
 void HostEdits::Transform(const std::vector<API_Guid>& guids, const API_ActTranPars& tran)
 {
     Application& app = Application::Get();
+    const std::vector<API_Guid> edited = LiveOnce(guids);
+    const std::set<API_Guid> moved(edited.begin(), edited.end());
     std::vector<ElemEvent> events;
     BeginStep();
-    for (const auto& g : guids) {
+    for (const auto& g : edited) {
         ElementRec* e = app.FindElement(g);
-        if (e == nullptr)
-            continue;
         ElemEvent ev;
         ev.code = APINotifyElement_Edit;
         ev.guid = g;
         ev.hasParent = true;
-        ev.parent = e->rec;
-        ev.tran = tran;
-        TransformElement(*e, tran);
+        ev.parent = *e;
+        if (!GoesWithItsWall(*e, moved))
+            TransformElement(*e, tran);
         app.TouchElement(*e);
-        events.push_back(ev);
+        events.push_back(std::move(ev));
     }
-    EndStep(tran.typeID == APIEdit_Mirror ? "Mirror" : tran.typeID == APIEdit_Rotate ? "Rotate" : "Drag");
-    Deliver(events);
+    FinishEdit(tran.typeID == APIEdit_Mirror ? "Mirror" : tran.typeID == APIEdit_Rotate ? "Rotate" : "Drag", events,
+               tran);
 }
 
-void HostEdits::Changed(const API_Guid& guid, const API_Element& before)
+void HostEdits::Changed(const ElementRec& before)
 {
     Application& app = Application::Get();
-    ElementRec* e = app.FindElement(guid);
-    if (e == nullptr)
+    const API_Guid guid = before.rec.header.guid;
+    if (app.FindElement(guid) == nullptr)
         return;
-    // The model already holds the change: the step starts from the record as it was.
+    // The model already holds the change: the step starts from the element as it was.
+    ModelState prior;
     if (commandDepth_ == 0) {
-        ModelState prior = TakeModelState();
+        prior = TakeModelState();
         for (auto& r : prior.elements)
-            if (r.rec.header.guid == guid) {
-                r.rec = before;
-                GeometryFromRecord(r);
-            }
-        PushStep("Change", std::move(prior));
+            if (r.rec.header.guid == guid)
+                r = before;
     }
+    BeginStepFrom(std::move(prior));
     ElemEvent ev;
     ev.code = APINotifyElement_Change;
     ev.guid = guid;
     ev.hasParent = true;
     ev.parent = before;
-    Deliver({ev});
+    FinishEdit("Change", {ev}, {});
+}
+
+bool HostEdits::ClipboardCopy(const std::vector<API_Guid>& guids)
+{
+    Application& app = Application::Get();
+    const std::vector<API_Guid> copied = LiveOnce(guids);
+    const std::set<API_Guid> set(copied.begin(), copied.end());
+    std::vector<ElementRec> kept;
+    for (const auto& g : copied) {
+        const ElementRec& e = *app.FindElement(g);
+        if (IsOpening(e) && set.count(e.rec.window.owner) == 0)
+            return false;
+        kept.push_back(e);
+    }
+    clipboard_ = std::move(kept);
+    return true;
+}
+
+std::vector<API_Guid> HostEdits::Paste(const API_Coord& offset)
+{
+    if (clipboard_.empty())
+        return {};
+    Application& app = Application::Get();
+    std::vector<API_Guid> pasted;
+    std::map<API_Guid, API_Guid> newOf;
+    std::vector<ElemEvent> events;
+    API_ActTranPars drag{};
+    drag.typeID = APIEdit_Drag;
+    drag.theDisp = {offset.x, offset.y, 0.0};
+    BeginStep();
+    for (const ElementRec& kept : clipboard_) {
+        const API_Guid g = app.AddElement(kept.rec.header.typeID, kept.rec.header.floorInd, kept.rec.header.layer);
+        ElementRec& e = *app.FindElement(g);
+        const API_Elem_Head head = e.rec.header;
+        const int32_t index = e.index;
+        e = kept;
+        e.rec.header.guid = head.guid;
+        e.rec.header.modiStamp = head.modiStamp;
+        e.rec.header.groupGuid = APINULLGuid;
+        e.index = index;
+        e.links.clear();  // a new element links to nothing until the add-on links it
+        newOf[kept.rec.header.guid] = g;
+        pasted.push_back(g);
+        ElemEvent ev;
+        ev.code = APINotifyElement_New;
+        ev.guid = g;
+        events.push_back(std::move(ev));
+    }
+    for (const API_Guid& g : pasted) {
+        ElementRec& e = *app.FindElement(g);
+        if (IsOpening(e))
+            e.rec.window.owner = newOf[e.rec.window.owner];  // the clipboard holds its wall
+        else
+            TransformElement(e, drag);
+    }
+    FinishEdit("Paste", events, {});
+    return pasted;
 }
 
 GSErrCode HostEdits::Group(const std::vector<API_Guid>& guids, API_Guid& group)
@@ -355,18 +520,18 @@ void HostEdits::Restore(const ModelState& from, const ModelState& to, int32_t cr
             // Made within the step: it leaves the model as a deleted element (indices are
             // never reused).
             if (liveNow) {
-                events.push_back({deleted, g, false, {}, {}});
+                events.push_back({deleted, g, false, {}});
                 now->deleted = true;
             }
             continue;
         }
         const ElementRec& t = *it->second;
         if (!t.deleted && !liveNow)
-            events.push_back({created, g, false, {}, {}});
+            events.push_back({created, g, false, {}});
         else if (!t.deleted && liveNow && now->rec.header.modiStamp != t.rec.header.modiStamp)
-            events.push_back({modified, g, true, now->rec, {}});
+            events.push_back({modified, g, true, *now});
         else if (t.deleted && liveNow)
-            events.push_back({deleted, g, false, {}, {}});
+            events.push_back({deleted, g, false, {}});
         if (now != nullptr)
             *now = t;
         else
@@ -405,6 +570,7 @@ bool HostEdits::Undo()
     Restore(s.after, s.before, APINotifyElement_Undo_Created, APINotifyElement_Undo_Modified,
             APINotifyElement_Undo_Deleted);
     redo_.push_back(std::move(s));
+    HostUi::Get().DeliverProjectEvent(APINotify_AllInputFinished, 0);
     return true;
 }
 
@@ -417,6 +583,7 @@ bool HostEdits::Redo()
     Restore(s.before, s.after, APINotifyElement_Redo_Created, APINotifyElement_Redo_Modified,
             APINotifyElement_Redo_Deleted);
     undo_.push_back(std::move(s));
+    HostUi::Get().DeliverProjectEvent(APINotify_AllInputFinished, 0);
     return true;
 }
 

@@ -17,14 +17,14 @@
 
 namespace hostapp {
 
-// One element event of a batch: the code, the element, and what the host reports for it
-// while it is delivered.
+// One element event of a batch: the code, the element, and the parent element the host
+// reports for it while it is delivered: the element as it was before a change (its record,
+// parameters and ID text), or the source of a copy.
 struct ElemEvent {
     int32_t code = 0;
     API_Guid guid = APINULLGuid;
     bool hasParent = false;
-    API_Element parent{};
-    API_ActTranPars tran{};
+    ElementRec parent;
 };
 
 // What an undo step restores: every element (with its add-on data), the groups, the
@@ -62,19 +62,38 @@ public:
     void AttachObserver(const API_Guid& guid) { observed_.insert(guid); }
     bool IsObserved(const API_Guid& guid) const { return observed_.count(guid) != 0; }
 
-    // Delivers one batch: -1, each event, -2. Events of elements nobody asked about are
-    // left out; a batch nobody hears is not delivered at all.
-    void Deliver(const std::vector<ElemEvent>& events);
-    // During delivery: the running event's parent and transformation.
+    // Delivers one batch of the edit whose transformation is `tran` (typeID 0: none): -1,
+    // each event, -2. Events of elements nobody asked about are left out; a batch nobody
+    // hears is not delivered at all.
+    void Deliver(const std::vector<ElemEvent>& events, const API_ActTranPars& tran = {});
+    // During delivery: the running element event (null at -1 and -2), and the edit's
+    // transformation, answered for the whole batch (null outside a batch).
     const ElemEvent* CurrentEvent() const { return current_; }
+    const API_ActTranPars* BatchTransformation() const { return batchTran_; }
 
     // --- edits as a user makes them: one undo step and one batch of events each ---
+    // Each delivers its events inside its step, so that the add-on's follow-up edits belong
+    // to the step, then closes the step and sends the project event "all input finished".
+    // What the add-on writes itself is never reported back to it.
     API_Guid Place(const API_Guid& placed);  // the scenario placed an element: code 1
-    std::vector<API_Guid> Copy(const std::vector<API_Guid>& guids);
+    // Copies of the elements, moved, rotated or mirrored by `tran` (typeID 0: in place),
+    // reported as copied (2) with the source as parent and the transformation. A copy is in
+    // a group only when its whole group was copied: the copies then form a new group. An
+    // opening copied with its wall goes into the wall's copy.
+    std::vector<API_Guid> Copy(const std::vector<API_Guid>& guids, const API_ActTranPars& tran = {});
     void Delete(const std::vector<API_Guid>& guids);
     void Transform(const std::vector<API_Guid>& guids, const API_ActTranPars& tran);
-    // Changes of the record the scenario made (code 3): `before` is the record as it was.
-    void Changed(const API_Guid& guid, const API_Element& before);
+    // A change of an element that the scenario made (code 3): `before` is the whole element
+    // as it was (record, parameters, ID text).
+    void Changed(const ElementRec& before);
+    // The clipboard: elements as they were when copied to it; it outlives projects, as the
+    // system's clipboard does. A window or door is copied with its wall only: false, and
+    // the clipboard unchanged, otherwise.
+    bool ClipboardCopy(const std::vector<API_Guid>& guids);
+    size_t ClipboardSize() const { return clipboard_.size(); }
+    // New elements from the clipboard, moved by the offset, with their add-on data as it
+    // was; each reported as new (1) without a parent, none of them in a group.
+    std::vector<API_Guid> Paste(const API_Coord& offset);
     // The user groups the elements (at least two) or dissolves the group an element is in;
     // one undo step each. The host's answer as for the add-on's grouping.
     GSErrCode Group(const std::vector<API_Guid>& guids, API_Guid& group);
@@ -87,9 +106,11 @@ public:
     // --- undoable commands of the add-on ---
     GSErrCode RunUndoable(const char* name, APIUndoableCommandProc command, void* data);
     bool InUndoableCommand() const { return commandDepth_ > 0; }
-    // The add-on may edit elements inside an undoable command and while the host delivers
-    // the events of an edit (its handlers bring dependent elements up to date there).
-    bool EditsAllowed() const { return commandDepth_ > 0 || delivering_ > 0; }
+    // The add-on may edit elements while an undo step is open: inside its undoable command,
+    // and while the host delivers the events of a user's edit, whose step is still open (its
+    // handlers bring dependent elements up to date there). Undo and redo deliver their
+    // events with no step open.
+    bool EditsAllowed() const { return commandDepth_ > 0; }
 
     // --- selection and marquee ---
     const std::vector<API_Guid>& Selection();  // live elements only
@@ -112,9 +133,14 @@ private:
         ModelState after;
     };
     void BeginStep();
+    // A step whose model already holds the edit: `before` is the model as it was (unused
+    // when the step is part of one already open).
+    void BeginStepFrom(ModelState before);
     void EndStep(const std::string& name);
-    // A step whose model already holds the edit: `before` is the model as it was.
     void PushStep(const std::string& name, ModelState before);
+    // Ends a user's edit: delivers its events inside its step, closes the step, and tells
+    // the add-on that all input is finished.
+    void FinishEdit(const std::string& name, const std::vector<ElemEvent>& events, const API_ActTranPars& tran);
     // Puts back what differs between `from` (what a step left) and `to` (the state to
     // return to), leaving the rest of the model as it is, and reports the elements that
     // changed with the three codes.
@@ -127,7 +153,8 @@ private:
     APISelectionChangeHandlerProc selectionHandler_ = nullptr;
     std::set<API_Guid> observed_;
     const ElemEvent* current_ = nullptr;
-    int32_t delivering_ = 0;  // batches being delivered (a handler's edit may nest one)
+    const API_ActTranPars* batchTran_ = nullptr;
+    std::vector<ElementRec> clipboard_;
 
     std::vector<Step> undo_;
     std::vector<Step> redo_;

@@ -3,6 +3,7 @@
 
 #include "HostEdits.h"
 #include "HostOpsImpl.h"
+#include "ParamMemo.h"
 
 using hostapp::HostEdits;
 
@@ -24,17 +25,30 @@ GSErrCode Host_ACAPI_Notify_CatchSelectionChange(APISelectionChangeHandlerProc h
     return NoError;
 }
 
-GSErrCode Host_ACAPI_Notify_GetParentElement(API_Element* parent)
+GSErrCode Host_ACAPI_Notify_GetParentElement(API_Element* parent, API_ElementMemo* memo, uint64_t mask)
 {
     if (parent == nullptr)
         return APIERR_BADPARS;
+    // What an edit changes of an element besides its record, as it was before the edit.
+    constexpr uint64_t kParentParts = APIMemoMask_AddPars | APIMemoMask_ElemInfoString;
+    if (memo != nullptr && (mask & ~kParentParts) != 0)
+        return APIERR_NOTSUPPORTED;
     const hostapp::ElemEvent* ev = HostEdits::Get().CurrentEvent();
     if (ev == nullptr)
         return APIERR_NOTINIT;
-    if (ev->hasParent)
-        *parent = ev->parent;
-    else
+    if (memo != nullptr)
+        std::memset(static_cast<void*>(memo), 0, sizeof *memo);
+    if (!ev->hasParent) {
         std::memset(static_cast<void*>(parent), 0, sizeof *parent);
+        return NoError;
+    }
+    if (memo != nullptr) {
+        if (GSErrCode err = hostapp::FillParamMemoParts(ev->parent, *memo, mask)) {
+            hostapp::DisposeParamMemoParts(*memo);
+            return err;
+        }
+    }
+    *parent = ev->parent.rec;
     return NoError;
 }
 
@@ -42,10 +56,10 @@ GSErrCode Host_ACAPI_Notify_GetTranParams(API_ActTranPars* pars)
 {
     if (pars == nullptr)
         return APIERR_BADPARS;
-    const hostapp::ElemEvent* ev = HostEdits::Get().CurrentEvent();
-    if (ev == nullptr)
+    const API_ActTranPars* tran = HostEdits::Get().BatchTransformation();
+    if (tran == nullptr)
         return APIERR_NOTINIT;
-    *pars = ev->tran;
+    *pars = *tran;
     return NoError;
 }
 

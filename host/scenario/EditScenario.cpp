@@ -1,6 +1,6 @@
 // Scenario functions for editing as a user would: walls with windows and doors, roofs,
-// columns, beams, section elements; moving, rotating, mirroring, undo and redo; the
-// selection and the marquee.
+// columns, beams, section elements; settings and parameters; moving, rotating, mirroring
+// and copying, the clipboard, undo and redo; the selection and the marquee.
 
 #include <lua.hpp>
 
@@ -14,6 +14,7 @@
 #include "HostApp.h"
 #include "HostEdits.h"
 #include "HostUi.h"
+#include "LibraryParts.h"
 #include "Scenario.h"
 
 namespace hostapp {
@@ -35,6 +36,15 @@ std::vector<API_Guid> CheckGuids(lua_State* L, int arg)
         lua_pop(L, 1);
     }
     return r;
+}
+
+void PushGuids(lua_State* L, const std::vector<API_Guid>& guids)
+{
+    lua_newtable(L);
+    for (size_t i = 0; i < guids.size(); ++i) {
+        lua_pushstring(L, GS::GuidToString(guids[i]).c_str());
+        lua_rawseti(L, -2, int(i + 1));
+    }
 }
 
 double Field(lua_State* L, int t, const char* key, double def)
@@ -296,7 +306,7 @@ int L_SetWall(lua_State* L)
     luaL_checktype(L, 2, LUA_TTABLE);
     if (e.rec.header.typeID != API_WallID)
         return luaL_error(L, "set_wall: not a wall");
-    API_Element before = e.rec;
+    const ElementRec before = e;
     e.rec.wall.offset = Field(L, 2, "offset", e.rec.wall.offset);
     lua_getfield(L, 2, "flipped");
     if (!lua_isnil(L, -1))
@@ -305,8 +315,42 @@ int L_SetWall(lua_State* L)
     e.geometry.thickness = Field(L, 2, "thickness", e.geometry.thickness);
     RecordFromGeometry(e);
     Application::Get().TouchElement(e);
-    HostEdits::Get().Changed(e.rec.header.guid, before);
+    HostEdits::Get().Changed(before);
     return 0;
+}
+
+// Parameters the user changes in an object's settings or by dragging one of its hotspots
+// (the host runs no library-part scripts: a drag's parameters are given as it writes them).
+int L_SetParams(lua_State* L)
+{
+    ElementRec& e = CheckElement(L, 1);
+    if (e.params.empty())
+        return luaL_error(L, "set_params: the element has no parameters");
+    std::vector<LibParam> params = e.params;
+    const LibraryPart* part = Library::Get().ByIndex(e.libInd);
+    SetParamsFromTable(L, 2, params, part != nullptr ? part->name : GS::GuidToString(e.libPartGuid));
+    const ElementRec before = e;
+    e.params = std::move(params);
+    SyncRecordFromGeometry(e);  // A and B follow the parameters
+    Application::Get().TouchElement(e);
+    HostEdits::Get().Changed(before);
+    return 0;
+}
+
+// Options of a transformation: {copy = true} transforms copies, whose GUIDs it returns.
+int Transformed(lua_State* L, const std::vector<API_Guid>& guids, const API_ActTranPars& t, int options)
+{
+    bool copy = false;
+    if (!lua_isnoneornil(L, options)) {
+        luaL_checktype(L, options, LUA_TTABLE);
+        copy = FieldBool(L, options, "copy");
+    }
+    if (!copy) {
+        HostEdits::Get().Transform(guids, t);
+        return 0;
+    }
+    PushGuids(L, HostEdits::Get().Copy(guids, t));
+    return 1;
 }
 
 int L_Move(lua_State* L)
@@ -315,8 +359,7 @@ int L_Move(lua_State* L)
     API_ActTranPars t{};
     t.typeID = APIEdit_Drag;
     t.theDisp = {luaL_checknumber(L, 2), luaL_checknumber(L, 3), 0.0};
-    HostEdits::Get().Transform(g, t);
-    return 0;
+    return Transformed(L, g, t, 4);
 }
 
 int L_Rotate(lua_State* L)
@@ -326,8 +369,7 @@ int L_Rotate(lua_State* L)
     t.typeID = APIEdit_Rotate;
     t.theOrigo = CheckPoint(L, 2, "centre");
     t.theAngle = luaL_checknumber(L, 3);
-    HostEdits::Get().Transform(g, t);
-    return 0;
+    return Transformed(L, g, t, 4);
 }
 
 int L_Mirror(lua_State* L)
@@ -337,8 +379,42 @@ int L_Mirror(lua_State* L)
     t.typeID = APIEdit_Mirror;
     t.theMirrorBeg = CheckPoint(L, 2, "mirror line start");
     t.theMirrorEnd = CheckPoint(L, 3, "mirror line end");
-    HostEdits::Get().Transform(g, t);
+    if (std::hypot(t.theMirrorEnd.x - t.theMirrorBeg.x, t.theMirrorEnd.y - t.theMirrorBeg.y) < 1e-9)
+        return luaL_error(L, "mirror: the mirror line needs two distinct points");
+    return Transformed(L, g, t, 4);
+}
+
+// Copies in place or moved by an offset: one GUID gives one GUID back, a list a list.
+int L_Copy(lua_State* L)
+{
+    std::vector<API_Guid> g = CheckGuids(L, 1);
+    API_ActTranPars t{};
+    if (!lua_isnoneornil(L, 2)) {
+        t.typeID = APIEdit_Drag;
+        t.theDisp = {luaL_checknumber(L, 2), luaL_checknumber(L, 3), 0.0};
+    }
+    std::vector<API_Guid> copies = HostEdits::Get().Copy(g, t);
+    if (lua_isstring(L, 1))
+        lua_pushstring(L, GS::GuidToString(copies.empty() ? APINULLGuid : copies[0]).c_str());
+    else
+        PushGuids(L, copies);
+    return 1;
+}
+
+int L_ClipboardCopy(lua_State* L)
+{
+    if (!HostEdits::Get().ClipboardCopy(CheckGuids(L, 1)))
+        return luaL_error(L, "clipboard_copy: a window or door is copied with its wall");
     return 0;
+}
+
+int L_Paste(lua_State* L)
+{
+    if (HostEdits::Get().ClipboardSize() == 0)
+        return luaL_error(L, "paste: the clipboard is empty");
+    const API_Coord offset{luaL_optnumber(L, 1, 0.0), luaL_optnumber(L, 2, 0.0)};
+    PushGuids(L, HostEdits::Get().Paste(offset));
+    return 1;
 }
 
 int L_Undo(lua_State* L)
@@ -373,12 +449,7 @@ int L_Deselect(lua_State* L)
 
 int L_Selection(lua_State* L)
 {
-    lua_newtable(L);
-    int i = 0;
-    for (const auto& g : HostEdits::Get().Selection()) {
-        lua_pushstring(L, GS::GuidToString(g).c_str());
-        lua_rawseti(L, -2, ++i);
-    }
+    PushGuids(L, HostEdits::Get().Selection());
     return 1;
 }
 
@@ -449,6 +520,8 @@ const bool registered = [] {
             {"place_column", L_PlaceColumn}, {"place_beam", L_PlaceBeam},   {"place_section", L_PlaceSection},
             {"set_wall", L_SetWall},         {"move", L_Move},              {"rotate", L_Rotate},
             {"mirror", L_Mirror},            {"undo", L_Undo},              {"redo", L_Redo},
+            {"set_params", L_SetParams},     {"copy", L_Copy},              {"clipboard_copy", L_ClipboardCopy},
+            {"paste", L_Paste},
             {"select", L_Select},            {"deselect", L_Deselect},      {"selection", L_Selection},
             {"set_marquee", L_SetMarquee},   {"shown_in_3d", L_ShownIn3D},  {"undo_depth", L_UndoDepth},
             {"zoom", L_Zoom},

@@ -166,6 +166,27 @@ void SetParam(lua_State* L, LibParam& p, int idx)
     }
 }
 
+}  // namespace
+
+void SetParamsFromTable(lua_State* L, int t, std::vector<LibParam>& params, const std::string& partName)
+{
+    luaL_checktype(L, t, LUA_TTABLE);
+    lua_pushnil(L);
+    while (lua_next(L, t) != 0) {
+        std::string pname = lua_isstring(L, -2) ? lua_tostring(L, -2) : "";
+        LibParam* found = nullptr;
+        for (auto& p : params)
+            if (p.name == pname)
+                found = &p;
+        if (found == nullptr)
+            luaL_error(L, "library part '%s' has no parameter '%s'", partName.c_str(), pname.c_str());
+        SetParam(L, *found, lua_gettop(L));
+        lua_pop(L, 1);
+    }
+}
+
+namespace {
+
 int L_PlaceObject(lua_State* L)
 {
     std::string name = luaL_checkstring(L, 1);
@@ -181,22 +202,8 @@ int L_PlaceObject(lua_State* L)
     const LibraryPart* part = Library::Get().ByIndex(libInd);
     std::vector<LibParam> params = part->params;
     lua_getfield(L, 2, "params");
-    if (!lua_isnil(L, -1)) {
-        luaL_checktype(L, -1, LUA_TTABLE);
-        int t = lua_gettop(L);
-        lua_pushnil(L);
-        while (lua_next(L, t) != 0) {
-            std::string pname = lua_isstring(L, -2) ? lua_tostring(L, -2) : "";
-            LibParam* found = nullptr;
-            for (auto& p : params)
-                if (p.name == pname)
-                    found = &p;
-            if (found == nullptr)
-                return luaL_error(L, "library part '%s' has no parameter '%s'", name.c_str(), pname.c_str());
-            SetParam(L, *found, lua_gettop(L));
-            lua_pop(L, 1);
-        }
-    }
+    if (!lua_isnil(L, -1))
+        SetParamsFromTable(L, lua_gettop(L), params, name);
     lua_pop(L, 1);
     lua_getfield(L, 2, "pos");
     std::array<double, 2> pos{};
@@ -327,6 +334,8 @@ int L_ElementInfo(lua_State* L)
         lua_setfield(L, -2, "part");
         lua_pushstring(L, GS::GuidToString(e.libPartGuid).c_str());
         lua_setfield(L, -2, "partGuid");
+        lua_pushboolean(L, e.rec.object.isMirrored);
+        lua_setfield(L, -2, "mirrored");
     }
     PushKindFields(L, e.rec);
     return 1;

@@ -110,13 +110,6 @@ int L_Delete(lua_State* L)
     return 1;
 }
 
-int L_Copy(lua_State* L)
-{
-    std::vector<API_Guid> copies = HostEdits::Get().Copy({CheckElement(L, 1).rec.header.guid});
-    lua_pushstring(L, GS::GuidToString(copies.empty() ? APINULLGuid : copies[0]).c_str());
-    return 1;
-}
-
 int L_Index(lua_State* L)
 {
     lua_pushinteger(L, CheckElement(L, 1).index);
@@ -234,7 +227,7 @@ Scenario::Scenario(ScenarioContext context) : ctx_(std::move(context))
     lua_setfield(L_, LUA_REGISTRYINDEX, "wox.scenario");
     static const luaL_Reg fns[] = {
         {"new_project", L_NewProject}, {"place", L_Place},           {"elements", L_Elements},
-        {"delete", L_Delete},          {"copy", L_Copy},             {"index", L_Index},
+        {"delete", L_Delete},          {"index", L_Index},
         {"userdata", L_UserData},      {"set_userdata", L_SetUserData}, {"project_data", L_ProjectData},
         {"dump", L_Dump},              {"fail", L_Fail},             {"check", L_Check},
         {"out_dir", L_OutDir},         {"config_dir", L_ConfigDir},  {nullptr, nullptr},

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ApiTypes.h"
 
@@ -48,11 +49,17 @@ private:
 };
 
 struct ElementRec;
+struct LibParam;
 
 // Arguments of scenario functions: a GUID text, or the live element it names; a Lua error
 // otherwise.
 API_Guid CheckGuid(lua_State* L, int arg);
 ElementRec& CheckElement(lua_State* L, int arg);
+
+// Sets the parameters a Lua table names ({name = value, ...}: numbers, booleans, texts, or
+// flat tables of an array's values row by row); a Lua error names a parameter the library
+// part `partName` lacks or a value it cannot take.
+void SetParamsFromTable(lua_State* L, int t, std::vector<LibParam>& params, const std::string& partName);
 
 // The model as canonical JSON text: the project file's text (keys in schema order,
 // elements in creation order).

@@ -243,7 +243,7 @@ void CAcadElemNotify::DispatchElementGuarded(int32_t code, const API_Elem_Head& 
 
     API_Element parent;
     std::memset(&parent, 0, sizeof parent);
-    if (ACAPI_Notify_GetParentElement(&parent) == NoError && parent.header.typeID != API_ZombieElemID)
+    if (ACAPI_Notify_GetParentElement(&parent, nullptr, 0) == NoError && parent.header.typeID != API_ZombieElemID)
         info.parent = &parent;
 
     if (IsUndoRedo(code)) {
