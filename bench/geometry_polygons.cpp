@@ -1,6 +1,6 @@
 // Polygon operations of the add-on against raw Clipper and Boost.Geometry on three cases:
 // a wall outline minus three openings, the union of a 100 x 100 grid of touching squares
-// (one list, one regularisation), and the intersection of two random self-intersecting
+// (one list, one regularisation; Clipper in one call and in a balanced tree of pairs), and the intersection of two random self-intersecting
 // polygons of 100 and 300 edges in 800 x 600.
 #include <benchmark/benchmark.h>
 
@@ -154,6 +154,36 @@ void GridClipper(benchmark::State& state)
     }
 }
 
+// The squares united two at a time in a balanced tree of pairs, as Boost is below: each
+// Clipper call then has few edges on a scanline.
+void GridClipperBalanced(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::vector<ClipperLib::Paths> level;
+        level.reserve(kGridN * kGridN);
+        for (int i = 0; i < kGridN; ++i)
+            for (int j = 0; j < kGridN; ++j)
+                level.push_back({ClipperRect({i * kGridCell, j * kGridCell, (i + 1) * kGridCell, (j + 1) * kGridCell})});
+        ClipperLib::Clipper c;
+        while (level.size() > 1) {
+            std::vector<ClipperLib::Paths> next;
+            next.reserve(level.size() / 2 + 1);
+            for (size_t k = 0; k + 1 < level.size(); k += 2) {
+                c.Clear();
+                c.AddPaths(level[k], ClipperLib::ptSubject, true);
+                c.AddPaths(level[k + 1], ClipperLib::ptClip, true);
+                ClipperLib::Paths u;
+                c.Execute(ClipperLib::ctUnion, u, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+                next.push_back(std::move(u));
+            }
+            if (level.size() % 2 == 1)
+                next.push_back(std::move(level.back()));
+            level.swap(next);
+        }
+        benchmark::DoNotOptimize(level.front().data());
+    }
+}
+
 // Boost has no union of many polygons at once: united in a balanced tree of pairs.
 void GridBoost(benchmark::State& state)
 {
@@ -290,6 +320,7 @@ WOX_BENCH(WallClipperOneByOne);
 WOX_BENCH(WallBoost);
 WOX_BENCH(GridOurs);
 WOX_BENCH(GridClipper);
+WOX_BENCH(GridClipperBalanced);
 WOX_BENCH(GridBoost);
 WOX_BENCH(RandomOurs);
 WOX_BENCH(RandomClipper);

@@ -5,12 +5,12 @@
 #include <map>
 #include <set>
 
+#include "geometry/GeomEps.h"
 #include "shell/ApiForward.h"
 #include "shell/host/WaitCursor.h"
 
 namespace {
 
-constexpr double kTol = 1e-5;
 
 std::map<API_Guid, ElemModel3D>& ModelCache()
 {
@@ -52,7 +52,7 @@ struct Crossing {
     int kind;  // 0 touch leaving to the negative side, 1 to the positive, 2 in-plane edge end, 3 crossing
 };
 
-int CompareTol(double a, double b) { return a < b - kTol ? -1 : (a > b + kTol ? 1 : 0); }
+int CompareTol(double a, double b) { return a < b - kOnPlane ? -1 : (a > b + kOnPlane ? 1 : 0); }
 
 struct Seg {
     double uA, vA, uB, vB;
@@ -139,13 +139,13 @@ void FaceCrossings(const ElemBody3D& body, const ElemPgon3D& pgon, const PlaneAx
             continue;
         const double a = x.SignedDistAlong(sec);
         const double len = (p2 - p1).Length();
-        if (a < -kTol || a > len + kTol)
+        if (a < -kSamePoint || a > len + kSamePoint)
             continue;
         int kind = 3;
-        if (a < kTol || a > len - kTol) {
+        if (a < kSamePoint || a > len - kSamePoint) {
             const double d1 = PlaneDist(axes.plane, p1), d2 = PlaneDist(axes.plane, p2);
             const double far = std::fabs(d1) > std::fabs(d2) ? d1 : d2;
-            kind = far > kTol ? 1 : 0;
+            kind = far > kSamePoint ? 1 : 0;
         }
         (void)n;
         const Point2D l = axes.Local(x);
@@ -365,10 +365,10 @@ bool HasCachedElemModel3D(const API_Guid& guid) { return ModelCache().count(guid
 GSErrCode CutElemModelByPlane(const API_Elem_Head& head, const Vector3D& origin, const Vector3D& normal,
                               const Vector3D& xDir, PolyShapeList& out, int mode)
 {
-    GeomEpsGuard eps(1e-4);
+    GeomEpsGuard eps(kModelCutGeomEps);
     WaitCursor cursor;
     out.items.clear();
-    if (std::fabs(1.0 - normal.Length()) > 1e-5 || std::fabs(normal.Dot(xDir)) > 1e-5)
+    if (std::fabs(1.0 - normal.Length()) > kSameUnitDirection || std::fabs(normal.Dot(xDir)) > kSameUnitDirection)
         return APIERR_BADPARS;
     Vector3D u = xDir;
     TMRotateVect(normal.x, normal.y, normal.z, 3.14159265358979323846 / 2.0, &u.x, &u.y, &u.z);

@@ -1,3 +1,3 @@
 #include "geometry/GeomEps.h"
 
-double GeomEps = 1e-5;
+double GeomEps = kDefaultGeomEps;

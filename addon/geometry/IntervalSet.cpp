@@ -123,21 +123,21 @@ double IntervalSet::SlideToGap(double a, double b, int direction) const
         if (direction < 0) {
             const Interval* hit = nullptr;
             for (const Interval& it : items)
-                if (it.b > start - 1e-5) {
+                if (it.b > start - kSamePoint) {
                     hit = &it;
                     break;
                 }
-            if (hit == nullptr || end < hit->a + 1e-5)
+            if (hit == nullptr || end < hit->a + kSamePoint)
                 return start;
             start = hit->a - w;
         } else {
             const Interval* hit = nullptr;
             for (auto it = items.rbegin(); it != items.rend(); ++it)
-                if (it->a < end + 1e-5) {
+                if (it->a < end + kSamePoint) {
                     hit = &*it;
                     break;
                 }
-            if (hit == nullptr || start > hit->b - 1e-5)
+            if (hit == nullptr || start > hit->b - kSamePoint)
                 return start;
             start = hit->b;
         }

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "geometry/GeomEps.h"
+
 struct Interval {
     double a = 0.0;
     double b = 0.0;
@@ -12,7 +14,7 @@ struct Interval {
 
 class IntervalSet {
 public:
-    explicit IntervalSet(double minLength = 1e-5) : m_(minLength) {}
+    explicit IntervalSet(double minLength = kSamePoint) : m_(minLength) {}
 
     std::vector<Interval> items;
 

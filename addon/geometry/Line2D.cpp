@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/GeomEps.h"
+
 namespace {
-constexpr double kTol = 1e-5;
 constexpr double kPi = 3.14159265358979323846;
 }  // namespace
 
@@ -18,7 +19,7 @@ bool Line2D::Set(const Point2D& p1, const Point2D& p2)
     xmax = std::max(p1.x, p2.x);
     ymin = std::min(p1.y, p2.y);
     ymax = std::max(p1.y, p2.y);
-    vertical = std::fabs(dx) < kTol;
+    vertical = std::fabs(dx) < kSamePoint;
     if (vertical) {
         slope = dy < 0.0 ? -kVerticalSlope : kVerticalSlope;
         intercept = 0.0;
@@ -27,7 +28,7 @@ bool Line2D::Set(const Point2D& p1, const Point2D& p2)
         intercept = p1.y - slope * p1.x;
     }
     length = std::sqrt(dx * dx + dy * dy);
-    if (length > kTol) {
+    if (length > kSamePoint) {
         invLength = 1.0 / length;
         return true;
     }
@@ -43,7 +44,7 @@ void Line2D::PointAt(double distance, Point2D& out) const
 
 bool Line2D::Intersect(const Line2D& other, double& x, double& y) const
 {
-    if (std::fabs(slope - other.slope) < 1e-4)
+    if (std::fabs(slope - other.slope) < kParallelSlope)
         return false;
     if (vertical) {
         if (other.vertical)
@@ -60,7 +61,7 @@ bool Line2D::Intersect(const Line2D& other, double& x, double& y) const
 double Line2D::Project(const Point2D& p, bool clamp, double* foot) const
 {
     Point2D f;
-    const bool flat = !vertical && std::fabs(slope) < kTol;
+    const bool flat = !vertical && std::fabs(slope) < kFlatSlope;
     if (vertical) {
         f = {P1.x, p.y};
     } else if (flat) {
@@ -75,10 +76,14 @@ double Line2D::Project(const Point2D& p, bool clamp, double* foot) const
             c.y = std::clamp(p.y, ymin, ymax);
         } else if (flat) {
             c.x = std::clamp(p.x, xmin, xmax);
-        } else if (SignTol(f.x - P1.x) != SignTol(dx)) {
-            c = P1;
-        } else if (std::fabs(f.x - P1.x) > std::fabs(dx)) {
-            c = P2;
+        } else {
+            // The foot's parameter along the segment decides: a single coordinate of a steep
+            // segment changes too little to tell the foot's side of an end.
+            const double t = (f.x - P1.x) * dx + (f.y - P1.y) * dy;
+            if (t < 0.0)
+                c = P1;
+            else if (t > dx * dx + dy * dy)
+                c = P2;
         }
     }
     if (foot != nullptr) {
@@ -93,7 +98,7 @@ double Line2D::Project(const Point2D& p, bool clamp, double* foot) const
     }
     const double ex = p.x - c.x, ey = p.y - c.y;
     const double d = std::sqrt(ex * ex + ey * ey);
-    if (d < kTol)
+    if (d < kSamePoint)
         return 0.0;
     // Angle from the line direction to the vector foot -> point, counterclockwise.
     const double vx = p.x - f.x, vy = p.y - f.y;
@@ -127,8 +132,8 @@ bool Line2D::CollinearOverlap(const Line2D& other, double distance, double* over
         *overlap = 0.0;
     const double ux = UnitX(), uy = UnitY(), vx = other.UnitX(), vy = other.UnitY();
     Point2D o1 = other.P1, o2 = other.P2;
-    if (std::fabs(ux - vx) < kTol && std::fabs(uy - vy) < kTol) {
-    } else if (std::fabs(ux + vx) < kTol && std::fabs(uy + vy) < kTol) {
+    if (std::fabs(ux - vx) < kSameUnitDirection && std::fabs(uy - vy) < kSameUnitDirection) {
+    } else if (std::fabs(ux + vx) < kSameUnitDirection && std::fabs(uy + vy) < kSameUnitDirection) {
         std::swap(o1, o2);
     } else {
         return false;
@@ -137,7 +142,7 @@ bool Line2D::CollinearOverlap(const Line2D& other, double distance, double* over
     if (std::fabs(Project(o1, false, &f)) > distance)
         return false;
     Project(o2, false, &g);
-    if (!overlapNotRequired && (f > length + kTol || g < -kTol))
+    if (!overlapNotRequired && (f > length + kSamePoint || g < -kSamePoint))
         return false;
     if (overlap != nullptr)
         *overlap = std::min(g, length) - std::max(f, 0.0);
@@ -153,7 +158,7 @@ int Line2D::IntersectCircle(double cx, double cy, double r, Point2D out[2], bool
     double disc;
     if (vertical || std::fabs(slope) > 1e10) {
         const double x = P1.x;
-        if (!(x > cx - r - kTol && x < cx + r + kTol))
+        if (!(x > cx - r - kSamePoint && x < cx + r + kSamePoint))
             return 0;
         // y^2 - 2 cy y + c = 0
         const double c = (x - cx) * (x - cx) + cy * cy - r * r;
@@ -204,7 +209,7 @@ int Line2D::IntersectCircle(double cx, double cy, double r, Point2D out[2], bool
     for (int i = 0; i < count; ++i) {
         double t = 0.0;
         Project(pts[i], false, &t);
-        inside[i] = t >= kTol && t <= length - kTol;
+        inside[i] = t >= kSamePoint && t <= length - kSamePoint;
         if (inside[i])
             out[n++] = pts[i];
     }

@@ -370,7 +370,8 @@ bool PolyShape::Contains(const PolyShape& other) const
 {
     const Box2DData& t = Box();
     const Box2DData& o = other.Box();
-    if (t.xMin > o.xMin + 1e-4 || t.yMin > o.yMin + 1e-4 || o.xMax - 1e-4 > t.xMax || o.yMax - 1e-4 > t.yMax)
+    if (t.xMin > o.xMin + kShortEdge || t.yMin > o.yMin + kShortEdge || o.xMax - kShortEdge > t.xMax ||
+        o.yMax - kShortEdge > t.yMax)
         return false;
     PolyShapePtrList temp;
     uint16_t st = 0;
@@ -406,21 +407,21 @@ const PolyShape* PolyShapeList::FindIntersecting(const PolyShapeList& list, cons
 bool PolyShape::CutByLine(const Point2D& p1, const Point2D& p2, int side)
 {
     Box2DData ext;
-    GetExtentAlongLine(p1, p2, ext, true);
+    GetReachAlongLine(p1, p2, ext, true);
     const bool keepLeft = side >= 0;
     if (keepLeft) {
-        if (ext.xMin > -1e-5) {
+        if (ext.xMin > -kOnPlane) {
             Clear();
             return false;
         }
-        if (ext.xMax < 1e-5)
+        if (ext.xMax < kOnPlane)
             return true;
     } else {
-        if (ext.xMax < 1e-5) {
+        if (ext.xMax < kOnPlane) {
             Clear();
             return false;
         }
-        if (ext.xMin > -1e-5)
+        if (ext.xMin > -kOnPlane)
             return true;
     }
     Line2D line;
@@ -451,21 +452,21 @@ bool PolyShape::CutByLine(const Point2D& p1, const Point2D& p2, int side)
 namespace {
 void AddMemoArc(PolyShape& p, const API_Coord& s, const API_Coord& t, double h)
 {
-    if (std::fabs(h) < 1e-5) {
+    if (std::fabs(h) < kSameAngle) {
         // An arc of no angle is a straight edge.
         p.AddVertex(s.x, s.y);
         return;
     }
     API_Coord c;
     const double mx = 0.5 * (s.x + t.x), my = 0.5 * (s.y + t.y);
-    if (std::fabs(std::fabs(h) - kPi) < 1e-5) {
+    if (std::fabs(std::fabs(h) - kPi) < kSameAngle) {
         c = {mx, my};
     } else {
         const double k = 2.0 * std::tan(h / 2.0);
         c = {mx - (t.y - s.y) / k, my + (t.x - s.x) / k};
     }
     auto angle = [&](const API_Coord& q) {
-        if (std::fabs(q.x - c.x) < 1e-5 && std::fabs(q.y - c.y) < 1e-5)
+        if (std::fabs(q.x - c.x) < kSamePoint && std::fabs(q.y - c.y) < kSamePoint)
             return 0.0;
         return FloatModPositive(std::atan2(q.y - c.y, q.x - c.x), kTwoPi);
     };
@@ -633,7 +634,7 @@ bool PolyShape::ArcsToSegments(PolyShape& target, double maxStep, double maxDevi
         const double s = ArcSweep(v.begAng, v.endAng, cw);
         const double sign = cw ? -1.0 : 1.0;
         double step = maxStep;
-        if (maxDeviation != 0.0 && maxDeviation < v.r - 1e-5) {
+        if (maxDeviation != 0.0 && maxDeviation < v.r - kSamePoint) {
             const double arg = std::clamp((v.r - maxDeviation) / v.r, -1.0, 1.0);
             step = std::min(maxStep, 2.0 * std::acos(arg));
         }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GSRoot.h"
+#include "geometry/PolyArcs.h"
 #include "geometry/PolyShape.h"
 #include "shell/host/HostMemo.h"
 
@@ -73,6 +74,24 @@ struct NearestEdge {
 int NearestEdgeCallback(PolyEdgeContext* ctx)
 {
     auto* n = static_cast<NearestEdge*>(ctx->user);
+    if (ctx->elem.header.typeID == API_ArcID) {
+        // The arc itself, counterclockwise from its begin angle; its chord is the line kept.
+        const API_ArcType& arc = ctx->elem.arc;
+        PolyEdge e;
+        e.arc = true;
+        e.centre = {arc.origC.x, arc.origC.y};
+        e.r = arc.r;
+        e.begAng = arc.begAng;
+        e.sweep = ArcSweep(arc.begAng, arc.endAng, false);
+        e.a = {e.centre.x + e.r * std::cos(arc.begAng), e.centre.y + e.r * std::sin(arc.begAng)};
+        e.b = {e.centre.x + e.r * std::cos(arc.endAng), e.centre.y + e.r * std::sin(arc.endAng)};
+        const double d = e.DistanceTo(n->p);
+        if (d < n->best) {
+            n->best = d;
+            n->line.Set(e.a, e.b);
+        }
+        return 0;
+    }
     Line2D l;
     l.Set({ctx->elem.line.begC.x, ctx->elem.line.begC.y}, {ctx->elem.line.endC.x, ctx->elem.line.endC.y});
     const double d = std::fabs(l.Project(n->p, true, nullptr));
@@ -94,7 +113,7 @@ double PolyShape::DistanceToPoint(const Point2D& p, bool boundaryOnly, Line2D* n
     }
     NearestEdge n;
     n.p = p;
-    ForEachEdge(&n, &NearestEdgeCallback, true);
+    ForEachEdge(&n, &NearestEdgeCallback, false);
     if (nearest != nullptr && n.best < 1e100)
         *nearest = n.line;
     return n.best;
@@ -130,7 +149,7 @@ int PolyShape::GetEdgeSegments(std::vector<Segment2D>& segs, bool allContours, b
         }
         if (v.flags & PV_CONTOUREND) {
             const PolyVertex& f = vertices[first];
-            if (std::fabs(f.x - v.x) + std::fabs(f.y - v.y) >= 2e-5) {
+            if (std::fabs(f.x - v.x) + std::fabs(f.y - v.y) >= kClosingEdge) {
                 segs.push_back({v.x, v.y, f.x, f.y});
                 if (contourNumbers != nullptr)
                     contourNumbers->push_back(contour);
@@ -144,10 +163,15 @@ int PolyShape::GetEdgeSegments(std::vector<Segment2D>& segs, bool allContours, b
 
 bool PolyShape::ToMemo(API_ElementMemo* memo, API_Polygon* counts, bool zeroFirst) const
 {
-    if (zeroFirst)
+    if (zeroFirst) {
         std::memset(memo, 0, sizeof(*memo));
-    else
-        HostDisposeElemMemo(memo);
+    } else {
+        // Only the polygon is rewritten: the memo's parameters and ID text stay.
+        BMKillHandle(&memo->coords);
+        BMKillHandle(&memo->pends);
+        BMKillHandle(&memo->parcs);
+        BMKillHandle(&memo->vertexIDs);
+    }
     int32_t nV = 0, nC = 0, nA = 0;
     for (const PolyVertex& v : vertices) {
         if (v.flags & PV_ENDMARK)

@@ -1,5 +1,7 @@
 #include "geometry/PolyShape.h"
 
+#include "geometry/PolyArcs.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -22,7 +24,7 @@ PolyVertex EndMarker()
 double Normalize2D(double dx, double dy, double& ux, double& uy)
 {
     const double l = std::sqrt(dx * dx + dy * dy);
-    if (l < 1e-5) {
+    if (l < kSamePoint) {
         ux = uy = 0.0;
         return 0.0;
     }
@@ -447,7 +449,7 @@ bool PolyShape::IsCollinear() const
         const PolyVertex& b = vertices[k + 1];
         if ((a.flags & (PV_ARC | PV_ENDMARK)) || (b.flags & (PV_ARC | PV_ENDMARK)))
             return false;
-        if (std::hypot(b.x - a.x, b.y - a.y) <= 1e-4)
+        if (std::hypot(b.x - a.x, b.y - a.y) <= kShortEdge)
             continue;
         Line2D line;
         line.SetXY(a.x, a.y, b.x, b.y);
@@ -456,7 +458,7 @@ bool PolyShape::IsCollinear() const
                 return true;
             if (v.flags & PV_ARC)
                 return false;
-            if (std::fabs(line.Project({v.x, v.y}, false, nullptr)) > 1e-4)
+            if (std::fabs(line.Project({v.x, v.y}, false, nullptr)) > kShortEdge)
                 return false;
             if (v.flags & PV_CONTOUREND)
                 return true;
@@ -491,6 +493,19 @@ int PolyShape::GetExtentAlongLine(const Point2D& p1, const Point2D& p2, Box2DDat
     return visited;
 }
 
+int PolyShape::GetReachAlongLine(const Point2D& p1, const Point2D& p2, Box2DData& box, bool reset) const
+{
+    const int visited = GetExtentAlongLine(p1, p2, box, reset);
+    if (visited == 0)
+        return 0;
+    Line2D line;
+    line.Set(p1, p2);
+    const std::vector<std::vector<PolyEdge>> contours = ContourEdges(*this);
+    for (const PolyEdge& e : contours.front())
+        WidenExtentByArc(e, line, box);
+    return visited;
+}
+
 // ---- Transforms -----------------------------------------------------------------------------
 
 void PolyShape::Move(double dx, double dy)
@@ -515,6 +530,7 @@ void PolyShape::Rotate(double cx, double cy, double sina, double cosa)
 {
     desc.nVertices = 0;
     const Coord o{cx, cy};
+    const double turn = std::atan2(sina, cosa);
     for (PolyVertex& v : vertices) {
         if (v.flags & PV_ENDMARK)
             break;
@@ -527,6 +543,9 @@ void PolyShape::Rotate(double cx, double cy, double sina, double cosa)
             RotCoord(&c, &o, sina, cosa);
             v.cx = c.x;
             v.cy = c.y;
+            // The arc's angles turn with it, or it would no longer start at its vertex.
+            v.begAng += turn;
+            v.endAng += turn;
         }
     }
 }
@@ -540,12 +559,24 @@ void PolyShape::ToLineAxes(const Line2D& line, bool swap)
         x = swap ? t : a;
         y = swap ? a : t;
     };
+    // A direction at angle q to the line becomes (-sin q, cos q) in (distance, along), a
+    // quarter turn; swapped, (cos q, -sin q), a reflection that reverses the turning sense.
+    const double lineAngle = std::atan2(line.dy, line.dx);
     for (PolyVertex& v : vertices) {
         if (v.flags & PV_ENDMARK)
             break;
         map(v.x, v.y);
-        if (v.flags & PV_ARC)
+        if (v.flags & PV_ARC) {
             map(v.cx, v.cy);
+            if (swap) {
+                v.begAng = lineAngle - v.begAng;
+                v.endAng = lineAngle - v.endAng;
+                v.flags ^= PV_CLOCKWISE;
+            } else {
+                v.begAng += kPi / 2.0 - lineAngle;
+                v.endAng += kPi / 2.0 - lineAngle;
+            }
+        }
     }
 }
 
@@ -557,12 +588,19 @@ void PolyShape::MirrorAcrossLine(const Line2D& line)
         x += 2.0 * a * nx;
         y += 2.0 * a * ny;
     };
+    // A reflection across a line at angle f takes the angle q to 2f - q and reverses the
+    // turning sense of every arc.
+    const double twice = 2.0 * std::atan2(line.dy, line.dx);
     for (PolyVertex& v : vertices) {
         if (v.flags & PV_ENDMARK)
             break;
         map(v.x, v.y);
-        if (v.flags & PV_ARC)
+        if (v.flags & PV_ARC) {
             map(v.cx, v.cy);
+            v.begAng = twice - v.begAng;
+            v.endAng = twice - v.endAng;
+            v.flags ^= PV_CLOCKWISE;
+        }
     }
 }
 

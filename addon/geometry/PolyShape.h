@@ -63,7 +63,7 @@ using PolyEdgeCallback = int (*)(PolyEdgeContext* ctx);
 enum SegmentPointKind { SegStart = 0, SegCrossing = 1, SegEnd = 2 };
 struct SegmentWalkContext {
     void* user = nullptr;
-    const Segment2D* crossedEdge = nullptr;  // set during crossing callbacks
+    const Segment2D* crossedEdge = nullptr;  // set during crossing callbacks (of an arc: its chord)
 };
 using SegmentWalkCallback = int (*)(SegmentWalkContext* ctx, const Point2D& p, bool inside, int kind);
 using SegmentPlainCallback = int (*)(void* user, const Point2D& p, bool inside, int kind);
@@ -114,6 +114,8 @@ public:
     int GetHoleCount() const;
     bool IsCollinear() const;
     int GetExtentAlongLine(const Point2D& p1, const Point2D& p2, Box2DData& box, bool reset) const;
+    // The same with the first contour's arcs counted wherever they reach.
+    int GetReachAlongLine(const Point2D& p1, const Point2D& p2, Box2DData& box, bool reset) const;
 
     // Transforms.
     void Move(double dx, double dy);
@@ -125,7 +127,7 @@ public:
     static GSErrCode OnGetVertex(const PGPOLYEXT* poly, int32_t index, PGVERTEXEXT* vertex);
     static GSErrCode OnPutVertex(PGPOLYEXT* poly, const PGVERTEXEXT* vertex);
 
-    // Edges and memos.
+    // Edges and memos. The nearest edge's line is its chord when it is an arc.
     double DistanceToPoint(const Point2D& p, bool boundaryOnly, Line2D* nearest = nullptr) const;
     int GetEdgeSegments(std::vector<Segment2D>& segs, bool allContours, bool clear,
                         std::vector<int>* contourNumbers = nullptr) const;

@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "geometry/IntervalSet.h"
+#include "geometry/PolyArcs.h"
 #include "geometry/PolyShape.h"
 
 namespace {
+
+constexpr double kTwoPi = 2.0 * 3.14159265358979323846;
 
 struct Crossing {
     Point2D p;
@@ -19,16 +22,6 @@ struct Crossing {
     double farT = 0.0;
 };
 
-int CollectEdge(PolyEdgeContext* ctx)
-{
-    auto* contours = static_cast<std::vector<std::vector<Segment2D>>*>(ctx->user);
-    if (size_t(ctx->contour) >= contours->size())
-        contours->resize(size_t(ctx->contour) + 1);
-    const API_LineType& l = ctx->elem.line;
-    (*contours)[size_t(ctx->contour)].push_back({l.begC.x, l.begC.y, l.endC.x, l.endC.y});
-    return 0;
-}
-
 double FootOn(const Line2D& l, const Point2D& p)
 {
     return (p.x - l.P1.x) * l.UnitX() + (p.y - l.P1.y) * l.UnitY();
@@ -36,49 +29,106 @@ double FootOn(const Line2D& l, const Point2D& p)
 
 int Side(const Line2D& l, const Point2D& p) { return SignTol(l.Project(p, false, nullptr)); }
 
+// The side of L (as Side) on which an arc lies just after its start or just before its end:
+// the side its direction of travel points to there, or, where it runs along L, the side of
+// its centre, towards which it bends.
+int ArcSide(const PolyEdge& e, const Line2D& L, bool atEnd)
+{
+    Point2D t = e.Tangent(atEnd);
+    if (atEnd)
+        t = {-t.x, -t.y};
+    const double cross = L.UnitX() * t.y - L.UnitY() * t.x;  // sine of the angle to L
+    if (std::fabs(cross) > 1e-9)
+        return cross > 0.0 ? -1 : 1;
+    return Side(L, e.centre);
+}
+
+// The side of L the edge comes from, seen from its end, and the side it goes to, seen from
+// its start: a straight edge's far end decides, an arc its course at that end.
+int SideBeforeEnd(const PolyEdge& e, const Line2D& L) { return e.arc ? ArcSide(e, L, true) : Side(L, e.a); }
+int SideAfterStart(const PolyEdge& e, const Line2D& L) { return e.arc ? ArcSide(e, L, false) : Side(L, e.b); }
+
+// Whether the next edge leaves a vertex on L in a way that tells the side: not along L, and
+// not too short to tell.
+bool NextEdgeTells(const PolyEdge& next, const Line2D& L)
+{
+    Line2D ln;
+    const bool ok = ln.Set(next.a, next.b);
+    if (!ok || ln.length < kShortEdge)
+        return false;
+    double x2, y2;
+    return next.arc || L.Intersect(ln, x2, y2);
+}
+
+// A meeting of L with the edge at its end vertex X counts when the boundary passes L there.
+void AddEndCrossing(const PolyEdge& e, const PolyEdge& next, const Line2D& L, const Point2D& x,
+                    std::vector<Crossing>& out)
+{
+    if (!NextEdgeTells(next, L))
+        return;
+    if (SideBeforeEnd(e, L) * SideAfterStart(next, L) < 0) {
+        Crossing c;
+        c.p = x;
+        c.t = FootOn(L, c.p);
+        c.edge = e.Chord();
+        out.push_back(c);
+    }
+}
+
+void CollectArcCrossings(const PolyEdge& e, const PolyEdge& next, const Line2D& L, std::vector<Crossing>& out)
+{
+    Point2D pts[2];
+    const int k = LineMeetsCircle(L, e.centre, e.r, GeomEps, pts);
+    for (int i = 0; i < k; ++i) {
+        // Where along the arc, as a length from its start.
+        const double s = e.AngleFromStart(pts[i]) * e.r, length = e.sweep * e.r;
+        if (std::fabs(s - length) < GeomEps) {
+            AddEndCrossing(e, next, L, e.b, out);
+        } else if (k == 2 && s > GeomEps && s < length) {
+            // (A line touching the arc inside it does not cross it.)
+            Crossing c;
+            c.p = pts[i];
+            c.t = FootOn(L, c.p);
+            c.edge = e.Chord();
+            out.push_back(c);
+        }
+    }
+}
+
 void CollectCrossings(const PolyShape& poly, const Line2D& L, std::vector<Crossing>& out)
 {
-    std::vector<std::vector<Segment2D>> contours;
-    poly.ForEachEdge(&contours, &CollectEdge, true);
-    for (const std::vector<Segment2D>& edges : contours) {
+    for (const std::vector<PolyEdge>& edges : ContourEdges(poly)) {
         const size_t n = edges.size();
         for (size_t i = 0; i < n; ++i) {
-            const Segment2D& e = edges[i];
+            const PolyEdge& e = edges[i];
+            const PolyEdge& next = edges[(i + 1) % n];
+            if (e.arc) {
+                CollectArcCrossings(e, next, L, out);
+                continue;
+            }
             Line2D le;
-            if (!le.SetXY(e.x1, e.y1, e.x2, e.y2))
+            if (!le.Set(e.a, e.b))
                 continue;
             double x = 0.0, y = 0.0;
             if (L.Intersect(le, x, y)) {
                 const double s = FootOn(le, {x, y});
                 if (std::fabs(s - le.length) < GeomEps) {
-                    const Segment2D& nx = edges[(i + 1) % n];
-                    Line2D ln;
-                    const bool ok = ln.SetXY(nx.x1, nx.y1, nx.x2, nx.y2);
-                    double x2, y2;
-                    if (!ok || ln.length < 1e-4 || !L.Intersect(ln, x2, y2))
-                        continue;
-                    if (Side(L, {e.x1, e.y1}) * Side(L, {nx.x2, nx.y2}) < 0) {
-                        Crossing c;
-                        c.p = {x, y};
-                        c.t = FootOn(L, c.p);
-                        c.edge = e;
-                        out.push_back(c);
-                    }
+                    AddEndCrossing(e, next, L, {x, y}, out);
                 } else if (s > GeomEps && s < le.length) {
                     Crossing c;
                     c.p = {x, y};
                     c.t = FootOn(L, c.p);
-                    c.edge = e;
+                    c.edge = e.Chord();
                     out.push_back(c);
                 }
                 continue;
             }
-            if (std::fabs(L.Project({e.x1, e.y1}, false, nullptr)) > GeomEps)
+            if (std::fabs(L.Project(e.a, false, nullptr)) > GeomEps)
                 continue;
             Crossing c;
             c.run = true;
-            c.edge = e;
-            Point2D a{e.x1, e.y1}, b{e.x2, e.y2};
+            c.edge = e.Chord();
+            Point2D a = e.a, b = e.b;
             double ta = FootOn(L, a), tb = FootOn(L, b);
             if (tb < ta) {
                 std::swap(a, b);
@@ -88,9 +138,8 @@ void CollectCrossings(const PolyShape& poly, const Line2D& L, std::vector<Crossi
             c.t = ta;
             c.far = b;
             c.farT = tb;
-            const Segment2D& prev = edges[(i + n - 1) % n];
-            const Segment2D& next = edges[(i + 1) % n];
-            c.runCrosses = Side(L, {prev.x1, prev.y1}) * Side(L, {next.x2, next.y2}) < 0;
+            const PolyEdge& prev = edges[(i + n - 1) % n];
+            c.runCrosses = SideBeforeEnd(prev, L) * SideAfterStart(next, L) < 0;
             out.push_back(c);
         }
     }
@@ -174,19 +223,19 @@ int PolyShape::ClassifySegment(const Point2D& P, const Point2D& Q, SegmentWalkCo
     bool f = false, startDone = false, endDone = false;
     for (const StateChange& ev : events) {
         bool reported = false;
-        if (!startDone && ev.t > 1e-5) {
+        if (!startDone && ev.t > kSamePoint) {
             startDone = true;
             if (int r = cb(wc, P, f, SegStart); r != 0)
                 return r;
         }
-        if (!endDone && ev.t > e - 1e-5) {
+        if (!endDone && ev.t > e - kSamePoint) {
             endDone = true;
             reported = true;
             if (int r = cb(wc, Q, f, SegEnd); r != 0)
                 return r;
         }
         f = !f;
-        if (!startDone && ev.t > -1e-5) {
+        if (!startDone && ev.t > -kSamePoint) {
             startDone = true;
             if (int r = cb(wc, P, f, SegStart); r != 0)
                 return r;
@@ -308,7 +357,7 @@ bool PolyShape::GetChordAlongLine(Point2D& P, Point2D& Q, bool boundaryCounts, b
 {
     const Point2D givenP = P, givenQ = Q;
     Box2DData ext;
-    if (GetExtentAlongLine(P, Q, ext, true) == 0)
+    if (GetReachAlongLine(P, Q, ext, true) == 0)
         return false;
     Line2D line;
     line.Set(P, Q);
@@ -324,7 +373,7 @@ bool PolyShape::GetChordAlongLine(Point2D& P, Point2D& Q, bool boundaryCounts, b
     if (nearestPiece && w.points.size() >= 3) {
         auto inRange = [&](const Point2D& pt) {
             const double t = FootOn(line, pt);
-            return t >= -1e-4 && t < line.length - 0.001;
+            return t >= -kShortEdge && t < line.length - 0.001;
         };
         if (IsPointInHole(givenP.x, givenP.y, boundaryCounts)) {
             for (size_t i = 0; i < w.points.size(); i += 2)
@@ -379,26 +428,50 @@ int PolyShape::ClipSegment(Point2D p, Point2D q, std::vector<Segment2D>& out, bo
         Line2D L;
         if (!L.Set(p, q))
             return 0;
-        std::vector<Segment2D> edges;
-        GetEdgeSegments(edges, true, true);
-        const double widen = std::max(GeomEps, 1e-4);
+        const double widen = std::max(GeomEps, kShortEdge);
         double tmin = 1e300, tmax = -1e300;
         Point2D pmin = p, pmax = q;
-        for (const Segment2D& e : edges) {
-            Line2D le;
-            le.SetXY(e.x1, e.y1, e.x2, e.y2);
-            double x, y;
-            if (!L.Intersect(le, x, y) || !le.InBox(x, y, widen))
-                continue;
-            const double t = FootOn(L, {x, y});
+        auto meet = [&](const Point2D& m) {
+            const double t = FootOn(L, m);
             if (t < tmin) {
                 tmin = t;
-                pmin = {x, y};
+                pmin = m;
             }
             if (t > tmax) {
                 tmax = t;
-                pmax = {x, y};
+                pmax = m;
             }
+        };
+        auto meetStraight = [&](const Segment2D& e) {
+            Line2D le;
+            le.SetXY(e.x1, e.y1, e.x2, e.y2);
+            double x, y;
+            if (L.Intersect(le, x, y) && le.InBox(x, y, widen))
+                meet({x, y});
+        };
+        if (!HasArcs(*this)) {
+            std::vector<Segment2D> edges;
+            GetEdgeSegments(edges, true, true);
+            for (const Segment2D& e : edges)
+                meetStraight(e);
+        } else {
+            for (const std::vector<PolyEdge>& contour : ContourEdges(*this))
+                for (const PolyEdge& e : contour) {
+                    if (!e.arc) {
+                        if (std::fabs(e.b.x - e.a.x) + std::fabs(e.b.y - e.a.y) >= kClosingEdge)
+                            meetStraight(e.Chord());
+                        continue;
+                    }
+                    // An arc counts where the line meets its circle within the arc, widened
+                    // at both ends as the straight edges' boxes are.
+                    Point2D pts[2];
+                    const int n = LineMeetsCircle(L, e.centre, e.r, GeomEps, pts);
+                    for (int i = 0; i < n; ++i) {
+                        const double s = e.AngleFromStart(pts[i]) * e.r;
+                        if (s <= e.sweep * e.r + widen || s >= kTwoPi * e.r - widen)
+                            meet(pts[i]);
+                    }
+                }
         }
         if (tmin <= tmax) {
             p = pmin;
@@ -414,6 +487,13 @@ int PolyShape::ClipSegment(Point2D p, Point2D q, std::vector<Segment2D>& out, bo
 
 bool PolyShape::ClearanceStep(Line2D& line, double x, bool outsideStartAllowed) const
 {
+    if (HasArcs(*this)) {
+        // The search steps along straight edges: arcs take part as the chords the booleans
+        // put in their place, within the same sagitta.
+        PolyShape chords;
+        if (ArcsToSegments(chords, kArcChordMaxStep, kArcChordSagitta))
+            return chords.ClearanceStep(line, x, outsideStartAllowed);
+    }
     if (!HasSize() || !PointState(*this, line.P1)) {
         if (!outsideStartAllowed)
             return true;
@@ -425,7 +505,7 @@ bool PolyShape::ClearanceStep(Line2D& line, double x, bool outsideStartAllowed) 
     for (int round = 0; round < 1000; ++round) {
         Line2D edge;
         const double d = DistanceToPoint(line.P1, true, &edge);
-        if (x <= d + 1e-4)
+        if (x <= d + kShortEdge)
             return true;
         std::vector<Point2D> cands;
         Point2D pts[2];
@@ -435,9 +515,9 @@ bool PolyShape::ClearanceStep(Line2D& line, double x, bool outsideStartAllowed) 
                 cands.push_back(pts[i]);
         }
         const double sine = std::fabs(line.UnitX() * edge.UnitY() - line.UnitY() * edge.UnitX());
-        if (sine > 0.001) {
+        if (sine > kNoDirection) {
             const double dist = (x - d) / sine;
-            if (line.length > dist + 1e-4) {
+            if (line.length > dist + kShortEdge) {
                 Point2D c;
                 line.PointAt(dist, c);
                 cands.push_back(c);
@@ -445,9 +525,9 @@ bool PolyShape::ClearanceStep(Line2D& line, double x, bool outsideStartAllowed) 
         }
         bool moved = false;
         for (const Point2D& c : cands) {
-            if (std::fabs(std::fabs(edge.Project(c, true, nullptr)) - x) > 1e-4)
+            if (std::fabs(std::fabs(edge.Project(c, true, nullptr)) - x) > kShortEdge)
                 continue;
-            if (line.length - FootOn(line, c) < 1e-4)
+            if (line.length - FootOn(line, c) < kShortEdge)
                 return false;
             line.Set(c, line.P2);
             moved = true;
@@ -523,7 +603,7 @@ bool PolyShape::IsSweepFree(const std::vector<Segment2D>& segs, size_t index, do
     for (const Segment2D& g : segs) {
         double len = 0.0;
         swept.SegmentInsideLength(0.0, {g.x1, g.y1}, {g.x2, g.y2}, false, nullptr, &len);
-        if (len > 1e-4)
+        if (len > kShortEdge)
             return false;
     }
     return true;
@@ -625,7 +705,7 @@ bool PolyShape::CutOrExtendToLine(const Line2D& line, PolyShapePtrList* list)
         const Point2D to = forwards ? hit[k] : edges[k].P1;
         double len = 0.0;
         original.SegmentInsideLength(0.0, from, to, false, nullptr, &len);
-        if (len > 1e-4)
+        if (len > kShortEdge)
             continue;
         // c. Same direction sign or the immediate neighbour: nothing moves.
         if (j == k || steps == 1 || (tHit[j] > 0.0) == forwards)
@@ -635,7 +715,7 @@ bool PolyShape::CutOrExtendToLine(const Line2D& line, PolyShapePtrList* list)
         double x, y;
         if (edges[k].Intersect(edges[j], x, y)) {
             const double t = FootOn(edges[k], {x, y});
-            if (forwards ? (t > edges[k].length - 1e-4 && t < tHit[k]) : (t > tHit[k] && t < 1e-4))
+            if (forwards ? (t > edges[k].length - kShortEdge && t < tHit[k]) : (t > tHit[k] && t < kShortEdge))
                 target = {x, y};
         }
         const size_t vi = forwards ? idx[(k + 1) % n] : idx[k];
@@ -692,9 +772,9 @@ bool PolyShape::RemoveNarrowParts(PolyShapePtrList& list, double w) const
                 continue;
             double tEndG = 0.0, tStartG = 0.0;
             const double dEnd = -e.Project(g.P2, false, &tEndG), dStart = -e.Project(g.P1, false, &tStartG);
-            if (dEnd < 1e-5 || dEnd > w || dStart < 1e-5 || dStart > w)
+            if (dEnd < kSamePoint || dEnd > w || dStart < kSamePoint || dStart > w)
                 continue;
-            if (!(tEndG < e.length - 1e-4) || !(tStartG > 1e-4))
+            if (!(tEndG < e.length - kShortEdge) || !(tStartG > kShortEdge))
                 continue;
             // Closing lines: meetings with e and g of a neighbouring edge, or a perpendicular.
             auto meet = [](const Line2D& a, const Line2D& b, Point2D& p) {
@@ -711,7 +791,7 @@ bool PolyShape::RemoveNarrowParts(PolyShapePtrList& list, double w) const
                     return false;
                 const Line2D& checked = candMeetsG ? g : e;
                 const Point2D& q = candMeetsG ? pg : pe;
-                if (!checked.InBox(q.x, q.y, 1e-5))
+                if (!checked.InBox(q.x, q.y, kSamePoint))
                     return false;
                 onE = pe;
                 onG = pg;
@@ -761,7 +841,7 @@ bool PolyShape::RemoveNarrowParts(PolyShapePtrList& list, double w) const
             c0.Set(s0e, s0g);
             c1.Set(s1e, s1g);
             double x, y;
-            if (c0.Intersect(c1, x, y) && c0.InBox(x, y, 1e-5) && c1.InBox(x, y, 1e-5))
+            if (c0.Intersect(c1, x, y) && c0.InBox(x, y, kSamePoint) && c1.InBox(x, y, kSamePoint))
                 continue;
             PolyShape strip;
             strip.AddVertex(s0e.x, s0e.y);
@@ -785,13 +865,13 @@ bool PolyShape::RemoveNarrowParts(PolyShapePtrList& list, double w) const
 
 int PolyShape::AddBoxSideStrip(const Line2D& side, PolyShapePtrList& strips, const std::vector<Segment2D>& edges) const
 {
-    IntervalSet along(1e-5);
+    IntervalSet along(kSamePoint);
     for (const Segment2D& e : edges) {
-        if (CompareSegmentDir2D({e.x1, e.y1}, {e.x2, e.y2}, side.P1, side.P2, 0.0005) == 0)
+        if (CompareSegmentDir2D({e.x1, e.y1}, {e.x2, e.y2}, side.P1, side.P2, kSameEdgeDirection) == 0)
             continue;
         double t1 = 0.0, t2 = 0.0;
-        if (std::fabs(side.Project({e.x1, e.y1}, false, &t1)) > 1e-4 ||
-            std::fabs(side.Project({e.x2, e.y2}, false, &t2)) > 1e-4)
+        if (std::fabs(side.Project({e.x1, e.y1}, false, &t1)) > kShortEdge ||
+            std::fabs(side.Project({e.x2, e.y2}, false, &t2)) > kShortEdge)
             continue;
         along.Add(t1, t2);
     }

@@ -9,6 +9,7 @@
 #include "ApiAttributes.h"
 #include "ApiStories.h"
 #include "GSRoot.h"
+#include "geometry/GeomEps.h"
 #include "shell/ApiForward.h"
 #include "shell/HostLookups.h"
 #include "shell/TextUtils.h"
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kTol = 1e-5;
 
 // The collector that receives primitives; set only while AddElement enumerates.
 ShapePrimCollector* g_current = nullptr;
@@ -56,8 +56,8 @@ GSHandle HandleOf(const T* data, size_t count)
 
 bool Overlaps(const Box2DData& a, const Box2DData& b)
 {
-    return a.xMax >= b.xMin - kTol && a.xMin <= b.xMax + kTol && a.yMax >= b.yMin - kTol &&
-           a.yMin <= b.yMax + kTol;
+    return a.xMax >= b.xMin - kSamePoint && a.xMin <= b.xMax + kSamePoint && a.yMax >= b.yMin - kSamePoint &&
+           a.yMin <= b.yMax + kSamePoint;
 }
 
 void WidenBox(Box2DData& b, double x, double y)
@@ -107,7 +107,7 @@ GenArc GenArcOf(const API_ArcType& a)
     g.origC = {a.origC.x, a.origC.y};
     g.r = a.r;
     g.mainAxisDir = a.mainAxisDir;
-    g.ratio = std::fabs(a.ratio - 1.0) > kTol ? a.ratio : 1.0;
+    g.ratio = std::fabs(a.ratio - 1.0) > kSamePoint ? a.ratio : 1.0;
     g.begAng = a.begAng;
     g.endAng = a.endAng;
     g.whole = a.whole;
@@ -347,7 +347,7 @@ GSErrCode ShapePrimCollector::OnPrimitive(const API_PrimElement* prim, const voi
             arc.origC = p.origC;
             arc.r = p.r;
             arc.mainAxisDir = p.mainAxisDir;
-            arc.ratio = std::fabs(p.ratio - 1.0) > kTol ? p.ratio : 1.0;
+            arc.ratio = std::fabs(p.ratio - 1.0) > kSamePoint ? p.ratio : 1.0;
             arc.begAng = p.begAng;
             arc.endAng = p.endAng;
             arc.whole = p.whole;
@@ -386,8 +386,8 @@ GSErrCode ShapePrimCollector::OnPrimitive(const API_PrimElement* prim, const voi
                 w += (m2 + m3) * s / (m1 + m2 + m3);
             text.loc = {p.loc.x + w * std::cos(p.angle + kPi / 2), p.loc.y + w * std::sin(p.angle + kPi / 2)};
             const Box2DData& c = self->clipBox;
-            if (self->clipping && (text.loc.x < c.xMin - kTol || text.loc.x > c.xMax + kTol ||
-                                   text.loc.y < c.yMin - kTol || text.loc.y > c.yMax + kTol))
+            if (self->clipping && (text.loc.x < c.xMin - kSamePoint || text.loc.x > c.xMax + kSamePoint ||
+                                   text.loc.y < c.yMin - kSamePoint || text.loc.y > c.yMax + kSamePoint))
                 return NoError;
             self->Widen(text.loc.x, text.loc.y);
             SetElemRecord(rec, text);
@@ -605,7 +605,7 @@ bool ExtendBoxByInnerPoints(const Box2DData& box, int32_t count, const API_Coord
     bool any = false;
     for (int32_t i = 1; i <= count; ++i) {
         const API_Coord& c = coords[i];
-        if (c.x < box.xMin - kTol || c.x > box.xMax + kTol || c.y < box.yMin - kTol || c.y > box.yMax + kTol)
+        if (c.x < box.xMin - kSamePoint || c.x > box.xMax + kSamePoint || c.y < box.yMin - kSamePoint || c.y > box.yMax + kSamePoint)
             continue;
         WidenBox(out, c.x, c.y);
         any = true;

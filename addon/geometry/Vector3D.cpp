@@ -18,7 +18,7 @@ double Vector3D::Length() const { return std::sqrt(x * x + y * y + z * z); }
 void Vector3D::Normalize()
 {
     const double len = Length();
-    if (len < 1e-5)
+    if (len < kSamePoint)
         return;
     x /= len;
     y /= len;
@@ -28,7 +28,7 @@ void Vector3D::Normalize()
 double Normalize3D(double a, double b, double c, double& x, double& y, double& z)
 {
     const double len = std::sqrt(a * a + b * b + c * c);
-    if (len < 1e-5) {
+    if (len < kSamePoint) {
         x = y = z = 0.0;
         return 0.0;
     }
@@ -56,7 +56,10 @@ double Vector3D::SignedAngle(const Vector3D& other, const Vector3D& reference) c
     return Cross(other).Dot(reference) < 0.0 ? -a : a;
 }
 
-bool Vector3D::IsNearZero() const { return std::fabs(x) < 0.001 && std::fabs(y) < 0.001 && std::fabs(z) < 0.001; }
+bool Vector3D::IsNearZero() const
+{
+    return std::fabs(x) < kNoDirection && std::fabs(y) < kNoDirection && std::fabs(z) < kNoDirection;
+}
 
 int CompareDir3D(const Vector3D& a, const Vector3D& b, double tol)
 {
@@ -74,10 +77,10 @@ double Vector3D::SignedDistAlong(const Sector3D& sector) const
     const Vector3D w = *this - p0;
     const double len = w.Length();
     const double dl = d.Length();
-    if (len < 1e-5 || dl < 1e-5)
+    if (len < kSamePoint || dl < kSamePoint)
         return 0.0;
     const Vector3D s = d * (1.0 / dl) + w * (1.0 / len);
-    if (std::fabs(s.x) + std::fabs(s.y) + std::fabs(s.z) < 1e-4)
+    if (std::fabs(s.x) + std::fabs(s.y) + std::fabs(s.z) < kOppositeUnitSum)
         return -len;
     return len;
 }
@@ -116,7 +119,7 @@ double DistPointToSector3D(const Sector3D& sector, const Vector3D& point)
 {
     const Vector3D p0 = sector.c1, p1 = sector.c2;
     const double dl = (p1 - p0).Length();
-    if (dl < 1e-4)
+    if (dl < kShortEdge)
         return (point - p0).Length();
     return (point - p1).Cross(point - p0).Length() / dl;
 }
@@ -141,7 +144,7 @@ bool ProjectDirection(const PlaneEq& plane, Vector3D& dir)
     const Vector3D n = PlaneNormal(plane);
     Vector3D p = dir - n * n.Dot(dir);
     const double len = p.Length();
-    if (len < 0.001)
+    if (len < kNoDirection)
         return false;
     dir = p * (1.0 / len);
     return true;
@@ -161,7 +164,7 @@ bool Intersect(const PlaneEq& plane, const PlaneEq& other, Sector3D& out, Vector
     const double a2 = other.a, b2 = other.b, c2 = other.c, d2 = other.d;
     const Vector3D D = PlaneNormal(plane).Cross(PlaneNormal(other));
     const double ax = std::fabs(D.x), ay = std::fabs(D.y), az = std::fabs(D.z);
-    if (ax + ay + az < 0.001)
+    if (ax + ay + az < kParallelPlanes)
         return false;
     Vector3D p;
     int zero;  // 0 x, 1 y, 2 z
@@ -188,7 +191,7 @@ void IntersectSectorPlane(Vector3D& out, const Sector3D& sector, const PlaneEq& 
     const Vector3D p0 = sector.c1;
     const Vector3D d = Vector3D(sector.c2) - p0;
     const double m = PlaneNormal(plane).Dot(d);
-    if (std::fabs(m) < 1e-5) {
+    if (std::fabs(m) < kLineAlongPlane) {
         ok = false;
         out = {0.0, 0.0, 0.0};
         return;
@@ -210,14 +213,16 @@ bool IntersectSectors3D(const Sector3D& sector, const Sector3D& other, Vector3D&
     const Vector3D p0 = sector.c1, q0 = other.c1;
     const Vector3D d1 = Vector3D(sector.c2) - p0, d2 = Vector3D(other.c2) - q0;
     auto tiny = [](const Vector3D& d) {
-        return std::fabs(d.x) < 1e-5 && std::fabs(d.y) < 1e-5 && std::fabs(d.z) < 1e-5;
+        return std::fabs(d.x) < kSamePoint && std::fabs(d.y) < kSamePoint && std::fabs(d.z) < kSamePoint;
     };
     if (tiny(d1) || tiny(d2))
         return false;
     const Vector3D w = p0 - q0;
     const double a = d1.Dot(d1), b = d1.Dot(d2), c = d2.Dot(d2), e = d1.Dot(w), f = d2.Dot(w);
+    // Parallel is judged on the unit directions (the squared sine of their angle), so that
+    // the verdict does not depend on how long the sectors are.
     const double den = a * c - b * b;
-    if (den < 1e-5)
+    if (den < kParallelLinesSine2 * a * c)
         return false;
     const double s = (b * f - c * e) / den;
     const double t = (b * s + f) / c;
@@ -611,7 +616,7 @@ bool PlanePolygon::ClipByFourPlanes(const PlaneEq planes[4], PolyShape& quad, Po
                 if (le.Intersect(lb, x, y)) {
                     double foot = 0.0;
                     le.Project({x, y}, false, &foot);
-                    if (foot > 1e-5 && foot < le.length - 1e-5)
+                    if (foot > kSamePoint && foot < le.length - kSamePoint)
                         hit = true;
                 }
             }
@@ -650,8 +655,8 @@ int PlanePolygon::ChordWithPlane(const PlaneEq& pl, double& uA, double& vA, doub
     ToLocal(p + dir, b.x, b.y);
     std::vector<Segment2D> pieces;
     {
-        GeomEpsGuard eps(5e-4);
-        ClipSegment(a, b, pieces, true, true, true, 1e-4);
+        GeomEpsGuard eps(kPlaneChordGeomEps);
+        ClipSegment(a, b, pieces, true, true, true, kShortEdge);
     }
     if (pieces.empty())
         return 1;
@@ -685,7 +690,7 @@ int PlanePolygon::CommonChord(const PlanePolygon& other, double& uA, double& vA,
     if (m > o)
         std::swap(m, o);
     const double len = chord.length;
-    if (m > len - 1e-4 || o < 1e-4)
+    if (m > len - kShortEdge || o < kShortEdge)
         return 1;
     m = std::max(m, 0.0);
     o = std::min(o, len);

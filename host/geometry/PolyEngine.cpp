@@ -373,6 +373,44 @@ Bounds BoundsOf(const Path& p)
     return b;
 }
 
+// A point a quarter of a micrometre inside a hole (a clockwise path: inside is to the right
+// of its edges), beside the middle of its longest edge.
+Coord PointInsideHole(const Path& hole)
+{
+    size_t best = 0;
+    double bestLen = -1.0;
+    for (size_t i = 0; i < hole.size(); ++i) {
+        const IntPoint& a = hole[i];
+        const IntPoint& b = hole[NextIndex(i, hole.size())];
+        const double len = std::hypot(double(b.X - a.X), double(b.Y - a.Y));
+        if (len > bestLen) {
+            bestLen = len;
+            best = i;
+        }
+    }
+    const IntPoint& a = hole[best];
+    const IntPoint& b = hole[NextIndex(best, hole.size())];
+    const double dx = double(b.X - a.X) / bestLen, dy = double(b.Y - a.Y) / bestLen;
+    return {0.5 * double(a.X + b.X) + 0.25 * dy, 0.5 * double(a.Y + b.Y) - 0.25 * dx};
+}
+
+// Whether a point off the path's edges lies inside it (crossings of a ray to +x).
+bool PointInPath(const Coord& p, const Path& path)
+{
+    bool in = false;
+    for (size_t i = 0; i < path.size(); ++i) {
+        const IntPoint& a = path[i];
+        const IntPoint& b = path[NextIndex(i, path.size())];
+        const double ay = double(a.Y), by = double(b.Y);
+        if ((ay > p.y) != (by > p.y)) {
+            const double x = double(a.X) + (p.y - ay) * double(b.X - a.X) / (by - ay);
+            if (x > p.x)
+                in = !in;
+        }
+    }
+    return in;
+}
+
 struct PieceWork {
     std::vector<size_t> outers, holes, bySize;
     std::vector<Bounds> bounds;
@@ -418,7 +456,8 @@ std::vector<Piece> Pieces(Paths& paths)
             if (!bounds[k].Holds(hb))
                 continue;
             // A hole vertex may touch its outer contour; any vertex strictly inside decides.
-            int inside = 0;
+            // A hole that touches it with every vertex is decided by a point inside the hole.
+            int inside = -1;
             for (const IntPoint& q : hole) {
                 const int r = ClipperLib::PointInPolygon(q, out[k].Outer());
                 if (r != -1) {
@@ -426,6 +465,8 @@ std::vector<Piece> Pieces(Paths& paths)
                     break;
                 }
             }
+            if (inside == -1)
+                inside = PointInPath(PointInsideHole(hole), out[k].Outer()) ? 1 : 0;
             if (inside == 1) {
                 out[k].rings.push_back(std::move(hole));
                 break;
@@ -681,6 +722,36 @@ bool LoopsAreSound(const Path& p, bool positive, RegularityWork& work)
     return true;
 }
 
+// Whether two edges of regular contours meet where they may not: neighbours anywhere but at
+// their shared vertex, other edges anywhere but at a common vertex. (Which of the two comes
+// first does not matter: a neighbour running back along the other is a spike, refused
+// before the edges are paired.)
+bool EdgesClash(const Edge& e, const Edge& g, const Paths& paths)
+{
+    if (e.path == g.path) {
+        const size_t n = paths[size_t(e.path)].size();
+        const bool eThenG = NextIndex(size_t(e.index), n) == size_t(g.index);
+        if (eThenG || NextIndex(size_t(g.index), n) == size_t(e.index)) {
+            if (n == 3)
+                return false;
+            const IntPoint& shared = eThenG ? e.b : e.a;
+            const IntPoint& other = eThenG ? g.b : g.a;
+            return Orient(e.a, e.b, other) == 0 && OnSegment(e.a, e.b, other) && other != shared;
+        }
+    }
+    if (SharesEndpoint(e, g)) {
+        // Touching at a common vertex is allowed; overlapping along a line is not.
+        const IntPoint& ge = (g.a == e.a || g.a == e.b) ? g.b : g.a;
+        const IntPoint& ee = (e.a == g.a || e.a == g.b) ? e.b : e.a;
+        return (Orient(e.a, e.b, ge) == 0 && OnSegment(e.a, e.b, ge)) ||
+               (Orient(g.a, g.b, ee) == 0 && OnSegment(g.a, g.b, ee));
+    }
+    return SegmentsMeet(e.a, e.b, g.a, g.b);
+}
+
+// Up to this many edges every pair is tested; above it the edges are swept in x.
+constexpr size_t kFewEdges = 24;
+
 bool IsRegular(const Paths& paths, cInt minEdge)
 {
     if (paths.empty())
@@ -713,49 +784,33 @@ bool IsRegular(const Paths& paths, cInt minEdge)
                              std::max(u.Y, w.Y)});
         }
     }
-    // Sorted through small keys: std::sort takes the same steps on the same comparisons, so
-    // the order (ties included) is the one sorting the edges themselves gives.
-    std::vector<SortKey>& keys = work->keys;
-    keys.resize(edges.size());
-    for (size_t k = 0; k < edges.size(); ++k)
-        keys[k] = {edges[k].xmin, k};
-    std::sort(keys.begin(), keys.end(), [](const SortKey& l, const SortKey& r) { return l.xmin < r.xmin; });
-    std::vector<Edge>& sorted = work->sorted;
-    sorted.resize(edges.size());
-    for (size_t k = 0; k < edges.size(); ++k)
-        sorted[k] = edges[keys[k].index];
-    edges.swap(sorted);
-    for (size_t i = 0; i < edges.size(); ++i) {
-        const Edge& e = edges[i];
-        for (size_t j = i + 1; j < edges.size() && edges[j].xmin <= e.xmax; ++j) {
-            const Edge& g = edges[j];
-            if (g.ymin > e.ymax || g.ymax < e.ymin)
-                continue;
-            if (e.path == g.path) {
-                const size_t n = paths[size_t(e.path)].size();
-                const bool eThenG = NextIndex(size_t(e.index), n) == size_t(g.index);
-                if (eThenG || NextIndex(size_t(g.index), n) == size_t(e.index)) {
-                    if (n == 3)
-                        continue;
-                    // Neighbours share one vertex; they may meet nowhere else.
-                    const IntPoint& shared = eThenG ? e.b : e.a;
-                    const IntPoint& other = eThenG ? g.b : g.a;
-                    if (Orient(e.a, e.b, other) == 0 && OnSegment(e.a, e.b, other) && other != shared)
-                        return false;
-                    continue;
-                }
-            }
-            if (SharesEndpoint(e, g)) {
-                // Touching at a common vertex is allowed; overlapping along a line is not.
-                const IntPoint& ge = (g.a == e.a || g.a == e.b) ? g.b : g.a;
-                const IntPoint& ee = (e.a == g.a || e.a == g.b) ? e.b : e.a;
-                if ((Orient(e.a, e.b, ge) == 0 && OnSegment(e.a, e.b, ge)) ||
-                    (Orient(g.a, g.b, ee) == 0 && OnSegment(g.a, g.b, ee)))
+    auto overlap = [](const Edge& e, const Edge& g) {
+        return g.xmin <= e.xmax && e.xmin <= g.xmax && g.ymin <= e.ymax && e.ymin <= g.ymax;
+    };
+    if (edges.size() <= kFewEdges) {
+        // Few edges: every pair, without sorting.
+        for (size_t i = 0; i < edges.size(); ++i)
+            for (size_t j = i + 1; j < edges.size(); ++j)
+                if (overlap(edges[i], edges[j]) && EdgesClash(edges[i], edges[j], paths))
                     return false;
-                continue;
-            }
-            if (SegmentsMeet(e.a, e.b, g.a, g.b))
-                return false;
+    } else {
+        // Sorted through small keys: std::sort takes the same steps on the same comparisons,
+        // so the order (ties included) is the one sorting the edges themselves gives.
+        std::vector<SortKey>& keys = work->keys;
+        keys.resize(edges.size());
+        for (size_t k = 0; k < edges.size(); ++k)
+            keys[k] = {edges[k].xmin, k};
+        std::sort(keys.begin(), keys.end(), [](const SortKey& l, const SortKey& r) { return l.xmin < r.xmin; });
+        std::vector<Edge>& sorted = work->sorted;
+        sorted.resize(edges.size());
+        for (size_t k = 0; k < edges.size(); ++k)
+            sorted[k] = edges[keys[k].index];
+        edges.swap(sorted);
+        for (size_t i = 0; i < edges.size(); ++i) {
+            const Edge& e = edges[i];
+            for (size_t j = i + 1; j < edges.size() && edges[j].xmin <= e.xmax; ++j)
+                if (overlap(e, edges[j]) && EdgesClash(e, edges[j], paths))
+                    return false;
         }
     }
     // Holes lie inside the outer contour and outside each other.
@@ -812,28 +867,77 @@ struct ReusedClipper {
     std::unique_ptr<ClipperLib::Clipper> clipper;
 };
 
-std::vector<Piece> Clip(ClipperLib::ClipType op, const Paths& a, const Paths* b, bool strict)
+// The paths of a Clipper operation, the operands read with the even-odd rule.
+void ClipPaths(ClipperLib::ClipType op, const Paths& a, const Paths* b, bool strict, Paths& out)
+{
+    // One clipper per thread, cleared after use so that its lists keep their capacity; one
+    // that an exception left half way is thrown away.
+    Scratch<ReusedClipper> slot;
+    std::unique_ptr<ClipperLib::Clipper>& c = slot->clipper;
+    if (c == nullptr)
+        c = std::make_unique<ClipperLib::Clipper>();
+    try {
+        c->StrictlySimple(strict);
+        c->AddPaths(a, ClipperLib::ptSubject, true);
+        if (b != nullptr)
+            c->AddPaths(*b, ClipperLib::ptClip, true);
+        c->Execute(op, out, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+        c->Clear();
+    } catch (...) {
+        c.reset();
+        throw;
+    }
+}
+
+// Many contours at once: Clipper's sweep joins the edges the contours share in time that
+// grows much faster than their number, so above this many the even-odd region is built in
+// a balanced tree instead.
+constexpr size_t kTreeFrom = 64;
+// The contours of one leaf of that tree, read together.
+constexpr size_t kTreeLeaf = 8;
+
+// The region the even-odd rule gives to all the paths: leaves of neighbouring paths in one
+// call each, then the leaves' regions taken two at a time by exclusive or (which is what
+// the even-odd rule does to overlapping regions), so that each call sees few edges.
+Paths EvenOddTree(const Paths& paths, bool strict)
+{
+    std::vector<Paths> level;
+    level.reserve(paths.size() / kTreeLeaf + 1);
+    Paths leaf;
+    for (size_t i = 0; i < paths.size(); i += kTreeLeaf) {
+        leaf.assign(paths.begin() + long(i), paths.begin() + long(std::min(paths.size(), i + kTreeLeaf)));
+        level.emplace_back();
+        ClipPaths(ClipperLib::ctUnion, leaf, nullptr, strict, level.back());
+    }
+    while (level.size() > 1) {
+        std::vector<Paths> next;
+        next.reserve(level.size() / 2 + 1);
+        for (size_t k = 0; k + 1 < level.size(); k += 2) {
+            next.emplace_back();
+            ClipPaths(ClipperLib::ctXor, level[k], &level[k + 1], strict, next.back());
+        }
+        if (level.size() % 2 == 1)
+            next.push_back(std::move(level.back()));
+        level.swap(next);
+    }
+    // The region once more in one call: Clipper then hands its contours out in the order and
+    // from the vertices that one call over all the paths gives.
+    Paths out;
+    if (!level.empty())
+        ClipPaths(ClipperLib::ctUnion, level.front(), nullptr, strict, out);
+    return out;
+}
+
+// With tree, a union of many paths is built in the balanced tree. (Paths flattened from arcs
+// stay in one call: the tree's intermediate vertices can split the chords by which the
+// arcs are found again.)
+std::vector<Piece> Clip(ClipperLib::ClipType op, const Paths& a, const Paths* b, bool strict, bool tree = false)
 {
     Paths out;
-    {
-        // One clipper per thread, cleared after use so that its lists keep their capacity;
-        // one that an exception left half way is thrown away.
-        Scratch<ReusedClipper> slot;
-        std::unique_ptr<ClipperLib::Clipper>& c = slot->clipper;
-        if (c == nullptr)
-            c = std::make_unique<ClipperLib::Clipper>();
-        try {
-            c->StrictlySimple(strict);
-            c->AddPaths(a, ClipperLib::ptSubject, true);
-            if (b != nullptr)
-                c->AddPaths(*b, ClipperLib::ptClip, true);
-            c->Execute(op, out, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
-            c->Clear();
-        } catch (...) {
-            c.reset();
-            throw;
-        }
-    }
+    if (tree && op == ClipperLib::ctUnion && b == nullptr && a.size() >= kTreeFrom)
+        out = EvenOddTree(a, strict);
+    else
+        ClipPaths(op, a, b, strict, out);
     return Pieces(out);
 }
 
@@ -940,7 +1044,7 @@ thread_local RegularMemo regularMemo;
 // Pieces made regular in one pass: vertices closer than the tolerance merge, and strictly
 // simple output (no contour touching itself, which costs much more in Clipper) is asked
 // for only when the plain result still has touching contours.
-std::vector<Piece> Regularised(std::vector<Piece> pieces, const Paths* source, cInt minEdge)
+std::vector<Piece> Regularised(std::vector<Piece> pieces, const Paths* source, cInt minEdge, bool tree = false)
 {
     if (source == nullptr && AllRegular(pieces, minEdge)) {
         regularMemo.Remember(pieces, minEdge);
@@ -955,11 +1059,11 @@ std::vector<Piece> Regularised(std::vector<Piece> pieces, const Paths* source, c
                 paths.push_back(std::move(ring));
     }
     ClipperLib::CleanPolygons(paths, double(minEdge));
-    pieces = Clip(ClipperLib::ctUnion, paths, nullptr, false);
+    pieces = Clip(ClipperLib::ctUnion, paths, nullptr, false, tree);
     if (AllRegular(pieces, minEdge))
         regularMemo.Remember(pieces, minEdge);
     else
-        pieces = Clip(ClipperLib::ctUnion, paths, nullptr, true);
+        pieces = Clip(ClipperLib::ctUnion, paths, nullptr, true, tree);
     return pieces;
 }
 
@@ -976,7 +1080,10 @@ struct Operands {
     Paths a, b;
     ArcRegistry reg;
     bool arcs = false;
-    double areaA = 0.0, areaB = 0.0, tol = 0.0;
+    double areaA = 0.0, areaB = 0.0;
+    // How much area rounding may add to or take from each operand's region (square
+    // micrometres): see Prepare.
+    double slackA = 0.0, slackB = 0.0;
 };
 
 GSErrCode Prepare(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPOLYEXT* res, Operands& o)
@@ -995,8 +1102,13 @@ GSErrCode Prepare(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPOLYEXT* 
     RemoveRepeats(o.b);
     o.areaA = RegionArea(o.a);
     o.areaB = RegionArea(o.b);
-    // Rounding moves a new vertex by at most half a micrometre.
-    o.tol = 0.5 * (Perimeter(o.a) + Perimeter(o.b)) + 1.0;
+    // The relation of the operands is read from the result: B lies inside A when the union
+    // adds nothing to A, or the intersection takes nothing from B. Rounding a new vertex to
+    // the grid moves the boundary next to it by at most half a micrometre, so "nothing" is
+    // up to half a micrometre along the boundary of the operand in question, never more: a
+    // tolerance that grew with the other operand would let a small one vanish beside it.
+    o.slackA = 0.5 * Perimeter(o.a) + 1.0;
+    o.slackB = 0.5 * Perimeter(o.b) + 1.0;
     return NoError;
 }
 
@@ -1032,7 +1144,7 @@ GSErrCode PGPolyMakeRegularExt(const PGPOLYEXT* poly, const PGRESPOLYEXT* res, v
     if (regularMemo.KnownRegular(raw, MinEdge(poly)) || IsRegular(raw, MinEdge(poly)))
         return NoError;
     const Paths cleaned = WithoutRepeats(raw);
-    const std::vector<Piece> pieces = Regularised({}, &cleaned, MinEdge(poly));
+    const std::vector<Piece> pieces = Regularised({}, &cleaned, MinEdge(poly), !arcs);
     if (pieces.empty())
         return PGErr_Degenerate;
     return PutPieces(pieces, res, arcs ? &reg : nullptr);
@@ -1045,7 +1157,8 @@ GSErrCode PGPolyUnionExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPO
         return err;
     const std::vector<Piece> u = BooleanPieces(ClipperLib::ctUnion, o->a, o->b, MinEdge(pa));
     const double area = Total(u);
-    const bool coversA = std::fabs(area - o->areaA) <= o->tol, coversB = std::fabs(area - o->areaB) <= o->tol;
+    // B adds nothing to A, or A nothing to B.
+    const bool coversA = std::fabs(area - o->areaA) <= o->slackB, coversB = std::fabs(area - o->areaB) <= o->slackA;
     PGRelPolyPosExt r = PGRel_Result;
     if (coversA && coversB)
         r = PGRel_Same;
@@ -1070,9 +1183,10 @@ GSErrCode PGPolyIntersectionExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const 
         return err;
     const std::vector<Piece> in = BooleanPieces(ClipperLib::ctIntersection, o->a, o->b, MinEdge(pa));
     const double area = Total(in);
-    const bool isA = std::fabs(area - o->areaA) <= o->tol, isB = std::fabs(area - o->areaB) <= o->tol;
+    // Nothing of A, or of B, lies outside the other.
+    const bool isA = std::fabs(area - o->areaA) <= o->slackA, isB = std::fabs(area - o->areaB) <= o->slackB;
     PGRelPolyPosExt r = PGRel_Result;
-    if (in.empty() || area <= o->tol)
+    if (in.empty())
         r = PGRel_Disjoint;
     else if (isA && isB)
         r = PGRel_Same;
@@ -1096,9 +1210,11 @@ GSErrCode PGPolyDifferenceExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PG
     const std::vector<Piece> d = BooleanPieces(ClipperLib::ctDifference, o->a, o->b, MinEdge(pa));
     const double area = Total(d);
     PGRelPolyPosExt r = PGRel_Result;
-    if (d.empty() || area <= o->tol)
-        r = std::fabs(o->areaA - o->areaB) <= o->tol ? PGRel_Same : PGRel_AInsideB;
-    else if (std::fabs(area - (o->areaA - o->areaB)) <= o->tol)
+    // Nothing of A is left: A lies inside B, or covers the same region when B adds nothing
+    // to it. All of B's area was taken from A: B lies inside A.
+    if (d.empty())
+        r = std::fabs(o->areaA - o->areaB) <= o->slackB ? PGRel_Same : PGRel_AInsideB;
+    else if (std::fabs(area - (o->areaA - o->areaB)) <= o->slackB)
         r = PGRel_BInsideA;
     if (rel != nullptr)
         *rel = r;
@@ -1107,71 +1223,18 @@ GSErrCode PGPolyDifferenceExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PG
     return PutPieces(d, res, o->arcs ? &o->reg : nullptr);
 }
 
-GSErrCode PGPolyResizeContourExt(const PGPOLYEXT* poly, int32_t contour, double distance, const PGRESPOLYEXT* res)
-{
-    if (res == nullptr || res->newPolygon == nullptr)
-        return PGErr_BadParameters;
-    std::vector<Contour> contours;
-    if (GSErrCode err = ReadContours(poly, contours); err != NoError)
-        return err;
-    if (contour < 1 || size_t(contour) > contours.size())
-        return PGErr_BadIndex;
-    ArcRegistry reg;
-    const Paths paths = WithoutRepeats(Flatten(contours, &reg));
-    if (paths.size() != contours.size())
-        return PGErr_Degenerate;
-    // Offsetting a hole inwards grows the polygon: holes move by -distance.
-    ClipperLib::ClipperOffset off(2.0, 0.25 * kArcSagitta * kScale);
-    Path target = paths[size_t(contour - 1)];
-    if (!ClipperLib::Orientation(target))
-        ClipperLib::ReversePath(target);
-    off.AddPath(target, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
-    Paths moved;
-    off.Execute(moved, (contour == 1 ? distance : -distance) * kScale);
-    Paths outer, holes;
-    if (contour == 1) {
-        outer = moved;
-        for (size_t i = 1; i < paths.size(); ++i)
-            holes.push_back(paths[i]);
-    } else {
-        outer.push_back(paths[0]);
-        for (size_t i = 1; i < paths.size(); ++i)
-            if (int32_t(i) != contour - 1)
-                holes.push_back(paths[i]);
-        holes.insert(holes.end(), moved.begin(), moved.end());
-    }
-    ClipperLib::Clipper c;
-    c.StrictlySimple(true);
-    c.AddPaths(outer, ClipperLib::ptSubject, true);
-    c.AddPaths(holes, ClipperLib::ptClip, true);
-    Paths result;
-    c.Execute(ClipperLib::ctDifference, result, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    return PutPieces(Pieces(result), res, nullptr);
-}
+namespace {
 
-GSErrCode PGPolyOffsetEdgeExt(const PGPOLYEXT* poly, int32_t edge, double distance, const PGRESPOLYEXT* res)
+// An edge moved in a polygon of straight edges only: its neighbours follow along their
+// lines, and where one runs parallel to it a step joins them.
+GSErrCode OffsetStraightEdge(std::vector<Contour>& contours, size_t ci, size_t i0, double distance,
+                             const PGRESPOLYEXT* res)
 {
-    if (res == nullptr || res->newPolygon == nullptr)
-        return PGErr_BadParameters;
-    std::vector<Contour> contours;
-    if (GSErrCode err = ReadContours(poly, contours); err != NoError)
-        return err;
-    // Find the contour and the vertex that starts the edge.
-    int32_t idx = edge - 1;
-    size_t ci = 0;
-    while (ci < contours.size() && idx >= int32_t(contours[ci].v.size())) {
-        idx -= int32_t(contours[ci].v.size());
-        ++ci;
-    }
-    if (edge < 1 || ci >= contours.size())
-        return PGErr_BadIndex;
     std::vector<PGVERTEXEXT>& cv = contours[ci].v;
     const size_t n = cv.size();
     if (n < 3)
         return PGErr_Degenerate;
-    for (PGVERTEXEXT& v : cv)
-        v.flags &= uint8_t(~(PGVERT_ARC | PGVERT_CLOCKWISE));
-    const size_t i0 = size_t(idx), i1 = (i0 + 1) % n;
+    const size_t i1 = (i0 + 1) % n;
     const double ex = cv[i1].x - cv[i0].x, ey = cv[i1].y - cv[i0].y;
     const double len = std::hypot(ex, ey);
     if (len <= 0.0)
@@ -1227,6 +1290,391 @@ GSErrCode PGPolyOffsetEdgeExt(const PGPOLYEXT* poly, int32_t edge, double distan
     if (pieces.empty())
         return PGErr_Degenerate;
     return PutPieces(pieces, res, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+double ContourArea2(const Contour& c);
+double ArcSweepOf(const PGVERTEXEXT& v);
+
+// ---- Offsets that keep arcs ---------------------------------------------------------------
+
+// An arc moved to a radius below a micrometre, the engine's grid, has vanished.
+constexpr double kMinArcRadius = 1.0 / kScale;
+// Moved edges that end this close together are taken to meet there (tangent neighbours).
+constexpr double kJoinTolerance = 1e-9;
+// A corner's meeting point farther than this many offset distances from the corner is cut
+// off square instead, as Clipper's miter joins do.
+constexpr double kMiterLimit = 2.0;
+
+// The curve an edge lies on: the line through p along the unit direction u, or the circle
+// about c.
+struct Curve {
+    bool circle = false;
+    double px = 0.0, py = 0.0, ux = 0.0, uy = 0.0;
+    double cx = 0.0, cy = 0.0, r = 0.0;
+};
+
+Curve CurveOf(const PGVERTEXEXT& v, const PGVERTEXEXT& next)
+{
+    Curve k;
+    if (v.flags & PGVERT_ARC) {
+        k.circle = true;
+        k.cx = v.cx;
+        k.cy = v.cy;
+        k.r = v.r;
+        return k;
+    }
+    const double dx = next.x - v.x, dy = next.y - v.y, len = std::hypot(dx, dy);
+    k.px = v.x;
+    k.py = v.y;
+    if (len > 0.0) {
+        k.ux = dx / len;
+        k.uy = dy / len;
+    }
+    return k;
+}
+
+// The curve moved by d to the right of the edge's way: a line along its normal, a circle
+// by its radius (a counterclockwise arc has its centre on its left, so it grows).
+Curve MovedCurve(const Curve& k, bool clockwise, double d)
+{
+    Curve m = k;
+    if (k.circle) {
+        m.r = k.r + (clockwise ? -d : d);
+    } else {
+        m.px += k.uy * d;
+        m.py -= k.ux * d;
+    }
+    return m;
+}
+
+// Where the point q of the curve k lies once k has moved to m.
+Coord Carried(const Curve& k, const Curve& m, const Coord& q)
+{
+    if (!k.circle)
+        return {q.x + (m.px - k.px), q.y + (m.py - k.py)};
+    const double dx = q.x - k.cx, dy = q.y - k.cy, l = std::hypot(dx, dy);
+    if (!(l > 0.0))
+        return {k.cx, k.cy};
+    return {k.cx + dx / l * m.r, k.cy + dy / l * m.r};
+}
+
+double Distance(const Coord& a, const Coord& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// The meeting point of two curves nearest to near; false when they do not meet.
+bool Meet(const Curve& a, const Curve& b, const Coord& near, Coord& out)
+{
+    if (!a.circle && !b.circle) {
+        const double den = a.ux * b.uy - a.uy * b.ux;
+        if (std::fabs(den) < 1e-12)
+            return false;
+        const double t = ((b.px - a.px) * b.uy - (b.py - a.py) * b.ux) / den;
+        out = {a.px + t * a.ux, a.py + t * a.uy};
+        return true;
+    }
+    Coord pts[2];
+    double h2 = 0.0;
+    Coord base{}, along{};
+    if (a.circle && b.circle) {
+        const double dx = b.cx - a.cx, dy = b.cy - a.cy, d = std::hypot(dx, dy);
+        if (d < 1e-12)
+            return false;
+        const double m = (a.r * a.r - b.r * b.r + d * d) / (2.0 * d);
+        h2 = a.r * a.r - m * m;
+        base = {a.cx + dx / d * m, a.cy + dy / d * m};
+        along = {-dy / d, dx / d};
+    } else {
+        const Curve& line = a.circle ? b : a;
+        const Curve& circle = a.circle ? a : b;
+        const double t = (circle.cx - line.px) * line.ux + (circle.cy - line.py) * line.uy;
+        base = {line.px + t * line.ux, line.py + t * line.uy};
+        const double dd = Distance(base, {circle.cx, circle.cy});
+        h2 = circle.r * circle.r - dd * dd;
+        along = {line.ux, line.uy};
+    }
+    // A tangent within a micrometre squared counts as touching.
+    if (h2 < -1e-12)
+        return false;
+    const double h = std::sqrt(std::max(0.0, h2));
+    pts[0] = {base.x + along.x * h, base.y + along.y * h};
+    pts[1] = {base.x - along.x * h, base.y - along.y * h};
+    out = Distance(pts[0], near) <= Distance(pts[1], near) ? pts[0] : pts[1];
+    return true;
+}
+
+double AngleOn(const Curve& k, const Coord& p) { return NormAngle(std::atan2(p.y - k.cy, p.x - k.cx)); }
+
+PGVERTEXEXT StraightVertex(const Coord& p)
+{
+    PGVERTEXEXT v{};
+    v.edgeValue = -1.0;
+    v.x = p.x;
+    v.y = p.y;
+    return v;
+}
+
+// The vertex that starts a moved edge from s to e. An arc whose ends passed each other has
+// turned inside out: it becomes a straight edge, and the loop it makes is cleaned away.
+PGVERTEXEXT MovedEdgeVertex(const PGVERTEXEXT& original, const Curve& m, const Coord& s, const Coord& e)
+{
+    if (!m.circle)
+        return StraightVertex(s);
+    const bool cw = (original.flags & PGVERT_CLOCKWISE) != 0;
+    PGVERTEXEXT v = StraightVertex(s);
+    const double b = AngleOn(m, s), en = AngleOn(m, e);
+    const double before = ArcSweepOf(original);
+    const double after = Distance(s, e) < kJoinTolerance ? 2.0 * kPi : (cw ? NormAngle(b - en) : NormAngle(en - b));
+    const bool whole = before > 2.0 * kPi - 1e-9;
+    if (!whole && (after < 1e-9 || after > 0.5 * (before + 2.0 * kPi)))
+        return v;
+    v.flags = uint8_t(PGVERT_ARC | (cw ? PGVERT_CLOCKWISE : 0));
+    v.cx = m.cx;
+    v.cy = m.cy;
+    v.r = m.r;
+    v.begAng = b;
+    v.endAng = whole ? b : en;
+    return v;
+}
+
+// The contour with every edge moved by d to the right of its way, arcs kept about their
+// centres; arcs whose radius reaches zero are dropped and their neighbours meet. Corners
+// are met as far as the miter limit allows and cut off square beyond it. The result may
+// cross itself where an edge was used up; the caller cleans it. Empty when nothing is left.
+std::vector<PGVERTEXEXT> MovedContour(const std::vector<PGVERTEXEXT>& c, double d)
+{
+    struct MovedEdge {
+        size_t at;       // the vertex that carries the edge
+        Curve k, m;      // the edge's curve before and after
+        Coord s, e;      // its ends carried along
+        bool afterDrop;  // an arc was dropped just before it
+        Coord dropCentre;
+    };
+    const size_t n = c.size();
+    std::vector<MovedEdge> edges;
+    bool dropped = false;
+    Coord dropCentre{};
+    for (size_t i = 0; i < n; ++i) {
+        const PGVERTEXEXT& v = c[i];
+        const PGVERTEXEXT& w = c[NextIndex(i, n)];
+        const Curve k = CurveOf(v, w);
+        if (!k.circle && k.ux == 0.0 && k.uy == 0.0)
+            continue;
+        const Curve m = MovedCurve(k, (v.flags & PGVERT_CLOCKWISE) != 0, d);
+        if (m.circle && !(m.r >= kMinArcRadius)) {
+            dropped = true;
+            dropCentre = {v.cx, v.cy};
+            continue;
+        }
+        edges.push_back({i, k, m, Carried(k, m, {v.x, v.y}), Carried(k, m, {w.x, w.y}), dropped, dropCentre});
+        dropped = false;
+    }
+    if (dropped && !edges.empty()) {
+        edges.front().afterDrop = true;
+        edges.front().dropCentre = dropCentre;
+    }
+    std::vector<PGVERTEXEXT> out;
+    if (edges.size() == 1 && edges[0].m.circle && n == 1) {
+        // A whole circle of one vertex.
+        out.push_back(MovedEdgeVertex(c[0], edges[0].m, edges[0].s, edges[0].s));
+        return out;
+    }
+    if (edges.size() < 2)
+        return out;
+    const size_t m = edges.size();
+    std::vector<Coord> start(m), end(m);  // where each edge starts and ends once joined
+    std::vector<char> square(m, 0);       // the corner before edge j is cut off square
+    for (size_t j = 0; j < m; ++j) {
+        const MovedEdge& p = edges[(j + m - 1) % m];
+        const MovedEdge& e = edges[j];
+        const Coord corner = e.afterDrop ? e.dropCentre : Coord{c[e.at].x, c[e.at].y};
+        Coord meet{};
+        if (Distance(p.e, e.s) < kJoinTolerance) {
+            start[j] = e.s;
+            end[(j + m - 1) % m] = e.s;
+        } else if (Meet(p.m, e.m, corner, meet) && Distance(meet, corner) <= kMiterLimit * std::fabs(d) + kJoinTolerance) {
+            start[j] = meet;
+            end[(j + m - 1) % m] = meet;
+        } else {
+            start[j] = e.s;
+            end[(j + m - 1) % m] = p.e;
+            square[j] = 1;
+        }
+    }
+    for (size_t j = 0; j < m; ++j) {
+        if (square[j])
+            out.push_back(StraightVertex(end[(j + m - 1) % m]));
+        out.push_back(MovedEdgeVertex(c[edges[j].at], edges[j].m, start[j], end[j]));
+    }
+    return out;
+}
+
+// Contour k of contours moved by distance (positive grows the polygon), flattened and
+// cleaned of the loops that used-up edges make, its arcs registered.
+Paths MovedContourPaths(const std::vector<Contour>& contours, size_t k, double distance, ArcRegistry& reg)
+{
+    // Moving right of the way grows the polygon when the outer contour turns counterclockwise
+    // and the holes clockwise.
+    const double a2 = ContourArea2(contours[k]);
+    const bool regular = k == 0 ? a2 > 0.0 : a2 < 0.0;
+    std::vector<Contour> moved(1);
+    moved[0].v = MovedContour(contours[k].v, regular ? distance : -distance);
+    Paths out;
+    if (moved[0].v.empty())
+        return out;
+    Paths p = Flatten(moved, &reg);
+    RemoveRepeats(p);
+    if (p.empty())
+        return out;
+    if (!ClipperLib::Orientation(p[0]))
+        ClipperLib::ReversePath(p[0]);
+    ClipperLib::Clipper clip;
+    clip.AddPaths(p, ClipperLib::ptSubject, true);
+    clip.Execute(ClipperLib::ctUnion, out, ClipperLib::pftPositive, ClipperLib::pftPositive);
+    return out;
+}
+
+// The edge starting at vertex i0 of the contour cv moved by distance to the right of its
+// way, its neighbours following along their own lines or circles; where a neighbour cannot
+// meet it, a straight step joins them.
+std::vector<PGVERTEXEXT> OffsetEdgeOfContour(const std::vector<PGVERTEXEXT>& cv, size_t i0, double distance)
+{
+    const size_t n = cv.size();
+    const size_t i1 = NextIndex(i0, n), i2 = NextIndex(i1, n), ip = (i0 + n - 1) % n;
+    const bool cw = (cv[i0].flags & PGVERT_CLOCKWISE) != 0;
+    const Curve k = CurveOf(cv[i0], cv[i1]), kp = CurveOf(cv[ip], cv[i0]), kn = CurveOf(cv[i1], cv[i2]);
+    const Curve m = MovedCurve(k, cw, distance);
+    const Coord a{cv[i0].x, cv[i0].y}, b{cv[i1].x, cv[i1].y};
+    std::vector<PGVERTEXEXT> v = cv;
+    if (m.circle && !(m.r >= kMinArcRadius)) {
+        // The arc shrinks to its centre: straight steps to the centre and back.
+        v[i0] = StraightVertex(a);
+        v.insert(v.begin() + long(i0) + 1, StraightVertex({k.cx, k.cy}));
+        return v;
+    }
+    Coord s = Carried(k, m, a), e = Carried(k, m, b);
+    bool stepBefore = true, stepAfter = true;
+    Coord meet{};
+    if (n > 1 && Meet(kp, m, a, meet)) {
+        s = meet;
+        stepBefore = false;
+        if (kp.circle)
+            v[ip].endAng = AngleOn(kp, meet);
+    }
+    if (n > 1 && Meet(m, kn, b, meet)) {
+        e = meet;
+        stepAfter = false;
+        if (kn.circle) {
+            v[i1].begAng = AngleOn(kn, meet);
+            v[i1].x = meet.x;
+            v[i1].y = meet.y;
+        } else {
+            v[i1].x = meet.x;
+            v[i1].y = meet.y;
+        }
+    }
+    if (n == 1)
+        e = s;
+    const PGVERTEXEXT moved = MovedEdgeVertex(cv[i0], m, s, e);
+    // The vertex after the moved edge keeps its place when a step leads back to it.
+    std::vector<PGVERTEXEXT> out;
+    for (size_t j = 0; j < v.size(); ++j) {
+        if (j == i0) {
+            if (stepBefore)
+                out.push_back(StraightVertex(a));
+            out.push_back(moved);
+            if (stepAfter && n > 1)
+                out.push_back(StraightVertex(e));
+        } else {
+            out.push_back(v[j]);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+GSErrCode PGPolyResizeContourExt(const PGPOLYEXT* poly, int32_t contour, double distance, const PGRESPOLYEXT* res)
+{
+    if (res == nullptr || res->newPolygon == nullptr)
+        return PGErr_BadParameters;
+    std::vector<Contour> contours;
+    if (GSErrCode err = ReadContours(poly, contours); err != NoError)
+        return err;
+    if (contour < 1 || size_t(contour) > contours.size())
+        return PGErr_BadIndex;
+    ArcRegistry reg;
+    const Paths paths = WithoutRepeats(Flatten(contours, &reg));
+    if (paths.size() != contours.size())
+        return PGErr_Degenerate;
+    Paths moved;
+    const Contour& target = contours[size_t(contour - 1)];
+    if (HasArcs({target})) {
+        moved = MovedContourPaths(contours, size_t(contour - 1), distance, reg);
+    } else {
+        // Offsetting a hole inwards grows the polygon: holes move by -distance.
+        ClipperLib::ClipperOffset off(2.0, 0.25 * kArcSagitta * kScale);
+        Path path = paths[size_t(contour - 1)];
+        if (!ClipperLib::Orientation(path))
+            ClipperLib::ReversePath(path);
+        off.AddPath(path, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+        off.Execute(moved, (contour == 1 ? distance : -distance) * kScale);
+    }
+    Paths outer, holes;
+    if (contour == 1) {
+        outer = moved;
+        for (size_t i = 1; i < paths.size(); ++i)
+            holes.push_back(paths[i]);
+    } else {
+        outer.push_back(paths[0]);
+        for (size_t i = 1; i < paths.size(); ++i)
+            if (int32_t(i) != contour - 1)
+                holes.push_back(paths[i]);
+        holes.insert(holes.end(), moved.begin(), moved.end());
+    }
+    ClipperLib::Clipper c;
+    c.StrictlySimple(true);
+    c.AddPaths(outer, ClipperLib::ptSubject, true);
+    c.AddPaths(holes, ClipperLib::ptClip, true);
+    Paths result;
+    c.Execute(ClipperLib::ctDifference, result, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    return PutPieces(Pieces(result), res, &reg);
+}
+
+GSErrCode PGPolyOffsetEdgeExt(const PGPOLYEXT* poly, int32_t edge, double distance, const PGRESPOLYEXT* res)
+{
+    if (res == nullptr || res->newPolygon == nullptr)
+        return PGErr_BadParameters;
+    std::vector<Contour> contours;
+    if (GSErrCode err = ReadContours(poly, contours); err != NoError)
+        return err;
+    // Find the contour and the vertex that starts the edge.
+    int32_t idx = edge - 1;
+    size_t ci = 0;
+    while (ci < contours.size() && idx >= int32_t(contours[ci].v.size())) {
+        idx -= int32_t(contours[ci].v.size());
+        ++ci;
+    }
+    if (edge < 1 || ci >= contours.size())
+        return PGErr_BadIndex;
+    if (!HasArcs(contours))
+        return OffsetStraightEdge(contours, ci, size_t(idx), distance, res);
+    std::vector<PGVERTEXEXT>& cv = contours[ci].v;
+    const PGVERTEXEXT& from = cv[size_t(idx)];
+    const PGVERTEXEXT& to = cv[NextIndex(size_t(idx), cv.size())];
+    if (!(from.flags & PGVERT_ARC) && from.x == to.x && from.y == to.y)
+        return PGErr_Degenerate;
+    cv = OffsetEdgeOfContour(cv, size_t(idx), distance);
+    for (PGVERTEXEXT& v : cv)
+        v.flags &= uint8_t(~(PGVERT_CONTOUREND | PGVERT_HOLESTART));
+    ArcRegistry reg;
+    const Paths paths = WithoutRepeats(Flatten(contours, &reg));
+    const std::vector<Piece> pieces = Clip(ClipperLib::ctUnion, paths, nullptr, true);
+    if (pieces.empty())
+        return PGErr_Degenerate;
+    return PutPieces(pieces, res, &reg);
 }
 
 // ---- Area and point test, exact for arcs ------------------------------------------------

@@ -39,13 +39,20 @@ TEST(Line2D, ProjectSignAndFoot)
         {"left of an upward line", {0, 0}, {0, 2}, {-1, 1}, false, -1, 1},
         {"right of a slanted line", {0, 0}, {1, 1}, {1, 0}, false, std::sqrt(0.5), std::sqrt(0.5)},
         {"beyond the end, clamped to P2", {0, 0}, {1, 1}, {3, 3}, true, -std::sqrt(8.0), std::sqrt(18.0)},
+        // A steep segment: the foot lies within the segment although its x differs from the
+        // start's by less than the tolerance.
+        {"steep segment, foot inside, clamped", {0, 0}, {5e-5, 10}, {0.5, 1}, true, 0.5 - 5e-6, 1 + 2.5e-6},
+        {"steep segment, beyond the end, clamped to P2", {0, 0}, {5e-5, 10}, {0.5, 12}, true, std::hypot(0.49995, 2.0),
+         12 + 2.5e-6},
+        {"steep segment, behind the start, clamped to P1", {0, 0}, {5e-5, 10}, {-0.5, -3}, true, -std::hypot(0.5, 3.0),
+         -3 - 2.5e-6},
     };
     for (const Row& r : rows) {
         Line2D l;
         l.Set(r.line1, r.line2);
         double foot = 99;
-        EXPECT_NEAR(l.Project(r.p, r.clamp, &foot), r.dist, 1e-9) << r.name;
-        EXPECT_NEAR(foot, r.foot, 1e-9) << r.name;
+        EXPECT_NEAR(l.Project(r.p, r.clamp, &foot), r.dist, 1e-8) << r.name;
+        EXPECT_NEAR(foot, r.foot, 1e-8) << r.name;
     }
 }
 

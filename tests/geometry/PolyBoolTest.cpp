@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "GSRoot.h"
+#include "UniString.h"
+#include "RoundShapes.h"
 #include "geometry/PolyShape.h"
 
 namespace {
+
+using woxtest::Disc;
+using woxtest::RoundedRect;
+using woxtest::SquareWithRoundHole;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -162,6 +170,10 @@ TEST(PolyBool, CutByLine)
         else
             EXPECT_TRUE(p.vertices.empty()) << r.name;
     }
+    // A disc of two half arcs whose vertices all lie below the line: its arc reaches across.
+    PolyShape disc = Disc(0, 0, 1);
+    ASSERT_TRUE(disc.CutByLine({-5, 0.5}, {5, 0.5}, 0));
+    EXPECT_NEAR(Area(disc), kPi / 3 - 0.25 * std::sqrt(3.0), 1e-5);  // the cap above y = 0.5
     // A U cut across both legs falls in two pieces: unchanged.
     PolyShape u;
     for (auto [x, y] : {std::pair{0.0, 0.0}, {3.0, 0.0}, {3.0, 3.0}, {2.0, 3.0}, {2.0, 1.0}, {1.0, 1.0}, {1.0, 3.0},
@@ -264,6 +276,28 @@ TEST(PolyBool, MemoLayout)
         EXPECT_EQ(ids[i], want[i]) << i;
     FreeElemMemo(&memo);
     EXPECT_EQ(memo.coords, nullptr);
+}
+
+TEST(PolyBool, MemoRewrittenKeepsTheRestOfTheMemo)
+{
+    // Writing a polygon into a memo that already holds one replaces the four polygon
+    // handles only: the element's parameters and ID text stay.
+    API_ElementMemo memo{};
+    ASSERT_TRUE(Rect(0, 0, 1, 1).ToMemo(&memo, nullptr, true));
+    API_AddParType* paramsSentinel = nullptr;
+    memo.params = &paramsSentinel;
+    memo.elemInfoString = new GS::UniString(u"W-1");
+    API_Polygon c{};
+    ASSERT_TRUE(Rect(0, 0, 2, 3).ToMemo(&memo, &c, false));
+    EXPECT_EQ(memo.params, &paramsSentinel);
+    ASSERT_NE(memo.elemInfoString, nullptr);
+    EXPECT_EQ(memo.elemInfoString->ToCP1252(), "W-1");
+    EXPECT_EQ(c.nCoords, 5);
+    EXPECT_EQ(reinterpret_cast<const API_Coord*>(*memo.coords)[3].y, 3.0);
+    delete memo.elemInfoString;
+    memo.elemInfoString = nullptr;
+    memo.params = nullptr;
+    FreeElemMemo(&memo);
 }
 
 TEST(PolyBool, MemoArcOfNoAngleIsAStraightEdge)
@@ -377,6 +411,101 @@ TEST(PolyBool, OffsetsThroughTheEngine)
     EXPECT_NEAR(l.Front()->Box().xMax, 3, 1e-9);
 }
 
+// The result's area and the radii of its arcs, each radius once, in ascending order. (The
+// engine hands back an arc in pieces of less than a half circle, so arcs are not counted.)
+void ExpectAreaAndArcs(const PolyShapePtrList& l, double area, const std::vector<double>& radii)
+{
+    EXPECT_NEAR(ListArea(l), area, 1e-6);
+    std::vector<double> got;
+    for (const PolyShape* p : l.items)
+        for (const PolyVertex& v : p->vertices)
+            if (v.flags & PV_ARC)
+                got.push_back(v.r);
+    std::sort(got.begin(), got.end());
+    got.erase(std::unique(got.begin(), got.end(), [](double a, double b) { return std::fabs(a - b) < 1e-9; }),
+              got.end());
+    ASSERT_EQ(got.size(), radii.size());
+    for (size_t k = 0; k < got.size(); ++k)
+        EXPECT_NEAR(got[k], radii[k], 1e-9);
+}
+
+TEST(PolyBool, ResizedContoursKeepTheirArcs)
+{
+    // The offset of an arc is an arc about the same centre; one whose radius reaches zero
+    // is dropped and its neighbours meet.
+    const PolyShape disc = Disc(0, 0, 1), rounded = RoundedRect(0, 0, 4, 2, 0.2), holed = SquareWithRoundHole(2, 2, 2, 1);
+    struct Row {
+        const char* name;
+        const PolyShape& poly;
+        int contour;
+        double distance;
+        size_t count;
+        double area;
+        std::vector<double> radii;
+    } rows[] = {
+        {"disc grown", disc, 1, 0.5, 1, kPi * 2.25, {1.5}},
+        {"disc shrunk", disc, 1, -0.25, 1, kPi * 0.5625, {0.75}},
+        {"disc shrunk to nothing", disc, 1, -1.2, 0, 0, {}},
+        {"rounded rectangle grown", rounded, 1, 0.1, 1, 4.2 * 2.2 - (4 - kPi) * 0.09, {0.3}},
+        {"rounded rectangle shrunk", rounded, 1, -0.1, 1, 3.8 * 1.8 - (4 - kPi) * 0.01, {0.1}},
+        {"rounded rectangle shrunk past its corners", rounded, 1, -0.3, 1, 3.4 * 1.4, {}},
+        {"round hole shrunk by growing the polygon", holed, 2, 0.5, 1, 16 - kPi * 0.25, {0.5}},
+        {"outer contour grown, round hole kept", holed, 1, 0.5, 1, 25 - kPi, {1}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        PolyShapePtrList l;
+        uint16_t st = 0;
+        ASSERT_TRUE(r.poly.ResizeContour(r.contour, r.distance, l, &st));
+        EXPECT_EQ(st, 0);
+        ASSERT_EQ(l.Size(), r.count);
+        if (r.count == 0)
+            continue;
+        ExpectAreaAndArcs(l, r.area, r.radii);
+    }
+}
+
+TEST(PolyBool, OffsetEdgeKeepsArcs)
+{
+    // A 2 x 2 square with a half-disc bump of radius 0.5 on its right side, one arc vertex.
+    PolyShape bump;
+    bump.AddVertex(0, 0);
+    bump.AddVertex(2, 0);
+    bump.AddArcVertex(2, 0.5, 2, 1, 0.5, -0.5 * kPi, 0.5 * kPi, false);
+    bump.AddVertex(2, 1.5);
+    bump.AddVertex(2, 2);
+    bump.AddVertex(0, 2);
+    ASSERT_TRUE(bump.Finish());
+    const PolyShape rounded = RoundedRect(0, 0, 4, 2, 0.2);
+    struct Row {
+        const char* name;
+        const PolyShape& poly;
+        int edge;
+        double distance;
+        double area;
+        std::vector<double> radii;
+    } rows[] = {
+        // The bump's radius grows; the straight neighbours slide along x = 2 to meet it.
+        {"the arc moves out", bump, 2, 0.1, 4 + kPi * 0.36 / 2, {0.6}},
+        {"the arc moves in", bump, 2, -0.2, 4 + kPi * 0.09 / 2, {0.3}},
+        // The bottom edge moves down: the corner circles cannot reach it, so steps join them.
+        {"a straight edge between arcs moves out", rounded, 0, 0.1, 8 - (4 - kPi) * 0.04 + 3.6 * 0.1,
+         {0.2}},
+        // The edge below the bump moves right; the bump keeps its circle and is met there.
+        {"a straight neighbour of the arc moves out", bump, 1, 0.3,
+         4 + 0.18 + kPi / 8 - (-0.06 + 0.125 * (kPi / 2 - std::asin(0.8))), {0.5}},
+        {"a straight edge away from the arc", bump, 5, 0.5, 5 + kPi / 8, {0.5}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        PolyShape p = r.poly;
+        PolyShapePtrList l;
+        ASSERT_TRUE(p.OffsetEdge(r.edge, r.distance, l));
+        ASSERT_EQ(l.Size(), 1u);
+        ExpectAreaAndArcs(l, r.area, r.radii);
+    }
+}
+
 TEST(PolyEdges, ForEachEdgeAndSegments)
 {
     PolyShape p;
@@ -417,6 +546,37 @@ TEST(PolyEdges, ForEachEdgeAndSegments)
     EXPECT_NEAR(p.DistanceToPoint({1, 1}, false), 0.5, 1e-12);  // in the hole
     EXPECT_NEAR(p.DistanceToPoint({-1, 1}, false), 1, 1e-12);
     EXPECT_NEAR(p.DistanceToPoint({0.25, 1}, true), 0.25, 1e-12);
+}
+
+TEST(PolyEdges, DistanceToPoint)
+{
+    // A strip leaning by 2e-5 over 10: its long edges are steep but not vertical.
+    PolyShape strip;
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {1.0, 0.0}, {1.00002, 10.0}, {0.00002, 10.0}})
+        strip.AddVertex(x, y);
+    ASSERT_TRUE(strip.Finish());
+    const PolyShape disc = Disc(0, 0, 1), rounded = RoundedRect(0, 0, 4, 2, 0.5), holed = SquareWithRoundHole(2, 2, 2, 1);
+    struct Row {
+        const char* name;
+        const PolyShape& poly;
+        Point2D p;
+        bool boundaryOnly;
+        double want;
+    } rows[] = {
+        {"beside a steep edge", strip, {-1, 9}, false, 1 + 1.8e-5},
+        {"beside a steep edge, near its start", strip, {2, 1}, false, 1 - 2e-6},
+        {"inside, to the nearest steep edge", strip, {0.25, 5}, true, 0.25 - 1e-5},
+        // Arcs are measured as arcs.
+        {"above the disc", disc, {0, 2}, false, 1},
+        {"diagonally off the disc", disc, {3, 4}, false, 4},
+        {"inside the disc, to its arc", disc, {0, 0.5}, true, 0.5},
+        {"off a rounded corner", rounded, {-1, -1}, false, std::sqrt(2.0) * 1.5 - 0.5},
+        {"beside a straight side", rounded, {2, -0.25}, false, 0.25},
+        {"in the round hole", holed, {2, 2.5}, false, 0.5},
+        {"between the hole and the outline", holed, {0.5, 2}, true, 0.5},
+    };
+    for (const Row& r : rows)
+        EXPECT_NEAR(r.poly.DistanceToPoint(r.p, r.boundaryOnly), r.want, 1e-7) << r.name;
 }
 
 TEST(PolyLists, SortAndBounds)

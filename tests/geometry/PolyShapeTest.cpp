@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "geometry/PolyShape.h"
 
@@ -187,24 +188,106 @@ TEST(PolyShape, ResultVerticesDropStraightRuns)
 
 TEST(PolyShape, TransformsKeepOrDropTheDescriptor)
 {
+    // A square with a quarter-disc bump on its bottom edge (arc from (2,0) round to (3,1)).
     PolyShape p;
     p.AddVertex(1, 0);
     p.AddArcVertex(2, 0, 2, 1, 1, 1.5 * kPi, 0, false);
     p.AddVertex(3, 1);
     p.AddVertex(1, 1);
     ASSERT_TRUE(p.Finish());
+    const double area = Area(p);
+    EXPECT_NEAR(area, 1 + kPi / 4, 1e-9);
     p.Move(10, 0);
     EXPECT_TRUE(p.ContainsPoint(11.5, 0.5, false));
     EXPECT_NEAR(p.vertices[1].cx, 12, 1e-12);
     p.Rotate(10, 0, 1, 0);  // 90 degrees
-    EXPECT_FALSE(p.ContainsPoint(9.5, 1.5, false));
+    EXPECT_FALSE(p.ContainsPoint(9.5, 1.5, false));  // no size until finished again
     EXPECT_NEAR(p.vertices[1].cx, 9, 1e-12);
     EXPECT_NEAR(p.vertices[1].cy, 2, 1e-12);
     EXPECT_NEAR(p.vertices[1].x, 10, 1e-12);
     EXPECT_NEAR(p.vertices[1].y, 2, 1e-12);
-    EXPECT_EQ(p.vertices[1].begAng, 1.5 * kPi);
+    EXPECT_NEAR(p.vertices[1].begAng, 2 * kPi, 1e-12);  // the arc turns with its centre
+    EXPECT_NEAR(p.vertices[1].endAng, 0.5 * kPi, 1e-12);
     ASSERT_TRUE(p.Finish());
     EXPECT_TRUE(p.ContainsPoint(9.5, 1.5, false));
+    EXPECT_TRUE(p.ContainsPoint(9.5, 2.5, false));  // inside the bump, turned
+    EXPECT_NEAR(Area(p), area, 1e-9);
+}
+
+// A square with a half-disc bump (counterclockwise arcs) on its right side and a smaller
+// half-disc notch (clockwise arcs) in its top side.
+PolyShape BumpAndNotch()
+{
+    PolyShape p;
+    p.AddVertex(0, 0);
+    p.AddVertex(2, 0);
+    p.AddArc(2, 0.5, 2, 1, 0.5, -0.5 * kPi, 0.5 * kPi, false);
+    p.AddVertex(2, 1.5);
+    p.AddVertex(2, 2);
+    p.AddArc(1.3, 2, 1, 2, 0.3, 0, kPi, true);
+    p.AddVertex(0.7, 2);
+    p.AddVertex(0, 2);
+    EXPECT_TRUE(p.Finish());
+    return p;
+}
+
+TEST(PolyShape, TransformsTurnAndReflectArcs)
+{
+    const PolyShape original = BumpAndNotch();
+    const double area = 4 + kPi * (0.25 - 0.09) / 2;
+    ASSERT_NEAR(Area(original), area, 1e-9);
+    Line2D slanted;
+    slanted.SetXY(1, -1, 4, 3);
+    const double c30 = std::cos(kPi / 6), s30 = std::sin(kPi / 6);
+    // Where each transform takes a point, computed independently of the polygon code.
+    auto rotate = [&](Point2D q) { return Point2D{1 + (q.x - 1) * c30 - (q.y - 2) * s30, 2 + (q.x - 1) * s30 + (q.y - 2) * c30}; };
+    auto quarter = [](Point2D q) { return Point2D{-q.y, q.x}; };
+    auto mirror = [&](Point2D q) {
+        // Reflection across the line through (1, -1) with direction (0.6, 0.8).
+        const double t = (q.x - 1) * 0.6 + (q.y + 1) * 0.8;
+        const Point2D f{1 + 0.6 * t, -1 + 0.8 * t};
+        return Point2D{2 * f.x - q.x, 2 * f.y - q.y};
+    };
+    auto axes = [&](Point2D q, bool swap) {
+        const double t = (q.x - 1) * 0.6 + (q.y + 1) * 0.8;     // along
+        const double a = -(-(q.x - 1) * 0.8 + (q.y + 1) * 0.6);  // negative on the left
+        return swap ? Point2D{t, a} : Point2D{a, t};
+    };
+    struct Row {
+        const char* name;
+        std::function<void(PolyShape&)> apply;
+        std::function<Point2D(Point2D)> map;
+    } rows[] = {
+        {"rotate 30 degrees about (1, 2)", [&](PolyShape& p) { p.Rotate(1, 2, s30, c30); }, rotate},
+        {"rotate 90 degrees about the origin", [](PolyShape& p) { p.Rotate(0, 0, 1, 0); }, quarter},
+        {"mirror across a slanted line", [&](PolyShape& p) { p.MirrorAcrossLine(slanted); }, mirror},
+        {"to a slanted line's axes", [&](PolyShape& p) { p.ToLineAxes(slanted, false); },
+         [&](Point2D q) { return axes(q, false); }},
+        {"to a slanted line's axes, swapped", [&](PolyShape& p) { p.ToLineAxes(slanted, true); },
+         [&](Point2D q) { return axes(q, true); }},
+    };
+    const Point2D inBump{2.4, 1}, inNotch{1, 1.85}, inSquare{1, 1.5}, beyondBump{2.55, 1};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        PolyShape p = original;
+        r.apply(p);
+        // A transform that reverses the turning sense leaves the polygon to be made regular
+        // again by the engine, whose vertices lie on the micrometre grid.
+        ASSERT_TRUE(p.Finish());
+        EXPECT_NEAR(Area(p), area, 1e-5);
+        EXPECT_EQ(p.vertices.size(), original.vertices.size());
+        for (const PolyVertex& v : p.vertices)
+            if (v.flags & PV_ARC) {
+                // Every arc still starts at its vertex.
+                EXPECT_NEAR(v.cx + v.r * std::cos(v.begAng), v.x, 1e-6);
+                EXPECT_NEAR(v.cy + v.r * std::sin(v.begAng), v.y, 1e-6);
+            }
+        const Point2D a = r.map(inBump), b = r.map(inNotch), c = r.map(inSquare), d = r.map(beyondBump);
+        EXPECT_TRUE(p.ContainsPoint(a.x, a.y, false));
+        EXPECT_FALSE(p.ContainsPoint(b.x, b.y, false));
+        EXPECT_TRUE(p.ContainsPoint(c.x, c.y, false));
+        EXPECT_FALSE(p.ContainsPoint(d.x, d.y, false));
+    }
 }
 
 TEST(PolyShape, MirrorAndLineAxes)

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "RoundShapes.h"
 #include "geometry/PolyShape.h"
 
 namespace {
@@ -119,6 +120,105 @@ TEST(SegmentWalk, ChordAndClip)
     EXPECT_NEAR(segs[0].x2, 2, 1e-9);
     EXPECT_EQ(sq.ClipSegment({-1, 1}, {0.5, 1}, segs, false, false, true, 1.0), 0);  // shorter than the minimum
     EXPECT_EQ(sq.ClipSegment({1, 1}, {1, 1}, segs, true, false, true, 0), 0);  // no line
+}
+
+// Round outlines: a disc of radius 1 stored as two half arcs, a 4 x 2 rectangle with
+// corners rounded by 0.5, and a 4 x 4 square with a round hole of radius 1 in its middle.
+PolyShape Disc() { return woxtest::Disc(0, 0, 1); }
+PolyShape RoundedRect() { return woxtest::RoundedRect(0, 0, 4, 2, 0.5); }
+PolyShape RoundHole() { return woxtest::SquareWithRoundHole(2, 2, 2, 1); }
+
+TEST(SegmentWalk, ArcsAreWalkedAsArcs)
+{
+    const PolyShape disc = Disc(), rounded = RoundedRect(), holed = RoundHole();
+    const double r3 = std::sqrt(3.0);
+    struct Row {
+        const char* name;
+        const PolyShape& poly;
+        Point2D a, b;
+        bool boundaryCounts;
+        const char* want;
+        double insideLength;
+    } rows[] = {
+        {"disc, across both arcs", disc, {0, -2}, {0, 2}, false, "S0 X1 X0 E0", 2},
+        {"disc, through the arcs' ends", disc, {-2, 0}, {2, 0}, false, "S0 X1 X0 E0", 2},
+        {"disc, off its centre", disc, {0.5, -2}, {0.5, 2}, false, "S0 X1 X0 E0", r3},
+        {"disc, from inside out", disc, {0, 0}, {0, 2}, false, "S1 X0 E0", 1},
+        {"disc, touching its top", disc, {-2, 1}, {2, 1}, false, "S0 E0", 0},
+        {"disc, touching its top, boundary counting", disc, {-2, 1}, {2, 1}, true, "S0 E0", 0},
+        {"disc, wholly inside", disc, {-0.5, 0.1}, {0.5, 0.1}, false, "S1 E1", 1},
+        {"rounded corners, low across", rounded, {-1, 0.1}, {5, 0.1}, false, "S0 X1 X0 E0", 3.6},
+        {"rounded corners, up near the side", rounded, {0.2, -1}, {0.2, 3}, false, "S0 X1 X0 E0", 1.8},
+        {"rounded corners, along a straight side", rounded, {-1, 0}, {5, 0}, true, "S0 X1 X0 E0", 3},
+        {"round hole, across it", holed, {-1, 2}, {5, 2}, false, "S0 X1 X0 X1 X0 E0", 2},
+        {"round hole, starting in it", holed, {2, 2}, {2, 5}, false, "S0 X1 X0 E0", 1},
+        {"round hole, passing beside it", holed, {-1, 3.5}, {5, 3.5}, false, "S0 X1 X0 E0", 4},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(Walk(r.poly, r.a, r.b, r.boundaryCounts), r.want) << r.name;
+        double len = -1;
+        r.poly.SegmentInsideLength(0, r.a, r.b, r.boundaryCounts, nullptr, &len);
+        EXPECT_NEAR(len, r.insideLength, 1e-9) << r.name;
+    }
+}
+
+TEST(SegmentWalk, ClipsAndChordsWithArcs)
+{
+    const PolyShape disc = Disc(), rounded = RoundedRect(), holed = RoundHole();
+    const double r3 = std::sqrt(3.0);
+    std::vector<Segment2D> segs;
+    ASSERT_EQ(disc.ClipSegment({0.5, -2}, {0.5, 2}, segs, false, false, true, 0), 1);
+    EXPECT_NEAR(segs[0].y1, -r3 / 2, 1e-9);
+    EXPECT_NEAR(segs[0].y2, r3 / 2, 1e-9);
+    // Extended to the outermost arcs the line meets.
+    ASSERT_EQ(disc.ClipSegment({0.5, -0.1}, {0.5, 0.1}, segs, true, false, true, 0), 1);
+    EXPECT_NEAR(segs[0].y2 - segs[0].y1, r3, 1e-9);
+    ASSERT_EQ(rounded.ClipSegment({-1, 1.9}, {5, 1.9}, segs, false, false, true, 0), 1);
+    EXPECT_NEAR(segs[0].x1, 0.2, 1e-9);
+    EXPECT_NEAR(segs[0].x2, 3.8, 1e-9);
+    ASSERT_EQ(holed.ClipSegment({-1, 2.5}, {5, 2.5}, segs, false, false, true, 0), 2);
+    EXPECT_NEAR(segs[0].x2, 2 - r3 / 2, 1e-9);
+    EXPECT_NEAR(segs[1].x1, 2 + r3 / 2, 1e-9);
+
+    struct Chord {
+        const char* name;
+        const PolyShape& poly;
+        Point2D a, b;
+        bool nearest;
+        Point2D wantA, wantB;
+    } chords[] = {
+        {"disc along x = 0", disc, {0, -0.5}, {0, 0.5}, false, {0, -1}, {0, 1}},
+        {"disc along a diagonal", disc, {0, 0}, {0.1, 0.1}, false, {-std::sqrt(0.5), -std::sqrt(0.5)},
+         {std::sqrt(0.5), std::sqrt(0.5)}},
+        // Along y = 0.25 the corner arcs reach beyond the vertices' extent.
+        {"rounded rectangle low along its length", rounded, {1, 0.25}, {2, 0.25}, false,
+         {0.5 - std::sqrt(0.1875), 0.25}, {3.5 + std::sqrt(0.1875), 0.25}},
+        {"round hole, the piece ahead of a start in it", holed, {2, 2}, {3.5, 2}, true, {3, 2}, {4, 2}},
+    };
+    for (const Chord& c : chords) {
+        Point2D a = c.a, b = c.b;
+        ASSERT_TRUE(c.poly.GetChordAlongLine(a, b, true, c.nearest)) << c.name;
+        EXPECT_NEAR(a.x, c.wantA.x, 1e-9) << c.name;
+        EXPECT_NEAR(a.y, c.wantA.y, 1e-9) << c.name;
+        EXPECT_NEAR(b.x, c.wantB.x, 1e-9) << c.name;
+        EXPECT_NEAR(b.y, c.wantB.y, 1e-9) << c.name;
+    }
+}
+
+TEST(SegmentWalk, ClearanceFromRoundOutlines)
+{
+    // The arcs count with the booleans' chords, within a tenth of a millimetre.
+    const PolyShape disc = Disc(), holed = RoundHole();
+    Line2D l;
+    l.SetXY(-0.9, 0, 0.9, 0);
+    ASSERT_TRUE(disc.KeepLineClearance(l, 0.2, false, 1));
+    EXPECT_NEAR(l.P1.x, -0.8, 2e-4);
+    EXPECT_NEAR(l.P2.x, 0.8, 2e-4);
+    // A line across the square stops short of the hole's edge.
+    l.SetXY(0.2, 2, 0.95, 2);
+    ASSERT_TRUE(holed.KeepLineClearance(l, 0.1, false, 1));
+    EXPECT_NEAR(l.P1.x, 0.2, 1e-9);
+    EXPECT_NEAR(l.P2.x, 0.9, 2e-4);
 }
 
 TEST(SegmentWalk, Clearance)

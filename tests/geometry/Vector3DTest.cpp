@@ -167,6 +167,13 @@ TEST(PlaneEq, ClosestPointsOfTwoLines)
     ExpectNear(out, {2, 0, 0});
     EXPECT_FALSE(IntersectSectors3D(Sec({0, 0, 0}, {1, 0, 0}), Sec({0, 1, 0}, {1, 1, 0}), out, 1.0));
     EXPECT_FALSE(IntersectSectors3D(Sec({0, 0, 0}, {5e-6, 0, 0}), Sec({0, 1, 0}, {0, 2, 0}), out, 1.0));
+    // Parallel is a matter of direction, not of length: two perpendicular 5 cm sectors meet,
+    // and two long ones 0.001 rad apart are parallel.
+    ASSERT_TRUE(IntersectSectors3D(Sec({0, 0, 0}, {0.05, 0, 0}), Sec({0.02, -0.01, 0}, {0.02, 0.04, 0}), out, 1e-6));
+    ExpectNear(out, {0.02, 0, 0});
+    EXPECT_TRUE(IntersectSectors3D(Sec({0, 0, 0}, {0.01, 0.01, 0}), Sec({0.01, 0, 0}, {0, 0.01, 0}), out, 1e-6));
+    ExpectNear(out, {0.005, 0.005, 0});
+    EXPECT_FALSE(IntersectSectors3D(Sec({0, 0, 0}, {100, 0, 0}), Sec({0, 1, 0}, {100, 1.1, 0}), out, 10.0));
 }
 
 TEST(Box2D, RelationTable)

@@ -1,6 +1,8 @@
 // The host's polygon engine through its descriptors, without the add-on's polygon type.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 #include <vector>
 
@@ -254,6 +256,56 @@ TEST(PolyEngine, MakeRegular)
     flat.Pt(0, 0).Pt(1, 0).Pt(2, 0).End();
     Results r3;
     EXPECT_EQ(PGPolyMakeRegularExt(&flat.desc, &r3.res, nullptr), PGErr_Degenerate);
+}
+
+// Many contours are read with the even-odd rule as a few are: regions covered twice drop out
+// and touching ones join.
+TEST(PolyEngine, MakeRegularOfManyContours)
+{
+    struct Row {
+        const char* name;
+        std::function<void(Poly&)> build;
+        size_t pieces;
+        double area;
+    } rows[] = {
+        {"a 20 x 20 grid of touching squares",
+         [](Poly& p) {
+             for (int i = 0; i < 20; ++i)
+                 for (int j = 0; j < 20; ++j)
+                     Square(p, i, j, i + 1, j + 1);
+         },
+         1, 400},
+        {"100 squares each overlapping the next by half",
+         [](Poly& p) {
+             for (int i = 0; i < 100; ++i)
+                 Square(p, 0.5 * i, 0, 0.5 * i + 1, 1);
+         },
+         2, 1},
+        {"a square with a diamond touching its sides",
+         [](Poly& p) {
+             Square(p, 0, 0, 4, 4);
+             p.Pt(2, 0).Pt(4, 2).Pt(2, 4).Pt(0, 2).End();
+         },
+         4, 8},  // four corners that touch at the diamond's vertices
+        {"80 squares with diamonds touching their sides",
+         [](Poly& p) {
+             for (int i = 0; i < 80; ++i) {
+                 const double x = 5.0 * i;
+                 Square(p, x, 0, x + 4, 4);
+                 p.Pt(x + 2, 0).Pt(x + 4, 2).Pt(x + 2, 4).Pt(x, 2).End();
+             }
+         },
+         320, 640},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Poly p;
+        r.build(p);
+        Results res;
+        ASSERT_EQ(PGPolyMakeRegularExt(&p.desc, &res.res, nullptr), 0);
+        EXPECT_EQ(res.polys.size(), r.pieces);
+        EXPECT_NEAR(res.Area(), r.area, 1e-9);
+    }
 }
 
 // A result that the caller changed before regularising it is tested afresh, even though
