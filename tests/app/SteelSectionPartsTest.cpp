@@ -1,8 +1,9 @@
-// The steel-section parts of the tests' data folder load and offer the parameters the
-// add-on reads a steel section by, through the host's library interface.
+// The steel-section parts of the tests' data folder load beside the shipped parts and offer
+// the parameters the add-on reads a steel section by, through the host's library interface.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,16 @@ class SteelSectionParts : public woxtest::HostFixture {};
 
 TEST_F(SteelSectionParts, EachOffersItsSevenParametersByName)
 {
+    // Beside the shipped parts, which keep their indices: a plank made from a section needs both.
     std::string error;
-    ASSERT_TRUE(hostapp::Library::Get().LoadFolder(std::string(WOX_SOURCE_DIR) + "/tests/data/library", error))
+    ASSERT_TRUE(hostapp::Library::Get().LoadFolder(std::string(WOX_SOURCE_DIR) + "/data/library", error)) << error;
+    const int32_t shipped = hostapp::Library::Get().Count();
+    const hostapp::LibraryPart first = *hostapp::Library::Get().ByIndex(1);
+    ASSERT_TRUE(woxtest::LoadLibraryFolders(
+        {std::string(WOX_SOURCE_DIR) + "/data/library", std::string(WOX_SOURCE_DIR) + "/tests/data/library"}, error))
         << error;
+    EXPECT_EQ(hostapp::Library::Get().Count(), shipped + 2);
+    EXPECT_EQ(hostapp::Library::Get().ByIndex(1)->mainGuid, first.mainGuid);
     const struct {
         const char* part;
         std::vector<std::pair<const char*, API_AddParID>> params;  // rotation axis, angle, insertion, sizes
@@ -56,6 +64,19 @@ TEST_F(SteelSectionParts, EachOffersItsSevenParametersByName)
         }
         hostapp::DisposeParamsHandle(&params);
     }
+}
+
+TEST_F(SteelSectionParts, AFolderThatFailsLeavesTheLoadedPartsAsTheyWere)
+{
+    std::string error;
+    ASSERT_TRUE(woxtest::LoadLibraryFolders({std::string(WOX_SOURCE_DIR) + "/tests/data/library"}, error)) << error;
+    const std::string bad = tempRoot_ + "/bad-library";
+    std::filesystem::create_directories(bad);
+    woxtest::WriteRealFile(bad + "/01-broken.json", "{");
+    EXPECT_FALSE(woxtest::LoadLibraryFolders({std::string(WOX_SOURCE_DIR) + "/data/library", bad}, error));
+    EXPECT_NE(error.find("01-broken.json"), std::string::npos) << error;
+    ASSERT_EQ(hostapp::Library::Get().Count(), 2);
+    EXPECT_EQ(hostapp::Library::Get().ByIndex(1)->name, "Test Steel Section GS");
 }
 
 }  // namespace
