@@ -196,13 +196,15 @@ void CollectEntries(const CWoxMcList& list, const CWoxPlankBody& body, bool atBe
     }
 }
 
-// Whether the start point of some piece (other than those on the entry skip) lies more than
-// 5e-4 outside the plane.
+// Whether the start point of some piece (other than those on the entry skip, when it is not
+// negative) lies more than 5e-4 outside the plane.
 bool SomeStartOutside(const std::vector<OutlinePiece>& pieces, const PlaneEq& plane, int32_t skip)
 {
-    for (const OutlinePiece& piece : pieces)
-        if (piece.first != skip && piece.second != skip && PlaneDist(plane, piece.a) > 5e-4)
+    for (const OutlinePiece& piece : pieces) {
+        const bool onSkipped = skip >= 0 && (piece.first == skip || piece.second == skip);
+        if (!onSkipped && PlaneDist(plane, piece.a) > 5e-4)
             return true;
+    }
     return false;
 }
 

@@ -86,9 +86,11 @@ void McPlankFixture::Settings(const std::string& settings)
     ASSERT_EQ(WoxSettings().BlocksXml().Load(true, nullptr), 0);
 }
 
-API_Guid McPlankFixture::Plank(double length, int32_t part, double width, double height)
+API_Guid McPlankFixture::Plank(double length, int32_t part, double width, double height, double angle, double x,
+                               double y)
 {
-    const API_Guid g = PlaceObject(part);
+    const API_Guid g = PlaceObject(part, x, y);
+    Model(g).geometry.angle = angle;
     const std::pair<const char*, double> values[] = {{"iEndX", length}, {"iWidth", width}, {"iHeight", height}};
     for (const auto& [name, value] : values)
         FindParam(g, name)->numbers = {value};
