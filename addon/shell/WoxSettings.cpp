@@ -209,6 +209,13 @@ CWoxOpEnv* CWoxSettings::GetOpEnvX()
     throw std::runtime_error("CWoxSettings::GetOpEnvX: No environment");
 }
 
+CWoxElemBase* CWoxSettings::FindElemHandler(const API_Guid&, int32_t)
+{
+    // The root environment's cache answers, and no command opens an environment yet.
+    GetOpEnvX();
+    throw std::runtime_error("CWoxSettings::FindElemHandler");
+}
+
 void CWoxSettings::ReloadStoryInfo()
 {
     // No command opens an operation environment yet, so no environment holds stories to

@@ -15,6 +15,7 @@
 #include "shell/DataBlockStore.h"
 #include "shell/host/AcadElemNotify.h"
 
+class CWoxElemBase;
 class CWoxOpEnv;
 class IWoxType;
 class PlanePolygon;
@@ -111,6 +112,10 @@ public:
 
     // --- operation environments ---
     CWoxOpEnv* GetOpEnvX();
+    // The wrapper of the element in the root environment's cache when its kind flags meet
+    // the mask, read from the host into the cache when not there yet; null when the element
+    // has no wrapper of those kinds. Needs an environment.
+    CWoxElemBase* FindElemHandler(const API_Guid& guid, int32_t kindMask);
     // The innermost open environment, or null.
     CWoxOpEnv* GetCurOpEnv() const { return curOpEnv_; }
     // Every open environment, from the current one outwards, reads the stories again.
