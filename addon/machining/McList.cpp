@@ -29,17 +29,6 @@ void LongEdges(const CWoxBottomLine3D& bl, bool fromEnd, Sector3D edges[4])
     }
 }
 
-// Where the plane meets the edge's line, as a distance from the edge's start.
-bool DistAlongEdge(const Sector3D& edge, const PlaneEq& plane, double& dist)
-{
-    Vector3D p;
-    bool ok = false;
-    IntersectSectorPlane(p, edge, plane, ok);
-    if (ok)
-        dist = p.SignedDistAlong(edge);
-    return ok;
-}
-
 }  // namespace
 
 CWoxMcList::~CWoxMcList() = default;
@@ -132,8 +121,8 @@ CWoxMcBase* CWoxMcList::AddMerged(McOwned mc, int32_t level)
     // 4. The old one takes the new one's values; then it may merge into another one.
     *found = *mc;
     found->state = 3;
-    const size_t at = size_t(std::find_if(items_.begin(), items_.end(), [&](const McOwned& p) { return p.get() == found; }) -
-                             items_.begin());
+    const auto it = std::find_if(items_.begin(), items_.end(), [&](const McOwned& p) { return p.get() == found; });
+    const size_t at = size_t(it - items_.begin());
     CWoxMcBase* absorbing = MergeEntry(at, false);
     return absorbing != nullptr ? absorbing : found;
 }
@@ -218,7 +207,8 @@ void CWoxMcList::RemoveEndingsInZone(const CWoxPlankBody& body, bool atBegin, co
     auto onSomeEdge = [&](const PlaneEq& zone, const PlaneEq& ending, bool zoneNearer) {
         for (const Sector3D& edge : edges) {
             double dz = 0.0, de = 0.0;
-            if (DistAlongEdge(edge, zone, dz) && DistAlongEdge(edge, ending, de) && (zoneNearer ? dz < de : dz > de))
+            if (DistAlongToPlane(edge, zone, dz) && DistAlongToPlane(edge, ending, de) &&
+                (zoneNearer ? dz < de : dz > de))
                 return true;
         }
         return false;
@@ -269,7 +259,7 @@ void CWoxMcList::RemoveCutOffEndMachinings(bool atBegin, const PlaneEq& plane)
     LongEdges(body.bottomLine, !atBegin, edges);
     double limit[4];
     for (int k = 0; k < 4; ++k)
-        if (!DistAlongEdge(edges[k], plane, limit[k]))
+        if (!DistAlongToPlane(edges[k], plane, limit[k]))
             return;
     // 3. A machining of this end face that lies wholly within the part cut away.
     const int32_t wanted = atBegin ? -1 : 1;
@@ -280,7 +270,7 @@ void CWoxMcList::RemoveCutOffEndMachinings(bool atBegin, const PlaneEq& plane)
         bool cutAway = true;
         for (int k = 0; k < 4 && cutAway; ++k) {
             double d = 0.0;
-            cutAway = DistAlongEdge(edges[k], own, d) && d <= limit[k] + 1e-4;
+            cutAway = DistAlongToPlane(edges[k], own, d) && d <= limit[k] + 1e-4;
         }
         if (cutAway)
             RemoveAt(i, true);

@@ -20,10 +20,9 @@ constexpr double kSectionPoints[6][2] = {{0.0, 0.5}, {0.5, 0.0}, {-0.5, 0.0}, {-
 // The depth behind the nominal end at which the plane meets the ray from q into the piece.
 void DeepenAt(const Vector3D& q, const Vector3D& inward, const PlaneEq& plane, double& depth)
 {
-    Vector3D meeting;
-    if (!q.IntersectRayPlane(inward, plane, meeting))
-        return;
-    depth = std::max(depth, meeting.SignedDistAlong(SectorOf(q, q + inward)));
+    double d = 0.0;
+    if (DistAlongToPlane(SectorOf(q, q + inward), plane, d))
+        depth = std::max(depth, d);
 }
 
 // The four corners of a tenon's tip: the base corner, stepped across and up.
@@ -271,6 +270,8 @@ bool PlanesOutlinePiece(const PlaneEq& planeA, const PlaneEq& planeB, const CWox
 void CWoxMcList::FitPlankEnd(bool atBegin)
 {
     // 1. to 3.
+    if (owner_ == nullptr)
+        return;
     CWoxPlankBody body(owner_);
     const CWoxBottomLine3D& bl = body.bottomLine;
     const double L = bl.length;

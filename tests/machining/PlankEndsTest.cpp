@@ -117,9 +117,11 @@ TEST_F(PlankEnds, FitTable)
                     EXPECT_NEAR((after.p1 - wantP1).Length(), 0.0, 1e-9 * scale);
                     EXPECT_EQ(BeginCodes(list), r.remain);
                     // Machinings keep their place on the material.
-                    for (size_t i = 0; i < list.Size(); ++i)
-                        if (list.At(i).GetCode() == 302)
+                    for (size_t i = 0; i < list.Size(); ++i) {
+                        if (list.At(i).GetCode() == 302) {
                             EXPECT_NEAR(list.At(i).par[1], scale * 1.0 - (atBegin ? move : 0.0), 1e-9 * scale);
+                        }
+                    }
 
                     // Fitted once, the end stays where it is.
                     list.FitPlankEnd(atBegin);
@@ -212,8 +214,9 @@ TEST_F(PlankEnds, TenonRoomToTheEndFaces)
         EXPECT_EQ(r.atBegin ? probe.endClearance : probe.begClearance, 2e10);
         // Without the flag the tips count.
         CalcPlankEndPlanes(list, body, beg, end, nullptr);
-        if (r.mc.code == 112 && r.mc.values[6] == 1)
+        if (r.mc.code == 112 && r.mc.values[6] == 1) {
             EXPECT_NEAR(r.atBegin ? beg[0] : end[0], std::max(0.0, r.mc.values[2] - 0.06), 1e-12);
+        }
     }
 }
 
