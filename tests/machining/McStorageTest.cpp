@@ -177,6 +177,47 @@ TEST_F(McStorage, MachiningThatSplitsWhileClippedIsWrittenWhole)
     EXPECT_EQ(piece.GetMcList().Size(), 5u);
 }
 
+// A machining of the tests' own, sorted first, that looks at the clip record it is given:
+// par1..par6 how many groove outlines each face has, par7 1 when a marking inside the
+// groove on the top is cut away with it.
+class ClipRecordProbe : public CWoxMcUnknown {
+public:
+    ClipRecordProbe() { par[0] = 997; }
+    ClipRecordProbe* Clone() const override { return new ClipRecordProbe(*this); }
+    double GetPos() const override { return -2000.0; }
+    bool ClipToPlank(const CWoxPlankBody& body, McClipData& clip) override
+    {
+        for (size_t f = 0; f < 6; ++f)
+            par[1 + f] = f < clip.lists.size() ? double(clip.lists[f].Size()) : -1.0;
+        McOwned marking = MakeMc(303, {0.5, 0.04, 1.0, 0.04, 0, 0, 0, 1});
+        par[7] = marking->ClipToPlank(body, clip) ? 0.0 : 1.0;
+        return true;
+    }
+};
+
+TEST_F(McStorage, GrooveOutlinesAreThereBeforeTheFirstMachiningIsClipped)
+{
+    McPlank piece(Plank(2.0));
+    CWoxMcList& list = piece.GetMcList();
+    list.Add(McOwned(new ClipRecordProbe), 2);
+    list.Add(MakeMc(301, {0.3, 0.02, 1.8, 0.02, 0.01, 0.04, 0, 1}), 2);
+    list.Add(MakeMc(301, {0.3, 0.02, 1.8, 0.02, 0.01, 0.04, 0, 2}), 2);
+    list.Add(MakeMc(301, {0.3, 0.02, 1.8, 0.02, 0.01, 0.04, 0, 2}), 2);
+    // The grooves' own clipping is not there yet: the save stops at the first of them.
+    try {
+        InUndoStep([&] { list.SaveToParams(&piece, 0.0); });
+        ADD_FAILURE() << "a groove cannot be clipped yet";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("CWoxMcGroove::ClipToPlank:", 0), 0u) << e.what();
+    }
+    const CWoxMcBase& probe = list.At(0);
+    ASSERT_EQ(probe.GetCode(), 997);
+    const double counts[6] = {1, 2, 0, 0, 0, 0};
+    for (int f = 0; f < 6; ++f)
+        EXPECT_EQ(probe.par[1 + f], counts[f]) << "face " << f;
+    EXPECT_EQ(probe.par[7], 1) << "the marking inside the groove goes";
+}
+
 TEST_F(McStorage, PieceUnderTheMinimumLengthIsMarkedForDeletion)
 {
     Settings("<plankdefaults plankminlen='0.5'/>");
