@@ -46,7 +46,7 @@ struct API_ObjectType {
     int16_t sectBGPen;
     int16_t sectContPen;  // cut line pen
     bool useObjLtype;     // the object's own line type instead of its parameters'
-    bool useObjPens;      // the object draws with the pens of this record instead of its parameters'
+    bool filler3;
     int32_t filler2[6];
 };
 
