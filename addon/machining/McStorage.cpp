@@ -189,7 +189,7 @@ McOwned McFromXml(const XmlNode& node)
     if (mc == nullptr)
         return nullptr;
     mc->Reset();
-    char name[8];
+    char name[16];
     for (int i = 0; i < 16; ++i) {
         std::snprintf(name, sizeof name, "par%d", i);
         mc->par[i] = XmlGetAttrNum(node, name);
