@@ -11,7 +11,13 @@ constexpr double kPi = 3.14159265358979323846;
 // the line from the point; false when they run parallel.
 bool DistAlongToPlane(const Vector3D& from, const Vector3D& dir, const PlaneEq& plane, double& dist)
 {
-    const Sector3D line = SectorOf(from, from + dir);
+    return ::DistAlongToPlane(SectorOf(from, from + dir), plane, dist);
+}
+
+}  // namespace
+
+bool DistAlongToPlane(const Sector3D& line, const PlaneEq& plane, double& dist)
+{
     Vector3D hit;
     bool ok = false;
     IntersectSectorPlane(hit, line, plane, ok);
@@ -19,8 +25,6 @@ bool DistAlongToPlane(const Vector3D& from, const Vector3D& dir, const PlaneEq& 
         dist = hit.SignedDistAlong(line);
     return ok;
 }
-
-}  // namespace
 
 void ExtendBox3D(API_Box3D& box, const Vector3D& p)
 {

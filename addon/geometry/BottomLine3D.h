@@ -83,3 +83,6 @@ inline API_Box3D EmptyBox3D() { return {1e100, 1e100, 1e100, -1e100, -1e100, -1e
 void ExtendBox3D(API_Box3D& box, const Vector3D& p);
 // The host's segment record from two points.
 inline Sector3D SectorOf(const Vector3D& a, const Vector3D& b) { return {Coord3D(a), Coord3D(b)}; }
+// Where the sector's line meets the plane, as the signed distance along it from its first
+// point; false when they run parallel.
+bool DistAlongToPlane(const Sector3D& line, const PlaneEq& plane, double& dist);

@@ -330,10 +330,12 @@ void CWoxMcEndingTenonMort::GetMortiseOutline(const CWoxPlankBody& body, const P
 
 namespace {
 
+// The anchor side 1..4; any other value (0 among them) counts as 1. The value is the
+// kind of turn of the piece's axes, where 5 would stand the piece on end.
 int32_t JointAnchorSide(const CWoxMcBase& m)
 {
     const int32_t side = McValueToInt(m.par[1]);
-    return side == 0 ? 1 : side;
+    return side >= 1 && side <= 4 ? side : 1;
 }
 
 }  // namespace
@@ -350,8 +352,8 @@ void CWoxMcJointEnd::MirrorAcross(const CWoxPlankBody&) { par[1] = SwapSide24(pa
 
 bool CWoxMcJointEnd::IsSymmetricAcross() const
 {
-    const int32_t side = McValueToInt(par[1]);
-    return side == 0 || side == 1 || side == 3;
+    const int32_t side = JointAnchorSide(*this);
+    return side == 1 || side == 3;
 }
 
 int32_t CWoxMcJointEnd::GetEndPlane(const CWoxPlankBody& body, PlaneEq& plane, bool) const

@@ -123,7 +123,7 @@ public:
     void GetMortiseOutline(const CWoxPlankBody& body, const PlanePolygon& targetPlane, PolyShape& out) const;
 };
 
-// 113 / 213, a scarf joint: par1 anchor side 1..4 (0 counts as 1), par2 anchor offset along
+// 113 / 213, a scarf joint: par1 anchor side 1..4 (others count as 1), par2 anchor offset along
 // the length, par3 and par4 the joint's lengths A and B, par5 drill diameter, par6 drill
 // count, par7 the kind in its low three bits, par8 middle drill distance.
 class CWoxMcJointEnd : public CWoxMcBase {

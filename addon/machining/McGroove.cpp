@@ -180,6 +180,15 @@ bool CWoxMcGroove::SParams::CalcGroBody(const CWoxPlankBody&, CWoxPlankBody&, do
 
 // ---- the machining ------------------------------------------------------------------------
 
+bool CWoxMcGroove::CalcGroAxes(const CWoxPlankBody& body, CWoxBottomLine3D& line, CWoxPlankBody& box) const
+{
+    Params().GetSideZeroBasedX();
+    if (!Params().CalcGroBody(body, box, 0.0, 0.0, 0.0))
+        return false;
+    line = box.bottomLine;
+    return true;
+}
+
 CWoxMcGroove::CWoxMcGroove(double x1, double y1, double x2, double y2, double depth, double width,
                            double crossAngle, double tilt, int32_t face)
 {

@@ -7,6 +7,7 @@
 #include "machining/McBase.h"
 
 struct Vector3D;
+struct CWoxBottomLine3D;
 struct Line2D;
 class PolyShape;
 struct GrooveInfo;
@@ -103,6 +104,9 @@ public:
     int32_t GetEndFacePlane(const CWoxPlankBody& body, PlaneEq& plane) const override;
     int32_t Realize(const CWoxPlankBody& source, const CWoxPlankBody& target) override;
 
+    // The groove's box on the piece (no margin, no extensions) and its bottom line; false
+    // when it cannot be built. std::out_of_range for a face outside 1..6.
+    bool CalcGroAxes(const CWoxPlankBody& body, CWoxBottomLine3D& line, CWoxPlankBody& box) const;
     // The groove's description for listing and CNC scripts.
     void GetGroInfo(IWoxPlankHandler* plank, GrooveInfo& info) const;
 };

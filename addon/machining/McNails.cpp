@@ -148,9 +148,18 @@ int32_t CWoxMcNailLine::Compare(const CWoxMcBase& other) const
         return std::fabs(theirs.Project(mine.P1, true, nullptr)) < 0.001 ? 1 : 0;
     if (theirPoint)
         return std::fabs(mine.Project(theirs.P1, true, nullptr)) < 0.001 ? 2 : 0;
-    double common = 0.0;
-    if (!mine.CollinearOverlap(theirs, 0.001, &common, false))
-        return 0;
+    // Collinear: both ends of the other within 0.001 of this line, however long the lines
+    // are (a direction tolerance would refuse a long line slightly off).
+    const double ux = (par[3] - par[1]) / mine.length, uy = (par[4] - par[2]) / mine.length;
+    double along[2];
+    for (int i = 0; i < 2; ++i) {
+        const double dx = other.par[1 + 2 * i] - par[1], dy = other.par[2 + 2 * i] - par[2];
+        if (std::fabs(dx * uy - dy * ux) >= 0.001)
+            return 0;
+        along[i] = dx * ux + dy * uy;
+    }
+    const double common =
+        std::min(std::max(along[0], along[1]), mine.length) - std::max(std::min(along[0], along[1]), 0.0);
     if (common + 0.001 > theirs.length)
         return 2;
     return common > 0.001 ? 1 : 0;

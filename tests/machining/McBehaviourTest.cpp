@@ -149,6 +149,11 @@ TEST(McBehaviour, Compare)
         {"lines overlapping", {307, line}, {307, {1.5, 0.05, 2.5, 0.05, 0.1, 0, 1}}, 1},
         {"lines end to end", {307, line}, {307, {2.0005, 0.05, 3, 0.05, 0.1, 0, 1}}, 0},
         {"nail lines on other sides", {307, line}, {307, {1.2, 0.05, 1.8, 0.05, 0.1, 0, 3}}, 0},
+        // Collinear means both ends within 0.001 of the line, however long the lines are.
+        {"a 10 m line with one end 0.0009 off", {307, {0, 0.05, 10, 0.05, 0.1, 0, 1}}, {307, {0, 0.05, 10, 0.0509, 0.1, 0, 1}}, 2},
+        {"a 10 m line 0.0009 beside it", {307, {0, 0.05, 10, 0.05, 0.1, 0, 1}}, {307, {2, 0.0509, 8, 0.0509, 0.1, 0, 1}}, 2},
+        {"a 10 m line with one end 0.0011 off", {307, {0, 0.05, 10, 0.05, 0.1, 0, 1}}, {307, {0, 0.05, 10, 0.0511, 0.1, 0, 1}}, 0},
+        {"a 10 m line overlapping by 5 m", {307, {0, 0.05, 10, 0.05, 0.1, 0, 1}}, {307, {15, 0.05, 5, 0.0505, 0.1, 0, 1}}, 1},
         // Markings on one line.
         {"marking inside with the same text", {303, {1, 0.05, 2, 0.05, 0, 0, 0, 1}, u"A"}, {303, {1.2, 0.05, 1.8, 0.05, 0, 0, 0, 1}, u"A"}, 2},
         {"marking inside drawn the other way", {303, {1, 0.05, 2, 0.05, 0, 0, 0, 1}, u"A"}, {303, {1.8, 0.05, 1.2, 0.05, 0, 0, 0, 1}, u"A"}, 2},
@@ -367,6 +372,8 @@ TEST(McBehaviour, EndPlanes)
         {"mortise with the flag", {212, {90, 90, 0.1, 0, 0, 2, 4, 0, 0.06}}, true, 1, face(false, 0.1)},
         {"joint ending", {113, {0, 0.3}}, false, -1, face(true, 0.3)},
         {"joint ending of the end on side 2", {213, {2, 0.3}}, false, 1, face(false, 0.3)},
+        {"joint ending anchored on side 5 counts as on the top", {113, {5, 0.3}}, false, -1, face(true, 0.3)},
+        {"joint ending anchored on side -1 counts as on the top", {213, {-1, 0.3}}, false, 1, face(false, 0.3)},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);

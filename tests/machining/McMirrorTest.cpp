@@ -479,6 +479,7 @@ TEST(McMirror, SymmetricAcross)
         {"joint ending on the bottom", 213, {3}, true},
         {"joint ending on a side", 113, {2}, false},
         {"joint ending on the other side", 213, {4}, false},
+        {"joint ending anchored on side 5", 213, {5}, true},
         {"groove", 301, {0, 0, 1, 0, 0.02, 0.05, 30, 1, 0.0999}, true},
         {"tilted groove", 301, {0, 0, 1, 0, 0.02, 0.05, 0, 1, -0.1001}, false},
         {"saw", 305, {1, 0, 0, 0.01, 0.00009, 5.00005, 5}, true},

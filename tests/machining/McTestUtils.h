@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include "GeometryTestUtils.h"
 #include "machining/McBase.h"
@@ -21,6 +22,14 @@ inline McPtr MakeMc(int32_t code, std::initializer_list<double> values = {})
     int i = 1;
     for (double v : values)
         mc->par[i++] = v;
+    return mc;
+}
+
+inline McPtr MakeMc(int32_t code, const std::vector<double>& values)
+{
+    McPtr mc(McCreate(code));
+    for (size_t i = 0; i < values.size(); ++i)
+        mc->par[i + 1] = values[i];
     return mc;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "machining/McList.h"
 #include "pieces/PlankHandler.h"
 #include "shell/TextUtils.h"
 
@@ -144,21 +145,35 @@ void CWoxPlankBody::GetPlaneRange(const PlaneEq& plane, double& min, double& max
     }
 }
 
-void CWoxPlankBody::GetPieceEndPlanes(std::vector<PlaneEq>& /*planes*/, std::vector<int>* /*sides*/) const
+CWoxMcList* CWoxPlankBody::PieceMcList() const { return handler != nullptr ? &handler->GetMcList() : nullptr; }
+
+void CWoxPlankBody::GetPieceEndPlanes(std::vector<PlaneEq>& planes, std::vector<int>* sides) const
 {
-    // The planes come from the ending machinings in the piece's machining list. No machining
-    // is read from a piece's parameters, so every body keeps its plain end faces.
+    const CWoxMcList* list = PieceMcList();
+    if (list == nullptr)
+        return;
+    for (size_t i = 0; i < list->Size(); ++i) {
+        PlaneEq plane{};
+        const int32_t end = list->At(i).GetEndPlane(*this, plane, false);
+        if (end == 0)
+            continue;
+        planes.push_back(plane);
+        if (sides != nullptr)
+            sides->push_back(end < 0 ? -1 : 1);
+    }
 }
 
 void CWoxPlankBody::GetEndFace(bool atBegin, PlanePolygon& out) const
 {
-    std::vector<PlaneEq> planes;
-    std::vector<int> sides;
-    GetPieceEndPlanes(planes, &sides);
-    const int wanted = atBegin ? -1 : 1;
-    for (size_t i = 0; i < planes.size(); ++i)
-        if (sides[i] == wanted) {
-            if (!EndFaceAtPlane(atBegin, planes[i], out))
+    // Only an ending that ends the piece at its plane shapes the face; a tenon ending (2)
+    // has material beyond its plane.
+    const int32_t wanted = atBegin ? -1 : 1;
+    if (const CWoxMcList* list = PieceMcList())
+        for (size_t i = 0; i < list->Size(); ++i) {
+            PlaneEq plane{};
+            if (list->At(i).GetEndPlane(*this, plane, false) != wanted)
+                continue;
+            if (!EndFaceAtPlane(atBegin, plane, out))
                 out = faces[atBegin ? 4 : 5];
             return;
         }

@@ -22,6 +22,8 @@
 #include "geometry/Vector3D.h"
 
 class IWoxPlankHandler;
+class CWoxMcList;
+class CWoxMcGroove;
 
 // The opposite faces, in the order the crossed-pair search tries them.
 constexpr int kOppositeFacePairs[3][2] = {{1, 3}, {0, 2}, {4, 5}};
@@ -68,17 +70,24 @@ struct PlankSidePolygons {
     PolyShapeList polygons;  // in the face's local coordinates
 };
 
-// What a body hands to a machining that clips itself to the piece.
+// What a body hands to a machining that clips itself to the piece, built once per save of
+// the piece's machining list.
 struct McClipData {
+    // The face areas nailing may use, filled by the first nail clipping that needs them.
     std::vector<PlankSidePolygons> sides;
+    // Per face (index 0..5), the outlines of the grooves lying on it.
     std::vector<PolyShapeList> lists;
+    // The list being saved: a machining that splits while it is clipped appends its other
+    // pieces here (state 2), and the save writes them too. Not owned.
+    CWoxMcList* list = nullptr;
 
     // Destroys and frees the polygon lists, then the side records.
     void Clear();
 };
 
 // Where another body's end planes lie along this body's bottom line: slot 0 the begin
-// side (and the long faces), slot 1 the end face.
+// side (and the long faces), slot 1 the end face. Every plane's normal points out of the
+// other body, whether its end is plain or shaped by an ending.
 struct EndFacePlanes {
     struct Slot {
         PlaneEq plane{0, 0, 0, 0};
@@ -117,7 +126,8 @@ public:
     void GetRotatedLengthDir(double angle, Vector3D& out) const;
     // The smallest and largest signed distance of the body's eight corners from the plane.
     void GetPlaneRange(const PlaneEq& plane, double& min, double& max) const;
-    // The begin or end face as the piece's ending machinings shape it.
+    // The begin or end face as the piece's ending machinings shape it: the plane of the
+    // first machining whose end plane answers -1 (begin) or 1 (end), through EndFaceAtPlane.
     void GetEndFace(bool atBegin, PlanePolygon& out) const;
     // The begin or end face where the plane cuts the four long edges, its origin on the
     // bottom left edge and its x axis towards the bottom right one; its normal is the
@@ -149,8 +159,14 @@ public:
     void GetSidePolygons(std::vector<PlankSidePolygons>& out, bool everyGroove) const;
 
 private:
-    // The end planes of the piece's ending machinings, in list order.
+    // The end planes of the piece's ending machinings (every machining of its list whose
+    // GetEndPlane answers), in list order, with -1 or 1 for the begin or the end. None
+    // without a piece.
     void GetPieceEndPlanes(std::vector<PlaneEq>& planes, std::vector<int>* sides) const;
+    // The piece's machining list; null without a piece.
+    CWoxMcList* PieceMcList() const;
+    // Subtracts the groove's footprint from each side it notches.
+    void NotchSidesByGroove(const CWoxMcGroove& groove, std::vector<PlankSidePolygons>& sides, bool everyGroove) const;
 };
 
 // The pair of opposite faces of B that A passes through, the one A's bottom line meets

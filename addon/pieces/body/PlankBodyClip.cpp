@@ -193,6 +193,10 @@ bool FindCrossedFacePair(const BodyHits& hits, const CWoxPlankBody& a, const CWo
         double uA, vA, uB, vB;
         if (face.CommonChord(guide, uA, vA, uB, vB) == 2) {
             slot.plane = face.plane;
+            // A shaped end face keeps its y axis up the section, so its own normal at the
+            // end points into the piece; the slot holds it turned outward, as a plain end's.
+            if (i >= 4 && PlaneNormal(slot.plane).Dot(i == 4 ? -b.bottomLine.xDir : b.bottomLine.xDir) < 0.0)
+                slot.plane = {-slot.plane.a, -slot.plane.b, -slot.plane.c, -slot.plane.d};
             bool meets = false;
             IntersectSectorPlane(slot.point, line, face.plane, meets);
             slot.lineMeets = meets ? 1 : 0;

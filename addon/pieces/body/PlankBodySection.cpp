@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "machining/McGroove.h"
+#include "machining/McList.h"
 #include "pieces/body/PlankBody.h"
 
 namespace {
@@ -190,7 +192,7 @@ bool CWoxPlankBody::GetOutlineInPlane(const PlanePolygon& target, PolyShape& out
     return true;
 }
 
-void CWoxPlankBody::GetSidePolygons(std::vector<PlankSidePolygons>& out, bool /*everyGroove*/) const
+void CWoxPlankBody::GetSidePolygons(std::vector<PlankSidePolygons>& out, bool everyGroove) const
 {
     // 1. The end planes of the piece.
     std::vector<PlaneEq> planes;
@@ -208,6 +210,56 @@ void CWoxPlankBody::GetSidePolygons(std::vector<PlankSidePolygons>& out, bool /*
         side.polygons.items.clear();
         side.polygons.items.push_back(polygon);
     }
-    // 3. and 4. Groove notches and a board's own outline come from the piece's grooves and
-    // its board; a body made from a bottom line has neither.
+    // 3. The notches of the piece's grooves.
+    if (const CWoxMcList* list = PieceMcList())
+        for (size_t g = 0; g < list->Size(); ++g)
+            if (list->At(g).GetCode() == 301)
+                NotchSidesByGroove(static_cast<const CWoxMcGroove&>(list->At(g)), out, everyGroove);
+    // 4. A board's own outline comes from its board, which no piece has yet.
+}
+
+void CWoxPlankBody::NotchSidesByGroove(const CWoxMcGroove& groove, std::vector<PlankSidePolygons>& sides,
+                                       bool everyGroove) const
+{
+    CWoxBottomLine3D line;
+    CWoxPlankBody box;
+    if (!groove.CalcGroAxes(*this, line, box))
+        return;
+    // A groove running along a side is seen from that side through its box stood on end.
+    CWoxBottomLine3D stoodLine;
+    CWoxBottomLine3D::CopyTurned(stoodLine, 5, line);
+    CWoxPlankBody stood;
+    stood.BuildFaces(stoodLine, PlankBodyOffsets());
+    for (PlankSidePolygons& side : sides) {
+        const bool along = std::fabs(line.xDir.Dot(PlaneNormal(side.face.plane))) < 0.01745240643728351;
+        const CWoxPlankBody& used = along ? stood : box;
+        bool touches = false;
+        for (int f = 0; f < 4 && !touches; ++f) {
+            double uA, vA, uB, vB;
+            touches = used.faces[f].CommonChord(side.face, uA, vA, uB, vB) == 2;
+        }
+        if (!touches)
+            continue;
+        const PlaneEq boxSides[4] = {used.faces[0].plane, used.faces[1].plane, used.faces[2].plane,
+                                     used.faces[3].plane};
+        PolyShape quad, footprint;
+        if (!side.face.ClipByFourPlanes(boxSides, quad, footprint))
+            continue;
+        PolyShapeList notched;
+        bool ok = true;
+        for (const PolyShape& polygon : side.polygons.items) {
+            PolyShapePtrList rest;
+            uint16_t status = 0;
+            int inside = 0;
+            if (!PolyDifference(polygon, footprint, rest, status, &inside, true)) {
+                ok = false;
+                break;
+            }
+            for (const PolyShape* p : rest.items)
+                notched.items.push_back(*p);
+        }
+        // Without everyGroove a groove that would split or remove a side leaves it whole.
+        if (ok && (everyGroove || notched.Size() == 1))
+            side.polygons = std::move(notched);
+    }
 }
