@@ -5,8 +5,10 @@
 
 #include "drawings/PlankProjection.h"
 #include "pieces/ElemBase.h"
+#include "pieces/PieceKinds.h"
 #include "pieces/PlankHandler.h"
 #include "shell/ApiForward.h"
+#include "shell/WoxSettings.h"
 #include "shell/host/HostUtils.h"
 
 namespace {
@@ -248,14 +250,42 @@ void CollectRelatedElems(CWoxElemBase* wrapper, std::set<API_Guid>& guids)
                 continue;
             CWoxElemRefList master;
             master.Load(r.guid, false);
-            for (const CWoxElemRef& m : master.Refs().Refs())
-                if (m.kind == kRefCopy || m.kind == kRefProjection)
-                    guids.insert(m.guid);
+            IWoxPlankHandler* masterPiece = nullptr;
+            for (const CWoxElemRef& m : master.Refs().Refs()) {
+                if (m.kind != kRefCopy && m.kind != kRefProjection)
+                    continue;
+                guids.insert(m.guid);
+                // A copy's own projections go too; only the environment's cache knows the
+                // master as a piece.
+                if (m.kind == kRefCopy && WoxSettings().GetCurOpEnv() != nullptr) {
+                    if (masterPiece == nullptr) {
+                        CWoxElemBase* found = WoxSettings().FindElemHandler(r.guid, kPieceMaskAll);
+                        masterPiece = found != nullptr ? found->ToPlank() : nullptr;
+                    }
+                    if (masterPiece != nullptr)
+                        UpdatePlankProjection(masterPiece, &guids);
+                }
+            }
             guids.insert(r.guid);
         } else if (r.kind == kRefProjection) {
             guids.insert(r.guid);
         }
     }
+}
+
+void CollectRelatedElemsByGuid(const API_Guid& guid, std::set<API_Guid>& guids)
+{
+    if (CWoxElemBase* wrapper = WoxSettings().FindElemHandler(guid, kPieceMaskAll))
+        CollectRelatedElems(wrapper, guids);
+}
+
+void ExpandWithRelatedElems(std::set<API_Guid>& guids)
+{
+    // Collected apart first: the set is not to grow while it is walked.
+    std::set<API_Guid> related;
+    for (const API_Guid& g : guids)
+        CollectRelatedElemsByGuid(g, related);
+    guids.insert(related.begin(), related.end());
 }
 
 namespace {

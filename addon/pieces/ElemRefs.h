@@ -147,6 +147,11 @@ private:
 // piece, the master with the master's copies and projections; and the element's own
 // projections.
 void CollectRelatedElems(CWoxElemBase* wrapper, std::set<API_Guid>& guids);
+// The same for the element's wrapper in the root environment's cache, when it has one.
+// Needs an environment.
+void CollectRelatedElemsByGuid(const API_Guid& guid, std::set<API_Guid>& guids);
+// Adds the related elements of every element of the set to it. Needs an environment.
+void ExpandWithRelatedElems(std::set<API_Guid>& guids);
 
 // Follows the references of the kinds 1000, 1002, 2001 and 3001 to 3009 of set through the
 // host, target by target, collecting each reference once into visited. With addStart the

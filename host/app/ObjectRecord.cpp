@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include <strings.h>
+
 #include "HostApp.h"
 #include "LibraryParts.h"
 #include "ParamMemo.h"
@@ -18,18 +20,6 @@ double SimpleNumber(const std::vector<LibParam>& params, const char* name, doubl
         if (p.name == name && p.dim1 == 0 && !p.IsString() && !p.numbers.empty())
             return p.numbers[0];
     return fallback;
-}
-
-bool SameName(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if ((x >= 'A' && x <= 'Z' ? x + 32 : x) != (y >= 'A' && y <= 'Z' ? y + 32 : y))
-            return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -94,7 +84,7 @@ GSErrCode CreateObject(API_Element& element, const API_ElementMemo* memo)
         for (LibParam& g : given) {
             LibParam* own = nullptr;
             for (LibParam& p : params)
-                if (SameName(p.name, g.name))
+                if (strcasecmp(p.name.c_str(), g.name.c_str()) == 0)
                     own = &p;
             if (own == nullptr)
                 return APIERR_BADPARS;

@@ -132,13 +132,39 @@ TEST_F(ObjectCreate, MadeWithGuidParametersAndBody)
     EXPECT_EQ(Host_ACAPI_Element_AttachObserver(&e.header, 0), NoError);
 }
 
+TEST_F(ObjectCreate, MemoNamesMeetTheParametersWithoutRegardToCase)
+{
+    API_Element e{};
+    e.header.typeID = API_ObjectID;
+    ASSERT_EQ(Host_ACAPI_Element_GetDefaults(&e, nullptr), NoError);
+    e.object.libInd = 1;
+    API_ElementMemo memo{};
+    hostapp::ParamsToHandle({Num("IWIDTH", 0.3)}, &memo.params);
+    ASSERT_EQ(woxtest::InUndoStep([&] { return Host_ACAPI_Element_Create(&e, &memo); }), NoError);
+    Host_ACAPI_DisposeElemMemoHdls(&memo);
+    const hostapp::ElementRec* made = Application::Get().FindElement(e.header.guid);
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(made->params.size(), 5u) << "no parameter is added";
+    for (const LibParam& p : made->params) {
+        if (p.name == "iWidth") {
+            EXPECT_DOUBLE_EQ(p.numbers[0], 0.3) << "the part keeps its own spelling";
+        }
+    }
+}
+
 TEST_F(ObjectCreate, RefusalsMakeNothing)
 {
-    API_Attribute locked{};
-    locked.header.typeID = API_LayerID;
-    std::snprintf(locked.header.name, sizeof locked.header.name, "Locked");
-    locked.header.flags = APILay_Locked;
-    ASSERT_EQ(hostapp::Attributes().Create(locked, nullptr), NoError);
+    auto layer = [](const char* name, int16_t flags) {
+        API_Attribute a{};
+        a.header.typeID = API_LayerID;
+        std::snprintf(a.header.name, sizeof a.header.name, "%s", name);
+        a.header.flags = flags;
+        EXPECT_EQ(hostapp::Attributes().Create(a, nullptr), NoError);
+        return int16_t(a.header.index);
+    };
+    const int16_t locked = layer("Locked", APILay_Locked);
+    const int16_t hidden = layer("Hidden", APILay_Hidden);
+    const int16_t notMine = layer("Reserved", APILay_NotMine);
     struct Row {
         const char* name;
         int32_t libInd;
@@ -150,7 +176,9 @@ TEST_F(ObjectCreate, RefusalsMakeNothing)
         {"a parameter the part lacks", 1, "iNoSuch", 1, true, APIERR_BADPARS},
         {"a library index no part has", 2, nullptr, 1, true, APIERR_BADINDEX},
         {"outside an undo step", 1, nullptr, 1, false, APIERR_REFUSEDCMD},
-        {"on a locked layer", 1, nullptr, locked.header.index, true, APIERR_LOCKEDLAY},
+        {"on a locked layer", 1, nullptr, locked, true, APIERR_LOCKEDLAY},
+        {"on a hidden layer", 1, nullptr, hidden, true, APIERR_HIDDENLAY},
+        {"on a layer another user holds", 1, nullptr, notMine, true, APIERR_NOTMINE},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "ApiAttributes.h"
 #include "ApiGroups.h"
 #include "GSGuid.h"
 #include "GeometryTestUtils.h"
@@ -195,7 +196,8 @@ TEST_F(ElemBaseTest, NewElementIsNotMadeWithoutEnvironment)
 
 TEST_F(ElemBaseTest, WriteTheHostRefusesKeepsTheWorkingCopy)
 {
-    const int16_t locked = AddLayer("Locked", 2);
+    const int16_t locked = AddLayer("Locked", APILay_Locked);
+    const int16_t hidden = AddLayer("Hidden", APILay_Hidden);
     struct Row {
         const char* name;
         int16_t layer;
@@ -203,6 +205,7 @@ TEST_F(ElemBaseTest, WriteTheHostRefusesKeepsTheWorkingCopy)
     } rows[] = {
         {"outside an undo step", 1, false},
         {"on a locked layer", locked, true},
+        {"on a hidden layer", hidden, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);

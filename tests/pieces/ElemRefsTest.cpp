@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -458,6 +459,29 @@ TEST_F(ElemRefsTest, RelatedElementsOfAMasterAndOfOtherWrappers)
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()).rfind("UpdatePlankProjection", 0), 0u) << e.what();
     }
+}
+
+TEST_F(ElemRefsTest, RelatedElementsByGuidNeedTheEnvironmentsCache)
+{
+    // Wrappers by GUID live in the root environment's cache, and no environment is open.
+    const API_Guid g = PlacePlank(0, 0, 0, 3);
+    std::set<API_Guid> related;
+    for (auto collect : {std::function<void()>([&] { CollectRelatedElemsByGuid(g, related); }),
+                         std::function<void()>([&] {
+                             std::set<API_Guid> guids = {g};
+                             ExpandWithRelatedElems(guids);
+                         })}) {
+        try {
+            collect();
+            ADD_FAILURE() << "no environment is open";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "CWoxSettings::GetOpEnvX: No environment");
+        }
+    }
+    EXPECT_TRUE(related.empty());
+    std::set<API_Guid> none;
+    ExpandWithRelatedElems(none);
+    EXPECT_TRUE(none.empty()) << "an empty set asks for no wrapper";
 }
 
 TEST_F(ElemRefsTest, ClosureVisitsEachReferenceOnce)
