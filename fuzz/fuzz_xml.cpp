@@ -1,6 +1,5 @@
 // The XML access layer on arbitrary bytes: the input is a path, a NUL byte and a document.
-// Whatever parses must write out as XML that parses again (to the same text, carriage
-// returns in text aside), and path
+// Whatever parses must write out as XML that parses again to the same text, and path
 // look-ups, attribute reads, copies and exception texts must stay within the tree.
 
 #include <cstddef>
@@ -30,9 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     XmlNode again = XmlParseText(text, nullptr, &err);
     if (again.IsEmpty())
         std::abort();
-    // The writer leaves a carriage return in text as it is, and reading turns it into a
-    // line feed; everything else must come back unchanged.
-    if (text.find('\r') == std::string::npos && again.ToXml() != text)
+    if (again.ToXml() != text)
         std::abort();
 
     XmlNode found = XmlFindPath(root, path.c_str());

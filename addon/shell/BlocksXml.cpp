@@ -88,8 +88,8 @@ void CWoxBlocksXml::LoadMaterials(bool reportErrors)
 {
     try {
         XmlNode list = XmlFindPath(Tree(), "materials");
-        for (int i = 0; i < list.ChildCount(); ++i) {
-            XmlNode node = list.Child(i);
+        XmlChildIter it(list);
+        for (XmlNode node; it.Get(node); it.Next()) {
             if (std::strcmp(node.Name(), "material") != 0)
                 continue;
             CWoxMaterialPtr material(new CWoxMaterial(node));

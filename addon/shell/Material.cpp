@@ -79,8 +79,8 @@ bool PolygonParamFromXml(const XmlNode& node, vx::CParamHandler& params, const c
     if (!params.GetArray(name, array) || !array.IsBound())
         return false;
     std::vector<double> cells;
-    for (int i = 0, n = node.ChildCount(); i < n; ++i) {
-        XmlNode child = node.Child(i);
+    XmlChildIter it(node);
+    for (XmlNode child; it.Get(child); it.Next()) {
         if (std::strcmp(child.Name(), "point") != 0)
             continue;
         double x = 0, y = 0, status = 0;

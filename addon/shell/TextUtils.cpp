@@ -391,76 +391,78 @@ void SplitTokens(std::vector<char*>& tokens, char* text, char separator)
 
 namespace {
 
-// The match of the pattern from pi against the text from ti. Positions already known to
-// fail are remembered, so patterns with many stars cost polynomial, not exponential, time.
-bool WildcardMatchFrom(const char* pattern, size_t pi, const char* text, size_t ti, size_t textLen,
-                       std::vector<bool>& failed)
+// The literal piece (no '*') of the given length matches the text at the position.
+bool PieceMatches(const char* piece, size_t length, const char* text)
 {
-    const size_t patternLen = std::strlen(pattern);
-    for (;;) {
-        char c = pattern[pi];
-        if (c == 0)
-            return ti == textLen;
-        if (c == '*') {
-            size_t tail = pi + 1;
-            if (pattern[tail] == 0)
-                return true;
-            if (std::strchr(pattern + tail, '*') == nullptr) {
-                size_t tailLen = patternLen - tail;
-                if (textLen - ti < tailLen)
-                    return false;
-                ti = textLen - tailLen;
-                pi = tail;
-                continue;
-            }
-            for (; ti < textLen; ++ti) {
-                size_t key = tail * (textLen + 1) + ti;
-                if (failed[key])
-                    continue;
-                if (WildcardMatchFrom(pattern, tail, text, ti, textLen, failed))
-                    return true;
-                failed[key] = true;
-            }
+    for (size_t i = 0; i < length; ++i)
+        if (piece[i] != '?' && piece[i] != text[i])
             return false;
-        }
-        if (ti == textLen)
-            return false;
-        if (c != '?' && c != text[ti])
-            return false;
-        ++pi;
-        ++ti;
-    }
+    return true;
 }
 
 }  // namespace
 
+// Without recursion or memory: between two stars the piece is taken at its first place in
+// the text. That is the only choice worth trying, because whatever follows the next star
+// matches at a position only if it matches at every earlier one (a later '*' may start
+// anywhere from there on, the last '*' leaves a tail that needs room at the end, and a
+// trailing '*' takes any rest).
 bool WildcardMatch(const char* pattern, const char* text)
 {
     const size_t textLen = std::strlen(text);
-    std::vector<bool> failed((std::strlen(pattern) + 1) * (textLen + 1), false);
-    return WildcardMatchFrom(pattern, 0, text, 0, textLen, failed);
+    size_t ti = 0;
+    const char* p = pattern;
+    // The piece before the first star matches the start of the text.
+    for (; *p != 0 && *p != '*'; ++p, ++ti)
+        if (ti == textLen || (*p != '?' && *p != text[ti]))
+            return false;
+    if (*p == 0)
+        return ti == textLen;
+    for (;;) {
+        // p is at a star.
+        const char* piece = p + 1;
+        if (*piece == 0)
+            return true;
+        const char* nextStar = std::strchr(piece, '*');
+        if (nextStar == nullptr) {
+            // The last star: the tail matches the end of the text.
+            const size_t tailLen = std::strlen(piece);
+            return textLen - ti >= tailLen && PieceMatches(piece, tailLen, text + textLen - tailLen);
+        }
+        // A star with another after it never starts at the end of the text.
+        if (ti >= textLen)
+            return false;
+        const size_t pieceLen = size_t(nextStar - piece);
+        size_t at = ti;
+        while (at + pieceLen <= textLen && !PieceMatches(piece, pieceLen, text + at))
+            ++at;
+        if (at + pieceLen > textLen)
+            return false;
+        ti = at + pieceLen;
+        p = nextStar;
+    }
 }
 
 int CompareWildcardList(const char* patterns, const char* text, char separator)
 {
-    char list[256];
-    FormatText(list, sizeof list, "%s", patterns);
-    for (char* c = list; *c; ++c)
-        *c = char(CLower(static_cast<unsigned char>(*c)));
+    // The whole list takes part: a pattern cut short would match names it does not name.
+    std::string list(patterns);
+    for (auto& c : list)
+        c = char(CLower(static_cast<unsigned char>(c)));
     std::string lowText(text);
     for (auto& c : lowText)
         c = char(CLower(static_cast<unsigned char>(c)));
 
-    char work[256];
-    std::memcpy(work, list, sizeof list);
-    char* rest = work;
+    std::vector<char> work(list.begin(), list.end());
+    work.push_back(0);
+    char* rest = work.data();
     while (*rest != 0) {
         char* token = nullptr;
         rest = NextToken(rest, &token, separator);
         if (WildcardMatch(token, lowText.c_str()))
             return 0;
     }
-    return std::strcmp(list, lowText.c_str()) < 0 ? -1 : 1;
+    return std::strcmp(list.c_str(), lowText.c_str()) < 0 ? -1 : 1;
 }
 
 size_t XmlEscape(const char* text, char* buffer, size_t capacity)

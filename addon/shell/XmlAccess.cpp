@@ -60,26 +60,90 @@ bool EqualNoCase(const char* a, const char* b)
     }
 }
 
-// Writes XML text into a string, keeping at most `limit` bytes.
-class StringWriter : public pugi::xml_writer {
-public:
-    explicit StringWriter(size_t limit) : limit_(limit) {}
-    void write(const void* data, size_t size) override
-    {
-        if (text.size() < limit_)
-            text.append(static_cast<const char*>(data), std::min(size, limit_ - text.size()));
-    }
-    std::string text;
-
-private:
-    size_t limit_;
-};
-
-std::string WriteXml(pugi::xml_node node, size_t limit)
+// Text and attribute values escaped as the kit writes them, except that a text of white
+// space only is written as character references, because a reader drops white space
+// between elements, and that a carriage return is always written as one, because a reader
+// turns it into a line feed: what is written reads back the same.
+void AppendEscaped(std::string& out, const char* text, bool attribute)
 {
-    StringWriter w(limit);
-    node.print(w, "", pugi::format_raw, pugi::encoding_utf8);
-    return w.text;
+    const bool blank = !attribute && *text != 0 && text[std::strspn(text, " \t\r\n")] == 0;
+    for (const char* p = text; *p != 0; ++p) {
+        switch (*p) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += attribute ? ">" : "&gt;"; break;
+        case '"': out += attribute ? "&quot;" : "\""; break;
+        case '\r': out += "&#13;"; break;
+        case '\n': out += attribute || blank ? "&#10;" : "\n"; break;
+        case '\t': out += attribute || blank ? "&#09;" : "\t"; break;
+        case ' ': out += blank ? "&#32;" : " "; break;
+        default: out += *p; break;
+        }
+    }
+}
+
+// Writes the start of the node: the whole node when it has no children (true then), else
+// its start tag.
+bool WriteNodeStart(pugi::xml_node n, std::string& out)
+{
+    switch (n.type()) {
+    case pugi::node_element:
+        out += '<';
+        out += n.name();
+        for (pugi::xml_attribute a : n.attributes()) {
+            out += ' ';
+            out += a.name();
+            out += "=\"";
+            AppendEscaped(out, a.value(), true);
+            out += '"';
+        }
+        if (!n.first_child()) {
+            out += "/>";
+            return true;
+        }
+        out += '>';
+        return false;
+    case pugi::node_pcdata: AppendEscaped(out, n.value(), false); return true;
+    case pugi::node_cdata: {
+        // "]]>" cannot stand inside a section: it is split over two.
+        std::string value = n.value();
+        out += "<![CDATA[";
+        for (size_t at; (at = value.find("]]>")) != std::string::npos; value.erase(0, at + 2)) {
+            out.append(value, 0, at + 2);
+            out += "]]><![CDATA[";
+        }
+        out += value;
+        out += "]]>";
+        return true;
+    }
+    default: return true;  // the reader keeps no other kinds of node
+    }
+}
+
+// The element as compact XML text, at most `limit` bytes of it; the walk does not recurse,
+// so deep trees are written too, and it stops once the limit is reached.
+std::string WriteXml(pugi::xml_node top, size_t limit)
+{
+    std::string out;
+    pugi::xml_node n = top;
+    while (out.size() < limit) {
+        if (!WriteNodeStart(n, out)) {
+            n = n.first_child();
+            continue;
+        }
+        while (n != top && !n.next_sibling()) {
+            n = n.parent();
+            out += "</";
+            out += n.name();
+            out += '>';
+        }
+        if (n == top)
+            break;
+        n = n.next_sibling();
+    }
+    if (out.size() > limit)
+        out.resize(limit);
+    return out;
 }
 
 // --- entities and character references, decoded into the host code page ---

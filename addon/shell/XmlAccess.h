@@ -39,6 +39,7 @@ public:
     XmlNode Parent() const;
     // The topmost element above this one (itself when it has no parent element).
     XmlNode Top() const;
+    // Both walk the children from the first: loops over children use XmlChildIter.
     int ChildCount() const;
     // The child element at a 0-based index, or an empty handle.
     XmlNode Child(int index) const;

@@ -188,8 +188,8 @@ XmlNode CWoxXmlBase::GetLangText(const char* path, std::string& text, bool requi
     }
     const char* lang = WoxEnvOwn().ConfigRecord().langCode;
     XmlNode chosen;
-    for (int i = 0; i < node.ChildCount(); ++i) {
-        XmlNode child = node.Child(i);
+    XmlChildIter it(node);
+    for (XmlNode child; it.Get(child); it.Next()) {
         if (std::strcmp(child.Name(), "text") != 0)
             continue;
         if (chosen.IsEmpty() || StrCmpNoCase(XmlFindAttr(child, "lang").c_str(), lang) == 0)

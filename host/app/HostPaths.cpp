@@ -22,6 +22,8 @@ void ApplyHostPaths(const HostPaths& paths)
         IO::SetPathMapping(kAddOnFolderWin, paths.addOnDir);
     if (!paths.programDir.empty())
         IO::SetPathMapping(kProgramFolderWin, paths.programDir);
+    if (!paths.tempDir.empty())
+        IO::SetPathMapping(kTempFolderWin, paths.tempDir);
 }
 
 const HostPaths& CurrentHostPaths() { return g_paths; }

@@ -11,6 +11,8 @@ constexpr const char* kUserFolderWin = "c:\\users\\woxuser\\documents\\";
 constexpr const char* kAddOnFolderWin = "c:\\program files\\host\\add-ons\\woxbuilder\\";
 constexpr const char* kProgramFolderWin = "c:\\program files\\host\\";
 constexpr const char* kOutFolderWin = "c:\\woxout\\";
+// The folder for temporary files (GetTempPathA).
+constexpr const char* kTempFolderWin = "c:\\users\\woxuser\\appdata\\local\\temp\\";
 
 struct HostPaths {
     std::string dataDir;
@@ -18,6 +20,7 @@ struct HostPaths {
     std::string outDir;
     std::string addOnDir;
     std::string programDir;
+    std::string tempDir;
 };
 
 // Sets the host's path mapping (host/io) and remembers the folders.

@@ -30,7 +30,9 @@ std::vector<API_Coord3D> ObjectCorners(const ElementRec& e)
     double c = std::cos(o.angle), s = std::sin(o.angle);
     double z = StoryLevel(e) + o.level;
     std::vector<API_Coord3D> out;
-    for (auto [u, v] : {std::pair{0.0, 0.0}, {o.xRatio, 0.0}, {o.xRatio, o.yRatio}, {0.0, o.yRatio}}) {
+    double a = 1.0, b = 1.0;
+    hostapp::ObjectSize(e, a, b);
+    for (auto [u, v] : {std::pair{0.0, 0.0}, {a, 0.0}, {a, b}, {0.0, b}}) {
         if (o.isMirrored)
             u = -u;
         out.push_back({o.pos.x + u * c - v * s, o.pos.y + u * s + v * c, z});

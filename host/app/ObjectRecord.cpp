@@ -22,7 +22,21 @@ double SimpleNumber(const std::vector<LibParam>& params, const char* name, doubl
     return fallback;
 }
 
+// The part's default size; 1 when it has none (a ratio needs a size to refer to).
+double DefaultSize(const ElementRec& e, const char* name)
+{
+    const LibraryPart* part = Library::Get().ByIndex(e.libInd);
+    const double size = part != nullptr ? SimpleNumber(part->params, name, 1.0) : 1.0;
+    return size > 0.0 ? size : 1.0;
+}
+
 }  // namespace
+
+void ObjectSize(const ElementRec& e, double& a, double& b)
+{
+    a = SimpleNumber(e.params, "A", 1.0);
+    b = SimpleNumber(e.params, "B", 1.0);
+}
 
 void SyncRecordFromGeometry(ElementRec& e)
 {
@@ -34,8 +48,10 @@ void SyncRecordFromGeometry(ElementRec& e)
                                       : API_Coord{e.geometry.points[0][0], e.geometry.points[0][1]};
     o.level = e.geometry.level;
     o.angle = e.geometry.angle;
-    o.xRatio = SimpleNumber(e.params, "A", 1.0);
-    o.yRatio = SimpleNumber(e.params, "B", 1.0);
+    double a = 1.0, b = 1.0;
+    ObjectSize(e, a, b);
+    o.xRatio = a / DefaultSize(e, "A");
+    o.yRatio = b / DefaultSize(e, "B");
     if (o.pen == 0)
         o.pen = 1;
     o.visibility.showOnHome = true;

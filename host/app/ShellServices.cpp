@@ -7,6 +7,7 @@
 #include "ApiWinServices.h"
 #include "ApiWindows.h"
 #include "HostOpsImpl.h"
+#include "HostPaths.h"
 #include "IOFiles.h"
 #include "Selectors.h"
 
@@ -21,6 +22,7 @@ struct FileProgram {
 
 struct ShellState {
     std::vector<ShellOpening> openings;
+    std::vector<ProgramStart> starts;
     std::vector<API_RubberLineType> rubberLines;
     int32_t inputCancels = 0;
     std::map<std::string, FileProgram> programs;  // by lower-case extension with its dot
@@ -96,6 +98,7 @@ const bool g_registered = RegisterSelector(SelectorOp::Interface, APIIo_DrawRubb
 }  // namespace
 
 const std::vector<ShellOpening>& ShellOpenings() { return S().openings; }
+const std::vector<ProgramStart>& ProgramStarts() { return S().starts; }
 const std::vector<API_RubberLineType>& RubberLines() { return S().rubberLines; }
 int32_t InputCancels() { return S().inputCancels; }
 void ResetShellServices() { S() = ShellState(); }
@@ -162,4 +165,61 @@ GSErrCode Host_FindExecutableA(const char* file, const char* directory, char* re
     std::snprintf(result, kWinMaxPath, "%s", it->second.path.c_str());
     *answer = 42;
     return NoError;
+}
+
+GSErrCode Host_CreateProcessA(const char* commandLine, const char* directory, int32_t pipe, uint32_t* exitCode)
+{
+    if (exitCode != nullptr)
+        *exitCode = 0;
+    if (pipe != 0 && pipe != 'r' && pipe != 'w')
+        return APIERR_BADPARS;
+    // No program runs on the simulated platform: nothing here may reach the real machine.
+    if (commandLine != nullptr) {
+        hostapp::ProgramStart start;
+        start.commandLine = commandLine;
+        start.directory = directory != nullptr ? directory : "";
+        start.pipe = pipe;
+        hostapp::S().starts.push_back(start);
+    }
+    return APIERR_NOTSUPPORTED;
+}
+
+GSErrCode Host_GetTempPathA(char* path, uint32_t size)
+{
+    if (path == nullptr || size == 0)
+        return APIERR_BADPARS;
+    if (std::strlen(hostapp::kTempFolderWin) >= size) {
+        path[0] = '\0';
+        return APIERR_BADPARS;
+    }
+    std::snprintf(path, size, "%s", hostapp::kTempFolderWin);
+    return NoError;
+}
+
+GSErrCode Host_GetTempFileNameA(const char* folder, const char* prefix, char* tempFileName)
+{
+    if (folder == nullptr || tempFileName == nullptr)
+        return APIERR_BADPARS;
+    tempFileName[0] = '\0';
+    std::string base = folder;
+    if (base.empty() || base.back() != '\\')
+        base += '\\';
+    base += std::string(prefix != nullptr ? prefix : "").substr(0, 3);
+    if (!IO::FolderExists(folder))
+        return APIERR_BADNAME;
+    for (unsigned unique = 1; unique <= 0xFFFF; ++unique) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%X", unique);
+        const std::string name = base + number + ".tmp";
+        if (name.size() >= size_t(kWinMaxPath))
+            return APIERR_BADNAME;
+        if (IO::FileExists(name) || IO::FolderExists(name))
+            continue;
+        IO::File file;
+        if (file.Open(name, IO::OpenMode::WriteTruncate) != NoError || file.Close() != NoError)
+            return APIERR_GENERAL;
+        std::snprintf(tempFileName, size_t(kWinMaxPath), "%s", name.c_str());
+        return NoError;
+    }
+    return APIERR_GENERAL;
 }

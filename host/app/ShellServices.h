@@ -19,7 +19,15 @@ struct ShellOpening {
     bool opened = false;
 };
 
+// A program start (CreateProcessA): recorded, never run.
+struct ProgramStart {
+    std::string commandLine;
+    std::string directory;
+    int32_t pipe = 0;  // 0, 'r' or 'w'
+};
+
 const std::vector<ShellOpening>& ShellOpenings();
+const std::vector<ProgramStart>& ProgramStarts();
 const std::vector<API_RubberLineType>& RubberLines();
 // How often the add-on cancelled the interactive input ('INCA').
 int32_t InputCancels();

@@ -12,10 +12,11 @@ const double kInch = 0.0254;
 
 std::string Fixed(double v, int decimals)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals < 0 ? 0 : decimals > 9 ? 9 : decimals, v);
+    // Large values have hundreds of digits: the text is sized to hold them all.
+    const int d = decimals < 0 ? 0 : decimals > 9 ? 9 : decimals;
+    std::string s(size_t(std::snprintf(nullptr, 0, "%.*f", d, v)), '\0');
+    std::snprintf(&s[0], s.size() + 1, "%.*f", d, v);
     // A negative zero after rounding reads as zero.
-    std::string s = buf;
     if (s[0] == '-' && std::strtod(s.c_str(), nullptr) == 0.0)
         s.erase(0, 1);
     return s;

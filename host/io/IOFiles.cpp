@@ -217,6 +217,12 @@ GSErrCode File::Open(const std::string& winPath, OpenMode mode)
         return err;
     if (IsLocked(real, winPath, "open"))
         return APIERR_GENERAL;
+    // A folder is no file, as on Windows (the C library would open it and read nothing).
+    std::error_code ec;
+    if (fs::is_directory(real, ec)) {
+        SetError("cannot open a folder as a file", winPath);
+        return APIERR_GENERAL;
+    }
     const char* m = mode == OpenMode::Read ? "rb" : mode == OpenMode::WriteTruncate ? "wb" : mode == OpenMode::Append ? "ab" : "r+b";
     FILE* f = std::fopen(real.c_str(), m);
     if (f == nullptr) {

@@ -37,6 +37,7 @@ public:
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
+    // A folder cannot be opened as a file.
     GSErrCode Open(const std::string& winPath, OpenMode mode);
     // Reads up to size bytes; *read tells how many came.
     GSErrCode Read(void* buffer, int64_t size, int64_t* read);

@@ -641,7 +641,8 @@ bool ProjectFromJson(const std::string& text, std::string& error)
     ordered_json root;
     try {
         root = ordered_json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // Malformed text, and numbers too large for any number type (out_of_range).
         error = std::string("not a JSON text: ") + e.what();
         return false;
     }

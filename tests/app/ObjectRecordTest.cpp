@@ -49,8 +49,9 @@ TEST_F(ObjectRecord, FollowsPlacementAndParameters)
     EXPECT_EQ(e.object.libInd, 1);
     EXPECT_DOUBLE_EQ(e.object.pos.y, 3);
     EXPECT_DOUBLE_EQ(e.object.level, 0.5);
-    EXPECT_DOUBLE_EQ(e.object.xRatio, 0.5);
-    EXPECT_DOUBLE_EQ(e.object.yRatio, 0.25);
+    // A and B as ratios to the part's defaults.
+    EXPECT_DOUBLE_EQ(e.object.xRatio, 1);
+    EXPECT_DOUBLE_EQ(e.object.yRatio, 1);
 
     e.object.pos.x = 7;
     std::memset(&mask.object.pos, 0xFF, sizeof mask.object.pos);
@@ -72,7 +73,7 @@ TEST_F(ObjectRecord, FollowsPlacementAndParameters)
     };
     ASSERT_EQ(changeParams(), NoError);
     ASSERT_EQ(Host_ACAPI_Element_Get(&e), NoError);
-    EXPECT_DOUBLE_EQ(e.object.xRatio, 3);
+    EXPECT_DOUBLE_EQ(e.object.xRatio, 6) << "A of 3 is six times the default 0.5";
 
     // A record the model cannot hold changes nothing.
     (*memo.params)[1].typeID = API_AddParID(99);

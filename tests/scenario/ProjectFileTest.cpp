@@ -181,6 +181,7 @@ void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 
 const BrokenCase kBrokenCases[] = {
     {"NotJson", "\"elements\": [", "\"elements\": [[", "not a JSON text"},
+    {"NumberNoTypeHolds", "\"nextIndex\": 4", "\"nextIndex\": 4E82813", "not a JSON text"},
     {"WrongFormat", "woxhost project", "other", "format: must be"},
     {"NewerSchema", "\"schemaVersion\": 1", "\"schemaVersion\": 2", "schemaVersion: is 2, newer"},
     {"MissingElements", "\"elements\"", "\"elementz\"", "elementz: is not a field"},

@@ -42,6 +42,23 @@ TEST_F(FileUtilsTest, ReadFileBytesAppendsNul)
     EXPECT_EQ(bytes.get(), nullptr);
 }
 
+TEST_F(FileUtilsTest, AFolderOpensAsNoFile)
+{
+    std::filesystem::create_directories(Real("Settings.xml"));
+    size_t length = 99;
+    FreePtr bytes(ReadFileBytes(Win("settings.xml").c_str(), &length), &std::free);
+    EXPECT_EQ(bytes.get(), nullptr);
+    EXPECT_EQ(length, 0u);
+    for (IO::OpenMode mode : {IO::OpenMode::Read, IO::OpenMode::WriteTruncate, IO::OpenMode::Append,
+                              IO::OpenMode::ReadWrite}) {
+        IO::File f;
+        EXPECT_NE(f.Open(Win("settings.xml"), mode), NoError);
+        EXPECT_FALSE(f.IsOpen());
+        EXPECT_EQ(IO::LastErrorText(), "cannot open a folder as a file: " + Win("settings.xml"));
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(Real("Settings.xml")));
+}
+
 TEST_F(FileUtilsTest, ReadTextFileAnsiConvertsUtf16)
 {
     woxtest::WriteRealFile(Real("u16.txt"), std::string("\xFF\xFE" "a\0\r\0\n\0\xD6\0", 10));

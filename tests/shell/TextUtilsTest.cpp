@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -91,11 +92,71 @@ TEST(TextUtils, WildcardMatchWithManyStarsFinishes)
     EXPECT_TRUE(WildcardMatch((pattern + "*").c_str(), text.c_str()));
 }
 
+TEST(TextUtils, WildcardMatchOfAMillionStars)
+{
+    // Neither the stack nor the memory grows with the pattern or the text.
+    const std::string stars(1000000, '*');
+    EXPECT_TRUE(WildcardMatch((stars + "zz").c_str(), "abzz"));
+    EXPECT_FALSE(WildcardMatch((stars + "zz").c_str(), "abz"));
+    EXPECT_FALSE(WildcardMatch((stars + "zz").c_str(), ""));
+    const std::string longText(1000000, 'a');
+    EXPECT_TRUE(WildcardMatch((stars + "a").c_str(), longText.c_str()));
+    EXPECT_FALSE(WildcardMatch(("*b" + stars).c_str(), longText.c_str()));
+}
+
+// The matching rules as written, tried position by position: the oracle for random cases.
+bool ReferenceMatch(const std::string& p, size_t pi, const std::string& t, size_t ti)
+{
+    for (;;) {
+        if (pi == p.size())
+            return ti == t.size();
+        if (p[pi] == '*') {
+            const size_t tail = pi + 1;
+            if (tail == p.size())
+                return true;
+            if (p.find('*', tail) == std::string::npos) {
+                const size_t tailLen = p.size() - tail;
+                if (t.size() - ti < tailLen)
+                    return false;
+                ti = t.size() - tailLen;
+                pi = tail;
+                continue;
+            }
+            for (size_t k = ti; k < t.size(); ++k)
+                if (ReferenceMatch(p, tail, t, k))
+                    return true;
+            return false;
+        }
+        if (ti == t.size() || (p[pi] != '?' && p[pi] != t[ti]))
+            return false;
+        ++pi;
+        ++ti;
+    }
+}
+
+TEST(TextUtils, WildcardMatchAgreesWithTheRulesOnRandomCases)
+{
+    std::mt19937 rng(16);
+    const char patternChars[] = "ab?**";
+    for (int n = 0; n < 20000; ++n) {
+        std::string p, t;
+        for (size_t i = rng() % 8; i > 0; --i)
+            p += patternChars[rng() % 5];
+        for (size_t i = rng() % 8; i > 0; --i)
+            t += "ab"[rng() % 2];
+        ASSERT_EQ(WildcardMatch(p.c_str(), t.c_str()), ReferenceMatch(p, 0, t, 0)) << p << " vs " << t;
+    }
+}
+
 TEST(TextUtils, CompareWildcardList)
 {
     EXPECT_EQ(CompareWildcardList("*.xml, *.LUA", "Script.lua", ','), 0);
     EXPECT_EQ(CompareWildcardList("b*", "a", ','), 1);
     EXPECT_EQ(CompareWildcardList("b*", "c", ','), -1);
+    // A long list is taken whole: neither its last pattern nor the end of a long one is lost.
+    const std::string filler(300, 'x');
+    EXPECT_EQ(CompareWildcardList((filler + "|wall*").c_str(), "Wall A", '|'), 0);
+    EXPECT_NE(CompareWildcardList((std::string(100000, '*') + "x").c_str(), "Wall A", '|'), 0);
 }
 
 TEST(TextUtils, CaseAndTrim)

@@ -272,6 +272,35 @@ TEST(XmlAccessTest, ChildIteration)
     EXPECT_TRUE(n.Child(3).IsEmpty());
 }
 
+TEST(XmlAccessTest, WrittenTextReadsBackTheSame)
+{
+    const struct {
+        const char* name;
+        const char* xml;
+        const char* text;  // the text of the top element once read back
+    } cases[] = {
+        {"a line feed alone", "<a>&#10;</a>", "\n"},
+        {"blanks beside an element", "<a>&#32;&#9;<b/></a>", " \t"},
+        {"a carriage return in text", "<a>x&#13;y</a>", "x\ry"},
+        {"blanks inside words stay as they are", "<a> x\ny </a>", " x\ny "},
+        {"entities and quotes", "<a q=\"&quot;&lt;&#10;&#9;&#13;\">&lt;&amp;&gt;\"'</a>", "<&>\"'"},
+        {"a section holding its end marker", "<a><![CDATA[x]]]]><![CDATA[>y]]></a>", nullptr},
+    };
+    for (const auto& c : cases) {
+        XmlNode first = Parse(c.xml);
+        const std::string written = first.ToXml();
+        XmlNode again = Parse(written);
+        EXPECT_EQ(again.ToXml(), written) << c.name;
+        EXPECT_EQ(XmlFindAttr(again, "q"), XmlFindAttr(first, "q")) << c.name;
+        const char* text = XmlGetText(again, nullptr, false);
+        if (c.text != nullptr) {
+            ASSERT_NE(text, nullptr) << c.name << ": " << written;
+            EXPECT_STREQ(text, c.text) << c.name;
+        }
+    }
+    EXPECT_EQ(XmlFindAttr(Parse(Parse("<a q='&#10;'/>").ToXml()), "q"), "\n");
+}
+
 TEST(XmlAccessTest, DeepNestingNeedsNoDeepStack)
 {
     const int depth = 100000;

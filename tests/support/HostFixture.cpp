@@ -27,7 +27,8 @@ void HostFixture::SetUp()
     dataDir_ = tempRoot_ + "/data";
     configDir_ = tempRoot_ + "/config";
     outDir_ = tempRoot_ + "/out";
-    for (const auto& d : {dataDir_, configDir_, outDir_})
+    tempDir_ = tempRoot_ + "/temp";
+    for (const auto& d : {dataDir_, configDir_, outDir_, tempDir_})
         fs::create_directories(d);
     hostapp::HostPaths paths;
     paths.dataDir = dataDir_;
@@ -35,6 +36,7 @@ void HostFixture::SetUp()
     paths.outDir = outDir_;
     paths.addOnDir = tempRoot_;
     paths.programDir = tempRoot_;
+    paths.tempDir = tempDir_;
     hostapp::ApplyHostPaths(paths);
     hostapp::Application::Get().NewProject();
     SetImportedFuncAddrs(&hostapp::Application::Get().FuncTable());

@@ -16,10 +16,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Real folders behind the host's data, user (configuration) and output folders.
+    // Real folders behind the host's data, user (configuration), output and temporary folders.
     std::string dataDir_;
     std::string configDir_;
     std::string outDir_;
+    std::string tempDir_;
     std::string tempRoot_;
 };
 

@@ -142,6 +142,9 @@ int Run(Options opt)
     paths.outDir = opt.out;
     paths.addOnDir = fs::path(opt.addOn).parent_path().string();
     paths.programDir = SelfFolder();
+    // Temporary files of the add-on and its scripts stay inside the run's output folder.
+    paths.tempDir = (fs::path(opt.out) / "temp").string();
+    fs::create_directories(paths.tempDir, ec);
     ApplyHostPaths(paths);
 
     std::string libError;

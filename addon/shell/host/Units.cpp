@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "ApiPreferences.h"
 #include "DGUnit.h"
@@ -133,9 +134,10 @@ const char* FormatValueInUnits(double value, int32_t unitKind, char* buffer, siz
     if (unitKind == kUnitArea || unitKind == kUnitVolume) {
         bool imperial = IsImperialArea(s.areaCode);
         double factor = unitKind == kUnitArea ? kSquareFeetPerSquareMetre : kCubicFeetPerCubicMetre;
-        char text[64];
-        std::snprintf(text, sizeof text, "%.3f", imperial ? value * factor : value);
-        Put(buffer, size, text);
+        const double shown = imperial ? value * factor : value;
+        std::string text(size_t(std::snprintf(nullptr, 0, "%.3f", shown)), '\0');
+        std::snprintf(&text[0], text.size() + 1, "%.3f", shown);
+        Put(buffer, size, text.c_str());
         if (unitKind == kUnitArea)
             return imperial ? "sqf" : "m2";
         return imperial ? "ft3" : "m3";

@@ -1,6 +1,7 @@
 #include "shell/script/AcadLuaHandler.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -45,11 +46,10 @@ API_Guid GuidArg(lua_State* L, int index)
     return guid;
 }
 
-int32_t IntArg(lua_State* L, int index)
+// An optional whole-number argument (0 when absent) that must fit an int.
+int32_t IntArg(lua_State* L, int index, const char* what)
 {
-    if (lua_gettop(L) < index || lua_isnil(L, index))
-        return 0;
-    return static_cast<int32_t>(luaL_checknumber(L, index));
+    return int32_t(LuaOptInteger(L, index, what, INT32_MIN, INT32_MAX));
 }
 
 // Library part type of the part an opening or object uses.
@@ -222,11 +222,18 @@ int CAcadLuaHandler::ElemGet(lua_State* L)
 
 int CAcadLuaHandler::FindObj(lua_State* L)
 {
-    int32_t mode = IntArg(L, 2);
+    int32_t mode = IntArg(L, 2, "ac_findobj: mode");
     if (allObjects_.GetCount() == 0) {
-        selectedObjects_.CollectSelection(API_ObjectID, false, true, false, true);
-        if (mode != 2)
-            allObjects_.CollectByTypeInPlan(API_ObjectID, 6, true);
+        // Lists that could not be collected whole are no answer: the host's error is the
+        // script's.
+        GSErrCode err = selectedObjects_.CollectSelection(API_ObjectID, false, true, false, true);
+        if (err == NoError || err == APIERR_NOSEL)
+            err = mode != 2 ? allObjects_.CollectByTypeInPlan(API_ObjectID, 6, true) : NoError;
+        if (err != NoError) {
+            selectedObjects_.Clear();
+            allObjects_.Clear();
+            LuaRaiseError(L, "ac_findobj: collecting the objects failed: ArchiCAD API-error %s", ApiErrName(err));
+        }
     }
     if (mode == 1 && selectedObjects_.GetCount() == 0)
         mode = 0;
@@ -258,8 +265,8 @@ int CAcadLuaHandler::GetObjParam(lua_State* L)
         LuaRaiseError(L, "ac_getobjparam params missing");
     API_Guid guid = GuidArg(L, 1);
     const char* name = luaL_checkstring(L, 2);
-    int32_t row = IntArg(L, 3);
-    int32_t col = IntArg(L, 4);
+    int32_t row = IntArg(L, 3, "ac_getobjparam: row");
+    int32_t col = IntArg(L, 4, "ac_getobjparam: column");
     API_Element elem;
     CParamHandler* params = nullptr;
     if (FindElemByGuid(guid, elem, params) != NoError || params == nullptr) {
@@ -296,7 +303,9 @@ int CAcadLuaHandler::ObjectGet(lua_State* L)
     if (lua_gettop(L) < 1)
         LuaRaiseError(L, "ac_objectget params missing");
     const char* name = luaL_checkstring(L, 1);
-    return LuaPushObjParam(L, GetCurElem(), GetCurParams(), name, IntArg(L, 2), IntArg(L, 3), &autoTexts_);
+    const int32_t row = IntArg(L, 2, "ac_objectget: row");
+    const int32_t col = IntArg(L, 3, "ac_objectget: column");
+    return LuaPushObjParam(L, GetCurElem(), GetCurParams(), name, row, col, &autoTexts_);
 }
 
 int CAcadLuaHandler::ObjectSet(lua_State* L)
@@ -370,8 +379,12 @@ int PushParamValue(lua_State* L, const API_Element& elem, CParamHandler& params,
         return 1;
     }
     if (type == API_ObjectID && (StrCmpNoCase(name, "a") == 0 || StrCmpNoCase(name, "b") == 0)) {
-        // The placed object's record carries its own size in each direction.
-        lua_pushnumber(L, (name[0] == 'a' || name[0] == 'A') ? elem.object.xRatio : elem.object.yRatio);
+        // The record keeps the object's size as a ratio to its library part's default size.
+        const bool alongA = name[0] == 'a' || name[0] == 'A';
+        double defaultSize = 0.0;
+        if (GSErrCode err = GetObjectDefaultSize(elem, alongA, defaultSize))
+            LuaRaiseApiError(L, err);
+        lua_pushnumber(L, defaultSize * (alongA ? elem.object.xRatio : elem.object.yRatio));
         return 1;
     }
     double value = 0.0;
@@ -486,6 +499,9 @@ double AttrIndexForText(int32_t parType, const char* text)
 // its record fields marked in the mask; false when the element has no such field.
 bool SetElemField(lua_State* L, API_Element& elem, API_Element* mask, const char* name)
 {
+    // A number the field cannot hold is refused, never wrapped or cut.
+    if (lua_isnumber(L, 2) && !ElemFieldNumberFits(elem.header.typeID, name, lua_tonumber(L, 2)))
+        LuaRaiseError(L, "LuaSetObjParam: %s %.14g is out of range", name, lua_tonumber(L, 2));
     ElemFieldItem item;
     item.mode = ElemFieldItem::kWrite;
     item.name = name;
@@ -519,16 +535,23 @@ void LuaSetObjParam(lua_State* L, API_Element* elem, CParamHandler& params, API_
                 params.SetChanged();
                 return;
             }
+            // Placements take finite numbers only.
+            auto finite = [L, name]() {
+                const double v = luaL_checknumber(L, 2);
+                if (!std::isfinite(v))
+                    LuaRaiseError(L, "LuaSetObjParam: %s %.14g is out of range", name, v);
+                return v;
+            };
             if (StrCmpNoCase(name, "#pos.x") == 0)
-                return SetElemNum(*elem, mask, o.pos.x, luaL_checknumber(L, 2));
+                return SetElemNum(*elem, mask, o.pos.x, finite());
             if (StrCmpNoCase(name, "#pos.y") == 0)
-                return SetElemNum(*elem, mask, o.pos.y, luaL_checknumber(L, 2));
+                return SetElemNum(*elem, mask, o.pos.y, finite());
             if (StrCmpNoCase(name, "#level") == 0)
-                return SetElemNum(*elem, mask, o.level, luaL_checknumber(L, 2));
+                return SetElemNum(*elem, mask, o.level, finite());
             if (StrCmpNoCase(name, "#angle") == 0)
-                return SetElemNum(*elem, mask, o.angle, luaL_checknumber(L, 2));
+                return SetElemNum(*elem, mask, o.angle, finite());
             if (StrCmpNoCase(name, "#pen") == 0) {
-                int16_t pen = static_cast<int16_t>(luaL_checknumber(L, 2));
+                int16_t pen = int16_t(LuaCheckInteger(L, 2, "LuaSetObjParam: #pen", INT16_MIN, INT16_MAX));
                 if (pen != o.pen) {
                     o.pen = pen;
                     MarkMask(mask, &o.pen, sizeof o.pen, *elem);
@@ -536,7 +559,9 @@ void LuaSetObjParam(lua_State* L, API_Element* elem, CParamHandler& params, API_
                 return;
             }
             if (StrCmpNoCase(name, "#linetype") == 0) {
-                int16_t ltype = static_cast<int16_t>(lua_tonumber(L, 2));
+                int16_t ltype = lua_isnumber(L, 2)
+                                    ? int16_t(LuaCheckInteger(L, 2, "LuaSetObjParam: #linetype", INT16_MIN, INT16_MAX))
+                                    : 0;
                 if (ltype == 0 && lua_type(L, 2) == LUA_TSTRING)
                     ltype = FindAttrIndex(API_LinetypeID, lua_tostring(L, 2), nullptr);
                 if (ltype != o.ltypeInd) {
@@ -546,7 +571,8 @@ void LuaSetObjParam(lua_State* L, API_Element* elem, CParamHandler& params, API_
                 return;
             }
             if (StrCmpNoCase(name, "#useobjlinetype") == 0) {
-                const bool flag = static_cast<int64_t>(lua_tonumber(L, 2)) != 0;
+                const bool flag =
+                    lua_isnumber(L, 2) && LuaCheckInteger(L, 2, "LuaSetObjParam: #useobjlinetype", INT32_MIN, INT32_MAX) != 0;
                 if (flag != o.useObjLtype) {
                     o.useObjLtype = flag;
                     MarkMask(mask, &o.useObjLtype, sizeof o.useObjLtype, *elem);
@@ -560,9 +586,25 @@ void LuaSetObjParam(lua_State* L, API_Element* elem, CParamHandler& params, API_
     API_AddParType* par = params.FindParam(name);
     if (par == nullptr)
         LuaRaiseError(L, "LuaSetObjParam: no param %.100s", name);
-    int32_t row = lua_gettop(L) >= 3 && !lua_isnil(L, 3) ? static_cast<int32_t>(lua_tonumber(L, 3)) : 0;
-    int32_t col = lua_gettop(L) >= 4 && !lua_isnil(L, 4) ? static_cast<int32_t>(lua_tonumber(L, 4)) : 0;
+    // Row and column are whole numbers (0 when absent or not numbers at all).
+    const int32_t row = lua_isnumber(L, 3) ? int32_t(LuaCheckInteger(L, 3, "LuaSetObjParam: row", INT32_MIN, INT32_MAX)) : 0;
+    const int32_t col =
+        lua_isnumber(L, 4) ? int32_t(LuaCheckInteger(L, 4, "LuaSetObjParam: column", INT32_MIN, INT32_MAX)) : 0;
     bool isArray = par->typeMod == API_ParArray;
+    // A write the handler refuses or cannot make is an error naming the object and the
+    // parameter, never a quiet nothing.
+    auto refused = [&](const char* reason) {
+        char part[256] = "";
+        const std::string object = elem != nullptr && elem->header.guid != APINULLGuid
+                                       ? "{" + GuidToString(elem->header.guid) + "}"
+                                       : std::string(params.GetLibPartName(part, int32_t(sizeof part)));
+        LuaRaiseError(L, "LuaSetObjParam: writing %.100s (row %d, column %d) of %s failed: %s", name, int(row), int(col),
+                      object.c_str(), reason);
+    };
+    auto needEdit = [&]() {
+        if (!params.NeedEdit())
+            refused(ApiErrName(params.GetErrCode()));
+    };
     double value = 0.0;
     if (par->typeID == APIParT_CString) {
         if (!lua_isstring(L, 2))
@@ -575,9 +617,18 @@ void LuaSetObjParam(lua_State* L, API_Element* elem, CParamHandler& params, API_
             std::u16string wide = AnsiToU16(text);
             if (wide.size() > 255)
                 wide.resize(255);
-            cells.SetCellIfChanged(row > 0 ? row - 1 : 0, col > 0 ? col - 1 : 0, wide.c_str());
-        } else {
-            params.SetStrIfChanged(name, text);
+            // A cell that does not exist yet is written too: rows past the last are added.
+            cells.grow = true;
+            const int32_t r = row > 0 ? row - 1 : 0;
+            const int32_t c = col > 0 ? col - 1 : 0;
+            const bool exists = r < cells.RowCount() && c < cells.ColCount();
+            if (!exists || wide != cells.GetCell(r, c)) {
+                needEdit();
+                if (!cells.SetCellW(r, c, wide.c_str()))
+                    refused("the array has no such cell");
+            }
+        } else if (!params.SetStrIfChanged(name, text)) {
+            refused(ApiErrName(params.GetErrCode()));
         }
     } else {
         if (lua_type(L, 2) == LUA_TNUMBER)
@@ -587,13 +638,21 @@ void LuaSetObjParam(lua_State* L, API_Element* elem, CParamHandler& params, API_
         else
             luaL_typerror(L, 2, "number");
         double current = 0.0;
-        if (isArray || !params.GetNum(name, current, row, col) || std::fabs(current - value) > 1e-5)
-            params.SetNum(name, value, row, col);
+        if (isArray || !params.GetNum(name, current, row, col) || std::fabs(current - value) > 1e-5) {
+            needEdit();
+            if (!params.SetNum(name, value, row, col))
+                refused(isArray ? "the array has no such cell" : "the parameter is no array");
+        }
     }
     if (elem != nullptr && elem->header.typeID == API_ObjectID &&
         (StrCmpNoCase(name, "a") == 0 || StrCmpNoCase(name, "b") == 0)) {
-        double& ratio = (name[0] == 'a' || name[0] == 'A') ? elem->object.xRatio : elem->object.yRatio;
-        SetElemNum(*elem, mask, ratio, value);
+        const bool alongA = name[0] == 'a' || name[0] == 'A';
+        double defaultSize = 0.0;
+        if (GSErrCode err = GetObjectDefaultSize(*elem, alongA, defaultSize))
+            LuaRaiseApiError(L, err);
+        // As a ratio to the default size, so that reading the size back gives the value.
+        SetElemNum(*elem, mask, alongA ? elem->object.xRatio : elem->object.yRatio,
+                   defaultSize != 0.0 ? value / defaultSize : value);
     }
 }
 
@@ -631,8 +690,8 @@ int ac_getattrinfo(lua_State* L)
     API_Attribute attr{};
     GSErrCode err = NoError;
     if (n == 2) {
-        attr.header.typeID = static_cast<API_AttrTypeID>(static_cast<int32_t>(luaL_checknumber(L, 1)));
-        attr.header.index = static_cast<int16_t>(luaL_checknumber(L, 2));
+        attr.header.typeID = API_AttrTypeID(LuaCheckInteger(L, 1, "ac_getattrinfo: attribute type", INT32_MIN, INT32_MAX));
+        attr.header.index = int16_t(LuaCheckInteger(L, 2, "ac_getattrinfo: attribute index", INT16_MIN, INT16_MAX));
     } else {
         API_Guid guid = APINULLGuid;
         const char* text = lua_tostring(L, 1);

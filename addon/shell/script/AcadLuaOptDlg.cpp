@@ -1,6 +1,5 @@
 #include "shell/script/AcadLuaOptDlg.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +8,7 @@
 #include "DGUnit.h"
 #include "UniString.h"
 #include "shell/TextUtils.h"
+#include "shell/XmlBase.h"
 #include "shell/host/UC257ItemList.h"
 #include "shell/script/LuaHandler.h"
 
@@ -43,45 +43,13 @@ const char* const kReservedTags[] = {
     "WORF", "WOMT", "WOCS", "WOGR", "WOLJ", "WODR", "WOJS",
 };
 
-int64_t NowMs()
+// A dialog id byte that shows as a character of the host code page (Windows-1252): not a
+// control character and not one of the five codes the page leaves empty.
+bool IsPrintableCodePageByte(unsigned char c)
 {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-// Copies at most size - 1 bytes, always terminated.
-void CopyCut(char* dst, size_t size, const char* src, size_t length)
-{
-    size_t n = length < size - 1 ? length : size - 1;
-    std::memcpy(dst, src, n);
-    dst[n] = 0;
-}
-
-struct ValueListItem {
-    int32_t code = 0;
-    bool hasColon = false;
-    std::string label;
-};
-
-std::vector<ValueListItem> ParseValueList(const std::string& list)
-{
-    std::vector<ValueListItem> items;
-    std::vector<char> text(list.begin(), list.end());
-    text.push_back(0);
-    char* rest = text.data();
-    while (*SkipSpaces(rest) != 0) {
-        char* token = nullptr;
-        rest = NextToken(rest, &token, ',');
-        if (*token == 0)
-            continue;
-        ValueListItem item;
-        const char* colon = std::strchr(token, ':');
-        item.hasColon = colon != nullptr;
-        item.code = int32_t(std::atoi(token));
-        item.label = colon != nullptr ? colon + 1 : token;
-        items.push_back(item);
-    }
-    return items;
+    if (c < 0x20 || c == 0x7F)
+        return false;
+    return c != 0x81 && c != 0x8D && c != 0x8F && c != 0x90 && c != 0x9D;
 }
 
 GS::UniString Uni(const char* text) { return GS::UniString(text, GS::CharCode::WinLatin1); }
@@ -150,85 +118,6 @@ bool CAcadLuaOptDlg::IsReservedDialogId(const char id[4])
     return false;
 }
 
-void CAcadLuaOptDlg::ParseStoredValues(const char* data, int32_t size, std::vector<StoredValue>& values)
-{
-    values.clear();
-    if (data == nullptr || size <= 0)
-        return;
-    const char* p = data;
-    const char* end = data + size;
-    // Each text ends at its NUL or at the block's end, whichever comes first.
-    auto nextText = [&](const char*& text, size_t& length) {
-        text = p;
-        const void* nul = std::memchr(p, 0, size_t(end - p));
-        length = nul != nullptr ? size_t(static_cast<const char*>(nul) - p) : size_t(end - p);
-        p += length;
-        if (p < end)
-            ++p;
-    };
-    while (p < end) {
-        const char* key = nullptr;
-        const char* value = nullptr;
-        size_t keyLength = 0, valueLength = 0;
-        nextText(key, keyLength);
-        if (keyLength == 0)
-            break;
-        nextText(value, valueLength);
-        StoredValue entry;
-        CopyCut(entry.key, sizeof entry.key, key, keyLength);
-        CopyCut(entry.value, sizeof entry.value, value, valueLength);
-        bool replaced = false;
-        for (StoredValue& v : values)
-            if (std::strcmp(v.key, entry.key) == 0) {
-                std::memcpy(v.value, entry.value, sizeof v.value);
-                replaced = true;
-                break;
-            }
-        if (!replaced)
-            values.push_back(entry);
-    }
-}
-
-std::vector<char> CAcadLuaOptDlg::SerializeStoredValues(const std::vector<StoredValue>& values)
-{
-    std::vector<char> bytes;
-    for (const StoredValue& v : values) {
-        bytes.insert(bytes.end(), v.key, v.key + std::strlen(v.key) + 1);
-        bytes.insert(bytes.end(), v.value, v.value + std::strlen(v.value) + 1);
-    }
-    bytes.push_back(0);
-    return bytes;
-}
-
-std::string CAcadLuaOptDlg::ValueListLabel(const std::string& valueList, double value)
-{
-    for (const ValueListItem& item : ParseValueList(valueList))
-        if (item.code != 0 && double(item.code) == value)
-            return item.label;
-    return std::string();
-}
-
-const CAcadLuaOptDlg::StoredValue* CAcadLuaOptDlg::FindStoredValue(const char* key) const
-{
-    for (const StoredValue& v : stored_)
-        if (StrCmpNoCase(v.key, key) == 0)
-            return &v;
-    return nullptr;
-}
-
-void CAcadLuaOptDlg::SetStoredValue(const char* key, const char* value)
-{
-    for (StoredValue& v : stored_)
-        if (StrCmpNoCase(v.key, key) == 0) {
-            CopyCut(v.value, sizeof v.value, value, std::strlen(value));
-            return;
-        }
-    StoredValue entry;
-    CopyCut(entry.key, sizeof entry.key, key, std::strlen(key));
-    CopyCut(entry.value, sizeof entry.value, value, std::strlen(value));
-    stored_.push_back(entry);
-}
-
 int CAcadLuaOptDlg::LuaOptionDlg(lua_State* L)
 {
     lua_getglobal(L, "gCAcadLuaOptDlg");
@@ -252,28 +141,27 @@ int CAcadLuaOptDlg::RunFromLua(lua_State* L)
     const char* id = lua_type(L, 1) == LUA_TSTRING ? lua_tolstring(L, 1, &idLength) : nullptr;
     if (id == nullptr || idLength != 4)
         return fail("dlgid must be string4");
-    for (size_t i = 0; i < 4; ++i) {
-        const unsigned char c = static_cast<unsigned char>(id[i]);
-        if (c < 0x20 || c >= 0x7F)
+    for (size_t i = 0; i < 4; ++i)
+        if (!IsPrintableCodePageByte(static_cast<unsigned char>(id[i])))
             LuaRaiseError(L, "%s", "ac_optiondlg: the dialog id must be four printable characters");
-    }
     if (IsReservedDialogId(id))
         LuaRaiseError(L, "ac_optiondlg: the dialog id \"%s\" names a record of the add-on itself", id);
 
+    // This call's rows and stored values are its own: a script's metamethod may call
+    // ac_optiondlg again while this call reads the rows or writes the chosen values back.
     Rows rows;
+    std::vector<StoredValue> stored;
     std::memcpy(rows.dialogId, id, 4);
     const DataBlockHeader* header = nullptr;
     const char* block = FindBlock(id, &header);
     if (block != nullptr && header != nullptr && header->version == 0)
-        ParseStoredValues(block, header->size, stored_);
-    else
-        stored_.clear();
+        ParseStoredValues(block, header->size, stored);
 
     if (lua_type(L, 2) != LUA_TSTRING)
         return fail("title must be string");
     size_t titleLength = 0;
     const char* title = lua_tolstring(L, 2, &titleLength);
-    CopyCut(rows.title, sizeof rows.title, title, titleLength);
+    CopyText(rows.title, sizeof rows.title, title, titleLength);
     if (!lua_istable(L, 3))
         return fail("tblData must be a table");
 
@@ -289,7 +177,9 @@ int CAcadLuaOptDlg::RunFromLua(lua_State* L)
         const int item = lua_gettop(L);
         Row row;
         lua_getfield(L, item, "type");
-        row.kind = lua_isnumber(L, -1) ? int32_t(lua_tonumber(L, -1)) : 0;
+        const double kind = lua_isnumber(L, -1) ? lua_tonumber(L, -1) : 0.0;
+        // Any kind but the four is a row without editor; so is a number no int can hold.
+        row.kind = kind > -2147483649.0 && kind < 2147483648.0 ? int32_t(kind) : 0;
         lua_pop(L, 1);
         lua_getfield(L, item, "prompt");
         if (lua_type(L, -1) != LUA_TSTRING) {
@@ -307,7 +197,7 @@ int CAcadLuaOptDlg::RunFromLua(lua_State* L)
         }
         size_t keyLength = 0;
         const char* key = lua_tolstring(L, -1, &keyLength);
-        CopyCut(row.key, sizeof row.key, key, keyLength);
+        CopyText(row.key, sizeof row.key, key, keyLength);
         lua_pop(L, 1);
 
         // value, else the remembered value, else defvalue.
@@ -320,7 +210,7 @@ int CAcadLuaOptDlg::RunFromLua(lua_State* L)
             if (row.kind == kText && (lua_type(L, index) == LUA_TSTRING || lua_type(L, index) == LUA_TNUMBER)) {
                 size_t length = 0;
                 const char* text = lua_tolstring(L, index, &length);
-                CopyCut(row.text, sizeof row.text, text, length);
+                CopyText(row.text, sizeof row.text, text, length);
                 return true;
             }
             return false;
@@ -329,7 +219,7 @@ int CAcadLuaOptDlg::RunFromLua(lua_State* L)
         bool have = !lua_isnil(L, -1) && takeValue(lua_gettop(L));
         lua_pop(L, 1);
         if (!have) {
-            if (const StoredValue* remembered = FindStoredValue(row.key)) {
+            if (const StoredValue* remembered = FindStoredValue(stored, row.key)) {
                 if (numeric) {
                     row.number = std::atof(remembered->value);
                     have = true;
@@ -360,14 +250,17 @@ int CAcadLuaOptDlg::RunFromLua(lua_State* L)
         lua_pop(L, 1);
     }
     rows_ = std::move(rows);
+    stored_ = stored;
     selected_ = 0;
 
-    if (!Invoke()) {
+    const bool accepted = Invoke();
+    const Rows chosen = rows_;
+    if (!accepted) {
         lua_pushboolean(L, 0);
         return 1;
     }
-    for (size_t i = 0; i < rows_.rows.size(); ++i) {
-        const Row& row = rows_.rows[i];
+    for (size_t i = 0; i < chosen.rows.size(); ++i) {
+        const Row& row = chosen.rows[i];
         lua_rawgeti(L, 3, int(i + 1));
         if (!lua_istable(L, 3) || !lua_istable(L, -1)) {
             lua_pop(L, 1);
@@ -378,20 +271,21 @@ int CAcadLuaOptDlg::RunFromLua(lua_State* L)
         if (row.kind >= kList && row.kind <= kLength) {
             LuaSetFieldNum(L, "value", row.number, -3);
             FormatText(text, int(sizeof text), "%f", row.number);
-            SetStoredValue(row.key, text);
+            SetStoredValue(stored, row.key, text);
         } else if (row.kind == kText) {
             LuaSetFieldStr(L, "value", row.text, -3);
-            SetStoredValue(row.key, row.text);
+            SetStoredValue(stored, row.key, row.text);
         } else {
             lua_pushstring(L, "value");
             lua_pushnil(L);
             lua_settable(L, -3);
-            SetStoredValue(row.key, "");
+            SetStoredValue(stored, row.key, "");
         }
         lua_pop(L, 1);
     }
-    const std::vector<char> bytes = SerializeStoredValues(stored_);
-    StoreBlock(rows_.dialogId, int32_t(bytes.size()), 0, bytes.data());
+    stored_ = stored;
+    const std::vector<char> bytes = SerializeStoredValues(stored);
+    StoreBlock(chosen.dialogId, int32_t(bytes.size()), 0, bytes.data());
     lua_pushboolean(L, 1);
     return 1;
 }
@@ -443,7 +337,7 @@ void CAcadLuaOptDlg::BuildRows()
         ShowRowValue(short(i + 1));
     }
     pendingHeight_ = list_.GetItemHeight() * int(rows_.rows.size() + 1) + 84;
-    rowsBuiltAt_ = NowMs();
+    rowsBuiltAt_ = HostTickCount();
 }
 
 void CAcadLuaOptDlg::SelectRow(short listRow)
@@ -527,7 +421,8 @@ void CAcadLuaOptDlg::PanelIdle(const DG::PanelIdleEvent&)
 {
     if (pendingHeight_ == 0)
         return;
-    if (NowMs() - rowsBuiltAt_ < 1000)
+    // The host's clock, as every such rule; the difference is right across a wrap-around.
+    if (uint32_t(HostTickCount() - rowsBuiltAt_) < 1000)
         SetClientHeight(pendingHeight_);
     pendingHeight_ = 0;
 }
@@ -561,7 +456,7 @@ void CAcadLuaOptDlg::TextEditChanged(const DG::TextEditChangeEvent&)
     if (row.kind != kText)
         return;
     const std::string text = textEdit_.GetText().ToCStr(GS::CharCode::WinLatin1);
-    CopyCut(row.text, sizeof row.text, text.c_str(), text.size());
+    CopyText(row.text, sizeof row.text, text.c_str(), text.size());
     ShowRowValue(selected_);
 }
 

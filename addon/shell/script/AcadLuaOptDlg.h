@@ -62,6 +62,15 @@ public:
     // True when the id is the tag of one of the add-on's own configuration records.
     static bool IsReservedDialogId(const char id[4]);
 
+    // One item of a list row's value list: "code:label" (an item without ':' is its label).
+    struct ValueListItem {
+        int32_t code = 0;
+        bool hasColon = false;
+        std::string label;
+    };
+    // The items of a value list: comma-separated (blanks around them removed, double quotes
+    // protect commas), empty items left out.
+    static std::vector<ValueListItem> ParseValueList(const std::string& list);
     // The label of the value list item whose code equals the value (non-zero codes only).
     static std::string ValueListLabel(const std::string& valueList, double value);
 
@@ -82,8 +91,10 @@ public:
 private:
     static int LuaOptionDlg(lua_State* L);
     int RunFromLua(lua_State* L);
-    void SetStoredValue(const char* key, const char* value);
-    const StoredValue* FindStoredValue(const char* key) const;
+    // Copies at most size - 1 bytes, always terminated.
+    static void CopyText(char* dst, size_t size, const char* src, size_t length);
+    static void SetStoredValue(std::vector<StoredValue>& stored, const char* key, const char* value);
+    static const StoredValue* FindStoredValue(const std::vector<StoredValue>& stored, const char* key);
 
     void BuildRows();
     void ShowRowValue(short row);
@@ -102,7 +113,7 @@ private:
     std::vector<StoredValue> stored_;
     short selected_ = 0;
     int pendingHeight_ = 0;
-    int64_t rowsBuiltAt_ = 0;
+    uint32_t rowsBuiltAt_ = 0;  // host clock
 };
 
 }  // namespace vx

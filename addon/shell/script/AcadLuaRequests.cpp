@@ -88,8 +88,8 @@ int EnvLayer(lua_State* L, int n)
     if (n < 3)
         LuaRaiseError(L, "ac_environment/layer: missing param");
     std::string pattern = luaL_checkstring(L, 2);
-    int32_t state = static_cast<int32_t>(luaL_checknumber(L, 3));
-    int32_t mask = n >= 4 ? static_cast<int32_t>(luaL_checknumber(L, 4)) : 1;
+    const int32_t state = int32_t(LuaCheckInteger(L, 3, "ac_environment/layer: state", INT32_MIN, INT32_MAX));
+    const int32_t mask = n >= 4 ? int32_t(LuaCheckInteger(L, 4, "ac_environment/layer: mask", INT32_MIN, INT32_MAX)) : 1;
     AnsiLowerInPlace(&pattern[0]);
     int32_t count = 0;
     if (ACAPI_Attribute_GetNum(API_LayerID, &count) != NoError)
@@ -123,6 +123,13 @@ int EnvLayer(lua_State* L, int n)
     }
     lua_pushnumber(L, result);
     return 1;
+}
+
+// A list that could not be collected whole is no answer: the host's error is the script's.
+void RaiseCollectError(lua_State* L, const char* request, GSErrCode err)
+{
+    if (err != NoError)
+        LuaRaiseError(L, "%s: collecting the elements failed: ArchiCAD API-error %s", request, ApiErrName(err));
 }
 
 int EnvSetSel(lua_State* L, int n)
@@ -159,7 +166,7 @@ int EnvGetAll(lua_State* L, int n)
 {
     if (n < 3)
         LuaRaiseError(L, "ac_environment/getall: missing param");
-    int32_t filter = static_cast<int32_t>(luaL_checknumber(L, 2));
+    int32_t filter = int32_t(LuaCheckInteger(L, 2, "ac_environment/getall: filter", INT32_MIN, INT32_MAX));
     CAcadLuaHandler& h = Handler(L);
     DatabaseScope db;
     h.SelectElemDatabase();
@@ -171,13 +178,9 @@ int EnvGetAll(lua_State* L, int n)
     }
     CElemListHolderNoDup list;
     for (int i = 3; i <= n; ++i) {
-        int32_t type = static_cast<int32_t>(luaL_checknumber(L, i));
-        if (type != 0) {
-            list.CollectByTypeInPlan(static_cast<API_ElemTypeID>(type), filter, false);
-            continue;
-        }
-        for (int32_t t = 1; t <= 32; ++t)
-            list.CollectByTypeInPlan(static_cast<API_ElemTypeID>(t), filter, false);
+        const int32_t type = int32_t(LuaCheckInteger(L, i, "ac_environment/getall: element type", INT32_MIN, INT32_MAX));
+        if (GSErrCode err = list.CollectByTypeInPlan(static_cast<API_ElemTypeID>(type), filter, false))
+            RaiseCollectError(L, "ac_environment/getall", err);
     }
     PushGuids(L, list);
     return 1;
@@ -241,7 +244,8 @@ int ac_environment(lua_State* L)
         double value = ntos ? luaL_checknumber(L, 2) : 0.0;
         int32_t kind = UnitKind(luaL_checkstring(L, first));
         int32_t pref = PrefKind(luaL_checkstring(L, first + 1));
-        char text[256] = {};
+        // Room for every finite value in every unit, so that no digit is lost.
+        char text[1024] = {};
         int32_t codes[2] = {0, 0};
         const char* label = FormatValueInUnits(value, kind, text, sizeof text, pref, codes);
         if (ntos)
@@ -307,8 +311,8 @@ int ac_environment(lua_State* L)
     if (std::strcmp(sel, "bittest") == 0) {
         if (n < 3)
             LuaRaiseError(L, "ac_environment/bittest: missing param");
-        int64_t value = static_cast<int64_t>(luaL_checknumber(L, 2));
-        int64_t bit = static_cast<int64_t>(luaL_checknumber(L, 3)) & 63;
+        const int64_t value = LuaCheckInteger(L, 2, "ac_environment/bittest: value", INT64_MIN, INT64_MAX);
+        const int64_t bit = LuaCheckInteger(L, 3, "ac_environment/bittest: bit number", INT64_MIN, INT64_MAX) & 63;
         lua_pushnumber(L, static_cast<double>((static_cast<uint64_t>(value) >> bit) & 1u));
         return 1;
     }
@@ -317,7 +321,8 @@ int ac_environment(lua_State* L)
         DatabaseScope db;
         h.SelectElemDatabase();
         CElemListHolderNoDup list;
-        list.CollectSelection(API_ZombieElemID, false, true, false, true);
+        if (GSErrCode err = list.CollectSelection(API_ZombieElemID, false, true, false, true); err != APIERR_NOSEL)
+            RaiseCollectError(L, "ac_environment/getsel", err);
         if (list.GetCount() == 0)
             lua_pushnil(L);
         else
@@ -331,7 +336,8 @@ int ac_environment(lua_State* L)
     if (std::strcmp(sel, "findattr") == 0) {
         if (n < 3)
             LuaRaiseError(L, "ac_environment/findattr: missing param");
-        const API_AttrTypeID type = API_AttrTypeID(luaL_checkinteger(L, 2));
+        const API_AttrTypeID type =
+            API_AttrTypeID(LuaCheckInteger(L, 2, "ac_environment/findattr: attribute type", INT32_MIN, INT32_MAX));
         lua_pushnumber(L, FindAttrIndex(type, luaL_checkstring(L, 3), nullptr));
         return 1;
     }

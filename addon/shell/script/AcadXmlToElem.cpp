@@ -214,6 +214,30 @@ double TextNumber(const char* text, CAcadXmlToElem* applier)
 
 int32_t Sign(double x) { return x > 0 ? 1 : (x < 0 ? -1 : 0); }
 
+// A number for an integer field, truncated and held inside the int range (0 for NaN), so
+// that no value from a settings file or a script makes an undefined cast.
+int32_t WholeNumber(double v)
+{
+    if (!(v > double(INT32_MIN)))
+        return v != v ? 0 : INT32_MIN;
+    return v < double(INT32_MAX) ? int32_t(v) : INT32_MAX;
+}
+
+// The range of whole numbers an element field holds (doubles: every finite number).
+enum class FieldRange { Any, Finite, Byte, Int16, Int32 };
+
+FieldRange RangeOfField(int16_t id)
+{
+    switch (id) {
+    case kFontSize: case kMarkerSize: case kRadius: case kLevel: case kHeight: case kThickness: return FieldRange::Finite;
+    case kTextPaper: return FieldRange::Byte;
+    case kFontName: case kFontStyle: case kPen: case kLineType: case kDimLinePen: case kMarkerPen: case kCutLinePen:
+    case kCutFillPen: case kCutFillBgPen: case kFill: case kCutFill: case kMaterial: return FieldRange::Int16;
+    case kJust: case kMarkerType: case kLibName: return FieldRange::Int32;
+    default: return FieldRange::Any;
+    }
+}
+
 int32_t ParseFontStyle(const char* text)
 {
     std::vector<char> copy(text, text + std::strlen(text) + 1);
@@ -357,7 +381,7 @@ bool RunFieldTable(API_Element& el, ElemFieldItem& item, const char* name)
 
     switch (id) {
     case kFontName: {
-        const int16_t font = text != nullptr ? FindAttrIndex(API_FontID, text, item.applier) : int16_t(item.number);
+        const int16_t font = text != nullptr ? FindAttrIndex(API_FontID, text, item.applier) : int16_t(WholeNumber(item.number));
         for (const FieldEntry* e = table; e->id != 0; ++e) {
             if (e->id != id)
                 continue;
@@ -398,9 +422,9 @@ bool RunFieldTable(API_Element& el, ElemFieldItem& item, const char* name)
             item.result = GetInt(el, *first);
             return true;
         }
-        int32_t value = int32_t(item.number);
+        int32_t value = WholeNumber(item.number);
         if (text != nullptr)
-            value = id == kFontStyle ? ParseFontStyle(text) : id == kJust ? ParseJust(text) : int32_t(number());
+            value = id == kFontStyle ? ParseFontStyle(text) : id == kJust ? ParseJust(text) : WholeNumber(number());
         for (const FieldEntry* e = table; e->id != 0; ++e) {
             if (e->id != id)
                 continue;
@@ -417,7 +441,7 @@ bool RunFieldTable(API_Element& el, ElemFieldItem& item, const char* name)
         if (item.mode == ElemFieldItem::kRead)
             item.result = GetInt(el, *first);
         else if (write)
-            SetInt(el, *first, int32_t(number()));
+            SetInt(el, *first, WholeNumber(number()));
         return true;
     case kPen: case kLineType: case kDimLinePen: case kMarkerPen: case kCutLinePen: case kCutFillPen:
     case kCutFillBgPen: {
@@ -429,11 +453,11 @@ bool RunFieldTable(API_Element& el, ElemFieldItem& item, const char* name)
         if (compare) {
             if (text != nullptr)
                 recordDiff(CheckElemAttrField(el, type, text, table, id));
-            else if (GetInt(el, *first) != int32_t(item.number))
-                recordDiff(GetInt(el, *first) - int32_t(item.number));
+            else if (GetInt(el, *first) != WholeNumber(item.number))
+                recordDiff(GetInt(el, *first) - WholeNumber(item.number));
             return true;
         }
-        const int32_t index = text != nullptr ? FindAttrIndex(type, text, item.applier) : int32_t(item.number);
+        const int32_t index = text != nullptr ? FindAttrIndex(type, text, item.applier) : WholeNumber(item.number);
         if (index != 0)
             for (const FieldEntry* e = table; e->id != 0; ++e)
                 if (e->id == id)
@@ -454,7 +478,7 @@ bool RunFieldTable(API_Element& el, ElemFieldItem& item, const char* name)
                 recordDiff(CheckElemAttrField(el, type, text != nullptr ? text : "", table, id));
             return true;
         }
-        int16_t index = text != nullptr ? FindAttrIndex(type, text, item.applier) : int16_t(item.number);
+        int16_t index = text != nullptr ? FindAttrIndex(type, text, item.applier) : int16_t(WholeNumber(item.number));
         if (index == 0 && text != nullptr && !wall)
             index = int16_t(-FindAttrIndex(API_CompWallID, text, item.applier));
         if (index != 0)
@@ -473,7 +497,7 @@ bool RunFieldTable(API_Element& el, ElemFieldItem& item, const char* name)
             return true;
         }
         WriteMaterial(el, table, text != nullptr ? FindAttrIndex(API_MaterialID, text, item.applier)
-                                                 : int16_t(item.number));
+                                                 : int16_t(WholeNumber(item.number)));
         return true;
     }
     case kMaterialRgb:
@@ -490,10 +514,10 @@ bool RunFieldTable(API_Element& el, ElemFieldItem& item, const char* name)
             if (text != nullptr)
                 recordDiff(CompareLibPart(GetI32(el, *first), text));
             else
-                recordDiff(GetI32(el, *first) - int32_t(item.number));
+                recordDiff(GetI32(el, *first) - WholeNumber(item.number));
             return true;
         }
-        int32_t libInd = int32_t(item.number);
+        int32_t libInd = WholeNumber(item.number);
         if (text != nullptr && FindLibPart(text, &libInd, nullptr, APILib_ObjectID) != NoError)
             libInd = 0;
         // A part that is not loaded leaves the element's part: index 0 names no part.
@@ -546,13 +570,13 @@ bool DimensionField(API_DimensionType& dim, ElemFieldItem& item, const char* nam
         if (item.text != nullptr)
             ParseDimensionKind(item.text, kind);
         else
-            kind = int32_t(item.number);
+            kind = WholeNumber(item.number);
         dim.dimKind = API_DimensionKind(kind);
         return true;
     }
     if (StrCmpNoCase(name, "witness") == 0) {
         if (write)
-            dim.witnessKind = int32_t(number());
+            dim.witnessKind = WholeNumber(number());
         else
             item.result = dim.witnessKind;
         return true;
@@ -641,11 +665,20 @@ void CAcadXmlToElem::ThrowKind(const XmlNode& node, int32_t kind, const char* ar
     ThrowXmlException(node, "%s", text);
 }
 
+void CAcadXmlToElem::ExpandFitting(const XmlNode& node, const char* value, char* buffer, size_t size)
+{
+    std::vector<char> room(size + 1, '\0');
+    if (!ExpandValue(value, room.data(), room.size()) || std::strlen(room.data()) >= size)
+        ThrowKind(node, 2, value);
+    std::memcpy(buffer, room.data(), size);
+}
+
 bool CAcadXmlToElem::Apply(const XmlNode& node, bool strict)
 {
     bool result = true;
-    for (int i = 0; i < node.ChildCount(); ++i)
-        if (!ApplyTag(node.Child(i), strict))
+    XmlChildIter it(node);
+    for (XmlNode child; it.Get(child); it.Next())
+        if (!ApplyTag(child, strict))
             result = false;
     return result;
 }
@@ -700,8 +733,7 @@ bool CAcadXmlToElem::ApplyTag(const XmlNode& child, bool strict)
 bool CAcadXmlToElem::ApplyFloor(const XmlNode& child, const char* value)
 {
     char expanded[256];
-    if (!ExpandValue(value, expanded, sizeof expanded))
-        ThrowKind(child, 2, value);
+    ExpandFitting(child, value, expanded, sizeof expanded);
     StoryInfoHolder stories;
     if (compare_) {
         if (CompareWildcardList(expanded, GetStoryTypeX(stories.info, element_->header.floorInd).name, '|') != 0)
@@ -716,9 +748,9 @@ bool CAcadXmlToElem::ApplyFloor(const XmlNode& child, const char* value)
 
 bool CAcadXmlToElem::ApplyLayer(const XmlNode& child, const char* value)
 {
+    // Layer names hold 255 characters: a longer one is refused, never cut to another name.
     char expanded[256];
-    if (!ExpandValue(value, expanded, sizeof expanded))
-        ThrowKind(child, 2, value);
+    ExpandFitting(child, value, expanded, sizeof expanded);
     if (compare_) {
         std::string name;
         if (!AttributeName(API_LayerID, element_->header.layer, name) ||
@@ -761,8 +793,7 @@ bool CAcadXmlToElem::ApplyObjParam(const XmlNode& child, bool strict)
         return false;
     const char* raw = XmlGetText(child, nullptr, false);
     char value[256];
-    if (!ExpandValue(raw != nullptr ? raw : "", value, sizeof value))
-        ThrowKind(child, 2, raw != nullptr ? raw : "");
+    ExpandFitting(child, raw != nullptr ? raw : "", value, sizeof value);
     auto parse = [&](double& number) {
         if (!ParseNumber(value, number))
             ThrowKind(child, 1, value);
@@ -770,9 +801,14 @@ bool CAcadXmlToElem::ApplyObjParam(const XmlNode& child, bool strict)
 
     const bool object = element_->header.typeID == API_ObjectID;
     if (object && (StrCmpNoCase(name.c_str(), "a") == 0 || StrCmpNoCase(name.c_str(), "b") == 0)) {
-        double ratio = 0.0;
-        parse(ratio);
-        (StrCmpNoCase(name.c_str(), "a") == 0 ? element_->object.xRatio : element_->object.yRatio) = ratio;
+        const bool alongA = StrCmpNoCase(name.c_str(), "a") == 0;
+        double size = 0.0;
+        parse(size);
+        // The record keeps the size as a ratio to the part's default size.
+        double defaultSize = 0.0;
+        if (GSErrCode err = GetObjectDefaultSize(*element_, alongA, defaultSize))
+            ThrowAcadErrorElem(err, element_->header.guid, "%s", "CAcadXmlToElem: reading the library part's size");
+        (alongA ? element_->object.xRatio : element_->object.yRatio) = defaultSize != 0.0 ? size / defaultSize : size;
     } else if (object && StrCmpNoCase(name.c_str(), "#id") == 0) {
         if (!params_->SetElemIdText(value))
             ThrowHandlerError();
@@ -877,13 +913,51 @@ bool ElemFieldByName(API_Element& element, ElemFieldItem& item)
         return false;
     if (element.header.typeID == API_ObjectID && StrCmpNoCase(name, "angle") == 0 &&
         item.mode == ElemFieldItem::kWrite) {
-        const int32_t degrees = item.text != nullptr ? std::atoi(item.text) : int32_t(item.number);
+        const int32_t degrees = item.text != nullptr ? std::atoi(item.text) : WholeNumber(item.number);
         element.object.angle = degrees * M_PI / 180.0;
         return true;
     }
     if (element.header.typeID == API_DimensionID)
         return DimensionField(element.dimension, item, name);
     return false;
+}
+
+GSErrCode GetObjectDefaultSize(const API_Element& object, bool alongA, double& size)
+{
+    API_ElementMemo memo{};
+    double a = 0.0, b = 0.0;
+    int32_t count = 0;
+    const GSErrCode err = ACAPI_LibPart_GetParams(object.object.libInd, &a, &b, &count, &memo.params);
+    ACAPI_DisposeElemMemoHdls(&memo);
+    size = err == NoError ? (alongA ? a : b) : 0.0;
+    return err;
+}
+
+bool ElemFieldNumberFits(API_ElemTypeID type, const char* name, double value)
+{
+    if (name != nullptr && *name == '#')
+        ++name;
+    if (name == nullptr)
+        return true;
+    FieldRange range = FieldTable(type) != nullptr ? RangeOfField(FieldIdOf(name)) : FieldRange::Any;
+    if (range == FieldRange::Any) {
+        if (type == API_ObjectID && StrCmpNoCase(name, "angle") == 0)
+            range = FieldRange::Int32;  // whole degrees
+        else if (type == API_DimensionID && StrCmpNoCase(name, "dimwitnessgap") == 0)
+            range = FieldRange::Finite;
+        else if (type == API_DimensionID &&
+                 (StrCmpNoCase(name, "dimensiontype") == 0 || StrCmpNoCase(name, "witness") == 0))
+            range = FieldRange::Int32;
+    }
+    const double whole = std::trunc(value);
+    switch (range) {
+    case FieldRange::Any: return true;
+    case FieldRange::Finite: return std::isfinite(value);
+    case FieldRange::Byte: return whole >= 0 && whole <= 255;
+    case FieldRange::Int16: return whole >= INT16_MIN && whole <= INT16_MAX;
+    case FieldRange::Int32: return whole >= double(INT32_MIN) && whole <= double(INT32_MAX);
+    }
+    return true;
 }
 
 void ElemFieldSpans(API_ElemTypeID type, const char* name, std::vector<std::pair<size_t, size_t>>& spans)
@@ -919,7 +993,11 @@ void ElemFieldSpans(API_ElemTypeID type, const char* name, std::vector<std::pair
 int16_t FindAttrIndex(API_AttrTypeID type, const char* text, CAcadXmlToElem* applier)
 {
     if (IsDigitsOnly(text)) {
-        const int16_t index = int16_t(TextNumber(text, applier));
+        // A number no attribute index can be names no attribute.
+        const double number = TextNumber(text, applier);
+        if (!(number >= 1 && number < double(INT16_MAX) + 1))
+            return 0;
+        const int16_t index = int16_t(number);
         std::string name;
         return index != 0 && AttributeName(type, index, name) ? index : 0;
     }

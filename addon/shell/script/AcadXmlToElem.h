@@ -54,6 +54,9 @@ public:
 
 protected:
     void RecordMismatch(int32_t difference);
+    // The value through ExpandValue into the buffer; a result that does not fit (size - 1
+    // bytes) raises the "bad string" message instead of being cut.
+    void ExpandFitting(const XmlNode& node, const char* value, char* buffer, size_t size);
     // The message of the kind with its arguments (kind 5 has two: library part, parameter).
     [[noreturn]] void ThrowKind(const XmlNode& node, int32_t kind, const char* argument,
                                 const char* second = nullptr);
@@ -79,6 +82,12 @@ bool ElemFieldByName(API_Element& element, ElemFieldItem& item);
 // The record bytes (offset, size) that writing the named field touches in an element of
 // the type, for change masks; empty when the name is no element field of the type.
 void ElemFieldSpans(API_ElemTypeID type, const char* name, std::vector<std::pair<size_t, size_t>>& spans);
+// The default size of an object's library part along "a" (its A) or "b" (its B), of which
+// the object record keeps its size as a ratio; the host's error when the part cannot be read.
+GSErrCode GetObjectDefaultSize(const API_Element& object, bool alongA, double& size);
+// Whether the element field of that name can hold the number: integer fields (attribute
+// indexes, kinds, flags) take whole parts within their width, real fields finite numbers.
+bool ElemFieldNumberFits(API_ElemTypeID type, const char* name, double value);
 int16_t FindAttrIndex(API_AttrTypeID type, const char* text, CAcadXmlToElem* applier);
 int16_t FindMaterialByRgb(const char* text);
 

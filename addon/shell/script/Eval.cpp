@@ -54,7 +54,6 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 CEval::CEval()
 {
     errorText_[0] = 0;
-    expression_[0] = 0;
 }
 
 CEval::~CEval() = default;
@@ -83,12 +82,12 @@ bool CEval::Evaluate(const char* expression, double& value)
 {
     value = 0;
     errorText_[0] = 0;
-    FormatText(expression_, sizeof expression_, "%s", expression != nullptr ? expression : "");
-    AnsiLowerInPlace(expression_);
+    expression_ = expression != nullptr ? expression : "";
+    AnsiLowerInPlace(&expression_[0]);
     depth_ = 0;
-    pos_ = expression_;
+    pos_ = expression_.c_str();
     try {
-        const char* p = expression_;
+        const char* p = pos_;
         while (IsBlank(*p))
             ++p;
         if (*p == 0)
@@ -112,7 +111,7 @@ double CEval::EvaluateX(const char* expression)
 {
     double value = 0;
     if (!Evaluate(expression, value))
-        ThrowRuntimeError("%s: %s", expression_, errorText_);
+        ThrowRuntimeError("%s: %s", expression_.c_str(), errorText_);
     return value;
 }
 

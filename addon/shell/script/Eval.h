@@ -36,7 +36,7 @@ public:
     double EvaluateX(const char* expression);
 
     const char* ErrorText() const { return errorText_; }
-    const char* Expression() const { return expression_; }
+    const char* Expression() const { return expression_.c_str(); }
 
     // Named values of the evaluator's own lookup (exact, lower-case keys).
     std::map<std::string, double> variables;
@@ -55,7 +55,8 @@ private:
     [[noreturn]] void FailQuiet();
 
     char errorText_[256];
-    char expression_[8192];
+    // The lowered copy of the whole formula: a formula is never cut.
+    std::string expression_;
     int32_t depth_ = 0;
     const char* pos_ = nullptr;
 };

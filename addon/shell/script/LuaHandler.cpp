@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -15,9 +16,6 @@ namespace {
 
 // The registry key under which a state remembers its handler.
 const char kOwnerKey = 0;
-
-// A script that calls a throwing function in a pcall loop must not pile up exceptions.
-constexpr size_t kMaxKeptPerCall = 64;
 
 void SetError(char* err, int errSize, const char* format, ...) WOX_PRINTF(3, 4);
 void SetError(char* err, int errSize, const char* format, ...)
@@ -58,39 +56,63 @@ int OpenStandardLibraries(lua_State* L)
     return 0;
 }
 
+int Trampoline(lua_State* L);
+
+// The number of active calls in the thread (the running function is level 0).
+int StackDepth(lua_State* L)
+{
+    lua_Debug ar;
+    int depth = 0;
+    while (lua_getstack(L, depth, &ar) != 0)
+        ++depth;
+    return depth;
+}
+
 }  // namespace
 
 // The trampoline and the message handler reach the handler's protected-call frames.
 struct LuaHandlerAccess {
-    static void Keep(lua_State* L, const std::string& message, const std::exception_ptr& exception)
+    static CLuaHandler::ProtectedFrame* Frame(lua_State* L)
     {
         CLuaHandler* owner = OwnerOf(L);
-        if (owner == nullptr || owner->frames_.empty())
-            return;
-        auto& kept = owner->frames_.back()->kept;
-        if (kept.size() >= kMaxKeptPerCall)
-            kept.erase(kept.begin());
-        kept.push_back({message, exception});
+        return owner == nullptr || owner->frames_.empty() ? nullptr : owner->frames_.back().get();
     }
 
-    // Marks the kept exception whose error is now reaching the protected call.
-    static void MarkReached(lua_State* L, int index)
+    // A registered function is called: an exception kept for an earlier raise was caught by
+    // the script meanwhile (nothing else runs while an error is on its way), so it is the
+    // script's now.
+    static void Drop(lua_State* L)
     {
-        if (lua_type(L, index) != LUA_TSTRING)
-            return;
-        CLuaHandler* owner = OwnerOf(L);
-        if (owner == nullptr || owner->frames_.empty())
-            return;
-        size_t length = 0;
-        const char* text = lua_tolstring(L, index, &length);
-        auto& frame = *owner->frames_.back();
-        for (size_t i = frame.kept.size(); i-- > 0;) {
-            const std::string& m = frame.kept[i].message;
-            if (m.size() == length && std::memcmp(m.data(), text, length) == 0) {
-                frame.reached = int(i);
-                return;
-            }
+        if (CLuaHandler::ProtectedFrame* frame = Frame(L))
+            frame->pending = nullptr;
+    }
+
+    static void Keep(lua_State* L, const std::exception_ptr& exception)
+    {
+        if (CLuaHandler::ProtectedFrame* frame = Frame(L)) {
+            frame->pending = exception;
+            frame->raisedIn = L;
+            frame->raisedAt = StackDepth(L);
         }
+    }
+
+    // Called by the message handler while the error that reaches the protected call is
+    // still being raised: the kept exception is the error's own only when the function
+    // raising it is the trampoline call that kept it. An error the script raises itself
+    // (even with the same text, or the very value it caught) comes from elsewhere.
+    static void MarkReached(lua_State* L)
+    {
+        CLuaHandler::ProtectedFrame* frame = Frame(L);
+        // The handler runs one level above the function raising the error.
+        if (frame == nullptr || !frame->pending || frame->raisedIn != L || StackDepth(L) != frame->raisedAt + 1)
+            return;
+        lua_Debug ar;
+        if (lua_getstack(L, 1, &ar) == 0 || lua_getinfo(L, "f", &ar) == 0)
+            return;
+        const bool raisedByTrampoline = lua_tocfunction(L, -1) == Trampoline;
+        lua_pop(L, 1);
+        if (raisedByTrampoline)
+            frame->reached = true;
     }
 };
 
@@ -99,17 +121,16 @@ namespace {
 int Trampoline(lua_State* L)
 {
     lua_CFunction func = *static_cast<lua_CFunction*>(lua_touserdata(L, lua_upvalueindex(1)));
+    LuaHandlerAccess::Drop(L);
     std::string message;
-    std::exception_ptr kept;
     try {
         return func(L);
     } catch (const std::exception& e) {
-        kept = std::current_exception();
+        LuaHandlerAccess::Keep(L, std::current_exception());
         try {
             message = e.what();
-            LuaHandlerAccess::Keep(L, message, kept);
         } catch (const std::exception&) {
-            // Out of memory while keeping it: the script still gets an error.
+            // Out of memory while copying the text: the script still gets an error.
             message.clear();
         }
     }
@@ -120,9 +141,19 @@ int Trampoline(lua_State* L)
     return lua_error(L);
 }
 
+// Calls the global named by the upvalue with the arguments on the stack; all its results.
+int CallGlobal(lua_State* L)
+{
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_gettable(L, LUA_GLOBALSINDEX);
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
 int LuaTraceback(lua_State* L)
 {
-    LuaHandlerAccess::MarkReached(L, 1);
+    LuaHandlerAccess::MarkReached(L);
     lua_settop(L, 1);
     lua_getglobal(L, "debug");
     if (!lua_istable(L, -1)) {
@@ -154,6 +185,21 @@ void LuaRaiseError(lua_State* L, const char* format, ...)
     lua_pushstring(L, message);
     lua_error(L);
     std::abort();  // lua_error does not return
+}
+
+int64_t LuaCheckInteger(lua_State* L, int index, const char* what, int64_t lo, int64_t hi)
+{
+    const double value = luaL_checknumber(L, index);
+    const double whole = std::trunc(value);
+    // Compared as doubles before any cast: a cast of a number outside the type is undefined.
+    if (!(whole >= double(lo) && whole <= double(hi)) || (hi == INT64_MAX && whole >= 9223372036854775808.0))
+        LuaRaiseError(L, "%s %.14g is out of range", what, value);
+    return int64_t(whole);
+}
+
+int64_t LuaOptInteger(lua_State* L, int index, const char* what, int64_t lo, int64_t hi)
+{
+    return lua_isnoneornil(L, index) ? 0 : LuaCheckInteger(L, index, what, lo, hi);
 }
 
 void LuaSetFieldNum(lua_State* L, const char* name, double value, int index)
@@ -319,7 +365,7 @@ bool CLuaHandler::LoadFile(const char* path, char* err, int errSize, bool run, b
     return run ? RunScript(err, errSize, true) : true;
 }
 
-int CLuaHandler::PCallTraceback(int nargs, int nresults, std::exception_ptr& kept)
+int CLuaHandler::LuaPCallTraceback(int nargs, int nresults, std::exception_ptr& kept)
 {
     int base = lua_gettop(L_) - nargs;
     lua_pushcfunction(L_, LuaTraceback);
@@ -329,8 +375,8 @@ int CLuaHandler::PCallTraceback(int nargs, int nresults, std::exception_ptr& kep
     lua_remove(L_, base);
     std::unique_ptr<ProtectedFrame> frame = std::move(frames_.back());
     frames_.pop_back();
-    if (status != 0 && frame->reached >= 0)
-        kept = frame->kept[size_t(frame->reached)].exception;
+    if (status != 0 && frame->reached)
+        kept = frame->pending;
     return status;
 }
 
@@ -340,7 +386,7 @@ int CLuaHandler::GuardedCall(int nargs, int nresults)
     std::exception_ptr kept;
     int status;
     try {
-        status = PCallTraceback(nargs, nresults, kept);
+        status = LuaPCallTraceback(nargs, nresults, kept);
     } catch (const std::exception&) {
         AfterRun();
         throw;
@@ -402,7 +448,10 @@ bool CLuaHandler::CallFunctionV(bool restoreStack, char* err, int errSize, const
     if (sig == nullptr)
         sig = "";
     savedHeight_ = lua_gettop(L_);
-    lua_getglobal(L_, func);
+    // The function is looked up inside the protected call: a global table whose look-up
+    // raises gives an error like any other instead of escaping it.
+    lua_pushstring(L_, func);
+    lua_pushcclosure(L_, CallGlobal, 1);
 
     // 1. arguments up to '>'
     int nargs = 0;

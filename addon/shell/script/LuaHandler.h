@@ -97,19 +97,20 @@ protected:
     // The protected call with traceback: the function and its arguments are on the stack.
     // Returns Lua's status; when the error that ended the call was raised for an exception
     // of a registered function, that exception is handed back in kept.
-    int PCallTraceback(int nargs, int nresults, std::exception_ptr& kept);
+    int LuaPCallTraceback(int nargs, int nresults, std::exception_ptr& kept);
 
 private:
     friend struct LuaHandlerAccess;
 
-    // Exceptions of registered functions, kept per protected call (calls nest).
-    struct KeptException {
-        std::string message;  // the Lua error raised in its place
-        std::exception_ptr exception;
-    };
+    // The exception of a registered function, kept per protected call (calls nest) while
+    // the Lua error raised in its place is on its way. It belongs to that one raise: an error
+    // the script caught and raised again, or any later error with the same text, is the
+    // script's own.
     struct ProtectedFrame {
-        std::vector<KeptException> kept;
-        int reached = -1;  // the kept exception whose error reached the protected call
+        std::exception_ptr pending;
+        lua_State* raisedIn = nullptr;  // the thread and call depth of the trampoline that
+        int raisedAt = 0;               // kept it
+        bool reached = false;  // the pending exception's own error reached the protected call
     };
 
     void ReleaseChunk();
@@ -127,6 +128,14 @@ private:
 
 // Raises a Lua error with the printf text (cut to 4096 bytes); does not return.
 [[noreturn]] void LuaRaiseError(lua_State* L, const char* format, ...) WOX_PRINTF(2, 3);
+
+// The number argument at the index truncated toward zero (a numeric text counts; anything
+// else raises Lua's bad-argument error). It must be finite and, truncated, lie in [lo, hi]:
+// otherwise the Lua error "<what> <number> is out of range", where what names the function
+// and the argument ("ac_getobjparam: row").
+int64_t LuaCheckInteger(lua_State* L, int index, const char* what, int64_t lo, int64_t hi);
+// The same for an optional argument: none or nil gives 0.
+int64_t LuaOptInteger(lua_State* L, int index, const char* what, int64_t lo, int64_t hi);
 
 // Store key and value into the table at index (counted after the two pushes: -3 for the
 // table that was on top).

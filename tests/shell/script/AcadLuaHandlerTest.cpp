@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "Prompts.h"
 #include "geometry/PolyShape.h"
 #include "shell/AcadLogWnd.h"
+#include "shell/AddOnExports.h"
 #include "shell/ApiForward.h"
 #include "shell/script/AcadLuaHandler.h"
 
@@ -201,6 +203,34 @@ TEST_F(AcadLua, ScriptsAndTheirResults)
         {"r = ac_environment('findattr', 2, 'Main Layer') .. ac_environment('findattr', 2, '1')"
          " .. ac_environment('findattr', 2, 'Nothing') .. ac_environment('findattr', 2, '999')",
          "1100"},
+        // Numbers that do not fit where they go raise an error naming the argument.
+        {"ac_getobjparam('$W', 'iList', 1e300, 1)", "error: ac_getobjparam: row 1e+300 is out of range"},
+        {"ac_getobjparam('$W', 'iList', 1, -2^31 - 1)", "error: ac_getobjparam: column -2147483649 is out of range"},
+        {"ac_objectopen('$W') ac_objectget('iList', 1, 1/0)", "error: ac_objectget: column inf is out of range"},
+        {"ac_findobj('Post', 2^40)", "error: ac_findobj: mode 1099511627776 is out of range"},
+        {"ac_objectopen('$O') ac_objectset('#pen', 40000)", "error: LuaSetObjParam: #pen 40000 is out of range"},
+        {"ac_objectopen('$O') ac_objectset('#linetype', -1e300)",
+         "error: LuaSetObjParam: #linetype -1e+300 is out of range"},
+        {"ac_objectopen('$O') ac_objectset('#cutlinepen', 1e300)",
+         "error: LuaSetObjParam: #cutlinepen 1e+300 is out of range"},
+        {"ac_objectopen('$O') ac_objectset('#level', 1/0)", "error: LuaSetObjParam: #level inf is out of range"},
+        {"ac_objectopen('$O') ac_objectset('iDepth', 1, 2^31)", "error: LuaSetObjParam: row 2147483648 is out of range"},
+        {"ac_environment('bittest', 2^63, 1)", "error: ac_environment/bittest: value 9.2233720368548e+18 is out of range"},
+        {"r = ac_environment('bittest', -2^63, 63)", "1"},
+        {"ac_environment('bittest', 1, -1e300)", "error: ac_environment/bittest: bit number -1e+300 is out of range"},
+        {"ac_environment('layer', 'x*', 2^31)", "error: ac_environment/layer: state 2147483648 is out of range"},
+        {"ac_environment('layer', 'x*', 1, 1/0)", "error: ac_environment/layer: mask inf is out of range"},
+        {"ac_environment('getall', 1e10, 1)", "error: ac_environment/getall: filter 10000000000 is out of range"},
+        {"ac_environment('getall', 1, 2^32)", "error: ac_environment/getall: element type 4294967296 is out of range"},
+        {"ac_environment('findattr', 1e300, 'x')", "error: ac_environment/findattr: attribute type 1e+300 is out of range"},
+        {"ac_getattrinfo(2, 70000)", "error: ac_getattrinfo: attribute index 70000 is out of range"},
+        // Long patterns and values are taken whole, never cut.
+        {"r = ac_environment('layer', string.rep('*', 30000) .. 'zz', -1)", "0"},
+        {"r = ac_environment('findattr', 2, string.rep('*', 100000) .. 'x')", "0"},
+        {"r = ac_environment('findattr', 2, string.rep('*', 100000) .. 'r')", "1"},
+        {"r = ac_environment('findattr', 2, '99999999999999999999')", "0"},
+        {"local t = ac_environment('ntos', 1e200, 'length', 'work') r = #t .. t:sub(-4)", "204.000"},
+        {"local t = ac_environment('ntos', 1e200, 'area', 'calc') r = #t .. t:sub(-4)", "204.000"},
         {"ac_geo()", "error: ac_geo: missing param"},
         {"ac_geo('nothing')", "error: lua_geo: bad selector"},
         {"r = select('#', ac_geo('linex', 0, 0, 1, 0, 0, 1, 1, 1))", "0"},
@@ -242,6 +272,91 @@ TEST_F(AcadLua, ScriptsAndTheirResults)
             EXPECT_EQ(got, want) << c.script;
         }
     }
+}
+
+void ExpectScriptResults(const std::vector<ScriptCase>& cases, const std::function<std::string(const char*)>& run,
+                         const std::function<std::string(const char*)>& subst)
+{
+    for (const ScriptCase& c : cases) {
+        const std::string got = run(c.script);
+        const std::string want = subst(c.expected);
+        if (want.rfind("error: ", 0) == 0)
+            EXPECT_EQ(got.rfind(want, 0), 0u) << c.script << " gave " << got;
+        else
+            EXPECT_EQ(got, want) << c.script;
+    }
+}
+
+TEST_F(AcadLua, RefusedWritesAreErrorsNamingObjectAndParameter)
+{
+    const std::vector<ScriptCase> cases = {
+        {"ac_objectopen('$O') ac_objectset('iList', 5)",
+         "error: LuaSetObjParam: writing iList (row 0, column 0) of {$O} failed: the array has no such cell"},
+        {"ac_objectopen('$O') ac_objectset('iList', 5, 4, 1)",
+         "error: LuaSetObjParam: writing iList (row 4, column 1) of {$O} failed: the array has no such cell"},
+        {"ac_objectopen('$O') ac_objectset('iList', 5, 1, 3)",
+         "error: LuaSetObjParam: writing iList (row 1, column 3) of {$O} failed: the array has no such cell"},
+        {"ac_objectopen('$O') ac_objectset('iDepth', 5, 1)",
+         "error: LuaSetObjParam: writing iDepth (row 1, column 0) of {$O} failed: the parameter is no array"},
+        {"ac_objectopen('$O') ac_objectset('iTexts', 'x', 1, 2)",
+         "error: LuaSetObjParam: writing iTexts (row 1, column 2) of {$O} failed: the array has no such cell"},
+        {"ac_objectopen('$O') ac_objectset('iList', 7, 3, 2) ac_objectclose() r = ac_getobjparam('$O', 'iList', 3, 2)",
+         "7"},
+    };
+    ExpectScriptResults(
+        cases, [this](const char* s) { return woxtest::InUndoStep([&] { return Run(s); }); },
+        [this](const char* s) { return Subst(s); });
+    EXPECT_EQ(HostNum(object_, "iDepth"), 1.0);
+}
+
+TEST_F(AcadLua, TextArrayCellsPastTheEndAreWritten)
+{
+    EXPECT_EQ(woxtest::InUndoStep([&] {
+                  return Run("ac_objectopen('$O') ac_objectset('iTexts', 'c', 3) ac_objectset('iTexts', '', 5) ac_objectclose()"
+                             " r = ac_getobjparam('$O', 'iTexts', -1) .. ':' .. ac_getobjparam('$O', 'iTexts', 3) .. ':' .."
+                             " ac_getobjparam('$O', 'iTexts', 2) .. ':' .. ac_getobjparam('$O', 'iTexts', 5)");
+              }),
+              "5:c:b:");
+}
+
+TEST_F(AcadLua, ObjectSizesAreThePartsDefaultsTimesTheRatios)
+{
+    // The part's A is 1.2 and its B 0.8; this object is twice as wide as the part.
+    hostapp::ElementRec& oe = *Application::Get().FindElement(object_);
+    for (auto& p : oe.params)
+        if (p.name == "A")
+            p.numbers = {2.4};
+    hostapp::SyncRecordFromGeometry(oe);
+    ASSERT_DOUBLE_EQ(oe.rec.object.xRatio, 2.0);
+    EXPECT_EQ(Run("r = ac_getobjparam('$O', 'a') .. ' ' .. ac_getobjparam('$O', 'B')"), "2.4 0.8");
+    // Written, the size reads back at once and reaches the host with the parameter.
+    EXPECT_EQ(woxtest::InUndoStep(
+                  [&] { return Run("ac_objectopen('$O') ac_objectset('a', 3) r = ac_objectget('a') ac_objectclose()"); }),
+              "3");
+    EXPECT_EQ(HostNum(object_, "A"), 3.0);
+    EXPECT_DOUBLE_EQ(Application::Get().FindElement(object_)->rec.object.xRatio, 2.5);
+    // A library part the host cannot read is the host's error.
+    hostapp::Library::Get().Clear();
+    EXPECT_EQ(Run("r = ac_getobjparam('$O', 'a')").rfind("error: ArchiCAD API-error APIERR_BADINDEX\n", 0), 0u);
+}
+
+TEST_F(AcadLua, CollectingElementsReportsTheHostsError)
+{
+    ASSERT_TRUE(Application::Get().ClearSlot("ACAPI_Selection_Get"));
+    SetImportedFuncAddrs(&Application::Get().FuncTable());
+    const std::vector<ScriptCase> selection = {
+        {"ac_environment('getsel')",
+         "error: ac_environment/getsel: collecting the elements failed: ArchiCAD API-error APIERR_NOTSUPPORTED"},
+        {"ac_findobj('Post')", "error: ac_findobj: collecting the objects failed: ArchiCAD API-error APIERR_NOTSUPPORTED"},
+    };
+    ExpectScriptResults(selection, [this](const char* s) { return Run(s); }, [this](const char* s) { return Subst(s); });
+    ASSERT_TRUE(Application::Get().ClearSlot("ACAPI_Element_Get"));
+    SetImportedFuncAddrs(&Application::Get().FuncTable());
+    EXPECT_EQ(Run("ac_environment('getall', 0, 0)")
+                  .rfind("error: ac_environment/getall: collecting the elements failed: ArchiCAD API-error "
+                         "APIERR_NOTSUPPORTED\n",
+                         0),
+              0u);
 }
 
 TEST_F(AcadLua, OpenObjectIsWrittenOnlyOnClose)

@@ -94,17 +94,23 @@ TEST(Eval, DepthLimit)
     EXPECT_EQ(v, 2);
 }
 
-TEST(Eval, LongExpressionIsCut)
+TEST(Eval, LongExpressionIsEvaluatedWhole)
 {
     vx::CEval eval;
-    std::string longText = "1";
-    while (longText.size() < 8190)
-        longText += "+1";
-    longText += "+1000";  // past 8191 characters: only its first digit remains
+    for (size_t ones : {4096u, 5001u, 100000u}) {
+        std::string longText = "1";
+        for (size_t i = 1; i < ones; ++i)
+            longText += "+1";
+        double v = 0;
+        ASSERT_TRUE(eval.Evaluate(longText.c_str(), v)) << eval.ErrorText();
+        EXPECT_EQ(v, double(ones)) << longText.size() << " characters";
+        EXPECT_EQ(std::string(eval.Expression()), longText);
+    }
+    // A long formula that fails names the place where it fails.
+    std::string failing = std::string(9000, ' ') + "1+1)x";
     double v = 0;
-    ASSERT_TRUE(eval.Evaluate(longText.c_str(), v)) << eval.ErrorText();
-    EXPECT_EQ(std::string(eval.Expression()).size(), 8191u);
-    EXPECT_EQ(v, 4096);  // 4095 ones and the '1' of 1000
+    EXPECT_FALSE(eval.Evaluate(failing.c_str(), v));
+    EXPECT_STREQ(eval.ErrorText(), "unexpected end of expression, unused part [x]");
 }
 
 TEST(Eval, EvaluateXThrowsWithLoweredExpression)

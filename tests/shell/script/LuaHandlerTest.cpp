@@ -9,6 +9,7 @@
 
 #include "HostFixture.h"
 #include "HostPaths.h"
+#include "ShellServices.h"
 #include "shell/script/LuaHandler.h"
 
 namespace {
@@ -56,6 +57,16 @@ int NestedCallFunc(lua_State* L)
     return 2;
 }
 
+// Calls the script's function "inner" in its own protected call and raises what it caught
+// as a plain Lua error of its own.
+int CatchAndRaiseFunc(lua_State* L)
+{
+    lua_getglobal(L, "inner");
+    if (lua_pcall(L, 0, 0, 0) != 0)
+        LuaRaiseError(L, "%s", lua_tostring(L, -1));
+    return 0;
+}
+
 class LuaHandlerTest : public woxtest::HostFixture {
 protected:
     void SetUp() override
@@ -67,6 +78,7 @@ protected:
         h_.RegisterFunc(RaisingFunc, "wox_raise");
         h_.RegisterFunc(AddFunc, "wox_add");
         h_.RegisterFunc(NestedCallFunc, "wox_nested");
+        h_.RegisterFunc(CatchAndRaiseFunc, "wox_catch_and_raise");
     }
 
     std::string Global(const char* name)
@@ -110,6 +122,16 @@ TEST_F(LuaHandlerTest, ChunkTable)
          "boom from C++"},
         {"caught exception then another error", "pcall(wox_throw)\nerror('###>later<###')", false, "", "later",
          nullptr},
+        // What the script caught is its own: raised again, it is a Lua error, not the C++
+        // exception it started from.
+        {"caught exception raised again", "local ok, e = pcall(wox_throw)\nerror(e, 0)", false, "boom from C++", nullptr,
+         nullptr},
+        {"caught exception, same text raised", "pcall(wox_throw)\nerror('boom from C++', 0)", false, "boom from C++",
+         nullptr, nullptr},
+        {"caught by a registered function that raises the text itself",
+         "function inner() wox_throw() end\nwox_catch_and_raise()", false, "boom from C++", nullptr, nullptr},
+        {"caught exception raised from a coroutine", "local ok, e = coroutine.resume(coroutine.create(function() wox_throw() end))\n"
+         "error(e, 0)", false, "boom from C++", nullptr, nullptr},
     };
     for (const auto& c : cases) {
         g_destroyed = 0;
@@ -166,6 +188,37 @@ TEST_F(LuaHandlerTest, CppExceptionReachesTheCaller)
     EXPECT_EQ(h_.after, 2);
     ASSERT_TRUE(h_.LoadString("again", "result = 'after'", err_, sizeof err_, true)) << err_;
     EXPECT_EQ(Global("result"), "after");
+}
+
+TEST_F(LuaHandlerTest, AnExceptionAfterACaughtOneStillReachesTheCaller)
+{
+    ASSERT_TRUE(h_.LoadString("chunk", "local ok, e = pcall(wox_throw)\nwox_throw()", err_, sizeof err_, false));
+    EXPECT_THROW(h_.RunScript(err_, sizeof err_, true), std::logic_error);
+    ASSERT_TRUE(h_.LoadString("chunk", "function f() local ok, e = pcall(wox_throw) error(e) end", err_, sizeof err_,
+                              true));
+    EXPECT_FALSE(h_.CallFunction(true, err_, sizeof err_, "f", ""));
+    EXPECT_EQ(std::string(err_).rfind("f: [string \"chunk\"]:1: boom from C++", 0), 0u) << err_;
+}
+
+TEST_F(LuaHandlerTest, GlobalTableWhoseLookUpRaises)
+{
+    ASSERT_TRUE(h_.LoadString("chunk",
+                              "function present() return true end\n"
+                              "setmetatable(_G, {__index = function(t, k) error('###>no global ' .. k .. '<###') end})",
+                              err_, sizeof err_, true))
+        << err_;
+    const int top = lua_gettop(h_.State());
+    const int after = h_.after;
+    for (int i = 0; i < 3; ++i) {
+        bool result = false;
+        EXPECT_FALSE(h_.CallFunction(true, err_, sizeof err_, "missing", ">b", &result));
+        EXPECT_STREQ(err_, "missing: no global missing");
+        EXPECT_EQ(lua_gettop(h_.State()), top);
+    }
+    EXPECT_EQ(h_.after, after + 3);
+    bool result = false;
+    EXPECT_TRUE(h_.CallFunction(true, err_, sizeof err_, "present", ">b", &result)) << err_;
+    EXPECT_TRUE(result);
 }
 
 TEST_F(LuaHandlerTest, KeptExceptionsBelongToTheirProtectedCall)
@@ -412,6 +465,84 @@ TEST_F(LuaFilesTest, LoadFileAsTextOrAsLua)
     EXPECT_EQ(std::string(err_), "Loading file " + missing + " failed");
     EXPECT_FALSE(h_.LoadFile(missing.c_str(), err_, sizeof err_, true, false));
     EXPECT_EQ(std::string(err_), "cannot open " + missing);
+}
+
+TEST_F(LuaFilesTest, ProgramsAreStartedThroughTheHostOnly)
+{
+    hostapp::ResetShellServices();
+    ASSERT_TRUE(Run("local f, msg, code = io.popen('dir c:\\\\', 'r')\n"
+                    "local w = io.popen('sort')\n"
+                    "result = os.execute('del /q c:\\\\*') .. '|' .. os.execute() .. '|' .. tostring(f) .. '|' .. msg"
+                    " .. '|' .. tostring(w)"))
+        << err_;
+    EXPECT_EQ(Global("result"), "-1|0|nil|dir c:\\: the program was not started (APIERR_NOTSUPPORTED)|nil");
+    const auto& started = hostapp::ProgramStarts();
+    ASSERT_EQ(started.size(), 3u);
+    EXPECT_EQ(started[0].commandLine, "dir c:\\");
+    EXPECT_EQ(started[0].pipe, 'r');
+    EXPECT_EQ(started[1].commandLine, "sort");
+    EXPECT_EQ(started[1].pipe, 'r');
+    EXPECT_EQ(started[2].commandLine, "del /q c:\\*");
+    EXPECT_EQ(started[2].pipe, 0);
+}
+
+TEST_F(LuaFilesTest, OsExitRaisesAnErrorNamingIt)
+{
+    EXPECT_FALSE(Run("result = 'before'\nos.exit(7)\nresult = 'after'"));
+    EXPECT_NE(std::string(err_).find("os.exit: a script cannot end the host program"), std::string::npos) << err_;
+    EXPECT_EQ(Global("result"), "before");
+}
+
+TEST_F(LuaFilesTest, TemporaryFilesLiveInTheHostsTemporaryFolder)
+{
+    ASSERT_TRUE(Run("local a, b = os.tmpname(), os.tmpname()\n"
+                    "local t = assert(io.tmpfile())\n"
+                    "t:write('kept while open') t:seek('set') local back = t:read('*a') t:close()\n"
+                    "result = a .. '|' .. b .. '|' .. back"))
+        << err_;
+    const std::string temp = hostapp::kTempFolderWin;
+    const std::string result = Global("result");
+    EXPECT_EQ(result.rfind(temp, 0), 0u) << result;
+    EXPECT_NE(result.find("|" + temp), std::string::npos) << result;
+    EXPECT_NE(result.substr(0, result.find('|')), result.substr(result.find('|') + 1, result.rfind('|') - result.find('|') - 1));
+    EXPECT_EQ(result.substr(result.rfind('|') + 1), "kept while open");
+    // The two names are reserved as empty files there; the temporary file is gone.
+    size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(tempDir_)) {
+        EXPECT_EQ(std::filesystem::file_size(e.path()), 0u) << e.path();
+        ++files;
+    }
+    EXPECT_EQ(files, 2u);
+}
+
+TEST_F(LuaFilesTest, ModulesAreSearchedBelowTheHostsProgramFolder)
+{
+    woxtest::WriteRealFile(tempRoot_ + "/tools.lua", "return {answer = 42}");
+    std::filesystem::create_directories(tempRoot_ + "/lua/deep");
+    woxtest::WriteRealFile(tempRoot_ + "/lua/deep/init.lua", "return 'deep'");
+    woxtest::WriteRealFile(tempRoot_ + "/native.dll", "MZ");
+    ASSERT_TRUE(Run("result = require('tools').answer .. '|' .. require('deep') .. '|' .. package.path"))
+        << err_;
+    const std::string program = "c:\\program files\\host\\";
+    EXPECT_EQ(Global("result"), "42|deep|.\\?.lua;" + program + "lua\\?.lua;" + program + "lua\\?\\init.lua;" +
+                                    program + "?.lua;" + program + "?\\init.lua");
+
+    EXPECT_FALSE(Run("require('missing.part')"));
+    std::string err(err_);
+    EXPECT_NE(err.find("no file '" + program + "lua\\missing\\part.lua'"), std::string::npos) << err;
+    EXPECT_NE(err.find("no file '" + program + "missing.dll'"), std::string::npos) << err;
+    EXPECT_EQ(err.find(tempRoot_), std::string::npos) << "no real path: " << err;
+    EXPECT_EQ(err.find("/usr/"), std::string::npos) << "no search of the real machine: " << err;
+
+    EXPECT_FALSE(Run("require('native')"));
+    EXPECT_NE(std::string(err_).find("error loading module 'native' from file '" + program +
+                                     "native.dll':\n\tprogram libraries (DLL) cannot be loaded on this platform"),
+              std::string::npos)
+        << err_;
+    ASSERT_TRUE(Run("local f, msg, why = package.loadlib('/usr/lib/x86_64-linux-gnu/libc.so.6', 'puts')\n"
+                    "result = tostring(f) .. '|' .. why"))
+        << err_;
+    EXPECT_EQ(Global("result"), "nil|absent");
 }
 
 }  // namespace

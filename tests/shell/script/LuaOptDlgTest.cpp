@@ -8,6 +8,7 @@
 
 #include "DGHost.h"
 #include "HostFixture.h"
+#include "HostUi.h"
 #include "scripting/WoxLuaOptDlg.h"
 #include "shell/WoxSettings.h"
 #include "shell/script/LuaHandler.h"
@@ -104,7 +105,8 @@ TEST_F(LuaOptDlgTest, ReservedAndUnprintableIdsRaise)
         bool refused;
     } cases[] = {
         {"'WXS1'", true}, {"'PMXM'", true}, {"'TBJE'", true},  {"'WOJS'", true}, {"'WENA'", true},
-        {"'AB\\0D'", true}, {"'AB\\nD'", true}, {"'TBJX'", false}, {"'WOXX'", false},
+        {"'AB\\0D'", true}, {"'AB\\nD'", true}, {"'AB\\127D'", true}, {"'AB\\129D'", true},
+        {"'TBJX'", false}, {"'WOXX'", false}, {"'\\196BCD'", false}, {"'\\246\\229\\128\\255'", false},
     };
     for (const auto& c : cases) {
         std::string chunk = std::string("local ok, e = pcall(ac_optiondlg, ") + c.id + ", 't', {}) r = tostring(ok) .. '|' .. tostring(e)";
@@ -169,6 +171,51 @@ TEST_F(LuaOptDlgTest, DialogShowsRowsAndOkWritesValuesAndRemembersThem)
               "false|nil");
     EXPECT_EQ(again, "Spruce;;1.500 m;given;");
     EXPECT_EQ(StoredBlock("OPT1").size(), 55u) << "Cancel writes nothing";
+}
+
+TEST_F(LuaOptDlgTest, AMetamethodMayCallTheDialogAgainWhileValuesGoBack)
+{
+    // Writing the first row's value back runs its __newindex, which asks for another dialog
+    // of more rows; the outer call goes on with its own rows and remembers its own values.
+    Answer(nullptr, true);
+    Answer(nullptr, true);
+    EXPECT_EQ(Run("local inner = {}\n"
+                  "for i = 1, 40 do inner[i] = {type=4, prompt='p' .. i, key='k' .. i, defvalue='inner ' .. i} end\n"
+                  "local asked = false\n"
+                  "local first = setmetatable({type=1, prompt='A', key='a', defvalue=2, valuelist='1:x,2:y'},\n"
+                  "  {__newindex = function(t, k, v) rawset(t, k, v)\n"
+                  "     if not asked then asked = true; ac_optiondlg('INNR', 'inner', inner) end end})\n"
+                  "local rows = {first, {type=4, prompt='B', key='b', defvalue='outer'}}\n"
+                  "local ok = ac_optiondlg('OUT1', 'outer', rows)\n"
+                  "r = tostring(ok) .. '|' .. rows[1].value .. '|' .. rows[2].value .. '|' .. inner[40].value"),
+              "true|2|outer|inner 40");
+    EXPECT_EQ(StoredBlock("OUT1"), std::string("a\0" "2.000000\0" "b\0" "outer\0\0", 20));
+    EXPECT_EQ(StoredBlock("INNR").substr(0, 11), std::string("k1\0inner 1\0", 11));
+}
+
+TEST_F(LuaOptDlgTest, GrowingToTheRowsWaitsAtMostOneSecondOfTheHostClock)
+{
+    int late = 0, early = 0;
+    Answer(
+        [&](DG::ModalDialog& d) {
+            hostapp::HostUi::Get().AdvanceClock(1000);
+            hostdg::SendIdle();
+            late = d.GetClientHeight();
+        },
+        false);
+    const char* rows = "rows = {{type=4, prompt='a', key='a'}, {type=4, prompt='b', key='b'}}\n";
+    Run(std::string(rows) + "ac_optiondlg('GROW', 't', rows)");
+    Answer(
+        [&](DG::ModalDialog& d) {
+            hostapp::HostUi::Get().AdvanceClock(999);
+            hostdg::SendIdle();
+            early = d.GetClientHeight();
+        },
+        false);
+    Run(std::string(rows) + "ac_optiondlg('GROW', 't', rows)");
+    EXPECT_EQ(late, 227) << "a height not applied within 1000 ms is never applied";
+    EXPECT_NE(early, 227);
+    EXPECT_EQ(early % 3, 84 % 3) << "three list rows' height and 84";
 }
 
 TEST_F(LuaOptDlgTest, CheckClickedTwiceReturnsToItsValue)

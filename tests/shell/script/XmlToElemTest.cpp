@@ -239,6 +239,38 @@ TEST_F(XmlToElemTest, FindAttrIndexForms)
     EXPECT_EQ(vx::FindAttrIndex(API_MaterialID, "WoxNothing", nullptr), 0);
     EXPECT_EQ(vx::FindAttrIndex(API_MaterialID, std::to_string(brick).c_str(), nullptr), brick);
     EXPECT_EQ(vx::FindAttrIndex(API_MaterialID, "30000", nullptr), 0);
+    EXPECT_EQ(vx::FindAttrIndex(API_MaterialID, "99999999999999999999", nullptr), 0);
+    EXPECT_EQ(vx::FindAttrIndex(API_MaterialID, (std::string(100000, '*') + "x").c_str(), nullptr), 0)
+        << "a long pattern is matched whole, not cut to its stars";
+}
+
+TEST_F(XmlToElemTest, TextsLongerThanTheirFieldAreRefusedNotCut)
+{
+    const std::string longName(100000, 'L');
+    int32_t layers = 0;
+    ACAPI_Attribute_GetNum(API_LayerID, &layers);
+    for (const char* tag : {"layer", "floor"}) {
+        API_Element e = Elem(API_ObjectID);
+        const std::string xml = std::string("<e><") + tag + ">" + longName + "</" + tag + "></e>";
+        try {
+            vx::ApplyXmlToElem(Parse(xml), &e, nullptr, true);
+            ADD_FAILURE() << tag << ": no exception";
+        } catch (const XMLException& ex) {
+            EXPECT_NE(std::string(ex.what()).find("Parsing element info, bad string LLLL"), std::string::npos) << tag;
+        }
+    }
+    int32_t after = 0;
+    ACAPI_Attribute_GetNum(API_LayerID, &after);
+    EXPECT_EQ(after, layers) << "no layer named by the first 255 characters";
+    // 255 characters still fit.
+    API_Element e = Elem(API_ObjectID);
+    EXPECT_TRUE(vx::ApplyXmlToElem(Parse("<e><layer>" + std::string(255, 'L') + "</layer></e>"), &e, nullptr, true));
+    std::string name(256, '\0');
+    API_Attribute attr{};
+    attr.header.typeID = API_LayerID;
+    attr.header.index = e.header.layer;
+    ASSERT_EQ(ACAPI_Attribute_Get(&attr), NoError);
+    EXPECT_EQ(std::string(attr.header.name), std::string(255, 'L'));
 }
 
 TEST_F(XmlToElemTest, ObjParamConvertsByTypeAttributeAndParameterKind)
