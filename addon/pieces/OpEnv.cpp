@@ -53,15 +53,6 @@ int32_t SelectionTextList()
     return env != nullptr ? env->GetLangRecord().selTextBlock : WoxEnvOwn().ConfigRecord().selTextBlock;
 }
 
-// The layer text of the interface language, else the English one.
-std::string LayerText(int32_t index)
-{
-    char buffer[512];
-    if (GetIndString(buffer, sizeof buffer, LangResBase() + kLayerTextList, index) == nullptr)
-        LoadIndString(buffer, sizeof buffer, 31200 + kLayerTextList, index);
-    return buffer;
-}
-
 vx::CAcadElemNotify* Notifier()
 {
     CWoxEnv* env = GetWoxEnv();
@@ -124,16 +115,8 @@ CWoxOpEnv::~CWoxOpEnv()
     viewMap_.clear();
     doubles_.Clear();
     reportedLayers_.clear();
-    if (groupsSwitchedOn_ != 0) {
-        int32_t off = 0;
-        ACAPI_Element_Tool(nullptr, 0, APITool_SuspendGroups, &off);
-        groupsSwitchedOn_ = 0;
-    }
-    if (suspendedNotify_ != 0) {
-        if (vx::CAcadElemNotify* notifier = Notifier())
-            notifier->ResumeSelection();
-        suspendedNotify_ = 0;
-    }
+    SwitchGroupsOff();
+    LowerNotifyCount();
     deleteList_.Clear();
     cutPlanes_.clear();
     regroup_.clear();
@@ -377,17 +360,27 @@ void CWoxOpEnv::ResumeNotify()
 {
     if (groupsAttempted_ != 0) {
         groupsAttempted_ = 0;
-        if (groupsSwitchedOn_ != 0) {
-            int32_t off = 0;
-            ACAPI_Element_Tool(nullptr, 0, APITool_SuspendGroups, &off);
-            groupsSwitchedOn_ = 0;
-        }
+        SwitchGroupsOff();
     }
-    if (suspendedNotify_ != 0) {
-        if (vx::CAcadElemNotify* notifier = Notifier())
-            notifier->ResumeSelection();
-        suspendedNotify_ = 0;
-    }
+    LowerNotifyCount();
+}
+
+void CWoxOpEnv::SwitchGroupsOff()
+{
+    if (groupsSwitchedOn_ == 0)
+        return;
+    int32_t off = 0;
+    ACAPI_Element_Tool(nullptr, 0, APITool_SuspendGroups, &off);
+    groupsSwitchedOn_ = 0;
+}
+
+void CWoxOpEnv::LowerNotifyCount()
+{
+    if (suspendedNotify_ == 0)
+        return;
+    if (vx::CAcadElemNotify* notifier = Notifier())
+        notifier->ResumeSelection();
+    suspendedNotify_ = 0;
 }
 
 bool CWoxOpEnv::CheckLayer(int16_t layer)
@@ -410,14 +403,15 @@ bool CWoxOpEnv::CheckLayer(int16_t layer)
     }
     if ((flags & APILay_NotMine) != 0) {
         if (reportedLayers_.insert(layer).second)
-            WoxSettings().LogElemPrintf(nullptr, "%s %s", LayerText(kLayerNotMineText).c_str(), attr.header.name);
+            WoxSettings().LogElemPrintf(nullptr, "%s %s",
+                                        LayerText(LangResBase() + kLayerTextList, kLayerNotMineText).c_str(),
+                                        attr.header.name);
         return false;
     }
     if ((flags & APILay_Locked) != 0) {
         if (reportedLayers_.insert(layer).second) {
-            char line[1024];
-            std::snprintf(line, sizeof line, LayerText(kLayerLockedText).c_str(), attr.header.name);
-            WoxSettings().LogElemPrintf(nullptr, "%s", line);
+            WoxSettings().LogElemPrintf(
+                nullptr, "%s", LayerText(LangResBase() + kLayerTextList, kLayerLockedText, attr.header.name).c_str());
         }
         return false;
     }

@@ -162,6 +162,8 @@ private:
     void RedrawViews();
     void FreeStories();
     void BuildViewMap(const API_Guid& model);
+    void SwitchGroupsOff();
+    void LowerNotifyCount();
 
     API_StoryInfo stories_;
     API_DatabaseInfo savedDb_;

@@ -575,6 +575,15 @@ TEST_F(OpEnvTest, StoriesPensAndLimits)
     ASSERT_EQ(ACAPI_Attribute_Get(&pen), NoError);
     EXPECT_EQ(pens.back().red, uint8_t(pen.pen.rgb.red * 255 + 0.5));
 
+    inner.WarnRotatingProjection();
+    inner.WarnRotatingProjection();
+    EXPECT_EQ(LinesWith("Rotating projection is not supported.\nPlease undo"), 1u);
+    PlacePlank(0, 0, 0, 1);
+    PlaceObject(woxtest::kPartBox);
+    PlaceElement(API_WallID);
+    EXPECT_EQ(inner.GetAllObjectsList().GetCount(), 2u);
+    EXPECT_EQ(&inner.GetAllObjectsList(), &inner.GetAllObjectsList()) << "collected once";
+
     const WoxCncLimits& limits = inner.GetCncLimits();
     EXPECT_DOUBLE_EQ(limits.grooveMaxDepth, 0.16);
     EXPECT_DOUBLE_EQ(limits.nailMinDistPlank, 0.024);
