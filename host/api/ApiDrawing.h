@@ -1,6 +1,6 @@
 #pragma once
 // Records of the 2D elements made from drawing primitives (texts, polylines, fills,
-// drawings), the drawing primitives themselves and the enumeration of an element's
+// hotspots, drawings), the drawing primitives themselves and the enumeration of an element's
 // primitives. Lines and arcs are in ApiElemGeometry.h. An element record of one of these
 // kinds is read from and written to an API_Element through its bytes (ElemRecordAs).
 
@@ -38,6 +38,14 @@ struct API_HatchType {
     int16_t bkgPen;
     int16_t filler;
     API_Polygon poly;
+};
+
+// Hotspot element (API_HotspotID): a point of the floor plan.
+struct API_HotspotType {
+    API_Elem_Head head;
+    int16_t pen;
+    int16_t filler1[3];
+    API_Coord pos;
 };
 
 // Drawing element (API_DrawingID): the picture of other elements, kept in its drawing data.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ApiDrawing.h"
+
 namespace hostapp {
 
 namespace {
@@ -88,6 +90,13 @@ void RecordFromGeometry(ElementRec& e)
     case API_ObjectID:
         SyncRecordFromGeometry(e);
         break;
+    case API_HotspotID:
+        if (!g.points.empty()) {
+            auto h = ElemRecordAs<API_HotspotType>(r);
+            h.pos = Pt(g.points[0]);
+            SetElemRecord(r, h);
+        }
+        break;
     default:
         break;
     }
@@ -134,6 +143,9 @@ void GeometryFromRecord(ElementRec& e)
         break;
     case API_ObjectID:
         SyncGeometryFromRecord(e);
+        break;
+    case API_HotspotID:
+        g.points = {Arr(ElemRecordAs<API_HotspotType>(r).pos)};
         break;
     default:
         break;
@@ -333,6 +345,13 @@ void TransformElement(ElementRec& e, const API_ActTranPars& t)
         API_Coord c = Apply(t, Pt(p));
         p = Arr(c);
     }
+    // Polylines and fills keep their contours in their memo polygon; a mirror turns every
+    // arc the other way round.
+    for (size_t i = 1; i < e.polyCoords.size(); ++i)
+        ApplyTo(t, e.polyCoords[i]);
+    if (t.typeID == APIEdit_Mirror)
+        for (API_PolyArc& a : e.polyArcs)
+            a.arcAngle = -a.arcAngle;
     if (t.typeID == APIEdit_Rotate)
         e.geometry.angle += t.theAngle;
     if (t.typeID == APIEdit_Mirror) {

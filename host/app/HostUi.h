@@ -52,6 +52,8 @@ public:
         windowType_ = databaseType_ = type;
         windowElement_ = databaseElement_ = element;
     }
+    // The section element a section or elevation window shows (null for other windows).
+    const API_Guid& CurrentWindowElement() const { return windowElement_; }
     // The current database may differ from the window while an add-on works in another one.
     int32_t CurrentDatabaseType() const { return databaseType_; }
     void SetCurrentDatabaseType(int32_t type, const API_Guid& element = APINULLGuid)

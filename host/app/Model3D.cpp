@@ -7,8 +7,6 @@
 
 namespace hostapp {
 
-namespace {
-
 Vec3 Newell(const std::vector<Vec3>& pts)
 {
     Vec3 n;
@@ -21,8 +19,6 @@ Vec3 Newell(const std::vector<Vec3>& pts)
     }
     return n;
 }
-
-}  // namespace
 
 int32_t BodyMaker::AddVertex(double x, double y, double z)
 {

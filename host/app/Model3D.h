@@ -38,6 +38,10 @@ struct Body3D {
     std::vector<Vec3> vects;
 };
 
+// Newell's normal of a ring of points: perpendicular to its plane, the ring counterclockwise
+// about it, its length twice the ring's area (zero for a ring of no area).
+Vec3 Newell(const std::vector<Vec3>& ring);
+
 // Builds a body face by face; an edge shared by two faces is stored once.
 class BodyMaker {
 public:

@@ -7,6 +7,7 @@
 #include "DGHost.h"
 #include "HostOpsImpl.h"
 #include "IOFiles.h"
+#include "PointInput.h"
 #include "UniString.h"
 
 namespace hostapp {
@@ -175,6 +176,8 @@ std::vector<std::string> FinishPrompts()
         r.push_back("an answer to a message box was not used (" + a.label + ")");
     for (const auto& a : P().files)
         r.push_back(std::string("an answer to a ") + FileKindName(a.kind) + " was not used (" + a.label + ")");
+    for (auto& s : FinishInputs())
+        r.push_back(s);
     P().boxes.clear();
     P().files.clear();
     return r;
@@ -184,6 +187,7 @@ void ResetPrompts()
 {
     P() = PromptState();
     hostdg::ResetHostState();
+    ResetInputs();
 }
 
 }  // namespace hostapp

@@ -1,6 +1,7 @@
 #pragma once
 // The prompts the scenario answers: message boxes, file and folder dialogs (Windows
-// services of the host) and, through the dialog library, modal dialogs. Answers are used in
+// services of the host), through the dialog library modal dialogs, and the clicks of point
+// and line inputs (PointInput.h). Answers are used in
 // the order they were queued; a prompt without a fitting answer fails the scenario with a
 // message naming it, and answers left at the end are reported.
 

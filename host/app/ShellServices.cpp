@@ -9,7 +9,6 @@
 #include "HostOpsImpl.h"
 #include "HostPaths.h"
 #include "IOFiles.h"
-#include "Selectors.h"
 
 namespace hostapp {
 
@@ -23,8 +22,6 @@ struct FileProgram {
 struct ShellState {
     std::vector<ShellOpening> openings;
     std::vector<ProgramStart> starts;
-    std::vector<API_RubberLineType> rubberLines;
-    int32_t inputCancels = 0;
     std::map<std::string, FileProgram> programs;  // by lower-case extension with its dot
 };
 
@@ -76,31 +73,10 @@ bool IsAbsolute(const std::string& path)
     return (path.size() > 1 && path[1] == ':') || path.compare(0, 2, "\\\\") == 0;
 }
 
-GSErrCode DrawRubberLine(void* par1, void*, void*)
-{
-    if (par1 == nullptr)
-        return APIERR_BADPARS;
-    S().rubberLines.push_back(*static_cast<const API_RubberLineType*>(par1));
-    return NoError;
-}
-
-// No point or line input runs outside the add-on's own requests, so cancelling finds
-// nothing to stop; it is counted so that callers can be checked.
-GSErrCode CancelInput(void*, void*, void*)
-{
-    ++S().inputCancels;
-    return NoError;
-}
-
-const bool g_registered = RegisterSelector(SelectorOp::Interface, APIIo_DrawRubberLineID, &DrawRubberLine) &&
-                          RegisterSelector(SelectorOp::Interface, APIIo_CancelInputID, &CancelInput);
-
 }  // namespace
 
 const std::vector<ShellOpening>& ShellOpenings() { return S().openings; }
 const std::vector<ProgramStart>& ProgramStarts() { return S().starts; }
-const std::vector<API_RubberLineType>& RubberLines() { return S().rubberLines; }
-int32_t InputCancels() { return S().inputCancels; }
 void ResetShellServices() { S() = ShellState(); }
 
 void SetFileProgram(const std::string& extension, const std::string& program, bool present)

@@ -1,12 +1,11 @@
 #pragma once
-// What the add-on asked of the shell and of the interactive input: files and addresses
-// opened with their programs, programs started, rubber lines drawn, inputs cancelled. The
-// scenario and the tests read them, and set which program opens which file type.
+// What the add-on asked of the shell: files and addresses opened with their programs,
+// programs started. The scenario and the tests read them, and set which program opens
+// which file type.
 
+#include <cstdint>
 #include <string>
 #include <vector>
-
-#include "ApiInput.h"
 
 namespace hostapp {
 
@@ -28,9 +27,6 @@ struct ProgramStart {
 
 const std::vector<ShellOpening>& ShellOpenings();
 const std::vector<ProgramStart>& ProgramStarts();
-const std::vector<API_RubberLineType>& RubberLines();
-// How often the add-on cancelled the interactive input ('INCA').
-int32_t InputCancels();
 // Associates a file type (".pdf"; the case does not matter) with a program (Windows-form
 // path; empty removes the association). A present program counts as installed: starting it
 // is recorded as a success (it is never run); one that is not present fails to start, as a

@@ -26,6 +26,16 @@ void RaisePromptFailures(lua_State* L)
     luaL_error(L, "%s", msg.c_str());
 }
 
+std::string QueuedAt(lua_State* L)
+{
+    luaL_where(L, 1);
+    std::string w = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    while (!w.empty() && (w.back() == ' ' || w.back() == ':'))
+        w.pop_back();
+    return w.empty() ? "queued by the scenario" : "queued at " + w;
+}
+
 namespace {
 
 // Answers queued by a scenario hold its Lua functions; once its state is closed they only
@@ -44,16 +54,6 @@ int L_StateClosed(lua_State* L)
         AliveStates().erase(it);
     }
     return 0;
-}
-
-std::string Where(lua_State* L)
-{
-    luaL_where(L, 1);
-    std::string w = lua_tostring(L, -1);
-    lua_pop(L, 1);
-    while (!w.empty() && (w.back() == ' ' || w.back() == ':'))
-        w.pop_back();
-    return w.empty() ? "queued by the scenario" : "queued at " + w;
 }
 
 DG::Panel& CheckPanel(lua_State* L, int arg)
@@ -240,7 +240,7 @@ int L_AnswerDialog(lua_State* L)
 {
     luaL_checktype(L, 1, LUA_TFUNCTION);
     std::string expect = lua_isnoneornil(L, 2) ? "" : luaL_checkstring(L, 2);
-    std::string label = Where(L);
+    std::string label = QueuedAt(L);
     lua_pushvalue(L, 1);
     int ref = luaL_ref(L, LUA_REGISTRYINDEX);
     std::shared_ptr<bool> alive = AliveStates()[L];
@@ -287,7 +287,7 @@ int L_AnswerMessage(lua_State* L)
 {
     int button = CheckButton(L, 1);
     std::string expect = lua_isnoneornil(L, 2) ? "" : luaL_checkstring(L, 2);
-    QueueMessageBoxAnswer(button, expect, "message box, " + Where(L));
+    QueueMessageBoxAnswer(button, expect, "message box, " + QueuedAt(L));
     return 0;
 }
 
@@ -296,7 +296,7 @@ int AnswerFile(lua_State* L, FilePrompt kind, const char* what)
     bool chosen = !(lua_isboolean(L, 1) && !lua_toboolean(L, 1));
     std::string path = chosen ? luaL_checkstring(L, 1) : "";
     // Scenario texts are UTF-8; the add-on's paths are in the host code page.
-    QueueFileAnswer(kind, chosen, GS::UniString::FromUTF8(path).ToCP1252(), std::string(what) + ", " + Where(L));
+    QueueFileAnswer(kind, chosen, GS::UniString::FromUTF8(path).ToCP1252(), std::string(what) + ", " + QueuedAt(L));
     return 0;
 }
 

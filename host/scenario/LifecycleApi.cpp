@@ -370,9 +370,38 @@ int L_ProjectEvent(lua_State* L)
     return 1;
 }
 
+// The section kind a section or elevation window shows; API_ZombieElemID for other windows.
+API_ElemTypeID SectionKindOfWindow(int32_t type)
+{
+    switch (type) {
+    case APIWind_SectionID:
+        return API_CutPlaneID;
+    case APIWind_ElevationID:
+        return API_ElevationID;
+    case APIWind_InteriorElevationID:
+        return API_InteriorElevationID;
+    default:
+        return API_ZombieElemID;
+    }
+}
+
+// wox.set_window(type [, section]): a section or elevation window shows the section element
+// given, which must be of its kind.
 int L_SetWindow(lua_State* L)
 {
-    HostUi::Get().SetCurrentWindowType(int32_t(luaL_checkinteger(L, 1)));
+    const int32_t type = int32_t(luaL_checkinteger(L, 1));
+    API_Guid shown = APINULLGuid;
+    if (!lua_isnoneornil(L, 2)) {
+        const API_ElemTypeID kind = SectionKindOfWindow(type);
+        if (kind == API_ZombieElemID)
+            return luaL_error(L, "window type %d shows no section element", int(type));
+        const ElementRec& e = CheckElement(L, 2);
+        if (e.rec.header.typeID != kind)
+            return luaL_error(L, "element %s is not of the kind window type %d shows",
+                              GS::GuidToString(e.rec.header.guid).c_str(), int(type));
+        shown = e.rec.header.guid;
+    }
+    HostUi::Get().SetCurrentWindow(type, shown);
     HostUi::Get().DeliverProjectEvent(APINotify_ChangeWindow, 0);
     RaisePromptFailures(L);
     return 0;

@@ -1,9 +1,8 @@
 // The shell's services: the program of a file type, starting programs and opening files
-// (recorded, never run), and cancelling the interactive input.
+// (recorded, never run).
 
 #include <gtest/gtest.h>
 
-#include "ApiInput.h"
 #include "ApiWinServices.h"
 #include "ApiWindows.h"
 #include "HostFixture.h"
@@ -76,12 +75,6 @@ TEST_F(ShellServices, StartingProgramsIsRecordedWithItsParameters)
     EXPECT_EQ(opened[0].parameters, "/A nameddest=x \"a b.pdf\"");
     EXPECT_EQ(opened[0].directory, "c:\\work");
     EXPECT_TRUE(opened[0].opened);
-}
-
-TEST_F(ShellServices, CancellingInputWithNoneRunningDoesNothing)
-{
-    EXPECT_EQ(ACAPI_Interface(APIIo_CancelInputID, nullptr, nullptr, nullptr), NoError);
-    EXPECT_EQ(hostapp::InputCancels(), 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "GSDisposable.h"
 #include "HostUi.h"
+#include "PointInput.h"
 #include "UiTestSupport.h"
 #include "ui/base/MainTools.h"
 #include "ui/base/PendingPage.h"

@@ -293,8 +293,8 @@ void DrawRubberRect(const API_Box& r)
     for (int i = 0; i < 4; ++i) {
         API_RubberLineType line;
         std::memset(&line, 0, sizeof line);
-        line.c1 = {corners[i][0], corners[i][1]};
-        line.c2 = {corners[i + 1][0], corners[i + 1][1]};
+        line.c1 = {corners[i][0], corners[i][1], 0.0};
+        line.c2 = {corners[i + 1][0], corners[i + 1][1], 0.0};
         ACAPI_Interface(APIIo_DrawRubberLineID, &line, nullptr, nullptr);
     }
 }

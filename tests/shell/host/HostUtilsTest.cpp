@@ -15,6 +15,7 @@
 #include "HostApp.h"
 #include "HostFixture.h"
 #include "HostUi.h"
+#include "PointInput.h"
 #include "Preferences.h"
 #include "Prompts.h"
 #include "Scenario.h"
@@ -476,7 +477,15 @@ TEST_F(HostUtilsTest, ShellOpensFilesAndAddresses)
 
 TEST_F(HostUtilsTest, RubberRectangleDrawsItsEdgesInOrder)
 {
-    DrawRubberRect(API_Box{0, 0, 2, 1});
+    // Rubber lines are drawn while the user moves the cursor in an input.
+    hostapp::QueuedClick click;
+    click.point = {1, 1, 0};
+    click.label = "click";
+    hostapp::QueueClick(click);
+    API_GetPointType input;
+    std::memset(&input, 0, sizeof input);
+    API_RubberLineInfoProc feedback = [](const API_RubberLineInfo*) { DrawRubberRect(API_Box{0, 0, 2, 1}); };
+    ASSERT_EQ(ACAPI_Interface(APIIo_GetPointID, &input, reinterpret_cast<void*>(feedback), nullptr), NoError);
     const auto& lines = hostapp::RubberLines();
     ASSERT_EQ(lines.size(), 4u);
     const double expected[4][4] = {{0, 0, 2, 0}, {2, 0, 2, 1}, {2, 1, 0, 1}, {0, 1, 0, 0}};
@@ -485,6 +494,8 @@ TEST_F(HostUtilsTest, RubberRectangleDrawsItsEdgesInOrder)
         EXPECT_EQ(lines[i].c1.y, expected[i][1]) << i;
         EXPECT_EQ(lines[i].c2.x, expected[i][2]) << i;
         EXPECT_EQ(lines[i].c2.y, expected[i][3]) << i;
+        EXPECT_EQ(lines[i].c1.z, 0.0) << i;
+        EXPECT_EQ(lines[i].c2.z, 0.0) << i;
     }
 }
 
