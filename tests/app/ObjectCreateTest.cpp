@@ -111,7 +111,8 @@ TEST_F(ObjectCreate, MadeWithGuidParametersAndBody)
     EXPECT_DOUBLE_EQ(made->geometry.points[0][0], 2);
     EXPECT_DOUBLE_EQ(made->geometry.level, 0.5);
     EXPECT_DOUBLE_EQ(made->geometry.angle, 0.25);
-    EXPECT_DOUBLE_EQ(e.object.xRatio, 0.1) << "A and B follow the parameters";
+    EXPECT_DOUBLE_EQ(e.object.xRatio, 1.0) << "A is the part's default: the ratio to it is 1";
+    EXPECT_DOUBLE_EQ(e.object.yRatio, 1.0);
     for (const LibParam& p : made->params) {
         if (p.name == "iEndX") {
             EXPECT_DOUBLE_EQ(p.numbers[0], 2.5);
