@@ -360,6 +360,15 @@ TEST_F(OpEnvTest, NewPieceIsCreatedAndKeyedInTheRootCache)
             width = p.numbers[0];
     EXPECT_DOUBLE_EQ(width, 0.25);
 
+    // A new wrapper outside the cache is made but not keyed: the cache would hand out a
+    // wrapper it does not own.
+    TestPiece outside;
+    outside.Open(&rec, nullptr);
+    outside.Elem().header.guid = APINULLGuid;
+    InUndoStep([&] { EXPECT_EQ(outside.SaveElem(true, false), 2); });
+    ASSERT_FALSE(outside.Guid() == APINULLGuid);
+    EXPECT_EQ(env.Container().Find(outside.Guid()), nullptr);
+
     // Another wrapper may not take a GUID that is keyed already.
     auto* other = new TestPiece(model);
     ASSERT_TRUE(env.Container().Add(other));
