@@ -1,5 +1,6 @@
 // Bodies of the element kinds, made from their records. Lengths in metres, angles in
-// radians; heights are measured from the project zero (stories have no level here).
+// radians; heights of these kinds are measured from the project zero. The add-on's pieces
+// have their own builder (PieceBodies.cpp).
 #include <algorithm>
 #include <cmath>
 
@@ -11,7 +12,6 @@ namespace hostapp {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 using Ring = std::vector<std::array<double, 2>>;
 
 std::map<API_Guid, ObjectBodyBuilder>& Builders()
@@ -67,12 +67,6 @@ std::vector<WallOpening> CollectWallOpenings(Application& app, const ElementRec&
                            e.rec.door.openingBase.height});
     }
     return out;
-}
-
-Vec3 Unit(double x, double y, double z)
-{
-    const double l = std::sqrt(x * x + y * y + z * z);
-    return l > 0.0 ? Vec3{x / l, y / l, z / l} : Vec3{};
 }
 
 Vec3 CrossV(const Vec3& a, const Vec3& b)
@@ -182,77 +176,7 @@ void PlaneRoofBodies(const API_PlaneRoofData& r, const ElemGeometry& g, std::vec
     out.push_back(std::move(m.Body()));
 }
 
-double Param(const ElementRec& e, const char* name, double fallback = 0.0)
-{
-    for (const LibParam& p : e.params)
-        if (p.name == name && !p.IsString() && !p.numbers.empty())
-            return p.numbers[0];
-    return fallback;
-}
-
-void Rotate(double& x, double& y, double angle)
-{
-    const double c = std::cos(angle), s = std::sin(angle);
-    const double rx = c * x - s * y, ry = s * x + c * y;
-    x = rx;
-    y = ry;
-}
-
-void TurnAbout(Vec3& v, const Vec3& axis, double angle)
-{
-    // Rodrigues' rotation, right-handed.
-    const Vec3 k = Unit(axis.x, axis.y, axis.z);
-    const double c = std::cos(angle), s = std::sin(angle);
-    const double kv = k.x * v.x + k.y * v.y + k.z * v.z;
-    const Vec3 kxv = CrossV(k, v);
-    v = {v.x * c + kxv.x * s + k.x * kv * (1 - c), v.y * c + kxv.y * s + k.y * kv * (1 - c),
-         v.z * c + kxv.z * s + k.z * kv * (1 - c)};
-}
-
 }  // namespace
-
-// The add-on's pieces (plank, log, log column, board): a box of the section iWidth x iHeight
-// (A x B where those are 0 or missing) along the piece's bottom line, from its begin and end
-// offsets in the object's axes, its tilt and its section rotation.
-void PieceBodies(const ElementRec& e, std::vector<Body3D>& out)
-{
-    if (e.geometry.points.empty())
-        return;
-    const double w = Param(e, "iWidth") > 0.0 ? Param(e, "iWidth") : Param(e, "A");
-    const double h = Param(e, "iHeight") > 0.0 ? Param(e, "iHeight") : Param(e, "B");
-    const double angle = e.geometry.angle;
-    double bx = Param(e, "iBegX"), by = Param(e, "iBegY"), ex = Param(e, "iEndX"), ey = Param(e, "iEndY");
-    Rotate(bx, by, angle);
-    Rotate(ex, ey, angle);
-    const double dx = ex - bx, dy = ey - by, plan = std::hypot(dx, dy);
-    const double a = std::fabs(dx) + std::fabs(dy) < 5e-4 ? angle : std::atan2(dy, dx);
-    double z0 = e.geometry.level, tilt = Param(e, "iTiltAngle"), length;
-    if (Param(e, "iTiltAngleConverted") != 0.0 && Param(e, "iIsProjOnly") != 1.0) {
-        z0 += Param(e, "iBegZ");
-        const double dz = Param(e, "iEndZ") - Param(e, "iBegZ");
-        length = std::sqrt(dz * dz + plan * plan);
-        tilt = std::atan2(dz, plan);
-    } else {
-        const double t = std::fmod(std::fmod(tilt, 2 * kPi) + 2 * kPi, 2 * kPi);
-        const double oneDeg = 0.017453292519943295;
-        if (std::fabs(t - kPi / 2) < oneDeg || std::fabs(t - 3 * kPi / 2) < oneDeg)
-            length = std::fabs(Param(e, "zzyzx"));
-        else
-            length = std::sqrt(std::pow(plan * std::tan(tilt), 2) + plan * plan);
-    }
-    if (w <= 0.0 || h <= 0.0 || length < 1e-6)
-        return;
-    Vec3 x{std::cos(a), std::sin(a), 0};
-    TurnAbout(x, {-std::sin(a), std::cos(a), 0}, -tilt);
-    Vec3 y{-std::sin(a), std::cos(a), 0};
-    TurnAbout(y, x, -Param(e, "iRotAngle"));
-    const Vec3 z = CrossV(x, y);
-    const Vec3 p0{e.geometry.points[0][0] + bx, e.geometry.points[0][1] + by, z0};
-    BodyMaker m;
-    m.AddBox(length, w, h);
-    SetBodyAxes(m.Body(), {p0.x - y.x * w / 2, p0.y - y.y * w / 2, p0.z - y.z * w / 2}, x, y, z);
-    out.push_back(std::move(m.Body()));
-}
 
 void RegisterBodyBuilder(const std::string& mainGuid, ObjectBodyBuilder builder)
 {
@@ -321,14 +245,5 @@ std::vector<Body3D> BuildElementBodies(Application& app, const ElementRec& elem)
     }
     return out;
 }
-
-namespace {
-const bool kPiecesRegistered = [] {
-    for (const char* g : {"B42736C9-1A6B-4166-BC7C-6F3634E90C73", "9277F2C2-B9EE-11D8-A788-000A9575B220",
-                          "FDDF39BA-935A-4A61-B2EC-A0F9BAC3197A", "4C1329E6-90D9-4203-972D-7B096B3D93E6"})
-        RegisterBodyBuilder(g, &PieceBodies);
-    return true;
-}();
-}  // namespace
 
 }  // namespace hostapp

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "DGHost.h"
 #include "ElemRecords.h"
 #include "GroupOps.h"
 #include "HostUi.h"
@@ -31,6 +32,7 @@ void HostEdits::Reset()
     shownIn3D_ = 0;
     zoom_ = {-10, -10, 30, 20};
     redraws_ = 0;
+    commandFailure_ = CommandFailure();
 }
 
 namespace {
@@ -591,19 +593,35 @@ GSErrCode HostEdits::RunUndoable(const char* name, APIUndoableCommandProc comman
 {
     if (command == nullptr)
         return APIERR_BADPARS;
+    const std::string undoName = name != nullptr ? name : "";
     BeginStep();
     GSErrCode err = NoError;
-    std::exception_ptr failure;
+    // An exception must not unwind through the host: it is caught, the step is closed (what
+    // the command did stays one undoable whole) and the failure is reported, as for an
+    // exception escaping an observer.
+    CommandFailure failure;
     try {
         err = command(data);
+    } catch (const std::exception& e) {
+        failure = {std::current_exception(), hostdg::TypeName(e) + " escaped the undoable command (" + undoName +
+                                                 "): " + e.what()};
     } catch (...) {
-        // The step is closed first, so that the model stays one undoable whole.
-        failure = std::current_exception();
+        failure = {std::current_exception(),
+                   hostdg::CurrentExceptionTypeName() + " escaped the undoable command (" + undoName + ")"};
     }
-    EndStep(name != nullptr ? name : "");
-    if (failure)
-        std::rethrow_exception(failure);
-    return err;
+    EndStep(undoName);
+    if (!failure.exception)
+        return err;
+    hostdg::ReportFailure(failure.report);
+    commandFailure_ = std::move(failure);
+    return APIERR_GENERAL;
+}
+
+HostEdits::CommandFailure HostEdits::TakeCommandFailure()
+{
+    CommandFailure f = std::move(commandFailure_);
+    commandFailure_ = CommandFailure();
+    return f;
 }
 
 const std::vector<API_Guid>& HostEdits::Selection()

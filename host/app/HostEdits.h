@@ -104,7 +104,16 @@ public:
     size_t RedoDepth() const { return redo_.size(); }
 
     // --- undoable commands of the add-on ---
+    // An exception escaping the command ends it: the step closes with what the command did,
+    // the failure is reported (hostdg::ReportFailure) and the answer is APIERR_GENERAL.
     GSErrCode RunUndoable(const char* name, APIUndoableCommandProc command, void* data);
+    // The last exception that escaped a command and the failure reported for it; taking it
+    // leaves none.
+    struct CommandFailure {
+        std::exception_ptr exception;
+        std::string report;
+    };
+    CommandFailure TakeCommandFailure();
     bool InUndoableCommand() const { return commandDepth_ > 0; }
     // The add-on may edit elements while an undo step is open: inside its undoable command,
     // and while the host delivers the events of a user's edit, whose step is still open (its
@@ -160,6 +169,7 @@ private:
     std::vector<Step> redo_;
     ModelState stepBefore_;
     int32_t commandDepth_ = 0;
+    CommandFailure commandFailure_;
 
     std::vector<API_Guid> selection_;
     Marquee marquee_;

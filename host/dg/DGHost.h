@@ -4,6 +4,7 @@
 // answers to modal dialogs). Not for the add-on.
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +18,10 @@ namespace hostdg {
 void ReportFailure(const std::string& message);
 std::vector<std::string> TakeFailures();
 bool HasFailures();
+// For reports: the type of an exception, and of the one being handled when it is no
+// std::exception.
+std::string TypeName(const std::exception& e);
+std::string CurrentExceptionTypeName();
 
 // --- host events. A palette that disposed of itself is deleted when the host gets
 // control back: when the outermost event scope ends (every function below that plays the

@@ -125,10 +125,6 @@ bool IsShown(const PanelState& p);
 std::unique_ptr<ItemState> MakeItemState(const GS::DialogItemResource& r);
 
 void CountEvent();
-std::string TypeName(const std::exception& e);
-
-// The type of the exception being handled, for a report when it is no std::exception.
-std::string CurrentExceptionTypeName();
 
 // Runs one call into an observer; an exception it lets out, of whatever type, is reported,
 // never passed on: it would unwind through the host's own frames.

@@ -97,24 +97,33 @@ struct Contour {
     std::vector<PGVERTEXEXT> v;
 };
 
-// Reads the contours into out, reusing the storage of the contours it already holds.
-GSErrCode ReadContours(const PGPOLYEXT* poly, std::vector<Contour>& out)
+// Hands each vertex record of poly before its end mark to take(v, first), first telling
+// whether v starts a contour; take answers false to stop there.
+template <class Take>
+GSErrCode ForEachVertex(const PGPOLYEXT* poly, Take take)
 {
-    size_t used = 0;
-    auto finish = [&](GSErrCode err) {
-        out.resize(used);
-        return err;
-    };
     if (poly == nullptr || poly->getVertex == nullptr || poly->nVertices < 0)
-        return finish(PGErr_BadParameters);
+        return PGErr_BadParameters;
     bool closed = true;
     for (int32_t i = 1; i <= poly->nVertices; ++i) {
         PGVERTEXEXT v{};
         if (GSErrCode err = poly->getVertex(poly, i, &v); err != NoError)
-            return finish(err);
+            return err;
         if (v.flags & PGVERT_ENDMARK)
             break;
-        if (closed || (v.flags & PGVERT_HOLESTART)) {
+        if (!take(v, closed || (v.flags & PGVERT_HOLESTART) != 0))
+            break;
+        closed = (v.flags & PGVERT_CONTOUREND) != 0;
+    }
+    return NoError;
+}
+
+// Reads the contours into out, reusing the storage of the contours it already holds.
+GSErrCode ReadContours(const PGPOLYEXT* poly, std::vector<Contour>& out)
+{
+    size_t used = 0;
+    const GSErrCode err = ForEachVertex(poly, [&](const PGVERTEXEXT& v, bool first) {
+        if (first) {
             if (used == out.size())
                 out.emplace_back();
             else
@@ -122,9 +131,10 @@ GSErrCode ReadContours(const PGPOLYEXT* poly, std::vector<Contour>& out)
             ++used;
         }
         out[used - 1].v.push_back(v);
-        closed = (v.flags & PGVERT_CONTOUREND) != 0;
-    }
-    return finish(NoError);
+        return true;
+    });
+    out.resize(used);
+    return err;
 }
 
 // ---- Arcs as chords ----------------------------------------------------------------
@@ -278,6 +288,32 @@ Paths Flatten(const std::vector<Contour>& contours, ArcRegistry* reg)
     return paths;
 }
 
+// A polygon of straight edges read straight into integer paths, as ReadContours and then
+// FlattenInto make it, without the vertex records in between (storage of out reused). Stops
+// at the first arc edge with arc set: such a polygon is read through ReadContours.
+GSErrCode ReadStraightPaths(const PGPOLYEXT* poly, Paths& out, bool& arc)
+{
+    arc = false;
+    size_t used = 0;
+    const GSErrCode err = ForEachVertex(poly, [&](const PGVERTEXEXT& v, bool first) {
+        if (v.flags & PGVERT_ARC) {
+            arc = true;
+            return false;
+        }
+        if (first) {
+            if (used == out.size())
+                out.emplace_back();
+            else
+                out[used].clear();
+            ++used;
+        }
+        out[used - 1].push_back({ToInt(v.x), ToInt(v.y)});
+        return true;
+    });
+    out.resize(used);
+    return err;
+}
+
 bool HasArcs(const std::vector<Contour>& contours)
 {
     for (const Contour& c : contours)
@@ -349,11 +385,23 @@ double PieceArea(const Piece& p)
 
 // A polygon whose mean width (2 area / perimeter) is below two micrometres is a rounding
 // sliver, not a result.
-bool IsSliver(const Path& p)
+// twiceArea is the path's Area2.
+bool IsSliver(const Path& p, __int128 twiceArea)
 {
+    const double a = std::fabs(double(twiceArea));
+    // The perimeter is at most the sum of the edges' x and y extents (a margin far beyond
+    // rounding kept), so a path that wide needs no square roots.
+    double manhattan = 0.0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const IntPoint& u = p[i];
+        const IntPoint& w = p[NextIndex(i, p.size())];
+        manhattan += std::fabs(double(w.X - u.X)) + std::fabs(double(w.Y - u.Y));
+    }
+    if (a >= 2.0 * manhattan * (1.0 + 1e-9) + 1.0)
+        return false;
     double per = 0.0;
     AddPerimeter(p, per);
-    return std::fabs(double(Area2(p))) < 2.0 * per;
+    return a < 2.0 * per;
 }
 
 struct Bounds {
@@ -414,7 +462,7 @@ bool PointInPath(const Coord& p, const Path& path)
 struct PieceWork {
     std::vector<size_t> outers, holes, bySize;
     std::vector<Bounds> bounds;
-    std::vector<double> areas;
+    std::vector<double> areas, twiceAreas;
 };
 
 // Outer contours with their holes, taken out of paths. Clipper's own tree output grows
@@ -425,11 +473,17 @@ std::vector<Piece> Pieces(Paths& paths)
     Scratch<PieceWork> work;
     std::vector<size_t>& outers = work->outers;
     std::vector<size_t>& holes = work->holes;
+    std::vector<double>& twiceAreas = work->twiceAreas;
     outers.clear();
     holes.clear();
+    twiceAreas.resize(paths.size());
     for (size_t i = 0; i < paths.size(); ++i) {
-        if (paths[i].size() < 3 || IsSliver(paths[i]))
+        if (paths[i].size() < 3)
             continue;
+        const __int128 a2 = Area2(paths[i]);
+        if (IsSliver(paths[i], a2))
+            continue;
+        twiceAreas[i] = std::fabs(double(a2));
         (ClipperLib::Orientation(paths[i]) ? outers : holes).push_back(i);
     }
     std::vector<Piece> out(outers.size());
@@ -440,7 +494,7 @@ std::vector<Piece> Pieces(Paths& paths)
     for (size_t k = 0; k < outers.size(); ++k) {
         out[k].rings.push_back(std::move(paths[outers[k]]));
         bounds[k] = BoundsOf(out[k].Outer());
-        areas[k] = std::fabs(double(Area2(out[k].Outer())));
+        areas[k] = twiceAreas[outers[k]];
     }
     if (holes.empty())
         return out;
@@ -722,23 +776,21 @@ bool LoopsAreSound(const Path& p, bool positive, RegularityWork& work)
     return true;
 }
 
-// Whether two edges of regular contours meet where they may not: neighbours anywhere but at
-// their shared vertex, other edges anywhere but at a common vertex. (Which of the two comes
-// first does not matter: a neighbour running back along the other is a spike, refused
-// before the edges are paired.)
-bool EdgesClash(const Edge& e, const Edge& g, const Paths& paths)
+// Whether two edges of one contour follow each other. Neighbours may meet only at their
+// shared vertex, and the one way they can meet elsewhere, running back along each other, is
+// a spike, refused before the edges are paired: neighbours are not paired at all.
+bool Neighbours(const Edge& e, const Edge& g, const Paths& paths)
 {
-    if (e.path == g.path) {
-        const size_t n = paths[size_t(e.path)].size();
-        const bool eThenG = NextIndex(size_t(e.index), n) == size_t(g.index);
-        if (eThenG || NextIndex(size_t(g.index), n) == size_t(e.index)) {
-            if (n == 3)
-                return false;
-            const IntPoint& shared = eThenG ? e.b : e.a;
-            const IntPoint& other = eThenG ? g.b : g.a;
-            return Orient(e.a, e.b, other) == 0 && OnSegment(e.a, e.b, other) && other != shared;
-        }
-    }
+    if (e.path != g.path)
+        return false;
+    const size_t n = paths[size_t(e.path)].size();
+    return NextIndex(size_t(e.index), n) == size_t(g.index) || NextIndex(size_t(g.index), n) == size_t(e.index);
+}
+
+// Whether two edges of regular contours that are not neighbours meet anywhere but at a
+// common vertex.
+bool EdgesClash(const Edge& e, const Edge& g)
+{
     if (SharesEndpoint(e, g)) {
         // Touching at a common vertex is allowed; overlapping along a line is not.
         const IntPoint& ge = (g.a == e.a || g.a == e.b) ? g.b : g.a;
@@ -791,7 +843,8 @@ bool IsRegular(const Paths& paths, cInt minEdge)
         // Few edges: every pair, without sorting.
         for (size_t i = 0; i < edges.size(); ++i)
             for (size_t j = i + 1; j < edges.size(); ++j)
-                if (overlap(edges[i], edges[j]) && EdgesClash(edges[i], edges[j], paths))
+                if (overlap(edges[i], edges[j]) && !Neighbours(edges[i], edges[j], paths) &&
+                    EdgesClash(edges[i], edges[j]))
                     return false;
     } else {
         // Sorted through small keys: std::sort takes the same steps on the same comparisons,
@@ -809,7 +862,7 @@ bool IsRegular(const Paths& paths, cInt minEdge)
         for (size_t i = 0; i < edges.size(); ++i) {
             const Edge& e = edges[i];
             for (size_t j = i + 1; j < edges.size() && edges[j].xmin <= e.xmax; ++j)
-                if (overlap(e, edges[j]) && EdgesClash(e, edges[j], paths))
+                if (overlap(e, edges[j]) && !Neighbours(e, edges[j], paths) && EdgesClash(e, edges[j]))
                     return false;
         }
     }
@@ -1091,14 +1144,24 @@ GSErrCode Prepare(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPOLYEXT* 
     if (res == nullptr || res->newPolygon == nullptr)
         return PGErr_BadParameters;
     o.reg.Clear();
-    if (GSErrCode err = ReadContours(pa, o.ca); err != NoError)
+    // Straight operands are read straight into paths; one with arcs has its chords registered.
+    bool arcA = false, arcB = false;
+    if (GSErrCode err = ReadStraightPaths(pa, o.a, arcA); err != NoError)
         return err;
-    if (GSErrCode err = ReadContours(pb, o.cb); err != NoError)
+    if (arcA)
+        if (GSErrCode err = ReadContours(pa, o.ca); err != NoError)
+            return err;
+    if (GSErrCode err = ReadStraightPaths(pb, o.b, arcB); err != NoError)
         return err;
-    o.arcs = HasArcs(o.ca) || HasArcs(o.cb);
-    FlattenInto(o.ca, o.arcs ? &o.reg : nullptr, o.a);
+    if (arcB)
+        if (GSErrCode err = ReadContours(pb, o.cb); err != NoError)
+            return err;
+    o.arcs = arcA || arcB;
+    if (arcA)
+        FlattenInto(o.ca, &o.reg, o.a);
     RemoveRepeats(o.a);
-    FlattenInto(o.cb, o.arcs ? &o.reg : nullptr, o.b);
+    if (arcB)
+        FlattenInto(o.cb, &o.reg, o.b);
     RemoveRepeats(o.b);
     o.areaA = RegionArea(o.a);
     o.areaB = RegionArea(o.b);
@@ -1133,14 +1196,18 @@ GSErrCode PGPolyMakeRegularExt(const PGPOLYEXT* poly, const PGRESPOLYEXT* res, v
     if (res == nullptr || res->newPolygon == nullptr)
         return PGErr_BadParameters;
     Scratch<MakeRegularWork> work;
-    std::vector<Contour>& contours = work->contours;
-    if (GSErrCode err = ReadContours(poly, contours); err != NoError)
+    Paths& raw = work->raw;
+    bool arcs = false;
+    if (GSErrCode err = ReadStraightPaths(poly, raw, arcs); err != NoError)
         return err;
     ArcRegistry& reg = work->reg;
     reg.Clear();
-    const bool arcs = HasArcs(contours);
-    Paths& raw = work->raw;
-    FlattenInto(contours, arcs ? &reg : nullptr, raw);
+    if (arcs) {
+        std::vector<Contour>& contours = work->contours;
+        if (GSErrCode err = ReadContours(poly, contours); err != NoError)
+            return err;
+        FlattenInto(contours, &reg, raw);
+    }
     if (regularMemo.KnownRegular(raw, MinEdge(poly)) || IsRegular(raw, MinEdge(poly)))
         return NoError;
     const Paths cleaned = WithoutRepeats(raw);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Attributes.h"
+#include "DGHost.h"
 #include "ElemRecords.h"
 #include "GSRoot.h"
 #include "HostApp.h"
@@ -37,7 +38,7 @@ protected:
 
 struct CommandData {
     API_Guid a, b;
-    bool fail = false;
+    int fail = 0;  // 1: throws a std::runtime_error at the end, 2: an int
 };
 
 GSErrCode MoveBothAndDeleteOne(void* p)
@@ -55,8 +56,10 @@ GSErrCode MoveBothAndDeleteOne(void* p)
     API_Elem_Head* p0 = heads;
     if (GSErrCode err = ACAPI_Element_Delete(&p0, 1))
         return err;
-    if (d->fail)
+    if (d->fail == 1)
         throw std::runtime_error("command failed");
+    if (d->fail == 2)
+        throw 7;
     return NoError;
 }
 
@@ -72,17 +75,65 @@ TEST_F(HostEditsTest, UndoableCommandIsOneStepAndUndoRestoresTheModel)
     EXPECT_NE(Application::Get().FindElement(d.b), nullptr);
     EXPECT_DOUBLE_EQ(Application::Get().FindElement(d.a)->geometry.level, 0.0);
     EXPECT_DOUBLE_EQ(Application::Get().FindElement(d.a)->rec.slab.level, 0.0);
+    EXPECT_FALSE(HostEdits::Get().TakeCommandFailure().exception);
+    EXPECT_TRUE(hostdg::TakeFailures().empty());
 }
 
-TEST_F(HostEditsTest, ExceptionInsideACommandComesAfterTheStepEnds)
+TEST_F(HostEditsTest, ExceptionEscapingACommandIsCaughtAfterTheStepEnds)
 {
-    CommandData d{Slab(0), Slab(2), true};
-    size_t steps = HostEdits::Get().UndoDepth();
-    EXPECT_THROW(ACAPI_CallUndoableCommand("Woxbuilder", &MoveBothAndDeleteOne, &d), std::runtime_error);
+    const struct {
+        const char* name;
+        int fail;
+        const char* report;
+    } cases[] = {
+        {"a std::exception", 1, "std::runtime_error escaped the undoable command (Woxbuilder): command failed"},
+        {"any other type", 2, "an exception of type int escaped the undoable command (Woxbuilder)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandData d{Slab(0), Slab(2), c.fail};
+        const size_t steps = HostEdits::Get().UndoDepth();
+        GSErrCode err = NoError;
+        EXPECT_NO_THROW(err = ACAPI_CallUndoableCommand("Woxbuilder", &MoveBothAndDeleteOne, &d));
+        EXPECT_EQ(err, APIERR_GENERAL);
+        EXPECT_FALSE(HostEdits::Get().InUndoableCommand());
+        // The failure fails the scenario step, as an exception escaping an observer does.
+        EXPECT_EQ(hostdg::TakeFailures(), std::vector<std::string>{c.report});
+        const HostEdits::CommandFailure failure = HostEdits::Get().TakeCommandFailure();
+        EXPECT_EQ(failure.report, c.report);
+        ASSERT_TRUE(failure.exception);
+        if (c.fail == 1)
+            EXPECT_THROW(std::rethrow_exception(failure.exception), std::runtime_error);
+        else
+            EXPECT_THROW(std::rethrow_exception(failure.exception), int);
+        EXPECT_FALSE(HostEdits::Get().TakeCommandFailure().exception) << "taken once";
+        // What the command did before it failed is one step the user can undo.
+        ASSERT_EQ(HostEdits::Get().UndoDepth(), steps + 1);
+        EXPECT_EQ(Application::Get().FindElement(d.b), nullptr);
+        ASSERT_TRUE(HostEdits::Get().Undo());
+        EXPECT_NE(Application::Get().FindElement(d.b), nullptr);
+    }
+}
+
+TEST_F(HostEditsTest, TestStepsHandBackWhatTheirBodyThrew)
+{
+    hostdg::ReportFailure("an earlier failure");
+    EXPECT_THROW(woxtest::InUndoStep([] { throw std::logic_error("body failed"); }), std::logic_error);
     EXPECT_FALSE(HostEdits::Get().InUndoableCommand());
-    ASSERT_EQ(HostEdits::Get().UndoDepth(), steps + 1);  // what it did is one step the user can undo
-    ASSERT_TRUE(HostEdits::Get().Undo());
-    EXPECT_NE(Application::Get().FindElement(d.b), nullptr);
+    EXPECT_EQ(hostdg::TakeFailures(), std::vector<std::string>{"an earlier failure"})
+        << "the test took the command's report with its exception; others stay";
+
+    // A failure the test has not taken, from a command before or from one inside the body,
+    // is not the body's: the step succeeds and the failure stays reported.
+    CommandData d{Slab(0), Slab(2), 1};
+    EXPECT_EQ(ACAPI_CallUndoableCommand("Woxbuilder", &MoveBothAndDeleteOne, &d), APIERR_GENERAL);
+    EXPECT_NO_THROW(woxtest::InUndoStep([] {}));
+    CommandData inner{Slab(4), Slab(6), 1};
+    EXPECT_NO_THROW(woxtest::InUndoStep([&] {
+        EXPECT_EQ(ACAPI_CallUndoableCommand("Woxbuilder", &MoveBothAndDeleteOne, &inner), APIERR_GENERAL);
+    }));
+    EXPECT_EQ(hostdg::TakeFailures().size(), 2u);
+    EXPECT_EQ(Application::Get().FindElement(inner.b), nullptr) << "what the inner command did stays";
 }
 
 // What an add-on command may change besides element records, summed up as text.

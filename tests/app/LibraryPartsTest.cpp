@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "GSGuid.h"
 #include "HostFixture.h"
@@ -62,6 +64,92 @@ TEST_F(LibraryParts, BrokenPartFileNamesFileAndFieldAndKeepsTheLibrary)
     EXPECT_NE(error.find("02-broken.json"), std::string::npos) << error;
     EXPECT_NE(error.find("parameters[0].value must be an array of 2 values"), std::string::npos) << error;
     EXPECT_EQ(hostapp::Library::Get().Count(), 1);
+}
+
+// The plank part that ships with the add-on holds every parameter the plank handler reads
+// or writes, each once, with defaults that make one plank 1 long with a 0.1 x 0.2 section
+// in the converted, normalised form.
+TEST_F(LibraryParts, ShippedPlankPartHoldsEveryPlankParameter)
+{
+    std::string error;
+    ASSERT_TRUE(hostapp::Library::Get().LoadFolder(WOX_SOURCE_DIR "/data/library", error)) << error;
+    const hostapp::LibraryPart* part =
+        hostapp::Library::Get().ByIndex(hostapp::Library::Get().IndexOfName("Woxbuilder Plank"));
+    ASSERT_NE(part, nullptr);
+
+    // Kinds: "length", "angle", "number" (real, integer or boolean), "numberOrLength", "pen",
+    // "string". Arrays give their dimensions; a single value has {0, 0}.
+    struct Want {
+        std::vector<const char*> names;
+        const char* kind;
+        double value;  // every cell of a number parameter; ignored for texts
+        int32_t dim1 = 0, dim2 = 0;
+    };
+    const std::vector<Want> table = {
+        {{"iBegX", "iBegY", "iBegZ", "iEndY", "iEndZ"}, "length", 0},
+        {{"iEndX", "zzyzx", "iLen"}, "length", 1},
+        {{"iTiltAngle", "iRotAngle"}, "angle", 0},
+        {{"iTiltAngleConverted"}, "number", 1},
+        {{"iWidth"}, "length", 0.1},
+        {{"iHeight"}, "length", 0.2},
+        {{"A"}, "length", 1},
+        {{"B"}, "length", 0.2},
+        {{"iMatShape", "iMaxLen", "iMatFixLen", "iProfBlock", "iProfY1", "iProfY2"}, "numberOrLength", 0},
+        {{"iPriority", "iElemLocked", "iElemGroup", "iIsProjOnly", "iForceUpdateProj", "iProjDelRelated",
+          "iUseCutPlane2D", "iUseCutPlaneProj", "iDragHs"},
+         "number",
+         0},
+        {{"iCnc", "iShowIn2D"}, "number", 1},
+        {{"iCutPlaneGlobZ"}, "length", -999},
+        {{"iProjBegX", "iProjBegY", "iProjEndX", "iProjEndY", "iProjLevelOff"}, "length", 0},
+        {{"iMatId", "iMatIdBase", "iUsageId", "iQuality", "iShow2dStrList", "iFontName"}, "string", 0},
+        {{"iMatProfileTbl", "iMatProfileXzBeg", "iMatProfileXzMid", "iMatProfileXzEnd"}, "number", 0, 1, 1},
+        {{"iProjTbl"}, "number", 0, 1, 6},
+        {{"iMc"}, "number", 0, 1, 16},
+        {{"iMcStr"}, "string", 0, 1, 0},
+        // The display parameters not named above.
+        {{"iShowID", "iIDPlace", "iShowID3D", "iShowLen", "iFill", "iFontSizeBase", "iFlagsCustom", "iShowIDSep"},
+         "number",
+         0},
+        {{"iFillPen", "iPenID", "iPenErr", "iPenNoCnc", "iPenMc", "iPenLocked"}, "pen", 1},
+        {{"iXoffID", "iYoffID"}, "numberOrLength", 0},
+    };
+    auto kindFits = [](const std::string& want, const std::string& kind) {
+        const bool number = kind == "real" || kind == "integer" || kind == "boolean";
+        if (want == "number")
+            return number;
+        if (want == "numberOrLength")
+            return number || kind == "length";
+        return kind == want;
+    };
+    std::set<std::string> named;
+    for (const Want& w : table) {
+        for (const char* name : w.names) {
+            SCOPED_TRACE(name);
+            named.insert(name);
+            size_t found = 0;
+            for (const hostapp::LibParam& p : part->params) {
+                if (p.name != name)
+                    continue;
+                ++found;
+                EXPECT_TRUE(kindFits(w.kind, p.kind)) << p.kind;
+                EXPECT_EQ(p.dim1, w.dim1);
+                EXPECT_EQ(p.dim2, w.dim2);
+                if (p.IsString()) {
+                    EXPECT_EQ(p.strings, std::vector<std::string>(1, ""));
+                    continue;
+                }
+                const size_t cells = w.dim1 == 0 ? 1 : size_t(w.dim1) * size_t(std::max(w.dim2, 1));
+                EXPECT_EQ(p.numbers, std::vector<double>(cells, w.value));
+            }
+            EXPECT_EQ(found, 1u) << "held once";
+        }
+    }
+    // And nothing else.
+    std::set<std::string> held;
+    for (const hostapp::LibParam& p : part->params)
+        held.insert(p.name);
+    EXPECT_EQ(held, named);
 }
 
 TEST(LibPartUnID, MainGuidIsTheFirstBracedGuid)

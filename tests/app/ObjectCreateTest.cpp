@@ -50,7 +50,8 @@ protected:
     }
 
     // The part's defaults with iEndX set, and an ID text, as a memo the caller owns.
-    API_ElementMemo Memo(double length, const char* extraName = nullptr)
+    // aScale: the object's A as a multiple of the part's.
+    API_ElementMemo Memo(double length, const char* extraName = nullptr, double aScale = 1.0)
     {
         API_ElementMemo memo{};
         EXPECT_EQ(Host_ACAPI_LibPart_GetParams(1, nullptr, nullptr, nullptr, &memo.params), NoError);
@@ -60,6 +61,8 @@ protected:
         for (LibParam& p : params)
             if (p.name == "iEndX")
                 p.numbers = {length};
+            else if (p.name == "A")
+                p.numbers = {aScale * p.numbers[0]};
         if (extraName != nullptr)
             params.push_back(Num(extraName, 1));
         hostapp::DisposeParamsHandle(&memo.params);
@@ -98,7 +101,7 @@ TEST_F(ObjectCreate, MadeWithGuidParametersAndBody)
     e.object.pos = {2, 3};
     e.object.level = 0.5;
     e.object.angle = 0.25;
-    API_ElementMemo memo = Memo(2.5);
+    API_ElementMemo memo = Memo(2.5, nullptr, 2.5);
     ASSERT_EQ(woxtest::InUndoStep([&] { return Host_ACAPI_Element_Create(&e, &memo); }), NoError);
     Host_ACAPI_DisposeElemMemoHdls(&memo);
 
@@ -111,8 +114,7 @@ TEST_F(ObjectCreate, MadeWithGuidParametersAndBody)
     EXPECT_DOUBLE_EQ(made->geometry.points[0][0], 2);
     EXPECT_DOUBLE_EQ(made->geometry.level, 0.5);
     EXPECT_DOUBLE_EQ(made->geometry.angle, 0.25);
-    EXPECT_DOUBLE_EQ(e.object.xRatio, 1.0) << "A is the part's default: the ratio to it is 1";
-    EXPECT_DOUBLE_EQ(e.object.yRatio, 1.0);
+    EXPECT_DOUBLE_EQ(e.object.xRatio, 2.5) << "A and B follow the parameters, as ratios to the part's";
     for (const LibParam& p : made->params) {
         if (p.name == "iEndX") {
             EXPECT_DOUBLE_EQ(p.numbers[0], 2.5);

@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "GSGuid.h"
 #include "GSRoot.h"
 #include "HostApp.h"
 #include "HostFixture.h"
+#include "HostEdits.h"
 #include "HostOpsImpl.h"
 #include "LibraryParts.h"
 #include "ParamMemo.h"
+#include "ProjectFile.h"
 
 using hostapp::Application;
 using hostapp::ElementRec;
@@ -83,6 +87,46 @@ TEST_F(ObjectRecord, FollowsPlacementAndParameters)
     (*memo.params)[1].typeID = APIParT_Length;
     BMKillHandle(&heads);
     Host_ACAPI_DisposeElemMemoHdls(&memo);
+}
+
+// The host's four object settings: a change sets them, a copy and a project file keep
+// them, and nothing else in the record moves.
+TEST_F(ObjectRecord, ObjectSettingsAreStoredCopiedAndKept)
+{
+    const API_Guid g = PlaceBox();
+    API_Element e{}, mask{};
+    e.header.guid = g;
+    ASSERT_EQ(Host_ACAPI_Element_Get(&e), NoError);
+    EXPECT_FALSE(e.object.useObjPens || e.object.useObjMaterials || e.object.useObjSectAttrs || e.object.fixedSize)
+        << "a placed object has them off";
+    const API_Element before = e;
+    e.object.useObjPens = e.object.useObjMaterials = e.object.useObjSectAttrs = e.object.fixedSize = true;
+    for (bool* flag : {&mask.object.useObjPens, &mask.object.useObjMaterials, &mask.object.useObjSectAttrs,
+                       &mask.object.fixedSize})
+        std::memset(flag, 0xFF, sizeof *flag);
+    ASSERT_EQ(woxtest::InUndoStep([&] { return Host_ACAPI_Element_Change(&e, &mask, nullptr, 0, false); }), NoError);
+
+    auto settings = [](const API_Guid& guid) {
+        const API_ObjectType& o = Application::Get().FindElement(guid)->rec.object;
+        return std::vector<bool>{o.useObjPens, o.useObjMaterials, o.useObjSectAttrs, o.isMirrored, o.fixedSize};
+    };
+    const std::vector<bool> on = {true, true, true, false, true};
+    EXPECT_EQ(settings(g), on);
+    const API_ObjectType& o = Application::Get().FindElement(g)->rec.object;
+    EXPECT_EQ(o.libInd, before.object.libInd);
+    EXPECT_EQ(o.pen, before.object.pen);
+    EXPECT_DOUBLE_EQ(o.xRatio, before.object.xRatio);
+
+    const std::vector<API_Guid> copies = hostapp::HostEdits::Get().Copy({g});
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(settings(copies[0]), on);
+
+    std::string error;
+    const std::string text = hostapp::ProjectToJson();
+    Application::Get().NewProject();
+    ASSERT_TRUE(hostapp::ProjectFromJson(text, error)) << error;
+    EXPECT_EQ(settings(g), on);
+    EXPECT_EQ(settings(copies[0]), on);
 }
 
 TEST_F(ObjectRecord, DefaultsAndSearchOfLibraryParts)

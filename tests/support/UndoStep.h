@@ -14,8 +14,9 @@
 namespace woxtest {
 
 // Runs body as one undo step through the add-on's ACAPI_CallUndoableCommand; a failure of
-// the call itself fails the test. An exception escaping body is raised again after the
-// step has ended, as the host does.
+// the call itself fails the test. An exception escaping body is caught by the host, which
+// closes the step; the helper takes the exception back from the host (with the failure
+// the host reported for it) and raises it again, so the test sees what body threw.
 void RunInUndoStep(const std::function<void()>& body);
 
 // Runs edit in one undo step and answers what it answered.
