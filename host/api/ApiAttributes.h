@@ -1,6 +1,6 @@
 #pragma once
 // Attribute records of the host: pens, layers, line types, fills, composites, surface
-// materials, fonts, pen tables and building materials. Every kind numbers its attributes from 1 and
+// materials, fonts, pen tables, profiles and building materials. Every kind numbers its attributes from 1 and
 // names them uniquely (names compare without regard to case). No logic lives here.
 
 #include <cstdint>
@@ -18,6 +18,7 @@ enum API_AttrTypeID : int32_t {
     API_MaterialID = 6,  // surface materials
     API_FontID = 10,
     API_PenTableID = 12,
+    API_ProfileID = 13,  // complex profiles of beams
     API_BuildingMaterialID = 17,
     API_LastAttributeID = API_BuildingMaterialID
 };
@@ -110,6 +111,14 @@ struct API_PenTableType {
     int16_t filler[3];
 };
 
+// A complex profile: a drawing (in the definitions) whose polygon items make the section
+// of the beams that use it. The host fills the counts when it hands the record out.
+struct API_ProfileType {
+    API_Attr_Head head;
+    int32_t itemCount;     // items of its drawing
+    int32_t polygonCount;  // of which polygon items
+};
+
 struct API_BuildingMaterialType {
     API_Attr_Head head;
     int16_t cutFill;          // fill index
@@ -128,6 +137,7 @@ union API_Attribute {
     API_MaterialType material;
     API_FontType font;
     API_PenTableType penTable;
+    API_ProfileType profile;
     API_BuildingMaterialType buildingMaterial;
 };
 
@@ -135,6 +145,9 @@ union API_Attribute {
 // the caller frees them with BMKillHandle.
 struct API_AttributeDef {
     GSHandle compositeSkins;  // API_CompositeSkin[skinCount]
+    // Profiles: the drawing as drawing data of the host's vector images
+    // (vi::VectorImage::ExportHandle); it must import and hold at least one polygon item.
+    GSHandle profileDrawing;
 };
 
 // Environment request 'PROJ' (par1: API_ProjectInfo*): the current project's file.

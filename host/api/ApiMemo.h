@@ -72,6 +72,7 @@ constexpr uint64_t APIMemoMask_AddPars = 0x0000000004ull;
 constexpr uint64_t APIMemoMask_WallWindows = 0x0000001000ull;
 constexpr uint64_t APIMemoMask_WallDoors = 0x0000002000ull;
 constexpr uint64_t APIMemoMask_ElemInfoString = 0x0100000000ull;
+constexpr uint64_t APIMemoMask_Profile = 0x0000040000ull;  // a beam's profile drawing
 constexpr uint64_t APIMemoMask_All = 0x1EFFFFFFFull;
 
 // The polygon handles (slabs, fills, zones...), each a host handle:
@@ -80,6 +81,8 @@ constexpr uint64_t APIMemoMask_All = 0x1EFFFFFFFull;
 //   parcs      nArcs API_PolyArc (ApiElemGeometry.h)
 //   vertexIDs  (nCoords + 1) uint32_t, entry 0 the highest id
 // Walls also list their windows and doors (host memory, BMAllocatePtr; counts beside).
+// The profile drawing of a beam comes from its profile attribute: a change may pass it
+// back unchanged, and refuses another drawing (change the attribute instead).
 struct API_ElementMemo {
     GSHandle coords;
     GSHandle pends;
@@ -93,4 +96,7 @@ struct API_ElementMemo {
     API_Guid* wallDoors;
     int32_t nWallDoors;
     int32_t filler2;
+    // A beam of the profile structure: the drawing of its profile attribute, unscaled, as
+    // drawing data of the host's vector images (vi::VectorImage::ImportHandle, host handle).
+    GSHandle profileDrawing;
 };

@@ -94,7 +94,31 @@ enum API_ElemTypeID : int32_t {
     API_LastElemType = API_HotlinkID
 };
 
+// How the floor plan draws an element (API_Elem_Head::planDisplay).
+enum API_PlanDisplayID : int64_t {
+    APIPlanDisplay_AsKind = 0,      // as its kind draws it: cut fills and outlines
+    APIPlanDisplay_OutlineOnly = 1  // its outline only, without fill
+};
+
+// How an element came about (API_Elem_Head::origin).
+enum API_ElemOriginID : int32_t {
+    APIOrigin_User = 0,        // placed, copied or edited by the user
+    APIOrigin_AddOn = 1,       // made by an add-on as part of the model
+    APIOrigin_AddOnCopy = 2    // made by an add-on from another element's record, for its own use
+};
+
+// Teamwork reservation of an element (API_Elem_Head::reservation).
+constexpr uint32_t APIReserved_ByMe = 0x4;
+constexpr uint32_t APIReserved_ByOther = 0x8;
+
 // The part every element record starts with.
+//
+// The fields from `origin` on say how the host shows an element and where it came from. An
+// add-on that draws an element's outline on a layer of its own sets planDisplay to outline
+// only and clears storyMask and intersectPriority; a copy it makes for that purpose from
+// the element's record also clears the reservation, takes the origin APIOrigin_AddOnCopy
+// and no marker. The host checks them when an element is created or changed: a value
+// outside the ranges below is refused with APIERR_BADPARS and changes nothing.
 struct API_Elem_Head {
     API_ElemTypeID typeID;
     int32_t variationID;
@@ -106,7 +130,26 @@ struct API_Elem_Head {
     API_Guid groupGuid;
     API_Guid hotlinkGuid;
     int32_t drwIndex;
-    int32_t filler[9];
+    // API_ElemOriginID. Kept with the element; nothing else in this host depends on it.
+    int32_t origin;
+    // API_PlanDisplayID. With APIPlanDisplay_OutlineOnly this host draws an object's plan
+    // primitives (the only model elements it draws in plan) without their fill.
+    int64_t planDisplay;
+    // The stories above its own on which the floor plan shows the element too (bit k: the
+    // story k + 1 above); 0: its own story only. Kept; this host lists and draws elements by
+    // their own story alone.
+    uint64_t storyMask;
+    // The element's rank where its body meets others' (higher trims lower), 0 to 255; 0
+    // trims nothing. Kept; this host's bodies never trim one another.
+    int32_t intersectPriority;
+    // APIReserved_ bits; no other bit may be set. A new element is nobody's yet: creating
+    // one with either bit is refused. Kept; this host has no teamwork.
+    uint32_t reservation;
+    // The marker the plan shows with the element (an ID tag), 0 none or 1 to 255. Kept;
+    // this host draws no markers.
+    int16_t marker;
+    int16_t filler1;
+    int32_t filler2;
 };
 static_assert(sizeof(API_Elem_Head) == 112, "element head size");
 
@@ -129,6 +172,12 @@ enum API_ModelElemStructureType : int32_t {
     API_ProfileStructure = 2     // a complex profile
 };
 
+// A beam's structure: beams have no composites, so the profile comes second.
+enum API_BeamStructureType : int32_t {
+    API_BeamBasicStructure = 0,   // a rectangle of width x height
+    API_BeamProfileStructure = 1  // the drawing of its profile attribute
+};
+
 // Lengths in metres, angles in radians.
 struct API_WallType {
     API_Elem_Head head;
@@ -149,8 +198,21 @@ struct API_WallType {
     double thickness1;  // at the end of a trapezoid wall
     double offset;
     bool flipped;
+    bool filler2[7];
+    // Which ends of the wall join the walls they meet in the plan drawing (bit 0 its begin,
+    // bit 1 its end); 0: its outline is its own band. Kept; this host draws and builds every
+    // wall as its own band.
+    uint64_t joinMask;
 };
 
+// A column stands on its origin from its bottom offset up by its height. Its section is the
+// core, coreDepth along the axis direction (axisRotationAngle in plan) and coreWidth across
+// it, with the veneer around both; a round column is a circle of the depth (and veneer) as
+// diameter. A slanted column leans: its axis rises from the origin at slantAngle above the
+// floor plane (pi/2 stands upright) towards the plan direction axisRotationAngle +
+// slantDirectionAngle, its section square to the axis and turned with it, its bottom and
+// top cut level at the bottom offset and the bottom offset + height. An upright column
+// keeps slantDirectionAngle 0 (readers take the sum of both angles as its plan direction).
 struct API_ColumnType {
     API_Elem_Head head;
     int16_t contPen;
@@ -165,19 +227,30 @@ struct API_ColumnType {
     double coreDepth;
     double veneerThickness;
     double axisRotationAngle;
-    double slantAngle;
-    double slantDirectionAngle;
+    double slantAngle;           // of the axis above the floor plane, radians; used when isSlanted
+    double slantDirectionAngle;  // from the axis rotation, radians; used when isSlanted
     bool isSlanted;
     bool circleBased;  // round column: coreDepth is the diameter
 };
 
+// A beam runs along its reference line, moved `offset` to the left of it (its left normal).
+// Its axis starts at `level` above the story at the moved begin point and rises at
+// slantAngle when isSlanted (level otherwise) towards the moved end point, whose plan
+// position it reaches; the ends are square to the axis. The section is square to the axis:
+// with the basic structure the rectangle `width` across, centred on the axis, hanging
+// `height` below it; with the profile structure the polygon items of the profile
+// attribute's drawing, scaled about the drawing's origin by width / (the width of their
+// box) across and height / (its height) up, with the drawing's origin on the axis, its x to
+// the right of the beam and its y up (a profile whose attribute is missing is taken as the
+// basic rectangle). profileAngle turns the section about the axis (clockwise seen along
+// the beam for a positive angle, as the width direction turns down).
 struct API_BeamType {
     API_Elem_Head head;
     int16_t contPen;
     int16_t contLtype;
     int16_t buildingMaterial;
-    int16_t profileAttr;  // complex profile, 0 none
-    API_ModelElemStructureType modelElemStructureType;
+    int16_t profileAttr;  // profile attribute (API_ProfileID) of the profile structure, 0 none
+    API_BeamStructureType structureType;
     API_OverriddenAttribute sideMaterials[5];  // sides 0 left, 1 right, 2 top, 3 bottom, 4 ends
     API_Coord begC;
     API_Coord endC;
@@ -185,8 +258,8 @@ struct API_BeamType {
     double height;
     double offset;
     double level;
-    double profileAngle;  // rotation about the beam's axis
-    double slantAngle;
+    double profileAngle;  // rotation about the beam's axis, radians
+    double slantAngle;    // of the axis above the floor plane, radians; used when isSlanted
     bool isSlanted;
 };
 

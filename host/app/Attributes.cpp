@@ -8,6 +8,7 @@
 #include "GSRoot.h"
 #include "HostOpsImpl.h"
 #include "Selectors.h"
+#include "VectorImage.h"
 
 namespace hostapp {
 
@@ -57,7 +58,9 @@ API_Attribute NewRecord(API_AttrTypeID type, const char* name)
 
 int16_t Add(AttributeStore& store, API_Attribute rec, const std::vector<API_CompositeSkin>* skins = nullptr)
 {
-    store.Create(rec, skins);
+    AttrDefs defs;
+    defs.skins = skins;
+    store.Create(rec, defs);
     return rec.header.index;
 }
 
@@ -238,6 +241,7 @@ bool AttributeStore::IsKnownType(API_AttrTypeID type)
     case API_MaterialID:
     case API_FontID:
     case API_PenTableID:
+    case API_ProfileID:
     case API_BuildingMaterialID:
         return true;
     default:
@@ -295,8 +299,19 @@ GSErrCode AttributeStore::CheckSkins(std::vector<API_CompositeSkin>& skins)
     return NoError;
 }
 
-GSErrCode AttributeStore::Create(API_Attribute& rec, const std::vector<API_CompositeSkin>* skins)
+GSErrCode AttributeStore::CheckProfile(const std::string& drawing, API_Attribute& rec)
 {
+    vi::VectorImage image;
+    if (!image.Import(drawing.data(), drawing.size()) || image.CountOf(vi::ItemPolygon) == 0)
+        return APIERR_BADPARS;
+    rec.profile.itemCount = int32_t(image.Count());
+    rec.profile.polygonCount = int32_t(image.CountOf(vi::ItemPolygon));
+    return NoError;
+}
+
+GSErrCode AttributeStore::Create(API_Attribute& rec, const AttrDefs& defs)
+{
+    const std::vector<API_CompositeSkin>* skins = defs.skins;
     API_AttrTypeID type = rec.header.typeID;
     if (!IsKnownType(type))
         return APIERR_BADPARS;
@@ -313,6 +328,13 @@ GSErrCode AttributeStore::Create(API_Attribute& rec, const std::vector<API_Compo
             return APIERR_BADPARS;
         e.skins = *skins;
         if (GSErrCode err = CheckSkins(e.skins))
+            return err;
+    }
+    if (type == API_ProfileID) {
+        if (defs.drawing == nullptr)
+            return APIERR_BADPARS;
+        e.drawing = *defs.drawing;
+        if (GSErrCode err = CheckProfile(e.drawing, e.rec))
             return err;
     }
     e.rec.header.index = static_cast<int16_t>(Count(type) + 1);
@@ -341,8 +363,9 @@ void AttributeStore::KeepOnePenTableInUse(const API_Attribute& rec)
     }
 }
 
-GSErrCode AttributeStore::Modify(const API_Attribute& rec, const std::vector<API_CompositeSkin>* skins)
+GSErrCode AttributeStore::Modify(const API_Attribute& rec, const AttrDefs& defs)
 {
+    const std::vector<API_CompositeSkin>* skins = defs.skins;
     API_AttrTypeID type = rec.header.typeID;
     if (!IsKnownType(type))
         return APIERR_BADPARS;
@@ -360,10 +383,19 @@ GSErrCode AttributeStore::Modify(const API_Attribute& rec, const std::vector<API
         if (GSErrCode err = CheckSkins(newSkins))
             return err;
     }
+    API_Attribute newRec = rec;
+    std::string newDrawing = e->drawing;
+    if (type == API_ProfileID) {
+        if (defs.drawing != nullptr)
+            newDrawing = *defs.drawing;
+        if (GSErrCode err = CheckProfile(newDrawing, newRec))
+            return err;
+    }
     const API_Guid guid = e->rec.header.guid;
-    e->rec = rec;
+    e->rec = newRec;
     e->rec.header.guid = guid;
     e->skins = newSkins;
+    e->drawing = newDrawing;
     if (type == API_CompWallID) {
         e->rec.compWall.skinCount = static_cast<int16_t>(e->skins.size());
         e->rec.compWall.totalThickness = 0;
@@ -381,6 +413,15 @@ using hostapp::Attributes;
 
 namespace {
 
+// The drawing of a profile's definitions; false when they carry none.
+bool DrawingFromDefs(const API_AttributeDef* defs, std::string& drawing)
+{
+    if (defs == nullptr || defs->profileDrawing == nullptr)
+        return false;
+    drawing.assign(*defs->profileDrawing, size_t(BMGetHandleSize(defs->profileDrawing)));
+    return true;
+}
+
 bool SkinsFromDefs(const API_AttributeDef* defs, std::vector<API_CompositeSkin>& skins)
 {
     if (defs == nullptr || defs->compositeSkins == nullptr)
@@ -392,6 +433,23 @@ bool SkinsFromDefs(const API_AttributeDef* defs, std::vector<API_CompositeSkin>&
         std::memcpy(skins.data(), *defs->compositeSkins, n * sizeof(API_CompositeSkin));
     return true;
 }
+
+// The definitions an add-on handed over, copied out of its handles.
+struct DefsCopy {
+    std::vector<API_CompositeSkin> skins;
+    std::string drawing;
+    hostapp::AttrDefs defs;
+
+    explicit DefsCopy(const API_AttributeDef* given)
+    {
+        if (SkinsFromDefs(given, skins))
+            defs.skins = &skins;
+        if (DrawingFromDefs(given, drawing))
+            defs.drawing = &drawing;
+    }
+    DefsCopy(const DefsCopy&) = delete;
+    DefsCopy& operator=(const DefsCopy&) = delete;
+};
 
 GSErrCode EnvProject(void* par1, void*, void*)
 {
@@ -448,18 +506,16 @@ GSErrCode Host_ACAPI_Attribute_Create(API_Attribute* attribute, API_AttributeDef
 {
     if (attribute == nullptr)
         return APIERR_BADPARS;
-    std::vector<API_CompositeSkin> skins;
-    bool hasSkins = SkinsFromDefs(defs, skins);
-    return Attributes().Create(*attribute, hasSkins ? &skins : nullptr);
+    const DefsCopy d(defs);
+    return Attributes().Create(*attribute, d.defs);
 }
 
 GSErrCode Host_ACAPI_Attribute_Modify(API_Attribute* attribute, API_AttributeDef* defs)
 {
     if (attribute == nullptr)
         return APIERR_BADPARS;
-    std::vector<API_CompositeSkin> skins;
-    bool hasSkins = SkinsFromDefs(defs, skins);
-    GSErrCode err = Attributes().Modify(*attribute, hasSkins ? &skins : nullptr);
+    const DefsCopy d(defs);
+    GSErrCode err = Attributes().Modify(*attribute, d.defs);
     if (err == NoError)
         *attribute = Attributes().Find(attribute->header.typeID, attribute->header.index)->rec;
     return err;
@@ -475,12 +531,20 @@ GSErrCode Host_ACAPI_Attribute_GetNum(API_AttrTypeID type, int32_t* count)
 
 GSErrCode Host_ACAPI_Attribute_GetDef(API_AttrTypeID type, int16_t index, API_AttributeDef* defs)
 {
-    if (defs == nullptr || type != API_CompWallID)
+    if (defs == nullptr || (type != API_CompWallID && type != API_ProfileID))
         return APIERR_BADPARS;
     defs->compositeSkins = nullptr;
+    defs->profileDrawing = nullptr;
     AttrEntry* e = Attributes().Find(type, index);
     if (e == nullptr)
         return APIERR_BADINDEX;
+    if (type == API_ProfileID) {
+        defs->profileDrawing = BMAllocateHandle(static_cast<GSSize>(e->drawing.size()), 0, 0);
+        if (defs->profileDrawing == nullptr)
+            return APIERR_MEMFULL;
+        std::memcpy(*defs->profileDrawing, e->drawing.data(), e->drawing.size());
+        return NoError;
+    }
     size_t bytes = e->skins.size() * sizeof(API_CompositeSkin);
     defs->compositeSkins = BMAllocateHandle(static_cast<GSSize>(bytes), 0, 0);
     if (defs->compositeSkins == nullptr)

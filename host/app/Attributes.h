@@ -1,7 +1,7 @@
 #pragma once
 // The project's attributes (pens, layers, line types, fills, composites, surface materials,
-// fonts, pen tables, building materials) and the current project's file location. A new
-// project starts with a default set of each kind.
+// fonts, pen tables, profiles, building materials) and the current project's file
+// location. A new project starts with a default set of each kind but profiles.
 
 #include <string>
 #include <vector>
@@ -13,6 +13,14 @@ namespace hostapp {
 struct AttrEntry {
     API_Attribute rec{};
     std::vector<API_CompositeSkin> skins;  // composites only
+    std::string drawing;                   // profiles only: drawing data (vi::VectorImage)
+};
+
+// What an attribute keeps beside its record: the skins of a composite, the drawing of a
+// profile. Null: not given.
+struct AttrDefs {
+    const std::vector<API_CompositeSkin>* skins = nullptr;
+    const std::string* drawing = nullptr;
 };
 
 class AttributeStore {
@@ -34,13 +42,25 @@ public:
     // Adds an attribute with the next index of its kind and a new GUID (both written back
     // into the record). Composites need their skins; a building material named by a skin
     // must exist, and a skin without a fill takes the building material's cut fill.
-    GSErrCode Create(API_Attribute& rec, const std::vector<API_CompositeSkin>* skins);
+    // Profiles need their drawing, which must hold a polygon item (APIERR_BADPARS).
+    GSErrCode Create(API_Attribute& rec, const AttrDefs& defs = AttrDefs());
     // Changes the attribute of rec.header.typeID and rec.header.index; its GUID stays.
-    // Without skins a composite keeps its own.
-    GSErrCode Modify(const API_Attribute& rec, const std::vector<API_CompositeSkin>* skins);
+    // Without skins a composite keeps its own, without a drawing a profile its own.
+    GSErrCode Modify(const API_Attribute& rec, const AttrDefs& defs = AttrDefs());
+    // The same with the skins alone.
+    GSErrCode Create(API_Attribute& rec, const std::vector<API_CompositeSkin>* skins)
+    {
+        return Create(rec, AttrDefs{skins, nullptr});
+    }
+    GSErrCode Modify(const API_Attribute& rec, const std::vector<API_CompositeSkin>* skins)
+    {
+        return Modify(rec, AttrDefs{skins, nullptr});
+    }
 
 private:
     GSErrCode CheckSkins(std::vector<API_CompositeSkin>& skins);
+    // The record's counts of a profile drawing; APIERR_BADPARS for one that is no profile.
+    static GSErrCode CheckProfile(const std::string& drawing, API_Attribute& rec);
     // The model and the layouts are drawn with one pen table each: a table taking one of
     // them over clears it in the others.
     void KeepOnePenTableInUse(const API_Attribute& rec);

@@ -3,15 +3,18 @@
 // have their own builder (PieceBodies.cpp).
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "ElemRecords.h"
 #include "GSGuid.h"
 #include "Model3D.h"
+#include "VectorImage.h"
 
 namespace hostapp {
 
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
 using Ring = std::vector<std::array<double, 2>>;
 
 std::map<API_Guid, ObjectBodyBuilder>& Builders()
@@ -69,10 +72,18 @@ std::vector<WallOpening> CollectWallOpenings(Application& app, const ElementRec&
     return out;
 }
 
+Vec3 Unit(double x, double y, double z)
+{
+    const double l = std::sqrt(x * x + y * y + z * z);
+    return l > 0.0 ? Vec3{x / l, y / l, z / l} : Vec3{};
+}
+
 Vec3 CrossV(const Vec3& a, const Vec3& b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
+
+void TurnAbout(Vec3& v, const Vec3& axis, double angle);
 
 // A wall's side profile (along the wall, up) with its openings, extruded across the
 // thickness. The wall lies left of its reference line (right when flipped), its reference
@@ -116,32 +127,121 @@ void WallBodies(const API_WallType& w, const std::vector<WallOpening>& openings,
     out.push_back(std::move(m.Body()));
 }
 
-// A column: a prism over its plan outline from its bottom up by its height.
+// A slanted column's section (the upright outline about its origin, in the axis's frame)
+// cut level at the bottom and the top: with the tilt taking the upright axes to the leaning
+// ones, a section point a u + b v lies on the line along the axis that meets the level
+// planes at the points returned.
+bool SlantedColumnFaces(const API_ColumnType& c, std::vector<Vec3>& bottom, std::vector<Vec3>& top)
+{
+    API_ColumnType upright = c;
+    upright.origoPos = {0.0, 0.0};
+    std::vector<API_Coord> outline;
+    if (!ColumnOutline(upright, outline) || !(std::sin(c.slantAngle) > 1e-6))
+        return false;
+    const double r = c.axisRotationAngle, d = c.axisRotationAngle + c.slantDirectionAngle;
+    const Vec3 tiltAxis{-std::sin(d), std::cos(d), 0.0};
+    const double tilt = kPi / 2 - c.slantAngle;
+    Vec3 u{std::cos(r), std::sin(r), 0.0}, v{-std::sin(r), std::cos(r), 0.0}, a{0.0, 0.0, 1.0};
+    TurnAbout(u, tiltAxis, tilt);
+    TurnAbout(v, tiltAxis, tilt);
+    TurnAbout(a, tiltAxis, tilt);
+    const double rise = c.height / a.z;
+    for (const API_Coord& p : outline) {
+        const double s = p.x * std::cos(r) + p.y * std::sin(r), t = -p.x * std::sin(r) + p.y * std::cos(r);
+        const double back = -(s * u.z + t * v.z) / a.z;  // along the axis down to the bottom plane
+        const Vec3 b{c.origoPos.x + s * u.x + t * v.x + back * a.x, c.origoPos.y + s * u.y + t * v.y + back * a.y,
+                     c.bottomOffset};
+        bottom.push_back(b);
+        top.push_back({b.x + rise * a.x, b.y + rise * a.y, c.bottomOffset + c.height});
+    }
+    return true;
+}
+
+// A column: a prism over its plan outline from its bottom up by its height; a slanted one
+// leans between its level bottom and top.
 void ColumnBodies(const API_ColumnType& c, std::vector<Body3D>& out)
 {
-    std::vector<API_Coord> outline;
-    if (c.height <= 0.0 || !ColumnOutline(c, outline))
+    if (c.height <= 0.0)
         return;
-    Ring ring;
-    for (const API_Coord& p : outline)
-        ring.push_back({p.x, p.y});
-    const double bottom = c.bottomOffset, top = c.bottomOffset + c.height;
     BodyMaker m;
-    m.AddPrism({ring}, [bottom](double, double) { return bottom; }, [top](double, double) { return top; });
+    if (c.isSlanted) {
+        std::vector<Vec3> bottom, top;
+        if (!SlantedColumnFaces(c, bottom, top))
+            return;
+        m.AddSolid({bottom}, {top});
+    } else {
+        std::vector<API_Coord> outline;
+        if (!ColumnOutline(c, outline))
+            return;
+        Ring ring;
+        for (const API_Coord& p : outline)
+            ring.push_back({p.x, p.y});
+        const double bottom = c.bottomOffset, top = c.bottomOffset + c.height;
+        m.AddPrism({ring}, [bottom](double, double) { return bottom; }, [top](double, double) { return top; });
+    }
     out.push_back(std::move(m.Body()));
 }
 
-// A beam: its axis moved `offset` to the left, the section centred on it, the top at `level`.
+// The section of a beam in the drawing's axes (x to the right of the beam, y up, the axis at
+// the origin): the basic rectangle, or the profile's polygons scaled to the beam's size.
+std::vector<Ring> BeamSection(const API_BeamType& b)
+{
+    const Ring rectangle = {{-b.width / 2, -b.height}, {b.width / 2, -b.height}, {b.width / 2, 0.0}, {-b.width / 2, 0.0}};
+    const std::string* data = BeamProfileDrawing(b);
+    vi::VectorImage drawing;
+    if (data == nullptr || !drawing.Import(data->data(), data->size()))
+        return {rectangle};
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (const vi::ImageItem& item : drawing)
+        if (item.kind == vi::ItemPolygon)
+            for (const API_Coord& c : item.coords) {
+                x0 = std::min(x0, c.x), y0 = std::min(y0, c.y);
+                x1 = std::max(x1, c.x), y1 = std::max(y1, c.y);
+            }
+    if (!(x1 - x0 > 1e-9 && y1 - y0 > 1e-9))
+        return {rectangle};
+    drawing.Transform(vi::Transform2D::Scaling(b.width / (x1 - x0), b.height / (y1 - y0)));
+    std::vector<Ring> section;
+    for (const vi::ImageItem& item : drawing)
+        if (item.kind == vi::ItemPolygon && item.coords.size() >= 3) {
+            Ring r;
+            for (const API_Coord& c : item.coords)
+                r.push_back({c.x, c.y});
+            section.push_back(r);
+        }
+    return section;
+}
+
+// A beam: its section swept along its axis (see API_BeamType), the ends square to the axis.
+// The axes are those of the add-on's piece coordinate system for the plan direction, the
+// slant as tilt and the rotation: x along the axis, y to the left turned about x by minus
+// the rotation, z = x * y.
 void BeamBodies(const API_BeamType& b, std::vector<Body3D>& out)
 {
     const double dx = b.endC.x - b.begC.x, dy = b.endC.y - b.begC.y, len = std::hypot(dx, dy);
-    if (len < 1e-6 || b.width <= 0.0 || b.height <= 0.0)
+    const double slant = b.isSlanted ? b.slantAngle : 0.0;
+    if (len < 1e-6 || b.width <= 0.0 || b.height <= 0.0 || !(std::cos(slant) > 1e-6))
         return;
-    const Vec3 x{dx / len, dy / len, 0}, y{-x.y, x.x, 0}, z{0, 0, 1};
-    const double s = b.offset - b.width / 2;
+    const double ca = dx / len, sa = dy / len;
+    Vec3 x{ca, sa, 0.0}, y{-sa, ca, 0.0};
+    TurnAbout(x, y, -slant);
+    TurnAbout(y, x, -b.profileAngle);
+    const Vec3 z = CrossV(x, y);
+    const double axisLength = len / std::cos(slant);
     BodyMaker m;
-    m.AddBox(len, b.width, b.height);
-    SetBodyAxes(m.Body(), {b.begC.x + y.x * s, b.begC.y + y.y * s, b.level - b.height}, x, y, z);
+    for (const Ring& r : BeamSection(b)) {
+        // Body axes y, z, x: the drawing's x (to the right) is minus the body's first axis.
+        Ring mirrored;
+        for (const auto& p : r)
+            mirrored.push_back({-p[0], p[1]});
+        const Ring ring = CleanOutline(mirrored);
+        if (ring.size() < 3 || std::fabs(SignedArea(ring)) < 1e-12)
+            continue;
+        m.AddPrism({ring}, [](double, double) { return 0.0; }, [axisLength](double, double) { return axisLength; });
+    }
+    if (m.Body().pgons.empty())
+        return;
+    SetBodyAxes(m.Body(), {b.begC.x - sa * b.offset, b.begC.y + ca * b.offset, b.level}, y, z, x);
     out.push_back(std::move(m.Body()));
 }
 
@@ -157,9 +257,10 @@ void SlabBodies(const API_SlabType& slab, const ElemGeometry& g, std::vector<Bod
     out.push_back(std::move(m.Body()));
 }
 
-// A plane roof over its outline: the top surface passes through the pivot line at the base
+// A plane roof over its outline: the underside passes through the pivot line at the base
 // level and rises at the roof's angle to the left of the line (to the right without
-// posSign); the thickness is measured square to the surface.
+// posSign), on whichever side of the line the outline lies; the thickness is measured
+// square to the plane.
 void PlaneRoofBodies(const API_PlaneRoofData& r, const ElemGeometry& g, std::vector<Body3D>& out)
 {
     const Ring outline = CleanOutline(g.points);
@@ -170,10 +271,21 @@ void PlaneRoofBodies(const API_PlaneRoofData& r, const ElemGeometry& g, std::vec
     const double ux = dx / len, uy = dy / len, bx = r.baseLine[0].x, by = r.baseLine[0].y;
     const double rise = (r.posSign ? 1.0 : -1.0) * std::tan(r.angle), level = r.levelHeight;
     const double vertical = r.thickness / std::cos(r.angle);
-    auto top = [=](double x, double y) { return level + rise * (ux * (y - by) - uy * (x - bx)); };
+    auto underside = [=](double x, double y) { return level + rise * (ux * (y - by) - uy * (x - bx)); };
     BodyMaker m;
-    m.AddPrism({outline}, [=](double x, double y) { return top(x, y) - vertical; }, top);
+    m.AddPrism({outline}, underside, [=](double x, double y) { return underside(x, y) + vertical; });
     out.push_back(std::move(m.Body()));
+}
+
+void TurnAbout(Vec3& v, const Vec3& axis, double angle)
+{
+    // Rodrigues' rotation, right-handed.
+    const Vec3 k = Unit(axis.x, axis.y, axis.z);
+    const double c = std::cos(angle), s = std::sin(angle);
+    const double kv = k.x * v.x + k.y * v.y + k.z * v.z;
+    const Vec3 kxv = CrossV(k, v);
+    v = {v.x * c + kxv.x * s + k.x * kv * (1 - c), v.y * c + kxv.y * s + k.y * kv * (1 - c),
+         v.z * c + kxv.z * s + k.z * kv * (1 - c)};
 }
 
 }  // namespace
@@ -211,6 +323,10 @@ std::string BodySignature(Application& app, const ElementRec& elem)
         for (const WallOpening& o : CollectWallOpenings(app, elem))
             s += "/" + std::to_string(o.centre) + "," + std::to_string(o.sill) + "," + std::to_string(o.width) +
                  "," + std::to_string(o.height);
+    // A profile beam follows its profile attribute's drawing.
+    if (elem.rec.header.typeID == API_BeamID)
+        if (const std::string* drawing = BeamProfileDrawing(elem.rec.beam))
+            s += "/" + *drawing;
     return s;
 }
 

@@ -11,6 +11,7 @@
 #include "HostDrawings.h"
 #include "HostOpsImpl.h"
 #include "Model3D.h"
+#include "ModelElements.h"
 #include "ParamMemo.h"
 #include "Selectors.h"
 #include "VectorImage.h"
@@ -43,11 +44,9 @@ vi::MemoPolygon MemoOf(const ElementRec& e) { return {e.polyCoords, e.polyEnds, 
 std::vector<API_Coord> ObjectOutline(const ElementRec& e)
 {
     std::vector<API_Coord> pts;
-    for (const hostapp::Body3D& b : hostapp::BuildElementBodies(Application::Get(), e)) {
-        const auto& m = b.tranmat;
-        for (const hostapp::Vec3& v : b.verts)
-            pts.push_back({m[0] * v.x + m[1] * v.y + m[2] * v.z + m[3], m[4] * v.x + m[5] * v.y + m[6] * v.z + m[7]});
-    }
+    for (const hostapp::Body3D& b : hostapp::BuildElementBodies(Application::Get(), e))
+        for (const hostapp::Vec3& v : hostapp::ModelVertices(b))
+            pts.push_back({v.x, v.y});
     return vi::ConvexOutline(pts);
 }
 
@@ -95,10 +94,16 @@ vi::PrimitiveList PrimitivesOf(const ElementRec& e)
         vi::AddFill(out, a, MemoOf(e), h.fillInd, h.fillPen, h.bkgPen);
         break;
     }
-    case API_ObjectID:
-        // Solid fill (1) in the outline's pen on an empty background.
-        vi::AddPlanOutline(out, a, ObjectOutline(e), 1, a.pen, 0);
+    case API_ObjectID: {
+        // Solid fill (1) in the outline's pen on an empty background; outline only: its edges.
+        const std::vector<API_Coord> outline = ObjectOutline(e);
+        if (e.rec.header.planDisplay == APIPlanDisplay_OutlineOnly)
+            for (size_t i = 0; i < outline.size(); ++i)
+                vi::AddLine(out, a, outline[i], outline[(i + 1) % outline.size()]);
+        else
+            vi::AddPlanOutline(out, a, outline, 1, a.pen, 0);
         break;
+    }
     default:
         break;
     }
@@ -325,9 +330,12 @@ GSErrCode Host_ACAPI_Element_Create(API_Element* element, API_ElementMemo* memo)
         return APIERR_BADPARS;
     const API_ElemTypeID type = element->header.typeID;
     const bool object = type == API_ObjectID && !Data().collecting;
-    if (!object && !IsCreatable(type))
+    const bool model = hostapp::IsCreatableModelKind(type);
+    if (!object && !model && !IsCreatable(type))
         return APIERR_BADID;
     if (GSErrCode err = hostapp::CheckEditStep())
+        return err;
+    if (GSErrCode err = hostapp::CheckRecordFields(*element, nullptr))
         return err;
     if (object) {
         if (GSErrCode err = hostapp::CheckEditLayer(element->header.layer))
@@ -336,6 +344,9 @@ GSErrCode Host_ACAPI_Element_Create(API_Element* element, API_ElementMemo* memo)
     }
     Application& app = Application::Get();
     DrawingData& d = Data();
+    // Drawing data holds 2D elements only.
+    if (model)
+        return d.collecting ? APIERR_BADID : hostapp::CreateModelElement(*element, memo);
     if (d.collecting && type == API_DrawingID)
         return APIERR_NESTING;
     // Elements of drawing data are not in the model: no layer of the model shows or locks them.

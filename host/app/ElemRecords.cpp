@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "ApiDrawing.h"
+#include "Attributes.h"
+#include "Model3D.h"
+#include "VectorImage.h"
 
 namespace hostapp {
 
@@ -30,6 +33,17 @@ void BandAlong(const API_Coord& a, const API_Coord& b, double left, double right
            {b.x - lx * right, b.y - ly * right},
            {b.x + lx * left, b.y + ly * left},
            {a.x + lx * left, a.y + ly * left}};
+}
+
+// The outline around the element's bodies seen from above.
+bool BodiesPlanOutline(const ElementRec& e, std::vector<API_Coord>& out)
+{
+    std::vector<API_Coord> pts;
+    for (const Body3D& b : BuildElementBodies(Application::Get(), e))
+        for (const Vec3& v : ModelVertices(b))
+            pts.push_back({v.x, v.y});
+    out = vi::ConvexOutline(pts);
+    return !out.empty();
 }
 
 }  // namespace
@@ -62,7 +76,7 @@ void RecordFromGeometry(ElementRec& e)
     case API_ColumnID:
         if (!g.points.empty())
             r.column.origoPos = Pt(g.points[0]);
-        r.column.coreWidth = r.column.coreDepth = g.thickness;
+        r.column.coreWidth = g.thickness;  // the depth is the record's own
         r.column.height = g.height;
         r.column.bottomOffset = g.level;
         r.column.axisRotationAngle = g.angle;
@@ -192,7 +206,10 @@ bool ElemOutline(const ElementRec& e, std::vector<API_Coord>& out)
         break;
     }
     case API_BeamID:
-        BandAlong(r.beam.begC, r.beam.endC, r.beam.width / 2, r.beam.width / 2, out);
+        // The plan outline of its body; a beam without one is the band of its width.
+        if (!BodiesPlanOutline(e, out))
+            BandAlong(r.beam.begC, r.beam.endC, r.beam.width / 2 + r.beam.offset, r.beam.width / 2 - r.beam.offset,
+                      out);
         break;
     case API_SlabID:
     case API_RoofID:
@@ -200,7 +217,10 @@ bool ElemOutline(const ElementRec& e, std::vector<API_Coord>& out)
             out.push_back(Pt(p));
         break;
     case API_ColumnID:
-        ColumnOutline(r.column, out);
+        if (r.column.isSlanted)
+            BodiesPlanOutline(e, out);
+        else
+            ColumnOutline(r.column, out);
         break;
     case API_WindowID:
     case API_DoorID: {
@@ -231,6 +251,21 @@ bool ElemOutline(const ElementRec& e, std::vector<API_Coord>& out)
 
 bool ElemBounds(const ElementRec& e, API_Box3D& box)
 {
+    // Columns, beams and roofs reach as far as their bodies.
+    const API_ElemTypeID type = e.rec.header.typeID;
+    if (type == API_ColumnID || type == API_BeamID || type == API_RoofID) {
+        bool any = false;
+        box = {1e30, 1e30, 1e30, -1e30, -1e30, -1e30};
+        for (const Body3D& b : BuildElementBodies(Application::Get(), e))
+            for (const Vec3& v : ModelVertices(b)) {
+                box.xMin = std::min(box.xMin, v.x), box.xMax = std::max(box.xMax, v.x);
+                box.yMin = std::min(box.yMin, v.y), box.yMax = std::max(box.yMax, v.y);
+                box.zMin = std::min(box.zMin, v.z), box.zMax = std::max(box.zMax, v.z);
+                any = true;
+            }
+        if (any)
+            return true;
+    }
     std::vector<API_Coord> outline;
     if (!ElemOutline(e, outline)) {
         if (e.geometry.points.empty())
@@ -258,6 +293,14 @@ bool ElemBounds(const ElementRec& e, API_Box3D& box)
     box.zMin = bottom;
     box.zMax = top;
     return true;
+}
+
+const std::string* BeamProfileDrawing(const API_BeamType& beam)
+{
+    if (beam.structureType != API_BeamProfileStructure)
+        return nullptr;
+    const AttrEntry* profile = Attributes().Find(API_ProfileID, beam.profileAttr);
+    return profile != nullptr ? &profile->drawing : nullptr;
 }
 
 namespace {
@@ -355,16 +398,26 @@ void TransformElement(ElementRec& e, const API_ActTranPars& t)
     if (t.typeID == APIEdit_Rotate)
         e.geometry.angle += t.theAngle;
     if (t.typeID == APIEdit_Mirror) {
+        const double phi = std::atan2(t.theMirrorEnd.y - t.theMirrorBeg.y, t.theMirrorEnd.x - t.theMirrorBeg.x);
         // Mirroring turns the outline's direction round; keep it counter-clockwise.
         if (r.header.typeID == API_SlabID || r.header.typeID == API_RoofID)
             std::reverse(e.geometry.points.begin(), e.geometry.points.end());
         if (r.header.typeID == API_WallID)
             r.wall.flipped = !r.wall.flipped;
+        // A column's axis turns to its mirror image and leans the other way round it; a
+        // beam's offset and rotation change sides.
+        if (r.header.typeID == API_ColumnID) {
+            e.geometry.angle = 2 * phi - e.geometry.angle;
+            r.column.slantDirectionAngle = -r.column.slantDirectionAngle;
+        }
+        if (r.header.typeID == API_BeamID) {
+            r.beam.offset = -r.beam.offset;
+            r.beam.profileAngle = -r.beam.profileAngle;
+        }
         if (r.header.typeID == API_ObjectID) {
             // A mirrored object draws its local x negated and then turns by its angle; the
             // mirror image of that is the other handedness turned by 2φ + π - angle, φ the
             // direction of the mirror line.
-            const double phi = std::atan2(t.theMirrorEnd.y - t.theMirrorBeg.y, t.theMirrorEnd.x - t.theMirrorBeg.x);
             double a = std::fmod(2 * phi + M_PI - e.geometry.angle, 2 * M_PI);
             e.geometry.angle = a < 0 ? a + 2 * M_PI : a;
             r.object.isMirrored = !r.object.isMirrored;

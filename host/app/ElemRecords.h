@@ -3,6 +3,7 @@
 // (ElemGeometry) describe the same element; these keep them in step, and answer the
 // outline, bounds and neighbour kind of an element.
 
+#include <string>
 #include <vector>
 
 #include "ApiElemGeometry.h"
@@ -26,6 +27,10 @@ bool ElemOutline(const ElementRec& e, std::vector<API_Coord>& outline);
 bool ColumnOutline(const API_ColumnType& column, std::vector<API_Coord>& outline);
 // The element's 3D box; false when it has no extent the host knows.
 bool ElemBounds(const ElementRec& e, API_Box3D& box);
+
+// The drawing data of a beam's profile: its profile attribute's drawing when the beam is of
+// the profile structure and the attribute exists, else null.
+const std::string* BeamProfileDrawing(const API_BeamType& beam);
 
 // Neighbour kind of a whole element of the type (0: the type has none), and back.
 int32_t NeigKindOfType(API_ElemTypeID type);

@@ -189,6 +189,16 @@ GSErrCode Host_ACAPI_Element_GetMemo(const API_Guid* guid, API_ElementMemo* memo
             memo->nWallDoors = memo->wallDoors != nullptr ? int32_t(doors.size()) : 0;
         }
     }
+    if ((mask & APIMemoMask_Profile) != 0 && type == API_BeamID) {
+        if (const std::string* drawing = hostapp::BeamProfileDrawing(e->rec.beam)) {
+            memo->profileDrawing = BMAllocateHandle(GSSize(drawing->size()), 0, 0);
+            if (memo->profileDrawing == nullptr) {
+                Host_ACAPI_DisposeElemMemoHdls(memo);
+                return APIERR_MEMFULL;
+            }
+            std::memcpy(*memo->profileDrawing, drawing->data(), drawing->size());
+        }
+    }
     GSErrCode err = hostapp::FillParamMemoParts(*e, *memo, mask);
     if (err != NoError)
         Host_ACAPI_DisposeElemMemoHdls(memo);
@@ -204,6 +214,7 @@ GSErrCode Host_ACAPI_DisposeElemMemoHdls(API_ElementMemo* memo)
     BMKillHandle(&memo->pends);
     BMKillHandle(&memo->parcs);
     BMKillHandle(&memo->vertexIDs);
+    BMKillHandle(&memo->profileDrawing);
     GSPtr w = reinterpret_cast<GSPtr>(memo->wallWindows), d = reinterpret_cast<GSPtr>(memo->wallDoors);
     BMKillPtr(&w);
     BMKillPtr(&d);

@@ -7,6 +7,7 @@
 #include "GSRoot.h"
 #include "HostApp.h"
 #include "HostOpsImpl.h"
+#include "ModelElements.h"
 #include "ParamMemo.h"
 #include "Selectors.h"
 #include "UniString.h"
@@ -159,19 +160,27 @@ GSErrCode Host_ACAPI_Element_Change(API_Element* element, const API_Element* mas
         layerMasked = layerMasked || mask->bytes[layerAt + i] != 0;
     if (layerMasked && (err = hostapp::CheckEditLayer(element->header.layer)) != NoError)
         return err;
+    // Fields whose mask bytes are set take the new value; the head's identity stays. The
+    // result must be a valid record before anything changes.
+    API_Element next = e->rec;
+    for (size_t i = 0; i < sizeof(API_Element); ++i)
+        if (mask->bytes[i] != 0)
+            next.bytes[i] = element->bytes[i];
+    next.header.guid = e->rec.header.guid;
+    next.header.typeID = e->rec.header.typeID;
+    if ((err = hostapp::CheckRecordFields(next, &e->rec)) != NoError)
+        return err;
     // The memo goes first: a part it refuses leaves the element as it was.
     if (memo != nullptr) {
         err = hostapp::ApplyMemo(*e, *static_cast<const API_ElementMemo*>(memo), memoMask, "ACAPI_Element_Change");
         if (err != NoError)
             return err;
     }
-    // Fields whose mask bytes are set take the new value; the head's identity stays.
-    const API_Elem_Head keep = e->rec.header;
     for (size_t i = 0; i < sizeof(API_Element); ++i)
         if (mask->bytes[i] != 0)
-            e->rec.bytes[i] = element->bytes[i];
-    e->rec.header.guid = keep.guid;
-    e->rec.header.typeID = keep.typeID;
+            e->rec.bytes[i] = next.bytes[i];
+    e->rec.header.guid = next.header.guid;
+    e->rec.header.typeID = next.header.typeID;
     hostapp::GeometryFromRecord(*e);
     Application::Get().TouchElement(*e);
     *element = e->rec;

@@ -61,30 +61,48 @@ void BodyMaker::AddPrism(const std::vector<std::vector<std::array<double, 2>>>& 
                          const std::function<double(double, double)>& bottom,
                          const std::function<double(double, double)>& top)
 {
-    std::vector<std::vector<int32_t>> lows, highs;
+    std::vector<std::vector<Vec3>> lows, highs;
     for (const auto& ring : contours) {
-        std::vector<int32_t> lo, hi;
+        std::vector<Vec3> lo, hi;
         for (const auto& p : ring) {
-            lo.push_back(AddVertex(p[0], p[1], bottom(p[0], p[1])));
-            hi.push_back(AddVertex(p[0], p[1], top(p[0], p[1])));
+            lo.push_back({p[0], p[1], bottom(p[0], p[1])});
+            hi.push_back({p[0], p[1], top(p[0], p[1])});
         }
         lows.push_back(lo);
         highs.push_back(hi);
     }
+    AddSolid(lows, highs);
+}
+
+void BodyMaker::AddSolid(const std::vector<std::vector<Vec3>>& bottom, const std::vector<std::vector<Vec3>>& top)
+{
+    std::vector<std::vector<int32_t>> lows, highs;
+    for (size_t c = 0; c < bottom.size() && c < top.size(); ++c) {
+        if (bottom[c].size() != top[c].size())
+            return;
+        std::vector<int32_t> lo, hi;
+        for (size_t i = 0; i < bottom[c].size(); ++i) {
+            lo.push_back(AddVertex(bottom[c][i].x, bottom[c][i].y, bottom[c][i].z));
+            hi.push_back(AddVertex(top[c][i].x, top[c][i].y, top[c][i].z));
+        }
+        lows.push_back(lo);
+        highs.push_back(hi);
+    }
+    if (lows.empty())
+        return;
     auto points = [&](const std::vector<int32_t>& ring) {
         std::vector<Vec3> pts;
         for (int32_t i : ring)
             pts.push_back(body_.verts[size_t(i - 1)]);
         return pts;
     };
-    // The bottom is seen from below: every contour reversed.
     std::vector<std::vector<int32_t>> bottomFace;
     for (const auto& lo : lows)
         bottomFace.emplace_back(lo.rbegin(), lo.rend());
     AddFace(bottomFace, Newell(points(bottomFace.front())));
     AddFace(highs, Newell(points(highs.front())));
-    for (size_t c = 0; c < contours.size(); ++c) {
-        const size_t n = contours[c].size();
+    for (size_t c = 0; c < lows.size(); ++c) {
+        const size_t n = lows[c].size();
         for (size_t i = 0; i < n; ++i) {
             const size_t j = (i + 1) % n;
             const std::vector<int32_t> quad = {lows[c][i], lows[c][j], highs[c][j], highs[c][i]};
@@ -102,6 +120,17 @@ void BodyMaker::AddBox(double sx, double sy, double sz)
 void SetBodyAxes(Body3D& body, const Vec3& o, const Vec3& x, const Vec3& y, const Vec3& z)
 {
     body.tranmat = {x.x, y.x, z.x, o.x, x.y, y.y, z.y, o.y, x.z, y.z, z.z, o.z};
+}
+
+std::vector<Vec3> ModelVertices(const Body3D& b)
+{
+    const auto& m = b.tranmat;
+    std::vector<Vec3> out;
+    out.reserve(b.verts.size());
+    for (const Vec3& v : b.verts)
+        out.push_back({m[0] * v.x + m[1] * v.y + m[2] * v.z + m[3], m[4] * v.x + m[5] * v.y + m[6] * v.z + m[7],
+                       m[8] * v.x + m[9] * v.y + m[10] * v.z + m[11]});
+    return out;
 }
 
 Model3DStore& Model3DStore::Get()

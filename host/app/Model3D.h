@@ -54,6 +54,10 @@ public:
     void AddPrism(const std::vector<std::vector<std::array<double, 2>>>& contours,
                   const std::function<double(double, double)>& bottom,
                   const std::function<double(double, double)>& top);
+    // A solid between a bottom and a top face of matching contours (equal vertex counts,
+    // the first the outline and counterclockwise seen from above the top, holes clockwise),
+    // joined by side faces: a prism whose top is its bottom moved in any direction.
+    void AddSolid(const std::vector<std::vector<Vec3>>& bottom, const std::vector<std::vector<Vec3>>& top);
     // The box 0..sx x 0..sy x 0..sz.
     void AddBox(double sx, double sy, double sz);
     Body3D& Body() { return body_; }
@@ -65,6 +69,8 @@ private:
 
 // The body's matrix taking body coordinates along the axes x, y, z from the origin.
 void SetBodyAxes(Body3D& body, const Vec3& origin, const Vec3& x, const Vec3& y, const Vec3& z);
+// The body's vertices in model coordinates.
+std::vector<Vec3> ModelVertices(const Body3D& body);
 
 // Makes the bodies of one library-part object.
 using ObjectBodyBuilder = std::function<void(const ElementRec& object, std::vector<Body3D>& bodies)>;

@@ -218,7 +218,8 @@ bool IsSectionElem(API_ElemTypeID t)
 
 // The memo parts this host knows.
 constexpr uint64_t kKnownParts = APIMemoMask_Polygon | APIMemoMask_AddPars | APIMemoMask_WallWindows |
-                                 APIMemoMask_WallDoors | APIMemoMask_ElemInfoString | APIMemoMask_SectionMainCoords;
+                                 APIMemoMask_WallDoors | APIMemoMask_ElemInfoString | APIMemoMask_SectionMainCoords |
+                                 APIMemoMask_Profile;
 
 }  // namespace
 
@@ -318,6 +319,17 @@ GSErrCode hostapp::ApplyMemo(ElementRec& e, const API_ElementMemo& memo, uint64_
             return RefusePart(op, e, APIERR_BADPOLY, "memo part \"section main line\" needs two points");
         const auto* c = reinterpret_cast<const API_Coord*>(*memo.coords);
         changed.geometry.points = {{c[0].x, c[0].y}, {c[1].x, c[1].y}};
+    }
+    // A beam's profile drawing is its profile attribute's: passed back unchanged it is taken,
+    // another drawing is refused (the attribute is what changes it).
+    if ((mask & APIMemoMask_Profile) != 0 && memo.profileDrawing != nullptr) {
+        const std::string* own = type == API_BeamID ? BeamProfileDrawing(e.rec.beam) : nullptr;
+        if (own == nullptr)
+            return RefusePart(op, e, APIERR_BADPARS, "it has no memo part \"profile\"");
+        const std::string given(*memo.profileDrawing, size_t(BMGetHandleSize(memo.profileDrawing)));
+        if (given != *own)
+            return RefusePart(op, e, APIERR_BADPARS,
+                              "memo part \"profile\" comes from the profile attribute and cannot be changed here");
     }
     // A wall's windows and doors follow from the openings' owners; a memo cannot set them.
     if (!whole && (mask & APIMemoMask_WallWindows) != 0 && memo.wallWindows != nullptr)

@@ -12,6 +12,7 @@
 #include "GSGuid.h"
 #include "HostApp.h"
 #include "Scenario.h"
+#include "VectorImage.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ const struct {
     {"pen", API_PenID},           {"layer", API_LayerID},       {"linetype", API_LinetypeID},
     {"fill", API_FilltypeID},     {"composite", API_CompWallID}, {"material", API_MaterialID},
     {"font", API_FontID},         {"buildingmaterial", API_BuildingMaterialID}, {"pentable", API_PenTableID},
+    {"profile", API_ProfileID},
 };
 
 const char* KindName(API_AttrTypeID type)
@@ -148,6 +150,85 @@ std::vector<API_CompositeSkin> FieldSkins(lua_State* L, int table, bool& given)
     return skins;
 }
 
+// A profile's drawing: a list of items in drawing order, each {polygon = {{x, y}, ...}},
+// {line = {{x, y}, {x, y}}} or {polyline = {{x, y}, ...}}, with an optional pen.
+std::string FieldDrawing(lua_State* L, int table, bool& given)
+{
+    vi::VectorImage image;
+    lua_getfield(L, table, "drawing");
+    given = !lua_isnil(L, -1);
+    if (given) {
+        if (!lua_istable(L, -1))
+            luaL_error(L, "field 'drawing' must be a list of items");
+        const int list = lua_gettop(L);
+        static const struct {
+            const char* key;
+            int32_t kind;
+        } kItemKinds[] = {{"polygon", vi::ItemPolygon}, {"line", vi::ItemLine}, {"polyline", vi::ItemPolyLine}};
+        for (int i = 1; i <= static_cast<int>(lua_objlen(L, list)); ++i) {
+            lua_rawgeti(L, list, i);
+            if (!lua_istable(L, -1))
+                luaL_error(L, "drawing item %d must be a table", i);
+            const int it = lua_gettop(L);
+            vi::ImageItem item;
+            bool found = false;
+            for (const auto& k : kItemKinds) {
+                lua_getfield(L, it, k.key);
+                if (!lua_isnil(L, -1) && !found) {
+                    found = true;
+                    item.kind = k.kind;
+                    if (!lua_istable(L, -1))
+                        luaL_error(L, "drawing item %d: '%s' must be a list of points", i, k.key);
+                    const int pts = lua_gettop(L);
+                    for (int p = 1; p <= static_cast<int>(lua_objlen(L, pts)); ++p) {
+                        lua_rawgeti(L, pts, p);
+                        lua_rawgeti(L, -1, 1);
+                        lua_rawgeti(L, -2, 2);
+                        if (lua_type(L, -2) != LUA_TNUMBER || lua_type(L, -1) != LUA_TNUMBER)
+                            luaL_error(L, "drawing item %d: point %d must be {x, y}", i, p);
+                        item.coords.push_back({lua_tonumber(L, -2), lua_tonumber(L, -1)});
+                        lua_pop(L, 3);
+                    }
+                }
+                lua_pop(L, 1);
+            }
+            if (!found)
+                luaL_error(L, "drawing item %d must be a polygon, line or polyline", i);
+            item.pen = static_cast<int16_t>(FieldNumber(L, it, "pen", 1));
+            if (!image.Add(item))
+                luaL_error(L, "drawing item %d has too few points for its kind", i);
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
+    return image.Export();
+}
+
+void PushDrawing(lua_State* L, const std::string& drawing)
+{
+    vi::VectorImage image;
+    image.Import(drawing.data(), drawing.size());
+    lua_newtable(L);
+    int i = 0;
+    for (const vi::ImageItem& item : image) {
+        lua_newtable(L);
+        lua_newtable(L);
+        for (size_t k = 0; k < item.coords.size(); ++k) {
+            lua_newtable(L);
+            lua_pushnumber(L, item.coords[k].x);
+            lua_rawseti(L, -2, 1);
+            lua_pushnumber(L, item.coords[k].y);
+            lua_rawseti(L, -2, 2);
+            lua_rawseti(L, -2, static_cast<int>(k + 1));
+        }
+        lua_setfield(L, -2, item.kind == vi::ItemPolygon ? "polygon" : item.kind == vi::ItemLine ? "line" : "polyline");
+        lua_pushnumber(L, item.pen);
+        lua_setfield(L, -2, "pen");
+        lua_rawseti(L, -2, ++i);
+    }
+    lua_setfield(L, -2, "drawing");
+}
+
 // Takes the fields of the table at `table` into the record.
 void ApplyFields(lua_State* L, int table, API_Attribute& a)
 {
@@ -266,6 +347,9 @@ void PushAttribute(lua_State* L, const AttrEntry& e)
         }
         lua_setfield(L, -2, "skins");
         break;
+    case API_ProfileID:
+        PushDrawing(L, e.drawing);
+        break;
     default:
         break;
     }
@@ -327,9 +411,11 @@ int L_CreateAttribute(lua_State* L)
     if (type == API_LayerID)
         a.layer.intersectionGroup = 1;
     ApplyFields(L, 2, a);
-    bool hasSkins = false;
+    bool hasSkins = false, hasDrawing = false;
     std::vector<API_CompositeSkin> skins = FieldSkins(L, 2, hasSkins);
-    CheckResult(L, Attributes().Create(a, hasSkins ? &skins : nullptr), "creating", type, a.header.name);
+    const std::string drawing = FieldDrawing(L, 2, hasDrawing);
+    CheckResult(L, Attributes().Create(a, {hasSkins ? &skins : nullptr, hasDrawing ? &drawing : nullptr}), "creating",
+                type, a.header.name);
     lua_pushinteger(L, a.header.index);
     return 1;
 }
@@ -349,9 +435,11 @@ int L_SetAttribute(lua_State* L)
     }
     lua_pop(L, 1);
     ApplyFields(L, 3, a);
-    bool hasSkins = false;
+    bool hasSkins = false, hasDrawing = false;
     std::vector<API_CompositeSkin> skins = FieldSkins(L, 3, hasSkins);
-    CheckResult(L, Attributes().Modify(a, hasSkins ? &skins : nullptr), "changing", type, a.header.name);
+    const std::string drawing = FieldDrawing(L, 3, hasDrawing);
+    CheckResult(L, Attributes().Modify(a, {hasSkins ? &skins : nullptr, hasDrawing ? &drawing : nullptr}), "changing",
+                type, a.header.name);
     return 0;
 }
 
@@ -402,6 +490,31 @@ void FieldStructure(lua_State* L, int table, API_ModelElemStructureType& structu
     lua_pop(L, 1);
 }
 
+// A beam's structure ("basic" or "profile") and its profile attribute; a profile given
+// alone makes the structure a profile.
+void FieldBeamStructure(lua_State* L, int table, API_BeamType& b)
+{
+    lua_getfield(L, table, "profile");
+    if (!lua_isnil(L, -1)) {
+        b.profileAttr = ResolveAttr(L, lua_gettop(L), API_ProfileID);
+        b.structureType = API_BeamProfileStructure;
+    }
+    lua_pop(L, 1);
+    lua_getfield(L, table, "structure");
+    if (!lua_isnil(L, -1)) {
+        const char* s = luaL_checkstring(L, -1);
+        if (std::strcmp(s, "basic") == 0)
+            b.structureType = API_BeamBasicStructure;
+        else if (std::strcmp(s, "profile") == 0)
+            b.structureType = API_BeamProfileStructure;
+        else
+            luaL_error(L, "a beam's structure must be \"basic\" or \"profile\", not \"%s\"", s);
+    }
+    lua_pop(L, 1);
+    if (b.structureType == API_BeamProfileStructure && Attributes().Find(API_ProfileID, b.profileAttr) == nullptr)
+        luaL_error(L, "a beam of the profile structure needs its profile ('profile')");
+}
+
 const char* const kBeamSides[] = {"side0", "side1", "side2", "side3", "side4"};
 
 int L_SetElemAttributes(lua_State* L)
@@ -442,7 +555,7 @@ int L_SetElemAttributes(lua_State* L)
         FieldAttr(L, 2, "pen", API_PenID, b.contPen);
         FieldAttr(L, 2, "linetype", API_LinetypeID, b.contLtype);
         FieldAttr(L, 2, "buildingmaterial", API_BuildingMaterialID, b.buildingMaterial);
-        FieldStructure(L, 2, b.modelElemStructureType);
+        FieldBeamStructure(L, 2, b);
         for (int i = 0; i < 5; ++i)
             FieldOverride(L, 2, kBeamSides[i], b.sideMaterials[i]);
         break;
@@ -491,7 +604,8 @@ int L_ElemAttributes(lua_State* L)
         SetNumber(L, "pen", rec.beam.contPen);
         SetNumber(L, "linetype", rec.beam.contLtype);
         SetNumber(L, "buildingmaterial", rec.beam.buildingMaterial);
-        lua_pushstring(L, structureName(rec.beam.modelElemStructureType));
+        SetNumber(L, "profile", rec.beam.profileAttr);
+        lua_pushstring(L, rec.beam.structureType == API_BeamProfileStructure ? "profile" : "basic");
         lua_setfield(L, -2, "structure");
         for (int i = 0; i < 5; ++i)
             SetOverride(L, kBeamSides[i], rec.beam.sideMaterials[i]);

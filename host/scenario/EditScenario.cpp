@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Attributes.h"
 #include "ElemRecords.h"
 #include "GSGuid.h"
 #include "HostApp.h"
@@ -77,6 +78,20 @@ API_Coord CheckPoint(lua_State* L, int idx, const char* what)
     return {v[0], v[1]};
 }
 
+// A field that must hold an angle within (lo, hi), or nil.
+bool FieldAngle(lua_State* L, int t, const char* key, double lo, double hi, double& v)
+{
+    lua_getfield(L, t, key);
+    const bool given = !lua_isnil(L, -1);
+    if (given) {
+        v = luaL_checknumber(L, -1);
+        if (!(v > lo && v < hi))
+            luaL_error(L, "'%s' must lie between %f and %f (radians)", key, lo, hi);
+    }
+    lua_pop(L, 1);
+    return given;
+}
+
 API_Coord FieldPoint(lua_State* L, int t, const char* key)
 {
     lua_getfield(L, t, key);
@@ -143,6 +158,7 @@ int PlaceOpening(lua_State* L, API_ElemTypeID type)
 int L_PlaceWindow(lua_State* L) { return PlaceOpening(L, API_WindowID); }
 int L_PlaceDoor(lua_State* L) { return PlaceOpening(L, API_DoorID); }
 
+// Everything is read before the roof is made, so that a wrong field places nothing.
 int L_PlaceRoof(lua_State* L)
 {
     luaL_checktype(L, 1, LUA_TTABLE);
@@ -151,19 +167,30 @@ int L_PlaceRoof(lua_State* L)
     lua_pop(L, 1);
     if (poly.size() < 3)
         return luaL_error(L, "a roof needs a polygon of at least three points");
-    ElementRec& e = NewElement(L, API_RoofID, 1);
-    for (const auto& p : poly)
-        e.geometry.points.push_back({p.x, p.y});
-    e.geometry.thickness = Field(L, 1, "thickness", 0.3);
-    e.geometry.level = Field(L, 1, "level", 0.0);
-    API_RoofType& r = e.rec.roof;
+    const double thickness = Field(L, 1, "thickness", 0.3), level = Field(L, 1, "level", 0.0);
+    API_RoofType r{};
     lua_getfield(L, 1, "planes");
     if (lua_isnil(L, -1)) {
         r.roofClass = API_PlaneRoofID;
         r.planeRoof.angle = Field(L, 1, "angle", M_PI / 4);
         r.planeRoof.baseLine[0] = poly[0];
         r.planeRoof.baseLine[1] = poly[1];
-        r.planeRoof.posSign = true;
+        lua_getfield(L, 1, "pivot");
+        if (!lua_isnil(L, -1)) {
+            std::vector<API_Coord> pivot = CheckPoints(L, lua_gettop(L), "pivot");
+            if (pivot.size() != 2 || std::hypot(pivot[1].x - pivot[0].x, pivot[1].y - pivot[0].y) < 1e-6)
+                return luaL_error(L, "a roof's pivot is a line of two distinct points");
+            r.planeRoof.baseLine[0] = pivot[0];
+            r.planeRoof.baseLine[1] = pivot[1];
+        }
+        lua_pop(L, 1);
+        lua_getfield(L, 1, "side");
+        const std::string side = lua_isnil(L, -1) ? "left" : luaL_checkstring(L, -1);
+        if (side != "left" && side != "right")
+            return luaL_error(L, "a roof's side is \"left\" or \"right\" of its pivot line, not \"%s\"",
+                              side.c_str());
+        r.planeRoof.posSign = side == "left";
+        lua_pop(L, 1);
     } else {
         int planes = lua_gettop(L);
         r.roofClass = API_PolyRoofID;
@@ -184,6 +211,13 @@ int L_PlaceRoof(lua_State* L)
         }
     }
     lua_pop(L, 1);
+    ElementRec& e = NewElement(L, API_RoofID, 1);
+    r.head = e.rec.roof.head;
+    e.rec.roof = r;
+    for (const auto& p : poly)
+        e.geometry.points.push_back({p.x, p.y});
+    e.geometry.thickness = thickness;
+    e.geometry.level = level;
     return Placed(L, e);
 }
 
@@ -191,12 +225,28 @@ int L_PlaceColumn(lua_State* L)
 {
     luaL_checktype(L, 1, LUA_TTABLE);
     API_Coord pos = FieldPoint(L, 1, "pos");
+    const double size = Field(L, 1, "size", 0.3);
+    const double width = Field(L, 1, "width", size), depth = Field(L, 1, "depth", size);
+    const double veneer = Field(L, 1, "veneer", 0.0);
+    if (!(width > 0 && depth > 0 && veneer >= 0))
+        return luaL_error(L, "a column needs a core of positive width and depth and a veneer not below 0");
+    double slant = M_PI / 2, direction = 0.0;
+    const bool slanted = FieldAngle(L, 1, "slant", 0.0, M_PI, slant);
+    FieldAngle(L, 1, "slantDirection", -2 * M_PI, 2 * M_PI, direction);
+    ElemGeometry g;
+    g.points = {{pos.x, pos.y}};
+    g.thickness = width;
+    g.height = Field(L, 1, "height", 2.7);
+    g.level = Field(L, 1, "level", 0.0);
+    g.angle = Field(L, 1, "angle", 0.0);
     ElementRec& e = NewElement(L, API_ColumnID, 1);
-    e.geometry.points = {{pos.x, pos.y}};
-    e.geometry.thickness = Field(L, 1, "size", 0.3);
-    e.geometry.height = Field(L, 1, "height", 2.7);
-    e.geometry.level = Field(L, 1, "level", 0.0);
-    e.geometry.angle = Field(L, 1, "angle", 0.0);
+    e.geometry = g;
+    API_ColumnType& c = e.rec.column;
+    c.coreDepth = depth;
+    c.veneerThickness = veneer;
+    c.isSlanted = slanted;
+    c.slantAngle = slant;
+    c.slantDirectionAngle = direction;
     return Placed(L, e);
 }
 
@@ -204,11 +254,34 @@ int L_PlaceBeam(lua_State* L)
 {
     luaL_checktype(L, 1, LUA_TTABLE);
     API_Coord a = FieldPoint(L, 1, "from"), b = FieldPoint(L, 1, "to");
+    double slant = 0.0;
+    const bool slanted = FieldAngle(L, 1, "slant", -M_PI / 2, M_PI / 2, slant);
+    int16_t profile = 0;
+    lua_getfield(L, 1, "profile");
+    if (!lua_isnil(L, -1)) {
+        profile = lua_type(L, -1) == LUA_TNUMBER ? int16_t(lua_tointeger(L, -1))
+                                                 : Attributes().IndexOfName(API_ProfileID, luaL_checkstring(L, -1));
+        if (Attributes().Find(API_ProfileID, profile) == nullptr)
+            return luaL_error(L, "a beam's profile must name a profile attribute");
+    }
+    lua_pop(L, 1);
+    const double offset = Field(L, 1, "offset", 0.0), rotation = Field(L, 1, "rotation", 0.0);
+    ElemGeometry g;
+    g.points = {{a.x, a.y}, {b.x, b.y}};
+    g.thickness = Field(L, 1, "width", 0.2);
+    g.height = Field(L, 1, "height", 0.4);
+    g.level = Field(L, 1, "level", 2.7);
     ElementRec& e = NewElement(L, API_BeamID, 1);
-    e.geometry.points = {{a.x, a.y}, {b.x, b.y}};
-    e.geometry.thickness = Field(L, 1, "width", 0.2);
-    e.geometry.height = Field(L, 1, "height", 0.4);
-    e.geometry.level = Field(L, 1, "level", 2.7);
+    e.geometry = g;
+    API_BeamType& r = e.rec.beam;
+    r.offset = offset;
+    r.profileAngle = rotation;
+    r.isSlanted = slanted;
+    r.slantAngle = slant;
+    if (profile != 0) {
+        r.profileAttr = profile;
+        r.structureType = API_BeamProfileStructure;
+    }
     return Placed(L, e);
 }
 

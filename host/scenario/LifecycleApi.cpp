@@ -255,6 +255,51 @@ int L_Params(lua_State* L)
     return 1;
 }
 
+// What wox.place_column, wox.place_beam and wox.place_roof set beyond the placement.
+void PushKindFields(lua_State* L, const API_Element& r)
+{
+    auto number = [L](const char* key, double v) {
+        lua_pushnumber(L, v);
+        lua_setfield(L, -2, key);
+    };
+    switch (r.header.typeID) {
+    case API_ColumnID:
+        number("depth", r.column.coreDepth);
+        number("veneer", r.column.veneerThickness);
+        if (r.column.isSlanted) {
+            number("slant", r.column.slantAngle);
+            number("slantDirection", r.column.slantDirectionAngle);
+        }
+        break;
+    case API_BeamID:
+        number("offset", r.beam.offset);
+        number("rotation", r.beam.profileAngle);
+        if (r.beam.isSlanted)
+            number("slant", r.beam.slantAngle);
+        if (r.beam.structureType == API_BeamProfileStructure)
+            number("profile", r.beam.profileAttr);
+        break;
+    case API_RoofID:
+        if (r.roof.roofClass != API_PlaneRoofID)
+            break;
+        lua_pushstring(L, r.roof.planeRoof.posSign ? "left" : "right");
+        lua_setfield(L, -2, "side");
+        lua_newtable(L);
+        for (int i = 0; i < 2; ++i) {
+            lua_newtable(L);
+            lua_pushnumber(L, r.roof.planeRoof.baseLine[i].x);
+            lua_rawseti(L, -2, 1);
+            lua_pushnumber(L, r.roof.planeRoof.baseLine[i].y);
+            lua_rawseti(L, -2, 2);
+            lua_rawseti(L, -2, i + 1);
+        }
+        lua_setfield(L, -2, "pivot");
+        break;
+    default:
+        break;
+    }
+}
+
 int L_ElementInfo(lua_State* L)
 {
     ElementRec& e = CheckElement(L, 1);
@@ -292,6 +337,7 @@ int L_ElementInfo(lua_State* L)
         lua_pushboolean(L, e.rec.object.isMirrored);
         lua_setfield(L, -2, "mirrored");
     }
+    PushKindFields(L, e.rec);
     return 1;
 }
 

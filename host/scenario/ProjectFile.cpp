@@ -353,6 +353,14 @@ ordered_json ElementToJson(const ElementRec& e)
     j["group"] = GS::GuidToString(h.groupGuid);
     j["hotlink"] = GS::GuidToString(h.hotlinkGuid);
     j["drawingIndex"] = h.drwIndex;
+    if (h.origin != 0 || h.planDisplay != 0 || h.storyMask != 0 || h.intersectPriority != 0 || h.reservation != 0 ||
+        h.marker != 0)
+        j["state"] = ordered_json{{"origin", h.origin},
+                                  {"planDisplay", h.planDisplay},
+                                  {"storyMask", h.storyMask},
+                                  {"intersectPriority", h.intersectPriority},
+                                  {"reservation", h.reservation},
+                                  {"marker", h.marker}};
     ordered_json g;
     ordered_json pts = ordered_json::array();
     for (const auto& p : e.geometry.points)
@@ -406,7 +414,8 @@ ordered_json ElementToJson(const ElementRec& e)
 ElementRec ElementFromJson(const Reader& r, bool inDrawing = false)
 {
     r.OnlyKeys({"guid", "type", "index", "stamp", "floor", "layer", "variation", "group", "hotlink", "drawingIndex",
-                "geometry", "libPart", "params", "userData", "idText", "links", "outline", "drawing", "recordTail"});
+                "state", "geometry", "libPart", "params", "userData", "idText", "links", "outline", "drawing",
+                "recordTail"});
     ElementRec e;
     API_Elem_Head& h = e.rec.header;
     h.guid = r.At("guid").Guid();
@@ -430,6 +439,19 @@ ElementRec ElementFromJson(const Reader& r, bool inDrawing = false)
     h.groupGuid = r.At("group").Guid();
     h.hotlinkGuid = r.At("hotlink").Guid();
     h.drwIndex = int32_t(r.At("drawingIndex").Integer(INT32_MIN, INT32_MAX));
+    if (r.Has("state")) {
+        // The ranges the host accepts of an element's record (ModelElements.h).
+        Reader st = r.At("state");
+        st.OnlyKeys({"origin", "planDisplay", "storyMask", "intersectPriority", "reservation", "marker"});
+        h.origin = int32_t(st.At("origin").Integer(APIOrigin_User, APIOrigin_AddOnCopy));
+        h.planDisplay = st.At("planDisplay").Integer(APIPlanDisplay_AsKind, APIPlanDisplay_OutlineOnly);
+        h.storyMask = st.At("storyMask").Unsigned();
+        h.intersectPriority = int32_t(st.At("intersectPriority").Integer(0, 255));
+        h.reservation = uint32_t(st.At("reservation").Integer(0, APIReserved_ByMe | APIReserved_ByOther));
+        if ((h.reservation & ~(APIReserved_ByMe | APIReserved_ByOther)) != 0)
+            st.At("reservation").Fail("holds bits other than 4 and 8");
+        h.marker = int16_t(st.At("marker").Integer(0, 255));
+    }
 
     Reader g = r.At("geometry");
     g.OnlyKeys({"points", "thickness", "height", "level", "angle"});

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#include "GSRoot.h"
 
 namespace vi {
 
@@ -176,6 +179,199 @@ void Enumerate(const PrimitiveList& prims, ShapePrimsProc handler)
         }
         handler(&p.prim, par1, par2, par3);
     }
+}
+
+}  // namespace vi
+
+// ---- Vector images --------------------------------------------------------------------------
+
+namespace vi {
+
+namespace {
+
+// Drawing data: a header {uint32 'VIMG', int32 version 1, int32 item count}, then per
+// item {int32 kind, int16 pen, int16 0, int32 coordinate count} and the coordinates as
+// pairs of doubles, all in the host's byte order.
+constexpr uint32_t kMagic = 0x474D4956;  // the bytes "VIMG" on a little-endian host
+constexpr int32_t kVersion = 1;
+
+size_t MinCoords(int32_t kind)
+{
+    switch (kind) {
+    case ItemLine:
+    case ItemPolyLine:
+        return 2;
+    case ItemPolygon:
+        return 1;
+    default:
+        return 0;  // not a kind of item
+    }
+}
+
+bool Suits(const ImageItem& item)
+{
+    const size_t least = MinCoords(item.kind);
+    if (least == 0 || item.coords.size() < least || (item.kind == ItemLine && item.coords.size() != 2))
+        return false;
+    for (const API_Coord& c : item.coords)
+        if (!std::isfinite(c.x) || !std::isfinite(c.y))
+            return false;
+    return true;
+}
+
+template <typename T>
+void Put(std::string& out, const T& v)
+{
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+// Reads one value; false when the data ends first.
+template <typename T>
+bool Take(const char*& at, const char* end, T& v)
+{
+    if (size_t(end - at) < sizeof v)
+        return false;
+    std::memcpy(&v, at, sizeof v);
+    at += sizeof v;
+    return true;
+}
+
+}  // namespace
+
+Transform2D Transform2D::Scaling(double sx, double sy)
+{
+    Transform2D t;
+    t.xx = sx;
+    t.yy = sy;
+    return t;
+}
+
+API_Coord Transform2D::Apply(const API_Coord& p) const { return {xx * p.x + xy * p.y + dx, yx * p.x + yy * p.y + dy}; }
+
+bool VectorImage::Add(const ImageItem& item)
+{
+    if (!Suits(item))
+        return false;
+    items_.push_back(item);
+    return true;
+}
+
+bool VectorImage::AddPolygon(const std::vector<API_Coord>& contour, int16_t pen)
+{
+    ImageItem item;
+    item.kind = ItemPolygon;
+    item.pen = pen;
+    item.coords = contour;
+    return Add(item);
+}
+
+bool VectorImage::AddLine(const API_Coord& a, const API_Coord& b, int16_t pen)
+{
+    ImageItem item;
+    item.kind = ItemLine;
+    item.pen = pen;
+    item.coords = {a, b};
+    return Add(item);
+}
+
+size_t VectorImage::CountOf(int32_t kind) const
+{
+    return size_t(std::count_if(items_.begin(), items_.end(), [kind](const ImageItem& i) { return i.kind == kind; }));
+}
+
+void VectorImage::Transform(const Transform2D& t)
+{
+    for (ImageItem& item : items_)
+        for (API_Coord& c : item.coords)
+            c = t.Apply(c);
+}
+
+std::string VectorImage::Export() const
+{
+    std::string out;
+    Put(out, kMagic);
+    Put(out, kVersion);
+    Put(out, int32_t(items_.size()));
+    for (const ImageItem& item : items_) {
+        Put(out, item.kind);
+        Put(out, item.pen);
+        Put(out, int16_t(0));
+        Put(out, int32_t(item.coords.size()));
+        for (const API_Coord& c : item.coords) {
+            Put(out, c.x);
+            Put(out, c.y);
+        }
+    }
+    return out;
+}
+
+GSHandle VectorImage::ExportHandle() const
+{
+    const std::string bytes = Export();
+    GSHandle h = BMAllocateHandle(GSSize(bytes.size()), 0, 0);
+    if (h != nullptr)
+        std::memcpy(*h, bytes.data(), bytes.size());
+    return h;
+}
+
+bool VectorImage::Import(const char* data, size_t size)
+{
+    items_.clear();
+    if (data == nullptr)
+        return false;
+    const char* at = data;
+    const char* end = data + size;
+    uint32_t magic = 0;
+    int32_t version = 0, count = 0;
+    if (!Take(at, end, magic) || magic != kMagic || !Take(at, end, version) || version != kVersion ||
+        !Take(at, end, count) || count < 0)
+        return false;
+    std::vector<ImageItem> items;
+    for (int32_t i = 0; i < count; ++i) {
+        ImageItem item;
+        int16_t reserved = 0;
+        int32_t n = 0;
+        if (!Take(at, end, item.kind) || !Take(at, end, item.pen) || !Take(at, end, reserved) || !Take(at, end, n) ||
+            n < 0 || size_t(end - at) / (2 * sizeof(double)) < size_t(n))
+            return false;
+        item.coords.resize(size_t(n));
+        for (API_Coord& c : item.coords) {
+            Take(at, end, c.x);
+            Take(at, end, c.y);
+        }
+        if (!Suits(item))
+            return false;
+        items.push_back(std::move(item));
+    }
+    if (at != end)
+        return false;  // bytes after the last item: not data this library wrote
+    items_ = std::move(items);
+    return true;
+}
+
+bool VectorImage::ImportHandle(GSHandle data)
+{
+    if (data == nullptr) {
+        items_.clear();
+        return false;
+    }
+    return Import(*data, size_t(BMGetHandleSize(data)));
+}
+
+bool VectorImage::operator==(const VectorImage& o) const
+{
+    if (items_.size() != o.items_.size())
+        return false;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const ImageItem& a = items_[i];
+        const ImageItem& b = o.items_[i];
+        if (a.kind != b.kind || a.pen != b.pen || a.coords.size() != b.coords.size())
+            return false;
+        for (size_t k = 0; k < a.coords.size(); ++k)
+            if (a.coords[k].x != b.coords[k].x || a.coords[k].y != b.coords[k].y)
+                return false;
+    }
+    return true;
 }
 
 }  // namespace vi

@@ -14,6 +14,7 @@
 #include "HostApp.h"
 #include "HostEdits.h"
 #include "HostPaths.h"
+#include "LibraryParts.h"
 
 namespace fs = std::filesystem;
 
@@ -78,6 +79,25 @@ int RunProgram(const std::string& command, std::string& output)
         output.append(buf, n);
     const int status = pclose(p);
     return status == -1 || !WIFEXITED(status) ? -1 : WEXITSTATUS(status);
+}
+
+bool LoadLibraryFolders(const std::vector<std::string>& folders, std::string& error)
+{
+    hostapp::Library& lib = hostapp::Library::Get();
+    std::vector<hostapp::LibraryPart> before, all;
+    for (int32_t i = 1; i <= lib.Count(); ++i)
+        before.push_back(*lib.ByIndex(i));
+    bool ok = true;
+    for (const std::string& folder : folders) {
+        if (!(ok = lib.LoadFolder(folder, error)))
+            break;
+        for (int32_t i = 1; i <= lib.Count(); ++i)
+            all.push_back(*lib.ByIndex(i));
+    }
+    lib.Clear();
+    for (const hostapp::LibraryPart& p : ok ? all : before)
+        lib.Add(p);
+    return ok;
 }
 
 }  // namespace woxtest

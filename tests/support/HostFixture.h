@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ApiTypes.h"
 #include "UndoStep.h"
@@ -27,6 +28,11 @@ protected:
 // Reads and writes whole real files.
 std::string ReadRealFile(const std::string& path);
 void WriteRealFile(const std::string& path, const std::string& bytes);
+
+// Loads the library parts of the real folders as one library, each folder's parts after the
+// previous folder's (so the shipped parts keep their indices and test parts come after
+// them). False with the host's error naming the file; the loaded parts are then unchanged.
+bool LoadLibraryFolders(const std::vector<std::string>& folders, std::string& error);
 
 // Runs a shell command; its exit status (-1 when it could not be run) and its standard
 // output.

@@ -1,0 +1,377 @@
+// Bodies, plan outlines and bounds of columns, beams and plane roofs follow their records:
+// rectangular cores with veneer, slanted columns, the beam's offset, rotation, slant and
+// profile, roofs on either side of their pivot line. Checked against hand-computed
+// volumes, extents and outline areas, and against the piece coordinate system the add-on
+// builds from the same record.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Attributes.h"
+#include "ElemRecords.h"
+#include "HostApp.h"
+#include "HostFixture.h"
+#include "Model3D.h"
+#include "VectorImage.h"
+#include "geometry/BottomLine3D.h"
+
+namespace {
+
+using hostapp::Application;
+using hostapp::Body3D;
+using hostapp::ElementRec;
+using hostapp::Vec3;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The volume the faces enclose (positive when they face outwards): the sum over the faces'
+// contours of the signed tetrahedra from the origin.
+double Volume(const std::vector<Body3D>& bodies)
+{
+    double volume = 0.0;
+    for (const Body3D& b : bodies) {
+        const std::vector<Vec3> v = hostapp::ModelVertices(b);
+        for (const Body3D::Pgon& pg : b.pgons) {
+            std::vector<Vec3> loop;
+            auto close = [&] {
+                for (size_t i = 1; i + 1 < loop.size(); ++i) {
+                    const Vec3 &a = loop[0], &p = loop[i], &q = loop[i + 1];
+                    volume += (a.x * (p.y * q.z - p.z * q.y) - a.y * (p.x * q.z - p.z * q.x) +
+                               a.z * (p.x * q.y - p.y * q.x)) / 6.0;
+                }
+                loop.clear();
+            };
+            for (int32_t k = pg.fpedg; k <= pg.lpedg; ++k) {
+                const int32_t e = b.pedges[size_t(k - 1)];
+                if (e == 0) {
+                    close();
+                    continue;
+                }
+                const auto& edge = b.edges[size_t(std::abs(e) - 1)];
+                loop.push_back(v[size_t((e > 0 ? edge[0] : edge[1]) - 1)]);
+            }
+            close();
+        }
+    }
+    return volume;
+}
+
+double Area(const std::vector<API_Coord>& ring)
+{
+    double a = 0.0;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const API_Coord &p = ring[i], &q = ring[(i + 1) % ring.size()];
+        a += p.x * q.y - q.x * p.y;
+    }
+    return a / 2.0;
+}
+
+bool HasVertex(const std::vector<Body3D>& bodies, const Vector3D& p)
+{
+    for (const Body3D& b : bodies)
+        for (const Vec3& v : hostapp::ModelVertices(b))
+            if (std::fabs(v.x - p.x) < 1e-9 && std::fabs(v.y - p.y) < 1e-9 && std::fabs(v.z - p.z) < 1e-9)
+                return true;
+    return false;
+}
+
+struct Box {
+    double x0, y0, z0, x1, y1, z1;
+};
+
+void ExpectBounds(const ElementRec& e, const Box& want)
+{
+    API_Box3D box{};
+    ASSERT_TRUE(hostapp::ElemBounds(e, box));
+    EXPECT_NEAR(box.xMin, want.x0, 1e-9);
+    EXPECT_NEAR(box.yMin, want.y0, 1e-9);
+    EXPECT_NEAR(box.zMin, want.z0, 1e-9);
+    EXPECT_NEAR(box.xMax, want.x1, 1e-9);
+    EXPECT_NEAR(box.yMax, want.y1, 1e-9);
+    EXPECT_NEAR(box.zMax, want.z1, 1e-9);
+}
+
+class HostElementBodies : public woxtest::HostFixture {
+protected:
+    ElementRec& Make(API_ElemTypeID type)
+    {
+        Application& app = Application::Get();
+        return *app.FindElement(app.AddElement(type));
+    }
+    std::vector<Body3D> Bodies(const ElementRec& e) { return hostapp::BuildElementBodies(Application::Get(), e); }
+};
+
+TEST_F(HostElementBodies, ColumnsOfEveryShapeAndLean)
+{
+    const double h = 2.5, w = 0.2, d = 0.3, veneer = 0.01, W = w + 2 * veneer, D = d + 2 * veneer;
+    const double s60 = std::sin(kPi / 3), c60 = std::cos(kPi / 3), run = h * c60 / s60;  // lean over the height
+    const struct Row {
+        const char* name;
+        double angle;        // axis rotation
+        bool slanted;
+        double slant;        // above the floor
+        double direction;    // from the axis rotation
+        double volume;
+        double planArea;     // of the plan outline
+        Box bounds;          // origin (1, 2), bottom 0.5
+    } rows[] = {
+        // The depth runs along the axis, the width across, the veneer around both.
+        {"upright", 0, false, 0, 0, W * D * h, W * D, {1 - D / 2, 2 - W / 2, 0.5, 1 + D / 2, 2 + W / 2, 3.0}},
+        {"upright, a quarter turned", kPi / 2, false, 0, 0, W * D * h, W * D,
+         {1 - W / 2, 2 - D / 2, 0.5, 1 + W / 2, 2 + D / 2, 3.0}},
+        // Leaning along its depth: the level cut stretches the depth by 1/sin of the slant.
+        {"leaning along its axis", 0, true, kPi / 3, 0, W * D / s60 * h, (D / s60 + run) * W,
+         {1 - D / s60 / 2, 2 - W / 2, 0.5, 1 + run + D / s60 / 2, 2 + W / 2, 3.0}},
+        // Leaning across: the width stretches, the lean runs along y.
+        {"leaning across its axis", 0, true, kPi / 3, kPi / 2, W * D / s60 * h, (W / s60 + run) * D,
+         {1 - D / 2, 2 - W / s60 / 2, 0.5, 1 + D / 2, 2 + run + W / s60 / 2, 3.0}},
+        {"turned and leaning along its axis", kPi / 2, true, kPi / 3, 0, W * D / s60 * h, (D / s60 + run) * W,
+         {1 - W / 2, 2 - D / s60 / 2, 0.5, 1 + W / 2, 2 + run + D / s60 / 2, 3.0}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ElementRec& e = Make(API_ColumnID);
+        API_ColumnType& c = e.rec.column;
+        c.origoPos = {1, 2};
+        c.bottomOffset = 0.5;
+        c.height = h;
+        c.coreWidth = w;
+        c.coreDepth = d;
+        c.veneerThickness = veneer;
+        c.axisRotationAngle = r.angle;
+        c.isSlanted = r.slanted;
+        c.slantAngle = r.slant;
+        c.slantDirectionAngle = r.direction;
+        hostapp::GeometryFromRecord(e);
+        EXPECT_NEAR(Volume(Bodies(e)), r.volume, 1e-9);
+        std::vector<API_Coord> plan;
+        ASSERT_TRUE(hostapp::ElemOutline(e, plan));
+        EXPECT_NEAR(Area(plan), r.planArea, 1e-9);
+        ExpectBounds(e, r.bounds);
+    }
+}
+
+TEST_F(HostElementBodies, ColumnsThatCannotStandHaveNoBody)
+{
+    for (const double slant : {0.0, kPi, -0.1}) {
+        ElementRec& e = Make(API_ColumnID);
+        e.rec.column.coreWidth = e.rec.column.coreDepth = e.rec.column.height = 1;
+        e.rec.column.isSlanted = true;
+        e.rec.column.slantAngle = slant;
+        EXPECT_TRUE(Bodies(e).empty()) << slant;
+    }
+}
+
+TEST_F(HostElementBodies, BeamsFollowOffsetRotationAndSlant)
+{
+    // From (0, 0) to (4, 0) at level 3, 0.2 wide and 0.4 high.
+    const double c30 = std::cos(kPi / 6), t30 = std::tan(kPi / 6), s30 = std::sin(kPi / 6);
+    const struct Row {
+        const char* name;
+        double offset, rotation, slant;
+        bool slanted;
+        double volume, planArea;
+        Box bounds;
+    } rows[] = {
+        {"plain", 0, 0, 0, false, 0.32, 0.8, {0, -0.1, 2.6, 4, 0.1, 3}},
+        {"offset to the left", 0.5, 0, 0, false, 0.32, 0.8, {0, 0.4, 2.6, 4, 0.6, 3}},
+        // A quarter turn takes the left side down, so the section hangs to the right.
+        {"rotated a quarter", 0, kPi / 2, 0, false, 0.32, 1.6, {0, -0.4, 2.9, 4, 0, 3.1}},
+        {"rotated back a quarter", 0, -kPi / 2, 0, false, 0.32, 1.6, {0, 0, 2.9, 4, 0.4, 3.1}},
+        // Rising 30 degrees: the section square to the axis, the ends too.
+        {"slanted", 0, 0, kPi / 6, true, 0.08 * 4 / c30, 0.2 * (4 + 0.4 * s30),
+         {0, -0.1, 3 - 0.4 * c30, 4 + 0.4 * s30, 0.1, 3 + 4 * t30}},
+        {"a slant angle without its flag", 0, 0, kPi / 6, false, 0.32, 0.8, {0, -0.1, 2.6, 4, 0.1, 3}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ElementRec& e = Make(API_BeamID);
+        API_BeamType& b = e.rec.beam;
+        b.begC = {0, 0};
+        b.endC = {4, 0};
+        b.width = 0.2;
+        b.height = 0.4;
+        b.level = 3;
+        b.offset = r.offset;
+        b.profileAngle = r.rotation;
+        b.slantAngle = r.slant;
+        b.isSlanted = r.slanted;
+        hostapp::GeometryFromRecord(e);
+        const std::vector<Body3D> bodies = Bodies(e);
+        EXPECT_NEAR(Volume(bodies), r.volume, 1e-9);
+        std::vector<API_Coord> plan;
+        ASSERT_TRUE(hostapp::ElemOutline(e, plan));
+        EXPECT_NEAR(Area(plan), r.planArea, 1e-9);
+        ExpectBounds(e, r.bounds);
+    }
+}
+
+TEST_F(HostElementBodies, BeamBodyHangsFromTheAxisTheAddOnReads)
+{
+    // The add-on reads a beam as a piece whose bottom line lies one section height below
+    // the reference axis along the turned height direction; the body's corners are there.
+    const struct Row {
+        const char* name;
+        API_Coord from, to;
+        double offset, rotation, slant;
+    } rows[] = {
+        {"along x", {0, 0}, {4, 0}, 0, 0, 0},
+        {"diagonal, offset", {1, 1}, {-2, 3}, -0.3, 0, 0},
+        {"rotated and slanted", {0, 0}, {0, 5}, 0.2, 0.4, -0.5},
+        {"steep, turned back", {2, -1}, {3, -4}, 0, -1.2, 1.2},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ElementRec& e = Make(API_BeamID);
+        API_BeamType& b = e.rec.beam;
+        b.begC = r.from;
+        b.endC = r.to;
+        b.width = 0.16;
+        b.height = 0.3;
+        b.level = 2;
+        b.offset = r.offset;
+        b.profileAngle = r.rotation;
+        b.isSlanted = r.slant != 0;
+        b.slantAngle = r.slant;
+        const double dx = r.to.x - r.from.x, dy = r.to.y - r.from.y, len = std::hypot(dx, dy);
+        const Vector3D begin{r.from.x - dy / len * r.offset, r.from.y + dx / len * r.offset, 2};
+        CWoxBottomLine3D axis;
+        CWoxBottomLine3D::Build(axis, begin.x, begin.y, begin.z, len / std::cos(r.slant), 0, 0, std::atan2(dy, dx),
+                                r.slant, r.rotation, 0.16, 0.3);
+        const std::vector<Body3D> bodies = Bodies(e);
+        for (const Vector3D& p : {axis.p0, axis.p1}) {
+            const Vector3D bottom = p - axis.zDir * 0.3;
+            for (int corner = 0; corner < 4; ++corner) {
+                Vector3D c;
+                axis.CornerPoint(bottom, corner, c);
+                EXPECT_TRUE(HasVertex(bodies, c)) << "corner " << corner;
+            }
+        }
+    }
+}
+
+TEST_F(HostElementBodies, ProfileBeamSweepsItsScaledDrawing)
+{
+    // A T with its origin in the web: a flange 4 wide on top, a web 1 wide below; its box
+    // is 4 x 4 (x -2..2, y -3..1).
+    vi::VectorImage drawing;
+    drawing.AddLine({-9, -9}, {9, 9});  // not part of the section
+    drawing.AddPolygon({{-0.5, -3}, {0.5, -3}, {0.5, 0}, {2, 0}, {2, 1}, {-2, 1}, {-2, 0}, {-0.5, 0}});
+    const std::string data = drawing.Export();
+    API_Attribute profile{};
+    profile.header.typeID = API_ProfileID;
+    std::snprintf(profile.header.name, sizeof profile.header.name, "T");
+    ASSERT_EQ(hostapp::Attributes().Create(profile, {nullptr, &data}), NoError);
+
+    for (const double scale : {0.01, 0.1, 2.0}) {
+        SCOPED_TRACE(scale);
+        ElementRec& e = Make(API_BeamID);
+        API_BeamType& b = e.rec.beam;
+        b.begC = {0, 0};
+        b.endC = {5, 0};
+        b.width = 4 * scale;
+        b.height = 8 * scale;  // twice as high as the drawing
+        b.level = 1;
+        b.structureType = API_BeamProfileStructure;
+        b.profileAttr = profile.header.index;
+        const double area = (3 * 1 + 4 * 1) * scale * 2 * scale;
+        const std::vector<Body3D> bodies = Bodies(e);
+        EXPECT_NEAR(Volume(bodies), area * 5, 1e-9 * std::max(1.0, scale * scale));
+        // The drawing's origin on the axis, its x to the right (-y here), its y up.
+        EXPECT_TRUE(HasVertex(bodies, {0, 2 * scale, 1 + 2 * scale}));    // (-2, 1) of the drawing
+        EXPECT_TRUE(HasVertex(bodies, {5, -0.5 * scale, 1 - 6 * scale}));  // (0.5, -3)
+        ExpectBounds(e, {0, -2 * scale, 1 - 6 * scale, 5, 2 * scale, 1 + 2 * scale});
+    }
+
+    // Without its attribute the beam is its rectangle; the basic structure ignores the profile.
+    ElementRec& lost = Make(API_BeamID);
+    lost.rec.beam.begC = {0, 0};
+    lost.rec.beam.endC = {1, 0};
+    lost.rec.beam.width = lost.rec.beam.height = 0.5;
+    lost.rec.beam.structureType = API_BeamProfileStructure;
+    lost.rec.beam.profileAttr = 42;
+    EXPECT_NEAR(Volume(Bodies(lost)), 0.25, 1e-12);
+    lost.rec.beam.profileAttr = profile.header.index;
+    lost.rec.beam.structureType = API_BeamBasicStructure;
+    EXPECT_NEAR(Volume(Bodies(lost)), 0.25, 1e-12);
+}
+
+TEST_F(HostElementBodies, PlaneRoofsRiseFromTheirPivotToEitherSide)
+{
+    // A 4 x 3 outline at 30 degrees, base level 2, 0.2 thick (square to the plane).
+    const double t = std::tan(kPi / 6), v = 0.2 / std::cos(kPi / 6);
+    const std::vector<std::array<double, 2>> outline = {{0, 0}, {4, 0}, {4, 3}, {0, 3}};
+    const struct Row {
+        const char* name;
+        API_Coord pivot0, pivot1;
+        bool left;
+        double zMin, zMax;
+    } rows[] = {
+        // The underside passes through the pivot line at the base level.
+        {"outline left of the pivot, rising to the left", {0, 0}, {4, 0}, true, 2, 2 + 3 * t + v},
+        {"outline left of the pivot, rising to the right", {0, 0}, {4, 0}, false, 2 - 3 * t, 2 + v},
+        {"outline right of the pivot, rising to the right", {0, 3}, {4, 3}, false, 2, 2 + 3 * t + v},
+        {"outline on both sides", {0, 1}, {4, 1}, true, 2 - t, 2 + 2 * t + v},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ElementRec& e = Make(API_RoofID);
+        e.geometry.points = outline;
+        API_PlaneRoofData& p = e.rec.roof.planeRoof;
+        p.baseLine[0] = r.pivot0;
+        p.baseLine[1] = r.pivot1;
+        p.angle = kPi / 6;
+        p.levelHeight = 2;
+        p.thickness = 0.2;
+        p.posSign = r.left;
+        EXPECT_NEAR(Volume(Bodies(e)), 12 * v, 1e-9);
+        ExpectBounds(e, {0, 0, r.zMin, 4, 3, r.zMax});
+    }
+}
+
+TEST_F(HostElementBodies, MirroringTurnsColumnsAndBeamsToTheirImage)
+{
+    // Mirrored on the line y = x, an element's box is its box with x and y swapped.
+    Application& app = Application::Get();
+    ElementRec& c = Make(API_ColumnID);
+    c.rec.column.origoPos = {1, 0.5};
+    c.rec.column.coreWidth = 0.2;
+    c.rec.column.coreDepth = 0.6;
+    c.rec.column.height = 1;
+    c.rec.column.axisRotationAngle = 0.4;
+    c.rec.column.isSlanted = true;
+    c.rec.column.slantAngle = 1.2;
+    c.rec.column.slantDirectionAngle = 0.3;
+    hostapp::GeometryFromRecord(c);
+    const API_Guid cg = c.rec.header.guid;  // the store may move its elements when it grows
+    ElementRec& b = Make(API_BeamID);
+    b.rec.beam.begC = {0, 0};
+    b.rec.beam.endC = {4, 1};
+    b.rec.beam.width = 0.2;
+    b.rec.beam.height = 0.4;
+    b.rec.beam.offset = 0.5;
+    b.rec.beam.profileAngle = 0.25;
+    hostapp::GeometryFromRecord(b);
+    const API_Guid bg = b.rec.header.guid;
+    API_ActTranPars mirror{};
+    mirror.typeID = APIEdit_Mirror;
+    mirror.theMirrorBeg = {0, 0};
+    mirror.theMirrorEnd = {1, 1};
+    for (const API_Guid g : {cg, bg}) {
+        ElementRec& e = *app.FindElement(g);
+        API_Box3D before{};
+        ASSERT_TRUE(hostapp::ElemBounds(e, before));
+        hostapp::TransformElement(e, mirror);
+        ExpectBounds(e, {before.yMin, before.xMin, before.zMin, before.yMax, before.xMax, before.zMax});
+    }
+    EXPECT_NEAR(app.FindElement(cg)->rec.column.axisRotationAngle, kPi / 2 - 0.4, 1e-12);
+    EXPECT_EQ(app.FindElement(cg)->rec.column.slantDirectionAngle, -0.3);
+    EXPECT_EQ(app.FindElement(bg)->rec.beam.offset, -0.5);
+    EXPECT_EQ(app.FindElement(bg)->rec.beam.profileAngle, -0.25);
+}
+
+}  // namespace
