@@ -1,19 +1,538 @@
 #include "pieces/handlers/PlankHandlerPlank.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <stdexcept>
 
-// These change the plank's body along with its parameters, which needs the plank model.
-bool CWoxPlankHandlerPlank::SetWidth(double, double)
+#include "GSRoot.h"
+#include "machining/McList.h"
+#include "pieces/OpEnv.h"
+#include "pieces/body/PlankBody.h"
+#include "shell/Messages.h"
+#include "shell/WoxSettings.h"
+#include "shell/host/ElemList.h"
+#include "shell/host/LibPartGuidMap.h"
+#include "shell/host/Stories.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kOneDegree = 0.017453292519943295;
+constexpr double kMinSection = 1e-4;
+
+// Flag of a handler made from a tracked snapshot of its element.
+constexpr uint32_t kFlagSnapshot = 0x1000000;
+// Flag of a projection-only plank that met a host mirror edit.
+constexpr uint32_t kFlagMirroredProjection = 0x80000;
+
+double Reduced(double angle)
 {
-    throw std::runtime_error("CWoxPlankHandlerPlank::SetWidth: plank pieces are not available");
+    angle = std::fmod(angle, 2.0 * kPi);
+    return angle < 0.0 ? angle + 2.0 * kPi : angle;
 }
 
-bool CWoxPlankHandlerPlank::SetHeight(double, double)
+// +1 within a degree of straight up, -1 of straight down, else 0.
+int VerticalSign(double tilt)
 {
-    throw std::runtime_error("CWoxPlankHandlerPlank::SetHeight: plank pieces are not available");
+    const double a = Reduced(tilt);
+    if (std::fabs(a - kPi / 2.0) <= kOneDegree)
+        return 1;
+    if (std::fabs(a - 3.0 * kPi / 2.0) <= kOneDegree)
+        return -1;
+    return 0;
 }
 
-void CWoxPlankHandlerPlank::SetMatFixLen(double)
+double NumOr(vx::CParamHandler& params, const char* name, double fallback = 0.0)
 {
-    throw std::runtime_error("CWoxPlankHandlerPlank::SetMatFixLen: plank pieces are not available");
+    double v = fallback;
+    return params.GetNum(name, v) ? v : fallback;
+}
+
+bool Has(vx::CParamHandler& params, const char* name) { return params.FindParam(name) != nullptr; }
+
+void CopyText(char* buffer, int32_t size, const char* text)
+{
+    if (buffer != nullptr && size > 0)
+        std::snprintf(buffer, size_t(size), "%s", text);
+}
+
+const char* const kIgnoredParams[] = {
+    "iForceUpdateProj", "iShow2dStrList", "A",        "B",         "iTiltAngleUI",     "uihelp_*",
+    "iBeg?m*",          "iBeg?lb*",       "iBeg?rb*", "iBeg?rt*",  "iBeg?lt*",         "iBeg?r*",
+    "iEnd?m*",          "iEnd?lb*",       "iEnd?rb*", "iEnd?rt*",  "iEnd?lt*",         "iEnd?r*",
+    "iDragHs",          "ui_*",           "iXoffID",  "iYoffID",   "iXoffID3D",        "iYoffID3D",
+    "iUseCutPlane2D",   "iUseCutPlaneProj", "iCutPlaneGlobZ", "iProjLevelOff", "iShowIDSep", nullptr};
+static_assert(sizeof kIgnoredParams / sizeof kIgnoredParams[0] == 30, "29 patterns and the end mark");
+
+}  // namespace
+
+// --- construction
+
+CWoxPlankHandlerPlank::CWoxPlankHandlerPlank() { KindFlags() = kElemKindPlank; }
+
+CWoxPlankHandlerPlank::CWoxPlankHandlerPlank(const API_Element& elem, API_ElementMemo* memo, bool snapshot)
+{
+    KindFlags() = kElemKindPlank;
+    if (snapshot)
+        Flags() |= kFlagSnapshot;
+    Open(&elem, memo);
+}
+
+void CWoxPlankHandlerPlank::PostOpen()
+{
+    // A plank not yet in the host is taken as it is; it is made by this code.
+    if (Guid() == APINULLGuid)
+        return;
+    const API_Element& e = Elem();
+    if (e.header.typeID != API_ObjectID ||
+        !GetLibPartGuidMap().HasIndex(vx::ElemLibPartIndex(e), WoxSettings().PlankSubtype()))
+        ThrowAcadErrorElem(int32_t(0x81060065), Guid(), "CWoxPlankHandlerPlank::CWoxPlankHandlerPlank, not a plank");
+    // The host's mirror is folded into the parameters at once, so that all code sees planks
+    // in one form.
+    if (e.object.isMirrored)
+        MirrorAcross(true);
+}
+
+// --- reading the plank
+
+double CWoxPlankHandlerPlank::StoryLevel(int16_t story)
+{
+    CWoxOpEnv* env = WoxSettings().GetCurOpEnv();
+    if (env != nullptr)
+        return GetStoryTypeX(WoxSettings().GetOpEnvX()->Stories(), story).level;
+    API_StoryInfo info{};
+    double level = 0.0;
+    try {
+        level = GetStoryTypeX(info, story).level;
+    } catch (...) {
+        BMKillHandle(reinterpret_cast<GSHandle*>(&info.data));
+        throw;
+    }
+    BMKillHandle(reinterpret_cast<GSHandle*>(&info.data));
+    return level;
+}
+
+bool CWoxPlankHandlerPlank::IsProjOnly() { return NumOr(GetParams(), "iIsProjOnly") == 1.0; }
+
+int32_t CWoxPlankHandlerPlank::ProjType()
+{
+    vx::CParamHandler& params = GetParams();
+    if (NumOr(params, "iIsProjOnly") != 1.0)
+        return 0;
+    double type = 0.0;
+    params.GetNum("iProjTbl", type, 1, 1);
+    return int32_t(type);
+}
+
+double CWoxPlankHandlerPlank::GetWidth()
+{
+    const double w = NumOr(GetParams(), "iWidth");
+    return w != 0.0 ? w : Elem().object.xRatio;
+}
+
+double CWoxPlankHandlerPlank::GetHeight()
+{
+    const double h = NumOr(GetParams(), "iHeight");
+    return h != 0.0 ? h : Elem().object.yRatio;
+}
+
+void CWoxPlankHandlerPlank::GetBottomLine3D(CWoxBottomLine3D& line, int32_t)
+{
+    vx::CParamHandler& params = GetParams();
+    const API_ObjectType& o = Elem().object;
+    double z0 = StoryLevel(o.head.floorInd) + o.level;
+    double tilt = params.GetNumX("iTiltAngle");
+    double rot = params.GetNumX("iRotAngle");
+    const double width = GetWidth(), height = GetHeight();
+    double begX = params.GetNumX("iBegX");
+    const double begY = params.GetNumX("iBegY");
+    double endX = params.GetNumX("iEndX");
+    const double endY = params.GetNumX("iEndY");
+    const int32_t projType = ProjType();
+    if (NumOr(params, "iIsProjOnly") != 0.0 && projType >= 1 && projType <= 6)
+        tilt = 0.0;
+    if (o.isMirrored) {
+        begX = -begX;
+        endX = -endX;
+        rot = -rot;
+    }
+    const double c = std::cos(o.angle), s = std::sin(o.angle);
+    const double bx = c * begX - s * begY, by = s * begX + c * begY;
+    const double ex = c * endX - s * endY, ey = s * endX + c * endY;
+    const double dx = ex - bx, dy = ey - by;
+    const double direction = std::fabs(dx) + std::fabs(dy) < 5e-4 ? o.angle : std::atan2(dy, dx);
+    const double plan = std::hypot(dx, dy);
+    double length = 0.0;
+    if (NumOr(params, "iTiltAngleConverted") != 0.0 && NumOr(params, "iIsProjOnly") != 1.0) {
+        const double begZ = NumOr(params, "iBegZ");
+        z0 += begZ;
+        const double dz = NumOr(params, "iEndZ") - begZ;
+        length = std::sqrt(dz * dz + plan * plan);
+        tilt = std::atan2(dz, plan);
+    } else if (VerticalSign(tilt) != 0) {
+        length = std::fabs(NumOr(params, "zzyzx"));
+    } else {
+        length = std::hypot(plan * std::tan(tilt), plan);
+    }
+    CWoxBottomLine3D::Build(line, o.pos.x + bx, o.pos.y + by, z0, length, 0.0, 0.0, direction, tilt, rot, width,
+                            height);
+}
+
+double CWoxPlankHandlerPlank::GetLength()
+{
+    CWoxBottomLine3D line;
+    GetBottomLine3D(line, 0);
+    return line.length;
+}
+
+bool CWoxPlankHandlerPlank::GetNumProp(int32_t kind, double& value)
+{
+    vx::CParamHandler& params = GetParams();
+    value = 0.0;
+    switch (kind) {
+    case 0: value = params.GetNumX("iPriority"); break;
+    case 1: value = NumOr(params, "iIsProjOnly"); break;
+    case 2: value = NumOr(params, "iForceUpdateProj"); break;
+    case 3: value = NumOr(params, "iProjDelRelated"); break;
+    case 4: value = NumOr(params, "iCnc", 1.0); break;
+    case 6: {
+        char base[256] = "";
+        params.GetStr("iMatIdBase", base, sizeof base);
+        value = base[0] != '\0' ? 1.0 : 0.0;
+        break;
+    }
+    default: break;
+    }
+    return true;
+}
+
+bool CWoxPlankHandlerPlank::SetNumProp(int32_t kind, double value)
+{
+    static const char* const names[] = {"iPriority", "iIsProjOnly", "iForceUpdateProj", "iProjDelRelated", "iCnc"};
+    if (kind < 0 || kind > 4)
+        return false;
+    return GetParams().SetNumIfChanged(names[kind], value);
+}
+
+bool CWoxPlankHandlerPlank::GetTextProp(int32_t kind, char* buffer, int32_t size)
+{
+    vx::CParamHandler& params = GetParams();
+    char text[256];
+    switch (kind) {
+    case 0: CopyText(buffer, size, params.GetStrX("iQuality", text, sizeof text)); return true;
+    case 1: CopyText(buffer, size, params.GetStrX("iMatId", text, sizeof text)); return true;
+    case 3: CopyText(buffer, size, params.GetStrX("iUsageId", text, sizeof text)); return true;
+    case 2:
+        // The size text of a material without a section comes with the unit formatting.
+        throw std::runtime_error("CWoxPlankHandlerPlank::GetTextProp(2): the size text is not available");
+    default: CopyText(buffer, size, ""); return false;
+    }
+}
+
+const char* const* CWoxPlankHandlerPlank::GetIgnoredParams() { return kIgnoredParams; }
+
+// --- machinings
+
+void CWoxPlankHandlerPlank::GetMcTbl(CWoxMcList& list) { list.LoadFromParams(this, 0.0); }
+
+void CWoxPlankHandlerPlank::PutMcTbl(CWoxMcList& list) { list.SaveToParams(this, 0.0); }
+
+// --- the section
+
+bool CWoxPlankHandlerPlank::SetWidth(double value, double minimum)
+{
+    const bool kept = value >= minimum;
+    if (!kept)
+        value = minimum;
+    vx::CParamHandler& params = GetParams();
+    if (Has(params, "iWidth")) {
+        params.SetNumIfChanged("iWidth", value);
+    } else {
+        Elem().object.xRatio = value;
+        MarkField(Elem().object.xRatio);
+        params.SetNum("A", value);
+    }
+    return kept;
+}
+
+bool CWoxPlankHandlerPlank::SetHeight(double value, double minimum)
+{
+    const bool kept = value >= minimum;
+    if (!kept)
+        value = minimum;
+    vx::CParamHandler& params = GetParams();
+    if (Has(params, "iHeight")) {
+        params.SetNumIfChanged("iHeight", value);
+    } else {
+        Elem().object.yRatio = value;
+        MarkField(Elem().object.yRatio);
+        params.SetNum("B", value);
+    }
+    return kept;
+}
+
+// --- the ends
+
+void CWoxPlankHandlerPlank::MoveBegin(CWoxPlankBody& body, double delta, bool withMachinings)
+{
+    if (withMachinings)
+        GetMcList().MoveAll(delta, 0.0);
+    vx::CParamHandler& params = GetParams();
+    if (IsProjOnly()) {
+        params.SetNum("iBegX", NumOr(params, "iBegX") - delta);
+        return;
+    }
+    API_ObjectType& o = Elem().object;
+    // The length direction in the object's own axes: the inverse of the mapping the bottom
+    // line makes (turned by the object angle, X negated when mirrored).
+    const Vector3D& d = body.bottomLine.xDir;
+    const double c = std::cos(o.angle), s = std::sin(o.angle);
+    double vx = c * d.x + s * d.y;
+    const double vy = -s * d.x + c * d.y;
+    if (o.isMirrored)
+        vx = -vx;
+    params.SetNum("iBegX", NumOr(params, "iBegX") - vx * delta);
+    params.SetNum("iBegY", NumOr(params, "iBegY") - vy * delta);
+    params.SetNum("iEndZ", NumOr(params, "iEndZ") + d.z * delta);
+    // The begin stays at the object's level: the level goes down with it.
+    o.level -= d.z * delta;
+    MarkField(o.level);
+    const double lx = NumOr(params, "iEndX") - NumOr(params, "iBegX");
+    const double ly = NumOr(params, "iEndY") - NumOr(params, "iBegY");
+    const double lz = NumOr(params, "iEndZ") - NumOr(params, "iBegZ");
+    params.SetNum("zzyzx", std::sqrt(lx * lx + ly * ly + lz * lz));
+}
+
+void CWoxPlankHandlerPlank::MoveEnd(CWoxPlankBody& body, double delta)
+{
+    vx::CParamHandler& params = GetParams();
+    if (IsProjOnly()) {
+        params.SetNum("iEndX", NumOr(params, "iEndX") + delta);
+        return;
+    }
+    const API_ObjectType& o = Elem().object;
+    const Vector3D& d = body.bottomLine.xDir;
+    const double c = std::cos(o.angle), s = std::sin(o.angle);
+    double vx = c * d.x + s * d.y;
+    const double vy = -s * d.x + c * d.y;
+    if (o.isMirrored)
+        vx = -vx;
+    params.SetNum("iEndX", NumOr(params, "iEndX") + vx * delta);
+    params.SetNum("iEndY", NumOr(params, "iEndY") + vy * delta);
+    params.SetNum("iEndZ", NumOr(params, "iEndZ") + d.z * delta);
+    const double lx = NumOr(params, "iEndX") - NumOr(params, "iBegX");
+    const double ly = NumOr(params, "iEndY") - NumOr(params, "iBegY");
+    const double lz = NumOr(params, "iEndZ") - NumOr(params, "iBegZ");
+    params.SetNum("zzyzx", std::sqrt(lx * lx + ly * ly + lz * lz));
+}
+
+void CWoxPlankHandlerPlank::MoveBegEnd(CWoxPlankBody& body, double begDelta, double endDelta)
+{
+    if (begDelta != 0.0)
+        MoveBegin(body, begDelta, false);
+    if (endDelta != 0.0)
+        MoveEnd(body, endDelta);
+}
+
+void CWoxPlankHandlerPlank::SetMatFixLen(double length)
+{
+    if (std::fabs(length) < 1e-4)
+        length = 0.0;
+    GetParams().SetNum("iMatFixLen", length);
+    if (length == 0.0)
+        return;
+    CWoxPlankBody body(this);
+    const double difference = length - body.bottomLine.length;
+    if (std::fabs(difference) > 1e-4)
+        MoveEnd(body, difference);
+}
+
+// --- the stored form
+
+void CWoxPlankHandlerPlank::NormalizeParams()
+{
+    vx::CParamHandler& params = GetParams();
+    API_ObjectType& o = Elem().object;
+    CWoxBottomLine3D line;
+    GetBottomLine3D(line, 0);
+    params.SetNum("iLen", line.length);
+    if (!Has(params, "iBegZ") || IsProjOnly())
+        return;
+    const double begZ = NumOr(params, "iBegZ");
+    if (std::fabs(begZ) > 1e-5) {
+        params.SetNum("iEndZ", NumOr(params, "iEndZ") - begZ);
+        params.SetNum("iBegZ", 0.0);
+        o.level += begZ;
+        MarkField(o.level);
+    }
+    const double dx = line.p1.x - line.p0.x, dy = line.p1.y - line.p0.y;
+    const double plan = std::hypot(dx, dy);
+    const double dz = line.p1.z - line.p0.z;
+    params.SetNum("iEndZ", dz);
+    params.SetNum("iTiltAngle", std::atan2(dz, plan));
+    const double sign = o.isMirrored ? -1.0 : 1.0;  // local X is negated on a mirrored object
+    const double c = std::cos(o.angle), s = std::sin(o.angle);
+    if (NumOr(params, "iTiltAngleConverted") != 1.0) {
+        params.SetNum("iTiltAngleConverted", 1.0);
+        params.SetNum("iEndX", NumOr(params, "iBegX") + sign * (c * dx + s * dy));
+        params.SetNum("iEndY", NumOr(params, "iBegY") + (-s * dx + c * dy));
+    }
+    double begX = NumOr(params, "iBegX");
+    const double begY = NumOr(params, "iBegY");
+    if (std::fabs(begX) + std::fabs(begY) > 2e-5) {
+        const double lx = sign * begX;
+        o.pos.x += c * lx - s * begY;
+        o.pos.y += s * lx + c * begY;
+        MarkField(o.pos);
+        params.SetNum("iEndX", NumOr(params, "iEndX") - begX);
+        params.SetNum("iEndY", NumOr(params, "iEndY") - begY);
+        params.SetNum("iBegX", 0.0);
+        params.SetNum("iBegY", 0.0);
+    }
+    if (Has(params, "iWidth") && NumOr(params, "iWidth") == 0.0) {
+        SetWidth(GetWidth());
+        SetHeight(GetHeight());
+    }
+    double a = o.xRatio;
+    double bTarget = o.yRatio;
+    if (VerticalSign(std::atan2(dz, plan)) != 0) {
+        if (std::fabs(a - line.width) > 1e-4)
+            a = line.width;
+        bTarget = line.height;
+    } else {
+        const double endX = NumOr(params, "iEndX"), endY = NumOr(params, "iEndY");
+        if (std::fabs(endY) > 1e-4 || endX < 0.0) {
+            // The object is turned to the plank, so that A runs along it.
+            params.SetNum("iEndX", plan);
+            params.SetNum("iEndY", 0.0);
+            o.angle = std::atan2(dy, dx);
+            MarkField(o.angle);
+        }
+        if (std::fabs(a - plan) > 1e-4)
+            a = plan;
+        bTarget = std::max(GetWidth(), GetHeight());
+    }
+    double b = o.yRatio;
+    if (std::fabs(b - bTarget) > 1e-4)
+        b = bTarget;
+    o.xRatio = a;
+    o.yRatio = b;
+    MarkField(o.xRatio);
+    MarkField(o.yRatio);
+    params.SetNumRaw("A", a);
+    params.SetNumRaw("B", b);
+}
+
+void CWoxPlankHandlerPlank::MirrorAcross(bool)
+{
+    CWoxOpEnv* env = WoxSettings().GetCurOpEnv();
+    if (env != nullptr && IsProjOnly()) {
+        // A projection keeps its view: a host mirror edit is only noted, for the update of
+        // projections.
+        const API_ActTranPars* edit = env->TransformParams();
+        if (edit != nullptr && uint32_t(edit->typeID) == WoxFourCC("MIRR"))
+            Flags() |= kFlagMirroredProjection;
+        return;
+    }
+    CWoxPlankBody body(this);
+    API_ObjectType& o = Elem().object;
+    const CWoxBottomLine3D& line = body.bottomLine;
+    const bool vertical = VerticalSign(std::atan2(line.p1.z - line.p0.z, std::hypot(line.p1.x - line.p0.x,
+                                                                                  line.p1.y - line.p0.y))) != 0;
+    o.isMirrored = false;
+    MarkField(o.isMirrored);
+    GetMcList().MirrorAcross(body);
+    o.angle = vertical ? Reduced(o.angle + kPi) : 0.0;
+    o.pos.x = line.p0.x;
+    o.pos.y = line.p0.y;
+    o.level = line.p0.z - StoryLevel(o.head.floorInd);
+    MarkField(o.angle);
+    MarkField(o.pos);
+    MarkField(o.level);
+    vx::CParamHandler& params = GetParams();
+    params.SetNum("iBegX", 0.0);
+    params.SetNum("iBegY", 0.0);
+    params.SetNum("iBegZ", 0.0);
+    const Vector3D d = line.p1 - line.p0;
+    double ex = d.x, ey = d.y;
+    if (vertical) {
+        // The object angle turned by a half turn: the offsets follow it.
+        const double c = std::cos(o.angle), s = std::sin(o.angle);
+        ex = c * d.x + s * d.y;
+        ey = -s * d.x + c * d.y;
+    }
+    params.SetNum("iEndX", ex);
+    params.SetNum("iEndY", ey);
+    params.SetNum("iEndZ", d.z);
+    params.SetNum("iRotAngle", -NumOr(params, "iRotAngle"));
+    FlushMcList();
+}
+
+// --- saving and copies
+
+bool CWoxPlankHandlerPlank::BeforeSave(bool, bool)
+{
+    NormalizeParams();
+    FlushMcList();
+    return true;
+}
+
+CWoxElemBase* CWoxPlankHandlerPlank::Duplicate(CWoxElemBase* target, int32_t options)
+{
+    CWoxPlankHandlerPlank* copy = nullptr;
+    std::unique_ptr<CWoxPlankHandlerPlank> made;
+    if (target != nullptr) {
+        copy = dynamic_cast<CWoxPlankHandlerPlank*>(target);
+        if (copy == nullptr)
+            throw std::runtime_error("CWoxPlankHandlerPlank::Duplicate: the target is not a plank");
+    } else {
+        made.reset(new CWoxPlankHandlerPlank());
+        copy = made.get();
+    }
+    CWoxElemBase* source = SourceWrapper() != nullptr ? SourceWrapper() : this;
+    API_Element record = Elem();
+    record.header.guid = APINULLGuid;
+    copy->Open(&record, nullptr);
+    vx::CParamHandlerDiscard& params = copy->EditData().params;
+    if (!params.OpenMemoCopy(&GetMemoRef(), vx::ElemLibPartIndex(record)))
+        ThrowAcadErrorElem(params.GetErrCode(), Guid(), "%s", params.GetErrContext());
+    copy->SourceWrapper() = source;
+    copy->SourceGuid() = source->Guid();
+    if (Elem().object.isMirrored && (options & 0x8000) == 0)
+        copy->MirrorAcross(false);
+    made.release();
+    return copy;
+}
+
+int32_t CWoxPlankHandlerPlank::UpdateDependents()
+{
+    throw std::runtime_error("CWoxPlankHandlerPlank::UpdateDependents: not available");
+}
+
+int32_t CWoxPlankHandlerPlank::ComparePiece(IWoxPlankHandler&, bool)
+{
+    throw std::runtime_error("CWoxPlankHandlerPlank::ComparePiece: not available");
+}
+
+// --- projections
+
+bool CWoxPlankHandlerPlank::ProjInit(const WoxProjRecord&, CWoxElemBase*, int16_t)
+{
+    throw std::runtime_error("CWoxPlankHandlerPlank::ProjInit: projection pieces are not available");
+}
+
+void CWoxPlankHandlerPlank::AlignLevelToMaster(CWoxElemBase*)
+{
+    throw std::runtime_error("CWoxPlankHandlerPlank::AlignLevelToMaster: projection pieces are not available");
+}
+
+int32_t CWoxPlankHandlerPlank::GetProjInfo(WoxProjInfo* info)
+{
+    const int32_t type = ProjType();
+    if (info != nullptr && type != 0)
+        throw std::runtime_error("CWoxPlankHandlerPlank::GetProjInfo: projection pieces are not available");
+    return type;
 }

@@ -1,24 +1,69 @@
 #pragma once
-// The handler of one plank piece: its library-part parameters and the operations that keep
-// the plank's shape consistent with them. The parameters are here today; the shape
-// operations come with the framing model and refuse to run until then.
+// The handler of one plank piece: a library-part object whose part derives from the plank
+// subtype. The plank's whole state lives in the object's parameters and its host record;
+// the handler reads its bottom line from them and keeps them in one stored form when it
+// changes the plank.
 
-#include "shell/host/ParamHandler.h"
+#include "pieces/PlankHandler.h"
 
-class CWoxPlankHandlerPlank {
+class CWoxPlankHandlerPlank : public IWoxPlankHandler {
 public:
-    CWoxPlankHandlerPlank() = default;
-    CWoxPlankHandlerPlank(const CWoxPlankHandlerPlank&) = delete;
-    CWoxPlankHandlerPlank& operator=(const CWoxPlankHandlerPlank&) = delete;
+    // Bound to nothing: an empty record and no parameters. New and temporary planks start here.
+    CWoxPlankHandlerPlank();
+    // Bound to the element (with the memo, which stays the caller's, or the element's own
+    // parameters); snapshot marks a handler made from a tracked snapshot of the element.
+    CWoxPlankHandlerPlank(const API_Element& elem, API_ElementMemo* memo, bool snapshot);
 
-    vx::CParamHandler& GetParams() { return params_; }
+    // --- what a piece answers
+    void GetBottomLine3D(CWoxBottomLine3D& line, int32_t options) override;
+    // Always true. 0 priority, 1 projection-only, 2 force projection update, 3 delete related
+    // pieces with the projection, 4 goes to CNC (1 when the part lacks it), 6 shows a display
+    // material id; every other kind 0.
+    bool GetNumProp(int32_t kind, double& value) override;
+    bool SetNumProp(int32_t kind, double value) override;
+    bool GetTextProp(int32_t kind, char* buffer, int32_t size) override;
+    double GetTolerance(int32_t) override { return 0.001; }
+    void GetMcTbl(CWoxMcList& list) override;
+    void PutMcTbl(CWoxMcList& list) override;
+    void MoveBegEnd(CWoxPlankBody& body, double begDelta, double endDelta) override;
+    void ResetEndShape(bool) override {}
+    int32_t ComparePiece(IWoxPlankHandler& other, bool mode) override;
 
-    // Width (iWidth) and height (iHeight), at least the minimum; false when clamped.
+    // --- what a wrapped element answers
+    void PostOpen() override;
+    bool BeforeSave(bool write, bool checkDependents) override;
+    void AfterSave(int32_t) override {}
+    CWoxElemBase* Duplicate(CWoxElemBase* target, int32_t options) override;
+    int32_t UpdateDependents() override;
+    bool ProjInit(const WoxProjRecord& record, CWoxElemBase* master, int16_t story) override;
+    void AlignLevelToMaster(CWoxElemBase* master) override;
+    int32_t GetProjInfo(WoxProjInfo* info) override;
+    const char* const* GetIgnoredParams() override;
+
+    // --- the plank's section and length
+    // iWidth / iHeight when present and not 0, else the object's A / B.
+    double GetWidth();
+    double GetHeight();
+    // At least the minimum (then false); into iWidth / iHeight, or A / B without them.
     bool SetWidth(double value, double minimum = 1e-4);
     bool SetHeight(double value, double minimum = 1e-4);
+    double GetLength();
     // The material's fixed length (iMatFixLen, 0 for none); the end follows a non-zero one.
     void SetMatFixLen(double length);
 
+    // Lengthen (positive) or shorten the plank at one end. With machinings, they move along
+    // so that they keep their place on the material.
+    void MoveBegin(CWoxPlankBody& body, double delta, bool withMachinings);
+    void MoveEnd(CWoxPlankBody& body, double delta);
+
+    // Brings the parameters into the one stored form written at every save.
+    void NormalizeParams();
+    // Folds the host's mirror into the parameters, keeping the plank in place.
+    void MirrorAcross(bool fromOpen);
+
 private:
-    vx::CParamHandler params_;
+    // The projection type of a projection-only plank (iProjTbl row 1, column 1), else 0.
+    int32_t ProjType();
+    bool IsProjOnly();
+    double StoryLevel(int16_t story);
 };
