@@ -127,16 +127,22 @@ int32_t CWoxPlankHandlerPlank::ProjType()
     return int32_t(type);
 }
 
+// The object's sizes as its parameters hold them (the host draws the object from them), the
+// record's without the parameter.
+double CWoxPlankHandlerPlank::GetSizeA() { return NumOr(GetParams(), "A", Elem().object.xRatio); }
+
+double CWoxPlankHandlerPlank::GetSizeB() { return NumOr(GetParams(), "B", Elem().object.yRatio); }
+
 double CWoxPlankHandlerPlank::GetWidth()
 {
     const double w = NumOr(GetParams(), "iWidth");
-    return w != 0.0 ? w : Elem().object.xRatio;
+    return w != 0.0 ? w : GetSizeA();
 }
 
 double CWoxPlankHandlerPlank::GetHeight()
 {
     const double h = NumOr(GetParams(), "iHeight");
-    return h != 0.0 ? h : Elem().object.yRatio;
+    return h != 0.0 ? h : GetSizeB();
 }
 
 void CWoxPlankHandlerPlank::GetBottomLine3D(CWoxBottomLine3D& line, int32_t)
@@ -396,8 +402,8 @@ void CWoxPlankHandlerPlank::NormalizeParams()
         SetWidth(GetWidth());
         SetHeight(GetHeight());
     }
-    double a = o.xRatio;
-    double bTarget = o.yRatio;
+    double a = GetSizeA();
+    double bTarget = GetSizeB();
     if (VerticalSign(std::atan2(dz, plan)) != 0) {
         if (std::fabs(a - line.width) > 1e-4)
             a = line.width;
@@ -415,7 +421,7 @@ void CWoxPlankHandlerPlank::NormalizeParams()
             a = plan;
         bTarget = std::max(GetWidth(), GetHeight());
     }
-    double b = o.yRatio;
+    double b = GetSizeB();
     if (std::fabs(b - bTarget) > 1e-4)
         b = bTarget;
     o.xRatio = a;
@@ -495,7 +501,10 @@ CWoxElemBase* CWoxPlankHandlerPlank::Duplicate(CWoxElemBase* target, int32_t opt
     CWoxElemBase* source = SourceWrapper() != nullptr ? SourceWrapper() : this;
     API_Element record = Elem();
     record.header.guid = APINULLGuid;
-    copy->Open(&record, nullptr);
+    // The copy is not in the host: it takes the record and a copy of the parameters as they
+    // stand in this working copy.
+    copy->Open(nullptr, nullptr);
+    copy->Elem() = record;
     vx::CParamHandlerDiscard& params = copy->EditData().params;
     if (!params.OpenMemoCopy(&GetMemoRef(), vx::ElemLibPartIndex(record)))
         ThrowAcadErrorElem(params.GetErrCode(), Guid(), "%s", params.GetErrContext());

@@ -41,7 +41,7 @@ public:
     const char* const* GetIgnoredParams() override;
 
     // --- the plank's section and length
-    // iWidth / iHeight when present and not 0, else the object's A / B.
+    // iWidth / iHeight when present and not 0, else the object's A / B (its parameters).
     double GetWidth();
     double GetHeight();
     // At least the minimum (then false); into iWidth / iHeight, or A / B without them.
@@ -66,4 +66,6 @@ private:
     int32_t ProjType();
     bool IsProjOnly();
     double StoryLevel(int16_t story);
+    double GetSizeA();
+    double GetSizeB();
 };

@@ -1,0 +1,343 @@
+// The plank handler against planks placed in the simulated host as a user would place them:
+// its bottom line lies where the host draws the plank in every stored form, a save brings
+// the parameters into the one stored form without moving the plank, and the section and
+// end operations keep the parameters consistent.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GeometryTestUtils.h"
+#include "HostApp.h"
+#include "HostFixture.h"
+#include "PieceTestSupport.h"
+#include "PlankObjects.h"
+#include "UndoStep.h"
+#include "geometry/BottomLine3D.h"
+#include "pieces/Container.h"
+#include "pieces/PieceKinds.h"
+#include "pieces/body/PlankBody.h"
+#include "pieces/handlers/PlankHandlerPlank.h"
+#include "shell/AcadException.h"
+#include "shell/WoxSettings.h"
+
+namespace {
+
+using woxtest::BodiesOf;
+using woxtest::BoxOf;
+using woxtest::InUndoStep;
+using woxtest::kPi;
+using woxtest::Params;
+using woxtest::Placement;
+
+const double kDeg = kPi / 180;
+
+class PlankHandlerPlankTest : public woxtest::HostFixture {
+protected:
+    void SetUp() override
+    {
+        HostFixture::SetUp();
+        plankPart_ = woxtest::LoadDataLibrary();
+        ASSERT_GT(plankPart_, 0);
+        WoxSettings().UpdateLibraryKinds();
+        hostapp::Application::Get().Stories().push_back({1, 3.0, "First floor"});
+    }
+
+    API_Elem_Head Plank(const Placement& at, const Params& params, double scale = 1,
+                        const std::vector<std::string>& without = {})
+    {
+        return woxtest::PlacePlankObject(plankPart_, at, params, scale, without);
+    }
+
+    static std::unique_ptr<CWoxPlankHandlerPlank> Open(const API_Guid& guid)
+    {
+        const API_Element elem = woxtest::PieceFixture::Fetch(guid);
+        return std::make_unique<CWoxPlankHandlerPlank>(elem, nullptr, false);
+    }
+
+    static API_Box3D HostBox(const API_Guid& guid)
+    {
+        const API_Element elem = woxtest::PieceFixture::Fetch(guid);
+        return BoxOf(BodiesOf(elem.header).verts);
+    }
+
+    static API_Box3D LineBox(CWoxPlankHandlerPlank& plank)
+    {
+        CWoxBottomLine3D line;
+        plank.GetBottomLine3D(line, 0);
+        API_Box3D box;
+        line.GetBox3D(box);
+        return box;
+    }
+
+    static double Num(CWoxPlankHandlerPlank& plank, const char* name)
+    {
+        double v = -12345;
+        plank.GetParams().GetNum(name, v);
+        return v;
+    }
+
+    int32_t plankPart_ = 0;
+};
+
+void ExpectBoxNear(const API_Box3D& a, const API_Box3D& b, double tol)
+{
+    EXPECT_NEAR(a.xMin, b.xMin, tol);
+    EXPECT_NEAR(a.yMin, b.yMin, tol);
+    EXPECT_NEAR(a.zMin, b.zMin, tol);
+    EXPECT_NEAR(a.xMax, b.xMax, tol);
+    EXPECT_NEAR(a.yMax, b.yMax, tol);
+    EXPECT_NEAR(a.zMax, b.zMax, tol);
+}
+
+// Every stored form: the bottom line's box is the host's body box; the save stores the one
+// form (begin at the object, iLen, A and B, the section in iWidth and iHeight) and the host
+// draws the plank where it was.
+TEST_F(PlankHandlerPlankTest, StoredFormsOpenInPlaceAndSaveNormalised)
+{
+    struct Row {
+        const char* name;
+        Placement at;
+        Params params;
+        std::vector<std::string> without;
+        bool normalised;  // the save moves the begin to the object (not for projections)
+    } rows[] = {
+        {"old form with the section in A and B",
+         {1, 2, 0.5, 30 * kDeg},
+         {{"iBegX", {0.3}}, {"iEndX", {2}}, {"iEndY", {0.4}}, {"iTiltAngle", {20 * kDeg}}, {"iRotAngle", {0.4}},
+          {"iWidth", {0}}, {"iHeight", {0}}, {"A", {0.12}}, {"B", {0.25}}},
+         {"iTiltAngleConverted"},
+         true},
+        {"converted, on the first floor",
+         {1, 2, 0.5, 30 * kDeg, false, 1},
+         {{"iBegX", {0.3}}, {"iBegY", {-0.2}}, {"iBegZ", {0.2}}, {"iEndX", {2}}, {"iEndY", {0.5}}, {"iEndZ", {1}},
+          {"iRotAngle", {0.4}}},
+         {},
+         true},
+        {"converted, vertical",
+         {1, 2, 0, 40 * kDeg},
+         {{"iEndX", {0}}, {"iEndZ", {2}}, {"zzyzx", {2}}, {"iTiltAngle", {90 * kDeg}}, {"iRotAngle", {0.3}}},
+         {},
+         true},
+        {"old form, vertical within a degree",
+         {1, 2, 0, 40 * kDeg},
+         {{"iEndX", {0.001}}, {"zzyzx", {2}}, {"iTiltAngle", {89.5 * kDeg}}},
+         {"iTiltAngleConverted"},
+         true},
+        {"projection-only in a view of type 3",
+         {1, 2, 0.5, 10 * kDeg},
+         {{"iIsProjOnly", {1}}, {"iProjTbl", {3, 0, 0, 0, 0, 0}}, {"iBegX", {0.2}}, {"iEndX", {2}},
+          {"iTiltAngle", {0.3}}},
+         {},
+         false},
+        {"mirrored",
+         {1, 2, 0.5, 20 * kDeg, true},
+         {{"iBegX", {0.1}}, {"iEndX", {2}}, {"iEndY", {0.3}}, {"iEndZ", {0.4}}, {"iRotAngle", {0.3}}},
+         {},
+         true},
+        {"begin and end at one plan point",
+         {1, 2, 0.5, 40 * kDeg},
+         {{"iBegX", {0.5}}, {"iEndX", {0.5}}, {"iEndZ", {1.5}}, {"iRotAngle", {0.2}}},
+         {},
+         true},
+    };
+    for (double scale : {1.0, 0.01, 100.0}) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(r.name) + " at scale " + std::to_string(scale));
+            const API_Guid g = Plank(r.at, r.params, scale, r.without).guid;
+            const API_Box3D before = HostBox(g);
+            auto plank = Open(g);
+            EXPECT_FALSE(plank->Elem().object.isMirrored) << "a mirrored object is un-mirrored when opened";
+            ExpectBoxNear(LineBox(*plank), before, 1e-6 * std::max(1.0, scale));
+            const double length = plank->GetLength();
+            const double width = plank->GetWidth(), height = plank->GetHeight();
+            InUndoStep([&] { plank->SaveElem(true, false); });
+
+            auto saved = Open(g);
+            ExpectBoxNear(HostBox(g), before, 1e-6 * std::max(1.0, scale));
+            EXPECT_NEAR(Num(*saved, "iLen"), length, 1e-9 * scale);
+            if (r.normalised) {
+                EXPECT_NEAR(Num(*saved, "iBegX"), 0, 1e-9 * scale);
+                EXPECT_NEAR(Num(*saved, "iBegY"), 0, 1e-9 * scale);
+                EXPECT_NEAR(Num(*saved, "iBegZ"), 0, 1e-9 * scale);
+            }
+            // The section now lives in the parameters.
+            EXPECT_NEAR(Num(*saved, "iWidth"), width, 1e-9 * scale);
+            EXPECT_NEAR(Num(*saved, "iHeight"), height, 1e-9 * scale);
+            if (r.normalised) {
+                // A runs along the plank (or is the width of a vertical one), B covers the section.
+                const bool vertical = std::string(r.name).find("vertical") != std::string::npos ||
+                                      std::string(r.name).find("one plan point") != std::string::npos;
+                CWoxBottomLine3D line;
+                saved->GetBottomLine3D(line, 0);
+                const double plan = std::hypot(line.p1.x - line.p0.x, line.p1.y - line.p0.y);
+                EXPECT_NEAR(Num(*saved, "A"), vertical ? width : plan, 1e-4 * scale);
+                EXPECT_NEAR(Num(*saved, "B"), vertical ? height : std::max(width, height), 1e-4 * scale);
+            }
+        }
+    }
+}
+
+// The section setters clamp to 1e-4 and answer false; without iWidth or iHeight the value
+// goes to A or B in the record and the parameters. The width and height come from A and B
+// while iWidth and iHeight are 0.
+TEST_F(PlankHandlerPlankTest, SectionSetters)
+{
+    auto plank = Open(Plank({}, {{"iWidth", {0}}, {"iHeight", {0}}, {"A", {0.3}}, {"B", {0.4}}}).guid);
+    EXPECT_DOUBLE_EQ(plank->GetWidth(), 0.3);
+    EXPECT_DOUBLE_EQ(plank->GetHeight(), 0.4);
+    EXPECT_TRUE(plank->SetWidth(0.15));
+    EXPECT_FALSE(plank->SetHeight(1e-6));
+    EXPECT_DOUBLE_EQ(Num(*plank, "iWidth"), 0.15);
+    EXPECT_DOUBLE_EQ(Num(*plank, "iHeight"), 1e-4);
+    EXPECT_DOUBLE_EQ(plank->GetWidth(), 0.15);
+
+    auto bare = Open(Plank({}, {{"A", {0.3}}, {"B", {0.4}}}, 1, {"iWidth", "iHeight"}).guid);
+    EXPECT_FALSE(bare->SetWidth(-1));
+    EXPECT_TRUE(bare->SetHeight(0.25));
+    EXPECT_DOUBLE_EQ(bare->Elem().object.xRatio, 1e-4);
+    EXPECT_DOUBLE_EQ(bare->Elem().object.yRatio, 0.25);
+    EXPECT_DOUBLE_EQ(bare->GetWidth(), 1e-4);
+    EXPECT_DOUBLE_EQ(bare->GetHeight(), 0.25);
+    EXPECT_DOUBLE_EQ(Num(*bare, "A"), 1e-4);
+    EXPECT_DOUBLE_EQ(Num(*bare, "B"), 0.25);
+    EXPECT_NE(bare->GetElemMask()->object.xRatio, 0.0) << "the record's field is marked for the save";
+}
+
+// A fixed length moves the end so that the plank has that length; under 1e-4 it is none.
+TEST_F(PlankHandlerPlankTest, FixedLengthMovesTheEnd)
+{
+    struct Row {
+        double fixLen, stored, length;
+    } rows[] = {{2.5, 2.5, 2.5}, {0.5, 0.5, 0.5}, {5e-5, 0, 1}, {0, 0, 1}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.fixLen);
+        auto plank = Open(Plank({1, 2, 0, 30 * kDeg}, {{"iEndZ", {0.3}}}).guid);
+        const double before = plank->GetLength();
+        plank->SetMatFixLen(r.fixLen);
+        EXPECT_DOUBLE_EQ(Num(*plank, "iMatFixLen"), r.stored);
+        EXPECT_NEAR(plank->GetLength(), r.fixLen == r.stored && r.stored != 0 ? r.length : before, 1e-9);
+    }
+}
+
+// MoveBegEnd: nothing for (0, 0); a projection-only plank moves iBegX; a real plank keeps its
+// begin at the object's level.
+TEST_F(PlankHandlerPlankTest, MoveBegEnd)
+{
+    auto still = Open(Plank({}, {{"iEndZ", {0.5}}}).guid);
+    CWoxPlankBody body(still.get());
+    still->MoveBegEnd(body, 0, 0);
+    EXPECT_FALSE(still->GetParams().IsChanged());
+
+    auto proj = Open(Plank({}, {{"iIsProjOnly", {1}}}).guid);
+    CWoxPlankBody projBody(proj.get());
+    proj->MoveBegEnd(projBody, 0.1, 0);
+    EXPECT_DOUBLE_EQ(Num(*proj, "iBegX"), -0.1);
+
+    auto real = Open(Plank({0, 0, 0.5, 30 * kDeg}, {{"iEndX", {2}}, {"iEndZ", {1}}}).guid);
+    CWoxBottomLine3D line;
+    real->GetBottomLine3D(line, 0);
+    CWoxPlankBody realBody(real.get());
+    real->MoveBegEnd(realBody, 0.2, 0.3);
+    CWoxBottomLine3D moved;
+    real->GetBottomLine3D(moved, 0);
+    EXPECT_NEAR(moved.length, line.length + 0.5, 1e-9);
+    EXPECT_NEAR((moved.p0 - (line.p0 - line.xDir * 0.2)).Length(), 0, 1e-9);
+    EXPECT_NEAR((moved.p1 - (line.p1 + line.xDir * 0.3)).Length(), 0, 1e-9);
+    EXPECT_DOUBLE_EQ(Num(*real, "iBegZ"), 0) << "the begin stays at the object's level";
+    EXPECT_NEAR(real->Elem().object.level, 0.5 - line.xDir.z * 0.2, 1e-12);
+}
+
+// Answers that callers rely on.
+TEST_F(PlankHandlerPlankTest, PropertiesAndIgnoredParams)
+{
+    auto plank = Open(Plank({}, {{"iPriority", {3}}, {"iIsProjOnly", {0}}, {"iCnc", {0}}}).guid);
+    struct Row {
+        int32_t kind;
+        double value;
+    } rows[] = {{0, 3}, {1, 0}, {4, 0}, {5, 0}, {6, 0}, {99, 0}};
+    for (const Row& r : rows) {
+        double v = -1;
+        EXPECT_TRUE(plank->GetNumProp(r.kind, v));
+        EXPECT_EQ(v, r.value) << r.kind;
+    }
+    EXPECT_EQ(plank->GetTolerance(0), 0.001);
+    auto noCnc = Open(Plank({}, {}, 1, {"iCnc"}).guid);
+    double cnc = 0;
+    EXPECT_TRUE(noCnc->GetNumProp(4, cnc));
+    EXPECT_EQ(cnc, 1);
+    EXPECT_TRUE(plank->SetNumProp(0, 5));
+    EXPECT_TRUE(plank->SetNumProp(0, 5 + 1e-6));
+    EXPECT_EQ(Num(*plank, "iPriority"), 5) << "differences under 1e-5 are no change";
+    EXPECT_FALSE(plank->SetNumProp(5, 1));
+
+    int count = 0;
+    for (const char* const* p = plank->GetIgnoredParams(); *p != nullptr; ++p)
+        ++count;
+    EXPECT_EQ(count, 29);
+}
+
+// A plank is opened only on a plank object; a throwing read names the part and parameter.
+TEST_F(PlankHandlerPlankTest, OpenAndReadErrors)
+{
+    hostapp::Application& app = hostapp::Application::Get();
+    const API_Guid wall = app.AddElement(API_WallID, 0, 1);
+    try {
+        Open(wall);
+        FAIL();
+    } catch (const vx::CAcadException& e) {
+        EXPECT_EQ(e.ErrCode(), int32_t(0x81060065));
+        EXPECT_EQ(std::string(e.what()).rfind("CWoxPlankHandlerPlank::CWoxPlankHandlerPlank, not a plank", 0), 0u);
+    }
+    auto plank = Open(Plank({}, {}, 1, {"iRotAngle"}).guid);
+    CWoxBottomLine3D line;
+    try {
+        plank->GetBottomLine3D(line, 0);
+        FAIL();
+    } catch (const vx::CAcadException& e) {
+        EXPECT_EQ(e.ErrCode(), int32_t(0x810600ca));
+        EXPECT_NE(std::string(e.what()).find("iRotAngle"), std::string::npos) << e.what();
+    }
+}
+
+// The plank kind makes a bound handler, and the cache an unbound one for new planks.
+TEST_F(PlankHandlerPlankTest, MadeByTheKindAndTheCache)
+{
+    const API_Guid g = Plank({}, {}).guid;
+    std::unique_ptr<CWoxElemBase> made(CWoxTypePlank().CreateHandler(woxtest::PieceFixture::Fetch(g)));
+    auto* plank = dynamic_cast<CWoxPlankHandlerPlank*>(made.get());
+    ASSERT_NE(plank, nullptr);
+    EXPECT_EQ(plank->Guid(), g);
+    EXPECT_EQ(plank->KindFlags(), uint32_t(kElemKindPlank));
+
+    CWoxContainerBase cache;
+    IWoxPlankHandler* fresh = cache.NewPlank(true);
+    ASSERT_NE(dynamic_cast<CWoxPlankHandlerPlank*>(fresh), nullptr);
+    EXPECT_FALSE(fresh->HasParams());
+    EXPECT_TRUE(cache.Contains(fresh));
+    std::unique_ptr<IWoxPlankHandler> loose(cache.NewPlank(false));
+    EXPECT_FALSE(cache.Contains(loose.get()));
+}
+
+// Duplicate records the source, clears the GUID and copies the parameters.
+TEST_F(PlankHandlerPlankTest, Duplicate)
+{
+    const API_Guid g = Plank({1, 2}, {{"iEndX", {2.5}}}).guid;
+    auto plank = Open(g);
+    std::unique_ptr<CWoxElemBase> copy(plank->Duplicate(nullptr, 0));
+    auto* dup = dynamic_cast<CWoxPlankHandlerPlank*>(copy.get());
+    ASSERT_NE(dup, nullptr);
+    EXPECT_EQ(dup->Guid(), APINULLGuid);
+    EXPECT_EQ(dup->SourceGuid(), g);
+    EXPECT_EQ(dup->SourceWrapper(), plank.get());
+    EXPECT_DOUBLE_EQ(Num(*dup, "iEndX"), 2.5);
+    EXPECT_DOUBLE_EQ(dup->Elem().object.pos.x, 1);
+    // A copy of the copy still names the first source.
+    std::unique_ptr<CWoxElemBase> second(dup->Duplicate(nullptr, 0));
+    EXPECT_EQ(second->SourceWrapper(), plank.get());
+}
+
+}  // namespace
