@@ -1,5 +1,6 @@
 #include "pieces/ElemBase.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -7,11 +8,13 @@
 #include "ApiGroups.h"
 #include "GSRoot.h"
 #include "pieces/ChangeHandler.h"
+#include "pieces/OpEnv.h"
 #include "pieces/PlankHandler.h"
 #include "shell/ApiForward.h"
 #include "shell/Messages.h"
 #include "shell/WoxSettings.h"
 #include "shell/host/ElemList.h"
+#include "shell/host/Stories.h"
 
 namespace {
 
@@ -179,6 +182,79 @@ IWoxPlankHandler* CWoxElemBase::ToPlankX()
     return piece;
 }
 
+CWoxElemBase* CWoxElemBase::DuplicateInEnv(int32_t options)
+{
+    CWoxElemBase* copy = Duplicate(nullptr, options);
+    if (copy == nullptr)
+        return nullptr;
+    CWoxOpEnv* root = nullptr;
+    try {
+        root = WoxSettings().GetOpEnvX();
+    } catch (...) {
+        delete copy;
+        throw;
+    }
+    if (!root->Container().Add(copy)) {
+        delete copy;
+        throw std::runtime_error("CWoxElemBase::DuplicateInEnv: the copy's element is cached already");
+    }
+    if ((options & 3) != 0) {
+        EnsureOpsData();
+        if (opsData_->store.Find(kOpContainerTag) != nullptr || (options & 1) != 0)
+            copy->CopyOpsFrom(*this);
+        flags_ |= kElemFlagDuplicatedWithOps;
+    }
+    return copy;
+}
+
+void CWoxElemBase::CopyOpsFrom(CWoxElemBase& source)
+{
+    // The operations are stored with the copy's element, which must exist for that.
+    if (Guid() == APINULLGuid) {
+        const int32_t r = SaveElem(true, false);
+        highestSave_ = std::max(highestSave_, r);
+        if (r == 3)
+            return;
+    }
+    source.EnsureOpsData();
+    EnsureOpsData();
+    GetOpContainer().CopyFrom(source.GetOpContainer());
+}
+
+bool CWoxElemBase::SetCutPlane(const WoxCutPlaneSettings& settings, bool forProjection)
+{
+    vx::CParamHandler& params = GetParams();
+    bool changed = false, one = false;
+    params.SetNumIfChanged(forProjection ? "iUseCutPlaneProj" : "iUseCutPlane2D", settings.use ? 1.0 : 0.0, &one);
+    changed = changed || one;
+    one = false;
+    params.SetNumIfChanged("iCutPlaneGlobZ", settings.use && settings.force ? settings.height : -999.0, &one);
+    changed = changed || one;
+    if (GetProjInfo(nullptr) != 0)
+        WoxSettings().GetOpEnvX()->CheckCutPlane(Elem().header.floorInd, settings);
+    return changed;
+}
+
+bool CWoxElemBase::GetCutPlaneZ(double& height)
+{
+    vx::CParamHandler& params = GetParams();
+    const bool projection = GetProjInfo(nullptr) != 0;
+    double use = 0.0;
+    if (!params.GetNum(projection ? "iUseCutPlaneProj" : "iUseCutPlane2D", use) || use == 0.0)
+        return false;
+    double forced = -999.0;
+    if (params.GetNum("iCutPlaneGlobZ", forced) && std::fabs(forced + 999.0) > 1e-5) {
+        height = forced;
+        return true;
+    }
+    double offset = 0.0;
+    params.GetNum("iProjLevelOff", offset);
+    CWoxOpEnv* root = WoxSettings().GetOpEnvX();
+    const int16_t story = Elem().header.floorInd;
+    height = offset + GetStoryTypeX(root->Stories(), story).level + root->GetCutPlaneLevel(story);
+    return true;
+}
+
 // --- add-on data
 
 void CWoxElemBase::EnsureOpsData()
@@ -256,6 +332,10 @@ int32_t CWoxElemBase::SaveElem(bool write, bool checkDependents)
             MarkField(Elem().object.level);
             return 1;
         }
+        // The layer is asked before the tracker hears of a write: a layer that refuses it
+        // leaves the element as it is, and the commit goes on with the other wrappers.
+        if (!LayerAllowsWrite())
+            return 0;
         if (changed)
             WoxSettings().ChangeHandler().AddOwnChange(this);
         vx::CParamHandler& params = GetParams();
@@ -266,6 +346,8 @@ int32_t CWoxElemBase::SaveElem(bool write, bool checkDependents)
                 params.SetChanged();
             ThrowAcadErrorElem(params.GetErrCode(), Guid(), "CWoxElemBase::SaveElem: %s", params.GetErrContext());
         }
+        if (CWoxOpEnv* env = WoxSettings().GetCurOpEnv())
+            env->TrackViewElem(1, Guid());
         result = 1;
     } else {
         // 8. A new element.
@@ -275,7 +357,9 @@ int32_t CWoxElemBase::SaveElem(bool write, bool checkDependents)
         // environment that cannot be done, and the element is not made at all: made, it
         // would be in the host without its blocks, untracked, and its next save would take
         // it for an existing element.
-        WoxSettings().GetOpEnvX();
+        CWoxOpEnv* root = WoxSettings().GetOpEnvX();
+        if (!LayerAllowsWrite())
+            return 0;
         API_ObjectType& object = Elem().object;
         const bool pensWere = object.useObjPens;
         if (!object.useObjPens)
@@ -290,9 +374,15 @@ int32_t CWoxElemBase::SaveElem(bool write, bool checkDependents)
             ThrowAcadErrorElem(err, APINULLGuid, "Creating new CWoxElemBase failed");
         }
         Elem() = made;
+        // A wrapper outside the cache is not the cache's to key: the cache would hand out a
+        // wrapper it does not own.
+        if (inCache_ != 0)
+            root->Container().OnPlankCreatedAc(this);
         params.ClearChanged();
         WoxSettings().AttachObserver(made.header);
         WoxSettings().ChangeHandler().AddOwnNew(this, sourceGuid_);
+        if (CWoxOpEnv* env = WoxSettings().GetCurOpEnv())
+            env->TrackViewElem(2, Guid());
         result = 2;
     }
     // 9. The element's blocks.
@@ -307,6 +397,15 @@ int32_t CWoxElemBase::SaveElem(bool write, bool checkDependents)
     // 11.
     BringForward();
     return result;
+}
+
+bool CWoxElemBase::LayerAllowsWrite()
+{
+    CWoxOpEnv* env = WoxSettings().GetCurOpEnv();
+    if (env == nullptr || env->CheckLayer(Elem().header.layer))
+        return true;
+    env->NoteSkippedWrite();
+    return false;
 }
 
 void CWoxElemBase::BringForward()

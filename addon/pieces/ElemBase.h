@@ -20,6 +20,7 @@
 #include "shell/host/ParamHandler.h"
 
 class IWoxPlankHandler;
+struct WoxCutPlaneSettings;
 
 // The working copy of one element.
 class CEditData {
@@ -161,6 +162,21 @@ public:
     // Moves a library-part object; a move below 1e-5 in all changes nothing.
     void MoveBy(double dx, double dy, double dz);
     CWoxElemBase* DuplicateElem() { return Duplicate(nullptr, 0); }
+    // A copy cached in the root environment (vx::CAcadException 0x81060001 without one), or
+    // null. With option bit 1 or 2 the copy takes this element's stored operations (always
+    // with bit 1) and this element is marked as duplicated with them.
+    CWoxElemBase* DuplicateInEnv(int32_t options);
+    // The copy takes the source's stored operations; a copy not yet in the host is saved
+    // first (and left alone when that answers 3).
+    void CopyOpsFrom(CWoxElemBase& source);
+    // Writes the piece's floor-plan cut settings ("iUseCutPlaneProj" for a projection, else
+    // "iUseCutPlane2D", and "iCutPlaneGlobZ", -999 unless the height is forced); true when a
+    // parameter changed. A projection piece's story is checked against the cut plane.
+    bool SetCutPlane(const WoxCutPlaneSettings& settings, bool forProjection);
+    // The height at which the piece is cut in the floor plan: the forced one, else
+    // "iProjLevelOff" above the story's level plus the story's cut plane. False when the
+    // piece uses no cut plane.
+    bool GetCutPlaneZ(double& height);
 
     // --- what the wrapper is
     IWoxPlankHandler* ToPlank();
@@ -205,6 +221,8 @@ protected:
 
 private:
     bool CountsAsChanged();
+    // Asks the current environment's layer check; a refused write is noted for the close.
+    bool LayerAllowsWrite();
     bool IdDiffersFromBaseline();
     int32_t SaveExisting(bool write, bool checkDependents, bool storeChanged);
     int32_t SaveNew(bool write, bool checkDependents);

@@ -1,6 +1,7 @@
 #include "PieceUtils.h"
 
 #include <cstdio>
+#include <stdexcept>
 
 #include "DGItems.h"
 #include "geometry/PolyShape.h"
@@ -21,4 +22,9 @@ void WXMISC_SetShowEmptyText(const PolyShape& polygon, DG::Item& item)
     bool stored = polygon.HasSize();
     item.SetStatus(stored);
     SetItemTextA(item, WoxSettings().GetResStdString(stored ? 37 : 16).c_str());
+}
+
+IWoxPlankHandler* WXMISC_ElemFromRefString(const char*)
+{
+    throw std::runtime_error("WXMISC_ElemFromRefString: piece references from scripts are not available");
 }

@@ -21,3 +21,8 @@ char* WXMISC_ElemToRefString(const CWoxElemBase* handler, char* buffer);
 // A "Show" button next to a stored area (a marquee a page keeps): enabled and titled "Show"
 // while the polygon has vertices, else disabled and titled "Empty".
 void WXMISC_SetShowEmptyText(const PolyShape& polygon, DG::Item& item);
+
+class IWoxPlankHandler;
+// The piece a script names: "@" and the address of a handler of the root environment's
+// cache, or a GUID in text form (editable pieces only); null when the text names none.
+IWoxPlankHandler* WXMISC_ElemFromRefString(const char* text);

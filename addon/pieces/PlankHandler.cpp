@@ -6,6 +6,9 @@
 #include <typeinfo>
 
 #include "machining/McList.h"
+#include "pieces/Container.h"
+#include "pieces/OpEnv.h"
+#include "pieces/PieceKinds.h"
 #include "pieces/body/PlankBody.h"
 #include "shell/ApiForward.h"
 #include "shell/Messages.h"
@@ -51,8 +54,9 @@ IWoxPlankHandler::~IWoxPlankHandler() = default;
 int32_t IWoxPlankHandler::CompareForRenum(IWoxRenumElem& other)
 {
     IWoxPlankHandler& piece = dynamic_cast<IWoxPlankHandler&>(other);
-    // The mode is the CNC limits' switch of the current environment; there is none to ask.
-    const bool mode = false;
+    // Pieces compare by their geometry unless the settings switch that off ("elemgeo" 0).
+    CWoxOpEnv* env = WoxSettings().GetCurOpEnv();
+    const bool mode = env != nullptr && env->GetCncLimits().elemGeoOff != 0;
     return ComparePiece(piece, mode);
 }
 
@@ -75,14 +79,23 @@ bool IWoxPlankHandler::SetElemId(const WoxRenumRecord& record, const char* text)
     }
     if (record.selfOnly != 0)
         return changed;
-    const std::vector<CWoxElemRef>& refs = GetElemRefs().Refs();
-    const bool linked = std::any_of(refs.begin(), refs.end(), [](const CWoxElemRef& r) {
-        return r.kind == kRefCopy || r.kind == kRefProjection;
-    });
-    // Copies and projections take the ID through their handlers in the root environment's
-    // cache, which needs an environment.
-    if (linked)
-        WoxSettings().GetOpEnvX();
+    // Copies and projections take the ID through their handlers in the root cache. The
+    // targets are collected first: loading a handler may not disturb this set.
+    std::vector<API_Guid> linked;
+    for (const CWoxElemRef& r : GetElemRefs().Refs())
+        if (r.kind == kRefCopy || r.kind == kRefProjection)
+            linked.push_back(r.guid);
+    if (linked.empty())
+        return changed;
+    CWoxContainerBase& cache = WoxSettings().GetContainerX();
+    const std::string wanted = text != nullptr ? text : "";
+    for (const API_Guid& guid : linked) {
+        CWoxElemBase* target = cache.FindOrCreate(guid, kPieceMaskEditable);
+        if (target == nullptr || target->GetElemId() == wanted)
+            continue;
+        target->SetElemId(wanted.c_str());
+        changed = true;
+    }
     return changed;
 }
 

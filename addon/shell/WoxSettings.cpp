@@ -14,7 +14,10 @@
 #include "boards/TypeBoard.h"
 #include "elements/ElemDoc.h"
 #include "geometry/DrawingPlane.h"
+#include "pieces/Container.h"
+#include "pieces/OpEnv.h"
 #include "pieces/PieceKinds.h"
+#include "pieces/PlankHandler.h"
 #include "shell/ApiForward.h"
 #include "shell/FileUtils.h"
 #include "shell/HostLookups.h"
@@ -205,21 +208,39 @@ bool CWoxSettings::ReloadMaterialsIfChanged()
 
 CWoxOpEnv* CWoxSettings::GetOpEnvX()
 {
-    // No command opens an operation environment yet.
-    throw std::runtime_error("CWoxSettings::GetOpEnvX: No environment");
+    if (curOpEnv_ == nullptr)
+        ThrowAcadError(0x81060001, "CWoxSettings::GetOpEnvX: No environment");
+    return curOpEnv_->GetRoot();
 }
 
-CWoxElemBase* CWoxSettings::FindElemHandler(const API_Guid&, int32_t)
+CWoxContainerBase& CWoxSettings::GetContainerX() { return GetOpEnvX()->Container(); }
+
+CWoxElemBase* CWoxSettings::FindElemHandler(const API_Guid& guid, int32_t kindMask)
 {
-    // The root environment's cache answers, and no command opens an environment yet.
-    GetOpEnvX();
-    throw std::runtime_error("CWoxSettings::FindElemHandler");
+    CWoxContainerBase& cache = GetContainerX();
+    if (CWoxElemBase* cached = cache.Find(guid))
+        return (uint32_t(kindMask) & cached->KindFlags()) != 0 ? cached : nullptr;
+    CFloorPlanScope plan;
+    return cache.FindOrCreate(guid, kindMask);
+}
+
+IWoxPlankHandler* CWoxSettings::FindPlankHandler(const API_Guid& guid, bool editableOnly)
+{
+    CWoxContainerBase& cache = GetContainerX();
+    if (CWoxElemBase* cached = cache.Find(guid)) {
+        IWoxPlankHandler* piece = cached->ToPlank();
+        if (piece == nullptr)
+            return nullptr;
+        return !editableOnly || (cached->KindFlags() & kPieceMaskEditable) != 0 ? piece : nullptr;
+    }
+    CFloorPlanScope plan;
+    return cache.FindOrCreatePlank(guid, editableOnly);
 }
 
 void CWoxSettings::ReloadStoryInfo()
 {
-    // No command opens an operation environment yet, so no environment holds stories to
-    // read again.
+    for (CWoxOpEnv* env = curOpEnv_; env != nullptr; env = env->Parent())
+        env->ReloadStories();
 }
 
 char* CWoxSettings::GetResString(char* buffer, size_t size, int32_t index) const

@@ -15,8 +15,10 @@
 #include "shell/DataBlockStore.h"
 #include "shell/host/AcadElemNotify.h"
 
+class CWoxContainerBase;
 class CWoxElemBase;
 class CWoxOpEnv;
+class IWoxPlankHandler;
 class IWoxType;
 class PlanePolygon;
 
@@ -111,13 +113,19 @@ public:
     CWoxChangeHandler& ChangeHandler() { return changeHandler_; }
 
     // --- operation environments ---
+    // The root (outermost) environment of the current one; without one vx::CAcadException
+    // 0x81060001 "CWoxSettings::GetOpEnvX: No environment".
     CWoxOpEnv* GetOpEnvX();
-    // The wrapper of the element in the root environment's cache when its kind flags meet
-    // the mask, read from the host into the cache when not there yet; null when the element
-    // has no wrapper of those kinds. Needs an environment.
-    CWoxElemBase* FindElemHandler(const API_Guid& guid, int32_t kindMask);
+    // The root environment's handler cache; the same error without one.
+    CWoxContainerBase& GetContainerX();
     // The innermost open environment, or null.
     CWoxOpEnv* GetCurOpEnv() const { return curOpEnv_; }
+    void SetCurOpEnv(CWoxOpEnv* env) { curOpEnv_ = env; }
+    // The wrapper of the element from the root cache, made and cached when missing (read in
+    // the floor plan); null when the mask does not take its kind or it cannot be read.
+    CWoxElemBase* FindElemHandler(const API_Guid& guid, int32_t kindMask);
+    // The same as a piece handler; with editableOnly no read-only wrapper.
+    IWoxPlankHandler* FindPlankHandler(const API_Guid& guid, bool editableOnly);
     // Every open environment, from the current one outwards, reads the stories again.
     void ReloadStoryInfo();
 

@@ -15,6 +15,8 @@ constexpr int32_t APIPrefs_DimensionID = 2;  // unit codes counted from 1
 constexpr int32_t APIPrefs_CalcUnitsID = 3;
 // Kind whose record is API_WorkingLevelPrefs: the project's two reference levels.
 constexpr int32_t APIPrefs_WorkingLevelsID = 4;
+// Kind whose record is API_FloorPlanCutPlaneDef: the floor plan's cut plane.
+constexpr int32_t APIPrefs_FloorPlanCutPlaneID = 9;
 
 // Length unit codes (working and calculation units; dimension units add 1).
 constexpr int32_t APIUnit_Meter = 0;
@@ -52,4 +54,13 @@ struct API_WorkingLevelPrefs {
     char name2[256];
     double level1;
     double level2;
+};
+
+// The floor plan's cut plane: the height above each story's level at which the floor plan
+// cuts the model (metres), and the range shown above and below it.
+struct API_FloorPlanCutPlaneDef {
+    double currCutLevel;
+    double topCutLevel;
+    double bottomCutLevel;
+    int32_t filler[4];
 };

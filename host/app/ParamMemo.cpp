@@ -264,7 +264,10 @@ GSErrCode hostapp::MemoPolygon(const API_ElementMemo& memo, std::vector<API_Coor
 GSErrCode hostapp::ApplyMemo(ElementRec& e, const API_ElementMemo& memo, uint64_t mask, const char* op)
 {
     const API_ElemTypeID type = e.rec.header.typeID;
-    if ((mask & ~kKnownParts) != 0) {
+    // The whole memo as it was read gives back every part it carries; the parts that follow
+    // from other elements (a wall's openings) stay as they are.
+    const bool whole = mask == APIMemoMask_All;
+    if (!whole && (mask & ~kKnownParts) != 0) {
         char bits[32];
         std::snprintf(bits, sizeof bits, "0x%llX", static_cast<unsigned long long>(mask & ~kKnownParts));
         return RefusePart(op, e, APIERR_NOTSUPPORTED, std::string("memo parts ") + bits + " are not supported");
@@ -329,9 +332,9 @@ GSErrCode hostapp::ApplyMemo(ElementRec& e, const API_ElementMemo& memo, uint64_
                               "memo part \"profile\" comes from the profile attribute and cannot be changed here");
     }
     // A wall's windows and doors follow from the openings' owners; a memo cannot set them.
-    if ((mask & APIMemoMask_WallWindows) != 0 && memo.wallWindows != nullptr)
+    if (!whole && (mask & APIMemoMask_WallWindows) != 0 && memo.wallWindows != nullptr)
         return RefusePart(op, e, APIERR_BADPARS, "memo part \"wall windows\" cannot be changed");
-    if ((mask & APIMemoMask_WallDoors) != 0 && memo.wallDoors != nullptr)
+    if (!whole && (mask & APIMemoMask_WallDoors) != 0 && memo.wallDoors != nullptr)
         return RefusePart(op, e, APIERR_BADPARS, "memo part \"wall doors\" cannot be changed");
     e = std::move(changed);
     return NoError;

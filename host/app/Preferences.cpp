@@ -14,6 +14,7 @@ struct UnitState {
     API_UnitPrefs dimension;
     API_UnitPrefs calc;
     API_WorkingLevelPrefs levels;
+    double cutHeight = kDefaultFloorPlanCutHeight;
 };
 
 API_WorkingLevelPrefs DefaultLevels()
@@ -39,7 +40,7 @@ API_UnitPrefs DefaultUnits(int32_t codeBase)
 
 UnitState& State()
 {
-    static UnitState s{DefaultUnits(0), DefaultUnits(1), DefaultUnits(0), DefaultLevels()};
+    static UnitState s{DefaultUnits(0), DefaultUnits(1), DefaultUnits(0), DefaultLevels(), kDefaultFloorPlanCutHeight};
     return s;
 }
 
@@ -49,6 +50,15 @@ GSErrCode GetPreferences(void* par1, void* par2, void*)
         return APIERR_BADPARS;
     if (*static_cast<const int32_t*>(par2) == APIPrefs_WorkingLevelsID) {
         std::memcpy(par1, &State().levels, sizeof State().levels);
+        return NoError;
+    }
+    if (*static_cast<const int32_t*>(par2) == APIPrefs_FloorPlanCutPlaneID) {
+        API_FloorPlanCutPlaneDef def;
+        std::memset(&def, 0, sizeof def);
+        def.currCutLevel = State().cutHeight;
+        def.topCutLevel = State().cutHeight + 2.0;
+        def.bottomCutLevel = -1.0;
+        std::memcpy(par1, &def, sizeof def);
         return NoError;
     }
     const API_UnitPrefs* prefs = UnitPrefs(*static_cast<const int32_t*>(par2));
@@ -78,6 +88,8 @@ API_UnitPrefs* UnitPrefs(int32_t kind)
 
 API_WorkingLevelPrefs& WorkingLevelPrefs() { return State().levels; }
 
-void ResetUnitPrefs() { State() = UnitState{DefaultUnits(0), DefaultUnits(1), DefaultUnits(0), DefaultLevels()}; }
+double& FloorPlanCutHeight() { return State().cutHeight; }
+
+void ResetUnitPrefs() { State() = UnitState{DefaultUnits(0), DefaultUnits(1), DefaultUnits(0), DefaultLevels(), kDefaultFloorPlanCutHeight}; }
 
 }  // namespace hostapp

@@ -12,8 +12,11 @@ namespace hostapp {
 API_UnitPrefs* UnitPrefs(int32_t kind);
 // The project's two reference levels.
 API_WorkingLevelPrefs& WorkingLevelPrefs();
-// Metres, degrees and square metres, and the two reference levels at 0, as a new project
-// has them.
+// The floor plan's cut-plane height above each story's level, in metres.
+double& FloorPlanCutHeight();
+constexpr double kDefaultFloorPlanCutHeight = 1.1;
+// Metres, degrees and square metres, and the two reference levels at 0 and the cut plane at
+// its default, as a new project has them.
 void ResetUnitPrefs();
 
 }  // namespace hostapp

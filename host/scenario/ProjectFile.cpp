@@ -11,6 +11,7 @@
 #include "GSGuid.h"
 #include "HostApp.h"
 #include "LibraryParts.h"
+#include "Preferences.h"
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
@@ -635,6 +636,7 @@ std::string ProjectToJson()
                                 {"step", {grid.stepX, grid.stepY}}, {"snap", grid.snapOn}, {"rotated", grid.rotated}};
     const API_Coord3D& uo = app.UserOrigin();
     root["userOrigin"] = ordered_json::array({uo.x, uo.y, uo.z});
+    root["cutPlane"] = hostapp::FloorPlanCutHeight();
     ordered_json groups = ordered_json::array();
     for (const auto& [guid, grp] : app.Groups())
         groups.push_back(ordered_json{{"guid", GS::GuidToString(guid)}, {"parent", GS::GuidToString(grp.parent)}});
@@ -673,12 +675,13 @@ bool ProjectFromJson(const std::string& text, std::string& error)
     int16_t currentStory = 0;
     GridSettings grid;
     API_Coord3D userOrigin{};
+    double cutPlane = hostapp::kDefaultFloorPlanCutHeight;
     std::map<API_Guid, Group> groups;
     int32_t nextIndex = 1;
     try {
         Reader r(root, "");
         r.OnlyKeys({"format", "schemaVersion", "nextIndex", "autoTexts", "stories", "currentStory", "grid",
-                    "userOrigin", "groups", "elements", "projectData"});
+                    "userOrigin", "cutPlane", "groups", "elements", "projectData"});
         if (r.At("format").String() != kFormat)
             r.At("format").Fail(std::string("must be \"") + kFormat + "\"");
         int64_t version = r.At("schemaVersion").Integer(1, INT32_MAX);
@@ -702,6 +705,9 @@ bool ProjectFromJson(const std::string& text, std::string& error)
             }
         }
         ReadStoriesAndGroups(r, stories, currentStory, grid, userOrigin, groups);
+        // Files written before the cut plane was kept have the default.
+        if (r.Has("cutPlane"))
+            cutPlane = r.At("cutPlane").Number();
         Reader es = r.At("elements");
         std::map<API_Guid, size_t> guids;
         std::map<int32_t, size_t> indices;
@@ -743,6 +749,7 @@ bool ProjectFromJson(const std::string& text, std::string& error)
     app.SetCurrentStory(currentStory);
     app.Grid() = grid;
     app.UserOrigin() = userOrigin;
+    hostapp::FloorPlanCutHeight() = cutPlane;
     app.Groups() = std::move(groups);
     return true;
 }

@@ -101,6 +101,16 @@ int L_SetReferenceLevels(lua_State* L)
     return 0;
 }
 
+// wox.set_cut_plane(height): the floor plan's cut-plane height above each story's level.
+int L_SetCutPlane(lua_State* L)
+{
+    const double height = luaL_checknumber(L, 1);
+    if (!(height > -1e6 && height < 1e6))
+        return luaL_argerror(L, 1, "the cut-plane height must be a finite number");
+    hostapp::FloorPlanCutHeight() = height;
+    return 0;
+}
+
 // wox.shell_opened(): the files, addresses and programs the add-on asked the shell to open
 // or start, in order.
 int L_ShellOpened(lua_State* L)
@@ -141,6 +151,8 @@ const bool registered = [] {
         lua_setfield(L, -2, "set_units");
         lua_pushcfunction(L, L_SetReferenceLevels);
         lua_setfield(L, -2, "set_reference_levels");
+        lua_pushcfunction(L, L_SetCutPlane);
+        lua_setfield(L, -2, "set_cut_plane");
         lua_pushcfunction(L, L_ShellOpened);
         lua_setfield(L, -2, "shell_opened");
         lua_pushcfunction(L, L_SetFileProgram);

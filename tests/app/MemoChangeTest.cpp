@@ -90,6 +90,33 @@ protected:
     }
 };
 
+TEST_F(MemoChange, TheWholeMemoAsReadIsGivenBack)
+{
+    // What a redraw of a section element does: its whole memo back, with only its layer
+    // marked; the element is changed (its stamp moves) and keeps what it had.
+    Application& app = Application::Get();
+    const API_Guid shows = Make(API_WallID);
+    const API_Guid section = Make(API_SectElemID);
+    app.FindElement(section)->rec.sectElem.parentGuid = shows;
+    const uint64_t before = app.FindElement(section)->rec.header.modiStamp;
+    API_Element e{}, mask{};
+    e.header.guid = section;
+    ASSERT_EQ(ACAPI_Element_Get(&e), NoError);
+    std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
+    API_ElementMemo memo{};
+    ASSERT_EQ(ACAPI_Element_GetMemo(&section, &memo, APIMemoMask_All), NoError);
+    EXPECT_EQ(woxtest::InUndoStep([&] { return ACAPI_Element_Change(&e, &mask, &memo, APIMemoMask_All, true); }),
+              NoError);
+    ACAPI_DisposeElemMemoHdls(&memo);
+    const ElementRec& after = *app.FindElement(section);
+    EXPECT_NE(after.rec.header.modiStamp, before);
+    EXPECT_TRUE(after.rec.sectElem.parentGuid == shows);
+
+    // A part this host does not know is still refused when it is asked for alone.
+    memo = API_ElementMemo{};
+    EXPECT_EQ(Change(shows, memo, 0x2ull), APIERR_NOTSUPPORTED);
+}
+
 TEST_F(MemoChange, PolygonsOfTheKindsThatCarryThem)
 {
     // A fill keeps contours and arcs as given.

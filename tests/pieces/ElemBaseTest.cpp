@@ -185,12 +185,8 @@ TEST_F(ElemBaseTest, NewElementIsNotMadeWithoutEnvironment)
 
     InUndoStep([&] { EXPECT_EQ(fresh.SaveElem(false, false), 2) << "a dry run"; });
     EXPECT_EQ(ElementCount(), count);
-    try {
-        InUndoStep([&] { fresh.SaveElem(true, false); });
-        FAIL() << "a new element needs the root environment to key it";
-    } catch (const std::exception& e) {
-        EXPECT_EQ(std::string(e.what()), "CWoxSettings::GetOpEnvX: No environment");
-    }
+    // A new element needs the root environment to key it.
+    woxtest::ExpectNoEnvironment([&] { InUndoStep([&] { fresh.SaveElem(true, false); }); });
     EXPECT_EQ(ElementCount(), count) << "nothing is made";
     EXPECT_TRUE(fresh.Guid() == APINULLGuid);
     EXPECT_FALSE(MaskEmpty(fresh));

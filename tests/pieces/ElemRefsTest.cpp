@@ -471,12 +471,7 @@ TEST_F(ElemRefsTest, RelatedElementsByGuidNeedTheEnvironmentsCache)
                              std::set<API_Guid> guids = {g};
                              ExpandWithRelatedElems(guids);
                          })}) {
-        try {
-            collect();
-            ADD_FAILURE() << "no environment is open";
-        } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()), "CWoxSettings::GetOpEnvX: No environment");
-        }
+        woxtest::ExpectNoEnvironment(collect);
     }
     EXPECT_TRUE(related.empty());
     std::set<API_Guid> none;

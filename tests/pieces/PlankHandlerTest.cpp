@@ -137,12 +137,7 @@ TEST_F(PlankHandlerTest, IdTextsThroughRenumbering)
 
     // A piece with copies passes the ID on through the root environment's cache.
     piece.GetElemRefs().Add(kRefCopy, PlacePlank(0, 0, 0, 1));
-    try {
-        piece.SetElemId(rec, "P-2");
-        FAIL();
-    } catch (const std::exception& e) {
-        EXPECT_EQ(std::string(e.what()), "CWoxSettings::GetOpEnvX: No environment");
-    }
+    woxtest::ExpectNoEnvironment([&] { piece.SetElemId(rec, "P-2"); });
     rec.selfOnly = 1;
     EXPECT_TRUE(piece.SetElemId(rec, "P-3"));
 

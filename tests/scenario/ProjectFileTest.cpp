@@ -13,7 +13,9 @@
 #include "HostApp.h"
 #include "HostFixture.h"
 #include "LibraryParts.h"
+#include "Preferences.h"
 #include "ProjectFile.h"
+#include "shell/ApiForward.h"
 
 namespace {
 
@@ -97,6 +99,36 @@ TEST_F(ProjectFile, RoundTripKeepsTheModelExactly)
     EXPECT_EQ(app.AutoTexts()[0].value, u"Talo \u00E4 \U0001F3E0");
     API_Guid added = app.AddElement(API_WallID);
     EXPECT_EQ(app.FindElement(added)->index, 4) << "the deleted slab's index stays used";
+}
+
+TEST_F(ProjectFile, CutPlaneIsKeptAndAnsweredOnItsPreferencesPage)
+{
+    auto cutHeight = [] {
+        API_FloorPlanCutPlaneDef def{};
+        int32_t page = APIPrefs_FloorPlanCutPlaneID;
+        EXPECT_EQ(ACAPI_Environment(APIEnv_GetPreferencesID, &def, &page, nullptr), NoError);
+        return def.currCutLevel;
+    };
+    EXPECT_EQ(cutHeight(), hostapp::kDefaultFloorPlanCutHeight);
+    hostapp::FloorPlanCutHeight() = 1.35;
+    EXPECT_EQ(cutHeight(), 1.35);
+    const std::string saved = hostapp::ProjectToJson();
+    EXPECT_NE(saved.find("\"cutPlane\": 1.35"), std::string::npos);
+    Application::Get().NewProject();
+    EXPECT_EQ(cutHeight(), hostapp::kDefaultFloorPlanCutHeight) << "a new project has the default";
+    std::string error;
+    ASSERT_TRUE(hostapp::ProjectFromJson(saved, error)) << error;
+    EXPECT_EQ(cutHeight(), 1.35);
+
+    // Files written before the cut plane was kept open with the default; a wrong value is named.
+    std::string older = saved;
+    older.erase(older.find("  \"cutPlane\": 1.35,\n"), std::strlen("  \"cutPlane\": 1.35,\n"));
+    ASSERT_TRUE(hostapp::ProjectFromJson(older, error)) << error;
+    EXPECT_EQ(cutHeight(), hostapp::kDefaultFloorPlanCutHeight);
+    std::string wrong = saved;
+    wrong.replace(wrong.find("1.35"), 4, "\"high\"");
+    EXPECT_FALSE(hostapp::ProjectFromJson(wrong, error));
+    EXPECT_NE(error.find("cutPlane"), std::string::npos) << error;
 }
 
 TEST_F(ProjectFile, ObjectOfAMissingPartKeepsItsPart)

@@ -18,6 +18,7 @@
 #include "HostFixture.h"
 #include "HostUi.h"
 #include "LibraryParts.h"
+#include "PieceTestSupport.h"
 #include "shell/AcadException.h"
 #include "shell/AcadLogWnd.h"
 #include "shell/HostLookups.h"
@@ -212,12 +213,8 @@ TEST_F(WoxSettingsTest, AttachObserverAsksTheHostToReportChanges)
 
 TEST_F(WoxSettingsTest, GetOpEnvXHasNoEnvironment)
 {
-    try {
-        WoxSettings().GetOpEnvX();
-        FAIL() << "no environment can be open";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "CWoxSettings::GetOpEnvX: No environment");
-    }
+    woxtest::ExpectNoEnvironment([] { WoxSettings().GetOpEnvX(); });
+    woxtest::ExpectNoEnvironment([] { WoxSettings().GetContainerX(); });
 }
 
 }  // namespace

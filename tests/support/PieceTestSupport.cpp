@@ -6,6 +6,7 @@
 #include "Attributes.h"
 #include "GSGuid.h"
 #include "LibraryParts.h"
+#include "shell/AcadException.h"
 #include "shell/ApiForward.h"
 #include "shell/host/LibPartGuidMap.h"
 
@@ -97,7 +98,9 @@ void PieceFixture::SetUp()
     lib.Add(Part("Test Plank", "B42736C9-1A6B-4166-BC7C-6F3634E90C73",
                  {Num("A", 0.1), Num("B", 0.2), Num("iBegX", 0.0), Num("iEndX", 1.0), Num("iWidth", 0.1),
                   Num("iHeight", 0.2), Num("iTiltAngle", 0.0, "angle"), Num("iRotAngle", 0.0, "angle"),
-                  Num("iIsProjOnly", 0.0, "integer"), Num("iProjDelRelated", 0.0, "integer"), mc}));
+                  Num("iIsProjOnly", 0.0, "integer"), Num("iProjDelRelated", 0.0, "integer"),
+                  Num("iUseCutPlane2D", 0.0, "integer"), Num("iUseCutPlaneProj", 0.0, "integer"),
+                  Num("iCutPlaneGlobZ", -999.0), Num("iProjLevelOff", 0.0), mc}));
     lib.Add(Part("Test Log", "9277F2C2-B9EE-11D8-A788-000A9575B220", {Num("A", 0.2), Num("B", 0.2)}));
     lib.Add(Part("Test Box", "6D1A0C5E-0B8A-4E51-9D63-2F1E5C0B7A11", {Num("A", 1.0), Num("B", 1.0)}));
     GetLibPartGuidMap().Build();
@@ -160,6 +163,17 @@ int16_t PieceFixture::AddLayer(const char* name, int32_t flags)
     layer.header.flags = int16_t(flags);
     EXPECT_EQ(hostapp::Attributes().Create(layer, nullptr), NoError);
     return int16_t(layer.header.index);
+}
+
+void ExpectNoEnvironment(const std::function<void()>& call)
+{
+    try {
+        call();
+        ADD_FAILURE() << "no operation environment is open";
+    } catch (const vx::CAcadException& e) {
+        EXPECT_EQ(uint32_t(e.ErrCode()), 0x81060001u);
+        EXPECT_EQ(std::string(e.what()).rfind("CWoxSettings::GetOpEnvX: No environment\n", 0), 0u) << e.what();
+    }
 }
 
 }  // namespace woxtest

@@ -3,6 +3,7 @@
 // every operation the plain way, a piece handler of the tests' own over plank objects, and a
 // fixture whose library holds the add-on's piece parts with the parameters the tests use.
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -76,6 +77,10 @@ class OtherTestPiece : public TestPiece {
 public:
     using TestPiece::TestPiece;
 };
+
+// Runs the call and expects the error of a look-up that finds no operation environment:
+// vx::CAcadException 0x81060001 whose text starts "CWoxSettings::GetOpEnvX: No environment".
+void ExpectNoEnvironment(const std::function<void()>& call);
 
 // Library indices of the fixture's parts.
 enum FixturePart : int32_t {

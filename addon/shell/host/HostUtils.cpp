@@ -22,7 +22,9 @@ constexpr int32_t kTextLocked = 3;
 constexpr int32_t kTextChangeSettings = 4;
 constexpr int32_t kTextMustCreate = 5;
 
-std::string LayerText(int32_t textBase, int32_t index, const char* name = nullptr)
+}  // namespace
+
+std::string LayerText(int32_t textBase, int32_t index, const char* name)
 {
     char format[512];
     LoadIndString(format, sizeof format, textBase, index);
@@ -40,6 +42,8 @@ std::string LayerText(int32_t textBase, int32_t index, const char* name = nullpt
     }
     return text;
 }
+
+namespace {
 
 void SetErr(GSErrCode* err, GSErrCode code)
 {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "ApiAttributes.h"
 #include "ApiNotify.h"
@@ -14,6 +15,10 @@
 constexpr int32_t kLayerMayShow = 0x1;
 constexpr int32_t kLayerMayUnlock = 0x2;
 constexpr int32_t kLayerMustNotCreate = 0x4;
+
+// Text index of a layer string list, with the layer's name put in for its one %s (the name
+// is never read as a format).
+std::string LayerText(int32_t textBase, int32_t index, const char* name = nullptr);
 
 // Makes the layer of the name (or, without a name, of the index) visible and unlocked,
 // creating a missing one, as the permissions allow. With ask, the user is told and asked
