@@ -18,6 +18,7 @@
 #include "UndoStep.h"
 #include "geometry/BottomLine3D.h"
 #include "pieces/Container.h"
+#include "pieces/OpEnv.h"
 #include "pieces/PieceKinds.h"
 #include "pieces/body/PlankBody.h"
 #include "pieces/handlers/PlankHandlerPlank.h"
@@ -338,6 +339,163 @@ TEST_F(PlankHandlerPlankTest, Duplicate)
     // A copy of the copy still names the first source.
     std::unique_ptr<CWoxElemBase> second(dup->Duplicate(nullptr, 0));
     EXPECT_EQ(second->SourceWrapper(), plank.get());
+}
+
+}  // namespace
+
+namespace {
+
+// The eight corners of the plank's end sections.
+std::vector<Vector3D> Corners(IWoxPlankHandler& plank)
+{
+    CWoxBottomLine3D line;
+    plank.GetBottomLine3D(line, 0);
+    std::vector<Vector3D> out;
+    for (const Vector3D* at : {&line.p0, &line.p1})
+        for (int k = 0; k < 4; ++k) {
+            Vector3D c;
+            line.CornerPoint(*at, k, c);
+            out.push_back(c);
+        }
+    return out;
+}
+
+// Each point of a has one of b within tol, and the other way round.
+void ExpectSamePoints(const std::vector<Vector3D>& a, const std::vector<Vector3D>& b, double tol)
+{
+    for (const auto* pair : {&a, &b}) {
+        const std::vector<Vector3D>& from = *pair;
+        const std::vector<Vector3D>& to = pair == &a ? b : a;
+        for (const Vector3D& p : from) {
+            double nearest = 1e100;
+            for (const Vector3D& q : to)
+                nearest = std::min(nearest, (p - q).Length());
+            EXPECT_LT(nearest, tol) << p.x << " " << p.y << " " << p.z;
+        }
+    }
+}
+
+void ExpectNear(const Vector3D& a, const Vector3D& b, double tol, const char* what)
+{
+    EXPECT_LT((a - b).Length(), tol) << what << ": " << a.x << " " << a.y << " " << a.z << " against " << b.x
+                                     << " " << b.y << " " << b.z;
+}
+
+// SetGeometry puts the bottom line from begin to end with the height direction up (a plank
+// drawn downwards is stored upwards when swapping is allowed); checked at several scales.
+TEST_F(PlankHandlerPlankTest, SetGeometryPlacesTheBottomLine)
+{
+    CWoxOpEnv env;
+    struct Row {
+        const char* name;
+        Vector3D begin, end, up;
+        bool swapped;
+    } rows[] = {
+        {"horizontal", {1, 2, 3.5}, {4, 6, 3.5}, {0, 0, 1}, false},
+        {"horizontal, on its side", {1, 2, 0.5}, {4, 2, 0.5}, {0, 1, 0}, false},
+        {"rising, section turned", {1, 2, 0}, {3, 1, 2}, Vector3D{1, 2, 0}.Cross(Vector3D{2, -1, 2}), false},
+        {"falling", {0, 0, 2}, {2, 0, 1}, {0.5, 0, 1}, false},
+        {"vertical up", {1, 1, 0}, {1, 1, 2}, {0, 1, 0}, false},
+        {"vertical down, swapped", {1, 1, 2}, {1, 1, 0}, {1, 0, 0}, true},
+    };
+    for (double scale : {1.0, 0.01, 100.0}) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(r.name) + " at scale " + std::to_string(scale));
+            auto plank = Open(Plank({}, {}).guid);
+            plank->SetGeometry(r.begin * scale, r.end * scale, r.up, env.Stories(), true);
+            CWoxBottomLine3D line;
+            plank->GetBottomLine3D(line, 0);
+            Vector3D up = r.up;
+            up.Normalize();
+            ExpectNear(line.p0, (r.swapped ? r.end : r.begin) * scale, 1e-9 * scale, "begin");
+            ExpectNear(line.p1, (r.swapped ? r.begin : r.end) * scale, 1e-9 * scale, "end");
+            ExpectNear(line.zDir, up, 1e-9, "height direction");
+        }
+    }
+    EXPECT_TRUE(InUndoStep([&] { return env.Close(nullptr, true); }));
+}
+
+// SetTiltAngle tilts about the begin, standing the plank straight within 0.9 degrees of
+// vertical; SetLength moves the end; RotateSection90 turns about the centre line.
+TEST_F(PlankHandlerPlankTest, TiltLengthAndSectionTurn)
+{
+    CWoxOpEnv env;
+    struct Row {
+        double angle;
+        Vector3D end;  // of a plank 2 long from (1, 2, 0.5) along x
+    } rows[] = {
+        {89.2 * kDeg, {1, 2, 2.5}},
+        {-89.2 * kDeg, {1, 2, -1.5}},
+        {30 * kDeg, {3, 2, 0.5 + 2 * std::tan(30 * kDeg)}},
+        {0, {3, 2, 0.5}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.angle);
+        auto plank = Open(Plank({1, 2, 0.5}, {{"iEndX", {2}}}).guid);
+        plank->SetTiltAngle(r.angle);
+        CWoxBottomLine3D line;
+        plank->GetBottomLine3D(line, 0);
+        ExpectNear(line.p0, {1, 2, 0.5}, 1e-9, "begin");
+        ExpectNear(line.p1, r.end, 1e-9, "end");
+        EXPECT_DOUBLE_EQ(Num(*plank, "iTiltAngle"), r.angle);
+    }
+
+    auto plank = Open(Plank({1, 2, 0.5, 30 * kDeg}, {{"iEndX", {2}}, {"iEndZ", {1}}, {"iRotAngle", {0.3}}}).guid);
+    CWoxBottomLine3D before;
+    plank->GetBottomLine3D(before, 0);
+    plank->SetLength(3);
+    CWoxBottomLine3D after;
+    plank->GetBottomLine3D(after, 0);
+    ExpectNear(after.p0, before.p0, 1e-9, "begin");
+    ExpectNear(after.p1, before.p0 + before.xDir * 3, 1e-9, "end");
+    ExpectNear(after.zDir, before.zDir, 1e-9, "height direction");
+
+    const double w = plank->GetWidth(), h = plank->GetHeight();
+    plank->RotateSection90();
+    CWoxBottomLine3D turned;
+    plank->GetBottomLine3D(turned, 0);
+    EXPECT_DOUBLE_EQ(plank->GetWidth(), h);
+    EXPECT_DOUBLE_EQ(plank->GetHeight(), w);
+    ExpectNear(turned.p0 + turned.zDir * (w / 2), after.p0 + after.zDir * (h / 2), 1e-9, "centre line");
+    ExpectNear(turned.xDir, after.xDir, 1e-9, "length direction");
+    EXPECT_TRUE(InUndoStep([&] { return env.Close(nullptr, true); }));
+}
+
+// Reverse and MirrorByPlane keep the body where it was (reversed) or where the mirror puts it.
+TEST_F(PlankHandlerPlankTest, ReverseAndMirrorByPlaneKeepTheBody)
+{
+    CWoxOpEnv env;
+    struct Row {
+        const char* name;
+        Placement at;
+        Params params;
+    } rows[] = {
+        {"horizontal", {1, 2, 0.5, 30 * kDeg}, {{"iEndX", {2}}, {"iRotAngle", {0.3}}}},
+        {"rising", {1, 2, 0.5, 30 * kDeg}, {{"iEndX", {2}}, {"iEndY", {0.5}}, {"iEndZ", {1}}, {"iRotAngle", {0.3}}}},
+        {"vertical", {1, 2, 0, 40 * kDeg}, {{"iEndX", {0}}, {"iEndZ", {2}}, {"iRotAngle", {0.3}}}},
+    };
+    const PlaneEq plane = MakePlane({1, 1, 0}, Vector3D{1, 0.5, 0.3} * (1 / Vector3D{1, 0.5, 0.3}.Length()));
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        auto plank = Open(Plank(r.at, r.params).guid);
+        const std::vector<Vector3D> corners = Corners(*plank);
+        CWoxBottomLine3D line;
+        plank->GetBottomLine3D(line, 0);
+        EXPECT_TRUE(plank->Reverse());
+        ExpectSamePoints(Corners(*plank), corners, 1e-9);
+        CWoxBottomLine3D reversed;
+        plank->GetBottomLine3D(reversed, 0);
+        ExpectNear(reversed.p0, line.p1, 1e-9, "begin at the old end");
+
+        auto mirrored = Open(Plank(r.at, r.params).guid);
+        CWoxPlankBody body(mirrored.get());
+        mirrored->MirrorByPlane(body, plane);
+        std::vector<Vector3D> expected = corners;
+        for (Vector3D& c : expected)
+            c.MirrorByPlane(plane);
+        ExpectSamePoints(Corners(*mirrored), expected, 1e-9);
+    }
+    EXPECT_TRUE(InUndoStep([&] { return env.Close(nullptr, true); }));
 }
 
 }  // namespace

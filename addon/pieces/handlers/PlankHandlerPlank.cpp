@@ -356,6 +356,155 @@ void CWoxPlankHandlerPlank::SetMatFixLen(double length)
         MoveEnd(body, difference);
 }
 
+// --- placing the plank
+
+void CWoxPlankHandlerPlank::SetGeometry(const Vector3D& begin, const Vector3D& end, const Vector3D& up,
+                                        API_StoryInfo& stories, bool allowSwap)
+{
+    const Vector3D d = end - begin;
+    const double plan = std::hypot(d.x, d.y);
+    const double tilt = std::atan2(d.z, plan);
+    const int vertical = VerticalSign(tilt);
+    if (vertical == -1 && allowSwap) {
+        SetGeometry(end, begin, up, stories, true);
+        return;
+    }
+    API_ObjectType& o = Elem().object;
+    // A vertical plank has no plan direction: the object's angle turns its section.
+    o.angle = vertical != 0 ? std::atan2(-vertical * up.y, -vertical * up.x) : 0.0;
+    o.pos.x = begin.x;
+    o.pos.y = begin.y;
+    o.level = begin.z - GetStoryTypeX(stories, o.head.floorInd).level;
+    MarkField(o.angle);
+    MarkField(o.pos);
+    MarkField(o.level);
+    vx::CParamHandler& params = GetParams();
+    const double length = d.Length();
+    double rotation = 0.0;
+    params.SetNum("iBegX", 0.0);
+    params.SetNum("iBegY", 0.0);
+    if (vertical != 0) {
+        params.SetNum("iEndX", length);
+        params.SetNum("iEndY", 0.0);
+    } else {
+        params.SetNum("iEndX", d.x);
+        params.SetNum("iEndY", d.y);
+        // The angle of up in the plane across the axis, from the horizontal normal.
+        Vector3D dir = d * (1.0 / length);
+        Vector3D n1{dir.y, -dir.x, 0.0};
+        n1.Normalize();
+        const Vector3D n2 = n1.Cross(dir);
+        rotation = Reduced(std::atan2(up.Dot(n2), up.Dot(n1)) - kPi / 2.0);
+    }
+    params.SetNum("iTiltAngle", tilt);
+    params.SetNum("iRotAngle", rotation);
+    params.SetNum("zzyzx", length);
+    if (Has(params, "iTiltAngleConverted") && !IsProjOnly()) {
+        params.SetNum("iTiltAngleConverted", 1.0);
+        params.SetNum("iBegZ", 0.0);
+        params.SetNum("iEndZ", d.z);
+        params.SetNum("iEndX", d.x);
+    }
+}
+
+void CWoxPlankHandlerPlank::SetTiltAngle(double angle)
+{
+    vx::CParamHandler& params = GetParams();
+    if (Has(params, "iTiltAngleConverted") && !IsProjOnly()) {
+        NormalizeParams();
+        const double length = GetLength();
+        const double begZ = NumOr(params, "iBegZ");
+        const double nearVertical = 0.9 * kOneDegree;
+        if (std::fabs(angle - kPi / 2.0) <= nearVertical || std::fabs(angle + kPi / 2.0) <= nearVertical) {
+            params.SetNum("iEndX", NumOr(params, "iBegX"));
+            params.SetNum("iEndY", NumOr(params, "iBegY"));
+            params.SetNum("iEndZ", begZ + (angle > 0.0 ? length : -length));
+        } else {
+            double plan = std::hypot(NumOr(params, "iEndX") - NumOr(params, "iBegX"),
+                                     NumOr(params, "iEndY") - NumOr(params, "iBegY"));
+            if (plan < 0.001) {
+                plan = std::cos(angle) * length;
+                params.SetNum("iEndX", NumOr(params, "iBegX") + plan);
+            }
+            const double sign = std::fabs(angle) < 1e-5 ? 0.0 : (angle > 0.0 ? 1.0 : -1.0);
+            params.SetNum("iEndZ", begZ + sign * std::fabs(std::tan(angle)) * plan);
+        }
+    }
+    params.SetNum("iTiltAngle", angle);
+}
+
+void CWoxPlankHandlerPlank::SetLength(double length)
+{
+    CWoxPlankBody body(this);
+    const CWoxBottomLine3D& line = body.bottomLine;
+    SetGeometry(line.p0, line.p0 + line.xDir * length, line.zDir, WoxSettings().GetOpEnvX()->Stories(), false);
+}
+
+void CWoxPlankHandlerPlank::RotateSection90()
+{
+    const double w = GetWidth(), h = GetHeight();
+    CWoxBottomLine3D line;
+    GetBottomLine3D(line, 0);
+    SetWidth(h);
+    SetHeight(w);
+    vx::CParamHandler& params = GetParams();
+    params.SetNum("iRotAngle", NumOr(params, "iRotAngle") + kPi / 2.0);
+    const Vector3D shift = line.yDir * (-w / 2.0) + line.zDir * (h / 2.0);
+    API_ObjectType& o = Elem().object;
+    o.pos.x += shift.x;
+    o.pos.y += shift.y;
+    o.level += shift.z;
+    MarkField(o.pos);
+    MarkField(o.level);
+}
+
+void CWoxPlankHandlerPlank::MirrorByPlane(CWoxPlankBody& body, const PlaneEq& plane)
+{
+    Vector3D begin = body.bottomLine.p0, end = body.bottomLine.p1, up = body.bottomLine.zDir;
+    begin.MirrorByPlane(plane);
+    end.MirrorByPlane(plane);
+    up.MirrorDirection(plane.a, plane.b, plane.c);
+    SetGeometry(begin, end, up, WoxSettings().GetOpEnvX()->Stories(), false);
+    // A mirror image turns the section's handedness: the machinings change sides.
+    GetMcList().MirrorAcross(body);
+    FlushMcList();
+}
+
+void CWoxPlankHandlerPlank::MoveMachinings(double along, double across) { GetMcList().MoveAll(along, across); }
+
+bool CWoxPlankHandlerPlank::Reverse()
+{
+    CWoxPlankBody body(this);
+    const CWoxBottomLine3D& line = body.bottomLine;
+    const bool vertical = VerticalSign(std::atan2(line.p1.z - line.p0.z,
+                                                  std::hypot(line.p1.x - line.p0.x, line.p1.y - line.p0.y))) != 0;
+    GetMcList().MirrorLength(body);
+    API_ObjectType& o = Elem().object;
+    o.pos.x = line.p1.x;
+    o.pos.y = line.p1.y;
+    o.level = line.p1.z - StoryLevel(o.head.floorInd);
+    MarkField(o.pos);
+    MarkField(o.level);
+    vx::CParamHandler& params = GetParams();
+    const double rotation = NumOr(params, "iRotAngle");
+    const Vector3D d = line.p0 - line.p1;
+    params.SetNum("iBegX", 0.0);
+    params.SetNum("iBegY", 0.0);
+    params.SetNum("iBegZ", 0.0);
+    params.SetNum("iEndX", d.x);
+    params.SetNum("iEndY", d.y);
+    params.SetNum("iEndZ", d.z);
+    params.SetNum("iTiltAngle", -NumOr(params, "iTiltAngle"));
+    params.SetNum("iRotAngle", -rotation);
+    if (vertical) {
+        params.SetNum("iRotAngle", Reduced(kPi - rotation));
+    } else {
+        o.angle = 0.0;
+        MarkField(o.angle);
+    }
+    return true;
+}
+
 // --- the stored form
 
 void CWoxPlankHandlerPlank::NormalizeParams()

@@ -4,6 +4,7 @@
 // the handler reads its bottom line from them and keeps them in one stored form when it
 // changes the plank.
 
+#include "ApiStories.h"
 #include "pieces/PlankHandler.h"
 
 class CWoxPlankHandlerPlank : public IWoxPlankHandler {
@@ -27,6 +28,8 @@ public:
     void PutMcTbl(CWoxMcList& list) override;
     void MoveBegEnd(CWoxPlankBody& body, double begDelta, double endDelta) override;
     void ResetEndShape(bool) override {}
+    // End for end, keeping the body in place; the machinings follow.
+    bool Reverse() override;
     int32_t ComparePiece(IWoxPlankHandler& other, bool mode) override;
 
     // --- what a wrapped element answers
@@ -55,6 +58,22 @@ public:
     // so that they keep their place on the material.
     void MoveBegin(CWoxPlankBody& body, double delta, bool withMachinings);
     void MoveEnd(CWoxPlankBody& body, double delta);
+
+    // Places the plank from begin to end with its height direction towards up (stories: the
+    // story table the begin's level refers to). A plank pointing straight down is stored
+    // upwards when swapping is allowed.
+    void SetGeometry(const Vector3D& begin, const Vector3D& end, const Vector3D& up, API_StoryInfo& stories,
+                     bool allowSwap);
+    // Tilts the plank about its begin; within 0.9 degrees of vertical it stands straight.
+    void SetTiltAngle(double angle);
+    // Lengthens or shortens the plank at its end.
+    void SetLength(double length);
+    // Turns the section a quarter about the plank's centre line.
+    void RotateSection90();
+    // Mirrors the plank by the plane, with its machinings.
+    void MirrorByPlane(CWoxPlankBody& body, const PlaneEq& plane);
+    // Moves every machining along the plank and across it.
+    void MoveMachinings(double along, double across);
 
     // Brings the parameters into the one stored form written at every save.
     void NormalizeParams();
