@@ -82,6 +82,11 @@ public:
     virtual void ComparePieceData(IWoxPlankHandler& other);
 
     // --- what every piece shares as a wrapped element
+    // The upkeep after a piece was edited: its machinings fitted to both ends, the observer
+    // script of the settings run (a second pass when the script changed the piece). 0 for a
+    // projection piece, while it is running, or after a failure (logged); 3 when the piece is
+    // to be deleted; else 1.
+    int32_t UpdateDependents() override;
     void GetBox(API_Box3D& box, int32_t options) override;
     // The begin point of the bottom line as the piece's body holds it.
     bool GetRefPoint(Vector3D& point) override;

@@ -12,7 +12,9 @@
 
 #include "GeometryTestUtils.h"
 #include "HostApp.h"
+#include "HostUi.h"
 #include "HostFixture.h"
+#include "LibraryParts.h"
 #include "PieceTestSupport.h"
 #include "PlankObjects.h"
 #include "UndoStep.h"
@@ -23,6 +25,8 @@
 #include "pieces/body/PlankBody.h"
 #include "pieces/handlers/PlankHandlerPlank.h"
 #include "shell/AcadException.h"
+#include "shell/BlocksXml.h"
+#include "shell/Material.h"
 #include "shell/WoxSettings.h"
 
 namespace {
@@ -496,6 +500,113 @@ TEST_F(PlankHandlerPlankTest, ReverseAndMirrorByPlaneKeepTheBody)
         ExpectSamePoints(Corners(*mirrored), expected, 1e-9);
     }
     EXPECT_TRUE(InUndoStep([&] { return env.Close(nullptr, true); }));
+}
+
+}  // namespace
+
+namespace {
+
+void WriteSettings(const std::string& dataDir, const std::string& body)
+{
+    woxtest::WriteRealFile(dataDir + "/WoxbuilderBlocks.xml", "<woxbuilder>" + body + "</woxbuilder>");
+    ASSERT_EQ(WoxSettings().BlocksXml().Load(true, nullptr), 0);
+}
+
+// Which stories a plank is drawn on: its list within the object's story visibility.
+TEST_F(PlankHandlerPlankTest, ShownOnStories)
+{
+    struct Row {
+        const char* name;
+        const char* list;
+        double show2D;
+        bool allAbove, allBelow;
+        int16_t relAbove, relBelow;
+        std::vector<int16_t> shown;  // of the stories -2..5, home 1
+    } rows[] = {
+        {"an empty list: home only", "", 1, true, true, 0, 0, {1}},
+        {"every story the visibility allows", "*", 1, true, true, 0, 0, {-2, -1, 0, 1, 2, 3, 4, 5}},
+        {"stories 2 and 4", "2,4", 1, true, true, 0, 0, {1, 2, 4}},
+        {"stories 2 and 4, one above", "2,4", 1, false, true, 1, 0, {1, 2}},
+        {"every story, two above and one below", "*", 1, false, false, 2, 1, {0, 1, 2, 3}},
+        {"not on floor plans", "*", 0, true, true, 0, 0, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        auto plank = Open(Plank({0, 0, 0, 0, false, 1}, {{"iShowIn2D", {r.show2D}}}).guid);
+        plank->GetParams().SetStr("iShow2dStrList", r.list);
+        API_StoryVisibility& v = plank->Elem().object.visibility;
+        v.showAllAbove = r.allAbove;
+        v.showAllBelow = r.allBelow;
+        v.showRelAbove = r.relAbove;
+        v.showRelBelow = r.relBelow;
+        std::vector<int16_t> shown;
+        for (int16_t story = -2; story <= 5; ++story)
+            if (plank->IsShownOnStory(story))
+                shown.push_back(story);
+        EXPECT_EQ(shown, r.shown);
+    }
+}
+
+// A new plank inside a command: the plank part with the host's defaults, the story and
+// layer, the object flags, one zero machining row; a material's section, fixed length and
+// profile; the plank defaults of the settings, then of the material.
+TEST_F(PlankHandlerPlankTest, NewPlanks)
+{
+    WriteSettings(dataDir_,
+                  "<materials><material id='M' shape='plane' thickness='0.05' height='0.15' fixlen='2.4'>"
+                  "<profile><point xym='0 0 15'/><point xym='0.05 0 15'/><point xym='0 0.1 -1'/></profile>"
+                  "<settings><plankdefaults><objparam name='iQuality'>C24</objparam></plankdefaults></settings>"
+                  "</material><material id='N' shape='plane' thickness='0.04' height='0'/></materials>"
+                  "<settings><plankdefaults><objparam name='iCnc'>0</objparam>"
+                  "<objparam name='iQuality'>C18</objparam></plankdefaults></settings>");
+    CWoxOpEnv env;
+    auto* plank = dynamic_cast<CWoxPlankHandlerPlank*>(env.Container().NewPlank(true));
+    ASSERT_NE(plank, nullptr);
+    const CWoxMaterialPtr m = WoxSettings().BlocksXml().FindMaterial("M");
+    ASSERT_NE(m, nullptr);
+    InUndoStep([&] { plank->InitNewElem(1, 1, m.get()); });
+    const API_ObjectType& o = plank->Elem().object;
+    EXPECT_EQ(o.head.typeID, API_ObjectID);
+    EXPECT_EQ(o.head.floorInd, 1);
+    EXPECT_EQ(o.head.layer, 1);
+    EXPECT_EQ(o.libInd, plankPart_);
+    EXPECT_TRUE(o.useObjPens && o.useObjMaterials && o.useObjSectAttrs && o.fixedSize);
+    EXPECT_FALSE(o.isMirrored);
+    EXPECT_TRUE(o.visibility.showOnHome);
+    EXPECT_DOUBLE_EQ(plank->GetWidth(), 0.05);
+    EXPECT_DOUBLE_EQ(plank->GetHeight(), 0.15);
+    EXPECT_DOUBLE_EQ(Num(*plank, "iMatFixLen"), 2.4);
+    EXPECT_NEAR(plank->GetLength(), 2.4, 1e-9);
+    EXPECT_DOUBLE_EQ(Num(*plank, "iMatProfileTbl"), 0);
+    double cell = 0;
+    EXPECT_TRUE(plank->GetParams().GetNum("iMatProfileTbl", cell, 4, 1));
+    EXPECT_DOUBLE_EQ(cell, 0.05);
+    EXPECT_DOUBLE_EQ(Num(*plank, "iCnc"), 0) << "the global plank defaults";
+    char text[64];
+    EXPECT_TRUE(plank->GetTextProp(0, text, sizeof text));
+    EXPECT_STREQ(text, "C24") << "the material's plank defaults come last";
+    vx::CParamNumArray mc;
+    ASSERT_TRUE(plank->GetParams().GetArray("iMc", mc));
+    EXPECT_EQ(mc.RowCount(), 1);
+    EXPECT_EQ(mc.GetCell(0, 0), 0);
+    EXPECT_DOUBLE_EQ(plank->GetDensity(), 0.46) << "a material without a density";
+    EXPECT_TRUE(InUndoStep([&] { return env.Close(nullptr, true); }));
+    for (const std::string& l : hostapp::HostUi::Get().ReportLines())
+        ADD_FAILURE() << l;
+}
+
+// Without a plank part in the library a new plank stops with the text naming it.
+TEST_F(PlankHandlerPlankTest, NoPlankPart)
+{
+    hostapp::Library::Get().Clear();
+    WoxSettings().UpdateLibraryKinds();
+    CWoxPlankHandlerPlank plank;
+    try {
+        InUndoStep([&] { plank.InitNewElem(0, 1, nullptr); });
+        FAIL();
+    } catch (const vx::CAcadException& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Cannot find plank object (", 0), 0u) << e.what();
+    }
 }
 
 }  // namespace

@@ -11,7 +11,14 @@
 #include "machining/McList.h"
 #include "pieces/OpEnv.h"
 #include "pieces/body/PlankBody.h"
+#include "shell/ApiForward.h"
+#include "shell/BlocksXml.h"
+#include "shell/Material.h"
 #include "shell/Messages.h"
+#include "shell/TextUtils.h"
+#include "shell/XmlAccess.h"
+#include "shell/host/HostMemo.h"
+#include "shell/script/AcadXmlToElem.h"
 #include "shell/WoxSettings.h"
 #include "shell/host/ElemList.h"
 #include "shell/host/LibPartGuidMap.h"
@@ -505,6 +512,165 @@ bool CWoxPlankHandlerPlank::Reverse()
     return true;
 }
 
+// --- material, listing and display
+
+bool CWoxPlankHandlerPlank::IsShownOnStory(int16_t story)
+{
+    vx::CParamHandler& params = GetParams();
+    if (NumOr(params, "iShowIn2D", 1.0) == 0.0)
+        return false;
+    const API_ObjectType& o = Elem().object;
+    const int16_t home = o.head.floorInd;
+    if (story == home)
+        return true;
+    const API_StoryVisibility& v = o.visibility;
+    if (story < home && !v.showAllBelow && home - story > v.showRelBelow)
+        return false;
+    if (story > home && !v.showAllAbove && story - home > v.showRelAbove)
+        return false;
+    if (!Has(params, "iShow2dStrList"))
+        return true;
+    char list[256] = "";
+    params.GetStr("iShow2dStrList", list, sizeof list);
+    if (std::strcmp(list, "*") == 0)
+        return true;
+    char* rest = list;
+    while (*rest != '\0') {
+        char* token = nullptr;
+        rest = NextToken(rest, &token, ',');
+        if (token != nullptr && *token != '\0' && std::atoi(token) == story)
+            return true;
+        if (token == nullptr)
+            break;
+    }
+    return false;
+}
+
+bool CWoxPlankHandlerPlank::GetMatIdBase(char* buffer, int32_t size)
+{
+    char base[256] = "";
+    GetParams().GetStr("iMatIdBase", base, sizeof base);
+    if (base[0] != '\0') {
+        CopyText(buffer, size, base);
+        return true;
+    }
+    GetMatId(buffer, size);
+    return false;
+}
+
+void CWoxPlankHandlerPlank::GetMatId(char* buffer, int32_t size)
+{
+    char id[256] = "";
+    GetParams().GetStr("iMatId", id, sizeof id);
+    CopyText(buffer, size, id);
+}
+
+void CWoxPlankHandlerPlank::SetMatIds(const char* base, const char* id)
+{
+    vx::CParamHandler& params = GetParams();
+    params.SetStrIfChanged("iMatIdBase", base);
+    params.SetStrIfChanged("iMatId", id);
+}
+
+double CWoxPlankHandlerPlank::GetDensity()
+{
+    char id[32] = "";
+    GetMatIdBase(id, sizeof id);
+    CWoxMaterialPtr material = WoxSettings().BlocksXml().FindMaterial(id);
+    if (material == nullptr)
+        return 0.46;
+    return XmlFindAttrNum(material->Node(), "density", 0.46);
+}
+
+void CWoxPlankHandlerPlank::SetProfBlock(double block, double y1, double y2)
+{
+    vx::CParamHandler& params = GetParams();
+    params.SetNum("iProfBlock", block);
+    params.SetNum("iProfY1", y1);
+    params.SetNum("iProfY2", y2);
+}
+
+void CWoxPlankHandlerPlank::CopyDisplayFrom(CWoxPlankHandlerPlank& other)
+{
+    static const char* const names[] = {"iShowID",   "iIDPlace",      "iShowID3D", "iShowLen",   "iFill",
+                                        "iFillPen",  "iPenID",        "iPenErr",   "iPenNoCnc",  "iFontName",
+                                        "iFontSizeBase", "iPenMc",    "iPenLocked", "iXoffID",   "iYoffID",
+                                        "iCnc",      "iFlagsCustom",  "iShowIDSep", "iProfBlock", "iProfY1",
+                                        "iProfY2"};
+    vx::CParamHandler& mine = GetParams();
+    vx::CParamHandler& theirs = other.GetParams();
+    for (const char* name : names) {
+        const char16_t* text = nullptr;
+        double value = 0.0;
+        if (theirs.GetNum(name, value))
+            mine.SetNum(name, value);
+        else if ((text = theirs.GetStrW(name)) != nullptr)
+            mine.SetStrW(name, text);
+    }
+    API_Elem_Head& head = Elem().header;
+    const API_Elem_Head& from = other.Elem().header;
+    head.floorInd = from.floorInd;
+    head.layer = from.layer;
+    head.groupGuid = from.groupGuid;
+    MarkField(head.floorInd);
+    MarkField(head.layer);
+    MarkField(head.groupGuid);
+}
+
+void CWoxPlankHandlerPlank::InitNewElem(int16_t story, int16_t layer, const CWoxMaterial* material)
+{
+    API_Element& e = Elem();
+    std::memset(static_cast<void*>(&e), 0, sizeof e);
+    e.header.typeID = API_ObjectID;
+    API_ElementMemo memo{};
+    const GSErrCode err = ACAPI_Element_GetDefaults(&e, &memo);
+    HostDisposeElemMemo(&memo);
+    if (err != NoError)
+        ThrowAcadError(err, "CWoxPlankHandlerPlank::InitNewElem");
+    e.header.typeID = API_ObjectID;
+    // Stops with the text naming the missing plank part.
+    const int32_t libInd = GetLibPartIndexX(WoxSettings().PlankSubtype());
+    if (!HasParams())
+        EditData().params.OpenLibPartX(libInd);
+    e.header.floorInd = story;
+    e.header.layer = layer;
+    API_ObjectType& o = e.object;
+    o.libInd = libInd;
+    o.useObjPens = true;
+    o.useObjMaterials = true;
+    o.useObjSectAttrs = true;
+    o.isMirrored = false;
+    o.fixedSize = true;
+    o.visibility = API_StoryVisibility{};
+    o.visibility.showOnHome = true;
+    MarkField(e.header);
+    MarkField(o);
+
+    vx::CParamHandler& params = GetParams();
+    for (const char* name : {"iBegX", "iBegY", "iBegZ", "iEndX", "iEndY", "iEndZ", "iTiltAngle", "iRotAngle",
+                             "iProjDelRelated", "iIsProjOnly", "iElemLocked"})
+        params.SetNum(name, 0.0);
+    params.SetNum("iShowIn2D", 1.0);
+    vx::CParamNumArray mc;
+    if (params.GetArray("iMc", mc) && mc.SetRowCount(1))
+        mc.ZeroAll();
+    vx::CParamStrArray mcStr;
+    if (params.GetArray("iMcStr", mcStr) && mcStr.SetRowCount(1))
+        mcStr.SetCellA(0, 0, "");
+    params.SetStr("iMatIdBase", "");
+    if (material != nullptr)
+        material->SetProfileParams(*this);
+    CWoxBlocksXml& settings = WoxSettings().BlocksXml();
+    const XmlNode global = settings.GetMaterialSettings("plankdefaults", false, nullptr);
+    if (global)
+        ApplyXmlToElem(global, &e, &params, false);
+    if (material != nullptr) {
+        const XmlNode own = settings.GetMaterialSettings("plankdefaults", false, material);
+        if (own && !(own == global))
+            ApplyXmlToElem(own, &e, &params, false);
+    }
+}
+
 // --- the stored form
 
 void CWoxPlankHandlerPlank::NormalizeParams()
@@ -663,11 +829,6 @@ CWoxElemBase* CWoxPlankHandlerPlank::Duplicate(CWoxElemBase* target, int32_t opt
         copy->MirrorAcross(false);
     made.release();
     return copy;
-}
-
-int32_t CWoxPlankHandlerPlank::UpdateDependents()
-{
-    throw std::runtime_error("CWoxPlankHandlerPlank::UpdateDependents: not available");
 }
 
 int32_t CWoxPlankHandlerPlank::ComparePiece(IWoxPlankHandler&, bool)

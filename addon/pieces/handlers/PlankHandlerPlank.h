@@ -7,6 +7,8 @@
 #include "ApiStories.h"
 #include "pieces/PlankHandler.h"
 
+class CWoxMaterial;
+
 class CWoxPlankHandlerPlank : public IWoxPlankHandler {
 public:
     // Bound to nothing: an empty record and no parameters. New and temporary planks start here.
@@ -37,7 +39,6 @@ public:
     bool BeforeSave(bool write, bool checkDependents) override;
     void AfterSave(int32_t) override {}
     CWoxElemBase* Duplicate(CWoxElemBase* target, int32_t options) override;
-    int32_t UpdateDependents() override;
     bool ProjInit(const WoxProjRecord& record, CWoxElemBase* master, int16_t story) override;
     void AlignLevelToMaster(CWoxElemBase* master) override;
     int32_t GetProjInfo(WoxProjInfo* info) override;
@@ -74,6 +75,22 @@ public:
     void MirrorByPlane(CWoxPlankBody& body, const PlaneEq& plane);
     // Moves every machining along the plank and across it.
     void MoveMachinings(double along, double across);
+
+    // --- material, listing and display
+    // Whether the plank is drawn on the floor plan of the story.
+    bool IsShownOnStory(int16_t story);
+    // True with iMatIdBase when it is set, else false with iMatId.
+    bool GetMatIdBase(char* buffer, int32_t size);
+    void GetMatId(char* buffer, int32_t size);
+    void SetMatIds(const char* base, const char* id);
+    // The material's density, 0.46 when the settings give none.
+    double GetDensity();
+    void SetProfBlock(double block, double y1, double y2);
+    // Copies the display parameters, then the story, the layer and the group of the other.
+    void CopyDisplayFrom(CWoxPlankHandlerPlank& other);
+    // Sets up a new plank of the plank part on the story and layer, with the material when
+    // given, then the plank defaults of the settings and of the material.
+    void InitNewElem(int16_t story, int16_t layer, const CWoxMaterial* material);
 
     // Brings the parameters into the one stored form written at every save.
     void NormalizeParams();
