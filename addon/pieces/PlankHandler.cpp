@@ -275,6 +275,12 @@ int32_t IWoxPlankHandler::UpdateDependents()
             if (SaveElem(false, false) == 0 && HighestSaveResult() == 0)
                 break;
             BeforeSave(true, false);
+            // Writing the machinings marks a piece under the minimum length for deletion:
+            // it is not handed to the observer.
+            if (DeleteState() != 0) {
+                Flags() &= ~kFlagUpkeepRunning;
+                return 3;
+            }
             EnsureOpsData();
             const bool isNew = Guid() == APINULLGuid;
             if (WoxSettings().BlocksXml().CallOnPostClean(this, isNew ? 1 : 2) == 0)

@@ -25,6 +25,7 @@
 #include "pieces/body/PlankBody.h"
 #include "pieces/handlers/PlankHandlerPlank.h"
 #include "shell/AcadException.h"
+#include "shell/ApiForward.h"
 #include "shell/BlocksXml.h"
 #include "shell/Material.h"
 #include "shell/WoxSettings.h"
@@ -556,7 +557,7 @@ TEST_F(PlankHandlerPlankTest, NewPlanks)
                   "<materials><material id='M' shape='plane' thickness='0.05' height='0.15' fixlen='2.4'>"
                   "<profile><point xym='0 0 15'/><point xym='0.05 0 15'/><point xym='0 0.1 -1'/></profile>"
                   "<settings><plankdefaults><objparam name='iQuality'>C24</objparam></plankdefaults></settings>"
-                  "</material><material id='N' shape='plane' thickness='0.04' height='0'/></materials>"
+                  "</material><material id='N' shape='plane' thickness='0.04' height='0'/><material id='P' shape='plane' thickness='0' height='0'/></materials>"
                   "<settings><plankdefaults><objparam name='iCnc'>0</objparam>"
                   "<objparam name='iQuality'>C18</objparam></plankdefaults></settings>");
     CWoxOpEnv env;
@@ -590,6 +591,16 @@ TEST_F(PlankHandlerPlankTest, NewPlanks)
     EXPECT_EQ(mc.RowCount(), 1);
     EXPECT_EQ(mc.GetCell(0, 0), 0);
     EXPECT_DOUBLE_EQ(plank->GetDensity(), 0.46) << "a material without a density";
+    // The size text: the material's id, or the section of a material without one.
+    struct SizeRow {
+        const char* material;
+        const char* text;
+    } sizes[] = {{"M", "M"}, {"P", "0.150 x 0.050"}, {"unknown", "unknown"}};
+    for (const SizeRow& r : sizes) {
+        plank->GetParams().SetStr("iMatId", r.material);
+        EXPECT_TRUE(plank->GetTextProp(2, text, sizeof text));
+        EXPECT_STREQ(text, r.text) << r.material;
+    }
     EXPECT_TRUE(InUndoStep([&] { return env.Close(nullptr, true); }));
     for (const std::string& l : hostapp::HostUi::Get().ReportLines())
         ADD_FAILURE() << l;
@@ -607,6 +618,33 @@ TEST_F(PlankHandlerPlankTest, NoPlankPart)
     } catch (const vx::CAcadException& e) {
         EXPECT_EQ(std::string(e.what()).rfind("Cannot find plank object (", 0), 0u) << e.what();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The upkeep after an edit: a plank under the minimum length is to be deleted and goes with
+// the commit; a projection piece is left alone.
+TEST_F(PlankHandlerPlankTest, UpdateDependents)
+{
+    WriteSettings(dataDir_, "<materials/><settings><plankdefaults plankminlen='0.5'/></settings>");
+    const API_Guid shortPlank = Plank({}, {{"iEndX", {0.3}}}).guid;
+    const API_Guid projection = Plank({}, {{"iIsProjOnly", {1}}, {"iEndX", {0.3}}}).guid;
+    const API_Guid longPlank = Plank({}, {{"iEndX", {2}}}).guid;
+    CWoxOpEnv env;
+    IWoxPlankHandler* piece = env.Container().FindOrCreatePlank(shortPlank, true);
+    ASSERT_NE(piece, nullptr);
+    EXPECT_EQ(piece->UpdateDependents(), 3);
+    EXPECT_EQ(env.Container().FindOrCreatePlank(projection, true)->UpdateDependents(), 0);
+    IWoxPlankHandler* kept = env.Container().FindOrCreatePlank(longPlank, true);
+    EXPECT_EQ(kept->UpdateDependents(), 1);
+    EXPECT_TRUE(InUndoStep([&] { return env.Close(nullptr, true); }));
+    API_Element gone{};
+    gone.header.guid = shortPlank;
+    EXPECT_NE(ACAPI_Element_Get(&gone), NoError) << "deleted by the commit";
+    gone.header.guid = longPlank;
+    EXPECT_EQ(ACAPI_Element_Get(&gone), NoError);
 }
 
 }  // namespace

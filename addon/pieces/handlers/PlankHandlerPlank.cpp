@@ -23,6 +23,7 @@
 #include "shell/host/ElemList.h"
 #include "shell/host/LibPartGuidMap.h"
 #include "shell/host/Stories.h"
+#include "shell/host/Units.h"
 
 namespace {
 
@@ -238,9 +239,19 @@ bool CWoxPlankHandlerPlank::GetTextProp(int32_t kind, char* buffer, int32_t size
     case 0: CopyText(buffer, size, params.GetStrX("iQuality", text, sizeof text)); return true;
     case 1: CopyText(buffer, size, params.GetStrX("iMatId", text, sizeof text)); return true;
     case 3: CopyText(buffer, size, params.GetStrX("iUsageId", text, sizeof text)); return true;
-    case 2:
-        // The size text of a material without a section comes with the unit formatting.
-        throw std::runtime_error("CWoxPlankHandlerPlank::GetTextProp(2): the size text is not available");
+    case 2: {
+        // A material without a section of its own is named by the plank's section.
+        params.GetStrX("iMatId", text, sizeof text);
+        CWoxMaterialPtr material = WoxSettings().BlocksXml().FindMaterial(text);
+        if (material != nullptr && material->Thickness() == 0.0 && material->Height() == 0.0) {
+            char height[64], width[64];
+            FormatValueInUnits(GetHeight(), kUnitLength, height, sizeof height, kUnitPrefsWorking, nullptr);
+            FormatValueInUnits(GetWidth(), kUnitLength, width, sizeof width, kUnitPrefsWorking, nullptr);
+            std::snprintf(text, sizeof text, "%s x %s", height, width);
+        }
+        CopyText(buffer, size, text);
+        return true;
+    }
     default: CopyText(buffer, size, ""); return false;
     }
 }
