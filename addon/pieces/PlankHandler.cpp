@@ -116,7 +116,7 @@ void IWoxPlankHandler::MoveBegEnd(CWoxPlankBody&, double, double)
 
 void IWoxPlankHandler::ResetEndShape(bool) {}
 
-void IWoxPlankHandler::ComparePieceData(IWoxPlankHandler&) {}
+int32_t IWoxPlankHandler::ComparePieceData(IWoxPlankHandler&) { return 0; }
 
 void IWoxPlankHandler::GetBox(API_Box3D& box, int32_t options)
 {

@@ -79,7 +79,8 @@ public:
     virtual void Reserved16() {}
     // 0 when the two are the same piece for listings and renumbering.
     virtual int32_t ComparePiece(IWoxPlankHandler& other, bool mode) = 0;
-    virtual void ComparePieceData(IWoxPlankHandler& other);
+    // -1, 0 or 1: the piece's identity for listings, drawings and renumbering.
+    virtual int32_t ComparePieceData(IWoxPlankHandler& other);
 
     // --- what every piece shares as a wrapped element
     // The upkeep after a piece was edited: its machinings fitted to both ends, the observer

@@ -648,3 +648,39 @@ TEST_F(PlankHandlerPlankTest, UpdateDependents)
 }
 
 }  // namespace
+
+namespace {
+
+// Piece identity: a copy is the same piece, a different section, length or text is not.
+TEST_F(PlankHandlerPlankTest, Comparison)
+{
+    const Params base = {{"iEndX", {2}}, {"iRotAngle", {0.3}}};
+    auto plank = Open(Plank({1, 2, 0, 30 * kDeg}, base).guid);
+    auto copy = Open(Plank({5, 1, 0.5, 80 * kDeg}, base).guid);
+    EXPECT_EQ(plank->ComparePiece(*copy, false), 0);
+    EXPECT_EQ(plank->ComparePiece(*copy, true), 0);
+    struct Row {
+        const char* name;
+        Params params;
+        int32_t answer;
+    } rows[] = {
+        {"longer", {{"iEndX", {2.5}}}, -1},
+        {"narrower", {{"iEndX", {2}}, {"iWidth", {0.05}}}, 1},
+        {"a different fixed length", {{"iEndX", {2}}, {"iMatFixLen", {2}}}, -1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        auto other = Open(Plank({}, r.params).guid);
+        EXPECT_EQ(plank->ComparePiece(*other, false), r.answer);
+        EXPECT_EQ(other->ComparePiece(*plank, false), -r.answer);
+    }
+    auto texts = Open(Plank({}, base).guid);
+    texts->GetParams().SetStr("iQuality", "C30");
+    EXPECT_NE(plank->ComparePiece(*texts, false), 0);
+    // The usage differs between a projection and its real piece without telling them apart.
+    auto projection = Open(Plank({}, {{"iEndX", {2}}, {"iIsProjOnly", {1}}}).guid);
+    projection->GetParams().SetStr("iUsageId", "wall");
+    EXPECT_EQ(plank->ComparePieceData(*projection), 0);
+}
+
+}  // namespace

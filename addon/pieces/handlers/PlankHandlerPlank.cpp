@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <stdexcept>
 
 #include "GSRoot.h"
@@ -842,9 +843,57 @@ CWoxElemBase* CWoxPlankHandlerPlank::Duplicate(CWoxElemBase* target, int32_t opt
     return copy;
 }
 
-int32_t CWoxPlankHandlerPlank::ComparePiece(IWoxPlankHandler&, bool)
+namespace {
+
+int Sign(double difference, double tol) { return difference > tol ? 1 : difference < -tol ? -1 : 0; }
+
+}  // namespace
+
+int32_t CWoxPlankHandlerPlank::ComparePieceData(IWoxPlankHandler& otherPiece)
 {
-    throw std::runtime_error("CWoxPlankHandlerPlank::ComparePiece: not available");
+    auto* other = dynamic_cast<CWoxPlankHandlerPlank*>(&otherPiece);
+    mirrorTest_ = false;
+    if (other == nullptr)
+        return 0;
+    constexpr double kTol = 5e-4;
+    if (const int size = CompareSize(*other, kTol); size != 0)
+        return size;
+    vx::CParamHandler& mine = GetParams();
+    vx::CParamHandler& theirs = other->GetParams();
+    const bool projMismatch = IsProjOnly() != other->IsProjOnly();
+    for (const char* name : {"iUsageId", "iQuality", "iMatId", "iMatIdBase"}) {
+        const char16_t* a = Has(mine, name) ? mine.GetStrW(name) : nullptr;
+        const char16_t* b = Has(theirs, name) ? theirs.GetStrW(name) : nullptr;
+        if (a == nullptr || b == nullptr)
+            continue;
+        const int c = std::u16string(a).compare(b);
+        if (c != 0 && !(projMismatch && std::strcmp(name, "iUsageId") == 0))
+            return c < 0 ? -1 : 1;
+    }
+    for (const char* name : {"iMaxLen", "iMatFixLen"})
+        if (const int c = Sign(NumOr(mine, name) - NumOr(theirs, name), kTol); c != 0)
+            return c;
+    if (const int c = Sign(GetWidth() - other->GetWidth(), kTol); c != 0)
+        return c;
+    if (const int c = Sign(GetHeight() - other->GetHeight(), kTol); c != 0)
+        return c;
+    mirrorTest_ = true;
+    for (const char* name : {"iMc", "iMcStr"})
+        if (const int32_t c = vx::CompareArrayParam(name, mine, theirs, true); c != 0)
+            return c < 0 ? -1 : 1;
+    return 0;
+}
+
+int32_t CWoxPlankHandlerPlank::ComparePiece(IWoxPlankHandler& other, bool mode)
+{
+    FlushMcList();
+    other.FlushMcList();
+    const int32_t result = ComparePieceData(other);
+    if (result != 0 && mode && mirrorTest_) {
+        // The same piece turned over or end for end needs the symmetry test of machinings.
+        throw std::runtime_error("CWoxPlankHandlerPlank::ComparePiece: comparing turned pieces is not available");
+    }
+    return result;
 }
 
 // --- projections

@@ -32,7 +32,9 @@ public:
     void ResetEndShape(bool) override {}
     // End for end, keeping the body in place; the machinings follow.
     bool Reverse() override;
+    // 0 the same piece. Mode 1 also takes a piece turned over or end for end as the same.
     int32_t ComparePiece(IWoxPlankHandler& other, bool mode) override;
+    int32_t ComparePieceData(IWoxPlankHandler& other) override;
 
     // --- what a wrapped element answers
     void PostOpen() override;
@@ -103,5 +105,7 @@ private:
     bool IsProjOnly();
     double StoryLevel(int16_t story);
     double GetSizeA();
+    // Set by ComparePieceData when the two differ only in their machinings.
+    bool mirrorTest_ = false;
     double GetSizeB();
 };
