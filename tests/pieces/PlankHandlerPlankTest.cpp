@@ -684,3 +684,34 @@ TEST_F(PlankHandlerPlankTest, Comparison)
 }
 
 }  // namespace
+
+namespace {
+
+// A change of material changes what the two materials' new planks differ in; the user's
+// own settings stay.
+TEST_F(PlankHandlerPlankTest, ChangeMaterialKeepsUserSettings)
+{
+    WriteSettings(dataDir_,
+                  "<materials><material id='M' shape='plane' thickness='0.05' height='0.15'>"
+                  "<settings><plankdefaults><objparam name='iQuality'>C24</objparam></plankdefaults></settings>"
+                  "</material><material id='N' shape='plane' thickness='0.04' height='0'/></materials>"
+                  "<settings><plankdefaults><objparam name='iQuality'>C18</objparam></plankdefaults></settings>");
+    CWoxPlankHandlerPlank plank;
+    plank.InitNewElem(0, 1, WoxSettings().BlocksXml().FindMaterial("M").get());
+    vx::CParamHandler& params = plank.GetParams();
+    params.SetNum("iPriority", 7);
+    params.SetNum("iEndX", 2);
+    plank.ChangeMaterial("N", "N-shown");
+    char text[64];
+    EXPECT_TRUE(plank.GetTextProp(0, text, sizeof text));
+    EXPECT_STREQ(text, "C18") << "the new material's defaults";
+    EXPECT_EQ(params.GetNumX("iPriority"), 7) << "the user's own setting";
+    EXPECT_DOUBLE_EQ(plank.GetWidth(), 0.04);
+    EXPECT_DOUBLE_EQ(plank.GetHeight(), 0.15) << "a material without a height leaves it";
+    EXPECT_TRUE(plank.GetMatIdBase(text, sizeof text));
+    EXPECT_STREQ(text, "N");
+    plank.GetMatId(text, sizeof text);
+    EXPECT_STREQ(text, "N-shown");
+}
+
+}  // namespace

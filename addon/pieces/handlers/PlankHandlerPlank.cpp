@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 #include <stdexcept>
 
 #include "GSRoot.h"
@@ -681,6 +682,47 @@ void CWoxPlankHandlerPlank::InitNewElem(int16_t story, int16_t layer, const CWox
         if (own && !(own == global))
             ApplyXmlToElem(own, &e, &params, false);
     }
+}
+
+void CWoxPlankHandlerPlank::ChangeMaterial(const char* id, const char* shownId)
+{
+    CWoxBlocksXml& settings = WoxSettings().BlocksXml();
+    char current[256] = "";
+    GetMatIdBase(current, sizeof current);
+    const CWoxMaterialPtr from = settings.FindMaterial(current);
+    const CWoxMaterialPtr to = settings.FindMaterial(id);
+    // New planks of the two materials tell what the material decides.
+    CWoxPlankHandlerPlank before, after;
+    before.InitNewElem(0, 1, from.get());
+    after.InitNewElem(0, 1, to.get());
+    static const char* const ignored[] = {"iMatId", "iMatIdBase", "iWidth", "iHeight", nullptr};
+    std::vector<std::string> differing;
+    before.GetParams().CompareParams(after.GetParams(), ignored, &differing);
+    if (to == nullptr)
+        return;
+    to->SetProfileParams(*this);
+    if (shownId != nullptr && shownId[0] != '\0' && std::strcmp(shownId, id) != 0)
+        SetMatIds(id, shownId);
+    else
+        SetMatIds("", id);
+    vx::CParamHandler& params = GetParams();
+    for (const std::string& name : differing)
+        params.Copy(name.c_str(), after.GetParams());
+    // The attribute fields of the record that the materials' defaults set.
+    API_ObjectType& o = Elem().object;
+    const API_ObjectType& a = before.Elem().object;
+    const API_ObjectType& b = after.Elem().object;
+    auto take = [&](int16_t API_ObjectType::*field) {
+        if (a.*field != b.*field) {
+            o.*field = b.*field;
+            MarkField(o.*field);
+        }
+    };
+    for (int16_t API_ObjectType::*field : {&API_ObjectType::pen, &API_ObjectType::ltypeInd, &API_ObjectType::mat,
+                                           &API_ObjectType::sectFill, &API_ObjectType::sectFillPen,
+                                           &API_ObjectType::sectBGPen, &API_ObjectType::sectContPen})
+        take(field);
+    SetProfBlock(0, 0, 0);
 }
 
 // --- the stored form

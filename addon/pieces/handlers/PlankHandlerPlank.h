@@ -94,6 +94,10 @@ public:
     // given, then the plank defaults of the settings and of the material.
     void InitNewElem(int16_t story, int16_t layer, const CWoxMaterial* material);
 
+    // Gives the plank another material: only what the two materials' new planks differ in
+    // changes, so the user's own settings stay. shownId, when given, is shown instead.
+    void ChangeMaterial(const char* id, const char* shownId);
+
     // Brings the parameters into the one stored form written at every save.
     void NormalizeParams();
     // Folds the host's mirror into the parameters, keeping the plank in place.
