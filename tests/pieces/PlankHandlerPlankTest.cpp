@@ -34,6 +34,7 @@ namespace {
 
 using woxtest::BodiesOf;
 using woxtest::BoxOf;
+using woxtest::ExpectBoxNear;
 using woxtest::InUndoStep;
 using woxtest::kPi;
 using woxtest::Params;
@@ -88,16 +89,6 @@ protected:
 
     int32_t plankPart_ = 0;
 };
-
-void ExpectBoxNear(const API_Box3D& a, const API_Box3D& b, double tol)
-{
-    EXPECT_NEAR(a.xMin, b.xMin, tol);
-    EXPECT_NEAR(a.yMin, b.yMin, tol);
-    EXPECT_NEAR(a.zMin, b.zMin, tol);
-    EXPECT_NEAR(a.xMax, b.xMax, tol);
-    EXPECT_NEAR(a.yMax, b.yMax, tol);
-    EXPECT_NEAR(a.zMax, b.zMax, tol);
-}
 
 // Every stored form: the bottom line's box is the host's body box; the save stores the one
 // form (begin at the object, iLen, A and B, the section in iWidth and iHeight) and the host

@@ -302,6 +302,27 @@ bool CWoxPlankHandlerPlank::SetHeight(double value, double minimum)
 
 // --- the ends
 
+// The length direction in the object's own axes: the inverse of the mapping the bottom line
+// makes (turned by the object angle, X negated when mirrored).
+Vector3D CWoxPlankHandlerPlank::LocalLengthDir(const CWoxPlankBody& body)
+{
+    const API_ObjectType& o = Elem().object;
+    const Vector3D& d = body.bottomLine.xDir;
+    const double c = std::cos(o.angle), s = std::sin(o.angle);
+    const double x = c * d.x + s * d.y;
+    return {o.isMirrored ? -x : x, -s * d.x + c * d.y, d.z};
+}
+
+// zzyzx holds the 3D distance of the end offsets from the begin offsets.
+void CWoxPlankHandlerPlank::UpdateZzyzx()
+{
+    vx::CParamHandler& params = GetParams();
+    const double lx = NumOr(params, "iEndX") - NumOr(params, "iBegX");
+    const double ly = NumOr(params, "iEndY") - NumOr(params, "iBegY");
+    const double lz = NumOr(params, "iEndZ") - NumOr(params, "iBegZ");
+    params.SetNum("zzyzx", std::sqrt(lx * lx + ly * ly + lz * lz));
+}
+
 void CWoxPlankHandlerPlank::MoveBegin(CWoxPlankBody& body, double delta, bool withMachinings)
 {
     if (withMachinings)
@@ -311,25 +332,15 @@ void CWoxPlankHandlerPlank::MoveBegin(CWoxPlankBody& body, double delta, bool wi
         params.SetNum("iBegX", NumOr(params, "iBegX") - delta);
         return;
     }
-    API_ObjectType& o = Elem().object;
-    // The length direction in the object's own axes: the inverse of the mapping the bottom
-    // line makes (turned by the object angle, X negated when mirrored).
-    const Vector3D& d = body.bottomLine.xDir;
-    const double c = std::cos(o.angle), s = std::sin(o.angle);
-    double vx = c * d.x + s * d.y;
-    const double vy = -s * d.x + c * d.y;
-    if (o.isMirrored)
-        vx = -vx;
-    params.SetNum("iBegX", NumOr(params, "iBegX") - vx * delta);
-    params.SetNum("iBegY", NumOr(params, "iBegY") - vy * delta);
-    params.SetNum("iEndZ", NumOr(params, "iEndZ") + d.z * delta);
+    const Vector3D v = LocalLengthDir(body);
+    params.SetNum("iBegX", NumOr(params, "iBegX") - v.x * delta);
+    params.SetNum("iBegY", NumOr(params, "iBegY") - v.y * delta);
+    params.SetNum("iEndZ", NumOr(params, "iEndZ") + v.z * delta);
     // The begin stays at the object's level: the level goes down with it.
-    o.level -= d.z * delta;
+    API_ObjectType& o = Elem().object;
+    o.level -= v.z * delta;
     MarkField(o.level);
-    const double lx = NumOr(params, "iEndX") - NumOr(params, "iBegX");
-    const double ly = NumOr(params, "iEndY") - NumOr(params, "iBegY");
-    const double lz = NumOr(params, "iEndZ") - NumOr(params, "iBegZ");
-    params.SetNum("zzyzx", std::sqrt(lx * lx + ly * ly + lz * lz));
+    UpdateZzyzx();
 }
 
 void CWoxPlankHandlerPlank::MoveEnd(CWoxPlankBody& body, double delta)
@@ -339,20 +350,11 @@ void CWoxPlankHandlerPlank::MoveEnd(CWoxPlankBody& body, double delta)
         params.SetNum("iEndX", NumOr(params, "iEndX") + delta);
         return;
     }
-    const API_ObjectType& o = Elem().object;
-    const Vector3D& d = body.bottomLine.xDir;
-    const double c = std::cos(o.angle), s = std::sin(o.angle);
-    double vx = c * d.x + s * d.y;
-    const double vy = -s * d.x + c * d.y;
-    if (o.isMirrored)
-        vx = -vx;
-    params.SetNum("iEndX", NumOr(params, "iEndX") + vx * delta);
-    params.SetNum("iEndY", NumOr(params, "iEndY") + vy * delta);
-    params.SetNum("iEndZ", NumOr(params, "iEndZ") + d.z * delta);
-    const double lx = NumOr(params, "iEndX") - NumOr(params, "iBegX");
-    const double ly = NumOr(params, "iEndY") - NumOr(params, "iBegY");
-    const double lz = NumOr(params, "iEndZ") - NumOr(params, "iBegZ");
-    params.SetNum("zzyzx", std::sqrt(lx * lx + ly * ly + lz * lz));
+    const Vector3D v = LocalLengthDir(body);
+    params.SetNum("iEndX", NumOr(params, "iEndX") + v.x * delta);
+    params.SetNum("iEndY", NumOr(params, "iEndY") + v.y * delta);
+    params.SetNum("iEndZ", NumOr(params, "iEndZ") + v.z * delta);
+    UpdateZzyzx();
 }
 
 void CWoxPlankHandlerPlank::MoveBegEnd(CWoxPlankBody& body, double begDelta, double endDelta)
@@ -601,6 +603,16 @@ void CWoxPlankHandlerPlank::SetProfBlock(double block, double y1, double y2)
     params.SetNum("iProfBlock", block);
     params.SetNum("iProfY1", y1);
     params.SetNum("iProfY2", y2);
+}
+
+bool CWoxPlankHandlerPlank::SetProfilePoly(const PolyShape&, double)
+{
+    throw std::runtime_error("CWoxPlankHandlerPlank::SetProfilePoly: not available");
+}
+
+bool CWoxPlankHandlerPlank::GetProfilePoly(PolyShape&)
+{
+    throw std::runtime_error("CWoxPlankHandlerPlank::GetProfilePoly: not available");
 }
 
 void CWoxPlankHandlerPlank::CopyDisplayFrom(CWoxPlankHandlerPlank& other)

@@ -8,6 +8,7 @@
 #include "pieces/PlankHandler.h"
 
 class CWoxMaterial;
+class PolyShape;
 
 class CWoxPlankHandlerPlank : public IWoxPlankHandler {
 public:
@@ -88,6 +89,10 @@ public:
     // The material's density, 0.46 when the settings give none.
     double GetDensity();
     void SetProfBlock(double block, double y1, double y2);
+    // The section profile in iMatProfileTbl (x, y, status triples; y moved by the offset
+    // when written). Not available yet: both raise std::runtime_error naming themselves.
+    bool SetProfilePoly(const PolyShape& polygon, double yOffset);
+    bool GetProfilePoly(PolyShape& polygon);
     // Copies the display parameters, then the story, the layer and the group of the other.
     void CopyDisplayFrom(CWoxPlankHandlerPlank& other);
     // Sets up a new plank of the plank part on the story and layer, with the material when
@@ -108,6 +113,8 @@ private:
     int32_t ProjType();
     bool IsProjOnly();
     double StoryLevel(int16_t story);
+    Vector3D LocalLengthDir(const CWoxPlankBody& body);
+    void UpdateZzyzx();
     double GetSizeA();
     // Set by ComparePieceData when the two differ only in their machinings.
     bool mirrorTest_ = false;
