@@ -9,6 +9,7 @@
 #include "pieces/OpEnv.h"
 #include "pieces/PieceKinds.h"
 #include "pieces/PlankHandler.h"
+#include "pieces/handlers/PlankHandlerPlank.h"
 #include "shell/ApiForward.h"
 #include "shell/WoxSettings.h"
 #include "shell/host/ElemList.h"
@@ -129,9 +130,12 @@ IWoxPlankHandler* CWoxContainerBase::FindOrCreatePlank(const API_Guid& guid, boo
     return w != nullptr ? w->ToPlank() : nullptr;
 }
 
-IWoxPlankHandler* CWoxContainerBase::NewPlank(bool)
+IWoxPlankHandler* CWoxContainerBase::NewPlank(bool add)
 {
-    throw std::runtime_error("CWoxContainerBase::NewPlank: plank pieces are not available");
+    auto* plank = new CWoxPlankHandlerPlank();
+    if (add)
+        AddMade(plank);
+    return plank;
 }
 
 int32_t CWoxContainerBase::SaveAll()

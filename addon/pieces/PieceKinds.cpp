@@ -5,6 +5,7 @@
 #include "GSGuid.h"
 #include "pieces/PlankHandler.h"
 #include "pieces/handlers/PlankHandlerAcElem.h"
+#include "pieces/handlers/PlankHandlerPlank.h"
 #include "pieces/handlers/PlankHandlerRoof.h"
 #include "shell/WoxEnv.h"
 #include "shell/WoxSettings.h"
@@ -30,9 +31,9 @@ const WoxSubtypeRecord& CWoxTypePlank::GetSubtypeGuid()
     return MakeSubtypeRecord(r, parsed, "B42736C9-1A6B-4166-BC7C-6F3634E90C73", 1);
 }
 
-CWoxElemBase* CWoxTypePlank::CreateHandler(const API_Element&)
+CWoxElemBase* CWoxTypePlank::CreateHandler(const API_Element& elem)
 {
-    throw std::runtime_error("CWoxTypePlank::CreateHandler: plank pieces are not available");
+    return new CWoxPlankHandlerPlank(elem, nullptr, false);
 }
 
 const WoxSubtypeRecord& CWoxTypeLog::GetSubtypeGuid()

@@ -11,6 +11,7 @@
 #include "pieces/PieceKinds.h"
 #include "pieces/body/PlankBody.h"
 #include "shell/ApiForward.h"
+#include "shell/BlocksXml.h"
 #include "shell/Messages.h"
 #include "shell/WoxSettings.h"
 #include "shell/host/ParamHandler.h"
@@ -115,7 +116,7 @@ void IWoxPlankHandler::MoveBegEnd(CWoxPlankBody&, double, double)
 
 void IWoxPlankHandler::ResetEndShape(bool) {}
 
-void IWoxPlankHandler::ComparePieceData(IWoxPlankHandler&) {}
+int32_t IWoxPlankHandler::ComparePieceData(IWoxPlankHandler&) { return 0; }
 
 void IWoxPlankHandler::GetBox(API_Box3D& box, int32_t options)
 {
@@ -236,4 +237,64 @@ void IWoxPlankHandler::ReleaseMcList()
 {
     FlushMcList();
     mcList_.reset();
+}
+
+// --- upkeep after an edit
+
+namespace {
+
+constexpr uint32_t kFlagCleaned = 0x2;
+constexpr uint32_t kFlagObserverChanged = 0x100000;
+constexpr uint32_t kFlagUpkeepRunning = 0x200000;
+
+}  // namespace
+
+int32_t IWoxPlankHandler::UpdateDependents()
+{
+    double projOnly = 0.0;
+    if ((Flags() & kFlagUpkeepRunning) != 0 || (GetNumProp(1, projOnly) && projOnly != 0.0))
+        return 0;
+    Flags() |= kFlagUpkeepRunning;
+    try {
+        for (int pass = 1; pass <= 2; ++pass) {
+            CWoxMcList& list = GetMcList();
+            list.FitPlankEnd(true);
+            list.FitPlankEnd(false);
+            Flags() |= kFlagCleaned;
+            if (DeleteState() != 0) {
+                Flags() &= ~kFlagUpkeepRunning;
+                return 3;
+            }
+            // Records owned by the caller are written by the caller: the list goes there now.
+            if (EditData().elemPtr != &EditData().element && McListChanged())
+                FlushMcList();
+            if (pass == 2) {
+                FlushMcList();
+                break;
+            }
+            if (SaveElem(false, false) == 0 && HighestSaveResult() == 0)
+                break;
+            BeforeSave(true, false);
+            // Writing the machinings marks a piece under the minimum length for deletion:
+            // it is not handed to the observer.
+            if (DeleteState() != 0) {
+                Flags() &= ~kFlagUpkeepRunning;
+                return 3;
+            }
+            EnsureOpsData();
+            const bool isNew = Guid() == APINULLGuid;
+            if (WoxSettings().BlocksXml().CallOnPostClean(this, isNew ? 1 : 2) == 0)
+                break;
+            // The script changed the parameters: the list is read again from them.
+            Flags() |= kFlagObserverChanged;
+            DiscardMcList();
+        }
+    } catch (const std::exception& e) {
+        Flags() &= ~kFlagUpkeepRunning;
+        // Never unseen: the line names the piece and what went wrong.
+        WoxSettings().LogElemPrintf(&Guid(), "UpdateDependents: %s", e.what());
+        return 0;
+    }
+    Flags() &= ~kFlagUpkeepRunning;
+    return 1;
 }

@@ -79,9 +79,15 @@ public:
     virtual void Reserved16() {}
     // 0 when the two are the same piece for listings and renumbering.
     virtual int32_t ComparePiece(IWoxPlankHandler& other, bool mode) = 0;
-    virtual void ComparePieceData(IWoxPlankHandler& other);
+    // -1, 0 or 1: the piece's identity for listings, drawings and renumbering.
+    virtual int32_t ComparePieceData(IWoxPlankHandler& other);
 
     // --- what every piece shares as a wrapped element
+    // The upkeep after a piece was edited: its machinings fitted to both ends, the observer
+    // script of the settings run (a second pass when the script changed the piece). 0 for a
+    // projection piece, while it is running, or after a failure (logged); 3 when the piece is
+    // to be deleted; else 1.
+    int32_t UpdateDependents() override;
     void GetBox(API_Box3D& box, int32_t options) override;
     // The begin point of the bottom line as the piece's body holds it.
     bool GetRefPoint(Vector3D& point) override;

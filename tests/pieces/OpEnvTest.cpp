@@ -22,6 +22,8 @@
 #include "Preferences.h"
 #include "machining/OpContainer.h"
 #include "pieces/OpEnv.h"
+#include "pieces/handlers/PlankHandlerPlank.h"
+#include "shell/AcadException.h"
 #include "scripting/CopiedElemMap.h"
 #include "shell/ApiForward.h"
 #include "shell/WoxEnv.h"
@@ -448,14 +450,17 @@ TEST_F(OpEnvTest, CacheLookUps)
     EXPECT_EQ(cache.FindOrCreate(plank, 7, &created), piece);
     EXPECT_FALSE(created);
     EXPECT_EQ(cache.Find(box), nullptr) << "nothing made is cached";
-    // A deleted element still reaches the factory, whose plank kind is not available yet.
+    // A deleted element still reaches the factory, whose plank handler cannot open its
+    // parameters: the host's refusal is raised with the element, and nothing is cached.
     try {
         cache.FindOrCreate(deleted, 7, &created);
         FAIL();
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "CWoxTypePlank::CreateHandler: plank pieces are not available");
+    } catch (const vx::CAcadException& e) {
+        EXPECT_EQ(e.ElemGuid(), deleted);
+        EXPECT_NE(std::string(e.what()).find("APIERR_DELETED"), std::string::npos) << e.what();
     }
     EXPECT_TRUE(created);
+    EXPECT_EQ(cache.Find(deleted), nullptr);
 
     // One wrapper per GUID.
     auto* second = new TestPiece(plank);

@@ -9,6 +9,7 @@
 
 #include "PieceTestSupport.h"
 #include "pieces/PieceKinds.h"
+#include "pieces/handlers/PlankHandlerPlank.h"
 #include "pieces/handlers/PlankHandlerAcElem.h"
 
 namespace {
@@ -24,11 +25,12 @@ TEST_F(PieceKindsTest, FactoryByElementAndMask)
         const char* name;
         API_Guid elem;
         int32_t mask;
-        const char* error;  // null: no handler
+        const char* error;  // null: no handler, or a plank handler when plank is set
+        bool plank = false;
     } rows[] = {
         {"a plank asked for logs only", PlacePlank(0, 0, 0, 1), 2, nullptr},
-        {"a plank among the editable pieces", PlacePlank(0, 0, 0, 1), 7, "CWoxTypePlank::CreateHandler"},
-        {"a plank with the read-only wrappers", PlacePlank(0, 0, 0, 1), 15, "CWoxTypePlank::CreateHandler"},
+        {"a plank among the editable pieces", PlacePlank(0, 0, 0, 1), 7, nullptr, true},
+        {"a plank with the read-only wrappers", PlacePlank(0, 0, 0, 1), 15, nullptr, true},
         {"a log asked for planks only", PlaceObject(woxtest::kPartLog), 1, nullptr},
         {"a roof among the editable pieces", PlaceElement(API_RoofID), 7, nullptr},
         {"a roof with the read-only wrappers", PlaceElement(API_RoofID), 15, "CWoxPlankHandlerRoof"},
@@ -45,7 +47,12 @@ TEST_F(PieceKindsTest, FactoryByElementAndMask)
         try {
             std::unique_ptr<CWoxElemBase> made(CreateHandlerForElem(elem, r.mask));
             EXPECT_EQ(r.error, nullptr) << "no handler was expected to be made";
-            EXPECT_EQ(made, nullptr);
+            auto* plank = dynamic_cast<CWoxPlankHandlerPlank*>(made.get());
+            EXPECT_EQ(made != nullptr, r.plank);
+            EXPECT_EQ(plank != nullptr, r.plank);
+            if (plank != nullptr) {
+                EXPECT_EQ(plank->Guid(), r.elem);
+            }
         } catch (const std::runtime_error& e) {
             ASSERT_NE(r.error, nullptr) << e.what();
             EXPECT_EQ(std::string(e.what()).rfind(r.error, 0), 0u) << e.what();

@@ -178,28 +178,27 @@ TEST_F(MaterialParamsTest, PolygonFromPoints)
 
 TEST_F(MaterialParamsTest, ProfileParamsOfAPlank)
 {
+    // A plank 1 long with a 0.3 x 0.4 section; the material's section and fixed length
+    // replace it, a material without them leaves it.
     struct Case {
         const char* material;
-        const char* failingOperation;
         double shape;
         std::vector<double> profile, xzMid;
+        double width, height, fixLen, endX;
     };
     const Case cases[] = {
-        {"A", "CWoxPlankHandlerPlank::SetWidth", 2, {0, 0, 1, 0.1, 0.2, 15}, {1, 2, 3}},
-        {"B", "CWoxPlankHandlerPlank::SetMatFixLen", 3, {0}, {0}},
+        {"A", 2, {0, 0, 1, 0.1, 0.2, 15}, {1, 2, 3}, 0.1, 0.2, 3, 3},
+        {"B", 3, {0}, {0}, 0.3, 0.4, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.material);
         CWoxPlankHandlerPlank plank;
-        Open(plank.GetParams(), {Text("iMatId", "old"), Text("iMatIdBase", "base"), Num("iMatShape", 1),
-                                 Num("iMaxLen", 9), Column("iMatProfileTbl", {5, 5}),
-                                 Column("iMatProfileXzMid", {5})});
-        try {
-            doc_.FindMaterial(c.material)->SetProfileParams(plank);
-            FAIL() << "the plank operations are not available yet";
-        } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()).rfind(c.failingOperation, 0), 0u) << e.what();
-        }
+        Open(plank.EditData().params,
+             {Text("iMatId", "old"), Text("iMatIdBase", "base"), Num("iMatShape", 1), Num("iMaxLen", 9),
+              Column("iMatProfileTbl", {5, 5}), Column("iMatProfileXzMid", {5}), Num("iBegX", 0), Num("iBegY", 0),
+              Num("iEndX", 1), Num("iEndY", 0), Num("iTiltAngle", 0), Num("iRotAngle", 0), Num("iWidth", 0.3),
+              Num("iHeight", 0.4), Num("iMatFixLen", 7)});
+        doc_.FindMaterial(c.material)->SetProfileParams(plank);
         vx::CParamHandler& h = plank.GetParams();
         char text[64];
         EXPECT_TRUE(h.GetStr("iMatId", text, sizeof text));
@@ -210,6 +209,11 @@ TEST_F(MaterialParamsTest, ProfileParamsOfAPlank)
         EXPECT_EQ(h.GetNumX("iMaxLen"), c.material[0] == 'A' ? 6 : 0);
         EXPECT_EQ(Cells(h, "iMatProfileTbl"), c.profile);
         EXPECT_EQ(Cells(h, "iMatProfileXzMid"), c.xzMid);
+        EXPECT_EQ(h.GetNumX("iWidth"), c.width);
+        EXPECT_EQ(h.GetNumX("iHeight"), c.height);
+        EXPECT_EQ(h.GetNumX("iMatFixLen"), c.fixLen);
+        EXPECT_NEAR(h.GetNumX("iEndX"), c.endX, 1e-9);
+        EXPECT_NEAR(plank.GetLength(), c.endX, 1e-9);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "LibraryParts.h"
 #include "shell/AcadException.h"
 #include "shell/ApiForward.h"
+#include "shell/WoxSettings.h"
 #include "shell/host/LibPartGuidMap.h"
 
 namespace woxtest {
@@ -103,7 +104,8 @@ void PieceFixture::SetUp()
                   Num("iCutPlaneGlobZ", -999.0), Num("iProjLevelOff", 0.0), mc}));
     lib.Add(Part("Test Log", "9277F2C2-B9EE-11D8-A788-000A9575B220", {Num("A", 0.2), Num("B", 0.2)}));
     lib.Add(Part("Test Box", "6D1A0C5E-0B8A-4E51-9D63-2F1E5C0B7A11", {Num("A", 1.0), Num("B", 1.0)}));
-    GetLibPartGuidMap().Build();
+    // As at a start of the add-on: the parts' GUID map and the subtypes the settings hold.
+    WoxSettings().UpdateLibraryKinds();
 }
 
 API_Guid PieceFixture::PlaceObject(int32_t part, double x, double y, int16_t layer)

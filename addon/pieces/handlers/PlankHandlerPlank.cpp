@@ -1,19 +1,971 @@
 #include "pieces/handlers/PlankHandlerPlank.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 #include <stdexcept>
 
-// These change the plank's body along with its parameters, which needs the plank model.
-bool CWoxPlankHandlerPlank::SetWidth(double, double)
+#include "GSRoot.h"
+#include "machining/McList.h"
+#include "pieces/OpEnv.h"
+#include "pieces/body/PlankBody.h"
+#include "shell/ApiForward.h"
+#include "shell/BlocksXml.h"
+#include "shell/Material.h"
+#include "shell/Messages.h"
+#include "shell/TextUtils.h"
+#include "shell/XmlAccess.h"
+#include "shell/host/HostMemo.h"
+#include "shell/script/AcadXmlToElem.h"
+#include "shell/WoxSettings.h"
+#include "shell/host/ElemList.h"
+#include "shell/host/LibPartGuidMap.h"
+#include "shell/host/Stories.h"
+#include "shell/host/Units.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kOneDegree = 0.017453292519943295;
+constexpr double kMinSection = 1e-4;
+
+// Flag of a handler made from a tracked snapshot of its element.
+constexpr uint32_t kFlagSnapshot = 0x1000000;
+// Flag of a projection-only plank that met a host mirror edit.
+constexpr uint32_t kFlagMirroredProjection = 0x80000;
+
+double Reduced(double angle)
 {
-    throw std::runtime_error("CWoxPlankHandlerPlank::SetWidth: plank pieces are not available");
+    angle = std::fmod(angle, 2.0 * kPi);
+    return angle < 0.0 ? angle + 2.0 * kPi : angle;
 }
 
-bool CWoxPlankHandlerPlank::SetHeight(double, double)
+// +1 within a degree of straight up, -1 of straight down, else 0.
+int VerticalSign(double tilt)
 {
-    throw std::runtime_error("CWoxPlankHandlerPlank::SetHeight: plank pieces are not available");
+    const double a = Reduced(tilt);
+    if (std::fabs(a - kPi / 2.0) <= kOneDegree)
+        return 1;
+    if (std::fabs(a - 3.0 * kPi / 2.0) <= kOneDegree)
+        return -1;
+    return 0;
 }
 
-void CWoxPlankHandlerPlank::SetMatFixLen(double)
+double NumOr(vx::CParamHandler& params, const char* name, double fallback = 0.0)
 {
-    throw std::runtime_error("CWoxPlankHandlerPlank::SetMatFixLen: plank pieces are not available");
+    double v = fallback;
+    return params.GetNum(name, v) ? v : fallback;
+}
+
+bool Has(vx::CParamHandler& params, const char* name) { return params.FindParam(name) != nullptr; }
+
+void CopyText(char* buffer, int32_t size, const char* text)
+{
+    if (buffer != nullptr && size > 0)
+        std::snprintf(buffer, size_t(size), "%s", text);
+}
+
+const char* const kIgnoredParams[] = {
+    "iForceUpdateProj", "iShow2dStrList", "A",        "B",         "iTiltAngleUI",     "uihelp_*",
+    "iBeg?m*",          "iBeg?lb*",       "iBeg?rb*", "iBeg?rt*",  "iBeg?lt*",         "iBeg?r*",
+    "iEnd?m*",          "iEnd?lb*",       "iEnd?rb*", "iEnd?rt*",  "iEnd?lt*",         "iEnd?r*",
+    "iDragHs",          "ui_*",           "iXoffID",  "iYoffID",   "iXoffID3D",        "iYoffID3D",
+    "iUseCutPlane2D",   "iUseCutPlaneProj", "iCutPlaneGlobZ", "iProjLevelOff", "iShowIDSep", nullptr};
+static_assert(sizeof kIgnoredParams / sizeof kIgnoredParams[0] == 30, "29 patterns and the end mark");
+
+}  // namespace
+
+// --- construction
+
+CWoxPlankHandlerPlank::CWoxPlankHandlerPlank() { KindFlags() = kElemKindPlank; }
+
+CWoxPlankHandlerPlank::CWoxPlankHandlerPlank(const API_Element& elem, API_ElementMemo* memo, bool snapshot)
+{
+    KindFlags() = kElemKindPlank;
+    if (snapshot)
+        Flags() |= kFlagSnapshot;
+    Open(&elem, memo);
+}
+
+void CWoxPlankHandlerPlank::PostOpen()
+{
+    // A plank not yet in the host is taken as it is; it is made by this code.
+    if (Guid() == APINULLGuid)
+        return;
+    const API_Element& e = Elem();
+    if (e.header.typeID != API_ObjectID ||
+        !GetLibPartGuidMap().HasIndex(vx::ElemLibPartIndex(e), WoxSettings().PlankSubtype()))
+        ThrowAcadErrorElem(int32_t(0x81060065), Guid(), "CWoxPlankHandlerPlank::CWoxPlankHandlerPlank, not a plank");
+    // The host's mirror is folded into the parameters at once, so that all code sees planks
+    // in one form.
+    if (e.object.isMirrored)
+        MirrorAcross(true);
+}
+
+// --- reading the plank
+
+double CWoxPlankHandlerPlank::StoryLevel(int16_t story)
+{
+    CWoxOpEnv* env = WoxSettings().GetCurOpEnv();
+    if (env != nullptr)
+        return GetStoryTypeX(WoxSettings().GetOpEnvX()->Stories(), story).level;
+    API_StoryInfo info{};
+    double level = 0.0;
+    try {
+        level = GetStoryTypeX(info, story).level;
+    } catch (...) {
+        BMKillHandle(reinterpret_cast<GSHandle*>(&info.data));
+        throw;
+    }
+    BMKillHandle(reinterpret_cast<GSHandle*>(&info.data));
+    return level;
+}
+
+bool CWoxPlankHandlerPlank::IsProjOnly() { return NumOr(GetParams(), "iIsProjOnly") == 1.0; }
+
+int32_t CWoxPlankHandlerPlank::ProjType()
+{
+    vx::CParamHandler& params = GetParams();
+    if (NumOr(params, "iIsProjOnly") != 1.0)
+        return 0;
+    double type = 0.0;
+    params.GetNum("iProjTbl", type, 1, 1);
+    return int32_t(type);
+}
+
+// The object's sizes as its parameters hold them (the host draws the object from them), the
+// record's without the parameter.
+double CWoxPlankHandlerPlank::GetSizeA() { return NumOr(GetParams(), "A", Elem().object.xRatio); }
+
+double CWoxPlankHandlerPlank::GetSizeB() { return NumOr(GetParams(), "B", Elem().object.yRatio); }
+
+double CWoxPlankHandlerPlank::GetWidth()
+{
+    const double w = NumOr(GetParams(), "iWidth");
+    return w != 0.0 ? w : GetSizeA();
+}
+
+double CWoxPlankHandlerPlank::GetHeight()
+{
+    const double h = NumOr(GetParams(), "iHeight");
+    return h != 0.0 ? h : GetSizeB();
+}
+
+void CWoxPlankHandlerPlank::GetBottomLine3D(CWoxBottomLine3D& line, int32_t)
+{
+    vx::CParamHandler& params = GetParams();
+    const API_ObjectType& o = Elem().object;
+    double z0 = StoryLevel(o.head.floorInd) + o.level;
+    double tilt = params.GetNumX("iTiltAngle");
+    double rot = params.GetNumX("iRotAngle");
+    const double width = GetWidth(), height = GetHeight();
+    double begX = params.GetNumX("iBegX");
+    const double begY = params.GetNumX("iBegY");
+    double endX = params.GetNumX("iEndX");
+    const double endY = params.GetNumX("iEndY");
+    const int32_t projType = ProjType();
+    if (NumOr(params, "iIsProjOnly") != 0.0 && projType >= 1 && projType <= 6)
+        tilt = 0.0;
+    if (o.isMirrored) {
+        begX = -begX;
+        endX = -endX;
+        rot = -rot;
+    }
+    const double c = std::cos(o.angle), s = std::sin(o.angle);
+    const double bx = c * begX - s * begY, by = s * begX + c * begY;
+    const double ex = c * endX - s * endY, ey = s * endX + c * endY;
+    const double dx = ex - bx, dy = ey - by;
+    const double direction = std::fabs(dx) + std::fabs(dy) < 5e-4 ? o.angle : std::atan2(dy, dx);
+    const double plan = std::hypot(dx, dy);
+    double length = 0.0;
+    if (NumOr(params, "iTiltAngleConverted") != 0.0 && NumOr(params, "iIsProjOnly") != 1.0) {
+        const double begZ = NumOr(params, "iBegZ");
+        z0 += begZ;
+        const double dz = NumOr(params, "iEndZ") - begZ;
+        length = std::sqrt(dz * dz + plan * plan);
+        tilt = std::atan2(dz, plan);
+    } else if (VerticalSign(tilt) != 0) {
+        length = std::fabs(NumOr(params, "zzyzx"));
+    } else {
+        length = std::hypot(plan * std::tan(tilt), plan);
+    }
+    CWoxBottomLine3D::Build(line, o.pos.x + bx, o.pos.y + by, z0, length, 0.0, 0.0, direction, tilt, rot, width,
+                            height);
+}
+
+double CWoxPlankHandlerPlank::GetLength()
+{
+    CWoxBottomLine3D line;
+    GetBottomLine3D(line, 0);
+    return line.length;
+}
+
+bool CWoxPlankHandlerPlank::GetNumProp(int32_t kind, double& value)
+{
+    vx::CParamHandler& params = GetParams();
+    value = 0.0;
+    switch (kind) {
+    case 0: value = params.GetNumX("iPriority"); break;
+    case 1: value = NumOr(params, "iIsProjOnly"); break;
+    case 2: value = NumOr(params, "iForceUpdateProj"); break;
+    case 3: value = NumOr(params, "iProjDelRelated"); break;
+    case 4: value = NumOr(params, "iCnc", 1.0); break;
+    case 6: {
+        char base[256] = "";
+        params.GetStr("iMatIdBase", base, sizeof base);
+        value = base[0] != '\0' ? 1.0 : 0.0;
+        break;
+    }
+    default: break;
+    }
+    return true;
+}
+
+bool CWoxPlankHandlerPlank::SetNumProp(int32_t kind, double value)
+{
+    static const char* const names[] = {"iPriority", "iIsProjOnly", "iForceUpdateProj", "iProjDelRelated", "iCnc"};
+    if (kind < 0 || kind > 4)
+        return false;
+    return GetParams().SetNumIfChanged(names[kind], value);
+}
+
+bool CWoxPlankHandlerPlank::GetTextProp(int32_t kind, char* buffer, int32_t size)
+{
+    vx::CParamHandler& params = GetParams();
+    char text[256];
+    switch (kind) {
+    case 0: CopyText(buffer, size, params.GetStrX("iQuality", text, sizeof text)); return true;
+    case 1: CopyText(buffer, size, params.GetStrX("iMatId", text, sizeof text)); return true;
+    case 3: CopyText(buffer, size, params.GetStrX("iUsageId", text, sizeof text)); return true;
+    case 2: {
+        // A material without a section of its own is named by the plank's section.
+        params.GetStrX("iMatId", text, sizeof text);
+        CWoxMaterialPtr material = WoxSettings().BlocksXml().FindMaterial(text);
+        if (material != nullptr && material->Thickness() == 0.0 && material->Height() == 0.0) {
+            char height[64], width[64];
+            FormatValueInUnits(GetHeight(), kUnitLength, height, sizeof height, kUnitPrefsWorking, nullptr);
+            FormatValueInUnits(GetWidth(), kUnitLength, width, sizeof width, kUnitPrefsWorking, nullptr);
+            std::snprintf(text, sizeof text, "%s x %s", height, width);
+        }
+        CopyText(buffer, size, text);
+        return true;
+    }
+    default: CopyText(buffer, size, ""); return false;
+    }
+}
+
+const char* const* CWoxPlankHandlerPlank::GetIgnoredParams() { return kIgnoredParams; }
+
+// --- machinings
+
+void CWoxPlankHandlerPlank::GetMcTbl(CWoxMcList& list) { list.LoadFromParams(this, 0.0); }
+
+void CWoxPlankHandlerPlank::PutMcTbl(CWoxMcList& list) { list.SaveToParams(this, 0.0); }
+
+// --- the section
+
+bool CWoxPlankHandlerPlank::SetWidth(double value, double minimum)
+{
+    const bool kept = value >= minimum;
+    if (!kept)
+        value = minimum;
+    vx::CParamHandler& params = GetParams();
+    if (Has(params, "iWidth")) {
+        params.SetNumIfChanged("iWidth", value);
+    } else {
+        Elem().object.xRatio = value;
+        MarkField(Elem().object.xRatio);
+        params.SetNum("A", value);
+    }
+    return kept;
+}
+
+bool CWoxPlankHandlerPlank::SetHeight(double value, double minimum)
+{
+    const bool kept = value >= minimum;
+    if (!kept)
+        value = minimum;
+    vx::CParamHandler& params = GetParams();
+    if (Has(params, "iHeight")) {
+        params.SetNumIfChanged("iHeight", value);
+    } else {
+        Elem().object.yRatio = value;
+        MarkField(Elem().object.yRatio);
+        params.SetNum("B", value);
+    }
+    return kept;
+}
+
+// --- the ends
+
+// The length direction in the object's own axes: the inverse of the mapping the bottom line
+// makes (turned by the object angle, X negated when mirrored).
+Vector3D CWoxPlankHandlerPlank::LocalLengthDir(const CWoxPlankBody& body)
+{
+    const API_ObjectType& o = Elem().object;
+    const Vector3D& d = body.bottomLine.xDir;
+    const double c = std::cos(o.angle), s = std::sin(o.angle);
+    const double x = c * d.x + s * d.y;
+    return {o.isMirrored ? -x : x, -s * d.x + c * d.y, d.z};
+}
+
+// zzyzx holds the 3D distance of the end offsets from the begin offsets.
+void CWoxPlankHandlerPlank::UpdateZzyzx()
+{
+    vx::CParamHandler& params = GetParams();
+    const double lx = NumOr(params, "iEndX") - NumOr(params, "iBegX");
+    const double ly = NumOr(params, "iEndY") - NumOr(params, "iBegY");
+    const double lz = NumOr(params, "iEndZ") - NumOr(params, "iBegZ");
+    params.SetNum("zzyzx", std::sqrt(lx * lx + ly * ly + lz * lz));
+}
+
+void CWoxPlankHandlerPlank::MoveBegin(CWoxPlankBody& body, double delta, bool withMachinings)
+{
+    if (withMachinings)
+        GetMcList().MoveAll(delta, 0.0);
+    vx::CParamHandler& params = GetParams();
+    if (IsProjOnly()) {
+        params.SetNum("iBegX", NumOr(params, "iBegX") - delta);
+        return;
+    }
+    const Vector3D v = LocalLengthDir(body);
+    params.SetNum("iBegX", NumOr(params, "iBegX") - v.x * delta);
+    params.SetNum("iBegY", NumOr(params, "iBegY") - v.y * delta);
+    params.SetNum("iEndZ", NumOr(params, "iEndZ") + v.z * delta);
+    // The begin stays at the object's level: the level goes down with it.
+    API_ObjectType& o = Elem().object;
+    o.level -= v.z * delta;
+    MarkField(o.level);
+    UpdateZzyzx();
+}
+
+void CWoxPlankHandlerPlank::MoveEnd(CWoxPlankBody& body, double delta)
+{
+    vx::CParamHandler& params = GetParams();
+    if (IsProjOnly()) {
+        params.SetNum("iEndX", NumOr(params, "iEndX") + delta);
+        return;
+    }
+    const Vector3D v = LocalLengthDir(body);
+    params.SetNum("iEndX", NumOr(params, "iEndX") + v.x * delta);
+    params.SetNum("iEndY", NumOr(params, "iEndY") + v.y * delta);
+    params.SetNum("iEndZ", NumOr(params, "iEndZ") + v.z * delta);
+    UpdateZzyzx();
+}
+
+void CWoxPlankHandlerPlank::MoveBegEnd(CWoxPlankBody& body, double begDelta, double endDelta)
+{
+    if (begDelta != 0.0)
+        MoveBegin(body, begDelta, false);
+    if (endDelta != 0.0)
+        MoveEnd(body, endDelta);
+}
+
+void CWoxPlankHandlerPlank::SetMatFixLen(double length)
+{
+    if (std::fabs(length) < 1e-4)
+        length = 0.0;
+    GetParams().SetNum("iMatFixLen", length);
+    if (length == 0.0)
+        return;
+    CWoxPlankBody body(this);
+    const double difference = length - body.bottomLine.length;
+    if (std::fabs(difference) > 1e-4)
+        MoveEnd(body, difference);
+}
+
+// --- placing the plank
+
+void CWoxPlankHandlerPlank::SetGeometry(const Vector3D& begin, const Vector3D& end, const Vector3D& up,
+                                        API_StoryInfo& stories, bool allowSwap)
+{
+    const Vector3D d = end - begin;
+    const double plan = std::hypot(d.x, d.y);
+    const double tilt = std::atan2(d.z, plan);
+    const int vertical = VerticalSign(tilt);
+    if (vertical == -1 && allowSwap) {
+        SetGeometry(end, begin, up, stories, true);
+        return;
+    }
+    API_ObjectType& o = Elem().object;
+    // A vertical plank has no plan direction: the object's angle turns its section.
+    o.angle = vertical != 0 ? std::atan2(-vertical * up.y, -vertical * up.x) : 0.0;
+    o.pos.x = begin.x;
+    o.pos.y = begin.y;
+    o.level = begin.z - GetStoryTypeX(stories, o.head.floorInd).level;
+    MarkField(o.angle);
+    MarkField(o.pos);
+    MarkField(o.level);
+    vx::CParamHandler& params = GetParams();
+    const double length = d.Length();
+    double rotation = 0.0;
+    params.SetNum("iBegX", 0.0);
+    params.SetNum("iBegY", 0.0);
+    if (vertical != 0) {
+        params.SetNum("iEndX", length);
+        params.SetNum("iEndY", 0.0);
+    } else {
+        params.SetNum("iEndX", d.x);
+        params.SetNum("iEndY", d.y);
+        // The angle of up in the plane across the axis, from the horizontal normal.
+        Vector3D dir = d * (1.0 / length);
+        Vector3D n1{dir.y, -dir.x, 0.0};
+        n1.Normalize();
+        const Vector3D n2 = n1.Cross(dir);
+        rotation = Reduced(std::atan2(up.Dot(n2), up.Dot(n1)) - kPi / 2.0);
+    }
+    params.SetNum("iTiltAngle", tilt);
+    params.SetNum("iRotAngle", rotation);
+    params.SetNum("zzyzx", length);
+    if (Has(params, "iTiltAngleConverted") && !IsProjOnly()) {
+        params.SetNum("iTiltAngleConverted", 1.0);
+        params.SetNum("iBegZ", 0.0);
+        params.SetNum("iEndZ", d.z);
+        params.SetNum("iEndX", d.x);
+    }
+}
+
+void CWoxPlankHandlerPlank::SetTiltAngle(double angle)
+{
+    vx::CParamHandler& params = GetParams();
+    if (Has(params, "iTiltAngleConverted") && !IsProjOnly()) {
+        NormalizeParams();
+        const double length = GetLength();
+        const double begZ = NumOr(params, "iBegZ");
+        const double nearVertical = 0.9 * kOneDegree;
+        if (std::fabs(angle - kPi / 2.0) <= nearVertical || std::fabs(angle + kPi / 2.0) <= nearVertical) {
+            params.SetNum("iEndX", NumOr(params, "iBegX"));
+            params.SetNum("iEndY", NumOr(params, "iBegY"));
+            params.SetNum("iEndZ", begZ + (angle > 0.0 ? length : -length));
+        } else {
+            double plan = std::hypot(NumOr(params, "iEndX") - NumOr(params, "iBegX"),
+                                     NumOr(params, "iEndY") - NumOr(params, "iBegY"));
+            if (plan < 0.001) {
+                plan = std::cos(angle) * length;
+                params.SetNum("iEndX", NumOr(params, "iBegX") + plan);
+            }
+            const double sign = std::fabs(angle) < 1e-5 ? 0.0 : (angle > 0.0 ? 1.0 : -1.0);
+            params.SetNum("iEndZ", begZ + sign * std::fabs(std::tan(angle)) * plan);
+        }
+    }
+    params.SetNum("iTiltAngle", angle);
+}
+
+void CWoxPlankHandlerPlank::SetLength(double length)
+{
+    CWoxPlankBody body(this);
+    const CWoxBottomLine3D& line = body.bottomLine;
+    SetGeometry(line.p0, line.p0 + line.xDir * length, line.zDir, WoxSettings().GetOpEnvX()->Stories(), false);
+}
+
+void CWoxPlankHandlerPlank::RotateSection90()
+{
+    const double w = GetWidth(), h = GetHeight();
+    CWoxBottomLine3D line;
+    GetBottomLine3D(line, 0);
+    SetWidth(h);
+    SetHeight(w);
+    vx::CParamHandler& params = GetParams();
+    params.SetNum("iRotAngle", NumOr(params, "iRotAngle") + kPi / 2.0);
+    const Vector3D shift = line.yDir * (-w / 2.0) + line.zDir * (h / 2.0);
+    API_ObjectType& o = Elem().object;
+    o.pos.x += shift.x;
+    o.pos.y += shift.y;
+    o.level += shift.z;
+    MarkField(o.pos);
+    MarkField(o.level);
+}
+
+void CWoxPlankHandlerPlank::MirrorByPlane(CWoxPlankBody& body, const PlaneEq& plane)
+{
+    Vector3D begin = body.bottomLine.p0, end = body.bottomLine.p1, up = body.bottomLine.zDir;
+    begin.MirrorByPlane(plane);
+    end.MirrorByPlane(plane);
+    up.MirrorDirection(plane.a, plane.b, plane.c);
+    SetGeometry(begin, end, up, WoxSettings().GetOpEnvX()->Stories(), false);
+    // A mirror image turns the section's handedness: the machinings change sides.
+    GetMcList().MirrorAcross(body);
+    FlushMcList();
+}
+
+void CWoxPlankHandlerPlank::MoveMachinings(double along, double across) { GetMcList().MoveAll(along, across); }
+
+bool CWoxPlankHandlerPlank::Reverse()
+{
+    CWoxPlankBody body(this);
+    const CWoxBottomLine3D& line = body.bottomLine;
+    const bool vertical = VerticalSign(std::atan2(line.p1.z - line.p0.z,
+                                                  std::hypot(line.p1.x - line.p0.x, line.p1.y - line.p0.y))) != 0;
+    GetMcList().MirrorLength(body);
+    API_ObjectType& o = Elem().object;
+    o.pos.x = line.p1.x;
+    o.pos.y = line.p1.y;
+    o.level = line.p1.z - StoryLevel(o.head.floorInd);
+    MarkField(o.pos);
+    MarkField(o.level);
+    vx::CParamHandler& params = GetParams();
+    const double rotation = NumOr(params, "iRotAngle");
+    const Vector3D d = line.p0 - line.p1;
+    params.SetNum("iBegX", 0.0);
+    params.SetNum("iBegY", 0.0);
+    params.SetNum("iBegZ", 0.0);
+    params.SetNum("iEndX", d.x);
+    params.SetNum("iEndY", d.y);
+    params.SetNum("iEndZ", d.z);
+    params.SetNum("iTiltAngle", -NumOr(params, "iTiltAngle"));
+    params.SetNum("iRotAngle", -rotation);
+    if (vertical) {
+        params.SetNum("iRotAngle", Reduced(kPi - rotation));
+    } else {
+        o.angle = 0.0;
+        MarkField(o.angle);
+    }
+    return true;
+}
+
+// --- material, listing and display
+
+bool CWoxPlankHandlerPlank::IsShownOnStory(int16_t story)
+{
+    vx::CParamHandler& params = GetParams();
+    if (NumOr(params, "iShowIn2D", 1.0) == 0.0)
+        return false;
+    const API_ObjectType& o = Elem().object;
+    const int16_t home = o.head.floorInd;
+    if (story == home)
+        return true;
+    const API_StoryVisibility& v = o.visibility;
+    if (story < home && !v.showAllBelow && home - story > v.showRelBelow)
+        return false;
+    if (story > home && !v.showAllAbove && story - home > v.showRelAbove)
+        return false;
+    if (!Has(params, "iShow2dStrList"))
+        return true;
+    char list[256] = "";
+    params.GetStr("iShow2dStrList", list, sizeof list);
+    if (std::strcmp(list, "*") == 0)
+        return true;
+    char* rest = list;
+    while (*rest != '\0') {
+        char* token = nullptr;
+        rest = NextToken(rest, &token, ',');
+        if (token != nullptr && *token != '\0' && std::atoi(token) == story)
+            return true;
+        if (token == nullptr)
+            break;
+    }
+    return false;
+}
+
+bool CWoxPlankHandlerPlank::GetMatIdBase(char* buffer, int32_t size)
+{
+    char base[256] = "";
+    GetParams().GetStr("iMatIdBase", base, sizeof base);
+    if (base[0] != '\0') {
+        CopyText(buffer, size, base);
+        return true;
+    }
+    GetMatId(buffer, size);
+    return false;
+}
+
+void CWoxPlankHandlerPlank::GetMatId(char* buffer, int32_t size)
+{
+    char id[256] = "";
+    GetParams().GetStr("iMatId", id, sizeof id);
+    CopyText(buffer, size, id);
+}
+
+void CWoxPlankHandlerPlank::SetMatIds(const char* base, const char* id)
+{
+    vx::CParamHandler& params = GetParams();
+    params.SetStrIfChanged("iMatIdBase", base);
+    params.SetStrIfChanged("iMatId", id);
+}
+
+double CWoxPlankHandlerPlank::GetDensity()
+{
+    char id[32] = "";
+    GetMatIdBase(id, sizeof id);
+    CWoxMaterialPtr material = WoxSettings().BlocksXml().FindMaterial(id);
+    if (material == nullptr)
+        return 0.46;
+    return XmlFindAttrNum(material->Node(), "density", 0.46);
+}
+
+void CWoxPlankHandlerPlank::SetProfBlock(double block, double y1, double y2)
+{
+    vx::CParamHandler& params = GetParams();
+    params.SetNum("iProfBlock", block);
+    params.SetNum("iProfY1", y1);
+    params.SetNum("iProfY2", y2);
+}
+
+bool CWoxPlankHandlerPlank::SetProfilePoly(const PolyShape&, double)
+{
+    throw std::runtime_error("CWoxPlankHandlerPlank::SetProfilePoly: not available");
+}
+
+bool CWoxPlankHandlerPlank::GetProfilePoly(PolyShape&)
+{
+    throw std::runtime_error("CWoxPlankHandlerPlank::GetProfilePoly: not available");
+}
+
+void CWoxPlankHandlerPlank::CopyDisplayFrom(CWoxPlankHandlerPlank& other)
+{
+    static const char* const names[] = {"iShowID",   "iIDPlace",      "iShowID3D", "iShowLen",   "iFill",
+                                        "iFillPen",  "iPenID",        "iPenErr",   "iPenNoCnc",  "iFontName",
+                                        "iFontSizeBase", "iPenMc",    "iPenLocked", "iXoffID",   "iYoffID",
+                                        "iCnc",      "iFlagsCustom",  "iShowIDSep", "iProfBlock", "iProfY1",
+                                        "iProfY2"};
+    vx::CParamHandler& mine = GetParams();
+    vx::CParamHandler& theirs = other.GetParams();
+    for (const char* name : names) {
+        const char16_t* text = nullptr;
+        double value = 0.0;
+        if (theirs.GetNum(name, value))
+            mine.SetNum(name, value);
+        else if ((text = theirs.GetStrW(name)) != nullptr)
+            mine.SetStrW(name, text);
+    }
+    API_Elem_Head& head = Elem().header;
+    const API_Elem_Head& from = other.Elem().header;
+    head.floorInd = from.floorInd;
+    head.layer = from.layer;
+    head.groupGuid = from.groupGuid;
+    MarkField(head.floorInd);
+    MarkField(head.layer);
+    MarkField(head.groupGuid);
+}
+
+void CWoxPlankHandlerPlank::InitNewElem(int16_t story, int16_t layer, const CWoxMaterial* material)
+{
+    API_Element& e = Elem();
+    std::memset(static_cast<void*>(&e), 0, sizeof e);
+    e.header.typeID = API_ObjectID;
+    API_ElementMemo memo{};
+    const GSErrCode err = ACAPI_Element_GetDefaults(&e, &memo);
+    HostDisposeElemMemo(&memo);
+    if (err != NoError)
+        ThrowAcadError(err, "CWoxPlankHandlerPlank::InitNewElem");
+    e.header.typeID = API_ObjectID;
+    // Stops with the text naming the missing plank part.
+    const int32_t libInd = GetLibPartIndexX(WoxSettings().PlankSubtype());
+    if (!HasParams())
+        EditData().params.OpenLibPartX(libInd);
+    e.header.floorInd = story;
+    e.header.layer = layer;
+    API_ObjectType& o = e.object;
+    o.libInd = libInd;
+    o.useObjPens = true;
+    o.useObjMaterials = true;
+    o.useObjSectAttrs = true;
+    o.isMirrored = false;
+    o.fixedSize = true;
+    o.visibility = API_StoryVisibility{};
+    o.visibility.showOnHome = true;
+    MarkField(e.header);
+    MarkField(o);
+
+    vx::CParamHandler& params = GetParams();
+    for (const char* name : {"iBegX", "iBegY", "iBegZ", "iEndX", "iEndY", "iEndZ", "iTiltAngle", "iRotAngle",
+                             "iProjDelRelated", "iIsProjOnly", "iElemLocked"})
+        params.SetNum(name, 0.0);
+    params.SetNum("iShowIn2D", 1.0);
+    vx::CParamNumArray mc;
+    if (params.GetArray("iMc", mc) && mc.SetRowCount(1))
+        mc.ZeroAll();
+    vx::CParamStrArray mcStr;
+    if (params.GetArray("iMcStr", mcStr) && mcStr.SetRowCount(1))
+        mcStr.SetCellA(0, 0, "");
+    params.SetStr("iMatIdBase", "");
+    if (material != nullptr)
+        material->SetProfileParams(*this);
+    CWoxBlocksXml& settings = WoxSettings().BlocksXml();
+    const XmlNode global = settings.GetMaterialSettings("plankdefaults", false, nullptr);
+    if (global)
+        ApplyXmlToElem(global, &e, &params, false);
+    if (material != nullptr) {
+        const XmlNode own = settings.GetMaterialSettings("plankdefaults", false, material);
+        if (own && !(own == global))
+            ApplyXmlToElem(own, &e, &params, false);
+    }
+}
+
+void CWoxPlankHandlerPlank::ChangeMaterial(const char* id, const char* shownId)
+{
+    CWoxBlocksXml& settings = WoxSettings().BlocksXml();
+    char current[256] = "";
+    GetMatIdBase(current, sizeof current);
+    const CWoxMaterialPtr from = settings.FindMaterial(current);
+    const CWoxMaterialPtr to = settings.FindMaterial(id);
+    // New planks of the two materials tell what the material decides.
+    CWoxPlankHandlerPlank before, after;
+    before.InitNewElem(0, 1, from.get());
+    after.InitNewElem(0, 1, to.get());
+    static const char* const ignored[] = {"iMatId", "iMatIdBase", "iWidth", "iHeight", nullptr};
+    std::vector<std::string> differing;
+    before.GetParams().CompareParams(after.GetParams(), ignored, &differing);
+    if (to == nullptr)
+        return;
+    to->SetProfileParams(*this);
+    if (shownId != nullptr && shownId[0] != '\0' && std::strcmp(shownId, id) != 0)
+        SetMatIds(id, shownId);
+    else
+        SetMatIds("", id);
+    vx::CParamHandler& params = GetParams();
+    for (const std::string& name : differing)
+        params.Copy(name.c_str(), after.GetParams());
+    // The attribute fields of the record that the materials' defaults set.
+    API_ObjectType& o = Elem().object;
+    const API_ObjectType& a = before.Elem().object;
+    const API_ObjectType& b = after.Elem().object;
+    auto take = [&](int16_t API_ObjectType::*field) {
+        if (a.*field != b.*field) {
+            o.*field = b.*field;
+            MarkField(o.*field);
+        }
+    };
+    for (int16_t API_ObjectType::*field : {&API_ObjectType::pen, &API_ObjectType::ltypeInd, &API_ObjectType::mat,
+                                           &API_ObjectType::sectFill, &API_ObjectType::sectFillPen,
+                                           &API_ObjectType::sectBGPen, &API_ObjectType::sectContPen})
+        take(field);
+    SetProfBlock(0, 0, 0);
+}
+
+// --- the stored form
+
+void CWoxPlankHandlerPlank::NormalizeParams()
+{
+    vx::CParamHandler& params = GetParams();
+    API_ObjectType& o = Elem().object;
+    CWoxBottomLine3D line;
+    GetBottomLine3D(line, 0);
+    params.SetNum("iLen", line.length);
+    if (!Has(params, "iBegZ") || IsProjOnly())
+        return;
+    const double begZ = NumOr(params, "iBegZ");
+    if (std::fabs(begZ) > 1e-5) {
+        params.SetNum("iEndZ", NumOr(params, "iEndZ") - begZ);
+        params.SetNum("iBegZ", 0.0);
+        o.level += begZ;
+        MarkField(o.level);
+    }
+    const double dx = line.p1.x - line.p0.x, dy = line.p1.y - line.p0.y;
+    const double plan = std::hypot(dx, dy);
+    const double dz = line.p1.z - line.p0.z;
+    params.SetNum("iEndZ", dz);
+    params.SetNum("iTiltAngle", std::atan2(dz, plan));
+    const double sign = o.isMirrored ? -1.0 : 1.0;  // local X is negated on a mirrored object
+    const double c = std::cos(o.angle), s = std::sin(o.angle);
+    if (NumOr(params, "iTiltAngleConverted") != 1.0) {
+        params.SetNum("iTiltAngleConverted", 1.0);
+        params.SetNum("iEndX", NumOr(params, "iBegX") + sign * (c * dx + s * dy));
+        params.SetNum("iEndY", NumOr(params, "iBegY") + (-s * dx + c * dy));
+    }
+    double begX = NumOr(params, "iBegX");
+    const double begY = NumOr(params, "iBegY");
+    if (std::fabs(begX) + std::fabs(begY) > 2e-5) {
+        const double lx = sign * begX;
+        o.pos.x += c * lx - s * begY;
+        o.pos.y += s * lx + c * begY;
+        MarkField(o.pos);
+        params.SetNum("iEndX", NumOr(params, "iEndX") - begX);
+        params.SetNum("iEndY", NumOr(params, "iEndY") - begY);
+        params.SetNum("iBegX", 0.0);
+        params.SetNum("iBegY", 0.0);
+    }
+    if (Has(params, "iWidth") && NumOr(params, "iWidth") == 0.0) {
+        SetWidth(GetWidth());
+        SetHeight(GetHeight());
+    }
+    double a = GetSizeA();
+    double bTarget = GetSizeB();
+    if (VerticalSign(std::atan2(dz, plan)) != 0) {
+        if (std::fabs(a - line.width) > 1e-4)
+            a = line.width;
+        bTarget = line.height;
+    } else {
+        const double endX = NumOr(params, "iEndX"), endY = NumOr(params, "iEndY");
+        if (std::fabs(endY) > 1e-4 || endX < 0.0) {
+            // The object is turned to the plank, so that A runs along it.
+            params.SetNum("iEndX", plan);
+            params.SetNum("iEndY", 0.0);
+            o.angle = std::atan2(dy, dx);
+            MarkField(o.angle);
+        }
+        if (std::fabs(a - plan) > 1e-4)
+            a = plan;
+        bTarget = std::max(GetWidth(), GetHeight());
+    }
+    double b = GetSizeB();
+    if (std::fabs(b - bTarget) > 1e-4)
+        b = bTarget;
+    o.xRatio = a;
+    o.yRatio = b;
+    MarkField(o.xRatio);
+    MarkField(o.yRatio);
+    params.SetNumRaw("A", a);
+    params.SetNumRaw("B", b);
+}
+
+void CWoxPlankHandlerPlank::MirrorAcross(bool)
+{
+    CWoxOpEnv* env = WoxSettings().GetCurOpEnv();
+    if (env != nullptr && IsProjOnly()) {
+        // A projection keeps its view: a host mirror edit is only noted, for the update of
+        // projections.
+        const API_ActTranPars* edit = env->TransformParams();
+        if (edit != nullptr && uint32_t(edit->typeID) == WoxFourCC("MIRR"))
+            Flags() |= kFlagMirroredProjection;
+        return;
+    }
+    CWoxPlankBody body(this);
+    API_ObjectType& o = Elem().object;
+    const CWoxBottomLine3D& line = body.bottomLine;
+    const bool vertical = VerticalSign(std::atan2(line.p1.z - line.p0.z, std::hypot(line.p1.x - line.p0.x,
+                                                                                  line.p1.y - line.p0.y))) != 0;
+    o.isMirrored = false;
+    MarkField(o.isMirrored);
+    GetMcList().MirrorAcross(body);
+    o.angle = vertical ? Reduced(o.angle + kPi) : 0.0;
+    o.pos.x = line.p0.x;
+    o.pos.y = line.p0.y;
+    o.level = line.p0.z - StoryLevel(o.head.floorInd);
+    MarkField(o.angle);
+    MarkField(o.pos);
+    MarkField(o.level);
+    vx::CParamHandler& params = GetParams();
+    params.SetNum("iBegX", 0.0);
+    params.SetNum("iBegY", 0.0);
+    params.SetNum("iBegZ", 0.0);
+    const Vector3D d = line.p1 - line.p0;
+    double ex = d.x, ey = d.y;
+    if (vertical) {
+        // The object angle turned by a half turn: the offsets follow it.
+        const double c = std::cos(o.angle), s = std::sin(o.angle);
+        ex = c * d.x + s * d.y;
+        ey = -s * d.x + c * d.y;
+    }
+    params.SetNum("iEndX", ex);
+    params.SetNum("iEndY", ey);
+    params.SetNum("iEndZ", d.z);
+    params.SetNum("iRotAngle", -NumOr(params, "iRotAngle"));
+    FlushMcList();
+}
+
+// --- saving and copies
+
+bool CWoxPlankHandlerPlank::BeforeSave(bool, bool)
+{
+    NormalizeParams();
+    FlushMcList();
+    return true;
+}
+
+CWoxElemBase* CWoxPlankHandlerPlank::Duplicate(CWoxElemBase* target, int32_t options)
+{
+    CWoxPlankHandlerPlank* copy = nullptr;
+    std::unique_ptr<CWoxPlankHandlerPlank> made;
+    if (target != nullptr) {
+        copy = dynamic_cast<CWoxPlankHandlerPlank*>(target);
+        if (copy == nullptr)
+            throw std::runtime_error("CWoxPlankHandlerPlank::Duplicate: the target is not a plank");
+    } else {
+        made.reset(new CWoxPlankHandlerPlank());
+        copy = made.get();
+    }
+    CWoxElemBase* source = SourceWrapper() != nullptr ? SourceWrapper() : this;
+    API_Element record = Elem();
+    record.header.guid = APINULLGuid;
+    // The copy is not in the host: it takes the record and a copy of the parameters as they
+    // stand in this working copy.
+    copy->Open(nullptr, nullptr);
+    copy->Elem() = record;
+    vx::CParamHandlerDiscard& params = copy->EditData().params;
+    if (!params.OpenMemoCopy(&GetMemoRef(), vx::ElemLibPartIndex(record)))
+        ThrowAcadErrorElem(params.GetErrCode(), Guid(), "%s", params.GetErrContext());
+    copy->SourceWrapper() = source;
+    copy->SourceGuid() = source->Guid();
+    if (Elem().object.isMirrored && (options & 0x8000) == 0)
+        copy->MirrorAcross(false);
+    made.release();
+    return copy;
+}
+
+namespace {
+
+int Sign(double difference, double tol) { return difference > tol ? 1 : difference < -tol ? -1 : 0; }
+
+}  // namespace
+
+int32_t CWoxPlankHandlerPlank::ComparePieceData(IWoxPlankHandler& otherPiece)
+{
+    auto* other = dynamic_cast<CWoxPlankHandlerPlank*>(&otherPiece);
+    mirrorTest_ = false;
+    if (other == nullptr)
+        return 0;
+    constexpr double kTol = 5e-4;
+    if (const int size = CompareSize(*other, kTol); size != 0)
+        return size;
+    vx::CParamHandler& mine = GetParams();
+    vx::CParamHandler& theirs = other->GetParams();
+    const bool projMismatch = IsProjOnly() != other->IsProjOnly();
+    for (const char* name : {"iUsageId", "iQuality", "iMatId", "iMatIdBase"}) {
+        const char16_t* a = Has(mine, name) ? mine.GetStrW(name) : nullptr;
+        const char16_t* b = Has(theirs, name) ? theirs.GetStrW(name) : nullptr;
+        if (a == nullptr || b == nullptr)
+            continue;
+        const int c = std::u16string(a).compare(b);
+        if (c != 0 && !(projMismatch && std::strcmp(name, "iUsageId") == 0))
+            return c < 0 ? -1 : 1;
+    }
+    for (const char* name : {"iMaxLen", "iMatFixLen"})
+        if (const int c = Sign(NumOr(mine, name) - NumOr(theirs, name), kTol); c != 0)
+            return c;
+    if (const int c = Sign(GetWidth() - other->GetWidth(), kTol); c != 0)
+        return c;
+    if (const int c = Sign(GetHeight() - other->GetHeight(), kTol); c != 0)
+        return c;
+    mirrorTest_ = true;
+    for (const char* name : {"iMc", "iMcStr"})
+        if (const int32_t c = vx::CompareArrayParam(name, mine, theirs, true); c != 0)
+            return c < 0 ? -1 : 1;
+    return 0;
+}
+
+int32_t CWoxPlankHandlerPlank::ComparePiece(IWoxPlankHandler& other, bool mode)
+{
+    FlushMcList();
+    other.FlushMcList();
+    const int32_t result = ComparePieceData(other);
+    if (result != 0 && mode && mirrorTest_) {
+        // The same piece turned over or end for end needs the symmetry test of machinings.
+        throw std::runtime_error("CWoxPlankHandlerPlank::ComparePiece: comparing turned pieces is not available");
+    }
+    return result;
+}
+
+// --- projections
+
+bool CWoxPlankHandlerPlank::ProjInit(const WoxProjRecord&, CWoxElemBase*, int16_t)
+{
+    throw std::runtime_error("CWoxPlankHandlerPlank::ProjInit: projection pieces are not available");
+}
+
+void CWoxPlankHandlerPlank::AlignLevelToMaster(CWoxElemBase*)
+{
+    throw std::runtime_error("CWoxPlankHandlerPlank::AlignLevelToMaster: projection pieces are not available");
+}
+
+int32_t CWoxPlankHandlerPlank::GetProjInfo(WoxProjInfo* info)
+{
+    const int32_t type = ProjType();
+    if (info != nullptr && type != 0)
+        throw std::runtime_error("CWoxPlankHandlerPlank::GetProjInfo: projection pieces are not available");
+    return type;
 }

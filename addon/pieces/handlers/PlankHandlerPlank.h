@@ -1,24 +1,122 @@
 #pragma once
-// The handler of one plank piece: its library-part parameters and the operations that keep
-// the plank's shape consistent with them. The parameters are here today; the shape
-// operations come with the framing model and refuse to run until then.
+// The handler of one plank piece: a library-part object whose part derives from the plank
+// subtype. The plank's whole state lives in the object's parameters and its host record;
+// the handler reads its bottom line from them and keeps them in one stored form when it
+// changes the plank.
 
-#include "shell/host/ParamHandler.h"
+#include "ApiStories.h"
+#include "pieces/PlankHandler.h"
 
-class CWoxPlankHandlerPlank {
+class CWoxMaterial;
+class PolyShape;
+
+class CWoxPlankHandlerPlank : public IWoxPlankHandler {
 public:
-    CWoxPlankHandlerPlank() = default;
-    CWoxPlankHandlerPlank(const CWoxPlankHandlerPlank&) = delete;
-    CWoxPlankHandlerPlank& operator=(const CWoxPlankHandlerPlank&) = delete;
+    // Bound to nothing: an empty record and no parameters. New and temporary planks start here.
+    CWoxPlankHandlerPlank();
+    // Bound to the element (with the memo, which stays the caller's, or the element's own
+    // parameters); snapshot marks a handler made from a tracked snapshot of the element.
+    CWoxPlankHandlerPlank(const API_Element& elem, API_ElementMemo* memo, bool snapshot);
 
-    vx::CParamHandler& GetParams() { return params_; }
+    // --- what a piece answers
+    void GetBottomLine3D(CWoxBottomLine3D& line, int32_t options) override;
+    // Always true. 0 priority, 1 projection-only, 2 force projection update, 3 delete related
+    // pieces with the projection, 4 goes to CNC (1 when the part lacks it), 6 shows a display
+    // material id; every other kind 0.
+    bool GetNumProp(int32_t kind, double& value) override;
+    bool SetNumProp(int32_t kind, double value) override;
+    bool GetTextProp(int32_t kind, char* buffer, int32_t size) override;
+    double GetTolerance(int32_t) override { return 0.001; }
+    void GetMcTbl(CWoxMcList& list) override;
+    void PutMcTbl(CWoxMcList& list) override;
+    void MoveBegEnd(CWoxPlankBody& body, double begDelta, double endDelta) override;
+    void ResetEndShape(bool) override {}
+    // End for end, keeping the body in place; the machinings follow.
+    bool Reverse() override;
+    // 0 the same piece. Mode 1 also takes a piece turned over or end for end as the same.
+    int32_t ComparePiece(IWoxPlankHandler& other, bool mode) override;
+    int32_t ComparePieceData(IWoxPlankHandler& other) override;
 
-    // Width (iWidth) and height (iHeight), at least the minimum; false when clamped.
+    // --- what a wrapped element answers
+    void PostOpen() override;
+    bool BeforeSave(bool write, bool checkDependents) override;
+    void AfterSave(int32_t) override {}
+    CWoxElemBase* Duplicate(CWoxElemBase* target, int32_t options) override;
+    bool ProjInit(const WoxProjRecord& record, CWoxElemBase* master, int16_t story) override;
+    void AlignLevelToMaster(CWoxElemBase* master) override;
+    int32_t GetProjInfo(WoxProjInfo* info) override;
+    const char* const* GetIgnoredParams() override;
+
+    // --- the plank's section and length
+    // iWidth / iHeight when present and not 0, else the object's A / B (its parameters).
+    double GetWidth();
+    double GetHeight();
+    // At least the minimum (then false); into iWidth / iHeight, or A / B without them.
     bool SetWidth(double value, double minimum = 1e-4);
     bool SetHeight(double value, double minimum = 1e-4);
+    double GetLength();
     // The material's fixed length (iMatFixLen, 0 for none); the end follows a non-zero one.
     void SetMatFixLen(double length);
 
+    // Lengthen (positive) or shorten the plank at one end. With machinings, they move along
+    // so that they keep their place on the material.
+    void MoveBegin(CWoxPlankBody& body, double delta, bool withMachinings);
+    void MoveEnd(CWoxPlankBody& body, double delta);
+
+    // Places the plank from begin to end with its height direction towards up (stories: the
+    // story table the begin's level refers to). A plank pointing straight down is stored
+    // upwards when swapping is allowed.
+    void SetGeometry(const Vector3D& begin, const Vector3D& end, const Vector3D& up, API_StoryInfo& stories,
+                     bool allowSwap);
+    // Tilts the plank about its begin; within 0.9 degrees of vertical it stands straight.
+    void SetTiltAngle(double angle);
+    // Lengthens or shortens the plank at its end.
+    void SetLength(double length);
+    // Turns the section a quarter about the plank's centre line.
+    void RotateSection90();
+    // Mirrors the plank by the plane, with its machinings.
+    void MirrorByPlane(CWoxPlankBody& body, const PlaneEq& plane);
+    // Moves every machining along the plank and across it.
+    void MoveMachinings(double along, double across);
+
+    // --- material, listing and display
+    // Whether the plank is drawn on the floor plan of the story.
+    bool IsShownOnStory(int16_t story);
+    // True with iMatIdBase when it is set, else false with iMatId.
+    bool GetMatIdBase(char* buffer, int32_t size);
+    void GetMatId(char* buffer, int32_t size);
+    void SetMatIds(const char* base, const char* id);
+    // The material's density, 0.46 when the settings give none.
+    double GetDensity();
+    void SetProfBlock(double block, double y1, double y2);
+    // The section profile in iMatProfileTbl (x, y, status triples; y moved by the offset
+    // when written). Not available yet: both raise std::runtime_error naming themselves.
+    bool SetProfilePoly(const PolyShape& polygon, double yOffset);
+    bool GetProfilePoly(PolyShape& polygon);
+    // Copies the display parameters, then the story, the layer and the group of the other.
+    void CopyDisplayFrom(CWoxPlankHandlerPlank& other);
+    // Sets up a new plank of the plank part on the story and layer, with the material when
+    // given, then the plank defaults of the settings and of the material.
+    void InitNewElem(int16_t story, int16_t layer, const CWoxMaterial* material);
+
+    // Gives the plank another material: only what the two materials' new planks differ in
+    // changes, so the user's own settings stay. shownId, when given, is shown instead.
+    void ChangeMaterial(const char* id, const char* shownId);
+
+    // Brings the parameters into the one stored form written at every save.
+    void NormalizeParams();
+    // Folds the host's mirror into the parameters, keeping the plank in place.
+    void MirrorAcross(bool fromOpen);
+
 private:
-    vx::CParamHandler params_;
+    // The projection type of a projection-only plank (iProjTbl row 1, column 1), else 0.
+    int32_t ProjType();
+    bool IsProjOnly();
+    double StoryLevel(int16_t story);
+    Vector3D LocalLengthDir(const CWoxPlankBody& body);
+    void UpdateZzyzx();
+    double GetSizeA();
+    // Set by ComparePieceData when the two differ only in their machinings.
+    bool mirrorTest_ = false;
+    double GetSizeB();
 };

@@ -1,0 +1,708 @@
+// The plank handler against planks placed in the simulated host as a user would place them:
+// its bottom line lies where the host draws the plank in every stored form, a save brings
+// the parameters into the one stored form without moving the plank, and the section and
+// end operations keep the parameters consistent.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GeometryTestUtils.h"
+#include "HostApp.h"
+#include "HostUi.h"
+#include "HostFixture.h"
+#include "LibraryParts.h"
+#include "PieceTestSupport.h"
+#include "PlankObjects.h"
+#include "UndoStep.h"
+#include "geometry/BottomLine3D.h"
+#include "pieces/Container.h"
+#include "pieces/OpEnv.h"
+#include "pieces/PieceKinds.h"
+#include "pieces/body/PlankBody.h"
+#include "pieces/handlers/PlankHandlerPlank.h"
+#include "shell/AcadException.h"
+#include "shell/ApiForward.h"
+#include "shell/BlocksXml.h"
+#include "shell/Material.h"
+#include "shell/WoxSettings.h"
+
+namespace {
+
+using woxtest::BodiesOf;
+using woxtest::BoxOf;
+using woxtest::ExpectBoxNear;
+using woxtest::InUndoStep;
+using woxtest::kPi;
+using woxtest::Params;
+using woxtest::Placement;
+
+const double kDeg = kPi / 180;
+
+class PlankHandlerPlankTest : public woxtest::HostFixture {
+protected:
+    void SetUp() override
+    {
+        HostFixture::SetUp();
+        plankPart_ = woxtest::LoadDataLibrary();
+        ASSERT_GT(plankPart_, 0);
+        WoxSettings().UpdateLibraryKinds();
+        hostapp::Application::Get().Stories().push_back({1, 3.0, "First floor"});
+    }
+
+    API_Elem_Head Plank(const Placement& at, const Params& params, double scale = 1,
+                        const std::vector<std::string>& without = {})
+    {
+        return woxtest::PlacePlankObject(plankPart_, at, params, scale, without);
+    }
+
+    static std::unique_ptr<CWoxPlankHandlerPlank> Open(const API_Guid& guid)
+    {
+        const API_Element elem = woxtest::PieceFixture::Fetch(guid);
+        return std::make_unique<CWoxPlankHandlerPlank>(elem, nullptr, false);
+    }
+
+    static API_Box3D HostBox(const API_Guid& guid)
+    {
+        const API_Element elem = woxtest::PieceFixture::Fetch(guid);
+        return BoxOf(BodiesOf(elem.header).verts);
+    }
+
+    static API_Box3D LineBox(CWoxPlankHandlerPlank& plank)
+    {
+        CWoxBottomLine3D line;
+        plank.GetBottomLine3D(line, 0);
+        API_Box3D box;
+        line.GetBox3D(box);
+        return box;
+    }
+
+    static double Num(CWoxPlankHandlerPlank& plank, const char* name)
+    {
+        double v = -12345;
+        plank.GetParams().GetNum(name, v);
+        return v;
+    }
+
+    int32_t plankPart_ = 0;
+};
+
+// Every stored form: the bottom line's box is the host's body box; the save stores the one
+// form (begin at the object, iLen, A and B, the section in iWidth and iHeight) and the host
+// draws the plank where it was.
+TEST_F(PlankHandlerPlankTest, StoredFormsOpenInPlaceAndSaveNormalised)
+{
+    struct Row {
+        const char* name;
+        Placement at;
+        Params params;
+        std::vector<std::string> without;
+        bool normalised;  // the save moves the begin to the object (not for projections)
+    } rows[] = {
+        {"old form with the section in A and B",
+         {1, 2, 0.5, 30 * kDeg},
+         {{"iBegX", {0.3}}, {"iEndX", {2}}, {"iEndY", {0.4}}, {"iTiltAngle", {20 * kDeg}}, {"iRotAngle", {0.4}},
+          {"iWidth", {0}}, {"iHeight", {0}}, {"A", {0.12}}, {"B", {0.25}}},
+         {"iTiltAngleConverted"},
+         true},
+        {"converted, on the first floor",
+         {1, 2, 0.5, 30 * kDeg, false, 1},
+         {{"iBegX", {0.3}}, {"iBegY", {-0.2}}, {"iBegZ", {0.2}}, {"iEndX", {2}}, {"iEndY", {0.5}}, {"iEndZ", {1}},
+          {"iRotAngle", {0.4}}},
+         {},
+         true},
+        {"converted, vertical",
+         {1, 2, 0, 40 * kDeg},
+         {{"iEndX", {0}}, {"iEndZ", {2}}, {"zzyzx", {2}}, {"iTiltAngle", {90 * kDeg}}, {"iRotAngle", {0.3}}},
+         {},
+         true},
+        {"old form, vertical within a degree",
+         {1, 2, 0, 40 * kDeg},
+         {{"iEndX", {0.001}}, {"zzyzx", {2}}, {"iTiltAngle", {89.5 * kDeg}}},
+         {"iTiltAngleConverted"},
+         true},
+        {"projection-only in a view of type 3",
+         {1, 2, 0.5, 10 * kDeg},
+         {{"iIsProjOnly", {1}}, {"iProjTbl", {3, 0, 0, 0, 0, 0}}, {"iBegX", {0.2}}, {"iEndX", {2}},
+          {"iTiltAngle", {0.3}}},
+         {},
+         false},
+        {"mirrored",
+         {1, 2, 0.5, 20 * kDeg, true},
+         {{"iBegX", {0.1}}, {"iEndX", {2}}, {"iEndY", {0.3}}, {"iEndZ", {0.4}}, {"iRotAngle", {0.3}}},
+         {},
+         true},
+        {"begin and end at one plan point",
+         {1, 2, 0.5, 40 * kDeg},
+         {{"iBegX", {0.5}}, {"iEndX", {0.5}}, {"iEndZ", {1.5}}, {"iRotAngle", {0.2}}},
+         {},
+         true},
+    };
+    for (double scale : {1.0, 0.01, 100.0}) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(r.name) + " at scale " + std::to_string(scale));
+            const API_Guid g = Plank(r.at, r.params, scale, r.without).guid;
+            const API_Box3D before = HostBox(g);
+            auto plank = Open(g);
+            EXPECT_FALSE(plank->Elem().object.isMirrored) << "a mirrored object is un-mirrored when opened";
+            ExpectBoxNear(LineBox(*plank), before, 1e-6 * std::max(1.0, scale));
+            const double length = plank->GetLength();
+            const double width = plank->GetWidth(), height = plank->GetHeight();
+            InUndoStep([&] { plank->SaveElem(true, false); });
+
+            auto saved = Open(g);
+            ExpectBoxNear(HostBox(g), before, 1e-6 * std::max(1.0, scale));
+            EXPECT_NEAR(Num(*saved, "iLen"), length, 1e-9 * scale);
+            if (r.normalised) {
+                EXPECT_NEAR(Num(*saved, "iBegX"), 0, 1e-9 * scale);
+                EXPECT_NEAR(Num(*saved, "iBegY"), 0, 1e-9 * scale);
+                EXPECT_NEAR(Num(*saved, "iBegZ"), 0, 1e-9 * scale);
+            }
+            // The section now lives in the parameters.
+            EXPECT_NEAR(Num(*saved, "iWidth"), width, 1e-9 * scale);
+            EXPECT_NEAR(Num(*saved, "iHeight"), height, 1e-9 * scale);
+            if (r.normalised) {
+                // A runs along the plank (or is the width of a vertical one), B covers the section.
+                const bool vertical = std::string(r.name).find("vertical") != std::string::npos ||
+                                      std::string(r.name).find("one plan point") != std::string::npos;
+                CWoxBottomLine3D line;
+                saved->GetBottomLine3D(line, 0);
+                const double plan = std::hypot(line.p1.x - line.p0.x, line.p1.y - line.p0.y);
+                EXPECT_NEAR(Num(*saved, "A"), vertical ? width : plan, 1e-4 * scale);
+                EXPECT_NEAR(Num(*saved, "B"), vertical ? height : std::max(width, height), 1e-4 * scale);
+            }
+        }
+    }
+}
+
+// The section setters clamp to 1e-4 and answer false; without iWidth or iHeight the value
+// goes to A or B in the record and the parameters. The width and height come from A and B
+// while iWidth and iHeight are 0.
+TEST_F(PlankHandlerPlankTest, SectionSetters)
+{
+    auto plank = Open(Plank({}, {{"iWidth", {0}}, {"iHeight", {0}}, {"A", {0.3}}, {"B", {0.4}}}).guid);
+    EXPECT_DOUBLE_EQ(plank->GetWidth(), 0.3);
+    EXPECT_DOUBLE_EQ(plank->GetHeight(), 0.4);
+    EXPECT_TRUE(plank->SetWidth(0.15));
+    EXPECT_FALSE(plank->SetHeight(1e-6));
+    EXPECT_DOUBLE_EQ(Num(*plank, "iWidth"), 0.15);
+    EXPECT_DOUBLE_EQ(Num(*plank, "iHeight"), 1e-4);
+    EXPECT_DOUBLE_EQ(plank->GetWidth(), 0.15);
+
+    auto bare = Open(Plank({}, {{"A", {0.3}}, {"B", {0.4}}}, 1, {"iWidth", "iHeight"}).guid);
+    EXPECT_FALSE(bare->SetWidth(-1));
+    EXPECT_TRUE(bare->SetHeight(0.25));
+    EXPECT_DOUBLE_EQ(bare->Elem().object.xRatio, 1e-4);
+    EXPECT_DOUBLE_EQ(bare->Elem().object.yRatio, 0.25);
+    EXPECT_DOUBLE_EQ(bare->GetWidth(), 1e-4);
+    EXPECT_DOUBLE_EQ(bare->GetHeight(), 0.25);
+    EXPECT_DOUBLE_EQ(Num(*bare, "A"), 1e-4);
+    EXPECT_DOUBLE_EQ(Num(*bare, "B"), 0.25);
+    EXPECT_NE(bare->GetElemMask()->object.xRatio, 0.0) << "the record's field is marked for the save";
+}
+
+// A fixed length moves the end so that the plank has that length; under 1e-4 it is none.
+TEST_F(PlankHandlerPlankTest, FixedLengthMovesTheEnd)
+{
+    struct Row {
+        double fixLen, stored, length;
+    } rows[] = {{2.5, 2.5, 2.5}, {0.5, 0.5, 0.5}, {5e-5, 0, 1}, {0, 0, 1}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.fixLen);
+        auto plank = Open(Plank({1, 2, 0, 30 * kDeg}, {{"iEndZ", {0.3}}}).guid);
+        const double before = plank->GetLength();
+        plank->SetMatFixLen(r.fixLen);
+        EXPECT_DOUBLE_EQ(Num(*plank, "iMatFixLen"), r.stored);
+        EXPECT_NEAR(plank->GetLength(), r.fixLen == r.stored && r.stored != 0 ? r.length : before, 1e-9);
+    }
+}
+
+// MoveBegEnd: nothing for (0, 0); a projection-only plank moves iBegX; a real plank keeps its
+// begin at the object's level.
+TEST_F(PlankHandlerPlankTest, MoveBegEnd)
+{
+    auto still = Open(Plank({}, {{"iEndZ", {0.5}}}).guid);
+    CWoxPlankBody body(still.get());
+    still->MoveBegEnd(body, 0, 0);
+    EXPECT_FALSE(still->GetParams().IsChanged());
+
+    auto proj = Open(Plank({}, {{"iIsProjOnly", {1}}}).guid);
+    CWoxPlankBody projBody(proj.get());
+    proj->MoveBegEnd(projBody, 0.1, 0);
+    EXPECT_DOUBLE_EQ(Num(*proj, "iBegX"), -0.1);
+
+    auto real = Open(Plank({0, 0, 0.5, 30 * kDeg}, {{"iEndX", {2}}, {"iEndZ", {1}}}).guid);
+    CWoxBottomLine3D line;
+    real->GetBottomLine3D(line, 0);
+    CWoxPlankBody realBody(real.get());
+    real->MoveBegEnd(realBody, 0.2, 0.3);
+    CWoxBottomLine3D moved;
+    real->GetBottomLine3D(moved, 0);
+    EXPECT_NEAR(moved.length, line.length + 0.5, 1e-9);
+    EXPECT_NEAR((moved.p0 - (line.p0 - line.xDir * 0.2)).Length(), 0, 1e-9);
+    EXPECT_NEAR((moved.p1 - (line.p1 + line.xDir * 0.3)).Length(), 0, 1e-9);
+    EXPECT_DOUBLE_EQ(Num(*real, "iBegZ"), 0) << "the begin stays at the object's level";
+    EXPECT_NEAR(real->Elem().object.level, 0.5 - line.xDir.z * 0.2, 1e-12);
+}
+
+// Answers that callers rely on.
+TEST_F(PlankHandlerPlankTest, PropertiesAndIgnoredParams)
+{
+    auto plank = Open(Plank({}, {{"iPriority", {3}}, {"iIsProjOnly", {0}}, {"iCnc", {0}}}).guid);
+    struct Row {
+        int32_t kind;
+        double value;
+    } rows[] = {{0, 3}, {1, 0}, {4, 0}, {5, 0}, {6, 0}, {99, 0}};
+    for (const Row& r : rows) {
+        double v = -1;
+        EXPECT_TRUE(plank->GetNumProp(r.kind, v));
+        EXPECT_EQ(v, r.value) << r.kind;
+    }
+    EXPECT_EQ(plank->GetTolerance(0), 0.001);
+    auto noCnc = Open(Plank({}, {}, 1, {"iCnc"}).guid);
+    double cnc = 0;
+    EXPECT_TRUE(noCnc->GetNumProp(4, cnc));
+    EXPECT_EQ(cnc, 1);
+    EXPECT_TRUE(plank->SetNumProp(0, 5));
+    EXPECT_TRUE(plank->SetNumProp(0, 5 + 1e-6));
+    EXPECT_EQ(Num(*plank, "iPriority"), 5) << "differences under 1e-5 are no change";
+    EXPECT_FALSE(plank->SetNumProp(5, 1));
+
+    int count = 0;
+    for (const char* const* p = plank->GetIgnoredParams(); *p != nullptr; ++p)
+        ++count;
+    EXPECT_EQ(count, 29);
+}
+
+// A plank is opened only on a plank object; a throwing read names the part and parameter.
+TEST_F(PlankHandlerPlankTest, OpenAndReadErrors)
+{
+    hostapp::Application& app = hostapp::Application::Get();
+    const API_Guid wall = app.AddElement(API_WallID, 0, 1);
+    try {
+        Open(wall);
+        FAIL();
+    } catch (const vx::CAcadException& e) {
+        EXPECT_EQ(e.ErrCode(), int32_t(0x81060065));
+        EXPECT_EQ(std::string(e.what()).rfind("CWoxPlankHandlerPlank::CWoxPlankHandlerPlank, not a plank", 0), 0u);
+    }
+    auto plank = Open(Plank({}, {}, 1, {"iRotAngle"}).guid);
+    CWoxBottomLine3D line;
+    try {
+        plank->GetBottomLine3D(line, 0);
+        FAIL();
+    } catch (const vx::CAcadException& e) {
+        EXPECT_EQ(e.ErrCode(), int32_t(0x810600ca));
+        EXPECT_NE(std::string(e.what()).find("iRotAngle"), std::string::npos) << e.what();
+    }
+}
+
+// The plank kind makes a bound handler, and the cache an unbound one for new planks.
+TEST_F(PlankHandlerPlankTest, MadeByTheKindAndTheCache)
+{
+    const API_Guid g = Plank({}, {}).guid;
+    std::unique_ptr<CWoxElemBase> made(CWoxTypePlank().CreateHandler(woxtest::PieceFixture::Fetch(g)));
+    auto* plank = dynamic_cast<CWoxPlankHandlerPlank*>(made.get());
+    ASSERT_NE(plank, nullptr);
+    EXPECT_EQ(plank->Guid(), g);
+    EXPECT_EQ(plank->KindFlags(), uint32_t(kElemKindPlank));
+
+    CWoxContainerBase cache;
+    IWoxPlankHandler* fresh = cache.NewPlank(true);
+    ASSERT_NE(dynamic_cast<CWoxPlankHandlerPlank*>(fresh), nullptr);
+    EXPECT_FALSE(fresh->HasParams());
+    EXPECT_TRUE(cache.Contains(fresh));
+    std::unique_ptr<IWoxPlankHandler> loose(cache.NewPlank(false));
+    EXPECT_FALSE(cache.Contains(loose.get()));
+}
+
+// Duplicate records the source, clears the GUID and copies the parameters.
+TEST_F(PlankHandlerPlankTest, Duplicate)
+{
+    const API_Guid g = Plank({1, 2}, {{"iEndX", {2.5}}}).guid;
+    auto plank = Open(g);
+    std::unique_ptr<CWoxElemBase> copy(plank->Duplicate(nullptr, 0));
+    auto* dup = dynamic_cast<CWoxPlankHandlerPlank*>(copy.get());
+    ASSERT_NE(dup, nullptr);
+    EXPECT_EQ(dup->Guid(), APINULLGuid);
+    EXPECT_EQ(dup->SourceGuid(), g);
+    EXPECT_EQ(dup->SourceWrapper(), plank.get());
+    EXPECT_DOUBLE_EQ(Num(*dup, "iEndX"), 2.5);
+    EXPECT_DOUBLE_EQ(dup->Elem().object.pos.x, 1);
+    // A copy of the copy still names the first source.
+    std::unique_ptr<CWoxElemBase> second(dup->Duplicate(nullptr, 0));
+    EXPECT_EQ(second->SourceWrapper(), plank.get());
+}
+
+}  // namespace
+
+namespace {
+
+// The eight corners of the plank's end sections.
+std::vector<Vector3D> Corners(IWoxPlankHandler& plank)
+{
+    CWoxBottomLine3D line;
+    plank.GetBottomLine3D(line, 0);
+    std::vector<Vector3D> out;
+    for (const Vector3D* at : {&line.p0, &line.p1})
+        for (int k = 0; k < 4; ++k) {
+            Vector3D c;
+            line.CornerPoint(*at, k, c);
+            out.push_back(c);
+        }
+    return out;
+}
+
+// Each point of a has one of b within tol, and the other way round.
+void ExpectSamePoints(const std::vector<Vector3D>& a, const std::vector<Vector3D>& b, double tol)
+{
+    for (const auto* pair : {&a, &b}) {
+        const std::vector<Vector3D>& from = *pair;
+        const std::vector<Vector3D>& to = pair == &a ? b : a;
+        for (const Vector3D& p : from) {
+            double nearest = 1e100;
+            for (const Vector3D& q : to)
+                nearest = std::min(nearest, (p - q).Length());
+            EXPECT_LT(nearest, tol) << p.x << " " << p.y << " " << p.z;
+        }
+    }
+}
+
+void ExpectNear(const Vector3D& a, const Vector3D& b, double tol, const char* what)
+{
+    EXPECT_LT((a - b).Length(), tol) << what << ": " << a.x << " " << a.y << " " << a.z << " against " << b.x
+                                     << " " << b.y << " " << b.z;
+}
+
+// SetGeometry puts the bottom line from begin to end with the height direction up (a plank
+// drawn downwards is stored upwards when swapping is allowed); checked at several scales.
+TEST_F(PlankHandlerPlankTest, SetGeometryPlacesTheBottomLine)
+{
+    CWoxOpEnv env;
+    struct Row {
+        const char* name;
+        Vector3D begin, end, up;
+        bool swapped;
+    } rows[] = {
+        {"horizontal", {1, 2, 3.5}, {4, 6, 3.5}, {0, 0, 1}, false},
+        {"horizontal, on its side", {1, 2, 0.5}, {4, 2, 0.5}, {0, 1, 0}, false},
+        {"rising, section turned", {1, 2, 0}, {3, 1, 2}, Vector3D{1, 2, 0}.Cross(Vector3D{2, -1, 2}), false},
+        {"falling", {0, 0, 2}, {2, 0, 1}, {0.5, 0, 1}, false},
+        {"vertical up", {1, 1, 0}, {1, 1, 2}, {0, 1, 0}, false},
+        {"vertical down, swapped", {1, 1, 2}, {1, 1, 0}, {1, 0, 0}, true},
+    };
+    for (double scale : {1.0, 0.01, 100.0}) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(r.name) + " at scale " + std::to_string(scale));
+            auto plank = Open(Plank({}, {}).guid);
+            plank->SetGeometry(r.begin * scale, r.end * scale, r.up, env.Stories(), true);
+            CWoxBottomLine3D line;
+            plank->GetBottomLine3D(line, 0);
+            Vector3D up = r.up;
+            up.Normalize();
+            ExpectNear(line.p0, (r.swapped ? r.end : r.begin) * scale, 1e-9 * scale, "begin");
+            ExpectNear(line.p1, (r.swapped ? r.begin : r.end) * scale, 1e-9 * scale, "end");
+            ExpectNear(line.zDir, up, 1e-9, "height direction");
+        }
+    }
+    EXPECT_TRUE(InUndoStep([&] { return env.Close(nullptr, true); }));
+}
+
+// SetTiltAngle tilts about the begin, standing the plank straight within 0.9 degrees of
+// vertical; SetLength moves the end; RotateSection90 turns about the centre line.
+TEST_F(PlankHandlerPlankTest, TiltLengthAndSectionTurn)
+{
+    CWoxOpEnv env;
+    struct Row {
+        double angle;
+        Vector3D end;  // of a plank 2 long from (1, 2, 0.5) along x
+    } rows[] = {
+        {89.2 * kDeg, {1, 2, 2.5}},
+        {-89.2 * kDeg, {1, 2, -1.5}},
+        {30 * kDeg, {3, 2, 0.5 + 2 * std::tan(30 * kDeg)}},
+        {0, {3, 2, 0.5}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.angle);
+        auto plank = Open(Plank({1, 2, 0.5}, {{"iEndX", {2}}}).guid);
+        plank->SetTiltAngle(r.angle);
+        CWoxBottomLine3D line;
+        plank->GetBottomLine3D(line, 0);
+        ExpectNear(line.p0, {1, 2, 0.5}, 1e-9, "begin");
+        ExpectNear(line.p1, r.end, 1e-9, "end");
+        EXPECT_DOUBLE_EQ(Num(*plank, "iTiltAngle"), r.angle);
+    }
+
+    auto plank = Open(Plank({1, 2, 0.5, 30 * kDeg}, {{"iEndX", {2}}, {"iEndZ", {1}}, {"iRotAngle", {0.3}}}).guid);
+    CWoxBottomLine3D before;
+    plank->GetBottomLine3D(before, 0);
+    plank->SetLength(3);
+    CWoxBottomLine3D after;
+    plank->GetBottomLine3D(after, 0);
+    ExpectNear(after.p0, before.p0, 1e-9, "begin");
+    ExpectNear(after.p1, before.p0 + before.xDir * 3, 1e-9, "end");
+    ExpectNear(after.zDir, before.zDir, 1e-9, "height direction");
+
+    const double w = plank->GetWidth(), h = plank->GetHeight();
+    plank->RotateSection90();
+    CWoxBottomLine3D turned;
+    plank->GetBottomLine3D(turned, 0);
+    EXPECT_DOUBLE_EQ(plank->GetWidth(), h);
+    EXPECT_DOUBLE_EQ(plank->GetHeight(), w);
+    ExpectNear(turned.p0 + turned.zDir * (w / 2), after.p0 + after.zDir * (h / 2), 1e-9, "centre line");
+    ExpectNear(turned.xDir, after.xDir, 1e-9, "length direction");
+    EXPECT_TRUE(InUndoStep([&] { return env.Close(nullptr, true); }));
+}
+
+// Reverse and MirrorByPlane keep the body where it was (reversed) or where the mirror puts it.
+TEST_F(PlankHandlerPlankTest, ReverseAndMirrorByPlaneKeepTheBody)
+{
+    CWoxOpEnv env;
+    struct Row {
+        const char* name;
+        Placement at;
+        Params params;
+    } rows[] = {
+        {"horizontal", {1, 2, 0.5, 30 * kDeg}, {{"iEndX", {2}}, {"iRotAngle", {0.3}}}},
+        {"rising", {1, 2, 0.5, 30 * kDeg}, {{"iEndX", {2}}, {"iEndY", {0.5}}, {"iEndZ", {1}}, {"iRotAngle", {0.3}}}},
+        {"vertical", {1, 2, 0, 40 * kDeg}, {{"iEndX", {0}}, {"iEndZ", {2}}, {"iRotAngle", {0.3}}}},
+    };
+    const PlaneEq plane = MakePlane({1, 1, 0}, Vector3D{1, 0.5, 0.3} * (1 / Vector3D{1, 0.5, 0.3}.Length()));
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        auto plank = Open(Plank(r.at, r.params).guid);
+        const std::vector<Vector3D> corners = Corners(*plank);
+        CWoxBottomLine3D line;
+        plank->GetBottomLine3D(line, 0);
+        EXPECT_TRUE(plank->Reverse());
+        ExpectSamePoints(Corners(*plank), corners, 1e-9);
+        CWoxBottomLine3D reversed;
+        plank->GetBottomLine3D(reversed, 0);
+        ExpectNear(reversed.p0, line.p1, 1e-9, "begin at the old end");
+
+        auto mirrored = Open(Plank(r.at, r.params).guid);
+        CWoxPlankBody body(mirrored.get());
+        mirrored->MirrorByPlane(body, plane);
+        std::vector<Vector3D> expected = corners;
+        for (Vector3D& c : expected)
+            c.MirrorByPlane(plane);
+        ExpectSamePoints(Corners(*mirrored), expected, 1e-9);
+    }
+    EXPECT_TRUE(InUndoStep([&] { return env.Close(nullptr, true); }));
+}
+
+}  // namespace
+
+namespace {
+
+void WriteSettings(const std::string& dataDir, const std::string& body)
+{
+    woxtest::WriteRealFile(dataDir + "/WoxbuilderBlocks.xml", "<woxbuilder>" + body + "</woxbuilder>");
+    ASSERT_EQ(WoxSettings().BlocksXml().Load(true, nullptr), 0);
+}
+
+// Which stories a plank is drawn on: its list within the object's story visibility.
+TEST_F(PlankHandlerPlankTest, ShownOnStories)
+{
+    struct Row {
+        const char* name;
+        const char* list;
+        double show2D;
+        bool allAbove, allBelow;
+        int16_t relAbove, relBelow;
+        std::vector<int16_t> shown;  // of the stories -2..5, home 1
+    } rows[] = {
+        {"an empty list: home only", "", 1, true, true, 0, 0, {1}},
+        {"every story the visibility allows", "*", 1, true, true, 0, 0, {-2, -1, 0, 1, 2, 3, 4, 5}},
+        {"stories 2 and 4", "2,4", 1, true, true, 0, 0, {1, 2, 4}},
+        {"stories 2 and 4, one above", "2,4", 1, false, true, 1, 0, {1, 2}},
+        {"every story, two above and one below", "*", 1, false, false, 2, 1, {0, 1, 2, 3}},
+        {"not on floor plans", "*", 0, true, true, 0, 0, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        auto plank = Open(Plank({0, 0, 0, 0, false, 1}, {{"iShowIn2D", {r.show2D}}}).guid);
+        plank->GetParams().SetStr("iShow2dStrList", r.list);
+        API_StoryVisibility& v = plank->Elem().object.visibility;
+        v.showAllAbove = r.allAbove;
+        v.showAllBelow = r.allBelow;
+        v.showRelAbove = r.relAbove;
+        v.showRelBelow = r.relBelow;
+        std::vector<int16_t> shown;
+        for (int16_t story = -2; story <= 5; ++story)
+            if (plank->IsShownOnStory(story))
+                shown.push_back(story);
+        EXPECT_EQ(shown, r.shown);
+    }
+}
+
+// A new plank inside a command: the plank part with the host's defaults, the story and
+// layer, the object flags, one zero machining row; a material's section, fixed length and
+// profile; the plank defaults of the settings, then of the material.
+TEST_F(PlankHandlerPlankTest, NewPlanks)
+{
+    WriteSettings(dataDir_,
+                  "<materials><material id='M' shape='plane' thickness='0.05' height='0.15' fixlen='2.4'>"
+                  "<profile><point xym='0 0 15'/><point xym='0.05 0 15'/><point xym='0 0.1 -1'/></profile>"
+                  "<settings><plankdefaults><objparam name='iQuality'>C24</objparam></plankdefaults></settings>"
+                  "</material><material id='N' shape='plane' thickness='0.04' height='0'/><material id='P' shape='plane' thickness='0' height='0'/></materials>"
+                  "<settings><plankdefaults><objparam name='iCnc'>0</objparam>"
+                  "<objparam name='iQuality'>C18</objparam></plankdefaults></settings>");
+    CWoxOpEnv env;
+    auto* plank = dynamic_cast<CWoxPlankHandlerPlank*>(env.Container().NewPlank(true));
+    ASSERT_NE(plank, nullptr);
+    const CWoxMaterialPtr m = WoxSettings().BlocksXml().FindMaterial("M");
+    ASSERT_NE(m, nullptr);
+    InUndoStep([&] { plank->InitNewElem(1, 1, m.get()); });
+    const API_ObjectType& o = plank->Elem().object;
+    EXPECT_EQ(o.head.typeID, API_ObjectID);
+    EXPECT_EQ(o.head.floorInd, 1);
+    EXPECT_EQ(o.head.layer, 1);
+    EXPECT_EQ(o.libInd, plankPart_);
+    EXPECT_TRUE(o.useObjPens && o.useObjMaterials && o.useObjSectAttrs && o.fixedSize);
+    EXPECT_FALSE(o.isMirrored);
+    EXPECT_TRUE(o.visibility.showOnHome);
+    EXPECT_DOUBLE_EQ(plank->GetWidth(), 0.05);
+    EXPECT_DOUBLE_EQ(plank->GetHeight(), 0.15);
+    EXPECT_DOUBLE_EQ(Num(*plank, "iMatFixLen"), 2.4);
+    EXPECT_NEAR(plank->GetLength(), 2.4, 1e-9);
+    EXPECT_DOUBLE_EQ(Num(*plank, "iMatProfileTbl"), 0);
+    double cell = 0;
+    EXPECT_TRUE(plank->GetParams().GetNum("iMatProfileTbl", cell, 4, 1));
+    EXPECT_DOUBLE_EQ(cell, 0.05);
+    EXPECT_DOUBLE_EQ(Num(*plank, "iCnc"), 0) << "the global plank defaults";
+    char text[64];
+    EXPECT_TRUE(plank->GetTextProp(0, text, sizeof text));
+    EXPECT_STREQ(text, "C24") << "the material's plank defaults come last";
+    vx::CParamNumArray mc;
+    ASSERT_TRUE(plank->GetParams().GetArray("iMc", mc));
+    EXPECT_EQ(mc.RowCount(), 1);
+    EXPECT_EQ(mc.GetCell(0, 0), 0);
+    EXPECT_DOUBLE_EQ(plank->GetDensity(), 0.46) << "a material without a density";
+    // The size text: the material's id, or the section of a material without one.
+    struct SizeRow {
+        const char* material;
+        const char* text;
+    } sizes[] = {{"M", "M"}, {"P", "0.150 x 0.050"}, {"unknown", "unknown"}};
+    for (const SizeRow& r : sizes) {
+        plank->GetParams().SetStr("iMatId", r.material);
+        EXPECT_TRUE(plank->GetTextProp(2, text, sizeof text));
+        EXPECT_STREQ(text, r.text) << r.material;
+    }
+    EXPECT_TRUE(InUndoStep([&] { return env.Close(nullptr, true); }));
+    for (const std::string& l : hostapp::HostUi::Get().ReportLines())
+        ADD_FAILURE() << l;
+}
+
+// Without a plank part in the library a new plank stops with the text naming it.
+TEST_F(PlankHandlerPlankTest, NoPlankPart)
+{
+    hostapp::Library::Get().Clear();
+    WoxSettings().UpdateLibraryKinds();
+    CWoxPlankHandlerPlank plank;
+    try {
+        InUndoStep([&] { plank.InitNewElem(0, 1, nullptr); });
+        FAIL();
+    } catch (const vx::CAcadException& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Cannot find plank object (", 0), 0u) << e.what();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The upkeep after an edit: a plank under the minimum length is to be deleted and goes with
+// the commit; a projection piece is left alone.
+TEST_F(PlankHandlerPlankTest, UpdateDependents)
+{
+    WriteSettings(dataDir_, "<materials/><settings><plankdefaults plankminlen='0.5'/></settings>");
+    const API_Guid shortPlank = Plank({}, {{"iEndX", {0.3}}}).guid;
+    const API_Guid projection = Plank({}, {{"iIsProjOnly", {1}}, {"iEndX", {0.3}}}).guid;
+    const API_Guid longPlank = Plank({}, {{"iEndX", {2}}}).guid;
+    CWoxOpEnv env;
+    IWoxPlankHandler* piece = env.Container().FindOrCreatePlank(shortPlank, true);
+    ASSERT_NE(piece, nullptr);
+    EXPECT_EQ(piece->UpdateDependents(), 3);
+    EXPECT_EQ(env.Container().FindOrCreatePlank(projection, true)->UpdateDependents(), 0);
+    IWoxPlankHandler* kept = env.Container().FindOrCreatePlank(longPlank, true);
+    EXPECT_EQ(kept->UpdateDependents(), 1);
+    EXPECT_TRUE(InUndoStep([&] { return env.Close(nullptr, true); }));
+    API_Element gone{};
+    gone.header.guid = shortPlank;
+    EXPECT_NE(ACAPI_Element_Get(&gone), NoError) << "deleted by the commit";
+    gone.header.guid = longPlank;
+    EXPECT_EQ(ACAPI_Element_Get(&gone), NoError);
+}
+
+}  // namespace
+
+namespace {
+
+// Piece identity: a copy is the same piece, a different section, length or text is not.
+TEST_F(PlankHandlerPlankTest, Comparison)
+{
+    const Params base = {{"iEndX", {2}}, {"iRotAngle", {0.3}}};
+    auto plank = Open(Plank({1, 2, 0, 30 * kDeg}, base).guid);
+    auto copy = Open(Plank({5, 1, 0.5, 80 * kDeg}, base).guid);
+    EXPECT_EQ(plank->ComparePiece(*copy, false), 0);
+    EXPECT_EQ(plank->ComparePiece(*copy, true), 0);
+    struct Row {
+        const char* name;
+        Params params;
+        int32_t answer;
+    } rows[] = {
+        {"longer", {{"iEndX", {2.5}}}, -1},
+        {"narrower", {{"iEndX", {2}}, {"iWidth", {0.05}}}, 1},
+        {"a different fixed length", {{"iEndX", {2}}, {"iMatFixLen", {2}}}, -1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        auto other = Open(Plank({}, r.params).guid);
+        EXPECT_EQ(plank->ComparePiece(*other, false), r.answer);
+        EXPECT_EQ(other->ComparePiece(*plank, false), -r.answer);
+    }
+    auto texts = Open(Plank({}, base).guid);
+    texts->GetParams().SetStr("iQuality", "C30");
+    EXPECT_NE(plank->ComparePiece(*texts, false), 0);
+    // The usage differs between a projection and its real piece without telling them apart.
+    auto projection = Open(Plank({}, {{"iEndX", {2}}, {"iIsProjOnly", {1}}}).guid);
+    projection->GetParams().SetStr("iUsageId", "wall");
+    EXPECT_EQ(plank->ComparePieceData(*projection), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A change of material changes what the two materials' new planks differ in; the user's
+// own settings stay.
+TEST_F(PlankHandlerPlankTest, ChangeMaterialKeepsUserSettings)
+{
+    WriteSettings(dataDir_,
+                  "<materials><material id='M' shape='plane' thickness='0.05' height='0.15'>"
+                  "<settings><plankdefaults><objparam name='iQuality'>C24</objparam></plankdefaults></settings>"
+                  "</material><material id='N' shape='plane' thickness='0.04' height='0'/></materials>"
+                  "<settings><plankdefaults><objparam name='iQuality'>C18</objparam></plankdefaults></settings>");
+    CWoxPlankHandlerPlank plank;
+    plank.InitNewElem(0, 1, WoxSettings().BlocksXml().FindMaterial("M").get());
+    vx::CParamHandler& params = plank.GetParams();
+    params.SetNum("iPriority", 7);
+    params.SetNum("iEndX", 2);
+    plank.ChangeMaterial("N", "N-shown");
+    char text[64];
+    EXPECT_TRUE(plank.GetTextProp(0, text, sizeof text));
+    EXPECT_STREQ(text, "C18") << "the new material's defaults";
+    EXPECT_EQ(params.GetNumX("iPriority"), 7) << "the user's own setting";
+    EXPECT_DOUBLE_EQ(plank.GetWidth(), 0.04);
+    EXPECT_DOUBLE_EQ(plank.GetHeight(), 0.15) << "a material without a height leaves it";
+    EXPECT_TRUE(plank.GetMatIdBase(text, sizeof text));
+    EXPECT_STREQ(text, "N");
+    plank.GetMatId(text, sizeof text);
+    EXPECT_STREQ(text, "N-shown");
+}
+
+}  // namespace
