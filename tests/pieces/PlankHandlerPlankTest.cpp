@@ -477,44 +477,6 @@ TEST_F(PlankHandlerPlankTest, TiltLengthAndSectionTurn)
     EXPECT_TRUE(InUndoStep([&] { return env.Close(nullptr, true); }));
 }
 
-// Reverse and MirrorByPlane keep the body where it was (reversed) or where the mirror puts it.
-TEST_F(PlankHandlerPlankTest, ReverseAndMirrorByPlaneKeepTheBody)
-{
-    CWoxOpEnv env;
-    struct Row {
-        const char* name;
-        Placement at;
-        Params params;
-    } rows[] = {
-        {"horizontal", {1, 2, 0.5, 30 * kDeg}, {{"iEndX", {2}}, {"iRotAngle", {0.3}}}},
-        {"rising", {1, 2, 0.5, 30 * kDeg}, {{"iEndX", {2}}, {"iEndY", {0.5}}, {"iEndZ", {1}}, {"iRotAngle", {0.3}}}},
-        {"vertical", {1, 2, 0, 40 * kDeg}, {{"iEndX", {0}}, {"iEndZ", {2}}, {"iRotAngle", {0.3}}}},
-        {"vertical within a degree", {1, 2, 0, 40 * kDeg}, {{"iEndX", {0.02}}, {"iEndZ", {2}}, {"iRotAngle", {0.3}}}},
-    };
-    const PlaneEq plane = MakePlane({1, 1, 0}, Vector3D{1, 0.5, 0.3} * (1 / Vector3D{1, 0.5, 0.3}.Length()));
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
-        auto plank = Open(Plank(r.at, r.params).guid);
-        const std::vector<Vector3D> corners = Corners(*plank);
-        CWoxBottomLine3D line;
-        plank->GetBottomLine3D(line, 0);
-        EXPECT_TRUE(plank->Reverse());
-        ExpectSamePoints(Corners(*plank), corners, 1e-9);
-        CWoxBottomLine3D reversed;
-        plank->GetBottomLine3D(reversed, 0);
-        ExpectNear(reversed.p0, line.p1, 1e-9, "begin at the old end");
-
-        auto mirrored = Open(Plank(r.at, r.params).guid);
-        CWoxPlankBody body(mirrored.get());
-        mirrored->MirrorByPlane(body, plane);
-        std::vector<Vector3D> expected = corners;
-        for (Vector3D& c : expected)
-            c.MirrorByPlane(plane);
-        ExpectSamePoints(Corners(*mirrored), expected, 1e-9);
-    }
-    EXPECT_TRUE(InUndoStep([&] { return env.Close(nullptr, true); }));
-}
-
 }  // namespace
 
 namespace {
@@ -754,9 +716,9 @@ Vector3D DrillPoint(CWoxPlankHandlerPlank& plank)
     return p;
 }
 
-// The machinings stay where they were on the material when the plank is reversed, and are
-// mirrored with it when a mirrored object is opened or the plank is mirrored by a plane.
-TEST_F(PlankHandlerPlankTest, MachiningsFollowTheBody)
+// Reverse keeps the body and its machinings where they were; mirroring by a plane, and
+// opening an object the host holds mirrored, mirror both.
+TEST_F(PlankHandlerPlankTest, ReverseAndMirrorKeepTheBodyAndMachinings)
 {
     CWoxOpEnv env;
     struct Row {
@@ -778,13 +740,23 @@ TEST_F(PlankHandlerPlankTest, MachiningsFollowTheBody)
         auto plank = Open(Plank(r.at, r.params).guid);
         const Vector3D drill = DrillPoint(*plank);
         const std::vector<Vector3D> corners = Corners(*plank);
+        CWoxBottomLine3D line;
+        plank->GetBottomLine3D(line, 0);
 
-        plank->Reverse();
+        EXPECT_TRUE(plank->Reverse());
+        ExpectSamePoints(Corners(*plank), corners, 1e-9);
+        CWoxBottomLine3D reversed;
+        plank->GetBottomLine3D(reversed, 0);
+        ExpectNear(reversed.p0, line.p1, 1e-9, "begin at the old end");
         ExpectNear(DrillPoint(*plank), drill, 1e-9, "reversed");
 
         auto byPlane = Open(Plank(r.at, r.params).guid);
         CWoxPlankBody body(byPlane.get());
         byPlane->MirrorByPlane(body, plane);
+        std::vector<Vector3D> expectedCorners = corners;
+        for (Vector3D& c : expectedCorners)
+            c.MirrorByPlane(plane);
+        ExpectSamePoints(Corners(*byPlane), expectedCorners, 1e-9);
         Vector3D expected = drill;
         expected.MirrorByPlane(plane);
         ExpectNear(DrillPoint(*byPlane), expected, 1e-9, "mirrored by a plane");

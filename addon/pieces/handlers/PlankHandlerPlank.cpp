@@ -13,6 +13,7 @@
 #include "geometry/GeomEps.h"
 #include "geometry/PolyShape.h"
 #include "machining/McList.h"
+#include "pieces/ChangeHandler.h"
 #include "pieces/OpEnv.h"
 #include "pieces/body/PlankBody.h"
 #include "shell/ApiForward.h"
@@ -122,6 +123,14 @@ void CWoxPlankHandlerPlank::PostOpen()
     // in one form.
     if (e.object.isMirrored)
         MirrorAcross(true);
+    // A projection turned in the host cannot follow: the user hears of it once per command.
+    CWoxOpEnv* env = WoxSettings().GetCurOpEnv();
+    if (env != nullptr && IsProjOnly()) {
+        const API_ActTranPars* edit = env->TransformParams();
+        if (edit != nullptr && WoxSettings().ChangeHandler().FindElem(Guid()) != nullptr &&
+            uint32_t(edit->typeID) == WoxFourCC("ROTZ"))
+            env->WarnRotatingProjection();
+    }
 }
 
 // --- reading the plank
