@@ -33,7 +33,8 @@ public:
     void ResetEndShape(bool) override {}
     // End for end, keeping the body in place; the machinings follow.
     bool Reverse() override;
-    // 0 the same piece. Mode 1 also takes a piece turned over or end for end as the same.
+    // 0 the same piece. Mode 1 also takes a piece turned over or end for end as the same,
+    // when both are of one material without a profile and the other's machinings can turn.
     int32_t ComparePiece(IWoxPlankHandler& other, bool mode) override;
     int32_t ComparePieceData(IWoxPlankHandler& other) override;
 
@@ -89,9 +90,12 @@ public:
     // The material's density, 0.46 when the settings give none.
     double GetDensity();
     void SetProfBlock(double block, double y1, double y2);
-    // The section profile in iMatProfileTbl (x, y, status triples; y moved by the offset
-    // when written). Not available yet: both raise std::runtime_error naming themselves.
+    // The section profile in iMatProfileTbl: one column of x, y, status triples, status 15
+    // a vertex and -1 the row closing the contour with its first vertex again. Only the
+    // first contour is written (y moved by the offset); an empty polygon writes one row.
+    // False when the part has no such table.
     bool SetProfilePoly(const PolyShape& polygon, double yOffset);
+    // Needs a vertex at least; the polygon is finished, and that answers.
     bool GetProfilePoly(PolyShape& polygon);
     // Copies the display parameters, then the story, the layer and the group of the other.
     void CopyDisplayFrom(CWoxPlankHandlerPlank& other);
@@ -116,7 +120,11 @@ private:
     Vector3D LocalLengthDir(const CWoxPlankBody& body);
     void UpdateZzyzx();
     double GetSizeA();
+    double GetSizeB();
+    // The part's default size along A or B, of which the record keeps the size as a ratio.
+    double RecordSizeUnit(bool alongA);
+    void SetRecordSize(bool alongA, double size);
+
     // Set by ComparePieceData when the two differ only in their machinings.
     bool mirrorTest_ = false;
-    double GetSizeB();
 };
