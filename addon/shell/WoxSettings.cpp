@@ -17,6 +17,7 @@
 #include "pieces/Container.h"
 #include "pieces/OpEnv.h"
 #include "pieces/PieceKinds.h"
+#include "pieces/PieceUtils.h"
 #include "pieces/PlankHandler.h"
 #include "shell/ApiForward.h"
 #include "shell/FileUtils.h"
@@ -24,7 +25,6 @@
 #include "shell/Messages.h"
 #include "shell/TextUtils.h"
 #include "shell/WoxEnv.h"
-#include "shell/host/AcadElemSelect.h"
 #include "shell/host/ElemObservers.h"
 #include "shell/host/HostUtils.h"
 #include "shell/host/LibPartGuidMap.h"
@@ -362,7 +362,7 @@ void CWoxSettings::ReportException(const std::exception& e, const char* format, 
     ShowMessageBoxV(MB_OK, all.c_str(), nullptr);
     const auto* acad = dynamic_cast<const vx::CAcadException*>(&e);
     if (acad != nullptr && acad->ElemGuid() != APINULLGuid)
-        vx::SelectAndShowElem(acad->ElemGuid(), 0, 139);
+        WXMISC_SelectElemByGuid(acad->ElemGuid(), 139);
 }
 
 void CWoxSettings::LogException(const std::exception& e, const char* format, ...)
