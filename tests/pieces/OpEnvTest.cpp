@@ -74,6 +74,10 @@ protected:
     {
         PieceFixture::SetUp();
         InitConfigRecord(WoxEnvOwn().ConfigRecord());
+        // These tests watch the commit itself over test pieces whose part lacks most plank
+        // parameters: the change tracker, which would follow the writes with the plank
+        // updater, records nothing (its own tests are ChangeHandlerTest's).
+        WoxSettings().ChangeHandler().Pause() = 1;
     }
     void TearDown() override
     {
