@@ -519,7 +519,6 @@ void CWoxSettings::LogException(const std::exception& e, const char* format, ...
 void CWoxSettings::LogElemMessage(const API_Guid* guid, const char* text)
 {
     ++logLineCount_;
-    if (getenv("WOX_DEBUG_LOG")) fprintf(stderr, "LOG: %s\n", text);
     std::string line = text != nullptr ? text : "";
     if (guid != nullptr && *guid != APINULLGuid) {
         std::string ref = ElemReferenceText(*guid);
