@@ -275,6 +275,7 @@ void CWoxPlankHandlerPlank::MasterToProj(int32_t type, CWoxPlankHandlerPlank& pr
     params.SetNum("iTiltAngle", type == 10 ? tilt : 0.0);
     // 6.
     projection.AlignLevelToMaster(&master);
+    projection.Flags() &= ~kFlagMirroredProjection;
     if (o.isMirrored) {
         o.isMirrored = false;
         projection.MarkField(o.isMirrored);
