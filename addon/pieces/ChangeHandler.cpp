@@ -41,18 +41,6 @@ GSErrCode ReadElem(const API_Guid& guid, API_Element& elem)
     return ACAPI_Element_Get(&elem);
 }
 
-// Keeps the current database and makes the floor plan current, for one apply.
-class PlanScope {
-public:
-    PlanScope() { SaveDatabase(saved_, true); }
-    ~PlanScope() { RestoreDatabaseAndClear(saved_); }
-    PlanScope(const PlanScope&) = delete;
-    PlanScope& operator=(const PlanScope&) = delete;
-
-private:
-    API_DatabaseInfo saved_{};
-};
-
 }  // namespace
 
 // --- entries
@@ -223,7 +211,7 @@ void CWoxChangeHandler::Apply(CWoxOpEnv* env, CWoxCopiedElemMap* copies)
     deleted.SetDeleteOnDestroy(true);
     const char* stage = "WOX_CoverApplyChanges";
     {
-        PlanScope plan;
+        CFloorPlanScope plan;
         try {
             RunStages(env, copies, deleted, stage);
         } catch (const std::exception& e) {

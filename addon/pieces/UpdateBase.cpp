@@ -69,22 +69,14 @@ WoxPieceRef DuplicateOf(IWoxPlankHandler& piece)
 
 const CWoxElemRef* MasterRef(IWoxPlankHandler& piece) { return piece.GetElemRefs().FindByKind(kRefMaster); }
 
-void MarkMirrorCleared(IWoxPlankHandler& piece)
+// Sets a field of the piece's working record and marks it for the next save.
+template <typename T>
+void SetMarked(IWoxPlankHandler& piece, T& field, const T& value)
 {
+    field = value;
     API_Element& elem = piece.Elem();
-    elem.object.isMirrored = false;
-    API_Element* mask = piece.GetElemMask();
-    const size_t offset = size_t(reinterpret_cast<const uint8_t*>(&elem.object.isMirrored) - elem.bytes);
-    std::memset(mask->bytes + offset, 0xFF, sizeof elem.object.isMirrored);
-}
-
-void MarkGroup(IWoxPlankHandler& piece, const API_Guid& group)
-{
-    API_Element& elem = piece.Elem();
-    elem.header.groupGuid = group;
-    API_Element* mask = piece.GetElemMask();
-    const size_t offset = size_t(reinterpret_cast<const uint8_t*>(&elem.header.groupGuid) - elem.bytes);
-    std::memset(mask->bytes + offset, 0xFF, sizeof elem.header.groupGuid);
+    const size_t offset = size_t(reinterpret_cast<const uint8_t*>(&field) - elem.bytes);
+    std::memset(piece.GetElemMask()->bytes + offset, 0xFF, sizeof field);
 }
 
 }  // namespace
@@ -269,7 +261,7 @@ void CWoxUpdateBase::RunRecord(const API_Guid& guid, WoxUpdateRecord& record)
         const API_ActTranPars* tran = WoxSettings().GetOpEnvX()->TransformParams();
         if ((via->Flags() & kUpdFlagMirroredProjection) != 0 && tran != nullptr && record.snapshot != nullptr) {
             MirrorMaster(piece, via, record.snapshot.get(), *tran);
-            MarkMirrorCleared(*via);
+            SetMarked(*via, via->Elem().object.isMirrored, false);
             mirrored = true;
         } else {
             ApplyToRelated(piece, record.viaKind, via, record.snapshot.get(), nullptr);
@@ -401,7 +393,7 @@ void CWoxUpdateBase::AttachLike(IWoxPlankHandler* piece, IWoxPlankHandler* sourc
         return;
     const API_Guid group = source->Elem().header.groupGuid;
     if (piece->Elem().header.groupGuid == APINULLGuid && group != APINULLGuid) {
-        MarkGroup(*piece, group);
+        SetMarked(*piece, piece->Elem().header.groupGuid, group);
         WoxSettings().GetOpEnvX()->RegroupMap().Add(group, piece->Guid());
     }
     AttachToLayersLike(piece, source, request);
