@@ -412,3 +412,36 @@ TEST_F(ChangeHandlerTest, SlopedDrawingPlane)
 }
 
 }  // namespace
+
+namespace {
+
+// Deleting a list with its related elements takes a master's projections along; inside a
+// command the tracker hears of each deleted piece.
+TEST_F(ChangeHandlerTest, DeleteElemsWithRelated)
+{
+    const API_Guid master = Plank({0, 0}, {{"iEndX", {2}}}), other = Plank({0, 3}, {{"iEndX", {2}}});
+    const API_Guid view = Project(master, 10, 0);
+    InUndoStep([&] {
+        vx::CElemListHolderNoDup list;
+        list.AddByGuid(API_ObjectID, master, nullptr);
+        WoxSettings().DeleteElems(list, true, false);
+    });
+    EXPECT_EQ(Application::Get().FindElement(master), nullptr);
+    EXPECT_EQ(Application::Get().FindElement(view), nullptr) << "the projection went with its master";
+
+    CWoxOpEnv env(false);
+    InUndoStep([&] {
+        vx::CElemListHolderNoDup list;
+        list.AddByGuid(API_ObjectID, other, nullptr);
+        const API_Element before = Fetch(other);
+        WoxSettings().DeleteElems(list, true, true);
+        const WoxTrackedElem* entry = WoxSettings().ChangeHandler().FindElem(before);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->flags, uint32_t(kTrackDeleted));
+        EXPECT_NE(env.Container().Find(other), nullptr) << "its handler is at hand";
+        EXPECT_TRUE(env.Close());
+    });
+    EXPECT_EQ(Application::Get().FindElement(other), nullptr);
+}
+
+}  // namespace
