@@ -123,13 +123,13 @@ void CWoxPlankHandlerPlank::PostOpen()
     // in one form.
     if (e.object.isMirrored)
         MirrorAcross(true);
-    // A projection turned in the host cannot follow: the user hears of it once per command.
+    // A host rotation would turn a projection out of its view: the user is told once.
     CWoxOpEnv* env = WoxSettings().GetCurOpEnv();
     if (env != nullptr && IsProjOnly()) {
-        const API_ActTranPars* edit = env->TransformParams();
-        if (edit != nullptr && WoxSettings().ChangeHandler().FindElem(Guid()) != nullptr &&
-            uint32_t(edit->typeID) == WoxFourCC("ROTZ"))
-            env->WarnRotatingProjection();
+        const API_ActTranPars* edit = env->GetRoot()->TransformParams();
+        if (edit != nullptr && uint32_t(edit->typeID) == WoxFourCC("ROTZ") &&
+            WoxSettings().ChangeHandler().FindElem(e) != nullptr)
+            env->GetRoot()->WarnRotatingProjection();
     }
 }
 
@@ -920,7 +920,7 @@ void CWoxPlankHandlerPlank::MirrorAcross(bool)
     if (env != nullptr && IsProjOnly()) {
         // A projection keeps its view: a host mirror edit is only noted, for the update of
         // projections.
-        const API_ActTranPars* edit = env->TransformParams();
+        const API_ActTranPars* edit = env->GetRoot()->TransformParams();
         if (edit != nullptr && uint32_t(edit->typeID) == WoxFourCC("MIRR"))
             Flags() |= kFlagMirroredProjection;
         return;
@@ -1129,24 +1129,4 @@ int32_t CWoxPlankHandlerPlank::ComparePiece(IWoxPlankHandler& other, bool mode)
     if (ComparePiece(*copy, false) == 0)
         return 0;
     return result;
-}
-
-// --- projections
-
-bool CWoxPlankHandlerPlank::ProjInit(const WoxProjRecord&, CWoxElemBase*, int16_t)
-{
-    throw std::runtime_error("CWoxPlankHandlerPlank::ProjInit: projection pieces are not available");
-}
-
-void CWoxPlankHandlerPlank::AlignLevelToMaster(CWoxElemBase*)
-{
-    throw std::runtime_error("CWoxPlankHandlerPlank::AlignLevelToMaster: projection pieces are not available");
-}
-
-int32_t CWoxPlankHandlerPlank::GetProjInfo(WoxProjInfo* info)
-{
-    const int32_t type = ProjType();
-    if (info != nullptr && type != 0)
-        throw std::runtime_error("CWoxPlankHandlerPlank::GetProjInfo: projection pieces are not available");
-    return type;
 }

@@ -4,10 +4,12 @@
 // the handler reads its bottom line from them and keeps them in one stored form when it
 // changes the plank.
 
+#include "ApiNotify.h"
 #include "ApiStories.h"
 #include "pieces/PlankHandler.h"
 
 class CWoxMaterial;
+class CWoxPlankBody;
 class PolyShape;
 
 class CWoxPlankHandlerPlank : public IWoxPlankHandler {
@@ -111,6 +113,29 @@ public:
     void NormalizeParams();
     // Folds the host's mirror into the parameters, keeping the plank in place.
     void MirrorAcross(bool fromOpen);
+
+    // --- projection pieces and the edits of the host
+    // The view axes of this projection piece (for a fixed view the master body's length and
+    // height directions); 10 for a free view, else 0. Nothing is filled for a real plank.
+    int32_t GetProjAxes(const CWoxPlankBody& masterBody, Vector3D& x, Vector3D& y, Vector3D& normal);
+    // Rebuilds the projection from its master; with the master's previous state a free view
+    // follows the master's begin in the drawing.
+    static void MasterToProj(int32_t type, CWoxPlankHandlerPlank& projection, CWoxPlankHandlerPlank& master,
+                             CWoxPlankHandlerPlank* previousMaster, CWoxPlankHandlerPlank* previousProjection);
+    // Carries the user's edit of a free-view projection (its move, level and end offsets) to
+    // the master; false for a projection of another view.
+    static bool ProjToMaster10(CWoxPlankHandlerPlank& master, CWoxPlankHandlerPlank& projection,
+                               CWoxPlankHandlerPlank& previous, CWoxPlankHandlerPlank* previousObject);
+    // Passes a change of `changed` over the link of the kind to `related`.
+    static void ApplyToRelated(CWoxPlankHandlerPlank& related, int32_t kind, CWoxPlankHandlerPlank& changed,
+                               CWoxPlankHandlerPlank* previous, CWoxPlankHandlerPlank* previousRelated);
+    // Carries a host mirror edit of a free-view projection to the master; the projection's
+    // state before the edit places the mirror line.
+    static bool MirrorMasterFromProj(CWoxPlankHandlerPlank& master, CWoxPlankHandlerPlank& projection,
+                                     const API_ActTranPars& tran, CWoxPlankHandlerPlank* previousProjection);
+    // The user changed the plank in the host: it keeps its machinings in place and, with a
+    // sloped drawing plane, stays in the plane.
+    static void FollowHostEdit(CWoxPlankHandlerPlank& plank, CWoxPlankHandlerPlank& previous);
 
 private:
     // The projection type of a projection-only plank (iProjTbl row 1, column 1), else 0.
