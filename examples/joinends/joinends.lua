@@ -25,7 +25,8 @@ local function open(resource)
 end
 if not open(MAIN_PALETTE) then wox.invoke_menu() end
 wox.check(open(MAIN_PALETTE), "the main palette is open")
-wox.press(LAUNCHER, 2)
+-- A palette open at the last quit opens again by itself at the start.
+if not open(PLANK_PALETTE) then wox.press(LAUNCHER, 2) end
 wox.check(open(PLANK_PALETTE), "the plank palette is open")
 wox.press(PLANK_PALETTE, 4)
 wox.check(open(JOIN_ENDS), "the join ends page is shown")
