@@ -1184,6 +1184,41 @@ public:
         return false;
     }
 
+    // Whether poly is, vertex for vertex, the piece the next look-up starts with (results
+    // come back in the order given out), compared as it is read, without gathering its
+    // paths. False says nothing: the look-up above decides then.
+    bool IsNext(const PGPOLYEXT* poly, cInt minEdge)
+    {
+        if (entries_.empty() || poly == nullptr)
+            return false;
+        const Entry& e = entries_[cursor_];
+        if (e.minEdge < minEdge)
+            return false;
+        size_t ring = e.firstRing, pos = 0, end = 0;
+        bool started = false, same = true;
+        const GSErrCode err = ForEachVertex(poly, [&](const PGVERTEXEXT& v, bool first) {
+            if (first) {
+                if (started && (pos != end || ++ring == e.endRing)) {
+                    same = false;
+                    return false;
+                }
+                started = true;
+                pos = ring == 0 ? 0 : ringEnd_[ring - 1];
+                end = ringEnd_[ring];
+            }
+            if ((v.flags & PGVERT_ARC) || pos == end || points_[pos].X != ToInt(v.x) || points_[pos].Y != ToInt(v.y)) {
+                same = false;
+                return false;
+            }
+            ++pos;
+            return true;
+        });
+        if (err != NoError || !same || !started || ring + 1 != e.endRing || pos != end)
+            return false;
+        cursor_ = (cursor_ + 1) % entries_.size();
+        return true;
+    }
+
 private:
     static constexpr size_t kMaxPoints = 1 << 18;
     static constexpr uint64_t kHashStart = 1469598103934665603ull;
@@ -1279,7 +1314,8 @@ struct Operands {
     double slackA = 0.0, slackB = 0.0;
 };
 
-GSErrCode Prepare(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPOLYEXT* res, Operands& o)
+// slackA is left at zero without withA: a difference reads only B's.
+GSErrCode Prepare(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPOLYEXT* res, Operands& o, bool withA = true)
 {
     if (res == nullptr || res->newPolygon == nullptr)
         return PGErr_BadParameters;
@@ -1310,7 +1346,7 @@ GSErrCode Prepare(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPOLYEXT* 
     // the grid moves the boundary next to it by at most half a micrometre, so "nothing" is
     // up to half a micrometre along the boundary of the operand in question, never more: a
     // tolerance that grew with the other operand would let a small one vanish beside it.
-    o.slackA = 0.5 * Perimeter(o.a) + 1.0;
+    o.slackA = withA ? 0.5 * Perimeter(o.a) + 1.0 : 0.0;
     o.slackB = 0.5 * Perimeter(o.b) + 1.0;
     return NoError;
 }
@@ -1335,6 +1371,8 @@ GSErrCode PGPolyMakeRegularExt(const PGPOLYEXT* poly, const PGRESPOLYEXT* res, v
 {
     if (res == nullptr || res->newPolygon == nullptr)
         return PGErr_BadParameters;
+    if (poly != nullptr && regularMemo.IsNext(poly, MinEdge(poly)))
+        return NoError;
     Scratch<MakeRegularWork> work;
     Paths& raw = work->raw;
     bool arcs = false;
@@ -1412,7 +1450,7 @@ GSErrCode PGPolyDifferenceExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PG
                               void*)
 {
     Scratch<Operands> o;
-    if (GSErrCode err = Prepare(pa, pb, res, *o); err != NoError)
+    if (GSErrCode err = Prepare(pa, pb, res, *o, false); err != NoError)
         return err;
     const PieceSet d = BooleanPieces(ClipperLib::ctDifference, o->a, o->b, MinEdge(pa));
     const double area = Total(d);
