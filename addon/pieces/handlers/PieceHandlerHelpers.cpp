@@ -1,0 +1,73 @@
+#include "pieces/handlers/PieceHandlerHelpers.h"
+
+#include "GSRoot.h"
+#include "UniString.h"
+#include "pieces/OpEnv.h"
+#include "shell/WoxSettings.h"
+#include "pieces/PlankHandler.h"
+#include "shell/Messages.h"
+#include "shell/host/ElemList.h"
+#include "shell/host/Stories.h"
+
+double PieceStoryLevel(int16_t story)
+{
+    if (WoxSettings().GetCurOpEnv() != nullptr)
+        return GetStoryTypeX(WoxSettings().GetOpEnvX()->Stories(), story).level;
+    API_StoryInfo info{};
+    double level = 0.0;
+    try {
+        level = GetStoryTypeX(info, story).level;
+    } catch (...) {
+        BMKillHandle(reinterpret_cast<GSHandle*>(&info.data));
+        throw;
+    }
+    BMKillHandle(reinterpret_cast<GSHandle*>(&info.data));
+    return level;
+}
+
+double ParamNumOr(vx::CParamHandler& params, const char* name, double fallback)
+{
+    double v = fallback;
+    return params.GetNum(name, v) ? v : fallback;
+}
+
+std::string ParamText(vx::CParamHandler& params, const char* name)
+{
+    const char16_t* text = params.FindParam(name) != nullptr ? params.GetStrW(name) : nullptr;
+    return text != nullptr ? GS::UniString(text).ToCP1252() : std::string();
+}
+
+bool HasParam(vx::CParamHandler& params, const char* name) { return params.FindParam(name) != nullptr; }
+
+int SignBeyond(double difference, double tol) { return difference > tol ? 1 : difference < -tol ? -1 : 0; }
+
+int CompareTextParam(const char* name, vx::CParamHandler& a, vx::CParamHandler& b)
+{
+    const char16_t* ta = HasParam(a, name) ? a.GetStrW(name) : nullptr;
+    const char16_t* tb = HasParam(b, name) ? b.GetStrW(name) : nullptr;
+    if (ta == nullptr || tb == nullptr)
+        return 0;
+    const int c = std::u16string(ta).compare(tb);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+void CopyPieceElem(IWoxPlankHandler& from, IWoxPlankHandler& copy, CWoxElemBase& original)
+{
+    API_Element record = from.Elem();
+    record.header.guid = APINULLGuid;
+    copy.Open(nullptr, nullptr);
+    copy.Elem() = record;
+    vx::CParamHandlerDiscard& params = copy.EditData().params;
+    if (!params.OpenMemoCopy(&from.GetMemoRef(), vx::ElemLibPartIndex(record)))
+        ThrowAcadErrorElem(params.GetErrCode(), from.Guid(), "%s", params.GetErrContext());
+    copy.SourceWrapper() = &original;
+    copy.SourceGuid() = original.Guid();
+}
+
+void ThrowMissingParam(vx::CParamHandler& params, const API_Guid& guid, const char* handler, const char* name)
+{
+    char part[256] = "";
+    params.GetLibPartName(part, sizeof part);
+    ThrowAcadErrorElem(APIERR_NOMORE, guid, "%s: Library part [%s] does not have parameter [%s]", handler, part,
+                       name);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Small readings the handlers of the older piece kinds (logs, log columns) share: the level
+// of a story, parameters that may be missing, and the comparisons of their listings.
+
+#include <cstdint>
+#include <string>
+
+#include "ApiTypes.h"
+#include "shell/host/ParamHandler.h"
+
+// The level of the story: from the current operation environment's story list when one is
+// open, else read from the host.
+double PieceStoryLevel(int16_t story);
+
+// A number parameter, or the fallback when the part lacks it.
+double ParamNumOr(vx::CParamHandler& params, const char* name, double fallback = 0.0);
+// A text parameter in the host code page, "" when the part lacks it.
+std::string ParamText(vx::CParamHandler& params, const char* name);
+bool HasParam(vx::CParamHandler& params, const char* name);
+
+// 1, -1 or 0 as the difference lies above tol, below -tol or between.
+int SignBeyond(double difference, double tol);
+// The texts of the two pieces compared when both parts have the parameter: -1, 0 or 1.
+int CompareTextParam(const char* name, vx::CParamHandler& a, vx::CParamHandler& b);
+
+class CWoxElemBase;
+class IWoxPlankHandler;
+// Makes copy a new element (not in the host) of the source's record, its GUID cleared, and
+// a copy of its parameters as they stand in its working copy; the copy records original as
+// its source. A failed copy raises the parameter handler's error.
+void CopyPieceElem(IWoxPlankHandler& from, IWoxPlankHandler& copy, CWoxElemBase& original);
+// Raises 0x810600ca naming the handler, the part and the missing parameter.
+[[noreturn]] void ThrowMissingParam(vx::CParamHandler& params, const API_Guid& guid, const char* handler,
+                                    const char* name);
