@@ -75,7 +75,8 @@ void ShowPlane(const PlaneEq& plane, DG::Item& item)
                        sizeof angle, kUnitPrefsWorking, nullptr);
     std::string text = WoxSettings().FormatResStdString(90, angle);
     char xyz[96];
-    std::snprintf(xyz, sizeof xyz, " xyz: %.1f %.1f %.1f", plane.a, plane.b, plane.c);
+    // Adding 0 shows a component of -0 as 0.
+    std::snprintf(xyz, sizeof xyz, " xyz: %.1f %.1f %.1f", plane.a + 0.0, plane.b + 0.0, plane.c + 0.0);
     text += xyz;
     SetItemTextA(item, text.c_str());
 }
