@@ -1,5 +1,7 @@
 #include "pieces/handlers/PieceHandlerHelpers.h"
 
+#include <cstring>
+
 #include "GSRoot.h"
 #include "UniString.h"
 #include "pieces/OpEnv.h"
@@ -49,6 +51,35 @@ int CompareTextParam(const char* name, vx::CParamHandler& a, vx::CParamHandler& 
         return 0;
     const int c = std::u16string(ta).compare(tb);
     return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+int CompareTextsThenArrays(std::initializer_list<const char*> texts, std::initializer_list<const char*> arrays,
+                           vx::CParamHandler& a, vx::CParamHandler& b)
+{
+    for (const char* name : texts)
+        if (const int c = CompareTextParam(name, a, b); c != 0)
+            return c;
+    for (const char* name : arrays)
+        if (const int32_t c = vx::CompareArrayParam(name, a, b, true); c != 0)
+            return c < 0 ? -1 : 1;
+    return 0;
+}
+
+void PlaceAsProjection(CWoxElemBase& piece)
+{
+    API_Element& e = piece.Elem();
+    API_Element& mask = *piece.EditData().maskPtr;
+    auto mark = [&](const void* field, size_t size) {
+        std::memset(mask.bytes + (static_cast<const uint8_t*>(field) - e.bytes), 0xFF, size);
+    };
+    API_ObjectType& o = e.object;
+    o.angle = 0.0;
+    o.visibility = API_StoryVisibility{};
+    o.visibility.showOnHome = true;
+    o.isMirrored = false;
+    mark(&o.angle, sizeof o.angle);
+    mark(&o.visibility, sizeof o.visibility);
+    mark(&o.isMirrored, sizeof o.isMirrored);
 }
 
 void CopyPieceElem(IWoxPlankHandler& from, IWoxPlankHandler& copy, CWoxElemBase& original)

@@ -543,13 +543,8 @@ int32_t CWoxPlankHandlerLog::ComparePiece(IWoxPlankHandler& otherPiece, bool)
         return size;
     vx::CParamHandler& mine = GetParams();
     vx::CParamHandler& theirs = other->GetParams();
-    for (const char* name : {"hirsityyppi", "usage", "iQuality", "aptyyppi", "lptyyppi", "puolitus"})
-        if (const int c = CompareTextParam(name, mine, theirs); c != 0)
-            return c;
-    for (const char* name : {"machining", "machiningstr", "auk", "iMc", "iMcStr"})
-        if (const int32_t c = vx::CompareArrayParam(name, mine, theirs, true); c != 0)
-            return c < 0 ? -1 : 1;
-    return 0;
+    return CompareTextsThenArrays({"hirsityyppi", "usage", "iQuality", "aptyyppi", "lptyyppi", "puolitus"},
+                                  {"machining", "machiningstr", "auk", "iMc", "iMcStr"}, mine, theirs);
 }
 
 // --- saving, copies and projections
@@ -562,26 +557,14 @@ bool CWoxPlankHandlerLog::BeforeSave(bool, bool)
 
 CWoxElemBase* CWoxPlankHandlerLog::Duplicate(CWoxElemBase* target, int32_t)
 {
-    CWoxPlankHandlerLog* copy = nullptr;
-    std::unique_ptr<CWoxElemBase> made;
-    if (target != nullptr) {
-        copy = dynamic_cast<CWoxPlankHandlerLog*>(target);
-        if (copy == nullptr)
-            throw std::runtime_error("CWoxPlankHandlerLog::Duplicate: the target is not a log");
-    } else {
+    // A copy of a copy names the first original as its source.
+    CWoxElemBase& source = SourceWrapper() != nullptr ? *SourceWrapper() : *this;
+    return DuplicatePiece<CWoxPlankHandlerLog>(*this, target, source, "CWoxPlankHandlerLog::Duplicate", [] {
         CWoxEnv* env = GetWoxEnv();
         if (env == nullptr)
             throw std::runtime_error("CWoxPlankHandlerLog::Duplicate: no environment");
-        made.reset(env->CreateLogHandler(nullptr));
-        copy = dynamic_cast<CWoxPlankHandlerLog*>(made.get());
-        if (copy == nullptr)
-            throw std::runtime_error("CWoxPlankHandlerLog::Duplicate: the log factory made no log");
-    }
-    // A copy of a copy names the first original as its source.
-    CWoxElemBase& source = SourceWrapper() != nullptr ? *SourceWrapper() : *this;
-    CopyPieceElem(*this, *copy, source);
-    made.release();
-    return copy;
+        return env->CreateLogHandler(nullptr);
+    });
 }
 
 bool CWoxPlankHandlerLog::ProjInit(const WoxProjRecord& record, CWoxElemBase*, int16_t)
@@ -596,13 +579,6 @@ bool CWoxPlankHandlerLog::ProjInit(const WoxProjRecord& record, CWoxElemBase*, i
     params.SetNum("naytaMuu", 99999);
     for (const char* name : {"XS", "YS", "kierto"})
         params.SetNum(name, 0.0);
-    API_ObjectType& o = Elem().object;
-    o.angle = 0.0;
-    o.visibility = API_StoryVisibility{};
-    o.visibility.showOnHome = true;
-    o.isMirrored = false;
-    MarkField(o.angle);
-    MarkField(o.visibility);
-    MarkField(o.isMirrored);
+    PlaceAsProjection(*this);
     return true;
 }

@@ -150,13 +150,8 @@ int32_t CWoxPlankHandlerLogCol::ComparePiece(IWoxPlankHandler& otherPiece, bool)
                              "iIronEnd"})
         if (const int c = SignBeyond(ParamNumOr(mine, name) - ParamNumOr(theirs, name), 1e-4); c != 0)
             return c;
-    for (const char* name : {"colcode", "irontypeid"})
-        if (const int c = CompareTextParam(name, mine, theirs); c != 0)
-            return c;
-    for (const char* name : {"iMachining", "iMachiningstr", "iMc", "iMcStr"})
-        if (const int32_t c = vx::CompareArrayParam(name, mine, theirs, true); c != 0)
-            return c < 0 ? -1 : 1;
-    return 0;
+    return CompareTextsThenArrays({"colcode", "irontypeid"}, {"iMachining", "iMachiningstr", "iMc", "iMcStr"}, mine,
+                                  theirs);
 }
 
 bool CWoxPlankHandlerLogCol::BeforeSave(bool, bool)
@@ -167,20 +162,9 @@ bool CWoxPlankHandlerLogCol::BeforeSave(bool, bool)
 
 CWoxElemBase* CWoxPlankHandlerLogCol::Duplicate(CWoxElemBase* target, int32_t)
 {
-    CWoxPlankHandlerLogCol* copy = nullptr;
-    std::unique_ptr<CWoxPlankHandlerLogCol> made;
-    if (target != nullptr) {
-        copy = dynamic_cast<CWoxPlankHandlerLogCol*>(target);
-        if (copy == nullptr)
-            throw std::runtime_error("CWoxPlankHandlerLogCol::Duplicate: the target is not a log column");
-    } else {
-        made = std::make_unique<CWoxPlankHandlerLogCol>(nullptr);
-        copy = made.get();
-    }
-    // A column copy always names this column as its source.
-    CopyPieceElem(*this, *copy, *this);
-    made.release();
-    return copy;
+    // A column copy always names the column it was made from as its source.
+    return DuplicatePiece<CWoxPlankHandlerLogCol>(*this, target, *this, "CWoxPlankHandlerLogCol::Duplicate",
+                                                  [] { return new CWoxPlankHandlerLogCol(nullptr); });
 }
 
 bool CWoxPlankHandlerLogCol::ProjInit(const WoxProjRecord& record, CWoxElemBase*, int16_t)
@@ -192,13 +176,6 @@ bool CWoxPlankHandlerLogCol::ProjInit(const WoxProjRecord& record, CWoxElemBase*
     params.SetNum("iProjType", record.type);
     params.SetNum("naytaMuu", 99999);
     params.SetStr("iShow2dProj", "");
-    API_ObjectType& o = Elem().object;
-    o.angle = 0.0;
-    o.visibility = API_StoryVisibility{};
-    o.visibility.showOnHome = true;
-    o.isMirrored = false;
-    MarkField(o.angle);
-    MarkField(o.visibility);
-    MarkField(o.isMirrored);
+    PlaceAsProjection(*this);
     return true;
 }
