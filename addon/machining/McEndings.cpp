@@ -92,6 +92,9 @@ int32_t CWoxMcAngledEnding::GetEndPlane(const CWoxPlankBody& body, PlaneEq& plan
 
 int32_t CWoxMcAngledEnding::Realize(const CWoxPlankBody& source, const CWoxPlankBody& target)
 {
+    // A body made without a piece has nothing to cut.
+    if (target.handler == nullptr)
+        return -1;
     PlaneEq plane{};
     const int32_t end = GetEndPlane(source, plane, false);
     // Kind 1 keeps the target's nominal end and always adds the ending there.

@@ -243,26 +243,44 @@ void IWoxPlankHandler::ReleaseMcList()
 
 namespace {
 
-constexpr uint32_t kFlagCleaned = 0x2;
-constexpr uint32_t kFlagObserverChanged = 0x100000;
-constexpr uint32_t kFlagUpkeepRunning = 0x200000;
+// A new piece tells the observer which element it belongs to through its source's
+// references to the owning element, lent to it for the call.
+class BorrowedOwnerRefs {
+public:
+    explicit BorrowedOwnerRefs(CWoxElemBase& piece) : refs_(piece.GetElemRefs())
+    {
+        CWoxElemBase* source = piece.SourceWrapper();
+        if (refs_.Count() != 0 || piece.Guid() != APINULLGuid || source == nullptr)
+            return;
+        for (const CWoxElemRef& r : source->GetElemRefs().Refs())
+            if (r.kind == kRefElemLayer)
+                lent_.Set(refs_.Set(r));
+    }
+    ~BorrowedOwnerRefs() { refs_.RemoveAll(lent_); }
+    BorrowedOwnerRefs(const BorrowedOwnerRefs&) = delete;
+    BorrowedOwnerRefs& operator=(const BorrowedOwnerRefs&) = delete;
+
+private:
+    CWoxElemRefSet& refs_;
+    CWoxElemRefSet lent_;
+};
 
 }  // namespace
 
 int32_t IWoxPlankHandler::UpdateDependents()
 {
     double projOnly = 0.0;
-    if ((Flags() & kFlagUpkeepRunning) != 0 || (GetNumProp(1, projOnly) && projOnly != 0.0))
+    if ((Flags() & kPieceFlagUpkeepRunning) != 0 || (GetNumProp(1, projOnly) && projOnly != 0.0))
         return 0;
-    Flags() |= kFlagUpkeepRunning;
+    Flags() |= kPieceFlagUpkeepRunning;
     try {
         for (int pass = 1; pass <= 2; ++pass) {
             CWoxMcList& list = GetMcList();
             list.FitPlankEnd(true);
             list.FitPlankEnd(false);
-            Flags() |= kFlagCleaned;
+            Flags() |= kPieceFlagCleaned;
             if (DeleteState() != 0) {
-                Flags() &= ~kFlagUpkeepRunning;
+                Flags() &= ~kPieceFlagUpkeepRunning;
                 return 3;
             }
             // Records owned by the caller are written by the caller: the list goes there now.
@@ -272,29 +290,34 @@ int32_t IWoxPlankHandler::UpdateDependents()
                 FlushMcList();
                 break;
             }
-            if (SaveElem(false, false) == 0 && HighestSaveResult() == 0)
+            if ((Flags() & kPieceFlagSkipSaveCheck) == 0 && SaveElem(false, false) == 0 && HighestSaveResult() == 0)
                 break;
             BeforeSave(true, false);
             // Writing the machinings marks a piece under the minimum length for deletion:
             // it is not handed to the observer.
             if (DeleteState() != 0) {
-                Flags() &= ~kFlagUpkeepRunning;
+                Flags() &= ~kPieceFlagUpkeepRunning;
                 return 3;
             }
             EnsureOpsData();
             const bool isNew = Guid() == APINULLGuid;
-            if (WoxSettings().BlocksXml().CallOnPostClean(this, isNew ? 1 : 2) == 0)
+            int32_t changed = 0;
+            {
+                BorrowedOwnerRefs lent(*this);
+                changed = WoxSettings().BlocksXml().CallOnPostClean(this, isNew ? 1 : 2);
+            }
+            if (changed == 0)
                 break;
             // The script changed the parameters: the list is read again from them.
-            Flags() |= kFlagObserverChanged;
+            Flags() |= kPieceFlagObserverChanged;
             DiscardMcList();
         }
     } catch (const std::exception& e) {
-        Flags() &= ~kFlagUpkeepRunning;
+        Flags() &= ~kPieceFlagUpkeepRunning;
         // Never unseen: the line names the piece and what went wrong.
         WoxSettings().LogElemPrintf(&Guid(), "UpdateDependents: %s", e.what());
         return 0;
     }
-    Flags() &= ~kFlagUpkeepRunning;
+    Flags() &= ~kPieceFlagUpkeepRunning;
     return 1;
 }

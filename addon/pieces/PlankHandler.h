@@ -30,6 +30,14 @@ struct WoxRenumInfo {
 };
 static_assert(sizeof(WoxRenumInfo) == 168, "the renumbering record is 168 bytes");
 
+// State flags of pieces (CWoxElemBase::Flags) that the upkeep after an edit sets and reads.
+enum : uint32_t {
+    kPieceFlagCleaned = 0x2,                 // an upkeep pass ran
+    kPieceFlagObserverChanged = 0x100000,    // the observer script changed the piece
+    kPieceFlagUpkeepRunning = 0x200000,      // guards against running it again from inside
+    kPieceFlagSkipSaveCheck = 0x8000000,     // run it even when a save would write nothing
+};
+
 // Everything the renumbering can number.
 class IWoxRenumElem {
 public:
@@ -84,9 +92,10 @@ public:
 
     // --- what every piece shares as a wrapped element
     // The upkeep after a piece was edited: its machinings fitted to both ends, the observer
-    // script of the settings run (a second pass when the script changed the piece). 0 for a
-    // projection piece, while it is running, or after a failure (logged); 3 when the piece is
-    // to be deleted; else 1.
+    // script of the settings run (a second pass when the script changed the piece). A new
+    // copy without references holds its source's references to the owning element during
+    // the script. 0 for a projection piece, while it is running, or after a failure (logged);
+    // 3 when the piece is to be deleted; else 1.
     int32_t UpdateDependents() override;
     void GetBox(API_Box3D& box, int32_t options) override;
     // The begin point of the bottom line as the piece's body holds it.

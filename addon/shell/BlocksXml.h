@@ -72,6 +72,8 @@ public:
     // becomes; answers 0 then.
     int32_t RunObserver(const char* refText, int32_t value, bool& failureLogged);
     bool HasObserver() const { return observer_ != nullptr; }
+    // The observer's Lua state, or null: what the script sees of a piece is looked at there.
+    lua_State* ObserverState() const;
 
 private:
     void LoadMaterials(bool reportErrors);

@@ -256,7 +256,14 @@ GSErrCode DataBlockStore::ParseBytes(const char* bytes, int64_t length, int16_t 
         std::memcpy(&owner, bytes + 8, sizeof owner);
         ConvertGuidByPlatform(platform, &owner);
         if (elemIndex != 0) {
-            ElemIndexToGuid(elemIndex, &owner);
+            API_Guid byIndex = APINULLGuid;
+            ElemIndexToGuid(elemIndex, &byIndex);
+            // A deleted element's index answers nothing any more; its own last data still
+            // names it by GUID.
+            const bool ownOfDeleted = byIndex == APINULLGuid && elemHead != nullptr && owner != APINULLGuid &&
+                                      owner == elemHead->guid;
+            if (!ownOfDeleted)
+                owner = byIndex;
             if (owner == APINULLGuid && elemHead != nullptr)
                 return APIERR_GENERAL;
         }
@@ -340,13 +347,15 @@ GSErrCode DataBlockStore::LoadFromElem(const API_Elem_Head* head, bool checkOwne
     GSErrCode err = ACAPI_Element_GetUserData(head, &userData);
     if (err == APIERR_NOUSERDATA)
         return NoError;
-    if (err != NoError) {
+    // A deleted element's last data is read all the same: what followed it is named there.
+    if (err != NoError && !(err == APIERR_DELETED && userData.dataHdl != nullptr)) {
         BMKillHandle(&userData.dataHdl);
         return err;
     }
     if (userData.dataHdl == nullptr)
         return NoError;
-    return ParseHandle(userData.dataHdl, userData.platformSign, checkOwner ? head : nullptr, ownerGuid);
+    const GSErrCode parsed = ParseHandle(userData.dataHdl, userData.platformSign, checkOwner ? head : nullptr, ownerGuid);
+    return parsed != NoError ? parsed : err;
 }
 
 GSErrCode DataBlockStore::SaveToElem(const API_Elem_Head* head, bool touch)

@@ -12,11 +12,14 @@
 #include "GSGuid.h"
 #include "IOFiles.h"
 #include "boards/TypeBoard.h"
+#include "scripting/CopiedElemMap.h"
 #include "elements/ElemDoc.h"
 #include "geometry/DrawingPlane.h"
 #include "pieces/Container.h"
+#include "pieces/ElemRefs.h"
 #include "pieces/OpEnv.h"
 #include "pieces/PieceKinds.h"
+#include "pieces/PieceUtils.h"
 #include "pieces/PlankHandler.h"
 #include "shell/ApiForward.h"
 #include "shell/FileUtils.h"
@@ -24,8 +27,8 @@
 #include "shell/Messages.h"
 #include "shell/TextUtils.h"
 #include "shell/WoxEnv.h"
-#include "shell/host/AcadElemSelect.h"
 #include "shell/host/ElemObservers.h"
+#include "shell/host/HostMemo.h"
 #include "shell/host/HostUtils.h"
 #include "shell/host/LibPartGuidMap.h"
 #include "shell/host/Units.h"
@@ -126,12 +129,145 @@ CWoxSettings::~CWoxSettings()
         delete kind;
 }
 
-// Element and selection events feed the change tracker, which nothing watches yet.
-void CWoxSettings::OnElemNew(const API_Element&, const vx::AcadEventInfo&) {}
-void CWoxSettings::OnElemChanged(const API_Element&, const vx::AcadEventInfo&) {}
-void CWoxSettings::OnElemDeleted(const API_Element&, const vx::AcadEventInfo&) {}
-void CWoxSettings::OnBeginEvents(const vx::AcadEventInfo&) {}
-void CWoxSettings::OnEndEvents(const vx::AcadEventInfo&) {}
+// --- the change tracker's host events
+
+bool CWoxSettings::ShouldTrackElemEvent(int32_t code, const API_Element& elem)
+{
+    if (code > 10 || prefs_.autoUpdateOff != 0)
+        return false;
+    switch (elem.header.typeID) {
+    case API_WallID:
+    case API_WindowID:
+    case API_DoorID: {
+        // Only elements that carry covers follow anything.
+        CWoxElemRefList refs;
+        refs.Parse(elem, false);
+        return refs.Refs().FindByKind(kRefCoverPiece) != nullptr;
+    }
+    case API_ObjectID:
+        return libIndices_.count(elem.object.libInd) != 0;
+    default:
+        return false;
+    }
+}
+
+void CWoxSettings::OnElemNew(const API_Element& elem, const vx::AcadEventInfo& info)
+{
+    if (!ShouldTrackElemEvent(info.code, elem))
+        return;
+    WoxTrackEvent event(info);
+    API_Element owner;
+    std::memset(static_cast<void*>(&owner), 0, sizeof owner);
+    if (info.parent == nullptr && elem.header.typeID == API_ObjectID && FindCopySource(elem, owner, event.memo))
+        event.parent = &owner;
+    changeHandler_.AddElem(elem, event, kTrackHost | kTrackCreated);
+}
+
+// A new object whose add-on data belongs to another element was copied with it: when its
+// parameters equal that element's (the parameters a copy may differ in left out), the owner
+// is its source, and its state becomes the new element's snapshot.
+bool CWoxSettings::FindCopySource(const API_Element& elem, API_Element& owner, API_ElementMemo& memo)
+{
+    DataBlockStore store;
+    API_Guid ownerGuid = APINULLGuid;
+    if (store.LoadFromElem(&elem.header, false, &ownerGuid) != NoError || ownerGuid == APINULLGuid ||
+        ownerGuid == elem.header.guid)
+        return false;
+    std::memset(static_cast<void*>(&owner), 0, sizeof owner);
+    owner.header.guid = ownerGuid;
+    if (ACAPI_Element_Get(&owner) != NoError || owner.header.typeID != API_ObjectID)
+        return false;
+    std::unique_ptr<CWoxElemBase> source(CreateHandlerForElem(owner, kPieceMaskAll));
+    if (source == nullptr || !source->HasParams())
+        return false;
+    vx::CParamHandlerDiscard copy;
+    if (!copy.OpenElem(elem, false))
+        return false;
+    if (copy.CompareParams(source->GetParams(), source->GetIgnoredParams()) != 0)
+        return false;
+    HostDisposeElemMemo(&memo);
+    return CopyMemoParamsAndInfo(&memo, &source->GetMemoRef()) == NoError;
+}
+
+void CWoxSettings::OnElemChanged(const API_Element& elem, const vx::AcadEventInfo& info)
+{
+    if (!ShouldTrackElemEvent(info.code, elem))
+        return;
+    WoxTrackEvent event(info);
+    changeHandler_.AddElem(elem, event, kTrackHost | kTrackChanged);
+}
+
+void CWoxSettings::OnElemDeleted(const API_Element& elem, const vx::AcadEventInfo& info)
+{
+    if (!ShouldTrackElemEvent(info.code, elem))
+        return;
+    WoxTrackEvent event(info);
+    changeHandler_.AddElem(elem, event, kTrackHost | kTrackDeleted);
+}
+
+// A batch starts clean.
+void CWoxSettings::OnBeginEvents(const vx::AcadEventInfo&) { changeHandler_.Clear(); }
+
+void CWoxSettings::OnEndEvents(const vx::AcadEventInfo&)
+{
+    // Nothing recorded (undo and redo among them): no command to run.
+    if (changeHandler_.Count() == 0)
+        return;
+    try {
+        // 1.
+        CWoxOpEnv env(false);
+        CWoxCopiedElemMap copies;
+        // 2. Planks refuse some host edits of projections by the edit's transformation.
+        API_ActTranPars tran;
+        std::memset(&tran, 0, sizeof tran);
+        if (ACAPI_Notify_GetTranParams(&tran) == NoError)
+            env.TransformParams() = &tran;
+        // 3. to 6.
+        env.SuspendGroups();
+        changeHandler_.Apply(&env, &copies);
+        for (CWoxElemBase* w : env.Container().Wrappers())
+            w->Flags() &= ~kElemFlagScopeMarks;
+        env.Close(&copies, false);
+        env.TransformParams() = nullptr;
+    } catch (const std::exception& e) {
+        // 8.
+        changeHandler_.Clear();
+        LogException(e, "OnElemNotifyEnd");
+    }
+}
+
+void CWoxSettings::DeleteElems(vx::CElemListHolder& list, bool withRelated, bool track)
+{
+    // 1.
+    if (withRelated) {
+        std::set<API_Guid> related;
+        for (size_t i = 0; i < list.GetCount(); ++i) {
+            const API_Guid guid = list.GetElemPtr(i)->guid;
+            if (curOpEnv_ != nullptr) {
+                CollectRelatedElems(FindElemHandler(guid, kPieceMaskAll), related);
+                continue;
+            }
+            API_Element elem;
+            std::memset(static_cast<void*>(&elem), 0, sizeof elem);
+            elem.header.guid = guid;
+            if (ACAPI_Element_Get(&elem) != NoError)
+                continue;
+            std::unique_ptr<CWoxElemBase> temporary(CreateHandlerForElem(elem, kPieceMaskEditable));
+            CollectRelatedElems(temporary.get(), related);
+        }
+        list.AddFromGuidSet(related);
+    }
+    // 2.
+    if (curOpEnv_ != nullptr) {
+        GetContainerX().MarkListForDelete(list, true);
+        if (track)
+            for (size_t i = 0; i < list.GetCount(); ++i)
+                changeHandler_.AddDeleted(list.GetElemPtr(i)->guid);
+    }
+    // 3.
+    if (GSErrCode err = list.DeleteElems())
+        ThrowAcadError(err, "CWoxSettings::DeleteElems");
+}
 void CWoxSettings::OnSelectionChanged(const API_Element*, const API_Neig*) {}
 void CWoxSettings::OnUndoLostElem(vx::CAcadElemNotify&) {}
 
@@ -362,7 +498,7 @@ void CWoxSettings::ReportException(const std::exception& e, const char* format, 
     ShowMessageBoxV(MB_OK, all.c_str(), nullptr);
     const auto* acad = dynamic_cast<const vx::CAcadException*>(&e);
     if (acad != nullptr && acad->ElemGuid() != APINULLGuid)
-        vx::SelectAndShowElem(acad->ElemGuid(), 0, 139);
+        WXMISC_SelectElemByGuid(acad->ElemGuid(), 139);
 }
 
 void CWoxSettings::LogException(const std::exception& e, const char* format, ...)

@@ -111,6 +111,14 @@ public:
 
     // --- the change tracker ---
     CWoxChangeHandler& ChangeHandler() { return changeHandler_; }
+    // Whether a host event of the element is recorded: never for undo and redo, nor while
+    // update automation is off; walls, windows and doors that carry covers, and objects of
+    // the add-on's library parts.
+    bool ShouldTrackElemEvent(int32_t code, const API_Element& elem);
+    // Deletes the listed elements from the host; withRelated adds the elements that go with
+    // them (projections, and a projection's master when it asks for that); with an
+    // environment their wrappers are marked and, with track, the tracker told.
+    void DeleteElems(vx::CElemListHolder& list, bool withRelated, bool track);
 
     // --- operation environments ---
     // The root (outermost) environment of the current one; without one vx::CAcadException
@@ -194,6 +202,7 @@ public:
     int32_t LogLineCount() const { return logLineCount_; }
 
 private:
+    bool FindCopySource(const API_Element& elem, API_Element& owner, API_ElementMemo& memo);
     // The language's string at the index (cut to formatLimit - 1 bytes) as a printf format,
     // the result cut to 4095 bytes.
     std::string FormatResV(int32_t index, size_t formatLimit, va_list ap) const;

@@ -110,8 +110,16 @@ GSErrCode Host_ACAPI_Element_GetMemo(const API_Guid* guid, API_ElementMemo* memo
     const ElementRec* e = app.FindAnyElement(*guid);
     if (e == nullptr)
         return APIERR_BADID;
-    if (e->deleted)
+    if (e->deleted) {
+        // A deleted element still answers its last parameters and ID text, as it answers its
+        // record, so that what followed it can be found; the answer says it is gone.
+        const GSErrCode err = hostapp::FillParamMemoParts(*e, *memo, mask);
+        if (err != NoError) {
+            Host_ACAPI_DisposeElemMemoHdls(memo);
+            return err;
+        }
         return APIERR_DELETED;
+    }
     const API_ElemTypeID type = e->rec.header.typeID;
     if ((mask & APIMemoMask_Polygon) != 0 && (type == API_SlabID || type == API_RoofID) &&
         !e->geometry.points.empty()) {

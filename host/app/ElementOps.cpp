@@ -193,15 +193,20 @@ GSErrCode Host_ACAPI_Element_GetUserData(const API_Elem_Head* head, API_ElementU
         return APIERR_BADPARS;
     GSErrCode err;
     ElementRec* e = LookUp(head->guid, err);
+    // A deleted element still answers its last add-on data, saying it is gone.
+    if (e == nullptr && err == APIERR_DELETED)
+        e = Application::Get().FindAnyElement(head->guid);
     if (e == nullptr)
         return err;
     if (!e->hasUserData)
-        return APIERR_NOUSERDATA;
+        return e->deleted ? APIERR_DELETED : APIERR_NOUSERDATA;
     userData->dataVersion = e->userData.version;
     userData->platformSign = e->userData.platformSign;
     userData->flags = 0;
     userData->dataHdl = ToHandle(e->userData.bytes);
-    return userData->dataHdl != nullptr ? NoError : APIERR_MEMFULL;
+    if (userData->dataHdl == nullptr)
+        return APIERR_MEMFULL;
+    return e->deleted ? APIERR_DELETED : NoError;
 }
 
 GSErrCode Host_ACAPI_Element_SetUserData(const API_Elem_Head* head, const API_ElementUserData* userData)

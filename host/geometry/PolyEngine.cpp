@@ -369,17 +369,38 @@ double RegionArea(const Paths& ps)
 
 // ---- Results -------------------------------------------------------------------------
 
-// One result polygon: its outer contour first, then its holes.
-struct Piece {
+// Result polygons in one list of rings: each piece its outer contour followed by its
+// holes, so that many small pieces cost no storage of their own.
+struct PieceSet {
     Paths rings;
-    const Path& Outer() const { return rings.front(); }
+    std::vector<size_t> start;    // first ring of each piece, then the number of rings
+    std::vector<__int128> area2;  // each ring's Area2
+
+    size_t Count() const { return start.empty() ? 0 : start.size() - 1; }
+    bool Empty() const { return Count() == 0; }
 };
 
-double PieceArea(const Piece& p)
+// The rings of one polygon, with their Area2 where already known.
+struct RingSpan {
+    const Path* rings;
+    size_t count;
+    const __int128* area2 = nullptr;
+    const Path& operator[](size_t k) const { return rings[k]; }
+    size_t size() const { return count; }
+};
+
+RingSpan PieceRings(const PieceSet& set, size_t k)
 {
-    double a = std::fabs(double(Area2(p.Outer()))) / 2.0;
-    for (size_t k = 1; k < p.rings.size(); ++k)
-        a -= std::fabs(double(Area2(p.rings[k]))) / 2.0;
+    const size_t from = set.start[k];
+    return {set.rings.data() + from, set.start[k + 1] - from, set.area2.data() + from};
+}
+
+double PieceArea(const PieceSet& set, size_t k)
+{
+    const size_t from = set.start[k], to = set.start[k + 1];
+    double a = std::fabs(double(set.area2[from])) / 2.0;
+    for (size_t r = from + 1; r < to; ++r)
+        a -= std::fabs(double(set.area2[r])) / 2.0;
     return a;
 }
 
@@ -460,72 +481,104 @@ bool PointInPath(const Coord& p, const Path& path)
 }
 
 struct PieceWork {
-    std::vector<size_t> outers, holes, bySize;
+    std::vector<size_t> outers, holes, bySize, owner, next;
     std::vector<Bounds> bounds;
-    std::vector<double> areas, twiceAreas;
+    std::vector<double> areas;
+    std::vector<__int128> area2;
 };
 
 // Outer contours with their holes, taken out of paths. Clipper's own tree output grows
 // quadratically with the number of contours that share edges, so the holes are given to
 // their outers here: each hole goes to the smallest outer that holds it.
-std::vector<Piece> Pieces(Paths& paths)
+PieceSet Pieces(Paths& paths)
 {
     Scratch<PieceWork> work;
     std::vector<size_t>& outers = work->outers;
     std::vector<size_t>& holes = work->holes;
-    std::vector<double>& twiceAreas = work->twiceAreas;
+    std::vector<__int128>& area2 = work->area2;
     outers.clear();
     holes.clear();
-    twiceAreas.resize(paths.size());
+    area2.resize(paths.size());
     for (size_t i = 0; i < paths.size(); ++i) {
         if (paths[i].size() < 3)
             continue;
         const __int128 a2 = Area2(paths[i]);
         if (IsSliver(paths[i], a2))
             continue;
-        twiceAreas[i] = std::fabs(double(a2));
-        (ClipperLib::Orientation(paths[i]) ? outers : holes).push_back(i);
+        area2[i] = a2;
+        (a2 >= 0 ? outers : holes).push_back(i);
     }
-    std::vector<Piece> out(outers.size());
-    std::vector<Bounds>& bounds = work->bounds;
-    std::vector<double>& areas = work->areas;
-    bounds.resize(outers.size());
-    areas.resize(outers.size());
-    for (size_t k = 0; k < outers.size(); ++k) {
-        out[k].rings.push_back(std::move(paths[outers[k]]));
-        bounds[k] = BoundsOf(out[k].Outer());
-        areas[k] = twiceAreas[outers[k]];
-    }
-    if (holes.empty())
-        return out;
-    std::vector<size_t>& bySize = work->bySize;
-    bySize.resize(outers.size());
-    for (size_t k = 0; k < bySize.size(); ++k)
-        bySize[k] = k;
-    std::sort(bySize.begin(), bySize.end(), [&](size_t a, size_t b) { return areas[a] < areas[b]; });
-    for (size_t h : holes) {
-        Path& hole = paths[h];
-        const Bounds hb = BoundsOf(hole);
-        for (size_t k : bySize) {
-            if (!bounds[k].Holds(hb))
-                continue;
-            // A hole vertex may touch its outer contour; any vertex strictly inside decides.
-            // A hole that touches it with every vertex is decided by a point inside the hole.
-            int inside = -1;
-            for (const IntPoint& q : hole) {
-                const int r = ClipperLib::PointInPolygon(q, out[k].Outer());
-                if (r != -1) {
-                    inside = r;
+    // owner[h]: the outer (by its place in outers) that the h-th hole belongs to.
+    constexpr size_t kNone = size_t(-1);
+    std::vector<size_t>& owner = work->owner;
+    owner.assign(holes.size(), kNone);
+    if (!holes.empty()) {
+        std::vector<Bounds>& bounds = work->bounds;
+        std::vector<double>& areas = work->areas;
+        bounds.resize(outers.size());
+        areas.resize(outers.size());
+        for (size_t k = 0; k < outers.size(); ++k) {
+            bounds[k] = BoundsOf(paths[outers[k]]);
+            areas[k] = std::fabs(double(area2[outers[k]]));
+        }
+        std::vector<size_t>& bySize = work->bySize;
+        bySize.resize(outers.size());
+        for (size_t k = 0; k < bySize.size(); ++k)
+            bySize[k] = k;
+        std::sort(bySize.begin(), bySize.end(), [&](size_t a, size_t b) { return areas[a] < areas[b]; });
+        for (size_t hi = 0; hi < holes.size(); ++hi) {
+            const Path& hole = paths[holes[hi]];
+            const Bounds hb = BoundsOf(hole);
+            for (size_t k : bySize) {
+                if (!bounds[k].Holds(hb))
+                    continue;
+                const Path& outer = paths[outers[k]];
+                // A hole vertex may touch its outer contour; any vertex strictly inside decides.
+                // A hole that touches it with every vertex is decided by a point inside the hole.
+                int inside = -1;
+                for (const IntPoint& q : hole) {
+                    const int r = ClipperLib::PointInPolygon(q, outer);
+                    if (r != -1) {
+                        inside = r;
+                        break;
+                    }
+                }
+                if (inside == -1)
+                    inside = PointInPath(PointInsideHole(hole), outer) ? 1 : 0;
+                if (inside == 1) {
+                    owner[hi] = k;
                     break;
                 }
             }
-            if (inside == -1)
-                inside = PointInPath(PointInsideHole(hole), out[k].Outer()) ? 1 : 0;
-            if (inside == 1) {
-                out[k].rings.push_back(std::move(hole));
-                break;
-            }
         }
+    }
+    // Each outer, then its holes in the order found; a hole no outer holds is dropped.
+    PieceSet out;
+    out.start.assign(outers.size() + 1, 0);
+    for (size_t k = 0; k < outers.size(); ++k)
+        out.start[k + 1] = 1;
+    for (size_t o : owner)
+        if (o != kNone)
+            ++out.start[o + 1];
+    for (size_t k = 0; k < outers.size(); ++k)
+        out.start[k + 1] += out.start[k];
+    const size_t total = out.start.back();
+    out.rings.resize(total);
+    out.area2.resize(total);
+    std::vector<size_t>& next = work->next;  // where the next ring of each piece goes
+    next.resize(outers.size());
+    for (size_t k = 0; k < outers.size(); ++k) {
+        const size_t at = out.start[k];
+        out.rings[at].swap(paths[outers[k]]);
+        out.area2[at] = area2[outers[k]];
+        next[k] = at + 1;
+    }
+    for (size_t hi = 0; hi < holes.size(); ++hi) {
+        if (owner[hi] == kNone)
+            continue;
+        const size_t at = next[owner[hi]]++;
+        out.rings[at].swap(paths[holes[hi]]);
+        out.area2[at] = area2[holes[hi]];
     }
     return out;
 }
@@ -635,16 +688,16 @@ GSErrCode PutContour(PGPOLYEXT* poly, const Path& path, bool hole, const ArcRegi
     return NoError;
 }
 
-GSErrCode PutPieces(const std::vector<Piece>& pieces, const PGRESPOLYEXT* res, const ArcRegistry* reg)
+GSErrCode PutPieces(const PieceSet& pieces, const PGRESPOLYEXT* res, const ArcRegistry* reg)
 {
-    for (const Piece& piece : pieces) {
+    for (size_t p = 0; p < pieces.Count(); ++p) {
         PGPOLYEXT* poly = nullptr;
         if (GSErrCode err = res->newPolygon(res, &poly); err != NoError)
             return err;
         if (poly == nullptr || poly->putVertex == nullptr)
             return PGErr_BadParameters;
-        for (size_t k = 0; k < piece.rings.size(); ++k)
-            if (GSErrCode err = PutContour(poly, piece.rings[k], k > 0, reg); err != NoError)
+        for (size_t k = pieces.start[p]; k < pieces.start[p + 1]; ++k)
+            if (GSErrCode err = PutContour(poly, pieces.rings[k], k > pieces.start[p], reg); err != NoError)
                 return err;
         PGVERTEXEXT end{};
         end.flags = PGVERT_ENDMARK;
@@ -692,10 +745,16 @@ struct SortKey {
     size_t index;
 };
 
+struct PointAt {
+    cInt x, y;
+    size_t at;
+};
+
 struct RegularityWork {
     std::vector<Edge> edges, sorted;
     std::vector<SortKey> keys;
-    std::vector<size_t> order, id, at, stack;
+    std::vector<PointAt> order;
+    std::vector<size_t> id, at, stack;
     std::vector<char> inLoop;
     Path loop, rest;
 };
@@ -719,20 +778,21 @@ bool LoopsAreSound(const Path& p, bool positive, RegularityWork& work)
     const size_t n = p.size();
     if (n <= 16 && !SmallHasRepeatedPoint(p))
         return true;  // no vertex repeats: no loops
-    // Each vertex gets the number of its point among the distinct points.
-    std::vector<size_t>& order = work.order;
+    // Each vertex gets the number of its point among the distinct points (the points are
+    // sorted with their places, so that equal points come together).
+    std::vector<PointAt>& order = work.order;
     order.resize(n);
     for (size_t i = 0; i < n; ++i)
-        order[i] = i;
-    auto less = [&](size_t a, size_t b) { return p[a].X < p[b].X || (p[a].X == p[b].X && p[a].Y < p[b].Y); };
-    std::sort(order.begin(), order.end(), less);
+        order[i] = {p[i].X, p[i].Y, i};
+    std::sort(order.begin(), order.end(),
+              [](const PointAt& a, const PointAt& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
     std::vector<size_t>& id = work.id;
     id.resize(n);
     size_t distinct = 0;
     for (size_t k = 0; k < n; ++k) {
-        if (k > 0 && !(p[order[k]] == p[order[k - 1]]))
+        if (k > 0 && (order[k].x != order[k - 1].x || order[k].y != order[k - 1].y))
             ++distinct;
-        id[order[k]] = distinct;
+        id[order[k].at] = distinct;
     }
     if (distinct + 1 == n)
         return true;  // no vertex repeats: no loops
@@ -779,11 +839,11 @@ bool LoopsAreSound(const Path& p, bool positive, RegularityWork& work)
 // Whether two edges of one contour follow each other. Neighbours may meet only at their
 // shared vertex, and the one way they can meet elsewhere, running back along each other, is
 // a spike, refused before the edges are paired: neighbours are not paired at all.
-bool Neighbours(const Edge& e, const Edge& g, const Paths& paths)
+bool Neighbours(const Edge& e, const Edge& g, const RingSpan& rings)
 {
     if (e.path != g.path)
         return false;
-    const size_t n = paths[size_t(e.path)].size();
+    const size_t n = rings[size_t(e.path)].size();
     return NextIndex(size_t(e.index), n) == size_t(g.index) || NextIndex(size_t(g.index), n) == size_t(e.index);
 }
 
@@ -791,6 +851,10 @@ bool Neighbours(const Edge& e, const Edge& g, const Paths& paths)
 // common vertex.
 bool EdgesClash(const Edge& e, const Edge& g)
 {
+    // Both ends of g strictly on one side of e's line: they cannot meet, nor share an end.
+    const int o1 = Orient(e.a, e.b, g.a);
+    if (o1 != 0 && o1 == Orient(e.a, e.b, g.b))
+        return false;
     if (SharesEndpoint(e, g)) {
         // Touching at a common vertex is allowed; overlapping along a line is not.
         const IntPoint& ge = (g.a == e.a || g.a == e.b) ? g.b : g.a;
@@ -804,9 +868,37 @@ bool EdgesClash(const Edge& e, const Edge& g)
 // Up to this many edges every pair is tested; above it the edges are swept in x.
 constexpr size_t kFewEdges = 24;
 
-bool IsRegular(const Paths& paths, cInt minEdge)
+// Whether one contour turns strictly left at every vertex and goes round once: it is then
+// convex, and no two of its edges meet but neighbours at their common vertex. Directions
+// that turn left at every vertex, by less than a half turn each, sweep whole turns, and the
+// sign of their x part changes twice in each turn.
+bool ConvexOnce(const Path& p)
 {
-    if (paths.empty())
+    const size_t n = p.size();
+    int changes = 0, first = 0, last = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const size_t j = NextIndex(i, n);
+        const IntPoint& u = p[i];
+        const IntPoint& w = p[j];
+        if (Orient(u, w, p[NextIndex(j, n)]) <= 0)
+            return false;
+        const int sign = (w.X > u.X) - (w.X < u.X);
+        if (sign == 0)
+            continue;
+        if (first == 0)
+            first = sign;
+        else if (sign != last)
+            ++changes;
+        last = sign;
+    }
+    if (last != first)
+        ++changes;
+    return changes == 2;
+}
+
+bool IsRegular(const RingSpan& paths, cInt minEdge)
+{
+    if (paths.size() == 0)
         return false;
     Scratch<RegularityWork> work;
     const __int128 min2 = __int128(minEdge) * minEdge;
@@ -817,9 +909,20 @@ bool IsRegular(const Paths& paths, cInt minEdge)
         const size_t n = p.size();
         if (n < 3)
             return false;
-        const __int128 a2 = Area2(p);
+        const __int128 a2 = paths.area2 != nullptr ? paths.area2[pi] : Area2(p);
         if (pi == 0 ? a2 <= 0 : a2 >= 0)
             return false;
+        if (paths.size() == 1 && ConvexOnce(p)) {
+            // Nothing to pair and no loops: only the edges' lengths are left to test.
+            for (size_t i = 0; i < n; ++i) {
+                const IntPoint& u = p[i];
+                const IntPoint& w = p[NextIndex(i, n)];
+                const __int128 dx = w.X - u.X, dy = w.Y - u.Y;
+                if (dx * dx + dy * dy < min2)
+                    return false;
+            }
+            return true;
+        }
         if (!LoopsAreSound(p, pi == 0, *work))
             return false;
         for (size_t i = 0; i < n; ++i) {
@@ -840,12 +943,22 @@ bool IsRegular(const Paths& paths, cInt minEdge)
         return g.xmin <= e.xmax && e.xmin <= g.xmax && g.ymin <= e.ymax && e.ymin <= g.ymax;
     };
     if (edges.size() <= kFewEdges) {
-        // Few edges: every pair, without sorting.
-        for (size_t i = 0; i < edges.size(); ++i)
-            for (size_t j = i + 1; j < edges.size(); ++j)
-                if (overlap(edges[i], edges[j]) && !Neighbours(edges[i], edges[j], paths) &&
-                    EdgesClash(edges[i], edges[j]))
+        // Few edges: every pair, without sorting. The edges stand in contour order, so
+        // neighbours are told by their places.
+        const size_t m = edges.size();
+        for (size_t i = 0; i < m; ++i) {
+            const Edge& e = edges[i];
+            for (size_t j = i + 1; j < m; ++j) {
+                const Edge& g = edges[j];
+                if (!overlap(e, g))
+                    continue;
+                if (e.path == g.path &&
+                    (g.index == e.index + 1 || (e.index == 0 && size_t(g.index) + 1 == paths[size_t(g.path)].size())))
+                    continue;
+                if (EdgesClash(e, g))
                     return false;
+            }
+        }
     } else {
         // Sorted through small keys: std::sort takes the same steps on the same comparisons,
         // so the order (ties included) is the one sorting the edges themselves gives.
@@ -861,9 +974,13 @@ bool IsRegular(const Paths& paths, cInt minEdge)
         edges.swap(sorted);
         for (size_t i = 0; i < edges.size(); ++i) {
             const Edge& e = edges[i];
-            for (size_t j = i + 1; j < edges.size() && edges[j].xmin <= e.xmax; ++j)
-                if (overlap(e, edges[j]) && !Neighbours(e, edges[j], paths) && EdgesClash(e, edges[j]))
+            for (size_t j = i + 1; j < edges.size() && edges[j].xmin <= e.xmax; ++j) {
+                const Edge& g = edges[j];
+                if (!overlap(e, g) || Neighbours(e, g, paths))
+                    continue;
+                if (EdgesClash(e, g))
                     return false;
+            }
         }
     }
     // Holes lie inside the outer contour and outside each other.
@@ -984,7 +1101,7 @@ Paths EvenOddTree(const Paths& paths, bool strict)
 // With tree, a union of many paths is built in the balanced tree. (Paths flattened from arcs
 // stay in one call: the tree's intermediate vertices can split the chords by which the
 // arcs are found again.)
-std::vector<Piece> Clip(ClipperLib::ClipType op, const Paths& a, const Paths* b, bool strict, bool tree = false)
+PieceSet Clip(ClipperLib::ClipType op, const Paths& a, const Paths* b, bool strict, bool tree = false)
 {
     Paths out;
     if (tree && op == ClipperLib::ctUnion && b == nullptr && a.size() >= kTreeFrom)
@@ -1000,10 +1117,10 @@ cInt MinEdge(const PGPOLYEXT* poly)
     return std::max<cInt>(1, cInt(std::llround(eps * kScale)));
 }
 
-bool AllRegular(const std::vector<Piece>& pieces, cInt minEdge)
+bool AllRegular(const PieceSet& pieces, cInt minEdge)
 {
-    for (const Piece& piece : pieces)
-        if (!IsRegular(piece.rings, minEdge))
+    for (size_t k = 0; k < pieces.Count(); ++k)
+        if (!IsRegular(PieceRings(pieces, k), minEdge))
             return false;
     return true;
 }
@@ -1014,81 +1131,142 @@ bool AllRegular(const std::vector<Piece>& pieces, cInt minEdge)
 // smaller tolerance than the one tested with cannot make them irregular.
 class RegularMemo {
 public:
-    void Remember(const std::vector<Piece>& pieces, cInt minEdge)
+    void Remember(const PieceSet& pieces, cInt minEdge)
     {
-        count_ = 0;
+        entries_.clear();
+        ringEnd_.clear();
+        points_.clear();
         cursor_ = 0;
         size_t points = 0;
-        for (const Piece& piece : pieces)
-            for (const Path& ring : piece.rings)
-                points += ring.size();
-        // The entries keep their storage for the next set; what they hold stays bounded.
-        if (points > kMaxPoints || Retained() > 4 * kMaxPoints)
-            std::vector<Entry>().swap(entries_);
+        for (const Path& ring : pieces.rings)
+            points += ring.size();
+        // The storage is kept for the next set; what it holds stays bounded.
+        if (points > kMaxPoints || points_.capacity() > 4 * kMaxPoints)
+            Release();
         if (points > kMaxPoints)
             return;
-        for (const Piece& piece : pieces) {
-            if (count_ == entries_.size())
-                entries_.emplace_back();
-            Entry& e = entries_[count_++];
+        points_.reserve(points);
+        for (size_t k = 0; k < pieces.Count(); ++k) {
+            Entry e;
             e.minEdge = minEdge;
-            e.paths.resize(piece.rings.size());
-            for (size_t k = 0; k < piece.rings.size(); ++k)
-                e.paths[k] = piece.rings[k];
-            e.hash = Hash(e.paths);
+            e.firstRing = ringEnd_.size();
+            uint64_t h = kHashStart;
+            for (size_t r = pieces.start[k]; r < pieces.start[k + 1]; ++r) {
+                const Path& ring = pieces.rings[r];
+                Mix(h, ring.size());
+                for (const IntPoint& q : ring) {
+                    Mix(h, uint64_t(q.X));
+                    Mix(h, uint64_t(q.Y));
+                }
+                points_.insert(points_.end(), ring.begin(), ring.end());
+                ringEnd_.push_back(points_.size());
+            }
+            e.endRing = ringEnd_.size();
+            e.hash = h;
+            entries_.push_back(e);
         }
     }
 
     bool KnownRegular(const Paths& paths, cInt minEdge)
     {
-        if (count_ == 0)
+        if (entries_.empty())
             return false;
         const uint64_t h = Hash(paths);
-        for (size_t k = 0; k < count_; ++k) {
-            const size_t i = (cursor_ + k) % count_;
+        const size_t count = entries_.size();
+        for (size_t k = 0; k < count; ++k) {
+            const size_t i = (cursor_ + k) % count;
             const Entry& e = entries_[i];
-            if (e.hash == h && e.minEdge >= minEdge && e.paths == paths) {
-                cursor_ = (i + 1) % count_;
+            if (e.hash == h && e.minEdge >= minEdge && Same(e, paths)) {
+                cursor_ = (i + 1) % count;
                 return true;
             }
         }
         return false;
     }
 
+    // Whether poly is, vertex for vertex, the piece the next look-up starts with (results
+    // come back in the order given out), compared as it is read, without gathering its
+    // paths. False says nothing: the look-up above decides then.
+    bool IsNext(const PGPOLYEXT* poly, cInt minEdge)
+    {
+        if (entries_.empty() || poly == nullptr)
+            return false;
+        const Entry& e = entries_[cursor_];
+        if (e.minEdge < minEdge)
+            return false;
+        size_t ring = e.firstRing, pos = 0, end = 0;
+        bool started = false, same = true;
+        const GSErrCode err = ForEachVertex(poly, [&](const PGVERTEXEXT& v, bool first) {
+            if (first) {
+                if (started && (pos != end || ++ring == e.endRing)) {
+                    same = false;
+                    return false;
+                }
+                started = true;
+                pos = ring == 0 ? 0 : ringEnd_[ring - 1];
+                end = ringEnd_[ring];
+            }
+            if ((v.flags & PGVERT_ARC) || pos == end || points_[pos].X != ToInt(v.x) || points_[pos].Y != ToInt(v.y)) {
+                same = false;
+                return false;
+            }
+            ++pos;
+            return true;
+        });
+        if (err != NoError || !same || !started || ring + 1 != e.endRing || pos != end)
+            return false;
+        cursor_ = (cursor_ + 1) % entries_.size();
+        return true;
+    }
+
 private:
     static constexpr size_t kMaxPoints = 1 << 18;
-
-    size_t Retained() const
-    {
-        size_t n = 0;
-        for (const Entry& e : entries_)
-            for (const Path& p : e.paths)
-                n += p.capacity();
-        return n;
-    }
+    static constexpr uint64_t kHashStart = 1469598103934665603ull;
 
     struct Entry {
         uint64_t hash = 0;
         cInt minEdge = 0;
-        Paths paths;
+        size_t firstRing = 0, endRing = 0;  // its rings in ringEnd_
     };
+
+    static void Mix(uint64_t& h, uint64_t v) { h = (h ^ v) * 1099511628211ull; }
 
     static uint64_t Hash(const Paths& paths)
     {
-        uint64_t h = 1469598103934665603ull;
-        auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+        uint64_t h = kHashStart;
         for (const Path& p : paths) {
-            mix(p.size());
+            Mix(h, p.size());
             for (const IntPoint& q : p) {
-                mix(uint64_t(q.X));
-                mix(uint64_t(q.Y));
+                Mix(h, uint64_t(q.X));
+                Mix(h, uint64_t(q.Y));
             }
         }
         return h;
     }
 
+    bool Same(const Entry& e, const Paths& paths) const
+    {
+        if (paths.size() != e.endRing - e.firstRing)
+            return false;
+        for (size_t r = 0; r < paths.size(); ++r) {
+            const size_t from = e.firstRing + r == 0 ? 0 : ringEnd_[e.firstRing + r - 1];
+            const size_t to = ringEnd_[e.firstRing + r];
+            if (paths[r].size() != to - from || !std::equal(paths[r].begin(), paths[r].end(), points_.begin() + long(from)))
+                return false;
+        }
+        return true;
+    }
+
+    void Release()
+    {
+        std::vector<Entry>().swap(entries_);
+        std::vector<size_t>().swap(ringEnd_);
+        Path().swap(points_);
+    }
+
     std::vector<Entry> entries_;
-    size_t count_ = 0;
+    std::vector<size_t> ringEnd_;  // where each remembered ring's points end in points_
+    Path points_;
     size_t cursor_ = 0;  // where the next look-up starts: results come back in the order given out
 };
 
@@ -1097,20 +1275,17 @@ thread_local RegularMemo regularMemo;
 // Pieces made regular in one pass: vertices closer than the tolerance merge, and strictly
 // simple output (no contour touching itself, which costs much more in Clipper) is asked
 // for only when the plain result still has touching contours.
-std::vector<Piece> Regularised(std::vector<Piece> pieces, const Paths* source, cInt minEdge, bool tree = false)
+PieceSet Regularised(PieceSet pieces, const Paths* source, cInt minEdge, bool tree = false)
 {
     if (source == nullptr && AllRegular(pieces, minEdge)) {
         regularMemo.Remember(pieces, minEdge);
         return pieces;
     }
     Paths paths;
-    if (source != nullptr) {
+    if (source != nullptr)
         paths = *source;
-    } else {
-        for (Piece& p : pieces)
-            for (Path& ring : p.rings)
-                paths.push_back(std::move(ring));
-    }
+    else
+        paths = std::move(pieces.rings);
     ClipperLib::CleanPolygons(paths, double(minEdge));
     pieces = Clip(ClipperLib::ctUnion, paths, nullptr, false, tree);
     if (AllRegular(pieces, minEdge))
@@ -1121,7 +1296,7 @@ std::vector<Piece> Regularised(std::vector<Piece> pieces, const Paths* source, c
 }
 
 // A boolean's regular pieces.
-std::vector<Piece> BooleanPieces(ClipperLib::ClipType op, const Paths& a, const Paths& b, cInt minEdge)
+PieceSet BooleanPieces(ClipperLib::ClipType op, const Paths& a, const Paths& b, cInt minEdge)
 {
     return Regularised(Clip(op, a, &b, false), nullptr, minEdge);
 }
@@ -1139,7 +1314,8 @@ struct Operands {
     double slackA = 0.0, slackB = 0.0;
 };
 
-GSErrCode Prepare(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPOLYEXT* res, Operands& o)
+// slackA is left at zero without withA: a difference reads only B's.
+GSErrCode Prepare(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPOLYEXT* res, Operands& o, bool withA = true)
 {
     if (res == nullptr || res->newPolygon == nullptr)
         return PGErr_BadParameters;
@@ -1170,7 +1346,7 @@ GSErrCode Prepare(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPOLYEXT* 
     // the grid moves the boundary next to it by at most half a micrometre, so "nothing" is
     // up to half a micrometre along the boundary of the operand in question, never more: a
     // tolerance that grew with the other operand would let a small one vanish beside it.
-    o.slackA = 0.5 * Perimeter(o.a) + 1.0;
+    o.slackA = withA ? 0.5 * Perimeter(o.a) + 1.0 : 0.0;
     o.slackB = 0.5 * Perimeter(o.b) + 1.0;
     return NoError;
 }
@@ -1181,11 +1357,11 @@ struct MakeRegularWork {
     ArcRegistry reg;
 };
 
-double Total(const std::vector<Piece>& ps)
+double Total(const PieceSet& ps)
 {
     double a = 0.0;
-    for (const Piece& p : ps)
-        a += PieceArea(p);
+    for (size_t k = 0; k < ps.Count(); ++k)
+        a += PieceArea(ps, k);
     return a;
 }
 
@@ -1195,6 +1371,8 @@ GSErrCode PGPolyMakeRegularExt(const PGPOLYEXT* poly, const PGRESPOLYEXT* res, v
 {
     if (res == nullptr || res->newPolygon == nullptr)
         return PGErr_BadParameters;
+    if (poly != nullptr && regularMemo.IsNext(poly, MinEdge(poly)))
+        return NoError;
     Scratch<MakeRegularWork> work;
     Paths& raw = work->raw;
     bool arcs = false;
@@ -1208,11 +1386,11 @@ GSErrCode PGPolyMakeRegularExt(const PGPOLYEXT* poly, const PGRESPOLYEXT* res, v
             return err;
         FlattenInto(contours, &reg, raw);
     }
-    if (regularMemo.KnownRegular(raw, MinEdge(poly)) || IsRegular(raw, MinEdge(poly)))
+    if (regularMemo.KnownRegular(raw, MinEdge(poly)) || IsRegular(RingSpan{raw.data(), raw.size()}, MinEdge(poly)))
         return NoError;
     const Paths cleaned = WithoutRepeats(raw);
-    const std::vector<Piece> pieces = Regularised({}, &cleaned, MinEdge(poly), !arcs);
-    if (pieces.empty())
+    const PieceSet pieces = Regularised({}, &cleaned, MinEdge(poly), !arcs);
+    if (pieces.Empty())
         return PGErr_Degenerate;
     return PutPieces(pieces, res, arcs ? &reg : nullptr);
 }
@@ -1222,7 +1400,7 @@ GSErrCode PGPolyUnionExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPO
     Scratch<Operands> o;
     if (GSErrCode err = Prepare(pa, pb, res, *o); err != NoError)
         return err;
-    const std::vector<Piece> u = BooleanPieces(ClipperLib::ctUnion, o->a, o->b, MinEdge(pa));
+    const PieceSet u = BooleanPieces(ClipperLib::ctUnion, o->a, o->b, MinEdge(pa));
     const double area = Total(u);
     // B adds nothing to A, or A nothing to B.
     const bool coversA = std::fabs(area - o->areaA) <= o->slackB, coversB = std::fabs(area - o->areaB) <= o->slackA;
@@ -1233,7 +1411,7 @@ GSErrCode PGPolyUnionExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPO
         r = PGRel_BInsideA;
     else if (coversB)
         r = PGRel_AInsideB;
-    else if (u.size() != 1)
+    else if (u.Count() != 1)
         r = PGRel_Disjoint;
     if (rel != nullptr)
         *rel = r;
@@ -1248,12 +1426,12 @@ GSErrCode PGPolyIntersectionExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const 
     Scratch<Operands> o;
     if (GSErrCode err = Prepare(pa, pb, res, *o); err != NoError)
         return err;
-    const std::vector<Piece> in = BooleanPieces(ClipperLib::ctIntersection, o->a, o->b, MinEdge(pa));
+    const PieceSet in = BooleanPieces(ClipperLib::ctIntersection, o->a, o->b, MinEdge(pa));
     const double area = Total(in);
     // Nothing of A, or of B, lies outside the other.
     const bool isA = std::fabs(area - o->areaA) <= o->slackA, isB = std::fabs(area - o->areaB) <= o->slackB;
     PGRelPolyPosExt r = PGRel_Result;
-    if (in.empty())
+    if (in.Empty())
         r = PGRel_Disjoint;
     else if (isA && isB)
         r = PGRel_Same;
@@ -1272,14 +1450,14 @@ GSErrCode PGPolyDifferenceExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PG
                               void*)
 {
     Scratch<Operands> o;
-    if (GSErrCode err = Prepare(pa, pb, res, *o); err != NoError)
+    if (GSErrCode err = Prepare(pa, pb, res, *o, false); err != NoError)
         return err;
-    const std::vector<Piece> d = BooleanPieces(ClipperLib::ctDifference, o->a, o->b, MinEdge(pa));
+    const PieceSet d = BooleanPieces(ClipperLib::ctDifference, o->a, o->b, MinEdge(pa));
     const double area = Total(d);
     PGRelPolyPosExt r = PGRel_Result;
     // Nothing of A is left: A lies inside B, or covers the same region when B adds nothing
     // to it. All of B's area was taken from A: B lies inside A.
-    if (d.empty())
+    if (d.Empty())
         r = std::fabs(o->areaA - o->areaB) <= o->slackB ? PGRel_Same : PGRel_AInsideB;
     else if (std::fabs(area - (o->areaA - o->areaB)) <= o->slackB)
         r = PGRel_BInsideA;
@@ -1353,8 +1531,8 @@ GSErrCode OffsetStraightEdge(std::vector<Contour>& contours, size_t ci, size_t i
         v.flags &= uint8_t(~(PGVERT_CONTOUREND | PGVERT_HOLESTART));
     cv = nv;
     const Paths paths = WithoutRepeats(Flatten(contours, nullptr));
-    const std::vector<Piece> pieces = Clip(ClipperLib::ctUnion, paths, nullptr, true);
-    if (pieces.empty())
+    const PieceSet pieces = Clip(ClipperLib::ctUnion, paths, nullptr, true);
+    if (pieces.Empty())
         return PGErr_Degenerate;
     return PutPieces(pieces, res, nullptr);
 }
@@ -1739,8 +1917,8 @@ GSErrCode PGPolyOffsetEdgeExt(const PGPOLYEXT* poly, int32_t edge, double distan
         v.flags &= uint8_t(~(PGVERT_CONTOUREND | PGVERT_HOLESTART));
     ArcRegistry reg;
     const Paths paths = WithoutRepeats(Flatten(contours, &reg));
-    const std::vector<Piece> pieces = Clip(ClipperLib::ctUnion, paths, nullptr, true);
-    if (pieces.empty())
+    const PieceSet pieces = Clip(ClipperLib::ctUnion, paths, nullptr, true);
+    if (pieces.Empty())
         return PGErr_Degenerate;
     return PutPieces(pieces, res, &reg);
 }

@@ -1,4 +1,4 @@
-// Scenario function for an element's ID text.
+// Scenario functions for an element's ID text.
 
 #include <lua.hpp>
 
@@ -24,11 +24,26 @@ int L_SetElementId(lua_State* L)
     return 0;
 }
 
+// wox.element_id(guid): the element's ID text as the user sees it.
+int L_ElementId(lua_State* L)
+{
+    API_Guid g;
+    if (!GS::StringToGuid(luaL_checkstring(L, 1), g))
+        return luaL_argerror(L, 1, "not a GUID");
+    const hostapp::ElementRec* e = hostapp::Application::Get().FindElement(g);
+    if (e == nullptr)
+        return luaL_error(L, "no element %s", luaL_checkstring(L, 1));
+    lua_pushstring(L, e->idText.c_str());
+    return 1;
+}
+
 const bool registered = [] {
     hostapp::Scenario::AddRegistrar([](lua_State* L) {
         lua_getglobal(L, "wox");
         lua_pushcfunction(L, L_SetElementId);
         lua_setfield(L, -2, "set_element_id");
+        lua_pushcfunction(L, L_ElementId);
+        lua_setfield(L, -2, "element_id");
         lua_pop(L, 1);
     });
     return true;

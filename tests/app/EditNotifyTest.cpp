@@ -312,6 +312,34 @@ TEST_F(EditNotify, UndoAndRedoRefuseEditsWhileTheirEventsAreDelivered)
 
 // Changes, creations and deletions the add-on makes in its undoable commands and in its
 // handlers are not reported to it.
+// A deleted element still answers its last parameters, ID text and add-on data as it answers
+// its record: with APIERR_DELETED, so that what followed it can be found. It takes no change.
+TEST_F(EditNotify, ADeletedElementAnswersItsLastDataSayingItIsGone)
+{
+    const API_Guid g = Object("gone", 0.4);
+    ElementRec& e = *Application::Get().FindElement(g);
+    e.hasUserData = true;
+    e.userData.version = 2;
+    e.userData.bytes = "abc";
+    HostEdits::Get().Delete({g});
+    API_ElementMemo memo{};
+    EXPECT_EQ(ACAPI_Element_GetMemo(&g, &memo, APIMemoMask_AddPars | APIMemoMask_ElemInfoString), APIERR_DELETED);
+    EXPECT_NE(memo.params, nullptr);
+    ASSERT_NE(memo.elemInfoString, nullptr);
+    EXPECT_EQ(memo.elemInfoString->ToCP1252(), e.idText);
+    ACAPI_DisposeElemMemoHdls(&memo);
+    API_Elem_Head head{};
+    head.guid = g;
+    API_ElementUserData data{};
+    EXPECT_EQ(ACAPI_Element_GetUserData(&head, &data), APIERR_DELETED);
+    ASSERT_NE(data.dataHdl, nullptr);
+    EXPECT_EQ(std::string(*data.dataHdl, size_t(BMGetHandleSize(data.dataHdl))), "abc");
+    BMKillHandle(&data.dataHdl);
+    data.dataHdl = BMAllocateHandle(1, 0, 0);
+    EXPECT_EQ(woxtest::InUndoStep([&] { return ACAPI_Element_SetUserData(&head, &data); }), APIERR_DELETED);
+    BMKillHandle(&data.dataHdl);
+}
+
 TEST_F(EditNotify, TheAddOnsOwnWritesAreNotReportedToIt)
 {
     const API_Guid a = Slab("a", 0), b = Slab("b", 2), c = Slab("c", 4), d = Slab("d", 6);

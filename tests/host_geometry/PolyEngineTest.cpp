@@ -252,6 +252,29 @@ TEST(PolyEngine, MakeRegular)
     ASSERT_EQ(r2.polys.size(), 1u);
     EXPECT_EQ(r2.polys[0]->v.size(), 5u);  // four corners and the end marker
 
+    // Turning left at every vertex is not enough: a pentagon is regular, the pentagram
+    // through the same points turns left everywhere too but goes round twice, and under the
+    // even-odd rule leaves only its five tips.
+    Poly pentagon, pentagram;
+    for (int k = 0; k < 5; ++k) {
+        const double t = 1.5707963267948966 + 2.0 * 3.141592653589793 * k / 5.0;
+        const double s = 1.5707963267948966 + 4.0 * 3.141592653589793 * k / 5.0;
+        pentagon.Pt(std::cos(t), std::sin(t));
+        pentagram.Pt(std::cos(s), std::sin(s));
+    }
+    pentagon.End();
+    pentagram.End();
+    Results rp, rs;
+    EXPECT_EQ(PGPolyMakeRegularExt(&pentagon.desc, &rp.res, nullptr), 0);
+    EXPECT_TRUE(rp.polys.empty());
+    EXPECT_EQ(PGPolyMakeRegularExt(&pentagram.desc, &rs.res, nullptr), 0);
+    ASSERT_FALSE(rs.polys.empty());
+    // The star's ten triangles about the centre less the inner pentagon (radius r) covered twice.
+    const double inner = std::cos(0.4 * 3.141592653589793) / std::cos(0.2 * 3.141592653589793);
+    EXPECT_NEAR(rs.Area(),
+                5.0 * inner * std::sin(0.2 * 3.141592653589793) - 2.5 * inner * inner * std::sin(0.4 * 3.141592653589793),
+                1e-5);
+
     Poly flat;
     flat.Pt(0, 0).Pt(1, 0).Pt(2, 0).End();
     Results r3;

@@ -456,12 +456,7 @@ TEST(McBehaviour, EndFacePlanes)
 TEST(McBehaviour, RealizeOfAnAngledEnding)
 {
     const CWoxPlankBody body = Body();
-    try {
-        McDef{101, {60, 90}}.Make()->Realize(body, body);
-        ADD_FAILURE() << "nothing thrown";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("CutPlankEndByPlane:", 0), 0u) << e.what();
-    }
+    EXPECT_EQ((McDef{101, {60, 90}}.Make()->Realize(body, body)), -1) << "a body of no piece cannot be cut";
     for (int32_t code : {100, 110, 111, 112, 113, 302, 303, 304, 305, 306, 307, 400, 401, 999})
         EXPECT_EQ(MakeMc(code)->Realize(body, body), 0) << code;
 }

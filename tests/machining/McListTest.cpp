@@ -274,7 +274,11 @@ TEST_F(McListTest, MovingAndRealizing)
     const CWoxPlankBody source(&piece), other(&target);
     EXPECT_EQ(RealizeAll(source, other), 0);
     list.Add(MakeMc(101, {80, 90}), 2);
-    EXPECT_EQ(Thrown([&] { RealizeAll(source, other); }).rfind("CutPlankEndByPlane:", 0), 0u);
+    EXPECT_EQ(RealizeAll(source, other), 1);
+    CWoxMcList& made = target.GetMcList();
+    ASSERT_EQ(made.Size(), 1u);
+    EXPECT_EQ(made.At(0).GetCode(), 101);
+    EXPECT_NEAR(made.At(0).par[1], 80, 1e-9);
 }
 
 }  // namespace

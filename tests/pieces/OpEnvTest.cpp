@@ -74,6 +74,10 @@ protected:
     {
         PieceFixture::SetUp();
         InitConfigRecord(WoxEnvOwn().ConfigRecord());
+        // These tests watch the commit itself over test pieces whose part lacks most plank
+        // parameters: the change tracker, which would follow the writes with the plank
+        // updater, records nothing (its own tests are ChangeHandlerTest's).
+        WoxSettings().ChangeHandler().Pause() = 1;
     }
     void TearDown() override
     {
@@ -450,17 +454,14 @@ TEST_F(OpEnvTest, CacheLookUps)
     EXPECT_EQ(cache.FindOrCreate(plank, 7, &created), piece);
     EXPECT_FALSE(created);
     EXPECT_EQ(cache.Find(box), nullptr) << "nothing made is cached";
-    // A deleted element still reaches the factory, whose plank handler cannot open its
-    // parameters: the host's refusal is raised with the element, and nothing is cached.
-    try {
-        cache.FindOrCreate(deleted, 7, &created);
-        FAIL();
-    } catch (const vx::CAcadException& e) {
-        EXPECT_EQ(e.ElemGuid(), deleted);
-        EXPECT_NE(std::string(e.what()).find("APIERR_DELETED"), std::string::npos) << e.what();
-    }
+    // A deleted element is wrapped with its last record and parameters, so that what
+    // followed it can still be found through it.
+    CWoxElemBase* gone = cache.FindOrCreate(deleted, 7, &created);
+    ASSERT_NE(gone, nullptr);
     EXPECT_TRUE(created);
-    EXPECT_EQ(cache.Find(deleted), nullptr);
+    EXPECT_EQ(cache.Find(deleted), gone);
+    EXPECT_TRUE(gone->HasParams());
+    cache.Remove(gone);  // its test part lacks the parameters a plank's save normalises
 
     // One wrapper per GUID.
     auto* second = new TestPiece(plank);

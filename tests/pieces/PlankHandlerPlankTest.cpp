@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <lua.hpp>
 
 #include "GeometryTestUtils.h"
 #include "HostApp.h"
@@ -19,6 +22,10 @@
 #include "PlankObjects.h"
 #include "UndoStep.h"
 #include "geometry/BottomLine3D.h"
+#include "geometry/PolyShape.h"
+#include "machining/McBase.h"
+#include "machining/McList.h"
+#include "machining/OpContainer.h"
 #include "pieces/Container.h"
 #include "pieces/OpEnv.h"
 #include "pieces/PieceKinds.h"
@@ -154,6 +161,7 @@ TEST_F(PlankHandlerPlankTest, StoredFormsOpenInPlaceAndSaveNormalised)
             InUndoStep([&] { plank->SaveElem(true, false); });
 
             auto saved = Open(g);
+            EXPECT_EQ(saved->SaveElem(false, false), 0) << "in the stored form a save has nothing to write";
             ExpectBoxNear(HostBox(g), before, 1e-6 * std::max(1.0, scale));
             EXPECT_NEAR(Num(*saved, "iLen"), length, 1e-9 * scale);
             if (r.normalised) {
@@ -195,8 +203,9 @@ TEST_F(PlankHandlerPlankTest, SectionSetters)
     auto bare = Open(Plank({}, {{"A", {0.3}}, {"B", {0.4}}}, 1, {"iWidth", "iHeight"}).guid);
     EXPECT_FALSE(bare->SetWidth(-1));
     EXPECT_TRUE(bare->SetHeight(0.25));
+    // The record keeps the sizes as ratios to the part's defaults (A 1, B 0.2).
     EXPECT_DOUBLE_EQ(bare->Elem().object.xRatio, 1e-4);
-    EXPECT_DOUBLE_EQ(bare->Elem().object.yRatio, 0.25);
+    EXPECT_DOUBLE_EQ(bare->Elem().object.yRatio, 0.25 / 0.2);
     EXPECT_DOUBLE_EQ(bare->GetWidth(), 1e-4);
     EXPECT_DOUBLE_EQ(bare->GetHeight(), 0.25);
     EXPECT_DOUBLE_EQ(Num(*bare, "A"), 1e-4);
@@ -246,6 +255,17 @@ TEST_F(PlankHandlerPlankTest, MoveBegEnd)
     EXPECT_NEAR((moved.p1 - (line.p1 + line.xDir * 0.3)).Length(), 0, 1e-9);
     EXPECT_DOUBLE_EQ(Num(*real, "iBegZ"), 0) << "the begin stays at the object's level";
     EXPECT_NEAR(real->Elem().object.level, 0.5 - line.xDir.z * 0.2, 1e-12);
+
+    // On an object the host holds mirrored (its local x negated) the ends move along the
+    // plank all the same, also when the plank runs across the object's axes.
+    auto mirrored = Open(Plank({0, 0, 0.5, 30 * kDeg}, {{"iEndX", {2}}, {"iEndY", {0.7}}, {"iEndZ", {1}}}).guid);
+    mirrored->Elem().object.isMirrored = true;
+    mirrored->GetBottomLine3D(line, 0);
+    CWoxPlankBody mirroredBody(mirrored.get());
+    mirrored->MoveBegEnd(mirroredBody, 0.2, 0.3);
+    mirrored->GetBottomLine3D(moved, 0);
+    EXPECT_NEAR((moved.p0 - (line.p0 - line.xDir * 0.2)).Length(), 0, 1e-9);
+    EXPECT_NEAR((moved.p1 - (line.p1 + line.xDir * 0.3)).Length(), 0, 1e-9);
 }
 
 // Answers that callers rely on.
@@ -454,43 +474,6 @@ TEST_F(PlankHandlerPlankTest, TiltLengthAndSectionTurn)
     EXPECT_DOUBLE_EQ(plank->GetHeight(), w);
     ExpectNear(turned.p0 + turned.zDir * (w / 2), after.p0 + after.zDir * (h / 2), 1e-9, "centre line");
     ExpectNear(turned.xDir, after.xDir, 1e-9, "length direction");
-    EXPECT_TRUE(InUndoStep([&] { return env.Close(nullptr, true); }));
-}
-
-// Reverse and MirrorByPlane keep the body where it was (reversed) or where the mirror puts it.
-TEST_F(PlankHandlerPlankTest, ReverseAndMirrorByPlaneKeepTheBody)
-{
-    CWoxOpEnv env;
-    struct Row {
-        const char* name;
-        Placement at;
-        Params params;
-    } rows[] = {
-        {"horizontal", {1, 2, 0.5, 30 * kDeg}, {{"iEndX", {2}}, {"iRotAngle", {0.3}}}},
-        {"rising", {1, 2, 0.5, 30 * kDeg}, {{"iEndX", {2}}, {"iEndY", {0.5}}, {"iEndZ", {1}}, {"iRotAngle", {0.3}}}},
-        {"vertical", {1, 2, 0, 40 * kDeg}, {{"iEndX", {0}}, {"iEndZ", {2}}, {"iRotAngle", {0.3}}}},
-    };
-    const PlaneEq plane = MakePlane({1, 1, 0}, Vector3D{1, 0.5, 0.3} * (1 / Vector3D{1, 0.5, 0.3}.Length()));
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
-        auto plank = Open(Plank(r.at, r.params).guid);
-        const std::vector<Vector3D> corners = Corners(*plank);
-        CWoxBottomLine3D line;
-        plank->GetBottomLine3D(line, 0);
-        EXPECT_TRUE(plank->Reverse());
-        ExpectSamePoints(Corners(*plank), corners, 1e-9);
-        CWoxBottomLine3D reversed;
-        plank->GetBottomLine3D(reversed, 0);
-        ExpectNear(reversed.p0, line.p1, 1e-9, "begin at the old end");
-
-        auto mirrored = Open(Plank(r.at, r.params).guid);
-        CWoxPlankBody body(mirrored.get());
-        mirrored->MirrorByPlane(body, plane);
-        std::vector<Vector3D> expected = corners;
-        for (Vector3D& c : expected)
-            c.MirrorByPlane(plane);
-        ExpectSamePoints(Corners(*mirrored), expected, 1e-9);
-    }
     EXPECT_TRUE(InUndoStep([&] { return env.Close(nullptr, true); }));
 }
 
@@ -703,6 +686,372 @@ TEST_F(PlankHandlerPlankTest, ChangeMaterialKeepsUserSettings)
     EXPECT_STREQ(text, "N");
     plank.GetMatId(text, sizeof text);
     EXPECT_STREQ(text, "N-shown");
+}
+
+}  // namespace
+
+namespace {
+
+// The iMc rows of one drilling of 0.02 across on the side at (x, y) of the face, and the zero
+// row after it.
+std::vector<double> DrillRows(double x, double y, double side = 1)
+{
+    std::vector<double> rows(32, 0.0);
+    rows[0] = 302;
+    rows[1] = x;
+    rows[2] = y;
+    rows[3] = 0.02;
+    rows[4] = 0.05;
+    rows[5] = side;
+    return rows;
+}
+
+// Where the plank's first machining, a drilling, lies in the model: its point on its face.
+Vector3D DrillPoint(CWoxPlankHandlerPlank& plank)
+{
+    CWoxPlankBody body(&plank);
+    const CWoxMcBase& mc = plank.GetMcList().At(0);
+    Vector3D p;
+    body.faces[mc.GetSide() - 1].ToWorld(mc.par[1], mc.par[2], p);
+    return p;
+}
+
+// Reverse keeps the body and its machinings where they were; mirroring by a plane, and
+// opening an object the host holds mirrored, mirror both.
+TEST_F(PlankHandlerPlankTest, ReverseAndMirrorKeepTheBodyAndMachinings)
+{
+    CWoxOpEnv env;
+    struct Row {
+        const char* name;
+        Placement at;
+        Params params;
+    } rows[] = {
+        {"horizontal", {1, 2, 0.5, 30 * kDeg}, {{"iEndX", {2}}, {"iRotAngle", {0.3}}, {"iMc", DrillRows(0.5, 0.03)}}},
+        {"rising", {1, 2, 0.5, 30 * kDeg},
+         {{"iEndX", {2}}, {"iEndY", {0.5}}, {"iEndZ", {1}}, {"iRotAngle", {0.3}}, {"iMc", DrillRows(0.7, 0.02)}}},
+        {"vertical", {1, 2, 0, 40 * kDeg},
+         {{"iEndX", {0}}, {"iEndZ", {2}}, {"iRotAngle", {0.3}}, {"iMc", DrillRows(0.5, 0.03)}}},
+        {"vertical within a degree", {1, 2, 0, 40 * kDeg},
+         {{"iEndX", {0.02}}, {"iEndZ", {2}}, {"iRotAngle", {0.3}}, {"iMc", DrillRows(0.5, 0.03)}}},
+    };
+    const PlaneEq plane = MakePlane({1, 1, 0}, Vector3D{1, 0.5, 0.3} * (1 / Vector3D{1, 0.5, 0.3}.Length()));
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        auto plank = Open(Plank(r.at, r.params).guid);
+        const Vector3D drill = DrillPoint(*plank);
+        const std::vector<Vector3D> corners = Corners(*plank);
+        CWoxBottomLine3D line;
+        plank->GetBottomLine3D(line, 0);
+
+        EXPECT_TRUE(plank->Reverse());
+        ExpectSamePoints(Corners(*plank), corners, 1e-9);
+        CWoxBottomLine3D reversed;
+        plank->GetBottomLine3D(reversed, 0);
+        ExpectNear(reversed.p0, line.p1, 1e-9, "begin at the old end");
+        ExpectNear(DrillPoint(*plank), drill, 1e-9, "reversed");
+
+        auto byPlane = Open(Plank(r.at, r.params).guid);
+        CWoxPlankBody body(byPlane.get());
+        byPlane->MirrorByPlane(body, plane);
+        std::vector<Vector3D> expectedCorners = corners;
+        for (Vector3D& c : expectedCorners)
+            c.MirrorByPlane(plane);
+        ExpectSamePoints(Corners(*byPlane), expectedCorners, 1e-9);
+        Vector3D expected = drill;
+        expected.MirrorByPlane(plane);
+        ExpectNear(DrillPoint(*byPlane), expected, 1e-9, "mirrored by a plane");
+
+        // The host mirrors an object in the plane of its local y axis.
+        Placement mirroredAt = r.at;
+        mirroredAt.mirrored = true;
+        const API_Guid mirroredGuid = Plank(mirroredAt, r.params).guid;
+        const API_Box3D hostBox = HostBox(mirroredGuid);
+        auto mirrored = Open(mirroredGuid);
+        const PlaneEq objectPlane =
+            MakePlane({r.at.x, r.at.y, 0}, Vector3D{std::cos(r.at.angle), std::sin(r.at.angle), 0});
+        expected = drill;
+        expected.MirrorByPlane(objectPlane);
+        ExpectNear(DrillPoint(*mirrored), expected, 1e-9, "mirrored object opened");
+        ExpectBoxNear(LineBox(*mirrored), hostBox, 1e-9);
+        std::vector<Vector3D> mirroredCorners = corners;
+        for (Vector3D& c : mirroredCorners)
+            c.MirrorByPlane(objectPlane);
+        ExpectSamePoints(Corners(*mirrored), mirroredCorners, 1e-9);
+    }
+    EXPECT_TRUE(InUndoStep([&] { return env.Close(nullptr, true); }));
+}
+
+// Mode 1 takes the same piece turned over or end for end as equal: a drilling on the top
+// mirrored across, and a reversed copy. What cannot be the same piece stays unequal.
+TEST_F(PlankHandlerPlankTest, TurnedPiecesCompareEqualInMode1)
+{
+    auto plank = Open(Plank({}, {{"iEndX", {2}}, {"iMc", DrillRows(0.5, 0.03)}}).guid);
+    auto across = Open(Plank({3, 1}, {{"iEndX", {2}}, {"iMc", DrillRows(0.5, 0.07)}}).guid);
+    EXPECT_NE(plank->ComparePiece(*across, false), 0);
+    EXPECT_EQ(plank->ComparePiece(*across, true), 0);
+    EXPECT_EQ(across->ComparePiece(*plank, true), 0);
+
+    auto reversed = Open(plank->Guid());
+    reversed->Reverse();
+    EXPECT_NE(plank->ComparePiece(*reversed, false), 0);
+    EXPECT_EQ(plank->ComparePiece(*reversed, true), 0);
+
+    const std::vector<double> profile = {0, 0, 15, 0.1, 0, 15, 0.05, 0.2, 15, 0, 0, -1};
+    struct Row {
+        const char* name;
+        Params mine, theirs;
+    } rows[] = {
+        {"a drilling elsewhere along", {{"iMc", DrillRows(0.5, 0.03)}}, {{"iMc", DrillRows(0.8, 0.03)}}},
+        {"a real profile",
+         {{"iMc", DrillRows(0.5, 0.03)}, {"iMatProfileTbl", profile}},
+         {{"iMc", DrillRows(0.5, 0.07)}, {"iMatProfileTbl", profile}}},
+        {"a drilling on the right and on the left", {{"iMc", DrillRows(0.5, 0.1, 2)}}, {{"iMc", DrillRows(0.5, 0.1, 4)}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Params mine = r.mine, theirs = r.theirs;
+        mine.push_back({"iEndX", {2}});
+        theirs.push_back({"iEndX", {2}});
+        auto a = Open(Plank({}, mine).guid);
+        auto b = Open(Plank({}, theirs).guid);
+        const int32_t mode0 = a->ComparePiece(*b, false);
+        EXPECT_NE(mode0, 0);
+        EXPECT_EQ(a->ComparePiece(*b, true), mode0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The section profile table: the first contour with its first vertex again closing it, y
+// moved by the offset; read back as the same polygon, at several scales.
+TEST_F(PlankHandlerPlankTest, ProfilePolygon)
+{
+    auto plank = Open(Plank({}, {}).guid);
+    for (double scale : {1.0, 0.01, 100.0}) {
+        SCOPED_TRACE(scale);
+        PolyShape shape;
+        // An L: the outer contour, and a hole that is not written.
+        const double pts[][2] = {{0, 0}, {0.1, 0}, {0.1, 0.05}, {0.04, 0.05}, {0.04, 0.2}, {0, 0.2}};
+        for (const auto& p : pts)
+            shape.AddVertex(p[0] * scale, p[1] * scale);
+        shape.CloseContour();
+        shape.AddVertex(0.01 * scale, 0.01 * scale);
+        shape.AddVertex(0.02 * scale, 0.01 * scale);
+        shape.AddVertex(0.02 * scale, 0.02 * scale);
+        ASSERT_TRUE(shape.Finish());
+        ASSERT_TRUE(plank->SetProfilePoly(shape, 0.5 * scale));
+        vx::CParamNumArray table;
+        ASSERT_TRUE(plank->GetParams().GetArray("iMatProfileTbl", table));
+        ASSERT_EQ(table.RowCount(), 3 * 7);
+        EXPECT_EQ(table.GetCell(2, 0), 15);
+        EXPECT_EQ(table.GetCell(20, 0), -1);
+        EXPECT_DOUBLE_EQ(table.GetCell(18, 0), table.GetCell(0, 0)) << "the closing row repeats the first vertex";
+        EXPECT_DOUBLE_EQ(table.GetCell(19, 0), table.GetCell(1, 0));
+
+        PolyShape read;
+        ASSERT_TRUE(plank->GetProfilePoly(read));
+        double area = 0, second = 0;
+        ASSERT_TRUE(read.GetArea(area, second));
+        // 0.1 x 0.05 and 0.04 x 0.15, without the hole.
+        EXPECT_NEAR(area, (0.005 + 0.006) * scale * scale, 1e-12 * scale * scale);
+        EXPECT_NEAR(read.Box().yMin, 0.5 * scale, 1e-12 * scale);
+        EXPECT_NEAR(read.Box().yMax, 0.7 * scale, 1e-12 * scale);
+        EXPECT_EQ(read.GetHoleCount(), 0);
+    }
+    PolyShape empty;
+    ASSERT_TRUE(plank->SetProfilePoly(empty, 0));
+    vx::CParamNumArray table;
+    ASSERT_TRUE(plank->GetParams().GetArray("iMatProfileTbl", table));
+    EXPECT_EQ(table.RowCount(), 1) << "an empty polygon writes one row";
+    PolyShape read;
+    EXPECT_FALSE(plank->GetProfilePoly(read)) << "fewer than three rows";
+
+    auto bare = Open(Plank({}, {}, 1, {"iMatProfileTbl"}).guid);
+    EXPECT_FALSE(bare->SetProfilePoly(empty, 0));
+    EXPECT_FALSE(bare->GetProfilePoly(read));
+}
+
+// The display parameters, the story, the layer and the group come from the other plank.
+TEST_F(PlankHandlerPlankTest, CopyDisplayFrom)
+{
+    auto plank = Open(Plank({}, {{"iCnc", {1}}, {"iShowID", {0}}}).guid);
+    auto other = Open(Plank({0, 0, 0, 0, false, 1},
+                            {{"iShowID", {1}}, {"iPenID", {5}}, {"iFontSizeBase", {3.5}}, {"iCnc", {0}},
+                             {"iProfBlock", {2}}, {"iProfY1", {0.1}}, {"iProfY2", {0.3}}})
+                          .guid);
+    other->GetParams().SetStr("iFontName", "Arial");
+    other->Elem().header.layer = 3;
+    other->Elem().header.groupGuid = other->Guid();  // any GUID will do
+    plank->CopyDisplayFrom(*other);
+    for (const char* name : {"iShowID", "iPenID", "iFontSizeBase", "iCnc", "iProfBlock", "iProfY1", "iProfY2"})
+        EXPECT_DOUBLE_EQ(Num(*plank, name), Num(*other, name)) << name;
+    char font[64] = "";
+    plank->GetParams().GetStr("iFontName", font, sizeof font);
+    EXPECT_STREQ(font, "Arial");
+    const API_Elem_Head& head = plank->Elem().header;
+    EXPECT_EQ(head.floorInd, 1);
+    EXPECT_EQ(head.layer, 3);
+    EXPECT_TRUE(head.groupGuid == other->Guid());
+    const API_Elem_Head& mask = plank->GetElemMask()->header;
+    EXPECT_NE(mask.floorInd, 0);
+    EXPECT_NE(mask.layer, 0);
+    EXPECT_FALSE(mask.groupGuid == APINULLGuid);
+}
+
+// A change of material copies each of the seven attribute fields of the record that the two
+// materials' new planks differ in; the others keep what the user chose.
+TEST_F(PlankHandlerPlankTest, ChangeMaterialAttributeFields)
+{
+    WriteSettings(dataDir_,
+                  "<materials><material id='M' shape='plane' thickness='0.05' height='0.15'/>"
+                  "<material id='N' shape='plane' thickness='0.04' height='0.1'><settings><plankdefaults>"
+                  "<elemparam name='pen'>5</elemparam><elemparam name='cutlinepen'>6</elemparam>"
+                  "<elemparam name='cutfillpen'>7</elemparam><elemparam name='cutfillbgpen'>8</elemparam>"
+                  "</plankdefaults></settings></material></materials><settings/>");
+    CWoxPlankHandlerPlank plank;
+    plank.InitNewElem(0, 1, WoxSettings().BlocksXml().FindMaterial("M").get());
+    API_ObjectType& o = plank.Elem().object;
+    struct Row {
+        int16_t API_ObjectType::*field;
+        const char* name;
+        int16_t user, after;  // the user's choice, and the value after the change
+    } rows[] = {
+        {&API_ObjectType::pen, "pen", 2, 5},
+        {&API_ObjectType::ltypeInd, "ltypeInd", 3, 3},
+        {&API_ObjectType::mat, "mat", 4, 4},
+        {&API_ObjectType::sectFill, "sectFill", 5, 5},
+        {&API_ObjectType::sectFillPen, "sectFillPen", 9, 7},
+        {&API_ObjectType::sectBGPen, "sectBGPen", 10, 8},
+        {&API_ObjectType::sectContPen, "sectContPen", 11, 6},
+    };
+    for (const Row& r : rows)
+        o.*r.field = r.user;
+    std::memset(static_cast<void*>(plank.GetElemMask()), 0, sizeof(API_Element));
+    plank.ChangeMaterial("N", nullptr);
+    const API_ObjectType& mask = plank.GetElemMask()->object;
+    for (const Row& r : rows) {
+        EXPECT_EQ(o.*r.field, r.after) << r.name;
+        EXPECT_EQ(mask.*r.field != 0, r.user != r.after) << r.name << ": marked only when copied";
+    }
+    EXPECT_DOUBLE_EQ(plank.GetWidth(), 0.04);
+}
+
+}  // namespace
+
+namespace {
+
+// The observer's OnPostClean calls, each with its value and the count of references to the
+// owning element the piece holds at that moment.
+struct ObserverProbe {
+    static CWoxElemBase* piece;
+    static std::vector<std::pair<int, int>> calls;
+    static int Record(lua_State* L)
+    {
+        int owners = 0;
+        if (piece != nullptr)
+            for (const CWoxElemRef& r : piece->GetElemRefs().Refs())
+                owners += r.kind == kRefElemLayer ? 1 : 0;
+        calls.push_back({int(lua_tointeger(L, 1)), owners});
+        return 0;
+    }
+};
+CWoxElemBase* ObserverProbe::piece = nullptr;
+std::vector<std::pair<int, int>> ObserverProbe::calls;
+
+// The upkeep calls the observer once and runs a second pass when it reports a change; a new
+// copy holds its source's owner references for the call only; an unchanged plank is left
+// alone unless it skips the save check.
+TEST_F(PlankHandlerPlankTest, UpdateDependentsAndTheObserver)
+{
+    WriteSettings(dataDir_, "<materials/><settings/><observer><![CDATA[\n"
+                            "function OnPostClean(ref, value)\n"
+                            "  record(value)\n"
+                            "  return 1\n"
+                            "end\n]]></observer>");
+    lua_State* L = WoxSettings().BlocksXml().ObserverState();
+    ASSERT_NE(L, nullptr);
+    lua_register(L, "record", &ObserverProbe::Record);
+    ObserverProbe::calls.clear();
+
+    const API_Guid source = Plank({}, {{"iEndX", {2}}}).guid;
+    const API_Guid owner = Plank({5, 5}, {}).guid;
+    CWoxOpEnv env;
+    IWoxPlankHandler* plank = env.Container().FindOrCreatePlank(source, true);
+    ASSERT_NE(plank, nullptr);
+    plank->GetElemRefs().Add(kRefElemLayer, owner);
+    CWoxElemBase* copy = plank->DuplicateInEnv(0);
+    ASSERT_NE(copy, nullptr);
+    ObserverProbe::piece = copy;
+    EXPECT_EQ(copy->UpdateDependents(), 1);
+    ASSERT_EQ(ObserverProbe::calls.size(), 1u) << "one second pass, without a second call";
+    EXPECT_EQ(ObserverProbe::calls[0], std::make_pair(1, 1)) << "a new piece, holding its source's owner";
+    EXPECT_EQ(copy->GetElemRefs().Count(), 0u) << "the lent references go back";
+    EXPECT_NE(copy->Flags() & kPieceFlagObserverChanged, 0u);
+    EXPECT_NE(copy->Flags() & kPieceFlagCleaned, 0u);
+    EXPECT_EQ(copy->Flags() & kPieceFlagUpkeepRunning, 0u);
+
+    // A piece with nothing to write is left alone unless it skips the save check. (A plank
+    // always has: fitting its ends takes its machining list, which its save writes back.)
+    ObserverProbe::calls.clear();
+    ObserverProbe::piece = nullptr;
+    woxtest::TestPiece still(Plank({1, 1}, {{"iEndX", {2}}}).guid);
+    EXPECT_EQ(still.IWoxPlankHandler::UpdateDependents(), 1);
+    EXPECT_TRUE(ObserverProbe::calls.empty());
+    still.Flags() |= kPieceFlagSkipSaveCheck;
+    EXPECT_EQ(still.IWoxPlankHandler::UpdateDependents(), 1);
+    ASSERT_EQ(ObserverProbe::calls.size(), 1u);
+    EXPECT_EQ(ObserverProbe::calls[0].first, 2) << "an existing piece";
+    EXPECT_TRUE(InUndoStep([&] { return env.Close(nullptr, true); }));
+}
+
+// An end-of-plank ending that lies 0.2 inside the end shortens the plank by 0.2 when it is
+// saved; a plain copy made in the environment takes no operations.
+TEST_F(PlankHandlerPlankTest, SaveFitsTheEndsAndPlainCopiesTakeNoOperations)
+{
+    std::vector<double> ending(32, 0.0);
+    ending[0] = 201;
+    ending[1] = 90;
+    ending[2] = 90;
+    ending[3] = 0.2;
+    const API_Guid g = Plank({1, 2, 0.5, 30 * kDeg}, {{"iEndX", {2}}, {"iEndZ", {0.4}}, {"iMc", ending}}).guid;
+    const API_Guid withOps = Plank({}, {{"iEndX", {2}}}).guid;
+    DataBlockStore store;
+    const char bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    store.SetBlock(kOpContainerTag, sizeof bytes, 1, bytes);
+    API_Element e = woxtest::PieceFixture::Fetch(withOps);
+    InUndoStep([&] { ASSERT_EQ(store.SaveToElem(&e.header, false), NoError); });
+
+    {
+        // Not committed: the stored operations are no real ones.
+        CWoxOpEnv env;
+        IWoxPlankHandler* source = env.Container().FindOrCreatePlank(withOps, true);
+        ASSERT_NE(source, nullptr);
+        CWoxElemBase* copy = source->DuplicateInEnv(0);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_TRUE(env.Container().Contains(copy));
+        EXPECT_EQ(source->Flags() & kElemFlagDuplicatedWithOps, 0u);
+        EXPECT_TRUE(copy->GetOpsData().store.Find(kOpContainerTag) == nullptr) << "no operations copied";
+    }
+    CWoxBottomLine3D before;
+    Open(g)->GetBottomLine3D(before, 0);
+    {
+        CWoxOpEnv env;
+        IWoxPlankHandler* plank = env.Container().FindOrCreatePlank(g, true);
+        ASSERT_NE(plank, nullptr);
+        plank->GetParams().SetStr("iQuality", "C24");
+        EXPECT_TRUE(InUndoStep([&] { return env.Close(nullptr, true); }));
+        for (const std::string& l : hostapp::HostUi::Get().ReportLines())
+            ADD_FAILURE() << l;
+    }
+    auto saved = Open(g);
+    CWoxBottomLine3D after;
+    saved->GetBottomLine3D(after, 0);
+    EXPECT_NEAR(after.length, before.length - 0.2, 1e-9);
+    ExpectNear(after.p0, before.p0, 1e-9, "begin");
+    ExpectNear(after.p1, before.p1 - before.xDir * 0.2, 1e-9, "end");
+    EXPECT_NEAR(Num(*saved, "iLen"), before.length - 0.2, 1e-9);
 }
 
 }  // namespace

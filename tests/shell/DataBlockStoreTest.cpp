@@ -15,6 +15,7 @@
 #include "HostFixture.h"
 #include "HostPaths.h"
 #include "IOFiles.h"
+#include "UndoStep.h"
 #include "shell/DataBlockStore.h"
 
 namespace {
@@ -305,6 +306,26 @@ TEST_F(DataBlockStoreTest, DeletedElementAnswersTheHostError)
     EXPECT_EQ(store.SaveToElem(&head, false), APIERR_DELETED);
     EXPECT_TRUE(store.IsChanged());
     EXPECT_EQ(store.LoadFromElem(&head, true, nullptr), APIERR_DELETED);
+}
+
+// A deleted element's own last data is still read (the host answers it, saying the element
+// is gone), so that what followed the element can be found; another element's data stays out.
+TEST_F(DataBlockStoreTest, DeletedElementsOwnDataIsStillRead)
+{
+    const API_Guid wall = Application::Get().AddElement(API_WallID);
+    const API_Guid other = Application::Get().AddElement(API_WallID);
+    const API_Elem_Head head = Head(wall), otherHead = Head(other);
+    DataBlockStore store;
+    store.SetBlock("WXRE", 3, 1, "abc");
+    ASSERT_TRUE(woxtest::InUndoStep([&] { return store.SaveToElem(&head, false) == NoError; }));
+    Application::Get().DeleteElement(wall);
+    DataBlockStore read;
+    EXPECT_EQ(read.LoadFromElem(&head, true, nullptr), APIERR_DELETED);
+    ASSERT_NE(read.Find("WXRE"), nullptr);
+    EXPECT_EQ(std::string(read.Find("WXRE"), 3), "abc");
+    DataBlockStore foreign;
+    EXPECT_EQ(foreign.LoadFromElem(&otherHead, true, nullptr), NoError);
+    EXPECT_EQ(foreign.BlockCount(), 0u);
 }
 
 TEST_F(DataBlockStoreTest, FormatZeroStoresAreReadAndWrittenBackAsFormatOne)

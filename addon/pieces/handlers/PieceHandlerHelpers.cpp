@@ -4,28 +4,9 @@
 
 #include "GSRoot.h"
 #include "UniString.h"
-#include "pieces/OpEnv.h"
-#include "shell/WoxSettings.h"
 #include "pieces/PlankHandler.h"
 #include "shell/Messages.h"
 #include "shell/host/ElemList.h"
-#include "shell/host/Stories.h"
-
-double PieceStoryLevel(int16_t story)
-{
-    if (WoxSettings().GetCurOpEnv() != nullptr)
-        return GetStoryTypeX(WoxSettings().GetOpEnvX()->Stories(), story).level;
-    API_StoryInfo info{};
-    double level = 0.0;
-    try {
-        level = GetStoryTypeX(info, story).level;
-    } catch (...) {
-        BMKillHandle(reinterpret_cast<GSHandle*>(&info.data));
-        throw;
-    }
-    BMKillHandle(reinterpret_cast<GSHandle*>(&info.data));
-    return level;
-}
 
 double ParamNumOr(vx::CParamHandler& params, const char* name, double fallback)
 {

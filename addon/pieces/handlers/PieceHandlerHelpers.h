@@ -1,6 +1,6 @@
 #pragma once
-// Small readings the handlers of the older piece kinds (logs, log columns) share: the level
-// of a story, parameters that may be missing, and the comparisons of their listings.
+// Small readings the handlers of the older piece kinds (logs, log columns) share: parameters
+// that may be missing, the comparisons of their listings, copies and projection placement.
 
 #include <cstdint>
 #include <initializer_list>
@@ -10,10 +10,6 @@
 
 #include "ApiTypes.h"
 #include "shell/host/ParamHandler.h"
-
-// The level of the story: from the current operation environment's story list when one is
-// open, else read from the host.
-double PieceStoryLevel(int16_t story);
 
 // A number parameter, or the fallback when the part lacks it.
 double ParamNumOr(vx::CParamHandler& params, const char* name, double fallback = 0.0);

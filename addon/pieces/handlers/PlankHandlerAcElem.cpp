@@ -1,51 +1,40 @@
 #include "pieces/handlers/PlankHandlerAcElem.h"
 
-#include <stdexcept>
+#include <cmath>
 
-#include "pieces/PieceKinds.h"
-#include "shell/WoxSettings.h"
-#include "shell/host/LibPartGuidMap.h"
+#include "pieces/ElemToPlank.h"
+#include "shell/Messages.h"
+#include "shell/host/ParamHandler.h"
 
-namespace {
-
-[[noreturn]] void NotAvailable()
+CWoxPlankHandlerAcElem::CWoxPlankHandlerAcElem(const API_Element& elem)
 {
-    throw std::runtime_error("CWoxPlankHandlerAcElem: host elements cannot be read as pieces");
+    if (!CanWrap(elem))
+        ThrowAcadErrorElem(vx::kParamErrEditRefused, elem.header.guid,
+                           "CWoxPlankHandlerAcElem::%s - operation not supported for this elem type (is read-only). "
+                           "Limit operation elements.",
+                           "CWoxPlankHandlerAcElem");
+    Bind(elem);
 }
-
-}  // namespace
 
 bool CWoxPlankHandlerAcElem::CanWrap(const API_Element& elem)
 {
-    switch (elem.header.typeID) {
-    case API_WallID:
-    case API_ColumnID:
-    case API_BeamID:
-    case API_SlabID:
-        break;
-    case API_ObjectID:
-        for (IWoxType* kind : WoxSettings().GetPieceKinds())
-            if (GetLibPartGuidMap().HasIndex(elem.object.libInd, kind->GetSubtypeGuid().guid))
-                return false;
-        break;
-    default:
-        return false;
-    }
-    NotAvailable();
+    ElemPlankAxis axis;
+    return WXMISC_GetElemAxis(elem, 0.0, axis);
 }
 
-// Every answer below is unreachable: no host-element handler can be made.
-CWoxPlankHandlerAcElem::CWoxPlankHandlerAcElem(const API_Element&) { NotAvailable(); }
-void CWoxPlankHandlerAcElem::GetBottomLine3D(CWoxBottomLine3D&, int32_t) { NotAvailable(); }
-bool CWoxPlankHandlerAcElem::GetNumProp(int32_t, double&) { NotAvailable(); }
-bool CWoxPlankHandlerAcElem::GetTextProp(int32_t, char*, int32_t) { NotAvailable(); }
-double CWoxPlankHandlerAcElem::GetTolerance(int32_t) { NotAvailable(); }
-void CWoxPlankHandlerAcElem::GetMcTbl(CWoxMcList&) { NotAvailable(); }
-void CWoxPlankHandlerAcElem::PutMcTbl(CWoxMcList&) { NotAvailable(); }
-int32_t CWoxPlankHandlerAcElem::ComparePiece(IWoxPlankHandler&, bool) { NotAvailable(); }
-bool CWoxPlankHandlerAcElem::BeforeSave(bool, bool) { NotAvailable(); }
-void CWoxPlankHandlerAcElem::AfterSave(int32_t) { NotAvailable(); }
-CWoxElemBase* CWoxPlankHandlerAcElem::Duplicate(CWoxElemBase*, int32_t) { NotAvailable(); }
-int32_t CWoxPlankHandlerAcElem::UpdateDependents() { NotAvailable(); }
-bool CWoxPlankHandlerAcElem::ProjInit(const WoxProjRecord&, CWoxElemBase*, int16_t) { NotAvailable(); }
-int32_t CWoxPlankHandlerAcElem::GetProjInfo(WoxProjInfo*) { NotAvailable(); }
+void CWoxPlankHandlerAcElem::GetBottomLine3D(CWoxBottomLine3D& line, int32_t)
+{
+    ElemPlankAxis axis;
+    if (!WXMISC_GetElemAxis(Elem(), 0.0, axis))
+        ThrowAcadErrorElem(int32_t(0x81060387), Guid(), "CWoxPlankHandlerAcElem::GetBottomLine3D");
+    const bool column = Elem().header.typeID == API_ColumnID;
+    const double direction = column ? axis.planAngle : std::atan2(axis.endY - axis.begY, axis.endX - axis.begX);
+    // The axis gives a tilted piece's length in plan (as a plank keeps it); the bottom line
+    // runs the whole length along the tilt.
+    double length = axis.length;
+    const double cosine = std::cos(axis.tilt);
+    if (!column && std::fabs(cosine) > 5e-4)
+        length /= cosine;
+    CWoxBottomLine3D::Build(line, axis.begX, axis.begY, axis.z + ElemStoryLevel(Elem().header.floorInd), length, 0.0,
+                            0.0, direction, axis.tilt, axis.rotation, axis.width, axis.height);
+}

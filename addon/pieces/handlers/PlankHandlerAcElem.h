@@ -1,31 +1,24 @@
 #pragma once
-// The read-only wrapper of a host element that can be read as a piece (a wall, column, beam,
-// slab or object), so that tools can fit pieces to it as to another piece. Reading a host
-// element as a piece is not available: CanWrap cannot tell for a candidate, and making one
-// raises std::runtime_error naming the class.
+// The read-only piece of a host element that can be read as a plank (a wall, column, beam,
+// slab or steel-section or element-layer object), so that tools can fit pieces to it as to
+// another piece; element code also builds one to read a wall as a piece.
 
-#include "pieces/PlankHandler.h"
+#include "pieces/handlers/PlankHandlerReadOnly.h"
 
-class CWoxPlankHandlerAcElem : public IWoxPlankHandler {
+class CWoxPlankHandlerAcElem : public CWoxPlankHandlerReadOnly {
 public:
+    // vx::CAcadException 0x8106038a naming the class when the element cannot be read as a
+    // piece.
     explicit CWoxPlankHandlerAcElem(const API_Element& elem);
 
-    // Whether the element can be read as a piece: false for the kinds whose axis is never
-    // read (all but walls, columns, beams, objects and slabs) and for the add-on's own
-    // pieces. For any other element std::runtime_error naming the class.
+    // Whether the element's axis can be read: the test the factory makes before it builds
+    // one. It reads the element only.
     static bool CanWrap(const API_Element& elem);
 
+    // The element's axis above its story. vx::CAcadException 0x81060387 with the element's
+    // GUID when it can no longer be read.
     void GetBottomLine3D(CWoxBottomLine3D& line, int32_t options) override;
-    bool GetNumProp(int32_t kind, double& value) override;
-    bool GetTextProp(int32_t kind, char* buffer, int32_t size) override;
-    double GetTolerance(int32_t kind) override;
-    void GetMcTbl(CWoxMcList& list) override;
-    void PutMcTbl(CWoxMcList& list) override;
-    int32_t ComparePiece(IWoxPlankHandler& other, bool mode) override;
-    bool BeforeSave(bool write, bool checkDependents) override;
-    void AfterSave(int32_t result) override;
-    CWoxElemBase* Duplicate(CWoxElemBase* target, int32_t options) override;
-    int32_t UpdateDependents() override;
-    bool ProjInit(const WoxProjRecord& record, CWoxElemBase* master, int16_t story) override;
-    int32_t GetProjInfo(WoxProjInfo* info) override;
+
+protected:
+    const char* ClassName() const override { return "CWoxPlankHandlerAcElem"; }
 };

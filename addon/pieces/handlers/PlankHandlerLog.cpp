@@ -14,6 +14,7 @@
 #include "machining/McList.h"
 #include "machining/McSurface.h"
 #include "machining/McTenonSide.h"
+#include "pieces/ElemToPlank.h"
 #include "pieces/body/PlankBody.h"
 #include "pieces/handlers/PieceHandlerHelpers.h"
 #include "shell/BlocksXml.h"
@@ -172,7 +173,7 @@ void CWoxPlankHandlerLog::GetBottomLine3D(CWoxBottomLine3D& line, int32_t)
     const double height = ParamNumOr(params, "zzyzx");
     const double x = o.pos.x + ParamNumOr(params, "iXoffObj");
     const double y = o.pos.y + ParamNumOr(params, "iYoffObj");
-    const double z = PieceStoryLevel(o.head.floorInd) + o.level + half.up;
+    const double z = ElemStoryLevel(o.head.floorInd) + o.level + half.up;
     const double length = ParamNumOr(params, "A", o.xRatio);
     const double width = ParamNumOr(params, "B", o.yRatio);
     CWoxBottomLine3D::Build(line, x, y, z, length, GetBegOffset(), GetEndOffset(), o.angle, 0.0, 0.0, width,

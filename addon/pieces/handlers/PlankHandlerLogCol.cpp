@@ -8,6 +8,7 @@
 #include <string>
 
 #include "machining/McList.h"
+#include "pieces/ElemToPlank.h"
 #include "pieces/body/PlankBody.h"
 #include "pieces/handlers/PieceHandlerHelpers.h"
 #include "shell/Messages.h"
@@ -61,7 +62,7 @@ void CWoxPlankHandlerLogCol::GetBottomLine3D(CWoxBottomLine3D& line, int32_t)
     const double along = a / 2.0 * std::sin(m) + std::cos(m) * bottom;
     const double x = o.pos.x + along * std::cos(o.angle);
     const double y = o.pos.y + along * std::sin(o.angle);
-    const double z = PieceStoryLevel(o.head.floorInd) + o.level - a / 2.0 * std::cos(m) + std::sin(m) * bottom;
+    const double z = ElemStoryLevel(o.head.floorInd) + o.level - a / 2.0 * std::cos(m) + std::sin(m) * bottom;
     const double length = std::max(ParamNumOr(params, "zzyzx") - bottom - top, 0.001);
     CWoxBottomLine3D::Build(line, x, y, z, length, 0.0, 0.0, o.angle, m, 0.0, b, a);
 }

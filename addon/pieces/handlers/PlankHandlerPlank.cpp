@@ -10,7 +10,10 @@
 #include <stdexcept>
 
 #include "GSRoot.h"
+#include "geometry/GeomEps.h"
+#include "geometry/PolyShape.h"
 #include "machining/McList.h"
+#include "pieces/ChangeHandler.h"
 #include "pieces/OpEnv.h"
 #include "pieces/body/PlankBody.h"
 #include "shell/ApiForward.h"
@@ -32,6 +35,10 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kOneDegree = 0.017453292519943295;
 constexpr double kMinSection = 1e-4;
+
+// Vertex states of the profile table: an ordinary vertex, and the row closing a contour.
+constexpr double kProfileVertex = 15.0;
+constexpr double kProfileClose = -1.0;
 
 // Flag of a handler made from a tracked snapshot of its element.
 constexpr uint32_t kFlagSnapshot = 0x1000000;
@@ -62,6 +69,18 @@ double NumOr(vx::CParamHandler& params, const char* name, double fallback = 0.0)
 }
 
 bool Has(vx::CParamHandler& params, const char* name) { return params.FindParam(name) != nullptr; }
+
+// Equal but for the last bits of a computation.
+bool SameNumber(double a, double b) { return std::fabs(a - b) <= 1e-12 * std::max(1.0, std::fabs(b)); }
+
+// The stored form is written where it differs, and exactly; a plank already in it stays
+// unchanged, so that its save has nothing to write.
+void StoreNum(vx::CParamHandler& params, const char* name, double value)
+{
+    double current = 0.0;
+    if (!params.GetNum(name, current) || !SameNumber(current, value))
+        params.SetNum(name, value);
+}
 
 void CopyText(char* buffer, int32_t size, const char* text)
 {
@@ -104,6 +123,14 @@ void CWoxPlankHandlerPlank::PostOpen()
     // in one form.
     if (e.object.isMirrored)
         MirrorAcross(true);
+    // A host rotation would turn a projection out of its view: the user is told once.
+    CWoxOpEnv* env = WoxSettings().GetCurOpEnv();
+    if (env != nullptr && IsProjOnly()) {
+        const API_ActTranPars* edit = env->GetRoot()->TransformParams();
+        if (edit != nullptr && uint32_t(edit->typeID) == WoxFourCC("ROTZ") &&
+            WoxSettings().ChangeHandler().FindElem(e) != nullptr)
+            env->GetRoot()->WarnRotatingProjection();
+    }
 }
 
 // --- reading the plank
@@ -139,9 +166,34 @@ int32_t CWoxPlankHandlerPlank::ProjType()
 
 // The object's sizes as its parameters hold them (the host draws the object from them), the
 // record's without the parameter.
-double CWoxPlankHandlerPlank::GetSizeA() { return NumOr(GetParams(), "A", Elem().object.xRatio); }
+double CWoxPlankHandlerPlank::GetSizeA()
+{
+    double a = 0.0;
+    return GetParams().GetNum("A", a) ? a : RecordSizeUnit(true) * Elem().object.xRatio;
+}
 
-double CWoxPlankHandlerPlank::GetSizeB() { return NumOr(GetParams(), "B", Elem().object.yRatio); }
+double CWoxPlankHandlerPlank::GetSizeB()
+{
+    double b = 0.0;
+    return GetParams().GetNum("B", b) ? b : RecordSizeUnit(false) * Elem().object.yRatio;
+}
+
+// The record keeps the object's size as a ratio to its part's default size.
+double CWoxPlankHandlerPlank::RecordSizeUnit(bool alongA)
+{
+    double size = 0.0;
+    if (GSErrCode err = vx::GetObjectDefaultSize(Elem(), alongA, size))
+        ThrowAcadErrorElem(err, Guid(), "%s", "CWoxPlankHandlerPlank: reading the plank part's size");
+    return size != 0.0 ? size : 1.0;
+}
+
+void CWoxPlankHandlerPlank::SetRecordSize(bool alongA, double size)
+{
+    API_ObjectType& o = Elem().object;
+    double& ratio = alongA ? o.xRatio : o.yRatio;
+    ratio = size / RecordSizeUnit(alongA);
+    MarkField(ratio);
+}
 
 double CWoxPlankHandlerPlank::GetWidth()
 {
@@ -277,8 +329,7 @@ bool CWoxPlankHandlerPlank::SetWidth(double value, double minimum)
     if (Has(params, "iWidth")) {
         params.SetNumIfChanged("iWidth", value);
     } else {
-        Elem().object.xRatio = value;
-        MarkField(Elem().object.xRatio);
+        SetRecordSize(true, value);
         params.SetNum("A", value);
     }
     return kept;
@@ -293,8 +344,7 @@ bool CWoxPlankHandlerPlank::SetHeight(double value, double minimum)
     if (Has(params, "iHeight")) {
         params.SetNumIfChanged("iHeight", value);
     } else {
-        Elem().object.yRatio = value;
-        MarkField(Elem().object.yRatio);
+        SetRecordSize(false, value);
         params.SetNum("B", value);
     }
     return kept;
@@ -498,8 +548,9 @@ bool CWoxPlankHandlerPlank::Reverse()
 {
     CWoxPlankBody body(this);
     const CWoxBottomLine3D& line = body.bottomLine;
-    const bool vertical = VerticalSign(std::atan2(line.p1.z - line.p0.z,
-                                                  std::hypot(line.p1.x - line.p0.x, line.p1.y - line.p0.y))) != 0;
+    // Only a plank without a plan direction of its own takes it from the object angle, which
+    // then stays; a plank within a degree of vertical that still has one turns like any other.
+    const bool vertical = std::fabs(line.p1.x - line.p0.x) + std::fabs(line.p1.y - line.p0.y) < 5e-4;
     GetMcList().MirrorLength(body);
     API_ObjectType& o = Elem().object;
     o.pos.x = line.p1.x;
@@ -510,11 +561,18 @@ bool CWoxPlankHandlerPlank::Reverse()
     vx::CParamHandler& params = GetParams();
     const double rotation = NumOr(params, "iRotAngle");
     const Vector3D d = line.p0 - line.p1;
+    double ex = d.x, ey = d.y;
+    if (vertical) {
+        // A vertical plank keeps its object angle: the offsets are taken in its axes.
+        const double c = std::cos(o.angle), s = std::sin(o.angle);
+        ex = c * d.x + s * d.y;
+        ey = -s * d.x + c * d.y;
+    }
     params.SetNum("iBegX", 0.0);
     params.SetNum("iBegY", 0.0);
     params.SetNum("iBegZ", 0.0);
-    params.SetNum("iEndX", d.x);
-    params.SetNum("iEndY", d.y);
+    params.SetNum("iEndX", ex);
+    params.SetNum("iEndY", ey);
     params.SetNum("iEndZ", d.z);
     params.SetNum("iTiltAngle", -NumOr(params, "iTiltAngle"));
     params.SetNum("iRotAngle", -rotation);
@@ -605,14 +663,57 @@ void CWoxPlankHandlerPlank::SetProfBlock(double block, double y1, double y2)
     params.SetNum("iProfY2", y2);
 }
 
-bool CWoxPlankHandlerPlank::SetProfilePoly(const PolyShape&, double)
+bool CWoxPlankHandlerPlank::SetProfilePoly(const PolyShape& polygon, double yOffset)
 {
-    throw std::runtime_error("CWoxPlankHandlerPlank::SetProfilePoly: not available");
+    vx::CParamHandler& params = GetParams();
+    vx::CParamNumArray array;
+    if (!params.GetArray("iMatProfileTbl", array) || !array.IsBound())
+        return false;
+    // The first contour only, closed by its first vertex again.
+    std::vector<double> cells;
+    for (const PolyVertex& v : polygon.vertices) {
+        if ((v.flags & PV_ENDMARK) != 0)
+            break;
+        cells.insert(cells.end(), {v.x, v.y + yOffset, kProfileVertex});
+        if ((v.flags & PV_CONTOUREND) != 0)
+            break;
+    }
+    if (!cells.empty())
+        cells.insert(cells.end(), {cells[0], cells[1], kProfileClose});
+    if (!array.SetRowCount(cells.empty() ? 1 : int32_t(cells.size())))
+        return false;
+    array.ZeroAll();
+    for (size_t row = 0; row < cells.size(); ++row)
+        params.SetNum("iMatProfileTbl", cells[row], int32_t(row) + 1, 1);
+    return true;
 }
 
-bool CWoxPlankHandlerPlank::GetProfilePoly(PolyShape&)
+bool CWoxPlankHandlerPlank::GetProfilePoly(PolyShape& polygon)
 {
-    throw std::runtime_error("CWoxPlankHandlerPlank::GetProfilePoly: not available");
+    polygon.Clear();
+    vx::CParamNumArray array;
+    if (!GetParams().GetArray("iMatProfileTbl", array) || !array.IsBound() || array.RowCount() < 3)
+        return false;
+    bool open = false;
+    double firstX = 0.0, firstY = 0.0;
+    for (int32_t row = 0; row + 2 < array.RowCount(); row += 3) {
+        const double x = array.GetCell(row, 0), y = array.GetCell(row + 1, 0);
+        if (array.GetCell(row + 2, 0) < 0.0) {
+            // The closing row repeats the contour's first vertex, which the polygon does not.
+            if (open && (std::fabs(x - firstX) > GeomEps || std::fabs(y - firstY) > GeomEps))
+                polygon.AddVertex(x, y);
+            polygon.CloseContour();
+            open = false;
+            continue;
+        }
+        if (!open) {
+            firstX = x;
+            firstY = y;
+            open = true;
+        }
+        polygon.AddVertex(x, y);
+    }
+    return polygon.Finish();
 }
 
 void CWoxPlankHandlerPlank::CopyDisplayFrom(CWoxPlankHandlerPlank& other)
@@ -745,27 +846,27 @@ void CWoxPlankHandlerPlank::NormalizeParams()
     API_ObjectType& o = Elem().object;
     CWoxBottomLine3D line;
     GetBottomLine3D(line, 0);
-    params.SetNum("iLen", line.length);
+    StoreNum(params, "iLen", line.length);
     if (!Has(params, "iBegZ") || IsProjOnly())
         return;
     const double begZ = NumOr(params, "iBegZ");
     if (std::fabs(begZ) > 1e-5) {
-        params.SetNum("iEndZ", NumOr(params, "iEndZ") - begZ);
-        params.SetNum("iBegZ", 0.0);
+        StoreNum(params, "iEndZ", NumOr(params, "iEndZ") - begZ);
+        StoreNum(params, "iBegZ", 0.0);
         o.level += begZ;
         MarkField(o.level);
     }
     const double dx = line.p1.x - line.p0.x, dy = line.p1.y - line.p0.y;
     const double plan = std::hypot(dx, dy);
     const double dz = line.p1.z - line.p0.z;
-    params.SetNum("iEndZ", dz);
-    params.SetNum("iTiltAngle", std::atan2(dz, plan));
+    StoreNum(params, "iEndZ", dz);
+    StoreNum(params, "iTiltAngle", std::atan2(dz, plan));
     const double sign = o.isMirrored ? -1.0 : 1.0;  // local X is negated on a mirrored object
     const double c = std::cos(o.angle), s = std::sin(o.angle);
     if (NumOr(params, "iTiltAngleConverted") != 1.0) {
-        params.SetNum("iTiltAngleConverted", 1.0);
-        params.SetNum("iEndX", NumOr(params, "iBegX") + sign * (c * dx + s * dy));
-        params.SetNum("iEndY", NumOr(params, "iBegY") + (-s * dx + c * dy));
+        StoreNum(params, "iTiltAngleConverted", 1.0);
+        StoreNum(params, "iEndX", NumOr(params, "iBegX") + sign * (c * dx + s * dy));
+        StoreNum(params, "iEndY", NumOr(params, "iBegY") + (-s * dx + c * dy));
     }
     double begX = NumOr(params, "iBegX");
     const double begY = NumOr(params, "iBegY");
@@ -774,10 +875,10 @@ void CWoxPlankHandlerPlank::NormalizeParams()
         o.pos.x += c * lx - s * begY;
         o.pos.y += s * lx + c * begY;
         MarkField(o.pos);
-        params.SetNum("iEndX", NumOr(params, "iEndX") - begX);
-        params.SetNum("iEndY", NumOr(params, "iEndY") - begY);
-        params.SetNum("iBegX", 0.0);
-        params.SetNum("iBegY", 0.0);
+        StoreNum(params, "iEndX", NumOr(params, "iEndX") - begX);
+        StoreNum(params, "iEndY", NumOr(params, "iEndY") - begY);
+        StoreNum(params, "iBegX", 0.0);
+        StoreNum(params, "iBegY", 0.0);
     }
     if (Has(params, "iWidth") && NumOr(params, "iWidth") == 0.0) {
         SetWidth(GetWidth());
@@ -793,8 +894,8 @@ void CWoxPlankHandlerPlank::NormalizeParams()
         const double endX = NumOr(params, "iEndX"), endY = NumOr(params, "iEndY");
         if (std::fabs(endY) > 1e-4 || endX < 0.0) {
             // The object is turned to the plank, so that A runs along it.
-            params.SetNum("iEndX", plan);
-            params.SetNum("iEndY", 0.0);
+            StoreNum(params, "iEndX", plan);
+            StoreNum(params, "iEndY", 0.0);
             o.angle = std::atan2(dy, dx);
             MarkField(o.angle);
         }
@@ -805,12 +906,12 @@ void CWoxPlankHandlerPlank::NormalizeParams()
     double b = GetSizeB();
     if (std::fabs(b - bTarget) > 1e-4)
         b = bTarget;
-    o.xRatio = a;
-    o.yRatio = b;
-    MarkField(o.xRatio);
-    MarkField(o.yRatio);
-    params.SetNumRaw("A", a);
-    params.SetNumRaw("B", b);
+    if (!SameNumber(a, RecordSizeUnit(true) * o.xRatio))
+        SetRecordSize(true, a);
+    if (!SameNumber(b, RecordSizeUnit(false) * o.yRatio))
+        SetRecordSize(false, b);
+    StoreNum(params, "A", a);
+    StoreNum(params, "B", b);
 }
 
 void CWoxPlankHandlerPlank::MirrorAcross(bool)
@@ -819,7 +920,7 @@ void CWoxPlankHandlerPlank::MirrorAcross(bool)
     if (env != nullptr && IsProjOnly()) {
         // A projection keeps its view: a host mirror edit is only noted, for the update of
         // projections.
-        const API_ActTranPars* edit = env->TransformParams();
+        const API_ActTranPars* edit = env->GetRoot()->TransformParams();
         if (edit != nullptr && uint32_t(edit->typeID) == WoxFourCC("MIRR"))
             Flags() |= kFlagMirroredProjection;
         return;
@@ -938,34 +1039,94 @@ int32_t CWoxPlankHandlerPlank::ComparePieceData(IWoxPlankHandler& otherPiece)
     return 0;
 }
 
+namespace {
+
+// The same material id, and neither piece has a real profile (a table of more than one
+// vertex).
+bool SameMaterialWithoutProfile(vx::CParamHandler& a, vx::CParamHandler& b)
+{
+    const char16_t* idA = a.GetStrW("iMatId");
+    const char16_t* idB = b.GetStrW("iMatId");
+    if (idA == nullptr || idB == nullptr || std::u16string(idA) != idB)
+        return false;
+    for (const char* name : {"iMatProfileTbl", "iMatProfileXzBeg", "iMatProfileXzMid", "iMatProfileXzEnd"}) {
+        vx::CParamNumArray tableA, tableB;
+        if (!a.GetArray(name, tableA) || !b.GetArray(name, tableB) || !tableA.IsBound() || !tableB.IsBound() ||
+            tableA.RowCount() > 3 || tableB.RowCount() > 3)
+            return false;
+    }
+    return true;
+}
+
+// Whether the piece's machinings survive being turned over and end for end unchanged in
+// kind: each one's mirror keeps its side, and on the top and bottom a mirror taken back
+// gives the machining again.
+bool MachiningsCanTurn(IWoxPlankHandler& piece)
+{
+    CWoxPlankBody body(&piece);
+    // Read apart from the piece's own list, which is left as it is.
+    CWoxMcList list(&piece);
+    piece.GetMcTbl(list);
+    for (size_t i = 0; i < list.Size(); ++i) {
+        const CWoxMcBase& mc = list.At(i);
+        if (!mc.IsSymmetricAcross())
+            return false;
+        const int32_t side = mc.GetSide();
+        if (side >= 5)
+            continue;
+        const bool face = side == 1 || side == 3;
+        std::unique_ptr<CWoxMcBase> turned(mc.Clone());
+        turned->MirrorAcross(body);
+        if (turned->GetSide() != side)
+            return false;
+        std::unique_ptr<CWoxMcBase> back(turned->Clone());
+        back->MirrorAcross(body);
+        if (face && CompareMcValues(*back, mc) != 0)
+            return false;
+        turned->MirrorLength(body);
+        back.reset(turned->Clone());
+        back->MirrorLength(body);
+        back->MirrorAcross(body);
+        if (face && CompareMcValues(*back, mc) != 0)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 int32_t CWoxPlankHandlerPlank::ComparePiece(IWoxPlankHandler& other, bool mode)
 {
     FlushMcList();
     other.FlushMcList();
     const int32_t result = ComparePieceData(other);
-    if (result != 0 && mode && mirrorTest_) {
-        // The same piece turned over or end for end needs the symmetry test of machinings.
-        throw std::runtime_error("CWoxPlankHandlerPlank::ComparePiece: comparing turned pieces is not available");
+    if (result == 0 || !mode || !mirrorTest_)
+        return result;
+    // The other piece may be this one turned over or end for end: its copies mirrored across,
+    // reversed, and both, are compared in turn.
+    auto* plank = dynamic_cast<CWoxPlankHandlerPlank*>(&other);
+    if (plank == nullptr || !SameMaterialWithoutProfile(GetParams(), plank->GetParams()) ||
+        !MachiningsCanTurn(other))
+        return result;
+    auto duplicate = [&] {
+        std::unique_ptr<CWoxElemBase> copy(plank->Duplicate(nullptr, 0x8000));
+        return std::unique_ptr<CWoxPlankHandlerPlank>(dynamic_cast<CWoxPlankHandlerPlank*>(copy.release()));
+    };
+    {
+        std::unique_ptr<CWoxPlankHandlerPlank> copy = duplicate();
+        copy->MirrorAcross(false);
+        if (ComparePiece(*copy, false) == 0)
+            return 0;
+        copy->Reverse();
+        if (ComparePiece(*copy, false) == 0)
+            return 0;
     }
+    std::unique_ptr<CWoxPlankHandlerPlank> copy = duplicate();
+    copy->Reverse();
+    if (ComparePiece(*copy, false) == 0)
+        return 0;
+    copy->MirrorAcross(false);
+    if (ComparePiece(*copy, false) == 0)
+        return 0;
     return result;
-}
-
-// --- projections
-
-bool CWoxPlankHandlerPlank::ProjInit(const WoxProjRecord&, CWoxElemBase*, int16_t)
-{
-    throw std::runtime_error("CWoxPlankHandlerPlank::ProjInit: projection pieces are not available");
-}
-
-void CWoxPlankHandlerPlank::AlignLevelToMaster(CWoxElemBase*)
-{
-    throw std::runtime_error("CWoxPlankHandlerPlank::AlignLevelToMaster: projection pieces are not available");
-}
-
-int32_t CWoxPlankHandlerPlank::GetProjInfo(WoxProjInfo* info)
-{
-    const int32_t type = ProjType();
-    if (info != nullptr && type != 0)
-        throw std::runtime_error("CWoxPlankHandlerPlank::GetProjInfo: projection pieces are not available");
-    return type;
 }

@@ -4,10 +4,12 @@
 // the handler reads its bottom line from them and keeps them in one stored form when it
 // changes the plank.
 
+#include "ApiNotify.h"
 #include "ApiStories.h"
 #include "pieces/PlankHandler.h"
 
 class CWoxMaterial;
+class CWoxPlankBody;
 class PolyShape;
 
 class CWoxPlankHandlerPlank : public IWoxPlankHandler {
@@ -33,7 +35,8 @@ public:
     void ResetEndShape(bool) override {}
     // End for end, keeping the body in place; the machinings follow.
     bool Reverse() override;
-    // 0 the same piece. Mode 1 also takes a piece turned over or end for end as the same.
+    // 0 the same piece. Mode 1 also takes a piece turned over or end for end as the same,
+    // when both are of one material without a profile and the other's machinings can turn.
     int32_t ComparePiece(IWoxPlankHandler& other, bool mode) override;
     int32_t ComparePieceData(IWoxPlankHandler& other) override;
 
@@ -89,9 +92,12 @@ public:
     // The material's density, 0.46 when the settings give none.
     double GetDensity();
     void SetProfBlock(double block, double y1, double y2);
-    // The section profile in iMatProfileTbl (x, y, status triples; y moved by the offset
-    // when written). Not available yet: both raise std::runtime_error naming themselves.
+    // The section profile in iMatProfileTbl: one column of x, y, status triples, status 15
+    // a vertex and -1 the row closing the contour with its first vertex again. Only the
+    // first contour is written (y moved by the offset); an empty polygon writes one row.
+    // False when the part has no such table.
     bool SetProfilePoly(const PolyShape& polygon, double yOffset);
+    // Needs a vertex at least; the polygon is finished, and that answers.
     bool GetProfilePoly(PolyShape& polygon);
     // Copies the display parameters, then the story, the layer and the group of the other.
     void CopyDisplayFrom(CWoxPlankHandlerPlank& other);
@@ -108,6 +114,29 @@ public:
     // Folds the host's mirror into the parameters, keeping the plank in place.
     void MirrorAcross(bool fromOpen);
 
+    // --- projection pieces and the edits of the host
+    // The view axes of this projection piece (for a fixed view the master body's length and
+    // height directions); 10 for a free view, else 0. Nothing is filled for a real plank.
+    int32_t GetProjAxes(const CWoxPlankBody& masterBody, Vector3D& x, Vector3D& y, Vector3D& normal);
+    // Rebuilds the projection from its master; with the master's previous state a free view
+    // follows the master's begin in the drawing.
+    static void MasterToProj(int32_t type, CWoxPlankHandlerPlank& projection, CWoxPlankHandlerPlank& master,
+                             CWoxPlankHandlerPlank* previousMaster, CWoxPlankHandlerPlank* previousProjection);
+    // Carries the user's edit of a free-view projection (its move, level and end offsets) to
+    // the master; false for a projection of another view.
+    static bool ProjToMaster10(CWoxPlankHandlerPlank& master, CWoxPlankHandlerPlank& projection,
+                               CWoxPlankHandlerPlank& previous, CWoxPlankHandlerPlank* previousObject);
+    // Passes a change of `changed` over the link of the kind to `related`.
+    static void ApplyToRelated(CWoxPlankHandlerPlank& related, int32_t kind, CWoxPlankHandlerPlank& changed,
+                               CWoxPlankHandlerPlank* previous, CWoxPlankHandlerPlank* previousRelated);
+    // Carries a host mirror edit of a free-view projection to the master; the projection's
+    // state before the edit places the mirror line.
+    static bool MirrorMasterFromProj(CWoxPlankHandlerPlank& master, CWoxPlankHandlerPlank& projection,
+                                     const API_ActTranPars& tran, CWoxPlankHandlerPlank* previousProjection);
+    // The user changed the plank in the host: it keeps its machinings in place and, with a
+    // sloped drawing plane, stays in the plane.
+    static void FollowHostEdit(CWoxPlankHandlerPlank& plank, CWoxPlankHandlerPlank& previous);
+
 private:
     // The projection type of a projection-only plank (iProjTbl row 1, column 1), else 0.
     int32_t ProjType();
@@ -116,7 +145,11 @@ private:
     Vector3D LocalLengthDir(const CWoxPlankBody& body);
     void UpdateZzyzx();
     double GetSizeA();
+    double GetSizeB();
+    // The part's default size along A or B, of which the record keeps the size as a ratio.
+    double RecordSizeUnit(bool alongA);
+    void SetRecordSize(bool alongA, double size);
+
     // Set by ComparePieceData when the two differ only in their machinings.
     bool mirrorTest_ = false;
-    double GetSizeB();
 };

@@ -1,28 +1,67 @@
 #include "pieces/handlers/PlankHandlerRoof.h"
 
-#include <stdexcept>
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/Line2D.h"
+#include "pieces/ElemToPlank.h"
+#include "shell/Messages.h"
 
 namespace {
 
-[[noreturn]] void NotAvailable()
-{
-    throw std::runtime_error("CWoxPlankHandlerRoof: host roofs cannot be read as pieces");
-}
+constexpr int32_t kErrRoofGeometry = int32_t(0x81060001);
 
 }  // namespace
 
-// Every answer below is unreachable: no roof handler can be made.
-CWoxPlankHandlerRoof::CWoxPlankHandlerRoof(const API_Element&) { NotAvailable(); }
-void CWoxPlankHandlerRoof::GetBottomLine3D(CWoxBottomLine3D&, int32_t) { NotAvailable(); }
-bool CWoxPlankHandlerRoof::GetNumProp(int32_t, double&) { NotAvailable(); }
-bool CWoxPlankHandlerRoof::GetTextProp(int32_t, char*, int32_t) { NotAvailable(); }
-double CWoxPlankHandlerRoof::GetTolerance(int32_t) { NotAvailable(); }
-void CWoxPlankHandlerRoof::GetMcTbl(CWoxMcList&) { NotAvailable(); }
-void CWoxPlankHandlerRoof::PutMcTbl(CWoxMcList&) { NotAvailable(); }
-int32_t CWoxPlankHandlerRoof::ComparePiece(IWoxPlankHandler&, bool) { NotAvailable(); }
-bool CWoxPlankHandlerRoof::BeforeSave(bool, bool) { NotAvailable(); }
-void CWoxPlankHandlerRoof::AfterSave(int32_t) { NotAvailable(); }
-CWoxElemBase* CWoxPlankHandlerRoof::Duplicate(CWoxElemBase*, int32_t) { NotAvailable(); }
-int32_t CWoxPlankHandlerRoof::UpdateDependents() { NotAvailable(); }
-bool CWoxPlankHandlerRoof::ProjInit(const WoxProjRecord&, CWoxElemBase*, int16_t) { NotAvailable(); }
-int32_t CWoxPlankHandlerRoof::GetProjInfo(WoxProjInfo*) { NotAvailable(); }
+CWoxPlankHandlerRoof::CWoxPlankHandlerRoof(const API_Element& elem)
+{
+    outline_.SetFromElement(elem, true, false, nullptr);
+    Bind(elem);
+}
+
+void CWoxPlankHandlerRoof::GetBottomLine3D(CWoxBottomLine3D& line, int32_t)
+{
+    // 1., 2. A plane roof that does not stand upright.
+    const API_RoofType& roof = Elem().roof;
+    if (roof.roofClass != API_PlaneRoofID)
+        ThrowAcadErrorElem(kErrRoofGeometry, Guid(), "Unsupported roof type");
+    const API_PlaneRoofData& plane = roof.planeRoof;
+    const double slope = plane.angle;
+    if (std::fabs(std::cos(slope)) < 1e-4)
+        ThrowAcadErrorElem(kErrRoofGeometry, Guid(), "Roof angle too close to 90 deg");
+
+    // 3., 4. How far the outline reaches across the pivot line (negative on its left) and
+    //        along it.
+    Line2D pivot;
+    pivot.SetXY(plane.baseLine[0].x, plane.baseLine[0].y, plane.baseLine[1].x, plane.baseLine[1].y);
+    double minH = 1e100, maxH = -1e100, minP = 1e100, maxP = -1e100;
+    for (const PolyVertex& v : outline_.vertices) {
+        if ((v.flags & PV_ENDMARK) != 0)
+            break;
+        double foot = 0.0;
+        const double h = pivot.Project({v.x, v.y}, false, &foot);
+        minH = std::min(minH, h);
+        maxH = std::max(maxH, h);
+        minP = std::min(minP, foot);
+        maxP = std::max(maxP, foot);
+        if ((v.flags & PV_CONTOUREND) != 0)
+            break;
+    }
+    if (maxH < minH)
+        ThrowAcadErrorElem(kErrRoofGeometry, Guid(), "CWoxPlankHandlerRoof::GetBottomLine3D not inited");
+
+    // 5. The underside's height at the start, from the side the roof rises to.
+    const double k = plane.posSign ? 1.0 : -1.0;
+    const double c = std::fabs(minH);
+    const double z = ElemStoryLevel(Elem().header.floorInd) + plane.levelHeight + std::tan(slope) * k * c;
+
+    // 6. The middle of the outline along the pivot line, moved by c to its left.
+    Point2D mid;
+    pivot.PointAt((minP + maxP) / 2, mid);
+    const double nx = pivot.length > 1e-5 ? -pivot.dy / pivot.length : 0.0;
+    const double ny = pivot.length > 1e-5 ? pivot.dx / pivot.length : 0.0;
+
+    // 7. Across the pivot line, towards its right, down or up the slope.
+    CWoxBottomLine3D::Build(line, mid.x + nx * c, mid.y + ny * c, z, (maxH - minH) / std::cos(slope), 0.0, 0.0,
+                            std::atan2(-pivot.dx, pivot.dy), -k * slope, 0.0, maxP - minP, plane.thickness);
+}

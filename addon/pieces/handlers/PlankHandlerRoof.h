@@ -1,25 +1,24 @@
 #pragma once
-// The read-only wrapper of a host roof, so that tools can cut and fit pieces against a roof
-// plane as against another piece. Reading a roof as a piece is not available: making one
-// raises std::runtime_error naming the class.
+// The read-only piece of a host plane roof: a block lying in the roof's underside across
+// its pivot line, so that tools can cut and fit pieces against a roof plane as against
+// another piece.
 
-#include "pieces/PlankHandler.h"
+#include "geometry/PolyShape.h"
+#include "pieces/handlers/PlankHandlerReadOnly.h"
 
-class CWoxPlankHandlerRoof : public IWoxPlankHandler {
+class CWoxPlankHandlerRoof : public CWoxPlankHandlerReadOnly {
 public:
     explicit CWoxPlankHandlerRoof(const API_Element& elem);
 
+    // From the outline's far side in the roof's underside across the pivot line, as wide as
+    // the outline along it and as high as the roof is thick. vx::CAcadException 0x81060001
+    // for a roof that is not a plane roof ("Unsupported roof type"), one standing at 90
+    // degrees ("Roof angle too close to 90 deg") and one without outline.
     void GetBottomLine3D(CWoxBottomLine3D& line, int32_t options) override;
-    bool GetNumProp(int32_t kind, double& value) override;
-    bool GetTextProp(int32_t kind, char* buffer, int32_t size) override;
-    double GetTolerance(int32_t kind) override;
-    void GetMcTbl(CWoxMcList& list) override;
-    void PutMcTbl(CWoxMcList& list) override;
-    int32_t ComparePiece(IWoxPlankHandler& other, bool mode) override;
-    bool BeforeSave(bool write, bool checkDependents) override;
-    void AfterSave(int32_t result) override;
-    CWoxElemBase* Duplicate(CWoxElemBase* target, int32_t options) override;
-    int32_t UpdateDependents() override;
-    bool ProjInit(const WoxProjRecord& record, CWoxElemBase* master, int16_t story) override;
-    int32_t GetProjInfo(WoxProjInfo* info) override;
+
+protected:
+    const char* ClassName() const override { return "CWoxPlankHandlerRoof"; }
+
+private:
+    PolyShape outline_;
 };

@@ -681,6 +681,12 @@ bool MarqueeArea::ReadCurrent(bool singleElemFallback)
     return true;
 }
 
+void MarqueeArea::SetPolygon(const PolyShape& polygon)
+{
+    Clear();
+    poly_ = polygon;
+}
+
 bool MarqueeArea::Restore()
 {
     if (info_.typeID != API_MarqueePoly && info_.typeID != API_MarqueeHorBox && info_.typeID != API_MarqueeRotBox)

@@ -157,6 +157,8 @@ public:
     void Clear();
     void Free();
     bool ReadCurrent(bool singleElemFallback);
+    // The area becomes the polygon alone; there is no host marquee to restore then.
+    void SetPolygon(const PolyShape& polygon);
     bool Restore();
     // An element whose bounds cannot be read counts as inside.
     bool Contains(const API_Element& elem);

@@ -19,6 +19,7 @@ void HostDisposeElemMemo(API_ElementMemo* memo)
     BMKillHandle(&memo->pends);
     BMKillHandle(&memo->parcs);
     BMKillHandle(&memo->vertexIDs);
+    BMKillHandle(&memo->profileDrawing);
     GSPtr windows = reinterpret_cast<GSPtr>(memo->wallWindows), doors = reinterpret_cast<GSPtr>(memo->wallDoors);
     BMKillPtr(&windows);
     BMKillPtr(&doors);

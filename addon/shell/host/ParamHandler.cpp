@@ -506,7 +506,9 @@ bool CParamHandler::OpenElem(const API_Element& elem, bool editMode)
     ReleaseForOpen();
     API_ElementMemo memo{};
     GSErrCode err = ACAPI_Element_GetMemo(&elem.header.guid, &memo, kMemoParamsAndInfo);
-    if (err != NoError) {
+    // A deleted element opens with its last parameters: its handler still names what
+    // followed it. Writing them back fails as for any deleted element.
+    if (err != NoError && !(err == APIERR_DELETED && memo.params != nullptr)) {
         ACAPI_DisposeElemMemoHdls(&memo);
         SetError(err, "OpenElem");
         return false;

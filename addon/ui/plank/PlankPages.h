@@ -1,9 +1,9 @@
 #pragma once
-// The pages of the plank palette that work on single planks. Their tools are not built
-// yet: each page shows its own resource, says that it is not available yet and runs
-// nothing.
+// The pages of the plank palette that work on single planks. Those whose tools are not
+// built yet show their own resource, say that they are not available yet and run nothing.
 
 #include "ui/base/PendingPage.h"
+#include "ui/plank/JoinEndTool.h"
 
 // Page 1: adding and editing planks.
 class CWoxAddEditTool : public CWoxPendingPage {
@@ -23,11 +23,6 @@ public:
     CWoxCutTool(DG::Palette& palette, const DG::TabControl& tabs) : CWoxPendingPage(palette, tabs, 10) {}
 };
 
-// Page 4: joining plank ends.
-class CWoxJoinEndTool : public CWoxPendingPage {
-public:
-    CWoxJoinEndTool(DG::Palette& palette, const DG::TabControl& tabs) : CWoxPendingPage(palette, tabs, 1) {}
-};
 
 // Page 5: adjusting planks to other pieces' sides, and markings.
 class CWoxJoinSideTool : public CWoxPendingPage {

@@ -73,8 +73,7 @@ if run == 1 then
   wox.check(page_of(PLANKS) == 31209, "page 1: add and edit")
   wox.press(PLANKS, 4)
   wox.check(page_of(PLANKS) == JOIN_ENDS, "icon 4: join ends")
-  wox.check(wox.panel_text(JOIN_ENDS):find(NOT_YET, 1, true), "a page not built yet says so")
-  wox.check(not pcall(wox.press, JOIN_ENDS, 1), "and its buttons cannot be used")
+  wox.check(not wox.panel_text(JOIN_ENDS):find(NOT_YET, 1, true), "the join ends page is built")
   wox.print_panel(PLANKS)
 
   -- Palettes not built yet: a clear message, nothing opens, nothing escapes.

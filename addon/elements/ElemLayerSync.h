@@ -1,0 +1,10 @@
+#pragma once
+// Element layer objects after the user changed them in the host.
+
+#include "ApiElemGeometry.h"
+#include "ApiTypes.h"
+
+// Brings an element layer object up to date from its tracked snapshot (memo and record)
+// and its present record. Element layers cannot be followed yet: std::runtime_error names
+// this operation.
+void ResyncElemLayer(const API_ElementMemo& snapshotMemo, const API_Element& present, const API_Element& snapshot);

@@ -1,0 +1,125 @@
+#include "ui/plank/JoinEndTool.h"
+
+#include <cstring>
+#include <memory>
+
+#include "machining/JoinEnds.h"
+#include "pieces/OpEnv.h"
+#include "pieces/PlankList.h"
+#include "shell/DataBlockStore.h"
+#include "shell/Messages.h"
+#include "shell/WoxEnv.h"
+#include "shell/WoxSettings.h"
+#include "ui/plank/ToolCommand.h"
+
+namespace {
+
+constexpr char kRecordTag[4] = {'T', 'B', 'J', 'E'};
+constexpr int32_t kRecordSize = 8;  // the gap, a double
+constexpr int32_t kAdjustedText = 43;
+
+const CWoxHotKeyDef kHotKeys[] = {
+    {CWoxJoinEndTool::kGetMarquee, '2', DG::Key::Option, 0, 0},
+    {CWoxJoinEndTool::kDo, '3', DG::Key::Option, 0, 0},
+    {0, 0, 0, 0, 0},
+};
+
+vx::CAcadElemNotify* Notifier()
+{
+    CWoxEnv* env = GetWoxEnv();
+    return env != nullptr ? env->GetNotifier() : nullptr;
+}
+
+}  // namespace
+
+CWoxJoinEndTool::CWoxJoinEndTool(DG::Palette& palette, const DG::TabControl& tabs)
+    : CWoxToolChild(palette, tabs, kPageNumber, kHotKeys),
+      do_(*this, kDo),
+      gap_(*this, kGap),
+      status_(*this, kStatus),
+      getMarquee_(*this, kGetMarquee),
+      show_(*this, kShow),
+      result_(*this, kResult)
+{
+    do_.Attach(*this);
+    getMarquee_.Attach(*this);
+    show_.Attach(*this);
+    if (vx::CAcadElemNotify* notifier = Notifier())
+        notifier->AddListener(this, 0);
+}
+
+CWoxJoinEndTool::~CWoxJoinEndTool()
+{
+    const double gap = gap_.GetValue();
+    WoxSettings().WritePref(kRecordTag, kRecordSize, 0, &gap, 1);
+    do_.Detach(*this);
+    getMarquee_.Detach(*this);
+    show_.Detach(*this);
+    if (vx::CAcadElemNotify* notifier = Notifier())
+        notifier->RemoveListener(this);
+    marquee_.Free();
+}
+
+void CWoxJoinEndTool::RefreshStatus()
+{
+    std::unique_ptr<CWoxOpEnv> env;
+    CreateOpEnvIfNone(env);
+    UpdateStatus(&status_, false, nullptr, nullptr, nullptr, &marquee_, &show_);
+}
+
+void CWoxJoinEndTool::LoadSettings()
+{
+    RefreshStatus();
+    const DataBlockHeader* header = nullptr;
+    const char* data = WoxSettings().ReadPref(kRecordTag, &header, 1);
+    // A record of another version or too short for the gap is not this page's.
+    if (data != nullptr && header != nullptr && header->version == 0 && header->size >= kRecordSize) {
+        double gap = 0.0;
+        std::memcpy(&gap, data, sizeof gap);
+        gap_.SetValue(gap);
+    }
+}
+
+void CWoxJoinEndTool::JoinEnds()
+{
+    CWoxToolCommand::Run(
+        [&](CWoxPlankList& planks) {
+            return ToolGatherTargets(planks, kToolTargetMask, &status_, nullptr, 0, nullptr, &marquee_);
+        },
+        [&](CWoxPlankList& planks) {
+            // The gap as the edit shows it when the command runs. The reference point is left
+            // unset: the side nearer the project's origin is no side the user chose.
+            CWoxJoinEndsParams params;
+            params.jointgap = gap_.GetValue();
+            joints_ = JoinPlankEnds(planks, params);
+        },
+        [&] { SetItemTextA(result_, WoxSettings().FormatResStdString(kAdjustedText, int(joints_)).c_str()); });
+}
+
+void CWoxJoinEndTool::OnCommand(int32_t id)
+{
+    try {
+        switch (id) {
+        case kDo:
+            JoinEnds();
+            break;
+        case kGetMarquee:
+            marquee_.ReadCurrent(true);
+            break;
+        case kShow:
+            marquee_.Restore();
+            break;
+        default:
+            break;
+        }
+    } catch (const std::exception& e) {
+        WoxSettings().ReportException(e);
+    }
+    RefreshStatus();
+}
+
+void CWoxJoinEndTool::ShowHelp() { WoxSettings().OpenHelp("qppalplankjoin"); }
+
+void CWoxJoinEndTool::ButtonClicked(const DG::ButtonClickEvent& ev) { PageButtonClicked(ev); }
+
+void CWoxJoinEndTool::OnSelectionChanged(const API_Element*, const API_Neig*) { RefreshStatus(); }

@@ -1,0 +1,185 @@
+#include "ui/plank/ToolCommand.h"
+
+#include <exception>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "DGItems.h"
+#include "pieces/OpEnv.h"
+#include "pieces/PlankHandler.h"
+#include "pieces/PlankList.h"
+#include "shell/ApiForward.h"
+#include "shell/Messages.h"
+#include "shell/WoxEnv.h"
+#include "shell/WoxSettings.h"
+#include "shell/host/ElemList.h"
+#include "shell/host/ElemSelect.h"
+#include "shell/host/WaitCursor.h"
+
+namespace {
+
+constexpr int32_t kSelectTargetsText = 3;
+constexpr int32_t kElementsText = 5;
+constexpr int32_t kPickedSelectedText = 6;
+constexpr int32_t kPickedAllText = 7;
+constexpr int32_t kShowOptions = vx::kSelClearFirst | vx::kSelAskHiddenLayers | vx::kSelZoom;
+
+int32_t SelectionTextList()
+{
+    CWoxEnv* env = GetWoxEnv();
+    return env != nullptr ? env->GetLangRecord().selTextBlock : WoxEnvOwn().ConfigRecord().selTextBlock;
+}
+
+// Every element of the model that can stand as an operator of a whole-model search.
+void AddWholeModelOperators(vx::CElemListHolderNoDup& list)
+{
+    for (API_ElemTypeID type : {API_ObjectID, API_WallID, API_ColumnID, API_BeamID, API_SlabID, API_RoofID})
+        list.CollectByTypeInPlan(type, 0, false);
+}
+
+// Adds the listed elements with the mask; how many were taken. Roofs of the model other
+// than plane roofs are left out when the whole model is searched.
+int32_t AddOperators(CWoxPlankList& planks, const vx::CElemListHolder& list, uint32_t mask, bool wholeModel)
+{
+    int32_t count = 0;
+    for (size_t i = 0; i < list.GetCount(); ++i) {
+        API_Element elem{};
+        if (list.GetElem(i, elem) != NoError)
+            continue;
+        if (wholeModel && elem.header.typeID == API_RoofID && elem.roof.roofClass != API_PlaneRoofID)
+            continue;
+        if (planks.AddByGuid(elem, mask) != nullptr)
+            ++count;
+    }
+    return count;
+}
+
+// What the undoable command hands its body.
+struct BodyCall {
+    const std::function<void()>* body;
+    std::exception_ptr kept;
+};
+
+// The body of the undoable command: nothing may reach the host's undo machinery, so every
+// exception is kept as the kind the page reports.
+GSErrCode RunBody(void* data)
+{
+    BodyCall& call = *static_cast<BodyCall*>(data);
+    try {
+        (*call.body)();
+    } catch (const std::exception& e) {
+        try {
+            RethrowException(e);
+        } catch (...) {
+            call.kept = std::current_exception();
+        }
+    } catch (...) {
+        call.kept = std::make_exception_ptr(std::runtime_error("Unknown exception inside Undo"));
+    }
+    return NoError;
+}
+
+}  // namespace
+
+bool ToolGatherTargets(CWoxPlankList& planks, uint32_t targetMask, DG::Item* targetText,
+                       const vx::CElemListHolder* operators, uint32_t operatorMask, DG::Item* operatorText,
+                       const MarqueeArea* storedMarquee)
+{
+    CWoxSettings& settings = WoxSettings();
+    // 1. The operation area.
+    MarqueeArea& area = planks.Marquee();
+    area.Clear();
+    if (storedMarquee != nullptr && storedMarquee->Polygon().HasSize())
+        area.SetPolygon(storedMarquee->Polygon());
+    else
+        area.ReadCurrent(false);
+    // 2. and 3. The selected targets.
+    vx::CElemListHolderNoDup selected;
+    selected.CollectSelection(API_ZombieElemID, false, false, false, true);
+    int32_t targets = 0;
+    for (size_t i = 0; i < selected.GetCount(); ++i) {
+        API_Element elem{};
+        if (selected.GetElem(i, elem) == NoError && planks.AddByGuid(elem, targetMask) != nullptr)
+            ++targets;
+    }
+    if (targetText != nullptr)
+        SetItemTextA(*targetText, settings.FormatResStdString(kPickedSelectedText, int(targets)).c_str());
+    // 4. The operators.
+    if (operators != nullptr) {
+        int32_t count = 0;
+        int32_t text = kElementsText;
+        if (operators->GetCount() > 0) {
+            count = AddOperators(planks, *operators, operatorMask, false);
+        } else {
+            vx::CElemListHolderNoDup model;
+            AddWholeModelOperators(model);
+            count = AddOperators(planks, model, operatorMask, true);
+            text = kPickedAllText;
+        }
+        if (operatorText != nullptr)
+            SetItemTextA(*operatorText, settings.FormatResStdString(text, int(count)).c_str());
+    }
+    // 5.
+    if (planks.Count() > 0)
+        return true;
+    settings.ResMessageBox(kSelectTargetsText);
+    return false;
+}
+
+void CollectSelectedPlanks(vx::CElemListHolder& list, uint32_t mask)
+{
+    list.Clear();
+    std::unique_ptr<CWoxOpEnv> env;
+    CreateOpEnvIfNone(env);
+    vx::CElemListHolderNoDup selected;
+    selected.CollectSelection(API_ZombieElemID, false, false, false, true);
+    CWoxPlankList scratch;
+    for (size_t i = 0; i < selected.GetCount(); ++i) {
+        API_Element elem{};
+        if (selected.GetElem(i, elem) != NoError)
+            continue;
+        // A projection replaced by its master comes back with the master's record.
+        if (scratch.AddByGuid(elem, mask) != nullptr)
+            list.AddElem(elem, nullptr);
+    }
+}
+
+void SelectElemsOfList(const vx::CElemListHolder& list)
+{
+    vx::CAcadElemSelect select(SelectionTextList(), kShowOptions);
+    for (size_t i = 0; i < list.GetCount(); ++i) {
+        API_Element elem{};
+        if (list.GetElem(i, elem) == NoError)
+            select.AddElem(elem);
+    }
+    select.Run();
+}
+
+bool CWoxToolCommand::Run(const Gather& gather, const Operation& operation, const Done& done)
+{
+    CWoxSettings& settings = WoxSettings();
+    // 1. to 3.
+    WaitCursor wait;
+    CWoxOpEnv env;
+    CWoxPlankList planks;
+    if (!gather(planks))
+        return false;
+    // 5.
+    const std::function<void()> body = [&] {
+        env.Begin(true);
+        operation(planks);
+        planks.CountChanged(true);
+        if (!env.Close())
+            throw std::runtime_error("CWoxOpEnv::Close: not every change was written, see the log");
+        done();
+    };
+    BodyCall call{&body, nullptr};
+    const GSErrCode err = ACAPI_CallUndoableCommand(settings.GetUndoName().c_str(), &RunBody, &call);
+    // 6.
+    if (err != NoError)
+        LogUndoableCommandError(err);
+    if (call.kept)
+        std::rethrow_exception(call.kept);
+    return true;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// What every modelling command of the tool pages shares: gathering its targets and
+// operators from the selection, the marquee and the page's operator list, picking and
+// showing operator lists, and the command wrapper, which runs the command as exactly one
+// host undoable command and hands its failures to the page after the undo step has ended.
+
+#include <cstdint>
+#include <functional>
+
+class CWoxPlankList;
+class MarqueeArea;
+namespace DG {
+class Item;
+}
+namespace vx {
+class CElemListHolder;
+}
+
+// Kind masks for CWoxPlankList::AddByGuid: the accepted piece kinds in the upper 16 bits
+// (with 0x4000), the entry's flags in the lower ones.
+enum : uint32_t {
+    // Targets of join ends, adjust planks and join to side: planks, logs and boards.
+    kToolTargetMask = 0x76005,
+    // Operators of join to side: planks, logs and boards.
+    kToolJoinOperatorMask = 0x76006,
+    // Operators of adjust planks: every piece kind, read-only roofs and host elements too.
+    kToolAnyOperatorMask = 0xFFFF6002,
+    // Picking operators into a page's list: any element with a handler, a projection
+    // standing for its master.
+    kToolPickMask = 0x2002,
+};
+
+// Fills the plank list: its operation area from the stored marquee (when it holds one) or
+// the host's marquee; the selected pieces with the target mask; and, with an operator list,
+// its elements (or, when it is empty, every object, wall, column, beam, slab and plane roof
+// of the model) with the operator mask. The counts go into the text items given. False,
+// after telling the user to select targets, when the list stays empty.
+bool ToolGatherTargets(CWoxPlankList& planks, uint32_t targetMask, DG::Item* targetText,
+                       const vx::CElemListHolder* operators, uint32_t operatorMask, DG::Item* operatorText,
+                       const MarqueeArea* storedMarquee);
+
+// The selected elements that have a piece the mask accepts, in place of the list's.
+void CollectSelectedPlanks(vx::CElemListHolder& list, uint32_t mask);
+
+// Selects the list's elements in the host and shows them.
+void SelectElemsOfList(const vx::CElemListHolder& list);
+
+// The command wrapper. Run sets the wait cursor, opens the command's operation environment
+// and plank list, gathers the targets (gather answering false ends the command quietly) and
+// runs the body in one undoable command named after the add-on: the environment begun
+// again, operation on the planks, the user told when nothing changed, the environment closed
+// (writing every changed piece), then done (the page's result text). An exception inside is
+// kept and thrown again once the undo step has ended; a host that refuses the undoable
+// command is noted in the log window. True when the body ran.
+class CWoxToolCommand {
+public:
+    using Gather = std::function<bool(CWoxPlankList& planks)>;
+    using Operation = std::function<void(CWoxPlankList& planks)>;
+    using Done = std::function<void()>;
+
+    static bool Run(const Gather& gather, const Operation& operation, const Done& done);
+};

@@ -1,0 +1,447 @@
+// The change tracker against the simulated host: what it records of host events and of the
+// add-on's own saves, how its failures are logged without reaching the host, the copy map
+// it fills, and planks following the edits a user makes on them in the host.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "GeometryTestUtils.h"
+#include "HostApp.h"
+#include "HostEdits.h"
+#include "HostUi.h"
+#include "LibraryParts.h"
+#include "PieceTestSupport.h"
+#include "PlankObjects.h"
+#include "UndoStep.h"
+#include "pieces/ChangeHandler.h"
+#include "pieces/Container.h"
+#include "pieces/ElemRefs.h"
+#include "pieces/OpEnv.h"
+#include "pieces/handlers/PlankHandlerPlank.h"
+#include "pieces/handlers/UpdatePlank.h"
+#include "shell/host/ElemList.h"
+#include "scripting/CopiedElemMap.h"
+#include "shell/ApiForward.h"
+#include "shell/WoxSettings.h"
+#include "shell/host/AcadElemNotify.h"
+
+namespace {
+
+using hostapp::Application;
+using hostapp::ElementRec;
+using hostapp::HostEdits;
+using woxtest::InUndoStep;
+using woxtest::kPi;
+using woxtest::Params;
+using woxtest::Placement;
+
+class ChangeHandlerTest : public woxtest::HostFixture {
+protected:
+    void SetUp() override
+    {
+        HostFixture::SetUp();
+        part_ = woxtest::LoadDataLibrary();
+        ASSERT_GT(part_, 0);
+        vx::CAcadElemNotify* notify = vx::CAcadElemNotify::GetGlobal();
+        ASSERT_NE(notify, nullptr);
+        ASSERT_EQ(notify->Install(), NoError);
+        notify->AddListener(&WoxSettings(), 1);
+        WoxSettings().UpdateLibraryKinds();
+    }
+    void TearDown() override
+    {
+        vx::CAcadElemNotify::GetGlobal()->RemoveListener(&WoxSettings());
+        WoxSettings().SetWorkPlane(nullptr);
+        HostFixture::TearDown();
+    }
+
+    // A plank the user placed: observed, as the add-on's start-up work leaves its planks.
+    API_Guid Plank(const Placement& at, const Params& params, const std::vector<std::string>& without = {})
+    {
+        const API_Guid g = woxtest::PlacePlankObject(part_, at, params, 1, without).guid;
+        HostEdits::Get().AttachObserver(g);
+        return g;
+    }
+
+    static API_Element Fetch(const API_Guid& g) { return woxtest::PieceFixture::Fetch(g); }
+    static ElementRec& Model(const API_Guid& g) { return *Application::Get().FindAnyElement(g); }
+    static double Param(const API_Guid& g, const char* name, size_t at = 0)
+    {
+        for (const auto& p : Model(g).params)
+            if (p.name == name)
+                return p.numbers.at(at);
+        return -12345;
+    }
+    // The user changes parameters in the object's settings (one step, event 3).
+    static void UserSets(const API_Guid& g, const std::vector<std::pair<const char*, double>>& values,
+                         const std::function<void(ElementRec&)>& also = nullptr)
+    {
+        ElementRec& e = Model(g);
+        const ElementRec before = e;
+        for (const auto& [name, value] : values)
+            for (auto& p : e.params)
+                if (p.name == name)
+                    p.numbers[0] = value;
+        if (also)
+            also(e);
+        hostapp::SyncRecordFromGeometry(e);
+        Application::Get().TouchElement(e);
+        HostEdits::Get().Changed(before);
+    }
+    static size_t LinesWith(const std::string& text)
+    {
+        const auto& lines = hostapp::HostUi::Get().ReportLines();
+        return size_t(std::count_if(lines.begin(), lines.end(),
+                                    [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+    }
+    // A projection of the master made by the add-on (free view along x, y up), linked both
+    // ways, at the drawing position.
+    static API_Guid Project(const API_Guid& masterGuid, double x, double y)
+    {
+        API_Guid made = APINULLGuid;
+        CWoxOpEnv env;
+        auto* master = dynamic_cast<CWoxPlankHandlerPlank*>(env.Container().FindOrCreatePlank(masterGuid, true));
+        auto* projection = dynamic_cast<CWoxPlankHandlerPlank*>(master->Duplicate(nullptr, 0));
+        EXPECT_TRUE(env.Container().Add(projection));
+        WoxProjRecord view;
+        view.type = 10;
+        view.a = {1, 0, 0};
+        view.b = {0, 0, 1};
+        view.c = {0, 1, 0};
+        projection->ProjInit(view, master, 0);
+        projection->Elem().object.pos = {x, y};
+        projection->MoveBy(0, 0, 0);
+        InUndoStep([&] {
+            projection->SaveElem(true, false);
+            projection->GetElemRefs().Add(kRefMaster, masterGuid, 1);
+            master->GetElemRefs().Add(kRefProjection, projection->Guid(), 1);
+            made = projection->Guid();
+            EXPECT_TRUE(env.Close());
+        });
+        HostEdits::Get().AttachObserver(made);
+        return made;
+    }
+
+    int32_t part_ = 0;
+};
+
+// What host events record: never undo and redo, nothing with update automation off or while
+// paused; a wall only with a cover reference (5101); the add-on's planks.
+TEST_F(ChangeHandlerTest, WhatHostEventsRecord)
+{
+    const API_Guid plank = Plank({}, {});
+    const API_Guid wall = Application::Get().AddElement(API_WallID);
+    const API_Guid covered = Application::Get().AddElement(API_WallID);
+    CWoxElemRefList refs;
+    refs.Load(covered, false);
+    refs.Refs().Add(kRefCoverPiece, plank);
+    InUndoStep([&] { ASSERT_EQ(refs.Save(false), NoError); });
+    struct Row {
+        const char* name;
+        API_Guid guid;
+        int32_t code;
+        std::function<void()> setUp;
+        size_t recorded;
+    } rows[] = {
+        {"a plank changed", plank, 4, nullptr, 1},
+        {"undone", plank, 12, nullptr, 0},
+        {"redone", plank, 15, nullptr, 0},
+        {"update automation off", plank, 4, [] { WoxSettings().Prefs().autoUpdateOff = 1; }, 0},
+        {"paused", plank, 4, [] { WoxSettings().ChangeHandler().Pause() = 1; }, 0},
+        {"a wall without covers", wall, 4, nullptr, 0},
+        {"a wall with covers", covered, 4, nullptr, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        CWoxChangeHandler& tracker = WoxSettings().ChangeHandler();
+        tracker.Clear();
+        tracker.Pause() = 0;
+        WoxSettings().Prefs().autoUpdateOff = 0;
+        if (r.setUp)
+            r.setUp();
+        const API_Element elem = Fetch(r.guid);
+        vx::AcadEventInfo info;
+        info.code = r.code;
+        info.parent = &elem;
+        WoxSettings().OnElemChanged(elem, info);
+        EXPECT_EQ(tracker.Count(), r.recorded);
+        if (r.recorded == 1) {
+            EXPECT_EQ(tracker.FindElem(elem)->flags, uint32_t(kTrackHost | kTrackChanged));
+        }
+    }
+    WoxSettings().ChangeHandler().Pause() = 0;
+    WoxSettings().ChangeHandler().Clear();
+}
+
+// Within a batch an element keeps the first snapshot offered, whatever source comes later;
+// its flags accumulate.
+TEST_F(ChangeHandlerTest, FirstSnapshotIsKept)
+{
+    const API_Guid g = Plank({1, 2}, {{"iEndX", {2}}});
+    CWoxChangeHandler& tracker = WoxSettings().ChangeHandler();
+    API_Element first = Fetch(g), second = first;
+    second.object.pos.x = 7;
+    vx::AcadEventInfo info;
+    info.code = 4;
+    info.parent = &first;
+    WoxSettings().OnElemChanged(Fetch(g), info);
+    info.parent = &second;
+    WoxSettings().OnElemChanged(Fetch(g), info);
+    {
+        CWoxOpEnv env(false);
+        env.Container().FindOrCreatePlank(g, true)->MoveBy(1, 0, 0);
+        tracker.AddOwnChange(env.Container().Find(g));
+        const WoxTrackedElem* entry = tracker.FindElem(Fetch(g));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->elem.object.pos.x, 1);
+        EXPECT_TRUE(entry->HasParams()) << "the element's parameters as they were";
+        EXPECT_EQ(entry->flags, uint32_t(kTrackHost | kTrackChanged | kTrackOwn));
+        tracker.Pause() = 1;  // the environment's commit is not the subject
+        EXPECT_TRUE(InUndoStep([&] { return env.Close(); }));
+    }
+    tracker.Clear();
+}
+
+// The plank updater with failures on call: applying to one element, or comparing with one
+// master, throws.
+class FailingUpdater : public CWoxUpdatePlank {
+public:
+    using CWoxUpdatePlank::CWoxUpdatePlank;
+    API_Guid failApplyTo = APINULLGuid;
+    API_Guid failCompareWith = APINULLGuid;
+    int32_t Differs(IWoxPlankHandler& snapshot, IWoxPlankHandler& current) override
+    {
+        if (current.Guid() == failCompareWith)
+            throw std::runtime_error("cannot compare");
+        return CWoxUpdatePlank::Differs(snapshot, current);
+    }
+    void ApplyToRelated(IWoxPlankHandler* related, int32_t kind, IWoxPlankHandler* changed, IWoxPlankHandler* p,
+                        IWoxPlankHandler* q) override
+    {
+        if (related->Guid() == failApplyTo)
+            throw std::runtime_error("cannot apply");
+        CWoxUpdatePlank::ApplyToRelated(related, kind, changed, p, q);
+    }
+};
+
+// Failures: a dependent that cannot be updated and a reference that cannot be collected are
+// logged, and the rest still applies; a stage that fails is logged with its name, the
+// snapshots go and nothing reaches the host.
+TEST_F(ChangeHandlerTest, FailuresAreLoggedAndTheRestApplies)
+{
+    const API_Guid first = Plank({0, 0}, {{"iEndX", {2}}}), second = Plank({0, 5}, {{"iEndX", {2}}});
+    const API_Guid firstView = Project(first, 10, 0), secondView = Project(second, 10, 5);
+    CWoxChangeHandler& tracker = WoxSettings().ChangeHandler();
+    {
+        CWoxOpEnv env(false);
+        for (const API_Guid& g : {first, second}) {
+            IWoxPlankHandler* master = env.Container().FindOrCreatePlank(g, true);
+            tracker.AddOwnChange(master);
+            dynamic_cast<CWoxPlankHandlerPlank*>(master)->SetWidth(0.3);
+        }
+        FailingUpdater planks(nullptr);
+        planks.failApplyTo = firstView;
+        vx::CElemListHolderNoDup deleted;
+        for (const auto& [key, entry] : tracker.Entries())
+            planks.Collect(Fetch(key.guid), entry.get(), WoxUpdateVia(), deleted, nullptr);
+        planks.Run();
+        tracker.Clear();
+        tracker.Pause() = 1;
+        EXPECT_TRUE(InUndoStep([&] { return env.Close(); }));
+        tracker.Pause() = 0;
+    }
+    EXPECT_EQ(LinesWith("Applying changes to related plank(s) failed - update manually"), 1u);
+    EXPECT_DOUBLE_EQ(Param(firstView, "iWidth"), 0.1);
+    EXPECT_DOUBLE_EQ(Param(secondView, "iWidth"), 0.3) << "the other record still applies";
+
+    // A projection that follows two masters, moved by the user: the master that cannot be
+    // compared is logged with the projection's ID, the other still takes the move.
+    {
+        CWoxElemRefList refs;
+        ASSERT_TRUE(refs.Load(secondView, false));
+        refs.Refs().Add(kRefMaster, first, 1);
+        InUndoStep([&] { ASSERT_EQ(refs.Save(false), NoError); });
+    }
+    Model(secondView).idText = "P-7";
+    const API_Element before = Fetch(secondView);
+    Model(secondView).geometry.points[0][0] += 0.5;
+    hostapp::SyncRecordFromGeometry(Model(secondView));
+    vx::AcadEventInfo info;
+    info.code = APINotifyElement_Edit;
+    info.parent = &before;
+    WoxSettings().OnElemChanged(Fetch(secondView), info);
+    const double x = Fetch(second).object.pos.x;
+    {
+        CWoxOpEnv env(false);
+        FailingUpdater planks(nullptr);
+        planks.failCompareWith = first;
+        vx::CElemListHolderNoDup deleted;
+        planks.Collect(Fetch(secondView), tracker.Entries().begin()->second.get(), WoxUpdateVia(), deleted, nullptr);
+        planks.Run();
+        tracker.Clear();
+        tracker.Pause() = 1;
+        EXPECT_TRUE(InUndoStep([&] { return env.Close(); }));
+        tracker.Pause() = 0;
+    }
+    EXPECT_EQ(LinesWith("Updating related element(s) failed (P-7) - update manually"), 1u);
+    EXPECT_NEAR(Fetch(second).object.pos.x, x + 0.5, 1e-9) << "the next reference still applies";
+
+    // A stage that fails is logged with its name; the snapshots go, the host hears nothing.
+    const API_Guid layer = woxtest::PlacePlankObject(hostapp::Library::Get().IndexOfName("WoxElement"), {}, {}).guid;
+    HostEdits::Get().AttachObserver(layer);
+    const API_Guid sound = second;
+    const API_Guid wall = Application::Get().AddElement(API_WallID);
+    CWoxElemRefList refs;
+    refs.Load(wall, false);
+    refs.Refs().Add(kRefCoverPiece, sound);
+    InUndoStep([&] { ASSERT_EQ(refs.Save(false), NoError); });
+    HostEdits::Get().AttachObserver(wall);
+    struct Row {
+        const char* name;
+        API_Guid guid;
+        const char* stage;
+    } rows[] = {{"an element layer", layer, "CWoxChangeHandler::Apply/internal"},
+                {"a wall with covers", wall, "CWoxChangeHandler::Apply/WOX_CoverApplyChanges"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const size_t before = LinesWith(r.stage);
+        API_ActTranPars move{};
+        move.typeID = int32_t(WoxFourCC("DRAG"));
+        move.theDisp = {0.1, 0, 0};
+        HostEdits::Get().Transform({r.guid}, move);
+        EXPECT_EQ(LinesWith(r.stage), before + 1);
+        EXPECT_EQ(WoxSettings().ChangeHandler().Count(), 0u);
+    }
+}
+
+// A copy the user made: the commit's copy map holds the changed real piece, the copy's
+// source, and the source's copies.
+TEST_F(ChangeHandlerTest, CopyMapAfterACommit)
+{
+    const API_Guid source = Plank({0, 0}, {{"iEndX", {2}}});
+    const API_Guid copy = Application::Get().CopyElement(source);
+    const API_Element sourceRec = Fetch(source);
+    vx::AcadEventInfo info;
+    info.code = APINotifyElement_Copy;
+    info.parent = &sourceRec;
+    WoxSettings().OnElemNew(Fetch(copy), info);
+    CWoxCopiedElemMap copies;
+    {
+        CWoxOpEnv env(false);
+        InUndoStep([&] { WoxSettings().ChangeHandler().Apply(&env, &copies); });
+        InUndoStep([&] { env.Close(nullptr, false); });
+    }
+    EXPECT_EQ(copies.masters, (std::set<API_Guid>{copy}));
+    ASSERT_EQ(copies.sourceOf.size(), 1u);
+    EXPECT_TRUE(copies.sourceOf.at(copy) == source);
+    ASSERT_EQ(copies.copiesOf.size(), 1u);
+    EXPECT_EQ(copies.copiesOf.at(source), (std::set<API_Guid>{copy}));
+    EXPECT_TRUE(HostEdits::Get().IsObserved(copy)) << "a new element gets the add-on's observer";
+}
+
+// A plank lengthened at its begin in the host keeps its machinings where they were on the
+// material: they move along by the length change.
+TEST_F(ChangeHandlerTest, BeginDragMovesTheMachinings)
+{
+    std::vector<double> drill(32, 0.0);
+    const double row[] = {302, 0.5, 0.05, 0.02, 0.03, 1};
+    std::copy(std::begin(row), std::end(row), drill.begin());
+    const API_Guid g = Plank({1, 2}, {{"iEndX", {2}}, {"iMc", drill}});
+    UserSets(g, {{"iBegX", -0.3}, {"iDragHs", 1}});
+    EXPECT_NEAR(Param(g, "iMc", 1), 0.8, 1e-9);
+    EXPECT_NEAR(Param(g, "iEndX") - Param(g, "iBegX"), 2.3, 1e-9);
+    UserSets(g, {}, [](ElementRec& e) { e.geometry.points[0][0] += 1; });
+    EXPECT_NEAR(Param(g, "iMc", 1), 0.8, 1e-9) << "a move keeps them";
+}
+
+// With a sloped drawing plane: a dragged begin hotspot ends where it was dropped in plan, the
+// plank staying in the plane; a plank whose ends swapped is left as it is.
+TEST_F(ChangeHandlerTest, SlopedDrawingPlane)
+{
+    const double a = 20 * kPi / 180, w = 0.1;
+    const double plane[4] = {-std::sin(a), 0, std::cos(a), 0};
+    WoxSettings().SetWorkPlane(plane);
+    auto placed = [&] {
+        return Plank({0, 0}, {{"iEndX", {2 * std::cos(a)}}, {"iEndZ", {2 * std::sin(a)}}, {"iWidth", {w}}});
+    };
+    // The hotspot 3 (right bottom edge of the begin) of a plank stored as the host has it.
+    auto hotspot3 = [&](const API_Guid& g) {
+        const ElementRec& e = Model(g);
+        const double c = std::cos(e.geometry.angle), s = std::sin(e.geometry.angle);
+        const Vector3D pos{e.geometry.points[0][0], e.geometry.points[0][1], e.geometry.level};
+        auto local = [&](double x, double y, double z) { return pos + Vector3D{c * x - s * y, s * x + c * y, z}; };
+        const Vector3D b = local(Param(g, "iBegX"), Param(g, "iBegY"), Param(g, "iBegZ"));
+        const Vector3D e1 = local(Param(g, "iEndX"), Param(g, "iEndY"), Param(g, "iEndZ"));
+        const double dir = std::atan2(e1.y - b.y, e1.x - b.x);
+        const Vector3D left{-std::sin(dir), std::cos(dir), 0};
+        return std::make_pair(b + left * (-w / 2), e1);
+    };
+    const API_Guid g = placed();
+    const Vector3D end = hotspot3(g).second;
+    UserSets(g, {{"iBegX", 0.2}, {"iBegY", 0.3}, {"iDragHs", 3}});
+    const Vector3D dropped = hotspot3(g).first;
+    // The add-on's follow-up was delivered inside the edit: the model shows its result.
+    const auto [at, endNow] = hotspot3(g);
+    EXPECT_NEAR(at.x, dropped.x, 1e-5);
+    EXPECT_NEAR(at.y, dropped.y, 1e-5);
+    EXPECT_NEAR((endNow - end).Length(), 0, 1e-6) << "the other end stays";
+    const ElementRec& e = Model(g);
+    const Vector3D begin{e.geometry.points[0][0], e.geometry.points[0][1], e.geometry.level};
+    EXPECT_NEAR(PlaneDist(PlaneEq{plane[0], plane[1], plane[2], plane[3]}, begin), 0, 1e-6) << "in the plane";
+    EXPECT_GT(std::fabs(begin.z), 0.05) << "the begin was lifted onto the plane";
+
+    // Ends swapped in one edit.
+    const API_Guid h = placed();
+    const double ex = Param(h, "iEndX"), ez = Param(h, "iEndZ");
+    UserSets(h, {{"iEndX", -ex}, {"iEndZ", -ez}}, [&](ElementRec& r) {
+        r.geometry.points[0][0] += ex;
+        r.geometry.level += ez;
+    });
+    const ElementRec& swapped = Model(h);
+    EXPECT_NEAR(swapped.geometry.points[0][0], ex, 1e-9);
+    EXPECT_NEAR(swapped.geometry.level, ez, 1e-9);
+    EXPECT_NEAR(hotspot3(h).second.Length(), 0, 1e-9) << "the end stays at the old begin";
+}
+
+}  // namespace
+
+namespace {
+
+// Deleting a list with its related elements takes a master's projections along; inside a
+// command the tracker hears of each deleted piece.
+TEST_F(ChangeHandlerTest, DeleteElemsWithRelated)
+{
+    const API_Guid master = Plank({0, 0}, {{"iEndX", {2}}}), other = Plank({0, 3}, {{"iEndX", {2}}});
+    const API_Guid view = Project(master, 10, 0);
+    InUndoStep([&] {
+        vx::CElemListHolderNoDup list;
+        list.AddByGuid(API_ObjectID, master, nullptr);
+        WoxSettings().DeleteElems(list, true, false);
+    });
+    EXPECT_EQ(Application::Get().FindElement(master), nullptr);
+    EXPECT_EQ(Application::Get().FindElement(view), nullptr) << "the projection went with its master";
+
+    CWoxOpEnv env(false);
+    InUndoStep([&] {
+        vx::CElemListHolderNoDup list;
+        list.AddByGuid(API_ObjectID, other, nullptr);
+        const API_Element before = Fetch(other);
+        WoxSettings().DeleteElems(list, true, true);
+        const WoxTrackedElem* entry = WoxSettings().ChangeHandler().FindElem(before);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->flags, uint32_t(kTrackDeleted));
+        EXPECT_NE(env.Container().Find(other), nullptr) << "its handler is at hand";
+        EXPECT_TRUE(env.Close());
+    });
+    EXPECT_EQ(Application::Get().FindElement(other), nullptr);
+}
+
+}  // namespace
