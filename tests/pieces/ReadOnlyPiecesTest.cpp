@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <array>
 #include <functional>
@@ -132,6 +133,64 @@ TEST_F(ReadOnlyPiecesTest, RoofBottomLines)
         EXPECT_NEAR(line.length, std::hypot(r.x1 - r.x0, r.y1 - r.y0) / c, 1e-9);
         EXPECT_GT(line.zDir.z, 0.0) << "the block stands on the underside";
     }
+}
+
+// Wherever the outline lies against the pivot line (left, right, across it, or on the right
+// clear of it), the block's bottom face covers exactly the outline's extent across and along
+// the line and lies in the roof's underside: level 1 on the pivot line, rising by tan(s) per
+// metre towards the side the roof rises to. Pivot lines along x and turned, at two scales.
+// The outline is kept to the micrometre, as the polygon engine keeps every polygon.
+TEST_F(ReadOnlyPiecesTest, RoofBlockCoversTheOutline)
+{
+    const double s = 0.5, t = std::tan(s), tol = 1e-6;
+    struct Row {
+        const char* name;
+        double h0, h1;  // the outline's reach across the pivot line, negative on its left
+    } rows[] = {
+        {"wholly left, touching the line", -3, 0},
+        {"wholly right, touching the line", 0, 3},
+        {"across the line", -1, 3},
+        {"wholly right, clear of the line", 1, 3},
+        {"wholly left, clear of the line", -3, -1},
+    };
+    for (const double scale : {1.0, 25.0})
+        for (const double turn : {0.0, 0.7})
+            for (const bool risesLeft : {true, false})
+                for (const Row& r : rows) {
+                    SCOPED_TRACE(std::string(r.name) + (risesLeft ? ", rising left" : ", rising right") +
+                                 ", turned " + std::to_string(turn) + ", scale " + std::to_string(scale));
+                    // Plan points from distances along (p) and across (h) the pivot line.
+                    const double ox = 2 * scale, oy = -1 * scale;
+                    const double ux = std::cos(turn), uy = std::sin(turn);
+                    const double nx = -uy, ny = ux;  // the line's left normal
+                    auto plan = [&](double p, double h) -> std::array<double, 2> {
+                        return {ox + ux * p - nx * h, oy + uy * p - ny * h};
+                    };
+                    const double p0 = 0.5 * scale, p1 = 3.5 * scale, h0 = r.h0 * scale, h1 = r.h1 * scale;
+                    const std::vector<std::array<double, 2>> outline = {
+                        plan(p0, h0), plan(p1, h0 + (h1 - h0) / 4), plan(3 * scale, h1), plan(1 * scale, h1)};
+                    const API_Guid g = Roof(outline, {ox, oy}, {ox + ux * 4 * scale, oy + uy * 4 * scale}, s,
+                                            risesLeft);
+                    CWoxPlankHandlerRoof roof(Fetch(g));
+                    const CWoxBottomLine3D line = Line(roof);
+                    double minP = 1e100, maxP = -1e100, minH = 1e100, maxH = -1e100;
+                    const Vector3D half = line.yDir * (line.width / 2);
+                    for (const Vector3D& c : {line.p0 + half, line.p0 - half, line.p1 + half, line.p1 - half}) {
+                        const double p = (c.x - ox) * ux + (c.y - oy) * uy;
+                        const double h = -((c.x - ox) * nx + (c.y - oy) * ny);
+                        minP = std::min(minP, p);
+                        maxP = std::max(maxP, p);
+                        minH = std::min(minH, h);
+                        maxH = std::max(maxH, h);
+                        const double underside = 1 - (risesLeft ? 1 : -1) * t * h;
+                        EXPECT_NEAR(c.z, underside, tol) << "a corner off the roof's underside";
+                    }
+                    EXPECT_NEAR(minP, p0, tol);
+                    EXPECT_NEAR(maxP, p1, tol);
+                    EXPECT_NEAR(minH, h0, tol);
+                    EXPECT_NEAR(maxH, h1, tol);
+                    EXPECT_GT(line.zDir.z, 0.0) << "the block stands on the underside";
+                }
 }
 
 TEST_F(ReadOnlyPiecesTest, RoofsThatGiveNoBlock)
