@@ -249,7 +249,26 @@ TEST_F(ReadOnlyPiecesTest, HostElementBottomLines)
     hostapp::RecordFromGeometry(slab);
     const API_Guid slabGuid = slab.rec.header.guid;
 
+    // A library-part object read as a steel section: the tests' section part, 3 long at
+    // (1, 2) on the first floor, turned by 0.5, hanging from its insertion point on its top.
+    hostapp::LibraryPart steelPart;
+    std::string error;
+    ASSERT_TRUE(hostapp::Library::ParsePart(
+        woxtest::ReadRealFile(std::string(WOX_SOURCE_DIR) + "/tests/data/library/01-steel-section-gs.json"), steelPart,
+        error))
+        << error;
+    hostapp::Library::Get().Add(steelPart);
+    const API_Guid steelGuid = PlaceObject(hostapp::Library::Get().Count(), 1, 2);
+    ElementRec& steel = Model(steelGuid);
+    steel.rec.header.floorInd = 1;
+    steel.rec.object.angle = steel.geometry.angle = 0.5;
+    steel.rec.object.xRatio = 3;
+    for (hostapp::LibParam& p : steel.params)
+        if (p.name == "gs_stationary")
+            p.strings = {"Top"};
+
     const double c30 = std::cos(kPi / 6), s30 = std::sin(kPi / 6);
+    const double c05 = std::cos(0.5), s05 = std::sin(0.5);
     struct Row {
         const char* name;
         API_Guid elem;
@@ -262,6 +281,8 @@ TEST_F(ReadOnlyPiecesTest, HostElementBottomLines)
         // Its whole length along the slant, from the plumb plane through its line's begin.
         {"a slanted beam", beamGuid, 0, 0, 3 - 0.4 / c30, 4, 0, 3 - 0.4 / c30 + 4 * s30 / c30, 0.2, 0.4},
         {"a slab on the first floor", slabGuid, 1, 2.5, 3.25, 5, 2.5, 3.25, 3, 0.25},
+        // The part's section is 100 x 200 mm; its top lies at the story's level 3.
+        {"a steel section on the first floor", steelGuid, 1, 2, 2.8, 1 + 3 * c05, 2 + 3 * s05, 2.8, 0.1, 0.2},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
