@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GeometryTestUtils.h"
@@ -237,7 +238,11 @@ public:
 // snapshots go and nothing reaches the host.
 TEST_F(ChangeHandlerTest, FailuresAreLoggedAndTheRestApplies)
 {
-    const API_Guid first = Plank({0, 0}, {{"iEndX", {2}}}), second = Plank({0, 5}, {{"iEndX", {2}}});
+    // The failures are made to come first in the walks, which go by GUID (the updater's
+    // records and a piece's references alike), so what follows a failure is seen to apply.
+    API_Guid first = Plank({0, 0}, {{"iEndX", {2}}}), second = Plank({0, 5}, {{"iEndX", {2}}});
+    if (second < first)
+        std::swap(first, second);
     const API_Guid firstView = Project(first, 10, 0), secondView = Project(second, 10, 5);
     CWoxChangeHandler& tracker = WoxSettings().ChangeHandler();
     {
@@ -252,6 +257,8 @@ TEST_F(ChangeHandlerTest, FailuresAreLoggedAndTheRestApplies)
         vx::CElemListHolderNoDup deleted;
         for (const auto& [key, entry] : tracker.Entries())
             planks.Collect(Fetch(key.guid), entry.get(), WoxUpdateVia(), deleted, nullptr);
+        ASSERT_EQ(planks.Records().size(), 2u);
+        EXPECT_TRUE(planks.Records().begin()->first == first) << "the failing record is run first";
         planks.Run();
         tracker.Clear();
         tracker.Pause() = 1;
@@ -269,6 +276,8 @@ TEST_F(ChangeHandlerTest, FailuresAreLoggedAndTheRestApplies)
         ASSERT_TRUE(refs.Load(secondView, false));
         refs.Refs().Add(kRefMaster, first, 1);
         InUndoStep([&] { ASSERT_EQ(refs.Save(false), NoError); });
+        ASSERT_EQ(refs.Refs().Refs().size(), 2u);
+        EXPECT_TRUE(refs.Refs().Refs()[0].guid == first) << "the failing reference is walked first";
     }
     Model(secondView).idText = "P-7";
     const API_Element before = Fetch(secondView);
