@@ -331,29 +331,51 @@ TEST_F(ChangeHandlerTest, FailuresAreLoggedAndTheRestApplies)
     }
 }
 
-// A copy the user made: the commit's copy map holds the changed real piece, the copy's
-// source, and the source's copies.
+// A copy the user made, and pastes: the commit's copy map holds the changed real piece, the
+// copy's source, and the source's copies. A paste is a copy of the source its data came from
+// while their parameters are equal; a paste of an older state is no copy.
 TEST_F(ChangeHandlerTest, CopyMapAfterACommit)
 {
-    const API_Guid source = Plank({0, 0}, {{"iEndX", {2}}});
-    const API_Guid copy = Application::Get().CopyElement(source);
-    const API_Element sourceRec = Fetch(source);
-    vx::AcadEventInfo info;
-    info.code = APINotifyElement_Copy;
-    info.parent = &sourceRec;
-    WoxSettings().OnElemNew(Fetch(copy), info);
-    CWoxCopiedElemMap copies;
-    {
-        CWoxOpEnv env(false);
-        InUndoStep([&] { WoxSettings().ChangeHandler().Apply(&env, &copies); });
-        InUndoStep([&] { env.Close(nullptr, false); });
+    enum Made { kCopy, kPaste, kOlderPaste };
+    struct Row {
+        const char* name;
+        Made made;
+    } rows[] = {{"a copy the host reports with its source", kCopy},
+                {"a paste of the source as it is", kPaste},
+                {"a paste of the source's older state", kOlderPaste}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const API_Guid source = Plank({0, 0}, {{"iEndX", {2}}});
+        Project(source, 10, 0);  // so the source carries add-on data, which a paste takes along
+        const API_Element sourceRec = Fetch(source);
+        const API_Guid copy = Application::Get().CopyElement(source);
+        if (r.made == kOlderPaste)
+            for (auto& p : Model(source).params)
+                if (p.name == std::string("iWidth"))
+                    p.numbers[0] = 0.12;
+        vx::AcadEventInfo info;
+        info.code = r.made == kCopy ? APINotifyElement_Copy : APINotifyElement_New;
+        info.parent = r.made == kCopy ? &sourceRec : nullptr;
+        WoxSettings().OnElemNew(Fetch(copy), info);
+        CWoxCopiedElemMap copies;
+        {
+            CWoxOpEnv env(false);
+            InUndoStep([&] { WoxSettings().ChangeHandler().Apply(&env, &copies); });
+            InUndoStep([&] { env.Close(nullptr, false); });
+        }
+        EXPECT_TRUE(HostEdits::Get().IsObserved(copy)) << "a new element gets the add-on's observer";
+        EXPECT_EQ(copies.masters.count(copy), 1u);
+        if (r.made == kOlderPaste) {
+            EXPECT_TRUE(copies.sourceOf.empty());
+            EXPECT_TRUE(copies.copiesOf.empty());
+            continue;
+        }
+        EXPECT_EQ(copies.masters, (std::set<API_Guid>{copy}));
+        ASSERT_EQ(copies.sourceOf.size(), 1u);
+        EXPECT_TRUE(copies.sourceOf.at(copy) == source);
+        ASSERT_EQ(copies.copiesOf.size(), 1u);
+        EXPECT_EQ(copies.copiesOf.at(source), (std::set<API_Guid>{copy}));
     }
-    EXPECT_EQ(copies.masters, (std::set<API_Guid>{copy}));
-    ASSERT_EQ(copies.sourceOf.size(), 1u);
-    EXPECT_TRUE(copies.sourceOf.at(copy) == source);
-    ASSERT_EQ(copies.copiesOf.size(), 1u);
-    EXPECT_EQ(copies.copiesOf.at(source), (std::set<API_Guid>{copy}));
-    EXPECT_TRUE(HostEdits::Get().IsObserved(copy)) << "a new element gets the add-on's observer";
 }
 
 // A plank lengthened at its begin in the host keeps its machinings where they were on the
