@@ -279,7 +279,9 @@ bool WXMISC_ElemLayerAxis(CWoxElem& layer, ElemPlankAxis& axis)
     const Vector3D s = outline.origin + outline.normal * (thickness / 2);
     axis.begX = s.x;
     axis.begY = s.y;
-    axis.z = s.z - GetStoryTypeX(WoxSettings().GetOpEnvX()->Stories(), elem.header.floorInd).level;
+    // The story levels the command loaded when it began (its outermost environment's), which
+    // every piece of the command measures against.
+    axis.z = s.z - ElemStoryLevel(elem.header.floorInd);
 
     // 4., 5. Along the outline's first axis, as high as the outline, standing as the layer.
     axis.endX = axis.begX + box.xMax * outline.xAxis.x;

@@ -420,8 +420,11 @@ void CWoxUpdateBase::AttachToLayersLike(IWoxPlankHandler* piece, IWoxPlankHandle
             piece->HighestSaveResult() = std::max(piece->HighestSaveResult(), saved);
         }
         parent.AttachPlank(piece, layers, source, nullptr, request, 1);
-        if (layers.size() >= before)
-            break;
+        // The parent keeps what it attached even when the set did not shrink; only the loop
+        // ends then, since another round would open the same parent again.
+        const bool shrunk = layers.size() < before;
         parent.SaveAll();
+        if (!shrunk)
+            break;
     }
 }

@@ -252,7 +252,8 @@ void CWoxSettings::DeleteElems(vx::CElemListHolder& list, bool withRelated, bool
             elem.header.guid = guid;
             if (ACAPI_Element_Get(&elem) != NoError)
                 continue;
-            std::unique_ptr<CWoxElemBase> temporary(CreateHandlerForElem(elem, kPieceMaskEditable));
+            // Outside a command only editable pieces are asked what relates to them.
+            std::unique_ptr<IWoxPlankHandler> temporary(CreatePlankHandlerForElem(elem, true));
             CollectRelatedElems(temporary.get(), related);
         }
         list.AddFromGuidSet(related);

@@ -310,8 +310,6 @@ TEST_F(EditNotify, UndoAndRedoRefuseEditsWhileTheirEventsAreDelivered)
     EXPECT_EQ(Model(), after);
 }
 
-// Changes, creations and deletions the add-on makes in its undoable commands and in its
-// handlers are not reported to it.
 // A deleted element still answers its last parameters, ID text and add-on data as it answers
 // its record: with APIERR_DELETED, so that what followed it can be found. It takes no change.
 TEST_F(EditNotify, ADeletedElementAnswersItsLastDataSayingItIsGone)
@@ -340,6 +338,8 @@ TEST_F(EditNotify, ADeletedElementAnswersItsLastDataSayingItIsGone)
     BMKillHandle(&data.dataHdl);
 }
 
+// Changes, creations and deletions the add-on makes in its undoable commands and in its
+// handlers are not reported to it.
 TEST_F(EditNotify, TheAddOnsOwnWritesAreNotReportedToIt)
 {
     const API_Guid a = Slab("a", 0), b = Slab("b", 2), c = Slab("c", 4), d = Slab("d", 6);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GeometryTestUtils.h"
@@ -237,7 +238,11 @@ public:
 // snapshots go and nothing reaches the host.
 TEST_F(ChangeHandlerTest, FailuresAreLoggedAndTheRestApplies)
 {
-    const API_Guid first = Plank({0, 0}, {{"iEndX", {2}}}), second = Plank({0, 5}, {{"iEndX", {2}}});
+    // The failures are made to come first in the walks, which go by GUID (the updater's
+    // records and a piece's references alike), so what follows a failure is seen to apply.
+    API_Guid first = Plank({0, 0}, {{"iEndX", {2}}}), second = Plank({0, 5}, {{"iEndX", {2}}});
+    if (second < first)
+        std::swap(first, second);
     const API_Guid firstView = Project(first, 10, 0), secondView = Project(second, 10, 5);
     CWoxChangeHandler& tracker = WoxSettings().ChangeHandler();
     {
@@ -252,6 +257,8 @@ TEST_F(ChangeHandlerTest, FailuresAreLoggedAndTheRestApplies)
         vx::CElemListHolderNoDup deleted;
         for (const auto& [key, entry] : tracker.Entries())
             planks.Collect(Fetch(key.guid), entry.get(), WoxUpdateVia(), deleted, nullptr);
+        ASSERT_EQ(planks.Records().size(), 2u);
+        EXPECT_TRUE(planks.Records().begin()->first == first) << "the failing record is run first";
         planks.Run();
         tracker.Clear();
         tracker.Pause() = 1;
@@ -269,6 +276,8 @@ TEST_F(ChangeHandlerTest, FailuresAreLoggedAndTheRestApplies)
         ASSERT_TRUE(refs.Load(secondView, false));
         refs.Refs().Add(kRefMaster, first, 1);
         InUndoStep([&] { ASSERT_EQ(refs.Save(false), NoError); });
+        ASSERT_EQ(refs.Refs().Refs().size(), 2u);
+        EXPECT_TRUE(refs.Refs().Refs()[0].guid == first) << "the failing reference is walked first";
     }
     Model(secondView).idText = "P-7";
     const API_Element before = Fetch(secondView);
@@ -322,29 +331,51 @@ TEST_F(ChangeHandlerTest, FailuresAreLoggedAndTheRestApplies)
     }
 }
 
-// A copy the user made: the commit's copy map holds the changed real piece, the copy's
-// source, and the source's copies.
+// A copy the user made, and pastes: the commit's copy map holds the changed real piece, the
+// copy's source, and the source's copies. A paste is a copy of the source its data came from
+// while their parameters are equal; a paste of an older state is no copy.
 TEST_F(ChangeHandlerTest, CopyMapAfterACommit)
 {
-    const API_Guid source = Plank({0, 0}, {{"iEndX", {2}}});
-    const API_Guid copy = Application::Get().CopyElement(source);
-    const API_Element sourceRec = Fetch(source);
-    vx::AcadEventInfo info;
-    info.code = APINotifyElement_Copy;
-    info.parent = &sourceRec;
-    WoxSettings().OnElemNew(Fetch(copy), info);
-    CWoxCopiedElemMap copies;
-    {
-        CWoxOpEnv env(false);
-        InUndoStep([&] { WoxSettings().ChangeHandler().Apply(&env, &copies); });
-        InUndoStep([&] { env.Close(nullptr, false); });
+    enum Made { kCopy, kPaste, kOlderPaste };
+    struct Row {
+        const char* name;
+        Made made;
+    } rows[] = {{"a copy the host reports with its source", kCopy},
+                {"a paste of the source as it is", kPaste},
+                {"a paste of the source's older state", kOlderPaste}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const API_Guid source = Plank({0, 0}, {{"iEndX", {2}}});
+        Project(source, 10, 0);  // so the source carries add-on data, which a paste takes along
+        const API_Element sourceRec = Fetch(source);
+        const API_Guid copy = Application::Get().CopyElement(source);
+        if (r.made == kOlderPaste)
+            for (auto& p : Model(source).params)
+                if (p.name == std::string("iWidth"))
+                    p.numbers[0] = 0.12;
+        vx::AcadEventInfo info;
+        info.code = r.made == kCopy ? APINotifyElement_Copy : APINotifyElement_New;
+        info.parent = r.made == kCopy ? &sourceRec : nullptr;
+        WoxSettings().OnElemNew(Fetch(copy), info);
+        CWoxCopiedElemMap copies;
+        {
+            CWoxOpEnv env(false);
+            InUndoStep([&] { WoxSettings().ChangeHandler().Apply(&env, &copies); });
+            InUndoStep([&] { env.Close(nullptr, false); });
+        }
+        EXPECT_TRUE(HostEdits::Get().IsObserved(copy)) << "a new element gets the add-on's observer";
+        EXPECT_EQ(copies.masters.count(copy), 1u);
+        if (r.made == kOlderPaste) {
+            EXPECT_TRUE(copies.sourceOf.empty());
+            EXPECT_TRUE(copies.copiesOf.empty());
+            continue;
+        }
+        EXPECT_EQ(copies.masters, (std::set<API_Guid>{copy}));
+        ASSERT_EQ(copies.sourceOf.size(), 1u);
+        EXPECT_TRUE(copies.sourceOf.at(copy) == source);
+        ASSERT_EQ(copies.copiesOf.size(), 1u);
+        EXPECT_EQ(copies.copiesOf.at(source), (std::set<API_Guid>{copy}));
     }
-    EXPECT_EQ(copies.masters, (std::set<API_Guid>{copy}));
-    ASSERT_EQ(copies.sourceOf.size(), 1u);
-    EXPECT_TRUE(copies.sourceOf.at(copy) == source);
-    ASSERT_EQ(copies.copiesOf.size(), 1u);
-    EXPECT_EQ(copies.copiesOf.at(source), (std::set<API_Guid>{copy}));
-    EXPECT_TRUE(HostEdits::Get().IsObserved(copy)) << "a new element gets the add-on's observer";
 }
 
 // A plank lengthened at its begin in the host keeps its machinings where they were on the
@@ -372,24 +403,51 @@ TEST_F(ChangeHandlerTest, SlopedDrawingPlane)
     auto placed = [&] {
         return Plank({0, 0}, {{"iEndX", {2 * std::cos(a)}}, {"iEndZ", {2 * std::sin(a)}}, {"iWidth", {w}}});
     };
-    // The hotspot 3 (right bottom edge of the begin) of a plank stored as the host has it.
-    auto hotspot3 = [&](const API_Guid& g) {
+    // The end of a plank's bottom line as the host stores it.
+    auto endOf = [&](const API_Guid& g) {
         const ElementRec& e = Model(g);
         const double c = std::cos(e.geometry.angle), s = std::sin(e.geometry.angle);
-        const Vector3D pos{e.geometry.points[0][0], e.geometry.points[0][1], e.geometry.level};
-        auto local = [&](double x, double y, double z) { return pos + Vector3D{c * x - s * y, s * x + c * y, z}; };
-        const Vector3D b = local(Param(g, "iBegX"), Param(g, "iBegY"), Param(g, "iBegZ"));
-        const Vector3D e1 = local(Param(g, "iEndX"), Param(g, "iEndY"), Param(g, "iEndZ"));
-        const double dir = std::atan2(e1.y - b.y, e1.x - b.x);
-        const Vector3D left{-std::sin(dir), std::cos(dir), 0};
-        return std::make_pair(b + left * (-w / 2), e1);
+        const double x = Param(g, "iEndX"), y = Param(g, "iEndY");
+        return Vector3D{e.geometry.points[0][0] + c * x - s * y, e.geometry.points[0][1] + s * x + c * y,
+                        e.geometry.level + Param(g, "iEndZ")};
+    };
+    // Hotspot 3 where the host draws the plank: the corner its body's begin face, bottom face
+    // and right side share (faces told apart by their normals against the plank's original
+    // axis, its height direction in the plane and the plan left of the axis).
+    auto drawnHotspot3 = [&](const API_Guid& g) {
+        const woxtest::HostModel body = woxtest::BodiesOf(Fetch(g).header);
+        auto faceMost = [&](const Vector3D& dir) {
+            size_t best = 0;
+            for (size_t f = 1; f < body.faces.size(); ++f)
+                if (body.faces[f].second.Dot(dir) > body.faces[best].second.Dot(dir))
+                    best = f;
+            return body.faces[best].first;
+        };
+        const std::vector<size_t> begin = faceMost({-std::cos(a), 0, -std::sin(a)});
+        const std::vector<size_t> bottom = faceMost({std::sin(a), 0, -std::cos(a)});
+        const std::vector<size_t> right = faceMost({0, -1, 0});
+        auto on = [&](const std::vector<size_t>& face, const Vector3D& p) {
+            return std::any_of(face.begin(), face.end(), [&](size_t v) { return (body.verts[v] - p).Length() < 1e-9; });
+        };
+        std::vector<Vector3D> shared;
+        for (size_t v : begin)
+            if (on(bottom, body.verts[v]) && on(right, body.verts[v]))
+                shared.push_back(body.verts[v]);
+        EXPECT_EQ(shared.size(), 1u);
+        return shared.empty() ? Vector3D{} : shared[0];
     };
     const API_Guid g = placed();
-    const Vector3D end = hotspot3(g).second;
+    const Vector3D end = endOf(g);
+    // Where the user dropped hotspot 3, from what the drag writes: the begin at (0.2, 0.3) on
+    // the object's level (the object stands at the origin, turned by 0), the hotspot half the
+    // width to the right of the plan line towards the unmoved end.
+    const double dropDir = std::atan2(end.y - 0.3, end.x - 0.2);
+    const Vector3D dropped =
+        Vector3D{0.2, 0.3, 0} + Vector3D{-std::sin(dropDir), std::cos(dropDir), 0} * (-w / 2);
     UserSets(g, {{"iBegX", 0.2}, {"iBegY", 0.3}, {"iDragHs", 3}});
-    const Vector3D dropped = hotspot3(g).first;
     // The add-on's follow-up was delivered inside the edit: the model shows its result.
-    const auto [at, endNow] = hotspot3(g);
+    const Vector3D at = drawnHotspot3(g);
+    const Vector3D endNow = endOf(g);
     EXPECT_NEAR(at.x, dropped.x, 1e-5);
     EXPECT_NEAR(at.y, dropped.y, 1e-5);
     EXPECT_NEAR((endNow - end).Length(), 0, 1e-6) << "the other end stays";
@@ -408,7 +466,7 @@ TEST_F(ChangeHandlerTest, SlopedDrawingPlane)
     const ElementRec& swapped = Model(h);
     EXPECT_NEAR(swapped.geometry.points[0][0], ex, 1e-9);
     EXPECT_NEAR(swapped.geometry.level, ez, 1e-9);
-    EXPECT_NEAR(hotspot3(h).second.Length(), 0, 1e-9) << "the end stays at the old begin";
+    EXPECT_NEAR(endOf(h).Length(), 0, 1e-9) << "the end stays at the old begin";
 }
 
 }  // namespace

@@ -183,11 +183,15 @@ protected:
 };
 
 // Walls, columns and beams become planks where the host has them: every conversion is
-// checked field by field and by the body the host builds for the element.
+// checked field by field, by its bottom line's ends and by the body the host builds for the
+// element.
 TEST_F(ElemToPlankTest, ConversionTable)
 {
     const double c134 = std::cos(134 * kDeg), s134 = std::sin(134 * kDeg);
     const double c136 = std::cos(136 * kDeg), s136 = std::sin(136 * kDeg);
+    const double c30 = std::cos(30 * kDeg), t30 = std::tan(30 * kDeg);
+    const double cr = std::cos(0.3), sr = std::sin(0.3);
+    const double cj = std::cos(0.5), sj = std::sin(0.5);
     struct Row {
         const char* name;
         API_Guid elem;
@@ -198,24 +202,35 @@ TEST_F(ElemToPlankTest, ConversionTable)
         double level;
         int16_t mat, pen;
         const char* id;
-        bool sameBox;  // the plank's box is the host body's
+        Vector3D begin, end;  // of the plank's bottom line
+        bool sameBox;         // the plank's box is the host body's
     } rows[] = {
-        {"a wall drawn left to right", G(Wall({0, 0}, {4, 0})), 0, 0, 0, 0.2, 2.4, 0.1, 7, 5, "W1", true},
+        // A wall's plan outline lies right of its reference line; the bottom line runs in its
+        // middle at the wall's bottom.
+        {"a wall drawn left to right", G(Wall({0, 0}, {4, 0})), 0, 0, 0, 0.2, 2.4, 0.1, 7, 5, "W1", {0, -0.1, 0.1},
+         {4, -0.1, 0.1}, true},
         {"a wall drawn right to left runs left to right", G(Wall({4, 1}, {0, 1})), 0, 0, 0, 0.2, 2.4, 0.1, 7, 5, "W1",
-         true},
+         {0, 1.1, 0.1}, {4, 1.1, 0.1}, true},
         {"a wall at 134 degrees keeps its direction", G(Wall({0, 0}, {4 * c134, 4 * s134})), 134 * kDeg, 0, 0, 0.2, 2.4,
-         0.1, 7, 5, "W1", true},
+         0.1, 7, 5, "W1", {0.1 * s134, -0.1 * c134, 0.1}, {4 * c134 + 0.1 * s134, 4 * s134 - 0.1 * c134, 0.1}, true},
         {"a wall at 136 degrees is reversed", G(Wall({0, 0}, {4 * c136, 4 * s136})), -44 * kDeg, 0, 0, 0.2, 2.4, 0.1, 7,
-         5, "W1", true},
-        {"a beam with an offset, turned", G(Beam({0, 0}, {4, 0}, 0.5, 0.3, 0)), 0, 0.3, 0, 0.2, 0.4,
-         3 - 0.4 * std::cos(0.3), 9, 6, "B1", false},
+         5, "W1", {4 * c136 + 0.1 * s136, 4 * s136 - 0.1 * c136, 0.1}, {0.1 * s136, -0.1 * c136, 0.1}, true},
+        // The offset moves the line to its left; the section turned by 0.3 about the line leans
+        // its top to the left, so its bottom edge's middle lies one height down the turned
+        // height direction (0, sin 0.3, cos 0.3).
+        {"a beam with an offset, turned", G(Beam({0, 0}, {4, 0}, 0.5, 0.3, 0)), 0, 0.3, 0, 0.2, 0.4, 3 - 0.4 * cr, 9,
+         6, "B1", {0, 0.5 - 0.4 * sr, 3 - 0.4 * cr}, {4, 0.5 - 0.4 * sr, 3 - 0.4 * cr}, false},
+        // Drawn along -x the same turn leans the top to -y; the plank runs along +x turned back.
         {"a beam drawn backwards negates its rotation", G(Beam({4, 0}, {0, 0}, 0, 0.3, 0)), 0, -0.3, 0, 0.2, 0.4,
-         3 - 0.4 * std::cos(0.3), 9, 6, "B1", false},
-        // The bottom line starts on the plumb plane through the begin of the beam's line.
-        {"a slanted beam keeps its direction", G(Beam({4, 0}, {0, 0}, 0.5, 0, 30 * kDeg)), kPi, 0, 30 * kDeg, 0.2, 0.4,
-         3 - 0.4 / std::cos(30 * kDeg), 9, 6, "B1", false},
+         3 - 0.4 * cr, 9, 6, "B1", {0, 0.4 * sr, 3 - 0.4 * cr}, {4, 0.4 * sr, 3 - 0.4 * cr}, false},
+        // Drawn along -x its offset's left is -y. The bottom line starts on the plumb plane
+        // through the begin of the beam's line, 0.4 / cos 30 below it, and rises over the plan
+        // length 4.
+        {"a slanted beam with an offset keeps its direction", G(Beam({4, 0}, {0, 0}, 0.5, 0, 30 * kDeg)), kPi, 0,
+         30 * kDeg, 0.2, 0.4, 3 - 0.4 / c30, 9, 6, "B1", {4, -0.5, 3 - 0.4 / c30}, {0, -0.5, 3 - 0.4 / c30 + 4 * t30},
+         false},
         {"a column of 0.2 x 0.3 with a veneer of 0.01", G(Column(false)), 0.5, 0, kPi / 2, 0.22, 0.32, 0.3, 11, 4, "",
-         true},
+         {1 + 0.16 * cj, 2 + 0.16 * sj, 0.3}, {1 + 0.16 * cj, 2 + 0.16 * sj, 2.8}, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -234,6 +249,16 @@ TEST_F(ElemToPlankTest, ConversionTable)
         EXPECT_EQ(plank->GetElemId(), r.id);
         EXPECT_EQ(plank->Elem().header.floorInd, elem.header.floorInd);
         EXPECT_EQ(plank->Guid(), APINULLGuid) << "the plank is not saved";
+        CWoxBottomLine3D line;
+        plank->GetBottomLine3D(line, 0);
+        {
+            SCOPED_TRACE("begin");
+            woxtest::ExpectNear(line.p0, r.begin, 1e-9);
+        }
+        {
+            SCOPED_TRACE("end");
+            woxtest::ExpectNear(line.p1, r.end, 1e-9);
+        }
         if (r.sameBox) {
             const ElementRec& host = *Application::Get().FindElement(r.elem);
             woxtest::ExpectBoxNear(PlankBox(*plank), elem.header.typeID == API_WallID ? WallBox(host) : HostBox(host),
@@ -358,6 +383,48 @@ TEST_F(ElemToPlankTest, SteelSections)
     ElemPlankAxis axis;
     EXPECT_FALSE(WXMISC_GetElemAxis(woxtest::PieceFixture::Fetch(woxtest::PlacePlankObject(plankPart, {}, {}).guid), 0,
                                     axis));
+}
+
+// A steel section becomes a plank of its section's size along the object, with its
+// I-section in the plank's profile table; the plank keeps its own material.
+TEST_F(ElemToPlankTest, SteelSectionToPlank)
+{
+    struct Row {
+        const char* name;
+        int part;
+        const char* rotAxis;
+        double angle;
+        double rotation;  // of the plank
+        Vector3D begin;   // of its bottom line; it runs 3 along +x
+        double tw, tf;    // the part's web and flange thickness
+    } rows[] = {
+        {"Top puts the bottom line 0.3 below", 1, "Vertical", 0, 0, {1, 1, 2 - 0.3}, 0.0056, 0.0085},
+        {"Along axis turns the section", 2, "Along axis", 0.2, -0.2, {1, 1 + 0.3 * std::sin(0.2), 2 - 0.3 * std::cos(0.2)},
+         0.0071, 0.0107},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ElementRec& e = Steel(r.part, r.rotAxis, r.angle, "Top");
+        e.rec.object.mat = 13;
+        std::unique_ptr<CWoxPlankHandlerPlank> plank(WXMISC_ElemToPlank(Fetch(e), 0, nullptr, 0, false));
+        ASSERT_NE(plank, nullptr);
+        EXPECT_NE(plank->Elem().object.mat, 13) << "an object's material is not taken over";
+        EXPECT_NEAR(Num(*plank, "iRotAngle"), r.rotation, 1e-12);
+        EXPECT_NEAR(plank->GetWidth(), 0.15, 1e-12);
+        EXPECT_NEAR(plank->GetHeight(), 0.3, 1e-12);
+        CWoxBottomLine3D line;
+        plank->GetBottomLine3D(line, 0);
+        woxtest::ExpectNear(line.p0, r.begin, 1e-9);
+        woxtest::ExpectNear(line.p1, r.begin + Vector3D{3, 0, 0}, 1e-9);
+        PolyShape profile;
+        ASSERT_TRUE(plank->GetProfilePoly(profile));
+        const Box2DData& box = profile.Box();
+        EXPECT_NEAR(box.xMin, -0.075, 1e-9);
+        EXPECT_NEAR(box.xMax, 0.075, 1e-9);
+        EXPECT_NEAR(box.yMin, 0, 1e-9);
+        EXPECT_NEAR(box.yMax, 0.3, 1e-9);
+        EXPECT_NEAR(woxtest::PolyArea(profile), 2 * 0.15 * r.tf + r.tw * (0.3 - 2 * r.tf), 1e-9);
+    }
 }
 
 // A beam of a complex profile reads the profile scaled to its section with its bottom
@@ -568,6 +635,36 @@ TEST_F(PlankFromMaterialTest, Formulas)
         EXPECT_NEAR(o.pos.x, 1 + r.dx, 1e-9);
         EXPECT_NEAR(o.pos.y, 2 + r.dy, 1e-9);
         EXPECT_NEAR(o.level, 1 + r.dz, 1e-9);
+    }
+}
+
+// The sign of the material's turn: -1 where the plane's normal x its Y runs against its X
+// (the level plane), +1 otherwise (the wall face x = 0, whose normal -x crossed with its Y = z
+// is its X = y); a reversed line flips it.
+TEST_F(PlankFromMaterialTest, TheTurnsSign)
+{
+    const XmlNode plain = Node("<m id=\"M50\"/>");
+    const XmlNode turned = Node("<m id=\"M50\" rotangle=\"90\"/>");
+    struct Row {
+        const char* name;
+        bool level;
+        WoxPlaneLine line;
+        bool reversed;
+        double turn;  // what rotangle adds to the plank's rotation
+    } rows[] = {
+        {"the level plane: -1", true, {1, 2, 4, 2}, false, -kPi / 2},
+        {"the level plane, a reversed line: +1", true, {4, 2, 1, 2}, true, kPi / 2},
+        {"the wall face: +1", false, {1, 2, 4, 2}, false, kPi / 2},
+        {"the wall face, a reversed line: -1", false, {4, 2, 1, 2}, true, -kPi / 2},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        bool reversed = !r.reversed;
+        const double before = Num(*Lay(&plain, Plane(r.level), r.line, 100, reversed), "iRotAngle");
+        EXPECT_EQ(reversed, r.reversed);
+        const double after = Num(*Lay(&turned, Plane(r.level), r.line, 100, reversed), "iRotAngle");
+        EXPECT_EQ(reversed, r.reversed);
+        EXPECT_NEAR(std::remainder(after - before - r.turn, 2 * kPi), 0, 1e-12);
     }
 }
 

@@ -3,16 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "ElemRecords.h"
+#include "LibraryParts.h"
 #include "PieceTestSupport.h"
 #include "pieces/PieceKinds.h"
 #include "pieces/handlers/PlankHandlerPlank.h"
 #include "pieces/handlers/PlankHandlerAcElem.h"
 #include "pieces/handlers/PlankHandlerRoof.h"
+#include "shell/WoxSettings.h"
 
 namespace {
 
@@ -74,6 +77,31 @@ TEST_F(PieceKindsTest, PieceFactoryMasks)
     EXPECT_NE(dynamic_cast<CWoxPlankHandlerRoof*>(wrapped.get()), nullptr);
     const API_Element line = Fetch(PlaceElement(API_LineID));
     EXPECT_EQ(CreatePlankHandlerForElem(line, false), nullptr);
+}
+
+// An element-layer object is read through its element parent, which refuses until wall
+// elements exist: a factory call that may wrap (kind 8 in the mask) fails with that error,
+// one for editable pieces only makes nothing.
+TEST_F(PieceKindsTest, ElementLayerObjects)
+{
+    hostapp::LibraryPart layerPart;
+    std::string error;
+    ASSERT_TRUE(hostapp::Library::ParsePart(
+        woxtest::ReadRealFile(std::string(WOX_SOURCE_DIR) + "/data/library/05-element.json"), layerPart, error))
+        << error;
+    hostapp::Library::Get().Add(layerPart);
+    WoxSettings().UpdateLibraryKinds();
+    const API_Element layer = Fetch(PlaceObject(hostapp::Library::Get().Count()));
+    for (const int32_t mask : {int32_t(kElemKindReadOnly), kPieceMaskWithReadOnly, kPieceMaskAll}) {
+        SCOPED_TRACE(mask);
+        try {
+            std::unique_ptr<CWoxElemBase> made(CreateHandlerForElem(layer, mask));
+            ADD_FAILURE() << "an element layer was wrapped";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("CWoxElemParent::Open"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(std::unique_ptr<CWoxElemBase>(CreateHandlerForElem(layer, kPieceMaskEditable)), nullptr);
 }
 
 // The test the factory makes reads the element's axis; an element layer goes to the

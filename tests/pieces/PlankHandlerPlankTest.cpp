@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -442,6 +443,9 @@ TEST_F(PlankHandlerPlankTest, TiltLengthAndSectionTurn)
     } rows[] = {
         {89.2 * kDeg, {1, 2, 2.5}},
         {-89.2 * kDeg, {1, 2, -1.5}},
+        // Just beyond the 0.9 degrees the plank keeps its plan length and rises steeply.
+        {89.09 * kDeg, {3, 2, 0.5 + 2 * std::tan(89.09 * kDeg)}},
+        {-89.09 * kDeg, {3, 2, 0.5 - 2 * std::tan(89.09 * kDeg)}},
         {30 * kDeg, {3, 2, 0.5 + 2 * std::tan(30 * kDeg)}},
         {0, {3, 2, 0.5}},
     };
@@ -452,7 +456,7 @@ TEST_F(PlankHandlerPlankTest, TiltLengthAndSectionTurn)
         CWoxBottomLine3D line;
         plank->GetBottomLine3D(line, 0);
         ExpectNear(line.p0, {1, 2, 0.5}, 1e-9, "begin");
-        ExpectNear(line.p1, r.end, 1e-9, "end");
+        ExpectNear(line.p1, r.end, 1e-9 * std::max(1.0, std::fabs(r.end.z)), "end");
         EXPECT_DOUBLE_EQ(Num(*plank, "iTiltAngle"), r.angle);
     }
 
@@ -524,14 +528,15 @@ TEST_F(PlankHandlerPlankTest, ShownOnStories)
 
 // A new plank inside a command: the plank part with the host's defaults, the story and
 // layer, the object flags, one zero machining row; a material's section, fixed length and
-// profile; the plank defaults of the settings, then of the material.
+// profile; the plank defaults of the settings, then of the material. The commit creates the
+// object in the host as the handler made it.
 TEST_F(PlankHandlerPlankTest, NewPlanks)
 {
     WriteSettings(dataDir_,
                   "<materials><material id='M' shape='plane' thickness='0.05' height='0.15' fixlen='2.4'>"
                   "<profile><point xym='0 0 15'/><point xym='0.05 0 15'/><point xym='0 0.1 -1'/></profile>"
                   "<settings><plankdefaults><objparam name='iQuality'>C24</objparam></plankdefaults></settings>"
-                  "</material><material id='N' shape='plane' thickness='0.04' height='0'/><material id='P' shape='plane' thickness='0' height='0'/></materials>"
+                  "</material><material id='N' shape='plane' thickness='0.04' height='0' density='0.52'/><material id='P' shape='plane' thickness='0' height='0'/></materials>"
                   "<settings><plankdefaults><objparam name='iCnc'>0</objparam>"
                   "<objparam name='iQuality'>C18</objparam></plankdefaults></settings>");
     CWoxOpEnv env;
@@ -564,7 +569,16 @@ TEST_F(PlankHandlerPlankTest, NewPlanks)
     ASSERT_TRUE(plank->GetParams().GetArray("iMc", mc));
     EXPECT_EQ(mc.RowCount(), 1);
     EXPECT_EQ(mc.GetCell(0, 0), 0);
-    EXPECT_DOUBLE_EQ(plank->GetDensity(), 0.46) << "a material without a density";
+    // The density: the material's own, else the wood's usual 0.46.
+    struct DensityRow {
+        const char* material;
+        double density;
+    } densities[] = {{"M", 0.46}, {"N", 0.52}, {"unknown", 0.46}};
+    for (const DensityRow& r : densities) {
+        plank->GetParams().SetStr("iMatIdBase", "");
+        plank->GetParams().SetStr("iMatId", r.material);
+        EXPECT_DOUBLE_EQ(plank->GetDensity(), r.density) << r.material;
+    }
     // The size text: the material's id, or the section of a material without one.
     struct SizeRow {
         const char* material;
@@ -575,9 +589,56 @@ TEST_F(PlankHandlerPlankTest, NewPlanks)
         EXPECT_TRUE(plank->GetTextProp(2, text, sizeof text));
         EXPECT_STREQ(text, r.text) << r.material;
     }
+    // The other texts: quality, material, usage; an unknown kind answers nothing.
+    plank->GetParams().SetStr("iMatId", "M");
+    plank->GetParams().SetStr("iUsageId", "U7");
+    struct TextRow {
+        int32_t kind;
+        bool known;
+        const char* text;
+    } texts[] = {{0, true, "C24"}, {1, true, "M"}, {3, true, "U7"}, {4, false, ""}, {-1, false, ""}};
+    for (const TextRow& r : texts) {
+        std::strcpy(text, "stale");
+        EXPECT_EQ(plank->GetTextProp(r.kind, text, sizeof text), r.known) << r.kind;
+        EXPECT_STREQ(text, r.text) << r.kind;
+    }
     EXPECT_TRUE(InUndoStep([&] { return env.Close(nullptr, true); }));
     for (const std::string& l : hostapp::HostUi::Get().ReportLines())
         ADD_FAILURE() << l;
+
+    // Read back from the host: the one object the commit created.
+    hostapp::Application& app = hostapp::Application::Get();
+    std::vector<API_Guid> objects;
+    for (const API_Guid& g : app.ElementGuids()) {
+        const hostapp::ElementRec* e = app.FindElement(g);
+        if (e != nullptr && !e->deleted && e->rec.header.typeID == API_ObjectID)
+            objects.push_back(g);
+    }
+    ASSERT_EQ(objects.size(), 1u);
+    const API_Element made = woxtest::PieceFixture::Fetch(objects[0]);
+    EXPECT_EQ(made.object.libInd, plankPart_);
+    EXPECT_EQ(made.header.floorInd, 1);
+    EXPECT_EQ(made.header.layer, 1);
+    EXPECT_TRUE(made.object.useObjPens && made.object.useObjMaterials && made.object.useObjSectAttrs &&
+                made.object.fixedSize);
+    EXPECT_FALSE(made.object.isMirrored);
+    auto stored = Open(objects[0]);
+    EXPECT_DOUBLE_EQ(stored->GetWidth(), 0.05);
+    EXPECT_DOUBLE_EQ(stored->GetHeight(), 0.15);
+    EXPECT_NEAR(stored->GetLength(), 2.4, 1e-9);
+    EXPECT_DOUBLE_EQ(Num(*stored, "iCnc"), 0);
+    struct StoredText {
+        int32_t kind;
+        const char* text;
+    } storedTexts[] = {{0, "C24"}, {1, "M"}, {3, "U7"}};
+    for (const StoredText& r : storedTexts) {
+        EXPECT_TRUE(stored->GetTextProp(r.kind, text, sizeof text));
+        EXPECT_STREQ(text, r.text) << r.kind;
+    }
+    vx::CParamNumArray storedMc;
+    ASSERT_TRUE(stored->GetParams().GetArray("iMc", storedMc));
+    EXPECT_EQ(storedMc.RowCount(), 1);
+    EXPECT_EQ(storedMc.GetCell(0, 0), 0);
 }
 
 // Without a plank part in the library a new plank stops with the text naming it.
@@ -668,7 +729,7 @@ TEST_F(PlankHandlerPlankTest, ChangeMaterialKeepsUserSettings)
     WriteSettings(dataDir_,
                   "<materials><material id='M' shape='plane' thickness='0.05' height='0.15'>"
                   "<settings><plankdefaults><objparam name='iQuality'>C24</objparam></plankdefaults></settings>"
-                  "</material><material id='N' shape='plane' thickness='0.04' height='0'/></materials>"
+                  "</material><material id='N' shape='plane' thickness='0.04' height='0' density='0.52'/></materials>"
                   "<settings><plankdefaults><objparam name='iQuality'>C18</objparam></plankdefaults></settings>");
     CWoxPlankHandlerPlank plank;
     plank.InitNewElem(0, 1, WoxSettings().BlocksXml().FindMaterial("M").get());

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <array>
 #include <functional>
@@ -134,6 +135,64 @@ TEST_F(ReadOnlyPiecesTest, RoofBottomLines)
     }
 }
 
+// Wherever the outline lies against the pivot line (left, right, across it, or on the right
+// clear of it), the block's bottom face covers exactly the outline's extent across and along
+// the line and lies in the roof's underside: level 1 on the pivot line, rising by tan(s) per
+// metre towards the side the roof rises to. Pivot lines along x and turned, at two scales.
+// The outline is kept to the micrometre, as the polygon engine keeps every polygon.
+TEST_F(ReadOnlyPiecesTest, RoofBlockCoversTheOutline)
+{
+    const double s = 0.5, t = std::tan(s), tol = 1e-6;
+    struct Row {
+        const char* name;
+        double h0, h1;  // the outline's reach across the pivot line, negative on its left
+    } rows[] = {
+        {"wholly left, touching the line", -3, 0},
+        {"wholly right, touching the line", 0, 3},
+        {"across the line", -1, 3},
+        {"wholly right, clear of the line", 1, 3},
+        {"wholly left, clear of the line", -3, -1},
+    };
+    for (const double scale : {1.0, 25.0})
+        for (const double turn : {0.0, 0.7})
+            for (const bool risesLeft : {true, false})
+                for (const Row& r : rows) {
+                    SCOPED_TRACE(std::string(r.name) + (risesLeft ? ", rising left" : ", rising right") +
+                                 ", turned " + std::to_string(turn) + ", scale " + std::to_string(scale));
+                    // Plan points from distances along (p) and across (h) the pivot line.
+                    const double ox = 2 * scale, oy = -1 * scale;
+                    const double ux = std::cos(turn), uy = std::sin(turn);
+                    const double nx = -uy, ny = ux;  // the line's left normal
+                    auto plan = [&](double p, double h) -> std::array<double, 2> {
+                        return {ox + ux * p - nx * h, oy + uy * p - ny * h};
+                    };
+                    const double p0 = 0.5 * scale, p1 = 3.5 * scale, h0 = r.h0 * scale, h1 = r.h1 * scale;
+                    const std::vector<std::array<double, 2>> outline = {
+                        plan(p0, h0), plan(p1, h0 + (h1 - h0) / 4), plan(3 * scale, h1), plan(1 * scale, h1)};
+                    const API_Guid g = Roof(outline, {ox, oy}, {ox + ux * 4 * scale, oy + uy * 4 * scale}, s,
+                                            risesLeft);
+                    CWoxPlankHandlerRoof roof(Fetch(g));
+                    const CWoxBottomLine3D line = Line(roof);
+                    double minP = 1e100, maxP = -1e100, minH = 1e100, maxH = -1e100;
+                    const Vector3D half = line.yDir * (line.width / 2);
+                    for (const Vector3D& c : {line.p0 + half, line.p0 - half, line.p1 + half, line.p1 - half}) {
+                        const double p = (c.x - ox) * ux + (c.y - oy) * uy;
+                        const double h = -((c.x - ox) * nx + (c.y - oy) * ny);
+                        minP = std::min(minP, p);
+                        maxP = std::max(maxP, p);
+                        minH = std::min(minH, h);
+                        maxH = std::max(maxH, h);
+                        const double underside = 1 - (risesLeft ? 1 : -1) * t * h;
+                        EXPECT_NEAR(c.z, underside, tol) << "a corner off the roof's underside";
+                    }
+                    EXPECT_NEAR(minP, p0, tol);
+                    EXPECT_NEAR(maxP, p1, tol);
+                    EXPECT_NEAR(minH, h0, tol);
+                    EXPECT_NEAR(maxH, h1, tol);
+                    EXPECT_GT(line.zDir.z, 0.0) << "the block stands on the underside";
+                }
+}
+
 TEST_F(ReadOnlyPiecesTest, RoofsThatGiveNoBlock)
 {
     const API_Guid steep = Roof({{0, 0}, {4, 0}, {4, 3}}, {0, 0}, {4, 0}, kPi / 2, true);
@@ -190,7 +249,26 @@ TEST_F(ReadOnlyPiecesTest, HostElementBottomLines)
     hostapp::RecordFromGeometry(slab);
     const API_Guid slabGuid = slab.rec.header.guid;
 
+    // A library-part object read as a steel section: the tests' section part, 3 long at
+    // (1, 2) on the first floor, turned by 0.5, hanging from its insertion point on its top.
+    hostapp::LibraryPart steelPart;
+    std::string error;
+    ASSERT_TRUE(hostapp::Library::ParsePart(
+        woxtest::ReadRealFile(std::string(WOX_SOURCE_DIR) + "/tests/data/library/01-steel-section-gs.json"), steelPart,
+        error))
+        << error;
+    hostapp::Library::Get().Add(steelPart);
+    const API_Guid steelGuid = PlaceObject(hostapp::Library::Get().Count(), 1, 2);
+    ElementRec& steel = Model(steelGuid);
+    steel.rec.header.floorInd = 1;
+    steel.rec.object.angle = steel.geometry.angle = 0.5;
+    steel.rec.object.xRatio = 3;
+    for (hostapp::LibParam& p : steel.params)
+        if (p.name == "gs_stationary")
+            p.strings = {"Top"};
+
     const double c30 = std::cos(kPi / 6), s30 = std::sin(kPi / 6);
+    const double c05 = std::cos(0.5), s05 = std::sin(0.5);
     struct Row {
         const char* name;
         API_Guid elem;
@@ -203,6 +281,8 @@ TEST_F(ReadOnlyPiecesTest, HostElementBottomLines)
         // Its whole length along the slant, from the plumb plane through its line's begin.
         {"a slanted beam", beamGuid, 0, 0, 3 - 0.4 / c30, 4, 0, 3 - 0.4 / c30 + 4 * s30 / c30, 0.2, 0.4},
         {"a slab on the first floor", slabGuid, 1, 2.5, 3.25, 5, 2.5, 3.25, 3, 0.25},
+        // The part's section is 100 x 200 mm; its top lies at the story's level 3.
+        {"a steel section on the first floor", steelGuid, 1, 2, 2.8, 1 + 3 * c05, 2 + 3 * s05, 2.8, 0.1, 0.2},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);

@@ -61,7 +61,8 @@ wox.check(wox.undo(), "undo the widening")
 wox.check(wox.params(p.M).iWidth == 0.1 and wox.params(p.FREE).iWidth == 0.1 and wox.params(p.FIXED).iWidth == 0.1,
           "undo restores master and projections")
 wox.check(wox.undo() and near(pos(p.FREE)[1], free0[1]) and near(pos(p.M)[1], 1), "undo the drag")
-wox.check(wox.redo() and near(pos(p.FREE)[1], free0[1] + c), "redo the drag brings back both sides")
+wox.check(wox.redo() and near(pos(p.M)[1], 2) and near(pos(p.FREE)[1], free0[1] + c),
+          "redo the drag brings back both sides")
 wox.check(wox.redo() and wox.params(p.FREE).iWidth == 0.15 and wox.params(p.M).iWidth == 0.15, "redo the widening")
 
 -- Projection to master.
@@ -128,11 +129,19 @@ wox.clipboard_copy({p.M})
 local pasted = wox.paste(0, 5)[1]
 wox.check(wox.group_of(pasted) ~= nil and wox.group_of(pasted) == wox.group_of(p.M), "the paste joins the group")
 wox.check(wox.group_of(p.M2) == wox.group_of(p.M), "the group keeps its members")
--- After the source changed, a paste is no copy of it: unlinked and ungrouped.
+-- After the source changed, a paste is no copy of it: unlinked and ungrouped. The source
+-- gains no reference to it, and the source's data it carries (its projections) is not its
+-- own: deleting it leaves the source's projections.
 wox.set_params(p.M, {iWidth = 0.12})
+local source = wox.userdata(p.M)
 local late = wox.paste(0, 7)[1]
 wox.check(wox.group_of(late) == nil, "a paste of an older state stays ungrouped")
-wox.check(wox.params(late).iWidth == 0.1, "and unlinked")
+wox.check(wox.params(late).iWidth == 0.1, "it keeps its own width")
+wox.check(wox.userdata(p.M) == source, "the source is not linked to it")
+wox.set_params(p.M, {iWidth = 0.14})
+wox.check(wox.params(late).iWidth == 0.1, "it does not follow the source")
+wox.delete(late)
+wox.check(alive(p.FREE) and alive(p.FIXED), "the source's projections are not the paste's")
 
 -- Deletion: a master takes its projections in the same step; undo brings all back.
 p = open()

@@ -50,18 +50,20 @@ void CWoxPlankHandlerRoof::GetBottomLine3D(CWoxBottomLine3D& line, int32_t)
     if (maxH < minH)
         ThrowAcadErrorElem(kErrRoofGeometry, Guid(), "CWoxPlankHandlerRoof::GetBottomLine3D not inited");
 
-    // 5. The underside's height at the start, from the side the roof rises to.
+    // 5. The underside's height where the block starts: at the outline's edge nearest the
+    //    left of the pivot line. The signed distance keeps an outline that lies wholly on
+    //    the right, clear of the line, covered by the block instead of mirrored across it.
     const double k = plane.posSign ? 1.0 : -1.0;
-    const double c = std::fabs(minH);
-    const double z = ElemStoryLevel(Elem().header.floorInd) + plane.levelHeight + std::tan(slope) * k * c;
+    const double z = ElemStoryLevel(Elem().header.floorInd) + plane.levelHeight - std::tan(slope) * k * minH;
 
-    // 6. The middle of the outline along the pivot line, moved by c to its left.
+    // 6. The middle of the outline along the pivot line, at that edge (negative distances
+    //    lie along the left normal).
     Point2D mid;
     pivot.PointAt((minP + maxP) / 2, mid);
     const double nx = pivot.length > 1e-5 ? -pivot.dy / pivot.length : 0.0;
     const double ny = pivot.length > 1e-5 ? pivot.dx / pivot.length : 0.0;
 
     // 7. Across the pivot line, towards its right, down or up the slope.
-    CWoxBottomLine3D::Build(line, mid.x + nx * c, mid.y + ny * c, z, (maxH - minH) / std::cos(slope), 0.0, 0.0,
+    CWoxBottomLine3D::Build(line, mid.x - nx * minH, mid.y - ny * minH, z, (maxH - minH) / std::cos(slope), 0.0, 0.0,
                             std::atan2(-pivot.dx, pivot.dy), -k * slope, 0.0, maxP - minP, plane.thickness);
 }
