@@ -29,6 +29,7 @@
 #include "shell/TextUtils.h"
 #include "shell/WoxEnv.h"
 #include "shell/WoxSettings.h"
+#include "shell/script/AcadXmlToElem.h"
 #include "shell/host/AttributeLookups.h"
 #include "shell/host/ElemList.h"
 #include "shell/host/ElemSelect.h"
@@ -325,7 +326,16 @@ bool WXMISC_SteelSectionAxis(const API_Element& elem, ElemPlankAxis& axis, const
     axis.height = axis.vertHeight = d;
     if (std::fabs(axis.cosSlant) > 0.01745240643728351)  // sin 1 degree
         axis.vertHeight = d / axis.cosSlant;
-    axis.length = axis.cosSlant * o.xRatio;
+    // The object's A size as the host draws it: its parameter, else the record's ratio to the
+    // part's default size.
+    double sizeA = 0.0;
+    if (!params.GetNum("A", sizeA)) {
+        double unit = 0.0;
+        if (GSErrCode err = vx::GetObjectDefaultSize(elem, true, unit))
+            ThrowAcadErrorElem(err, elem.header.guid, "%s", "WXMISC_SteelSectionAxis: reading the part's size");
+        sizeA = (unit != 0.0 ? unit : 1.0) * o.xRatio;
+    }
+    axis.length = axis.cosSlant * sizeA;
     axis.endX = axis.begX + axis.length * std::cos(o.angle);
     axis.endY = axis.begY + axis.length * std::sin(o.angle);
     axis.planAngle = o.angle;

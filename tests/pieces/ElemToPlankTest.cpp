@@ -131,10 +131,15 @@ protected:
         const int32_t index = hostapp::Library::Get().IndexOfName(name);
         const API_Guid g = woxtest::PlacePlankObject(index, {1, 1, 2, 0}, {}).guid;
         ElementRec& e = *Application::Get().FindElement(g);
-        e.rec.object.xRatio = 3;
+        // 3 long: the A parameter, and the record's ratio to the part's default A.
+        for (const hostapp::LibParam& p : e.params)
+            if (p.name == "A")
+                e.rec.object.xRatio = 3 / p.numbers.at(0);
         for (hostapp::LibParam& p : e.params) {
             const std::string n = p.name;
-            if (n == "gs_rot_axis" || n == "stRotAxis")
+            if (n == "A")
+                p.numbers = {3};
+            else if (n == "gs_rot_axis" || n == "stRotAxis")
                 p.strings = {rotAxis};
             else if (n == "gs_stationary" || n == "stInsertPoint")
                 p.strings = {insert};

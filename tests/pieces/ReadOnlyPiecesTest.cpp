@@ -262,7 +262,7 @@ TEST_F(ReadOnlyPiecesTest, HostElementBottomLines)
     ElementRec& steel = Model(steelGuid);
     steel.rec.header.floorInd = 1;
     steel.rec.object.angle = steel.geometry.angle = 0.5;
-    steel.rec.object.xRatio = 3;
+    steel.rec.object.xRatio = 1;  // the part's default A, 3
     for (hostapp::LibParam& p : steel.params)
         if (p.name == "gs_stationary")
             p.strings = {"Top"};
