@@ -105,6 +105,22 @@ protected:
         return *app.FindElement(app.AddElement(type));
     }
     std::vector<Body3D> Bodies(const ElementRec& e) { return hostapp::BuildElementBodies(Application::Get(), e); }
+    // A wall 0.3 thick and 2.5 high on its bottom; the store may move its elements when it grows,
+    // so it is known by its GUID.
+    API_Guid Wall(API_Coord from, API_Coord to, double offset, bool flipped, double scale = 1.0)
+    {
+        ElementRec& e = Make(API_WallID);
+        API_WallType& w = e.rec.wall;
+        w.begC = {from.x * scale, from.y * scale};
+        w.endC = {to.x * scale, to.y * scale};
+        w.thickness = 0.3 * scale;
+        w.height = 2.5 * scale;
+        w.bottomOffset = 0.2 * scale;
+        w.offset = offset * scale;
+        w.flipped = flipped;
+        hostapp::GeometryFromRecord(e);
+        return e.rec.header.guid;
+    }
 };
 
 API_Box3D BoxOfBodies(const std::vector<Body3D>& bodies)
@@ -200,7 +216,7 @@ TEST_F(HostElementBodies, ColumnsThatCannotStandHaveNoBody)
 // corners of the body. A window in the wall spans the wall's thickness in plan.
 TEST_F(HostElementBodies, WallBodiesLieWhereThePlanDrawsThem)
 {
-    // Thickness 0.3, height 2.5, bottom 0.2; the box's x and y range at scale 1.
+    // The box's x and y range at scale 1.
     const double r2 = std::sqrt(2.0);
     const struct Row {
         const char* name;
@@ -226,18 +242,8 @@ TEST_F(HostElementBodies, WallBodiesLieWhereThePlanDrawsThem)
     for (const double s : {0.01, 1.0, 250.0}) {
         for (const Row& r : rows) {
             SCOPED_TRACE(std::string(r.name) + " at scale " + std::to_string(s));
-            ElementRec& wall = Make(API_WallID);
-            API_WallType& w = wall.rec.wall;
-            w.begC = {r.from.x * s, r.from.y * s};
-            w.endC = {r.to.x * s, r.to.y * s};
-            w.thickness = 0.3 * s;
-            w.height = 2.5 * s;
-            w.bottomOffset = 0.2 * s;
-            w.offset = r.offset * s;
-            w.flipped = r.flipped;
-            hostapp::GeometryFromRecord(wall);
-            const API_Guid wallGuid = wall.rec.header.guid;  // the store may move its elements when it grows
-            const double len = std::hypot(w.endC.x - w.begC.x, w.endC.y - w.begC.y);
+            const API_Guid wallGuid = Wall(r.from, r.to, r.offset, r.flipped, s);
+            const double len = std::hypot(r.to.x - r.from.x, r.to.y - r.from.y) * s;
             const double tol = 1e-9 * std::max(1.0, s);
 
             ElementRec& window = Make(API_WindowID);
@@ -480,14 +486,7 @@ TEST_F(HostElementBodies, MirroringTurnsWallsColumnsAndBeamsToTheirImage)
     b.rec.beam.profileAngle = 0.25;
     hostapp::GeometryFromRecord(b);
     const API_Guid bg = b.rec.header.guid;
-    ElementRec& w = Make(API_WallID);
-    w.rec.wall.begC = {0, 1};
-    w.rec.wall.endC = {4, 2};
-    w.rec.wall.thickness = 0.3;
-    w.rec.wall.height = 2;
-    w.rec.wall.offset = 0.1;
-    hostapp::GeometryFromRecord(w);
-    const API_Guid wg = w.rec.header.guid;
+    const API_Guid wg = Wall({0, 1}, {4, 2}, 0.1, false);
     API_ActTranPars mirror{};
     mirror.typeID = APIEdit_Mirror;
     mirror.theMirrorBeg = {0, 0};
