@@ -178,7 +178,14 @@ enum API_BeamStructureType : int32_t {
     API_BeamProfileStructure = 1  // the drawing of its profile attribute
 };
 
-// Lengths in metres, angles in radians.
+// Lengths in metres, angles in radians. A wall stands on its reference line from begC to
+// endC, from bottomOffset above its story up by its height. Its reference face (side 0) lies
+// `offset` to the left of the line, seen from begC towards endC, and the wall reaches
+// `thickness` from that face to the right, so that the opposite face lies thickness - offset
+// to the right of the line; a flipped wall is its mirror image in the line (its reference face
+// `offset` to the right). offset 0 puts the line on the reference face, thickness / 2 in the
+// middle, thickness on the opposite face; other values put it outside the wall. The plan
+// outline and the 3D body (and so every cut of it) follow this.
 struct API_WallType {
     API_Elem_Head head;
     int16_t contPen;

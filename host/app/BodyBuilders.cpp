@@ -86,8 +86,7 @@ Vec3 CrossV(const Vec3& a, const Vec3& b)
 void TurnAbout(Vec3& v, const Vec3& axis, double angle);
 
 // A wall's side profile (along the wall, up) with its openings, extruded across the
-// thickness. The wall lies left of its reference line (right when flipped), its reference
-// face `offset` from the line.
+// thickness to the sides its plan outline gives (WallExtentsOf).
 void WallBodies(const API_WallType& w, const std::vector<WallOpening>& openings, std::vector<Body3D>& out)
 {
     const double dx = w.endC.x - w.begC.x, dy = w.endC.y - w.begC.y;
@@ -116,10 +115,9 @@ void WallBodies(const API_WallType& w, const std::vector<WallOpening>& openings,
         const double x1 = o.centre - o.width / 2, x2 = o.centre + o.width / 2;
         contours.push_back({{x1, o.sill}, {x1, o.sill + o.height}, {x2, o.sill + o.height}, {x2, o.sill}});
     }
-    // Body axes: x along the wall, y up, z to the right of the wall; the wall spans
-    // z in [-(t - offset), offset] on the left, [-offset, t - offset] when flipped.
-    const double c0 = w.flipped ? -w.offset : -(w.thickness - w.offset);
-    const double c1 = c0 + w.thickness;
+    // Body axes: x along the wall, y up, z to the right of the wall.
+    const WallExtents side = WallExtentsOf(w);
+    const double c0 = -side.left, c1 = side.right;
     BodyMaker m;
     m.AddPrism(contours, [c0](double, double) { return c0; }, [c1](double, double) { return c1; });
     const Vec3 x{dx / len, dy / len, 0.0}, up{0, 0, 1};

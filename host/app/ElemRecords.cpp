@@ -192,17 +192,20 @@ bool ColumnOutline(const API_ColumnType& c, std::vector<API_Coord>& out)
     return true;
 }
 
+WallExtents WallExtentsOf(const API_WallType& wall)
+{
+    const double reference = wall.offset, opposite = wall.thickness - wall.offset;
+    return wall.flipped ? WallExtents{opposite, reference} : WallExtents{reference, opposite};
+}
+
 bool ElemOutline(const ElementRec& e, std::vector<API_Coord>& out)
 {
     out.clear();
     const API_Element& r = e.rec;
     switch (r.header.typeID) {
     case API_WallID: {
-        // The reference face lies `offset` to the left (right when flipped) of the line.
-        double o = r.wall.offset, t = r.wall.thickness;
-        double left = r.wall.flipped ? t - o : o;
-        double right = r.wall.flipped ? o : t - o;
-        BandAlong(r.wall.begC, r.wall.endC, left, right, out);
+        const WallExtents side = WallExtentsOf(r.wall);
+        BandAlong(r.wall.begC, r.wall.endC, side.left, side.right, out);
         break;
     }
     case API_BeamID:
@@ -235,8 +238,8 @@ bool ElemOutline(const ElementRec& e, std::vector<API_Coord>& out)
         double half = r.window.openingBase.width / 2;
         API_Coord a{w.begC.x + dx / len * (r.window.objLoc - half), w.begC.y + dy / len * (r.window.objLoc - half)};
         API_Coord b{w.begC.x + dx / len * (r.window.objLoc + half), w.begC.y + dy / len * (r.window.objLoc + half)};
-        double o = w.offset, t = w.thickness;
-        BandAlong(a, b, w.flipped ? t - o : o, w.flipped ? o : t - o, out);
+        const WallExtents side = WallExtentsOf(w);
+        BandAlong(a, b, side.left, side.right, out);
         break;
     }
     default:

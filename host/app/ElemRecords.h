@@ -18,6 +18,17 @@ void RecordFromGeometry(ElementRec& e);
 // The typed record into the placement (after the add-on changed the record).
 void GeometryFromRecord(ElementRec& e);
 
+// How far a wall reaches to either side of its reference line (begin to end): its reference
+// face lies `offset` to the left of the line and the opposite face `thickness - offset` to the
+// right; a flipped wall is the mirror image, its reference face to the right. Both extents
+// may be negative when the line lies outside the wall. The plan outline, the body and the
+// openings of a wall all take its place from here, so plan and model never disagree.
+struct WallExtents {
+    double left;
+    double right;
+};
+WallExtents WallExtentsOf(const API_WallType& wall);
+
 // The element's plan outline, one closed contour without the closing vertex; false for
 // elements without an area (points, lines of zero width).
 bool ElemOutline(const ElementRec& e, std::vector<API_Coord>& outline);

@@ -1,4 +1,5 @@
-// Bodies, plan outlines and bounds of columns, beams and plane roofs follow their records:
+// Bodies, plan outlines and bounds of walls, columns, beams and plane roofs follow their
+// records: walls on the side of their reference line that their offset and flip give,
 // rectangular cores with veneer, slanted columns, the beam's offset, rotation, slant and
 // profile, roofs on either side of their pivot line. Checked against hand-computed
 // volumes, extents and outline areas, and against the piece coordinate system the add-on
@@ -18,6 +19,7 @@
 #include "Model3D.h"
 #include "VectorImage.h"
 #include "geometry/BottomLine3D.h"
+#include "shell/host/WallHelpers.h"
 
 namespace {
 
@@ -103,7 +105,49 @@ protected:
         return *app.FindElement(app.AddElement(type));
     }
     std::vector<Body3D> Bodies(const ElementRec& e) { return hostapp::BuildElementBodies(Application::Get(), e); }
+    // A wall 0.3 thick and 2.5 high on its bottom; the store may move its elements when it grows,
+    // so it is known by its GUID.
+    API_Guid Wall(API_Coord from, API_Coord to, double offset, bool flipped, double scale = 1.0)
+    {
+        ElementRec& e = Make(API_WallID);
+        API_WallType& w = e.rec.wall;
+        w.begC = {from.x * scale, from.y * scale};
+        w.endC = {to.x * scale, to.y * scale};
+        w.thickness = 0.3 * scale;
+        w.height = 2.5 * scale;
+        w.bottomOffset = 0.2 * scale;
+        w.offset = offset * scale;
+        w.flipped = flipped;
+        hostapp::GeometryFromRecord(e);
+        return e.rec.header.guid;
+    }
 };
+
+API_Box3D BoxOfBodies(const std::vector<Body3D>& bodies)
+{
+    API_Box3D box{1e300, 1e300, 1e300, -1e300, -1e300, -1e300};
+    for (const Body3D& b : bodies)
+        for (const Vec3& v : hostapp::ModelVertices(b)) {
+            box.xMin = std::min(box.xMin, v.x), box.xMax = std::max(box.xMax, v.x);
+            box.yMin = std::min(box.yMin, v.y), box.yMax = std::max(box.yMax, v.y);
+            box.zMin = std::min(box.zMin, v.z), box.zMax = std::max(box.zMax, v.z);
+        }
+    return box;
+}
+
+// The range of signed distances of the points from the line through `from` towards `to`,
+// positive to its left.
+std::pair<double, double> AcrossRange(const std::vector<API_Coord>& pts, API_Coord from, API_Coord to)
+{
+    const double len = std::hypot(to.x - from.x, to.y - from.y);
+    const double lx = -(to.y - from.y) / len, ly = (to.x - from.x) / len;
+    std::pair<double, double> r{1e300, -1e300};
+    for (const API_Coord& p : pts) {
+        const double d = (p.x - from.x) * lx + (p.y - from.y) * ly;
+        r = {std::min(r.first, d), std::max(r.second, d)};
+    }
+    return r;
+}
 
 TEST_F(HostElementBodies, ColumnsOfEveryShapeAndLean)
 {
@@ -163,6 +207,91 @@ TEST_F(HostElementBodies, ColumnsThatCannotStandHaveNoBody)
         e.rec.column.isSlanted = true;
         e.rec.column.slantAngle = slant;
         EXPECT_TRUE(Bodies(e).empty()) << slant;
+    }
+}
+
+// A wall's reference face lies `offset` left of its line (right when flipped), the wall
+// reaching `thickness` from it across the line. The body's box is the plan outline's box, from
+// the bottom up by the height; both are hand-computed here, and the add-on's face points are
+// corners of the body. A window in the wall spans the wall's thickness in plan.
+TEST_F(HostElementBodies, WallBodiesLieWhereThePlanDrawsThem)
+{
+    // The box's x and y range at scale 1.
+    const double r2 = std::sqrt(2.0);
+    const struct Row {
+        const char* name;
+        API_Coord from, to;
+        double offset;
+        bool flipped;
+        double x0, y0, x1, y1;
+    } rows[] = {
+        {"left to right, line on the reference face", {0, 0}, {4, 0}, 0, false, 0, -0.3, 4, 0},
+        {"left to right, line in the middle", {0, 0}, {4, 0}, 0.15, false, 0, -0.15, 4, 0.15},
+        {"left to right, line on the opposite face", {0, 0}, {4, 0}, 0.3, false, 0, 0, 4, 0.3},
+        {"left to right, offset 0.1", {0, 0}, {4, 0}, 0.1, false, 0, -0.2, 4, 0.1},
+        {"left to right, line outside the wall", {0, 0}, {4, 0}, -0.05, false, 0, -0.35, 4, -0.05},
+        {"right to left, offset 0.1", {4, 0}, {0, 0}, 0.1, false, 0, -0.1, 4, 0.2},
+        {"right to left, line on the reference face", {4, 0}, {0, 0}, 0, false, 0, 0, 4, 0.3},
+        {"flipped, offset 0.1", {0, 0}, {4, 0}, 0.1, true, 0, -0.1, 4, 0.2},
+        {"flipped, line on the reference face", {0, 0}, {4, 0}, 0, true, 0, 0, 4, 0.3},
+        {"flipped, line on the opposite face", {0, 0}, {4, 0}, 0.3, true, 0, -0.3, 4, 0},
+        {"flipped right to left, offset 0.1", {4, 0}, {0, 0}, 0.1, true, 0, -0.2, 4, 0.1},
+        {"upwards, offset 0.1", {0, 0}, {0, 4}, 0.1, false, -0.1, 0, 0.2, 4},
+        {"diagonal, flipped, offset 0.1", {0, 0}, {3, 3}, 0.1, true, -0.2 / r2, -0.1 / r2, 3 + 0.1 / r2, 3 + 0.2 / r2},
+    };
+    for (const double s : {0.01, 1.0, 250.0}) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(r.name) + " at scale " + std::to_string(s));
+            const API_Guid wallGuid = Wall(r.from, r.to, r.offset, r.flipped, s);
+            const double len = std::hypot(r.to.x - r.from.x, r.to.y - r.from.y) * s;
+            const double tol = 1e-9 * std::max(1.0, s);
+
+            ElementRec& window = Make(API_WindowID);
+            window.rec.window.owner = wallGuid;
+            window.rec.window.objLoc = 1.5 * s;
+            window.rec.window.lower = 0.9 * s;
+            window.rec.window.openingBase.width = 1.0 * s;
+            window.rec.window.openingBase.height = 1.2 * s;
+            hostapp::GeometryFromRecord(window);
+            std::vector<API_Coord> windowPlan;
+            ASSERT_TRUE(hostapp::ElemOutline(window, windowPlan));
+
+            const ElementRec& e = *Application::Get().FindElement(wallGuid);
+            const std::vector<Body3D> bodies = Bodies(e);
+            const API_Box3D body = BoxOfBodies(bodies);
+            std::vector<API_Coord> plan;
+            ASSERT_TRUE(hostapp::ElemOutline(e, plan));
+            API_Box3D planBox{1e300, 1e300, 0.2 * s, -1e300, -1e300, 2.7 * s};
+            for (const API_Coord& c : plan) {
+                planBox.xMin = std::min(planBox.xMin, c.x), planBox.xMax = std::max(planBox.xMax, c.x);
+                planBox.yMin = std::min(planBox.yMin, c.y), planBox.yMax = std::max(planBox.yMax, c.y);
+            }
+            for (const API_Box3D& box : {body, planBox}) {
+                EXPECT_NEAR(box.xMin, r.x0 * s, tol);
+                EXPECT_NEAR(box.yMin, r.y0 * s, tol);
+                EXPECT_NEAR(box.zMin, 0.2 * s, tol);
+                EXPECT_NEAR(box.xMax, r.x1 * s, tol);
+                EXPECT_NEAR(box.yMax, r.y1 * s, tol);
+                EXPECT_NEAR(box.zMax, 2.7 * s, tol);
+            }
+            EXPECT_NEAR(Volume(bodies), (len * 2.5 * s - 1.2 * s * s) * 0.3 * s, tol * s * s);
+            EXPECT_NEAR(std::fabs(Area(plan)), len * 0.3 * s, tol * s);
+
+            // The add-on's face points at both ends of the wall, at its bottom, are body corners.
+            for (const double at : {0.0, len}) {
+                API_Coord a{}, b{};
+                WallFacePointsAtDist(at, &a, &b, e.rec.wall);
+                EXPECT_TRUE(HasVertex(bodies, {a.x, a.y, 0.2 * s})) << at;
+                EXPECT_TRUE(HasVertex(bodies, {b.x, b.y, 0.2 * s})) << at;
+            }
+            const auto across = AcrossRange(windowPlan, e.rec.wall.begC, e.rec.wall.endC);
+            std::vector<API_Coord> corners;
+            for (const Vec3& v : hostapp::ModelVertices(bodies.front()))
+                corners.push_back({v.x, v.y});
+            const auto wallAcross = AcrossRange(corners, e.rec.wall.begC, e.rec.wall.endC);
+            EXPECT_NEAR(across.first, wallAcross.first, tol);
+            EXPECT_NEAR(across.second, wallAcross.second, tol);
+        }
     }
 }
 
@@ -333,7 +462,7 @@ TEST_F(HostElementBodies, PlaneRoofsRiseFromTheirPivotToEitherSide)
     }
 }
 
-TEST_F(HostElementBodies, MirroringTurnsColumnsAndBeamsToTheirImage)
+TEST_F(HostElementBodies, MirroringTurnsWallsColumnsAndBeamsToTheirImage)
 {
     // Mirrored on the line y = x, an element's box is its box with x and y swapped.
     Application& app = Application::Get();
@@ -357,17 +486,27 @@ TEST_F(HostElementBodies, MirroringTurnsColumnsAndBeamsToTheirImage)
     b.rec.beam.profileAngle = 0.25;
     hostapp::GeometryFromRecord(b);
     const API_Guid bg = b.rec.header.guid;
+    const API_Guid wg = Wall({0, 1}, {4, 2}, 0.1, false);
     API_ActTranPars mirror{};
     mirror.typeID = APIEdit_Mirror;
     mirror.theMirrorBeg = {0, 0};
     mirror.theMirrorEnd = {1, 1};
-    for (const API_Guid g : {cg, bg}) {
+    for (const API_Guid g : {cg, bg, wg}) {
         ElementRec& e = *app.FindElement(g);
         API_Box3D before{};
         ASSERT_TRUE(hostapp::ElemBounds(e, before));
         hostapp::TransformElement(e, mirror);
         ExpectBounds(e, {before.yMin, before.xMin, before.zMin, before.yMax, before.xMax, before.zMax});
     }
+    // The wall changes sides (flipped) and its body follows its plan outline.
+    EXPECT_TRUE(app.FindElement(wg)->rec.wall.flipped);
+    API_Box3D plan{};
+    ASSERT_TRUE(hostapp::ElemBounds(*app.FindElement(wg), plan));
+    const API_Box3D body = BoxOfBodies(Bodies(*app.FindElement(wg)));
+    EXPECT_NEAR(body.xMin, plan.xMin, 1e-9);
+    EXPECT_NEAR(body.yMin, plan.yMin, 1e-9);
+    EXPECT_NEAR(body.xMax, plan.xMax, 1e-9);
+    EXPECT_NEAR(body.yMax, plan.yMax, 1e-9);
     EXPECT_NEAR(app.FindElement(cg)->rec.column.axisRotationAngle, kPi / 2 - 0.4, 1e-12);
     EXPECT_EQ(app.FindElement(cg)->rec.column.slantDirectionAngle, -0.3);
     EXPECT_EQ(app.FindElement(bg)->rec.beam.offset, -0.5);

@@ -311,11 +311,12 @@ TEST_F(PointInput, ClickOnAnElementReportsTheFaceItHits)
     const double s30 = 0.5, c30 = std::sqrt(3.0) / 2, t30 = std::tan(kPi / 6);
     // Each row's expression is scaled by `s` before it runs.
     const FaceRow rows[] = {
+        // The wall's reference face is on its line (offset 0); the wall lies to its right.
         {"wall, reference side", "wox.place_wall{from={0,0}, to={4*s,0}, thickness=0.3*s, height=3*s}",
-         {2, 0, 1.5}, {0, -1, 0}},
+         {2, 0, 1.5}, {0, 1, 0}},
         {"wall, opposite side", "wox.place_wall{from={0,0}, to={4*s,0}, thickness=0.3*s, height=3*s}",
-         {2, 0.3, 1.5}, {0, 1, 0}},
-        {"wall, end", "wox.place_wall{from={0,0}, to={4*s,0}, thickness=0.3*s, height=3*s}", {4, 0.1, 1},
+         {2, -0.3, 1.5}, {0, -1, 0}},
+        {"wall, end", "wox.place_wall{from={0,0}, to={4*s,0}, thickness=0.3*s, height=3*s}", {4, -0.1, 1},
          {1, 0, 0}},
         {"slab top", "wox.place_slab{polygon={{0,0},{4*s,0},{4*s,4*s},{0,4*s}}, thickness=0.2*s, level=1*s}",
          {1, 1, 1}, {0, 0, 1}},
@@ -332,7 +333,7 @@ TEST_F(PointInput, ClickOnAnElementReportsTheFaceItHits)
         {"beam bottom", "wox.place_beam{from={0,10*s}, to={4*s,10*s}, width=0.2*s, height=0.4*s, level=3*s}",
          {2, 10, 2.6}, {0, 0, -1}},
         {"within the tolerance off the face",
-         "wox.place_wall{from={0,0}, to={4*s,0}, thickness=0.3*s, height=3*s}", {2, 0, 1.5}, {0, -1, 0}},
+         "wox.place_wall{from={0,0}, to={4*s,0}, thickness=0.3*s, height=3*s}", {2, 0, 1.5}, {0, 1, 0}},
     };
     for (double s : {0.01, 1.0, 250.0}) {
         for (const FaceRow& r : rows) {
@@ -342,7 +343,7 @@ TEST_F(PointInput, ClickOnAnElementReportsTheFaceItHits)
             const API_Guid elem = Place("(function(s) return " + r.place + " end)(" + Num(s) + ")");
             API_Coord3D click{r.click.x * s, r.click.y * s, r.click.z * s};
             if (std::string(r.name) == "within the tolerance off the face")
-                click.y -= 0.9e-4;
+                click.y += 0.9e-4;  // outside the reference face
             hostapp::QueueClick(Click(click, elem));
             API_Coord3D p{};
             ASSERT_EQ(AskPoint("Click the plane", p), NoError) << Failures();
@@ -460,31 +461,31 @@ TEST_F(PointInput, SectionWindowClicksAreInTheWindowsCoordinates)
 {
     const API_Guid wall = Place("wox.place_wall{from={0,0}, to={4,0}, thickness=0.3, height=3}");
     hostapp::Application& app = hostapp::Application::Get();
-    // A section across the wall at x = 2, looking from the left of its line: the window's x
-    // runs against the line, towards -y.
+    // A section across the wall (which lies on y -0.3..0) at x = 2, looking from the left of
+    // its line: the window's x runs against the line, towards -y.
     const API_Guid section = app.AddElement(API_CutPlaneID);
     app.FindElement(section)->geometry.points = {{2, -1}, {2, 1}};
     hostapp::HostUi::Get().SetCurrentWindow(APIWind_SectionID, section);
-    hostapp::QueueClick(Click({-0.1, 3, 0}, wall));
+    hostapp::QueueClick(Click({0.1, 3, 0}, wall));
     API_Coord3D p{};
     ASSERT_EQ(AskPoint("Click", p), NoError) << Failures();
-    EXPECT_EQ(p.x, -0.1);  // the add-on gets the window's coordinates
+    EXPECT_EQ(p.x, 0.1);  // the add-on gets the window's coordinates
     EXPECT_EQ(p.y, 3.0);
     ASSERT_EQ(Seen().hoverPoints.size(), 1u);
     EXPECT_NEAR(Seen().hoverPoints[0].x, 2.0, 1e-12);  // on the wall's top, in the model
-    EXPECT_NEAR(Seen().hoverPoints[0].y, 0.1, 1e-12);
+    EXPECT_NEAR(Seen().hoverPoints[0].y, -0.1, 1e-12);
     EXPECT_NEAR(Seen().hoverPoints[0].z, 3.0, 1e-12);
     EXPECT_NEAR(Seen().hoverNormals[0].z, 1.0, 1e-12);
-    EXPECT_EQ(Seen().feedback.back().actCoord.x, -0.1);
+    EXPECT_EQ(Seen().feedback.back().actCoord.x, 0.1);
 
     // Seen from the other side, the window's x runs along the line.
     auto rec = ElemRecordAs<API_SectionViewType>(app.FindElement(section)->rec);
     rec.reversedSide = true;
     SetElemRecord(app.FindElement(section)->rec, rec);
     Seen() = Calls();
-    hostapp::QueueClick(Click({0.2, 3, 0}, wall));
+    hostapp::QueueClick(Click({-0.2, 3, 0}, wall));
     ASSERT_EQ(AskPoint("Click", p), NoError) << Failures();
-    EXPECT_NEAR(Seen().hoverPoints[0].y, 0.2, 1e-12);
+    EXPECT_NEAR(Seen().hoverPoints[0].y, -0.2, 1e-12);
 
     // A section window whose section element is gone cannot place the click.
     app.DeleteElement(section);

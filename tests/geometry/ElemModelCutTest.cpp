@@ -190,15 +190,17 @@ TEST_F(ElemModelCut, WallCutLengthwiseAndAcross)
 {
     const API_Elem_Head wall = Wall(4, 0.3, 2.5);
     PolyShapeList out;
-    // Lengthwise through the middle of the wall, which lies left of its reference line.
-    ASSERT_EQ(CutElemModelByPlane(wall, {0, 0.15, 0}, {0, 1, 0}, {1, 0, 0}, out, ElemCutSection), NoError);
+    // Lengthwise through the middle of the wall, which lies right of its reference line (its
+    // reference face on the line).
+    ASSERT_EQ(CutElemModelByPlane(wall, {0, -0.15, 0}, {0, 1, 0}, {1, 0, 0}, out, ElemCutSection), NoError);
     ASSERT_EQ(out.Size(), 1u);
     EXPECT_NEAR(TotalArea(out), 10.0, 1e-6);
     ASSERT_EQ(CutElemModelByPlane(wall, {0, 0, 1}, {0, 0, 1}, {1, 0, 0}, out, ElemCutSection), NoError);
     ASSERT_EQ(out.Size(), 1u);
     EXPECT_NEAR(TotalArea(out), 1.2, 1e-6);
-    EXPECT_NEAR(out.items.front().Box().xMin, 0.0, 1e-6);
-    EXPECT_NEAR(out.items.front().Box().xMax, 0.3, 1e-6);
+    // The horizontal cut's u is the model's y.
+    EXPECT_NEAR(out.items.front().Box().xMin, -0.3, 1e-6);
+    EXPECT_NEAR(out.items.front().Box().xMax, 0.0, 1e-6);
 }
 
 TEST_F(ElemModelCut, HoleThroughABodyBecomesAHoleOrASplit)

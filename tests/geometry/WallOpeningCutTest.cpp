@@ -12,7 +12,7 @@ using hostapp::Application;
 using hostapp::ElementRec;
 
 // Bodies from host records. Make: a wall 4 long, 0.3 thick and 2.5 high along the x axis
-// (lying on y 0..0.3) with one
+// (its reference face on the line, so it lies on y -0.3..0, right of its line) with one
 // opening 1.2 wide centred 2 along it.
 class RecordBodies : public woxtest::HostFixture {
 protected:
@@ -69,7 +69,7 @@ TEST_F(RecordBodies, WindowCutByHorizontalAndVerticalPlanes)
 {
     const API_Elem_Head wall = Make(API_WindowID, 0.9, 1.2);
     CheckCuts(wall, {
-        {"lengthwise through the wall: the window is a hole", {0, 0.15, 0}, {0, 1, 0}, {1, 0, 0}, 1, 1, 10 - 1.44},
+        {"lengthwise through the wall: the window is a hole", {0, -0.15, 0}, {0, 1, 0}, {1, 0, 0}, 1, 1, 10 - 1.44},
         {"horizontal through the window: two pieces", {0, 0, 1.5}, {0, 0, 1}, {1, 0, 0}, 2, 0, 2.8 * 0.3},
         {"horizontal below the sill: the whole plan", {0, 0, 0.5}, {0, 0, 1}, {1, 0, 0}, 1, 0, 1.2},
         {"across the wall through the window", {2, 0, 0}, {1, 0, 0}, {0, 1, 0}, 2, 0, (0.9 + 0.4) * 0.3},
@@ -86,7 +86,7 @@ TEST_F(RecordBodies, DoorNotchesTheWall)
 {
     const API_Elem_Head wall = Make(API_DoorID, 0.0, 2.1);
     CheckCuts(wall, {
-        {"lengthwise: the outline is notched", {0, 0.15, 0}, {0, 1, 0}, {1, 0, 0}, 1, 0, 10 - 1.2 * 2.1},
+        {"lengthwise: the outline is notched", {0, -0.15, 0}, {0, 1, 0}, {1, 0, 0}, 1, 0, 10 - 1.2 * 2.1},
         {"horizontal through the door", {0, 0, 1}, {0, 0, 1}, {1, 0, 0}, 2, 0, 2.8 * 0.3},
         {"horizontal above the door", {0, 0, 2.3}, {0, 0, 1}, {1, 0, 0}, 1, 0, 1.2},
     });

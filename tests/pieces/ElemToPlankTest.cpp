@@ -68,14 +68,16 @@ protected:
     static API_Guid G(const ElementRec& e) { return e.rec.header.guid; }
     static API_Element Fetch(const ElementRec& e) { return woxtest::PieceFixture::Fetch(e.rec.header.guid); }
 
-    static ElementRec& Wall(API_Coord from, API_Coord to, double thickness = 0.2, double height = 2.4)
+    static ElementRec& Wall(API_Coord from, API_Coord to, double offset = 0, bool flipped = false)
     {
         ElementRec& e = Make(API_WallID);
         API_WallType& w = e.rec.wall;
         w.begC = from;
         w.endC = to;
-        w.thickness = thickness;
-        w.height = height;
+        w.thickness = 0.2;
+        w.height = 2.4;
+        w.offset = offset;
+        w.flipped = flipped;
         w.bottomOffset = 0.1;
         w.contPen = 5;
         w.contLtype = 2;
@@ -155,10 +157,8 @@ protected:
 
     static API_Box3D HostBox(const ElementRec& e) { return woxtest::BoxOf(woxtest::BodiesOf(e.rec.header).verts); }
 
-    // Where the host has a wall: its plan outline, from its bottom up by its height. (The
-    // host's wall bodies lie on the other side of the reference line than its plan outline
-    // and the add-on's face points.)
-    static API_Box3D WallBox(const ElementRec& e)
+    // Where the host draws a wall in plan: its plan outline, from its bottom up by its height.
+    static API_Box3D WallPlanBox(const ElementRec& e)
     {
         std::vector<API_Coord> ring;
         EXPECT_TRUE(hostapp::ElemOutline(e, ring));
@@ -197,6 +197,7 @@ TEST_F(ElemToPlankTest, ConversionTable)
     const double c30 = std::cos(30 * kDeg), t30 = std::tan(30 * kDeg);
     const double cr = std::cos(0.3), sr = std::sin(0.3);
     const double cj = std::cos(0.5), sj = std::sin(0.5);
+    const API_Guid column = G(Column(false));
     struct Row {
         const char* name;
         API_Guid elem;
@@ -220,6 +221,16 @@ TEST_F(ElemToPlankTest, ConversionTable)
          0.1, 7, 5, "W1", {0.1 * s134, -0.1 * c134, 0.1}, {4 * c134 + 0.1 * s134, 4 * s134 - 0.1 * c134, 0.1}, true},
         {"a wall at 136 degrees is reversed", G(Wall({0, 0}, {4 * c136, 4 * s136})), -44 * kDeg, 0, 0, 0.2, 2.4, 0.1, 7,
          5, "W1", {4 * c136 + 0.1 * s136, 4 * s136 - 0.1 * c136, 0.1}, {0.1 * s136, -0.1 * c136, 0.1}, true},
+        // The wall lies right of its line from a reference face the offset to the left of the
+        // line; a flipped wall is its mirror image in the line.
+        {"a wall with its line inside, offset 0.05", G(Wall({0, 0}, {4, 0}, 0.05)), 0, 0, 0, 0.2, 2.4, 0.1, 7, 5, "W1",
+         {0, -0.05, 0.1}, {4, -0.05, 0.1}, true},
+        {"a flipped wall with its line inside", G(Wall({0, 0}, {4, 0}, 0.05, true)), 0, 0, 0, 0.2, 2.4, 0.1, 7, 5, "W1",
+         {0, 0.05, 0.1}, {4, 0.05, 0.1}, true},
+        {"a flipped wall drawn right to left, offset 0.15", G(Wall({4, 1}, {0, 1}, 0.15, true)), 0, 0, 0, 0.2, 2.4, 0.1,
+         7, 5, "W1", {0, 1.05, 0.1}, {4, 1.05, 0.1}, true},
+        {"a wall with its line outside", G(Wall({0, 0}, {0, 4}, -0.1)), kPi / 2, 0, 0, 0.2, 2.4, 0.1, 7, 5, "W1",
+         {0.2, 0, 0.1}, {0.2, 4, 0.1}, true},
         // The offset moves the line to its left; the section turned by 0.3 about the line leans
         // its top to the left, so its bottom edge's middle lies one height down the turned
         // height direction (0, sin 0.3, cos 0.3).
@@ -234,7 +245,7 @@ TEST_F(ElemToPlankTest, ConversionTable)
         {"a slanted beam with an offset keeps its direction", G(Beam({4, 0}, {0, 0}, 0.5, 0, 30 * kDeg)), kPi, 0,
          30 * kDeg, 0.2, 0.4, 3 - 0.4 / c30, 9, 6, "B1", {4, -0.5, 3 - 0.4 / c30}, {0, -0.5, 3 - 0.4 / c30 + 4 * t30},
          false},
-        {"a column of 0.2 x 0.3 with a veneer of 0.01", G(Column(false)), 0.5, 0, kPi / 2, 0.22, 0.32, 0.3, 11, 4, "",
+        {"a column of 0.2 x 0.3 with a veneer of 0.01", column, 0.5, 0, kPi / 2, 0.22, 0.32, 0.3, 11, 4, "",
          {1 + 0.16 * cj, 2 + 0.16 * sj, 0.3}, {1 + 0.16 * cj, 2 + 0.16 * sj, 2.8}, true},
     };
     for (const Row& r : rows) {
@@ -265,16 +276,20 @@ TEST_F(ElemToPlankTest, ConversionTable)
             woxtest::ExpectNear(line.p1, r.end, 1e-9);
         }
         if (r.sameBox) {
+            // A wall's plank lies where the host draws the wall in plan and where it builds
+            // the wall's body.
             const ElementRec& host = *Application::Get().FindElement(r.elem);
-            woxtest::ExpectBoxNear(PlankBox(*plank), elem.header.typeID == API_WallID ? WallBox(host) : HostBox(host),
-                                   1e-9);
+            woxtest::ExpectBoxNear(PlankBox(*plank), HostBox(host), 1e-9);
+            if (elem.header.typeID == API_WallID)
+                woxtest::ExpectBoxNear(PlankBox(*plank), WallPlanBox(host), 1e-9);
         }
     }
     // The column stands upright with the host height, its begin half the depth along its angle.
-    std::unique_ptr<CWoxPlankHandlerPlank> column(WXMISC_ElemToPlank(woxtest::PieceFixture::Fetch(rows[7].elem), 0, nullptr, 0, false));
-    EXPECT_NEAR(column->Elem().object.pos.x, 1 + 0.16 * std::cos(0.5), 1e-12);
-    EXPECT_NEAR(column->Elem().object.pos.y, 2 + 0.16 * std::sin(0.5), 1e-12);
-    EXPECT_NEAR(Num(*column, "zzyzx"), 2.5, 1e-12);
+    std::unique_ptr<CWoxPlankHandlerPlank> upright(
+        WXMISC_ElemToPlank(woxtest::PieceFixture::Fetch(column), 0, nullptr, 0, false));
+    EXPECT_NEAR(upright->Elem().object.pos.x, 1 + 0.16 * std::cos(0.5), 1e-12);
+    EXPECT_NEAR(upright->Elem().object.pos.y, 2 + 0.16 * std::sin(0.5), 1e-12);
+    EXPECT_NEAR(Num(*upright, "zzyzx"), 2.5, 1e-12);
 }
 
 // The turned beams: their boxes are the host's, computed by hand from the section.

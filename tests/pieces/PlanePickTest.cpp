@@ -74,9 +74,10 @@ TEST_F(PlanePickTest, OneClickOnAFace)
         Vector3D normal;
         bool picked;
     } rows[] = {
+        // A wall lies right of its reference line: this one on y -0.3..0.
         {"the reference face of a wall", "wox.place_wall{from={0,0}, to={4,0}, thickness=0.3, height=3}", {2, 0, 1},
-         {0, -1, 0}, true},
-        {"the end of a wall", "wox.place_wall{from={0,0}, to={4,0}, thickness=0.3, height=3}", {4, 0.1, 2},
+         {0, 1, 0}, true},
+        {"the end of a wall", "wox.place_wall{from={0,0}, to={4,0}, thickness=0.3, height=3}", {4, -0.1, 2},
          {1, 0, 0}, true},
         {"the top of a slab", "wox.place_slab{polygon={{0,0},{4,0},{4,4},{0,4}}, thickness=0.2, level=1}",
          {1, 2, 1}, {0, 0, 1}, true},
