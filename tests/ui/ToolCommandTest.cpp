@@ -22,7 +22,7 @@
 #include "shell/AddOnExports.h"
 #include "pieces/PlankList.h"
 #include "shell/AcadException.h"
-#include "ui/plank/ToolCommand.h"
+#include "ui/base/ToolCommand.h"
 
 namespace {
 
@@ -190,11 +190,17 @@ TEST_F(ToolCommandTest, WithoutTheUndoableCommand)
     EXPECT_TRUE(logged);
 }
 
-// Operators: the page's list, or the whole model when it is empty; projections allowed only
-// when picking.
+// Operators: the page's list, or the whole model when it is empty (what lies on a hidden
+// layer left out); projections allowed only when picking.
 TEST_F(ToolCommandTest, GatherTargetsAndOperators)
 {
+    API_Attribute layer{};
+    layer.header.typeID = API_LayerID;
+    std::snprintf(layer.header.name, sizeof layer.header.name, "%s", "Hidden");
+    layer.header.flags = APILay_Hidden;
+    ASSERT_EQ(hostapp::Attributes().Create(layer, nullptr), NoError);
     const API_Guid a = Plank(0), b = Plank(1), c = Plank(2);
+    Plank(3, short(layer.header.index));
     SelectOnly({a});
     {
         CWoxOpEnv env;
@@ -202,7 +208,7 @@ TEST_F(ToolCommandTest, GatherTargetsAndOperators)
         vx::CElemListHolderNoDup operators;
         ASSERT_TRUE(ToolGatherTargets(planks, kToolTargetMask, nullptr, &operators, kToolJoinOperatorMask, nullptr,
                                       nullptr));
-        ASSERT_EQ(planks.Count(), 3u) << "the selected target and every other plank of the model";
+        ASSERT_EQ(planks.Count(), 3u) << "the selected target and every other visible plank of the model";
         EXPECT_EQ(planks.Entries()[0].flags, 0x6005u);
         EXPECT_EQ(planks.Entries()[1].flags, 0x6006u);
     }
