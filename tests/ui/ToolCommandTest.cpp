@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "PieceTestSupport.h"
 #include "PlankObjects.h"
 #include "UiTestSupport.h"
+#include "machining/JoinEnds.h"
 #include "pieces/OpEnv.h"
 #include "pieces/PlankHandler.h"
 #include "shell/AddOnExports.h"
@@ -146,6 +148,38 @@ TEST_F(ToolCommandTest, OneStepWritesTheChanges)
     EXPECT_TRUE(done);
     EXPECT_EQ(HostEdits::Get().UndoDepth(), depth + 1);
     EXPECT_EQ(woxtest::PieceFixture::Model(g).idText, "P1");
+}
+
+// Joining a corner a second time cuts the ends as they are: nothing changes, the user is
+// told so, and the result text still comes.
+TEST_F(ToolCommandTest, ASecondJoinChangesNothingAndSaysSo)
+{
+    const API_Guid g = Plank(0);
+    const API_Guid h = woxtest::PlacePlankObject(part_, {2, 0, 0, std::acos(0.0)}, {{"iEndX", {2}}}).guid;
+    SelectOnly({g, h});
+    const auto join = [](CWoxPlankList& planks) {
+        CWoxJoinEndsParams params;
+        EXPECT_EQ(JoinPlankEnds(planks, params), 1);
+    };
+    bool done = false;
+    EXPECT_EQ(Run(join, &done), "");
+    EXPECT_TRUE(done);
+    const size_t boxes = BoxTexts().size();
+    const auto numbers = [&] {
+        std::vector<double> all;
+        for (const API_Guid& p : {g, h})
+            for (const hostapp::LibParam& param : woxtest::PieceFixture::Model(p).params)
+                all.insert(all.end(), param.numbers.begin(), param.numbers.end());
+        return all;
+    };
+    const std::vector<double> joined = numbers();
+    hostapp::QueueMessageBoxAnswer(IDOK, "Operation did not affect any element.", "nothing changed");
+    done = false;
+    EXPECT_EQ(Run(join, &done), "");
+    EXPECT_TRUE(done) << "the result text is set all the same";
+    ASSERT_EQ(BoxTexts().size(), boxes + 1);
+    EXPECT_EQ(BoxTexts().back(), "Operation did not affect any element.");
+    EXPECT_EQ(numbers(), joined);
 }
 
 // A target on a locked layer is not written: the close says so, the result text is not set
