@@ -2,8 +2,11 @@
 // iMcStr, its text), and the text form of one machining that copy and paste carry.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "machining/McGroove.h"
 #include "machining/McList.h"
@@ -19,6 +22,41 @@ namespace {
 
 // Columns beyond the sixteenth belong to nobody here; fewer leave the rest 0.
 int32_t McColumns(const vx::CParamNumArray& iMc) { return std::min<int32_t>(16, iMc.ColCount()); }
+
+// What the two tables hold, cell by cell, to tell whether writing them changed anything.
+struct McTables {
+    int32_t rows = 0;
+    int32_t columns = 0;
+    std::vector<double> numbers;
+    std::vector<std::u16string> texts;
+
+    McTables(vx::CParamNumArray& iMc, vx::CParamStrArray& iMcStr) : rows(iMc.RowCount()), columns(iMc.ColCount())
+    {
+        for (int32_t r = 0; r < rows; ++r)
+            for (int32_t c = 0; c < columns; ++c)
+                numbers.push_back(iMc.GetCell(r, c));
+        for (int32_t r = 0; r < iMcStr.RowCount(); ++r)
+            for (int32_t c = 0; c < iMcStr.ColCount(); ++c)
+                texts.emplace_back(iMcStr.GetCell(r, c));
+    }
+    // The same rows and texts, and numbers that differ by rounding only: a machining made
+    // again from a piece it already cut comes out a few units in the last place apart.
+    bool SameAs(const McTables& other) const
+    {
+        if (rows != other.rows || columns != other.columns || texts != other.texts)
+            return false;
+        for (size_t i = 0; i < numbers.size(); ++i)
+            if (std::fabs(numbers[i] - other.numbers[i]) > 1e-12 * std::max(1.0, std::fabs(other.numbers[i])))
+                return false;
+        return true;
+    }
+    void WriteNumbers(vx::CParamNumArray& iMc) const
+    {
+        for (int32_t r = 0; r < rows; ++r)
+            for (int32_t c = 0; c < columns; ++c)
+                iMc.SetCell(r, c, numbers[size_t(r) * size_t(columns) + size_t(c)]);
+    }
+};
 
 // Long-face machinings are stored moved by the piece's shift.
 bool OnLongFace(const CWoxMcBase& mc)
@@ -140,13 +178,15 @@ bool CWoxMcList::SaveToParams(IWoxPlankHandler* owner, double shift)
             RemoveAt(i, false);
     }
     clip.Clear();
-    // 7. and 8. The rows in order, then the zero row.
+    // 7. and 8. The rows in order, then the zero row. A list written back as it was stored
+    //    leaves the parameters unchanged, so that a piece with nothing new has nothing to save.
+    const McTables before(iMc, iMcStr);
+    const bool changedBefore = params.IsChanged();
     int32_t rows = 0;
     for (const auto& mc : items_)
         rows += mc->legacy == 0 ? 1 : 0;
     if (!iMc.SetRowCount(rows + 1) || !iMcStr.SetRowCount(rows + 1))
         throw std::runtime_error("CWoxMcList::SaveToParams: iMc and iMcStr cannot be sized");
-    params.SetChanged();
     int32_t k = 0;
     for (const auto& mc : items_) {
         if (mc->legacy != 0)
@@ -162,6 +202,15 @@ bool CWoxMcList::SaveToParams(IWoxPlankHandler* owner, double shift)
     for (int32_t c = 0; c < McColumns(iMc); ++c)
         iMc.SetCell(k, c, 0.0);
     iMcStr.SetCellW(k, 0, u"");
+    // Writing a cell marks the parameters changed, whatever it wrote. Rows that come out as
+    // they were stored keep their stored values exactly.
+    if (McTables(iMc, iMcStr).SameAs(before)) {
+        before.WriteNumbers(iMc);
+        if (!changedBefore)
+            params.ClearChanged();
+    } else {
+        params.SetChanged();
+    }
     return true;
 }
 

@@ -479,6 +479,47 @@ int L_SetMarquee(lua_State* L)
     return 0;
 }
 
+// The marquee as wox.set_marquee takes it, with its kind; nil when there is none.
+int L_Marquee(lua_State* L)
+{
+    const Marquee& m = HostEdits::Get().GetMarquee();
+    auto point = [L](double x, double y) {
+        lua_newtable(L);
+        lua_pushnumber(L, x);
+        lua_rawseti(L, -2, 1);
+        lua_pushnumber(L, y);
+        lua_rawseti(L, -2, 2);
+    };
+    switch (m.kind) {
+    case API_MarqueePoly:
+        lua_newtable(L);
+        lua_pushstring(L, "polygon");
+        lua_setfield(L, -2, "kind");
+        lua_newtable(L);
+        for (size_t i = 0; i < m.coords.size(); ++i) {
+            point(m.coords[i].x, m.coords[i].y);
+            lua_rawseti(L, -2, int(i + 1));
+        }
+        lua_setfield(L, -2, "polygon");
+        return 1;
+    case API_MarqueeHorBox:
+    case API_MarqueeRotBox:
+        lua_newtable(L);
+        lua_pushstring(L, m.kind == API_MarqueeHorBox ? "box" : "rotated box");
+        lua_setfield(L, -2, "kind");
+        point(m.box.xMin, m.box.yMin);
+        lua_setfield(L, -2, "min");
+        point(m.box.xMax, m.box.yMax);
+        lua_setfield(L, -2, "max");
+        lua_pushnumber(L, m.angle);
+        lua_setfield(L, -2, "angle");
+        return 1;
+    default:
+        lua_pushnil(L);
+        return 1;
+    }
+}
+
 int L_ShownIn3D(lua_State* L)
 {
     lua_pushinteger(L, HostEdits::Get().ShownIn3DCount());
@@ -524,7 +565,7 @@ const bool registered = [] {
             {"paste", L_Paste},
             {"select", L_Select},            {"deselect", L_Deselect},      {"selection", L_Selection},
             {"set_marquee", L_SetMarquee},   {"shown_in_3d", L_ShownIn3D},  {"undo_depth", L_UndoDepth},
-            {"zoom", L_Zoom},
+            {"zoom", L_Zoom},                {"marquee", L_Marquee},
         };
         lua_getglobal(L, "wox");
         for (const auto& f : fns) {

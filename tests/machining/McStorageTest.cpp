@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -60,6 +61,45 @@ TEST_F(McStorage, ListRoundTripsThroughTheParameters)
     EXPECT_EQ(again.GetMcList().At(1).text, GS::UniString(u"a<b&\"'>")) << "sorted: the begin ending, then the marking";
     for (size_t i = 0; i < again.GetMcList().Size(); ++i)
         EXPECT_EQ(again.GetMcList().At(i).state, 0);
+}
+
+// A list written back as it was stored leaves the parameters unchanged, and exactly as they
+// were, also when a machining made again differs by rounding only; a real difference, another
+// text or another row count is a change.
+TEST_F(McStorage, ListAsStoredIsNoChange)
+{
+    const struct {
+        const char* name;
+        std::function<void(CWoxMcList&)> edit;
+        bool changed;
+    } rows[] = {
+        {"nothing", [](CWoxMcList&) {}, false},
+        {"rounding only", [](CWoxMcList& l) { l.At(0).par[4] = std::nextafter(0.01, 1.0); l.At(0).par[1] = 80 + 1e-14; }, false},
+        {"a value", [](CWoxMcList& l) { l.At(0).par[4] = 0.011; }, true},
+        {"a text", [](CWoxMcList& l) { l.At(1).text = GS::UniString(u"other"); }, true},
+        {"a row more", [](CWoxMcList& l) { l.Add(Make(302, {1.0, 0.05, 0.01, 0, 1}), 2); }, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const API_Guid g = Plank(2.0);
+        {
+            McPlank piece(g);
+            piece.GetMcList().Add(Make(101, {80, 90, 0, 0.01, 0.02}), 2);
+            piece.GetMcList().Add(Make(303, {0.5, 0.05, 1.5, 0.05, 2, 2, 0.1, 1}, u"mark"), 2);
+            Save(piece);
+        }
+        const auto stored = StoredRows(g);
+        McPlank piece(g);
+        CWoxMcList& list = piece.GetMcList();
+        r.edit(list);
+        piece.GetParams().ClearChanged();
+        InUndoStep([&] { EXPECT_TRUE(list.SaveToParams(&piece, 0.0)); });
+        EXPECT_EQ(piece.GetParams().IsChanged(), r.changed);
+        if (!r.changed) {
+            Save(piece);
+            EXPECT_EQ(StoredRows(g), stored) << "bit for bit";
+        }
+    }
 }
 
 TEST_F(McStorage, RowsOfEveryKindComeBackUnchanged)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,12 +18,13 @@
 #include "PieceTestSupport.h"
 #include "PlankObjects.h"
 #include "UiTestSupport.h"
+#include "machining/JoinEnds.h"
 #include "pieces/OpEnv.h"
 #include "pieces/PlankHandler.h"
 #include "shell/AddOnExports.h"
 #include "pieces/PlankList.h"
 #include "shell/AcadException.h"
-#include "ui/plank/ToolCommand.h"
+#include "ui/base/ToolCommand.h"
 
 namespace {
 
@@ -148,6 +150,38 @@ TEST_F(ToolCommandTest, OneStepWritesTheChanges)
     EXPECT_EQ(woxtest::PieceFixture::Model(g).idText, "P1");
 }
 
+// Joining a corner a second time cuts the ends as they are: nothing changes, the user is
+// told so, and the result text still comes.
+TEST_F(ToolCommandTest, ASecondJoinChangesNothingAndSaysSo)
+{
+    const API_Guid g = Plank(0);
+    const API_Guid h = woxtest::PlacePlankObject(part_, {2, 0, 0, std::acos(0.0)}, {{"iEndX", {2}}}).guid;
+    SelectOnly({g, h});
+    const auto join = [](CWoxPlankList& planks) {
+        CWoxJoinEndsParams params;
+        EXPECT_EQ(JoinPlankEnds(planks, params), 1);
+    };
+    bool done = false;
+    EXPECT_EQ(Run(join, &done), "");
+    EXPECT_TRUE(done);
+    const size_t boxes = BoxTexts().size();
+    const auto numbers = [&] {
+        std::vector<double> all;
+        for (const API_Guid& p : {g, h})
+            for (const hostapp::LibParam& param : woxtest::PieceFixture::Model(p).params)
+                all.insert(all.end(), param.numbers.begin(), param.numbers.end());
+        return all;
+    };
+    const std::vector<double> joined = numbers();
+    hostapp::QueueMessageBoxAnswer(IDOK, "Operation did not affect any element.", "nothing changed");
+    done = false;
+    EXPECT_EQ(Run(join, &done), "");
+    EXPECT_TRUE(done) << "the result text is set all the same";
+    ASSERT_EQ(BoxTexts().size(), boxes + 1);
+    EXPECT_EQ(BoxTexts().back(), "Operation did not affect any element.");
+    EXPECT_EQ(numbers(), joined);
+}
+
 // A target on a locked layer is not written: the close says so, the result text is not set
 // and the page is told after the step.
 TEST_F(ToolCommandTest, ACloseThatDidNotWriteEverythingIsAFailure)
@@ -190,11 +224,17 @@ TEST_F(ToolCommandTest, WithoutTheUndoableCommand)
     EXPECT_TRUE(logged);
 }
 
-// Operators: the page's list, or the whole model when it is empty; projections allowed only
-// when picking.
+// Operators: the page's list, or the whole model when it is empty (what lies on a hidden
+// layer left out); projections allowed only when picking.
 TEST_F(ToolCommandTest, GatherTargetsAndOperators)
 {
+    API_Attribute layer{};
+    layer.header.typeID = API_LayerID;
+    std::snprintf(layer.header.name, sizeof layer.header.name, "%s", "Hidden");
+    layer.header.flags = APILay_Hidden;
+    ASSERT_EQ(hostapp::Attributes().Create(layer, nullptr), NoError);
     const API_Guid a = Plank(0), b = Plank(1), c = Plank(2);
+    Plank(3, short(layer.header.index));
     SelectOnly({a});
     {
         CWoxOpEnv env;
@@ -202,7 +242,7 @@ TEST_F(ToolCommandTest, GatherTargetsAndOperators)
         vx::CElemListHolderNoDup operators;
         ASSERT_TRUE(ToolGatherTargets(planks, kToolTargetMask, nullptr, &operators, kToolJoinOperatorMask, nullptr,
                                       nullptr));
-        ASSERT_EQ(planks.Count(), 3u) << "the selected target and every other plank of the model";
+        ASSERT_EQ(planks.Count(), 3u) << "the selected target and every other visible plank of the model";
         EXPECT_EQ(planks.Entries()[0].flags, 0x6005u);
         EXPECT_EQ(planks.Entries()[1].flags, 0x6006u);
     }

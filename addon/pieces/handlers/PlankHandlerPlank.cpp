@@ -178,13 +178,22 @@ double CWoxPlankHandlerPlank::GetSizeB()
     return GetParams().GetNum("B", b) ? b : RecordSizeUnit(false) * Elem().object.yRatio;
 }
 
-// The record keeps the object's size as a ratio to its part's default size.
+// The record keeps the object's size as a ratio to its part's default size. The host hands
+// the defaults out only with the part's whole parameter list, and every save of the plank
+// asks for them several times: they are read once for the part the plank has.
 double CWoxPlankHandlerPlank::RecordSizeUnit(bool alongA)
 {
-    double size = 0.0;
-    if (GSErrCode err = vx::GetObjectDefaultSize(Elem(), alongA, size))
-        ThrowAcadErrorElem(err, Guid(), "%s", "CWoxPlankHandlerPlank: reading the plank part's size");
-    return size != 0.0 ? size : 1.0;
+    const int32_t part = Elem().object.libInd;
+    if (part == 0 || part != sizeUnitPart_) {
+        for (int i = 0; i < 2; ++i) {
+            double size = 0.0;
+            if (GSErrCode err = vx::GetObjectDefaultSize(Elem(), i == 0, size))
+                ThrowAcadErrorElem(err, Guid(), "%s", "CWoxPlankHandlerPlank: reading the plank part's size");
+            sizeUnit_[i] = size != 0.0 ? size : 1.0;
+        }
+        sizeUnitPart_ = part;
+    }
+    return sizeUnit_[alongA ? 0 : 1];
 }
 
 void CWoxPlankHandlerPlank::SetRecordSize(bool alongA, double size)

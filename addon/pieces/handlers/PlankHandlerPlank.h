@@ -152,4 +152,8 @@ private:
 
     // Set by ComparePieceData when the two differ only in their machinings.
     bool mirrorTest_ = false;
+    // The part's default sizes along A and B as last read, and the part they were read of
+    // (0: not read).
+    int32_t sizeUnitPart_ = 0;
+    double sizeUnit_[2] = {1.0, 1.0};
 };

@@ -10,7 +10,7 @@
 #include "shell/Messages.h"
 #include "shell/WoxEnv.h"
 #include "shell/WoxSettings.h"
-#include "ui/plank/ToolCommand.h"
+#include "ui/base/ToolCommand.h"
 
 namespace {
 

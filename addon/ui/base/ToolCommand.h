@@ -33,7 +33,7 @@ enum : uint32_t {
 // Fills the plank list: its operation area from the stored marquee (when it holds one) or
 // the host's marquee; the selected pieces with the target mask; and, with an operator list,
 // its elements (or, when it is empty, every object, wall, column, beam, slab and plane roof
-// of the model) with the operator mask. The counts go into the text items given. False,
+// of the model on a visible layer) with the operator mask. The counts go into the text items given. False,
 // after telling the user to select targets, when the list stays empty.
 bool ToolGatherTargets(CWoxPlankList& planks, uint32_t targetMask, DG::Item* targetText,
                        const vx::CElemListHolder* operators, uint32_t operatorMask, DG::Item* operatorText,

@@ -1,4 +1,4 @@
-#include "ui/plank/ToolCommand.h"
+#include "ui/base/ToolCommand.h"
 
 #include <exception>
 #include <memory>
@@ -7,6 +7,7 @@
 
 #include "DGItems.h"
 #include "pieces/OpEnv.h"
+#include "pieces/PieceUtils.h"
 #include "pieces/PlankHandler.h"
 #include "pieces/PlankList.h"
 #include "shell/ApiForward.h"
@@ -29,13 +30,6 @@ int32_t SelectionTextList()
 {
     CWoxEnv* env = GetWoxEnv();
     return env != nullptr ? env->GetLangRecord().selTextBlock : WoxEnvOwn().ConfigRecord().selTextBlock;
-}
-
-// Every element of the model that can stand as an operator of a whole-model search.
-void AddWholeModelOperators(vx::CElemListHolderNoDup& list)
-{
-    for (API_ElemTypeID type : {API_ObjectID, API_WallID, API_ColumnID, API_BeamID, API_SlabID, API_RoofID})
-        list.CollectByTypeInPlan(type, 0, false);
 }
 
 // Adds the listed elements with the mask; how many were taken. Roofs of the model other
@@ -112,8 +106,9 @@ bool ToolGatherTargets(CWoxPlankList& planks, uint32_t targetMask, DG::Item* tar
         if (operators->GetCount() > 0) {
             count = AddOperators(planks, *operators, operatorMask, false);
         } else {
+            // Only elements on visible layers: what the user cannot see is no operator.
             vx::CElemListHolderNoDup model;
-            AddWholeModelOperators(model);
+            WXMISC_AddTargetElemTypes(model, 2);
             count = AddOperators(planks, model, operatorMask, true);
             text = kPickedAllText;
         }
