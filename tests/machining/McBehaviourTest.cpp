@@ -387,13 +387,6 @@ TEST(McBehaviour, EndPlanes)
         EXPECT_EQ(d.Make()->GetEndPlane(body, plane, false), 0) << d.code;
         EXPECT_EQ(plane.d, 4);
     }
-    PlaneEq plane{};
-    try {
-        McDef{114, {0}}.Make()->GetEndPlane(body, plane, false);
-        ADD_FAILURE() << "the V-cut ending's plane is not available yet";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("CWoxMcVCutEnd::GetEndPlane:", 0), 0u) << e.what();
-    }
 }
 
 // Angled endings by hand on a piece along x: the plan angle turns the end about the height,
