@@ -92,7 +92,9 @@ void CWoxJointSettings::ReadXml(const XmlNode& node, const API_Guid* plank)
 
 void CWoxGroCutSettings::ReadXml(const XmlNode& node)
 {
+    const double keptExtend = extendmaxlen;
     *this = CWoxGroCutSettings();
+    extendmaxlen = keptExtend;
     const std::string tag = node.Name() != nullptr ? node.Name() : "";
     kind = tag == "balkcut" || tag == "groove" ? 2 : 1;
     overtop = Num(node, "overtop", 0.0);
@@ -114,7 +116,9 @@ void CWoxGroCutSettings::ReadXml(const XmlNode& node)
 
 void CWoxGroCutSettings::FromToolValues(const WoxGroToolValues& values, PlankBodyOffsets& offsets)
 {
+    const double keptExtend = extendmaxlen;
     *this = CWoxGroCutSettings();
+    extendmaxlen = keptExtend;
     kind = 2;
     overtop = values.overtop;
     overbot = values.overbot;

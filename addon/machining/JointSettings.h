@@ -107,6 +107,7 @@ static_assert(sizeof(WoxGroToolValues) == 152, "the groove tool values are store
 
 struct CWoxGroCutSettings {
     int32_t kind = 1;  // 2 for "balkcut" and "groove" and from tool values, 1 otherwise
+    double extendmaxlen = 0.0;  // set by the caller of a groove run (50)
     double bordertop = 0.0;
     double borderbot = 0.0;
     double borderside = 0.0;
