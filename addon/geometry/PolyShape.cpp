@@ -173,6 +173,20 @@ void PolyShape::AddArc(double x, double y, double cx, double cy, double r, doubl
     AddArcVertex(cx + r * std::cos(m), cy + r * std::sin(m), cx, cy, r, m, endAng, cw);
 }
 
+int PolyShape::PrevVertexInContour(int index) const
+{
+    const int count = int(vertices.size());
+    if (index < 0 || index >= count)
+        return -1;
+    if (index > 0 && (vertices[size_t(index - 1)].flags & PV_CONTOUREND) == 0)
+        return index - 1;
+    int i = index;
+    while ((vertices[size_t(i)].flags & PV_CONTOUREND) == 0 && i + 1 < count &&
+           (vertices[size_t(i + 1)].flags & PV_ENDMARK) == 0)
+        ++i;
+    return i;
+}
+
 void PolyShape::CloseContour()
 {
     if (vertices.empty())

@@ -112,6 +112,10 @@ public:
     bool ContainsPoint(double x, double y, bool boundaryCounts, bool outerOnly = false) const;
     bool IsPointInHole(double x, double y, bool boundaryCounts) const;
     int GetHoleCount() const;
+    // The index of the vertex before the one at index in its contour: the contour's last
+    // vertex (the one that ends it, or the one before the end marker) for its first; -1 for
+    // an index that names no vertex.
+    int PrevVertexInContour(int index) const;
     bool IsCollinear() const;
     int GetExtentAlongLine(const Point2D& p1, const Point2D& p2, Box2DData& box, bool reset) const;
     // The same with the first contour's arcs counted wherever they reach.

@@ -5,6 +5,7 @@
 #include "GSGuid.h"
 #include "pieces/PlankHandler.h"
 #include "pieces/handlers/PlankHandlerAcElem.h"
+#include "pieces/handlers/PlankHandlerLogCol.h"
 #include "pieces/handlers/PlankHandlerPlank.h"
 #include "pieces/handlers/PlankHandlerRoof.h"
 #include "shell/WoxEnv.h"
@@ -58,10 +59,7 @@ const WoxSubtypeRecord& CWoxTypeLogCol::GetSubtypeGuid()
     return MakeSubtypeRecord(r, parsed, "FDDF39BA-935A-4A61-B2EC-A0F9BAC3197A", 2);
 }
 
-CWoxElemBase* CWoxTypeLogCol::CreateHandler(const API_Element&)
-{
-    throw std::runtime_error("CWoxTypeLogCol::CreateHandler: log column pieces are not available");
-}
+CWoxElemBase* CWoxTypeLogCol::CreateHandler(const API_Element& elem) { return new CWoxPlankHandlerLogCol(&elem); }
 
 CWoxElemBase* CreateHandlerForElem(const API_Element& elem, int32_t kindMask)
 {

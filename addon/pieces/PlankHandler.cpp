@@ -317,6 +317,10 @@ int32_t IWoxPlankHandler::UpdateDependents()
         // Never unseen: the line names the piece and what went wrong.
         WoxSettings().LogElemPrintf(&Guid(), "UpdateDependents: %s", e.what());
         return 0;
+    } catch (...) {
+        Flags() &= ~kPieceFlagUpkeepRunning;
+        WoxSettings().LogElemPrintf(&Guid(), "UpdateDependents: %s", "unknown exception");
+        return 0;
     }
     Flags() &= ~kPieceFlagUpkeepRunning;
     return 1;

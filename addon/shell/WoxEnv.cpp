@@ -9,6 +9,7 @@
 #include "ApiWinServices.h"
 #include "GSGuid.h"
 #include "GSRoot.h"
+#include "pieces/handlers/PlankHandlerLog.h"
 #include "shell/ApiForward.h"
 #include "shell/HostLookups.h"
 #include "shell/WoxSettings.h"
@@ -71,9 +72,9 @@ CWoxConfigRecord& CWoxEnvOwn::GetLangRecord()
 
 vx::CAcadElemNotify* CWoxEnvOwn::GetNotifier() { return vx::CAcadElemNotify::GetGlobal(); }
 
-CWoxElemBase* CWoxEnvOwn::CreateLogHandler(void*)
+CWoxElemBase* CWoxEnvOwn::CreateLogHandler(void* elemContext)
 {
-    throw std::runtime_error("CWoxEnvOwn::CreateLogHandler: log pieces are not available");
+    return new CWoxPlankHandlerLog(static_cast<const API_Element*>(elemContext));
 }
 
 CWoxEnvOwn& WoxEnvOwn() { return g_envOwn; }

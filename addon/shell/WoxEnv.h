@@ -46,7 +46,8 @@ public:
     virtual CWoxConfigRecord& GetLangRecord() = 0;
     virtual vx::CAcadElemNotify* GetNotifier() = 0;
     virtual CWoxAuxRecord& GetAuxRecord() = 0;
-    // A new log piece handler for the element context.
+    // A new log piece handler bound to the element the context points to (an API_Element),
+    // or to nothing without one.
     virtual CWoxElemBase* CreateLogHandler(void* elemContext) = 0;
     virtual void Reserved5() {}
     virtual void Reserved6() {}

@@ -132,8 +132,11 @@ GSErrCode PGPolyDifferenceExt(const PGPOLYEXT* a, const PGPOLYEXT* b, const PGRE
                               void* abortIf);
 // Moves contour number contour (1 the outer one) by distance; positive grows the polygon.
 GSErrCode PGPolyResizeContourExt(const PGPOLYEXT* poly, int32_t contour, double distance, const PGRESPOLYEXT* res);
-// Moves edge number edge (1-based, in vertex order) outwards by distance, its neighbours
-// following along their own lines.
+// Moves edge number edge outwards by distance, its neighbours following along their own
+// lines. Edges are numbered by the point they begin at, the way the host numbers polygon
+// points: from 1 in vertex order, each contour's first point counted again after its last
+// (so the first edge of the second contour of an n-point outer contour is n + 2); the
+// number of such a repeated point begins no edge (PGErr_BadIndex).
 GSErrCode PGPolyOffsetEdgeExt(const PGPOLYEXT* poly, int32_t edge, double distance, const PGRESPOLYEXT* res);
 // Signed area (positive for a counterclockwise outer contour, holes subtracted), arcs exact.
 // second receives 0.

@@ -1895,14 +1895,15 @@ GSErrCode PGPolyOffsetEdgeExt(const PGPOLYEXT* poly, int32_t edge, double distan
     std::vector<Contour> contours;
     if (GSErrCode err = ReadContours(poly, contours); err != NoError)
         return err;
-    // Find the contour and the vertex that starts the edge.
+    // Find the contour and the vertex that starts the edge; each contour's points are
+    // numbered with its first point repeated after its last.
     int32_t idx = edge - 1;
     size_t ci = 0;
-    while (ci < contours.size() && idx >= int32_t(contours[ci].v.size())) {
-        idx -= int32_t(contours[ci].v.size());
+    while (ci < contours.size() && idx >= int32_t(contours[ci].v.size()) + 1) {
+        idx -= int32_t(contours[ci].v.size()) + 1;
         ++ci;
     }
-    if (edge < 1 || ci >= contours.size())
+    if (edge < 1 || ci >= contours.size() || idx >= int32_t(contours[ci].v.size()))
         return PGErr_BadIndex;
     if (!HasArcs(contours))
         return OffsetStraightEdge(contours, ci, size_t(idx), distance, res);

@@ -219,9 +219,13 @@ void CWoxPlankHandlerPlank::GetBottomLine3D(CWoxBottomLine3D& line, int32_t)
     const double begY = params.GetNumX("iBegY");
     double endX = params.GetNumX("iEndX");
     const double endY = params.GetNumX("iEndY");
-    const int32_t projType = ProjType();
-    if (NumOr(params, "iIsProjOnly") != 0.0 && projType >= 1 && projType <= 6)
-        tilt = 0.0;
+    // A piece drawn in a view lies flat in it, whatever its projection flag's value.
+    if (NumOr(params, "iIsProjOnly") != 0.0) {
+        double projType = 0.0;
+        params.GetNum("iProjTbl", projType, 1, 1);
+        if (projType >= 1.0 && projType <= 6.0)
+            tilt = 0.0;
+    }
     if (o.isMirrored) {
         begX = -begX;
         endX = -endX;
