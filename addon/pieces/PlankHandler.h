@@ -33,9 +33,7 @@ static_assert(sizeof(WoxRenumInfo) == 168, "the renumbering record is 168 bytes"
 // State flags of pieces (CWoxElemBase::Flags) that the upkeep after an edit sets and reads.
 enum : uint32_t {
     kPieceFlagCleaned = 0x2,                 // an upkeep pass ran
-    // Nail lines must have both ends inside the face areas or go. The bit is the one the
-    // update engine marks linked pieces with (kUpdFlagLinked): a piece it collected clips its
-    // nail lines this strictly until the command ends.
+    // Nail lines must have both ends inside the face areas or go.
     kPieceFlagNailLinesInArea = 0x20000,
     kPieceFlagSupportPlank = 0x40000,        // the support plank of a reinforcement
     kPieceFlagObserverChanged = 0x100000,    // the observer script changed the piece

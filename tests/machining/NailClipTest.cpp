@@ -21,6 +21,7 @@
 #include "machining/McList.h"
 #include "machining/McNails.h"
 #include "pieces/PlankHandler.h"
+#include "pieces/UpdateBase.h"
 
 namespace woxtest {
 namespace {
@@ -97,6 +98,9 @@ TEST_F(NailClip, SingleNailsAndTheStrictFlag)
     EXPECT_EQ(SaveWith({{307, 1.0, 0.02, 1.0, 0.02, 0, 0, 1}}, kPieceFlagNailLinesInArea).size(), 0u);
     EXPECT_EQ(SaveWith({{307, 0.5, 0.05, 2.5, 0.05, 0, 0, 1}}, kPieceFlagNailLinesInArea).size(), 0u);
     EXPECT_EQ(SaveWith({{307, 0.5, 0.05, 1.5, 0.05, 0, 0, 1}}, kPieceFlagNailLinesInArea).size(), 1u);
+    // A piece the update engine collected is marked in the same flag word; the mark must not
+    // make its nail lines strict.
+    EXPECT_EQ(SaveWith({{307, 0.5, 0.05, 2.5, 0.05, 0, 0, 1}}, kUpdFlagLinked).size(), 1u);
 }
 
 // A group whose nails all hold stays as it was; one reaching past the mitre keeps only the
