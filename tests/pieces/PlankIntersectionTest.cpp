@@ -411,26 +411,18 @@ TEST(PlankIntersectionPieces, CountEndEdges)
 {
     PlanePolygon face;
     face.InitRect(MakePlane({0, 0, 0}, {0, 0, 1}), {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, 4, 0.2);
-    auto poly = [](std::initializer_list<Point2D> pts) {
-        PolyShape p;
-        for (const Point2D& q : pts)
-            p.AddVertex(q.x, q.y);
-        p.CloseContour();
-        p.Finish();
-        return p;
-    };
     struct Row {
         const char* name;
         PolyShape p;
         bool atMin;
         int count;
     } rows[] = {
-        {"square end inside the face", poly({{0, 0}, {1.85, 0}, {1.85, 0.2}, {0, 0.2}}), false, 1},
-        {"the face's own end", poly({{0, 0}, {1.85, 0}, {1.85, 0.2}, {0, 0.2}}), true, 0},
-        {"pointed end", poly({{0, 0}, {1.9, 0}, {1.8, 0.1}, {1.9, 0.2}, {0, 0.2}}), false, 2},
-        {"pointed begin", poly({{2.1, 0}, {4, 0}, {4, 0.2}, {2.1, 0.2}, {2.2, 0.1}}), true, 2},
-        {"slanted end", poly({{0, 0}, {1.9, 0}, {1.8, 0.2}, {0, 0.2}}), false, 1},
-        {"the face's own end at the maximum", poly({{2, 0}, {4, 0}, {4, 0.2}, {2, 0.2}}), false, 0},
+        {"square end inside the face", MakePolygon({{0, 0}, {1.85, 0}, {1.85, 0.2}, {0, 0.2}}), false, 1},
+        {"the face's own end", MakePolygon({{0, 0}, {1.85, 0}, {1.85, 0.2}, {0, 0.2}}), true, 0},
+        {"pointed end", MakePolygon({{0, 0}, {1.9, 0}, {1.8, 0.1}, {1.9, 0.2}, {0, 0.2}}), false, 2},
+        {"pointed begin", MakePolygon({{2.1, 0}, {4, 0}, {4, 0.2}, {2.1, 0.2}, {2.2, 0.1}}), true, 2},
+        {"slanted end", MakePolygon({{0, 0}, {1.9, 0}, {1.8, 0.2}, {0, 0.2}}), false, 1},
+        {"the face's own end at the maximum", MakePolygon({{2, 0}, {4, 0}, {4, 0.2}, {2, 0.2}}), false, 0},
     };
     for (const Row& r : rows) {
         std::vector<Segment2D> segs;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "GeometryTestUtils.h"
 #include "HostFixture.h"
 #include "PlankObjects.h"
 #include "machining/McEndings.h"
@@ -51,15 +52,7 @@ protected:
         EXPECT_NE(piece, nullptr);
         return piece;
     }
-    static PolyShape Outline(const std::vector<Point2D>& points)
-    {
-        PolyShape p;
-        for (const Point2D& q : points)
-            p.AddVertex(q.x, q.y);
-        p.CloseContour();
-        p.Finish();
-        return p;
-    }
+    static PolyShape Outline(const std::vector<Point2D>& points) { return MakePolygon(points); }
     static CWoxBottomLine3D Line(IWoxPlankHandler* piece)
     {
         CWoxBottomLine3D line;
