@@ -365,20 +365,7 @@ int32_t CWoxMcJointEnd::GetEndPlane(const CWoxPlankBody& body, PlaneEq& plane, b
     return turned.GetEndPlane(IsBeginEnding(*this), plane, kPi / 2.0, kPi / 2.0, par[2], 0.0, 0.0);
 }
 
-// ---- 114 / 214 ------------------------------------------------------------------------
-
-namespace {
-
-// The face 1..4 the ridge point lies on, 0 counting as 1; 0 when par1 names none.
-int32_t RidgeSide(const CWoxMcBase& m)
-{
-    const int32_t side = McValueToInt(m.par[1]);
-    if (side == 0)
-        return 1;
-    return side >= 1 && side <= 4 ? side : 0;
-}
-
-}  // namespace
+// ---- 114 / 214 (the geometry is in VCutEnd.cpp) --------------------------------------
 
 int32_t CWoxMcVCutEnd::Compare(const CWoxMcBase& other) const { return SameCodeCovers(*this, other); }
 
@@ -414,19 +401,4 @@ void CWoxMcVCutEnd::MirrorAcross(const CWoxPlankBody& body)
         m.UpdateDerived(body);
     }
     *this = m;
-}
-
-int32_t CWoxMcVCutEnd::GetEndPlane(const CWoxPlankBody&, PlaneEq&, bool) const
-{
-    if (RidgeSide(*this) == 0)
-        return 0;
-    throw std::runtime_error("CWoxMcVCutEnd::GetEndPlane: the V-cut ending's geometry is not available yet");
-}
-
-void CWoxMcVCutEnd::UpdateDerived(const CWoxPlankBody&)
-{
-    if (RidgeSide(*this) != 0)
-        throw std::runtime_error("CWoxMcVCutEnd::UpdateDerived: the V-cut ending's geometry is not available yet");
-    for (int i = 8; i <= 12; ++i)
-        par[i] = 0.0;
 }

@@ -4,9 +4,14 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "geometry/IntervalSet.h"
 #include "geometry/Line2D.h"
 #include "geometry/PolyShape.h"
+#include "machining/McGeometry.h"
 #include "machining/McHelpers.h"
+#include "machining/McList.h"
+#include "pieces/OpEnv.h"
+#include "pieces/PlankHandler.h"
 #include "pieces/body/PlankBody.h"
 #include "shell/TextUtils.h"
 
@@ -17,6 +22,48 @@ namespace {
 double Mod360(double a) { return FloatModPositive(a, 360.0); }
 double LengthOf(const CWoxPlankBody& body) { return body.bottomLine.length; }
 double WidthOf(const CWoxPlankBody& body) { return body.bottomLine.width; }
+
+// The areas of the face (index 0..3) that nails may use, built once per clip record.
+const PolyShapeList* FaceAreas(const CWoxPlankBody& body, McClipData& clip, int32_t face)
+{
+    if (face < 0 || face > 3)
+        return nullptr;
+    if (clip.sides.empty())
+        body.GetSidePolygons(clip.sides, true);
+    return size_t(face) < clip.sides.size() ? &clip.sides[size_t(face)].polygons : nullptr;
+}
+
+// The machine's minimum distance of a nail from the edges of its area, a little less so
+// that a nail placed exactly at it stays.
+double NailMinDist(const CWoxPlankBody& body)
+{
+    const WoxCncLimits limits = CurrentCncLimits();
+    const bool board = body.handler != nullptr && (body.handler->KindFlags() & kElemKindBoard) != 0;
+    return (board ? limits.nailMinDistBoard : limits.nailMinDistPlank) - 1e-4;
+}
+
+// Whether the point lies in some area at more than b from that area's edges.
+bool NailHolds(const PolyShapeList& areas, double x, double y, double b)
+{
+    for (const PolyShape& area : areas.items)
+        if (area.ContainsPoint(x, y, true) && area.DistanceToPoint({x, y}, true) > b)
+            return true;
+    return false;
+}
+
+// Whether nails spanning [x0, x1] along the piece, grown by the margin 0.001, reach into it.
+bool ReachesIntoPiece(double x0, double x1, double length)
+{
+    return !(x1 < 0.001 || x0 >= length - 0.001);
+}
+
+// A piece of a split nail group or line, appended to the list being saved.
+void AppendPiece(McClipData& clip, CWoxMcBase* piece)
+{
+    McOwned owned(piece);
+    if (clip.list != nullptr)
+        clip.list->Add(std::move(owned), 2);
+}
 
 }  // namespace
 
@@ -66,14 +113,62 @@ int32_t CWoxMcNailGroup::Compare(const CWoxMcBase& other) const
     return mine.Contains(theirs) ? 2 : 1;
 }
 
-bool CWoxMcNailGroup::ClipToPlank(const CWoxPlankBody&, McClipData&)
+bool CWoxMcNailGroup::ClipToPlank(const CWoxPlankBody& body, McClipData& clip)
 {
-    // Nails on an end face are kept as they are; on a long face they must keep inside the
-    // face's nailing areas, which is not available yet.
+    // 1. Nails on an end face are kept as they are.
     const int32_t side = GetSide();
     if (side == 5 || side == 6)
         return true;
-    throw std::runtime_error("CWoxMcNailGroup::ClipToPlank: clipping nails to their face is not available yet");
+    const PolyShapeList* own = FaceAreas(body, clip, side - 1);
+    if (own == nullptr)
+        return true;
+    // 2. Nails wholly beyond an end go.
+    PolyShape outline;
+    NailGroupOutline(0.001, outline);
+    if (!ReachesIntoPiece(outline.Box().xMin, outline.Box().xMax, LengthOf(body)))
+        return false;
+    // 4. Both sides: the nails must hold in the opposite face as well.
+    const PolyShapeList* opposite = (McValueToInt(par[9]) & 1) != 0 ? FaceAreas(body, clip, (side + 1) % 4) : nullptr;
+    const double b = NailMinDist(body);
+    const int32_t columns = std::max(McValueToInt(par[3]), 0), rows = std::max(McValueToInt(par[4]), 0);
+    const double c1 = std::cos(Rad(par[5])), s1 = std::sin(Rad(par[5]));
+    const double c2 = std::cos(Rad(par[6])), s2 = std::sin(Rad(par[6]));
+    auto nailAt = [&](int32_t i, int32_t j, double& x, double& y) {
+        x = par[1] + i * par[7] * c1 + j * par[8] * c2;
+        y = par[2] + i * par[7] * s1 + j * par[8] * s2;
+    };
+    auto holds = [&](int32_t i, int32_t j) {
+        double x, y;
+        nailAt(i, j, x, y);
+        return NailHolds(*own, x, y, b) && (opposite == nullptr || NailHolds(*opposite, x, y, b));
+    };
+    // 5. A group whose nails all hold stays as it is.
+    bool all = true;
+    for (int32_t i = 0; i < columns && all; ++i)
+        for (int32_t j = 0; j < rows && all; ++j)
+            all = holds(i, j);
+    if (all)
+        return true;
+    // 6. Otherwise each run of holding nails in a column becomes a group of its own.
+    for (int32_t i = 0; i < columns; ++i) {
+        int32_t j = 0;
+        while (j < rows) {
+            if (!holds(i, j)) {
+                ++j;
+                continue;
+            }
+            int32_t end = j + 1;
+            while (end < rows && holds(i, end))
+                ++end;
+            CWoxMcBase* run = Clone();
+            nailAt(i, j, run->par[1], run->par[2]);
+            run->par[3] = 1.0;
+            run->par[4] = double(end - j);
+            AppendPiece(clip, run);
+            j = end;
+        }
+    }
+    return false;
 }
 
 void CWoxMcNailGroup::Move(double dx, double dy) { MoveOnFace(*this, dx, dy, false); }
@@ -165,12 +260,65 @@ int32_t CWoxMcNailLine::Compare(const CWoxMcBase& other) const
     return common > 0.001 ? 1 : 0;
 }
 
-bool CWoxMcNailLine::ClipToPlank(const CWoxPlankBody&, McClipData&)
+bool CWoxMcNailLine::ClipToPlank(const CWoxPlankBody& body, McClipData& clip)
 {
+    // 1.
     const int32_t side = GetSide();
     if (side == 5 || side == 6)
         return true;
-    throw std::runtime_error("CWoxMcNailLine::ClipToPlank: clipping nails to their face is not available yet");
+    const PolyShapeList* areas = FaceAreas(body, clip, side - 1);
+    if (areas == nullptr)
+        return true;
+    // 2. A line wholly beyond an end goes. A line too short to have an outline is a single
+    // nail, whose extent is its point grown by the same margin.
+    PolyShape outline;
+    McLineOutline(*this, 0.001, outline);
+    const double x0 = outline.HasSize() ? outline.Box().xMin : std::min(par[1], par[3]) - 0.001;
+    const double x1 = outline.HasSize() ? outline.Box().xMax : std::max(par[1], par[3]) + 0.001;
+    if (!ReachesIntoPiece(x0, x1, LengthOf(body)))
+        return false;
+    // 3.
+    if (body.handler != nullptr && (body.handler->Flags() & kPieceFlagNailLinesInArea) != 0 &&
+        (!areas->ContainsPoint(par[1], par[2], true) || !areas->ContainsPoint(par[3], par[4], true)))
+        return false;
+    // 4. A single nail.
+    const double b = NailMinDist(body);
+    Line2D line;
+    line.SetXY(par[1], par[2], par[3], par[4]);
+    if (line.length < 0.001)
+        return NailHolds(*areas, par[1], par[2], b);
+    // 5. The stretches of the line that keep the clearance inside some area.
+    IntervalSet spans(1e-5);
+    std::vector<Segment2D> pieces;
+    for (const PolyShape& area : areas->items) {
+        area.ClipSegment(line.P1, line.P2, pieces, false, true, true, 1e-4);
+        for (const Segment2D& s : pieces) {
+            Line2D piece;
+            if (!piece.SetXY(s.x1, s.y1, s.x2, s.y2) || !area.KeepLineClearance(piece, b, false, 1))
+                continue;
+            double a = 0.0, e = 0.0;
+            line.Project(piece.P1, false, &a);
+            line.Project(piece.P2, false, &e);
+            spans.Add(std::min(a, e), std::max(a, e));
+        }
+    }
+    // 6.
+    if (spans.Empty())
+        return false;
+    const Line2D whole = line;
+    for (size_t k = 0; k < spans.items.size(); ++k) {
+        Point2D p, q;
+        whole.PointAt(spans.items[k].a, p);
+        whole.PointAt(spans.items[k].b, q);
+        CWoxMcBase* target = k == 0 ? this : Clone();
+        target->par[1] = p.x;
+        target->par[2] = p.y;
+        target->par[3] = q.x;
+        target->par[4] = q.y;
+        if (k > 0)
+            AppendPiece(clip, target);
+    }
+    return true;
 }
 
 void CWoxMcNailLine::Move(double dx, double dy) { MoveOnFace(*this, dx, dy, true); }

@@ -10,7 +10,11 @@
 #include "geometry/PolyShape.h"
 #include "geometry/Vector3D.h"
 #include "machining/McHelpers.h"
+#include "machining/McList.h"
+#include "pieces/OpEnv.h"
 #include "pieces/body/PlankBody.h"
+#include "pieces/handlers/PlankHandlerPlank.h"
+#include "shell/WoxSettings.h"
 #include "shell/XmlAccess.h"
 
 using namespace mc;
@@ -384,6 +388,38 @@ void CWoxMcReinforce::MirrorLength(const CWoxPlankBody& body)
 }
 
 void CWoxMcReinforce::MirrorAcross(const CWoxPlankBody& body) { MirrorPointAcross(*this, 6, WidthOf(body)); }
+
+void CWoxMcReinforce::PlaceSupportPlank(const CWoxPlankBody& body, int32_t face, CWoxPlankHandlerPlank& plank) const
+{
+    const PlanePolygon& f = body.faces[size_t(face) < 6 ? face : 0];
+    const Vector3D x = f.XDir(), y = f.YDir(), n = PlaneNormal(f.plane);
+    // 1. A reinforcement of no width runs the whole length, centred.
+    const double length = body.bottomLine.length;
+    const bool full = par[3] < 5e-4;
+    const double len = full ? length : par[3];
+    const double middle = full ? length / 2.0 : par[1];
+    // 2.
+    Vector3D start;
+    f.ToWorld(middle - len / 2.0, par[2] - par[4] / 2.0, start);
+    start = start + n * (par[8] != 0.0 ? -par[5] / 2.0 : par[5] / 2.0);
+    const Vector3D end = start + x * len;
+    // 3. The tie to the reinforced piece, then the new plank on its story and layer.
+    IWoxPlankHandler* owner = body.handler;
+    plank.Flags() |= kPieceFlagSupportPlank;
+    if (owner != nullptr) {
+        plank.supportOwner = owner->Guid();
+        plank.supportOwnerLink = owner;
+    }
+    const API_Elem_Head& head = owner != nullptr ? owner->Elem().header : plank.Elem().header;
+    plank.InitNewElem(head.floorInd, head.layer, nullptr);
+    plank.SetGeometry(start, end, y, WoxSettings().GetOpEnvX()->Stories(), false);
+    plank.SetWidth(par[5]);
+    plank.SetHeight(par[4]);
+    plank.GetParams().SetStr("iUsageId", "");
+    // 4.
+    const CWoxPlankBody supportBody(&plank);
+    RealizeAll(body, supportBody);
+}
 
 // ---- 305, saw cut -------------------------------------------------------------------------
 

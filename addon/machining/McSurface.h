@@ -4,6 +4,7 @@
 
 #include "machining/McBase.h"
 
+class CWoxPlankHandlerPlank;
 class XmlNode;
 
 // 302: par1 and par2 the centre on the face, par3 diameter, par4 depth (0 through), par5
@@ -71,6 +72,11 @@ public:
     void MirrorLength(const CWoxPlankBody& body) override;
     void MirrorAcross(const CWoxPlankBody& body) override;
     bool IsSymmetricAcross() const override { return false; }
+
+    // Sets the new plank up as this reinforcement's support plank on the face (0..3) of the
+    // reinforced piece's body: tied to that piece, on its story and layer, lying on the face
+    // (inside the piece with par8), and with the piece's machinings made real on it.
+    void PlaceSupportPlank(const CWoxPlankBody& body, int32_t face, CWoxPlankHandlerPlank& plank) const;
 };
 
 // 305: par1 side, par2 start along the length, par3 length (0 to the end of the piece),

@@ -455,21 +455,34 @@ void CWoxOpEnv::WarnRotatingProjection()
                                 "or use hotspots to perform the operation in projection.\n");
 }
 
-const WoxCncLimits& CWoxOpEnv::GetCncLimits()
+void ReadCncLimits(WoxCncLimits& out)
 {
-    if (cnc_.loaded != 0)
-        return cnc_;
-    cnc_ = WoxCncLimits();
-    cnc_.loaded = 1;
+    out = WoxCncLimits();
+    out.loaded = 1;
     XmlNode node = WoxSettings().BlocksXml().GetMaterialSettings("cnclimits", false, nullptr);
     if (!node.IsEmpty()) {
-        cnc_.grooveMaxDepth = XmlFindAttrNum(node, "gromaxdepth", cnc_.grooveMaxDepth);
-        cnc_.nailMinDistPlank = XmlFindAttrNum(node, "nailmindistplank", cnc_.nailMinDistPlank);
-        cnc_.nailMinDistBoard = XmlFindAttrNum(node, "nailmindistboard", cnc_.nailMinDistBoard);
+        out.grooveMaxDepth = XmlFindAttrNum(node, "gromaxdepth", out.grooveMaxDepth);
+        out.nailMinDistPlank = XmlFindAttrNum(node, "nailmindistplank", out.nailMinDistPlank);
+        out.nailMinDistBoard = XmlFindAttrNum(node, "nailmindistboard", out.nailMinDistBoard);
         const std::string elemGeo = XmlFindAttr(node, "elemgeo");
         if (!elemGeo.empty())
-            cnc_.elemGeoOff = std::atoi(elemGeo.c_str()) == 0 ? 1 : 0;
+            out.elemGeoOff = std::atoi(elemGeo.c_str()) == 0 ? 1 : 0;
     }
+}
+
+WoxCncLimits CurrentCncLimits()
+{
+    if (CWoxOpEnv* env = WoxSettings().GetCurOpEnv())
+        return env->GetCncLimits();
+    WoxCncLimits limits;
+    ReadCncLimits(limits);
+    return limits;
+}
+
+const WoxCncLimits& CWoxOpEnv::GetCncLimits()
+{
+    if (cnc_.loaded == 0)
+        ReadCncLimits(cnc_);
     return cnc_;
 }
 

@@ -76,6 +76,12 @@ struct WoxCncLimits {
     double nailMinDistBoard = 0.01;
 };
 
+// The limits as the main settings document gives them now.
+void ReadCncLimits(WoxCncLimits& out);
+// The current environment's limits, read once per environment; without an environment
+// the settings document is read at each call, so an edit of it counts at once.
+WoxCncLimits CurrentCncLimits();
+
 // The floor-plan cut plane a piece asks for: whether it uses one, and whether it forces the
 // height given.
 struct WoxCutPlaneSettings {

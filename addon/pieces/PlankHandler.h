@@ -33,6 +33,9 @@ static_assert(sizeof(WoxRenumInfo) == 168, "the renumbering record is 168 bytes"
 // State flags of pieces (CWoxElemBase::Flags) that the upkeep after an edit sets and reads.
 enum : uint32_t {
     kPieceFlagCleaned = 0x2,                 // an upkeep pass ran
+    // Nail lines must have both ends inside the face areas or go.
+    kPieceFlagNailLinesInArea = 0x20000,
+    kPieceFlagSupportPlank = 0x40000,        // the support plank of a reinforcement
     kPieceFlagObserverChanged = 0x100000,    // the observer script changed the piece
     kPieceFlagUpkeepRunning = 0x200000,      // guards against running it again from inside
     kPieceFlagSkipSaveCheck = 0x8000000,     // run it even when a save would write nothing

@@ -50,7 +50,9 @@ enum : uint32_t {
     kUpdFlagCollected = 0x2,
     kUpdFlagApplied = 0x4,
     kUpdFlagBeginMoved = 0x10,
-    kUpdFlagLinked = 0x20000,
+    // Not 0x20000: that bit of the same flag word makes nail clipping drop every nail line
+    // that does not end inside the face areas, and a linked piece would lose its lines.
+    kUpdFlagLinked = 0x20000000,
     kUpdFlagMirroredProjection = 0x80000,
     kUpdFlagOpsRemapped = 0x400000,
     kUpdFlagDeleting = 0x10000,

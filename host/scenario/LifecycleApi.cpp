@@ -157,8 +157,19 @@ void SetParam(lua_State* L, LibParam& p, int idx)
     if (!lua_istable(L, idx))
         luaL_error(L, "parameter %s is an array: give a table", p.name.c_str());
     size_t n = p.IsString() ? p.strings.size() : p.numbers.size();
-    if (lua_objlen(L, idx) != n)
-        luaL_error(L, "parameter %s holds %d values", p.name.c_str(), int(n));
+    // A table of whole rows sizes the array, as the settings dialog's array editor does.
+    const size_t given = lua_objlen(L, idx);
+    const size_t columns = p.dim2 > 0 ? size_t(p.dim2) : 1;
+    if (given != n) {
+        if (given == 0 || given % columns != 0)
+            luaL_error(L, "parameter %s takes whole rows of %d values", p.name.c_str(), int(columns));
+        n = given;
+        p.dim1 = int32_t(given / columns);
+        if (p.IsString())
+            p.strings.resize(n);
+        else
+            p.numbers.resize(n);
+    }
     for (size_t i = 0; i < n; ++i) {
         lua_rawgeti(L, idx, int(i + 1));
         one(lua_gettop(L), i);

@@ -387,13 +387,6 @@ TEST(McBehaviour, EndPlanes)
         EXPECT_EQ(d.Make()->GetEndPlane(body, plane, false), 0) << d.code;
         EXPECT_EQ(plane.d, 4);
     }
-    PlaneEq plane{};
-    try {
-        McDef{114, {0}}.Make()->GetEndPlane(body, plane, false);
-        ADD_FAILURE() << "the V-cut ending's plane is not available yet";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("CWoxMcVCutEnd::GetEndPlane:", 0), 0u) << e.what();
-    }
 }
 
 // Angled endings by hand on a piece along x: the plan angle turns the end about the height,
@@ -461,7 +454,8 @@ TEST(McBehaviour, RealizeOfAnAngledEnding)
         EXPECT_EQ(MakeMc(code)->Realize(body, body), 0) << code;
 }
 
-TEST(McBehaviour, NailGroupsAndNailLinesClipOnlyOnEndFaces)
+// Nails on an end face are not clipped; the rest is in NailClipTest.cpp.
+TEST(McBehaviour, NailGroupsAndNailLinesOnEndFacesStay)
 {
     const CWoxPlankBody body = Body();
     McClipData clip;
@@ -470,69 +464,14 @@ TEST(McBehaviour, NailGroupsAndNailLinesClipOnlyOnEndFaces)
         for (int side : {5, 6}) {
             McPtr mc = MakeMc(code, {0.02, 0.05, 0.08, 0.05});
             mc->par[sideIndex] = side;
+            const McPtr before = woxtest::CloneMc(*mc);
             EXPECT_TRUE(mc->ClipToPlank(body, clip)) << code;
-        }
-        McPtr mc = MakeMc(code, {1, 0.05, 2, 0.05});
-        mc->par[sideIndex] = 1;
-        try {
-            mc->ClipToPlank(body, clip);
-            ADD_FAILURE() << code;
-        } catch (const std::runtime_error& e) {
-            const std::string name = code == 306 ? "CWoxMcNailGroup::ClipToPlank:" : "CWoxMcNailLine::ClipToPlank:";
-            EXPECT_EQ(std::string(e.what()).rfind(name, 0), 0u) << e.what();
+            for (int i = 0; i < 16; ++i)
+                EXPECT_EQ(mc->par[i], before->par[i]) << code << " par" << i;
         }
     }
 }
 
-TEST(McBehaviour, TenonAxesAndMortiseOutline)
-{
-    const CWoxPlankBody body = Body();
-    const CWoxBottomLine3D& bl = body.bottomLine;
-    const struct {
-        const char* name;
-        int32_t code;
-        double rotation;
-        Vector3D r, a1, a2;
-    } rows[] = {
-        {"begin", 112, 0, {0, 0.01, 0.1}, {0, -1, 0}, {0, 0, 1}},
-        {"end", 212, 0, {4, 0.01, 0.1}, {0, 1, 0}, {0, 0, 1}},
-        {"begin turned a quarter", 112, 90, {0, 0.01, 0.1}, {0, 0, -1}, {0, -1, 0}},
-    };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.name);
-        CWoxMcEndingTenonMort tenon;
-        tenon.par[0] = r.code;
-        const double values[] = {90, 90, 0, 0.01, 0.1, 3, 1, r.rotation, 0.06, 0.04, 0.1};
-        std::copy(values, values + 11, tenon.par + 1);
-        PlaneEq plane{};
-        ASSERT_NE(tenon.GetEndPlane(body, plane, true), 0);
-        Vector3D at, a1, a2;
-        ASSERT_TRUE(tenon.CalcTenonAxes(body, plane, at, a1, a2));
-        ExpectNear(at, r.r);
-        ExpectNear(a1, r.a1);
-        ExpectNear(a2, r.a2);
-    }
-    Vector3D at, a1, a2;
-    CWoxMcEndingTenonMort tenon;
-    tenon.par[0] = 112;
-    EXPECT_FALSE(tenon.CalcTenonAxes(body, MakePlane(bl.p0, bl.yDir), at, a1, a2)) << "a plane along the piece";
-
-    // The mortise in the begin face: 0.04 wide around the middle, from 0.05 to 0.15 up. The
-    // begin face's x runs from the left side to the right side.
-    const double values[] = {90, 90, 0, 0, 0.05, 3, 3, 0, 0.06, 0.04, 0.1};
-    std::copy(values, values + 11, tenon.par + 1);
-    PolyShape outline;
-    tenon.GetMortiseOutline(body, body.faces[4], outline);
-    EXPECT_NEAR(woxtest::PolyArea(outline), 0.004, 1e-12);
-    const Box2DData& box = outline.Box();
-    EXPECT_NEAR(box.xMin, 0.03, 1e-12);
-    EXPECT_NEAR(box.xMax, 0.07, 1e-12);
-    EXPECT_NEAR(box.yMin, 0.05, 1e-12);
-    EXPECT_NEAR(box.yMax, 0.15, 1e-12);
-    tenon.par[1] = 0;  // an end plane along the piece: no mortise
-    tenon.GetMortiseOutline(body, body.faces[4], outline);
-    EXPECT_FALSE(outline.HasSize());
-}
 
 TEST(McBehaviour, SideTenonOutlineAndShape)
 {

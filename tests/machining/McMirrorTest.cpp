@@ -352,23 +352,9 @@ TEST(McMirror, MarkingTextFollowsTheLine)
     }
 }
 
-// The V-cut ending's geometry is recomputed when it is mirrored, which is not available
-// yet: a ridge on a face refuses and the ending stays as it was; without one it is turned.
+// A V-cut ending's anchor moves with its end; its mirrors are in VCutEndTest.cpp.
 TEST(McMirror, VCutEndings)
 {
-    const CWoxPlankBody body = woxtest::MakeBody(Piece(1, 0, 0, 0));
-    for (bool lengthwise : {false, true}) {
-        McPtr vcut = McDef{114, {2, 0.1, 0.02, 80, 95, 100, 85}}.Make();
-        const McPtr before = woxtest::CloneMc(*vcut);
-        EXPECT_THROW(lengthwise ? vcut->MirrorLength(body) : vcut->MirrorAcross(body), std::runtime_error);
-        ExpectSamePars(*vcut, *before, 0);
-        McPtr noFace = McDef{114, {5, 0.1, 0.02, 80, 95, 100, 85}}.Make();
-        const McPtr noFaceBefore = woxtest::CloneMc(*noFace);
-        lengthwise ? noFace->MirrorLength(body) : noFace->MirrorAcross(body);
-        EXPECT_EQ(noFace->par[0], lengthwise ? 214 : 114);
-        for (int i = 1; i < 16; ++i)
-            EXPECT_EQ(noFace->par[i], noFaceBefore->par[i]) << "par" << i;
-    }
     McPtr vcut = McDef{114, {0, 0.1}}.Make();
     vcut->ExtendEnd(0.05);
     EXPECT_NEAR(vcut->par[2], 0.15, 1e-12);

@@ -18,7 +18,7 @@ wox.check(wox.params(plank).iEndX == 4.5 and wox.params(plank).iMatIdBase == "C2
 wox.check(steps() == n + 1, "one step")
 wox.check(wox.undo() and wox.params(plank).iEndX == 3 and wox.params(plank).iMatIdBase == "", "undo")
 wox.check(wox.redo() and wox.params(plank).iEndX == 4.5, "redo")
-for _, bad in ipairs{{{iNope = 1}, "has no parameter 'iNope'"}, {{iMc = {1, 2}}, "holds 16 values"},
+for _, bad in ipairs{{{iNope = 1}, "has no parameter 'iNope'"}, {{iMc = {1, 2}}, "takes whole rows of 16 values"},
                      {{iEndX = "long"}, "wants a number"}} do
   ok, err = pcall(wox.set_params, plank, bad[1])
   wox.check(not ok and err:find(bad[2], 1, true), "refused: " .. bad[2])

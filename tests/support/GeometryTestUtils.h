@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "ApiElemGeometry.h"
 #include "geometry/BottomLine3D.h"
@@ -47,6 +48,17 @@ inline CWoxBottomLine3D MakeBottomLine(double len, double w, double h, double an
     CWoxBottomLine3D bl;
     CWoxBottomLine3D::Build(bl, at.x, at.y, at.z, len, 0, 0, angle, tilt, rotation, w, h);
     return bl;
+}
+
+// One closed contour through the points, finished.
+inline PolyShape MakePolygon(const std::vector<Point2D>& points)
+{
+    PolyShape p;
+    for (const Point2D& q : points)
+        p.AddVertex(q.x, q.y);
+    p.CloseContour();
+    p.Finish();
+    return p;
 }
 
 // The body of a bottom line; the build must succeed.

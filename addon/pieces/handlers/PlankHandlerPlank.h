@@ -14,6 +14,11 @@ class PolyShape;
 
 class CWoxPlankHandlerPlank : public IWoxPlankHandler {
 public:
+    // The reinforced piece a support plank belongs to (kPieceFlagSupportPlank): its GUID
+    // and, while both are cached, the piece itself (borrowed).
+    API_Guid supportOwner = APINULLGuid;
+    IWoxPlankHandler* supportOwnerLink = nullptr;
+
     // Bound to nothing: an empty record and no parameters. New and temporary planks start here.
     CWoxPlankHandlerPlank();
     // Bound to the element (with the memo, which stays the caller's, or the element's own
