@@ -490,7 +490,7 @@ struct PieceWork {
 // Outer contours with their holes, taken out of paths. Clipper's own tree output grows
 // quadratically with the number of contours that share edges, so the holes are given to
 // their outers here: each hole goes to the smallest outer that holds it.
-PieceSet Pieces(Paths& paths)
+void PiecesInto(Paths& paths, PieceSet& out)
 {
     Scratch<PieceWork> work;
     std::vector<size_t>& outers = work->outers;
@@ -553,7 +553,6 @@ PieceSet Pieces(Paths& paths)
         }
     }
     // Each outer, then its holes in the order found; a hole no outer holds is dropped.
-    PieceSet out;
     out.start.assign(outers.size() + 1, 0);
     for (size_t k = 0; k < outers.size(); ++k)
         out.start[k + 1] = 1;
@@ -580,6 +579,12 @@ PieceSet Pieces(Paths& paths)
         out.rings[at].swap(paths[holes[hi]]);
         out.area2[at] = area2[holes[hi]];
     }
+}
+
+PieceSet Pieces(Paths& paths)
+{
+    PieceSet out;
+    PiecesInto(paths, out);
     return out;
 }
 
@@ -745,60 +750,42 @@ struct SortKey {
     size_t index;
 };
 
-struct PointAt {
-    cInt x, y;
-    size_t at;
+// Two vertices of one contour at the same point: the contour, and the two places.
+struct Repeat {
+    int path;
+    int i, j;
 };
 
 struct RegularityWork {
     std::vector<Edge> edges, sorted;
     std::vector<SortKey> keys;
-    std::vector<PointAt> order;
+    std::vector<Repeat> repeats;
     std::vector<size_t> id, at, stack;
-    std::vector<char> inLoop;
+    std::vector<char> inLoop, touches;
     Path loop, rest;
 };
-
-// Whether two vertices of a small contour share their point, compared pairwise.
-bool SmallHasRepeatedPoint(const Path& p)
-{
-    for (size_t i = 0; i < p.size(); ++i)
-        for (size_t j = i + 1; j < p.size(); ++j)
-            if (p[i] == p[j])
-                return true;
-    return false;
-}
 
 // A contour may touch itself at a vertex. A loop it makes that way either turns as the
 // whole contour does (two lobes side by side) or the other way and lies inside the rest
 // (a hole pinched off at the vertex); a loop turning the other way outside the rest means
-// the contour crosses itself there.
-bool LoopsAreSound(const Path& p, bool positive, RegularityWork& work)
+// the contour crosses itself there. work.repeats holds every two places of the contour
+// (number path) that share a point.
+bool LoopsAreSound(const Path& p, int path, bool positive, RegularityWork& work)
 {
     const size_t n = p.size();
-    if (n <= 16 && !SmallHasRepeatedPoint(p))
-        return true;  // no vertex repeats: no loops
-    // Each vertex gets the number of its point among the distinct points (the points are
-    // sorted with their places, so that equal points come together).
-    std::vector<PointAt>& order = work.order;
-    order.resize(n);
-    for (size_t i = 0; i < n; ++i)
-        order[i] = {p[i].X, p[i].Y, i};
-    std::sort(order.begin(), order.end(),
-              [](const PointAt& a, const PointAt& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    // Each vertex gets the first place of its point.
     std::vector<size_t>& id = work.id;
     id.resize(n);
-    size_t distinct = 0;
-    for (size_t k = 0; k < n; ++k) {
-        if (k > 0 && (order[k].x != order[k - 1].x || order[k].y != order[k - 1].y))
-            ++distinct;
-        id[order[k].at] = distinct;
-    }
-    if (distinct + 1 == n)
-        return true;  // no vertex repeats: no loops
+    for (size_t i = 0; i < n; ++i)
+        id[i] = i;
+    for (const Repeat& r : work.repeats)
+        if (r.path == path) {
+            const size_t lo = size_t(std::min(r.i, r.j)), hi = size_t(std::max(r.i, r.j));
+            id[hi] = std::min(id[hi], lo);
+        }
     constexpr size_t kNone = size_t(-1);
     std::vector<size_t>& at = work.at;  // stack position of a point
-    at.assign(distinct + 1, kNone);
+    at.assign(n, kNone);
     std::vector<size_t>& stack = work.stack;  // indices into p
     stack.clear();
     std::vector<char>& inLoop = work.inLoop;
@@ -847,24 +834,6 @@ bool Neighbours(const Edge& e, const Edge& g, const RingSpan& rings)
     return NextIndex(size_t(e.index), n) == size_t(g.index) || NextIndex(size_t(g.index), n) == size_t(e.index);
 }
 
-// Whether two edges of regular contours that are not neighbours meet anywhere but at a
-// common vertex.
-bool EdgesClash(const Edge& e, const Edge& g)
-{
-    // Both ends of g strictly on one side of e's line: they cannot meet, nor share an end.
-    const int o1 = Orient(e.a, e.b, g.a);
-    if (o1 != 0 && o1 == Orient(e.a, e.b, g.b))
-        return false;
-    if (SharesEndpoint(e, g)) {
-        // Touching at a common vertex is allowed; overlapping along a line is not.
-        const IntPoint& ge = (g.a == e.a || g.a == e.b) ? g.b : g.a;
-        const IntPoint& ee = (e.a == g.a || e.a == g.b) ? e.b : e.a;
-        return (Orient(e.a, e.b, ge) == 0 && OnSegment(e.a, e.b, ge)) ||
-               (Orient(g.a, g.b, ee) == 0 && OnSegment(g.a, g.b, ee));
-    }
-    return SegmentsMeet(e.a, e.b, g.a, g.b);
-}
-
 // Up to this many edges every pair is tested; above it the edges are swept in x.
 constexpr size_t kFewEdges = 24;
 
@@ -896,6 +865,16 @@ bool ConvexOnce(const Path& p)
     return changes == 2;
 }
 
+// Whether an edge from u to w is shorter than the tolerance (min2 its square). An edge
+// that long in x or in y needs no products.
+inline bool ShortEdge(const IntPoint& u, const IntPoint& w, cInt minEdge, __int128 min2)
+{
+    const cInt dx = w.X - u.X, dy = w.Y - u.Y;
+    if (dx >= minEdge || dx <= -minEdge || dy >= minEdge || dy <= -minEdge)
+        return false;
+    return __int128(dx) * dx + __int128(dy) * dy < min2;
+}
+
 bool IsRegular(const RingSpan& paths, cInt minEdge)
 {
     if (paths.size() == 0)
@@ -914,31 +893,53 @@ bool IsRegular(const RingSpan& paths, cInt minEdge)
             return false;
         if (paths.size() == 1 && ConvexOnce(p)) {
             // Nothing to pair and no loops: only the edges' lengths are left to test.
-            for (size_t i = 0; i < n; ++i) {
-                const IntPoint& u = p[i];
-                const IntPoint& w = p[NextIndex(i, n)];
-                const __int128 dx = w.X - u.X, dy = w.Y - u.Y;
-                if (dx * dx + dy * dy < min2)
+            for (size_t i = 0; i < n; ++i)
+                if (ShortEdge(p[i], p[NextIndex(i, n)], minEdge, min2))
                     return false;
-            }
             return true;
         }
-        if (!LoopsAreSound(p, pi == 0, *work))
-            return false;
         for (size_t i = 0; i < n; ++i) {
             const IntPoint& u = p[i];
             const IntPoint& w = p[NextIndex(i, n)];
-            const __int128 dx = w.X - u.X, dy = w.Y - u.Y;
-            if (dx * dx + dy * dy < min2 || (u == w))
+            // (A repeated point makes a short edge too: the tolerance is at least one.)
+            if (ShortEdge(u, w, minEdge, min2))
                 return false;
             // A spike: the next edge runs straight back along this one.
             const IntPoint& z = p[NextIndex(NextIndex(i, n), n)];
-            if (Orient(u, w, z) == 0 && (__int128(z.X - w.X) * dx + __int128(z.Y - w.Y) * dy) < 0)
+            if (Orient(u, w, z) == 0 &&
+                (__int128(z.X - w.X) * (w.X - u.X) + __int128(z.Y - w.Y) * (w.Y - u.Y)) < 0)
                 return false;
             edges.push_back({u, w, int(pi), int(i), std::min(u.X, w.X), std::max(u.X, w.X), std::min(u.Y, w.Y),
                              std::max(u.Y, w.Y)});
         }
     }
+    // A contour that passes through one point twice, at vertices i and j, has two edges
+    // that start there and are not neighbours (a repeat next door is a short edge); the
+    // pairs below see every such two and note i and j, and the contour's loops are then
+    // looked at.
+    std::vector<char>& touches = work->touches;
+    touches.assign(paths.size(), 0);
+    std::vector<Repeat>& repeats = work->repeats;
+    repeats.clear();
+    auto clash = [&touches, &repeats](const Edge& e, const Edge& g) {
+        // Both ends of g strictly on one side of e's line: they cannot meet, nor share an end.
+        const int o1 = Orient(e.a, e.b, g.a);
+        if (o1 != 0 && o1 == Orient(e.a, e.b, g.b))
+            return false;
+        if (SharesEndpoint(e, g)) {
+            if (e.path == g.path) {
+                touches[size_t(e.path)] = 1;
+                if (e.a == g.a)
+                    repeats.push_back({e.path, e.index, g.index});
+            }
+            // Touching at a common vertex is allowed; overlapping along a line is not.
+            const IntPoint& ge = (g.a == e.a || g.a == e.b) ? g.b : g.a;
+            const IntPoint& ee = (e.a == g.a || e.a == g.b) ? e.b : e.a;
+            return (Orient(e.a, e.b, ge) == 0 && OnSegment(e.a, e.b, ge)) ||
+                   (Orient(g.a, g.b, ee) == 0 && OnSegment(g.a, g.b, ee));
+        }
+        return SegmentsMeet(e.a, e.b, g.a, g.b);
+    };
     auto overlap = [](const Edge& e, const Edge& g) {
         return g.xmin <= e.xmax && e.xmin <= g.xmax && g.ymin <= e.ymax && e.ymin <= g.ymax;
     };
@@ -955,7 +956,7 @@ bool IsRegular(const RingSpan& paths, cInt minEdge)
                 if (e.path == g.path &&
                     (g.index == e.index + 1 || (e.index == 0 && size_t(g.index) + 1 == paths[size_t(g.path)].size())))
                     continue;
-                if (EdgesClash(e, g))
+                if (clash(e, g))
                     return false;
             }
         }
@@ -978,11 +979,14 @@ bool IsRegular(const RingSpan& paths, cInt minEdge)
                 const Edge& g = edges[j];
                 if (!overlap(e, g) || Neighbours(e, g, paths))
                     continue;
-                if (EdgesClash(e, g))
+                if (clash(e, g))
                     return false;
             }
         }
     }
+    for (size_t pi = 0; pi < paths.size(); ++pi)
+        if (touches[pi] && !LoopsAreSound(paths[pi], int(pi), pi == 0, *work))
+            return false;
     // Holes lie inside the outer contour and outside each other.
     // (A hole may touch them at a vertex: the first of its vertices off their boundary decides.)
     auto inside = [](const Path& hole, const Path& path) {
@@ -1109,6 +1113,13 @@ PieceSet Clip(ClipperLib::ClipType op, const Paths& a, const Paths* b, bool stri
     else
         ClipPaths(op, a, b, strict, out);
     return Pieces(out);
+}
+
+// Clip of two operands into pieces, reusing the storage of paths and pieces.
+void ClipInto(ClipperLib::ClipType op, const Paths& a, const Paths& b, Paths& paths, PieceSet& pieces)
+{
+    ClipPaths(op, a, &b, false, paths);
+    PiecesInto(paths, pieces);
 }
 
 cInt MinEdge(const PGPOLYEXT* poly)
@@ -1275,30 +1286,15 @@ thread_local RegularMemo regularMemo;
 // Pieces made regular in one pass: vertices closer than the tolerance merge, and strictly
 // simple output (no contour touching itself, which costs much more in Clipper) is asked
 // for only when the plain result still has touching contours.
-PieceSet Regularised(PieceSet pieces, const Paths* source, cInt minEdge, bool tree = false)
+PieceSet Regularised(Paths paths, cInt minEdge, bool tree = false)
 {
-    if (source == nullptr && AllRegular(pieces, minEdge)) {
-        regularMemo.Remember(pieces, minEdge);
-        return pieces;
-    }
-    Paths paths;
-    if (source != nullptr)
-        paths = *source;
-    else
-        paths = std::move(pieces.rings);
     ClipperLib::CleanPolygons(paths, double(minEdge));
-    pieces = Clip(ClipperLib::ctUnion, paths, nullptr, false, tree);
+    PieceSet pieces = Clip(ClipperLib::ctUnion, paths, nullptr, false, tree);
     if (AllRegular(pieces, minEdge))
         regularMemo.Remember(pieces, minEdge);
     else
         pieces = Clip(ClipperLib::ctUnion, paths, nullptr, true, tree);
     return pieces;
-}
-
-// A boolean's regular pieces.
-PieceSet BooleanPieces(ClipperLib::ClipType op, const Paths& a, const Paths& b, cInt minEdge)
-{
-    return Regularised(Clip(op, a, &b, false), nullptr, minEdge);
 }
 
 // ---- Booleans --------------------------------------------------------------------------
@@ -1312,7 +1308,21 @@ struct Operands {
     // How much area rounding may add to or take from each operand's region (square
     // micrometres): see Prepare.
     double slackA = 0.0, slackB = 0.0;
+    // The result, its storage kept from call to call.
+    Paths clipped;
+    PieceSet pieces;
 };
+
+// A boolean's regular pieces, in o.pieces.
+const PieceSet& BooleanPieces(ClipperLib::ClipType op, Operands& o, cInt minEdge)
+{
+    ClipInto(op, o.a, o.b, o.clipped, o.pieces);
+    if (AllRegular(o.pieces, minEdge))
+        regularMemo.Remember(o.pieces, minEdge);
+    else
+        o.pieces = Regularised(std::move(o.pieces.rings), minEdge);
+    return o.pieces;
+}
 
 // slackA is left at zero without withA: a difference reads only B's.
 GSErrCode Prepare(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPOLYEXT* res, Operands& o, bool withA = true)
@@ -1388,8 +1398,7 @@ GSErrCode PGPolyMakeRegularExt(const PGPOLYEXT* poly, const PGRESPOLYEXT* res, v
     }
     if (regularMemo.KnownRegular(raw, MinEdge(poly)) || IsRegular(RingSpan{raw.data(), raw.size()}, MinEdge(poly)))
         return NoError;
-    const Paths cleaned = WithoutRepeats(raw);
-    const PieceSet pieces = Regularised({}, &cleaned, MinEdge(poly), !arcs);
+    const PieceSet pieces = Regularised(WithoutRepeats(raw), MinEdge(poly), !arcs);
     if (pieces.Empty())
         return PGErr_Degenerate;
     return PutPieces(pieces, res, arcs ? &reg : nullptr);
@@ -1400,7 +1409,7 @@ GSErrCode PGPolyUnionExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPO
     Scratch<Operands> o;
     if (GSErrCode err = Prepare(pa, pb, res, *o); err != NoError)
         return err;
-    const PieceSet u = BooleanPieces(ClipperLib::ctUnion, o->a, o->b, MinEdge(pa));
+    const PieceSet& u = BooleanPieces(ClipperLib::ctUnion, *o, MinEdge(pa));
     const double area = Total(u);
     // B adds nothing to A, or A nothing to B.
     const bool coversA = std::fabs(area - o->areaA) <= o->slackB, coversB = std::fabs(area - o->areaB) <= o->slackA;
@@ -1426,7 +1435,7 @@ GSErrCode PGPolyIntersectionExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const 
     Scratch<Operands> o;
     if (GSErrCode err = Prepare(pa, pb, res, *o); err != NoError)
         return err;
-    const PieceSet in = BooleanPieces(ClipperLib::ctIntersection, o->a, o->b, MinEdge(pa));
+    const PieceSet& in = BooleanPieces(ClipperLib::ctIntersection, *o, MinEdge(pa));
     const double area = Total(in);
     // Nothing of A, or of B, lies outside the other.
     const bool isA = std::fabs(area - o->areaA) <= o->slackA, isB = std::fabs(area - o->areaB) <= o->slackB;
@@ -1452,7 +1461,7 @@ GSErrCode PGPolyDifferenceExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PG
     Scratch<Operands> o;
     if (GSErrCode err = Prepare(pa, pb, res, *o, false); err != NoError)
         return err;
-    const PieceSet d = BooleanPieces(ClipperLib::ctDifference, o->a, o->b, MinEdge(pa));
+    const PieceSet& d = BooleanPieces(ClipperLib::ctDifference, *o, MinEdge(pa));
     const double area = Total(d);
     PGRelPolyPosExt r = PGRel_Result;
     // Nothing of A is left: A lies inside B, or covers the same region when B adds nothing
