@@ -105,8 +105,8 @@ GSErrCode ForEachVertex(const PGPOLYEXT* poly, Take take)
     if (poly == nullptr || poly->getVertex == nullptr || poly->nVertices < 0)
         return PGErr_BadParameters;
     bool closed = true;
+    PGVERTEXEXT v{};
     for (int32_t i = 1; i <= poly->nVertices; ++i) {
-        PGVERTEXEXT v{};
         if (GSErrCode err = poly->getVertex(poly, i, &v); err != NoError)
             return err;
         if (v.flags & PGVERT_ENDMARK)
@@ -610,13 +610,16 @@ GSErrCode PutContour(PGPOLYEXT* poly, const Path& path, bool hole, const ArcRegi
     const size_t n = path.size();
     if (reg == nullptr || reg->chords.empty()) {
         // No arcs: the points as they are.
+        PGVERTEXEXT v = MakeVertex({0, 0}, 0);
         for (size_t i = 0; i < n; ++i) {
             uint8_t flags = 0;
             if (i == 0 && hole)
                 flags |= PGVERT_HOLESTART;
             if (i + 1 == n)
                 flags |= PGVERT_CONTOUREND;
-            const PGVERTEXEXT v = MakeVertex(path[i], flags);
+            v.flags = flags;
+            v.x = double(path[i].X) / kScale;
+            v.y = double(path[i].Y) / kScale;
             if (GSErrCode err = poly->putVertex(poly, &v); err != NoError)
                 return err;
         }
@@ -740,14 +743,12 @@ struct Edge {
     IntPoint a, b;
     int path;
     int index;
-    cInt xmin, xmax, ymin, ymax;
 };
 
-bool SharesEndpoint(const Edge& e, const Edge& g) { return e.a == g.a || e.a == g.b || e.b == g.a || e.b == g.b; }
-
-struct SortKey {
-    cInt xmin;
-    size_t index;
+// An edge's bounding box, with the edge's place in the list of edges.
+struct EdgeBox {
+    cInt xmin, xmax, ymin, ymax;
+    size_t at;
 };
 
 // Two vertices of one contour at the same point: the contour, and the two places.
@@ -757,8 +758,9 @@ struct Repeat {
 };
 
 struct RegularityWork {
-    std::vector<Edge> edges, sorted;
-    std::vector<SortKey> keys;
+    std::vector<Edge> edges;
+    std::vector<EdgeBox> boxes;
+    std::vector<size_t> next;
     std::vector<Repeat> repeats;
     std::vector<size_t> id, at, stack;
     std::vector<char> inLoop, touches;
@@ -823,17 +825,6 @@ bool LoopsAreSound(const Path& p, int path, bool positive, RegularityWork& work)
     return true;
 }
 
-// Whether two edges of one contour follow each other. Neighbours may meet only at their
-// shared vertex, and the one way they can meet elsewhere, running back along each other, is
-// a spike, refused before the edges are paired: neighbours are not paired at all.
-bool Neighbours(const Edge& e, const Edge& g, const RingSpan& rings)
-{
-    if (e.path != g.path)
-        return false;
-    const size_t n = rings[size_t(e.path)].size();
-    return NextIndex(size_t(e.index), n) == size_t(g.index) || NextIndex(size_t(g.index), n) == size_t(e.index);
-}
-
 // Up to this many edges every pair is tested; above it the edges are swept in x.
 constexpr size_t kFewEdges = 24;
 
@@ -875,14 +866,17 @@ inline bool ShortEdge(const IntPoint& u, const IntPoint& w, cInt minEdge, __int1
     return __int128(dx) * dx + __int128(dy) * dy < min2;
 }
 
-bool IsRegular(const RingSpan& paths, cInt minEdge)
+bool IsRegular(const RingSpan& paths, cInt minEdge, RegularityWork* work)
 {
     if (paths.size() == 0)
         return false;
-    Scratch<RegularityWork> work;
     const __int128 min2 = __int128(minEdge) * minEdge;
     std::vector<Edge>& edges = work->edges;
+    std::vector<EdgeBox>& boxes = work->boxes;
+    std::vector<size_t>& next = work->next;  // the edge that follows each edge in its contour
     edges.clear();
+    boxes.clear();
+    next.clear();
     for (size_t pi = 0; pi < paths.size(); ++pi) {
         const Path& p = paths[pi];
         const size_t n = p.size();
@@ -909,8 +903,9 @@ bool IsRegular(const RingSpan& paths, cInt minEdge)
             if (Orient(u, w, z) == 0 &&
                 (__int128(z.X - w.X) * (w.X - u.X) + __int128(z.Y - w.Y) * (w.Y - u.Y)) < 0)
                 return false;
-            edges.push_back({u, w, int(pi), int(i), std::min(u.X, w.X), std::max(u.X, w.X), std::min(u.Y, w.Y),
-                             std::max(u.Y, w.Y)});
+            boxes.push_back({std::min(u.X, w.X), std::max(u.X, w.X), std::min(u.Y, w.Y), std::max(u.Y, w.Y), edges.size()});
+            next.push_back(i + 1 == n ? edges.size() + 1 - n : edges.size() + 1);
+            edges.push_back({u, w, int(pi), int(i)});
         }
     }
     // A contour that passes through one point twice, at vertices i and j, has two edges
@@ -921,65 +916,54 @@ bool IsRegular(const RingSpan& paths, cInt minEdge)
     touches.assign(paths.size(), 0);
     std::vector<Repeat>& repeats = work->repeats;
     repeats.clear();
-    auto clash = [&touches, &repeats](const Edge& e, const Edge& g) {
-        // Both ends of g strictly on one side of e's line: they cannot meet, nor share an end.
-        const int o1 = Orient(e.a, e.b, g.a);
-        if (o1 != 0 && o1 == Orient(e.a, e.b, g.b))
-            return false;
-        if (SharesEndpoint(e, g)) {
+    // Whether two edges that are not neighbours meet anywhere but at a common vertex.
+    auto clash = [&touches, &repeats](const Edge& e, const Edge& g) __attribute__((always_inline)) {
+        const bool aa = e.a == g.a, ab = e.a == g.b, ba = e.b == g.a, bb = e.b == g.b;
+        if (aa || ab || ba || bb) {
             if (e.path == g.path) {
                 touches[size_t(e.path)] = 1;
-                if (e.a == g.a)
+                if (aa)
                     repeats.push_back({e.path, e.index, g.index});
             }
             // Touching at a common vertex is allowed; overlapping along a line is not.
-            const IntPoint& ge = (g.a == e.a || g.a == e.b) ? g.b : g.a;
-            const IntPoint& ee = (e.a == g.a || e.a == g.b) ? e.b : e.a;
+            const IntPoint& ge = (ba || aa) ? g.b : g.a;
+            const IntPoint& ee = (aa || ab) ? e.b : e.a;
             return (Orient(e.a, e.b, ge) == 0 && OnSegment(e.a, e.b, ge)) ||
                    (Orient(g.a, g.b, ee) == 0 && OnSegment(g.a, g.b, ee));
         }
+        // Both ends of g strictly on one side of e's line: they cannot meet.
+        const int o1 = Orient(e.a, e.b, g.a);
+        if (o1 != 0 && o1 == Orient(e.a, e.b, g.b))
+            return false;
         return SegmentsMeet(e.a, e.b, g.a, g.b);
     };
-    auto overlap = [](const Edge& e, const Edge& g) {
-        return g.xmin <= e.xmax && e.xmin <= g.xmax && g.ymin <= e.ymax && e.ymin <= g.ymax;
-    };
-    if (edges.size() <= kFewEdges) {
-        // Few edges: every pair, without sorting. The edges stand in contour order, so
-        // neighbours are told by their places.
-        const size_t m = edges.size();
+    // Neighbours may meet only at their shared vertex, and the one way they can meet
+    // elsewhere, running back along each other, is a spike, refused above: neighbours are
+    // not paired at all.
+    auto neighbours = [&next](size_t k, size_t l) { return next[k] == l || next[l] == k; };
+    const size_t m = edges.size();
+    if (m <= kFewEdges) {
+        // Few edges: every pair, without sorting.
         for (size_t i = 0; i < m; ++i) {
-            const Edge& e = edges[i];
+            const EdgeBox& e = boxes[i];
             for (size_t j = i + 1; j < m; ++j) {
-                const Edge& g = edges[j];
-                if (!overlap(e, g))
+                const EdgeBox& g = boxes[j];
+                if (g.xmin > e.xmax || e.xmin > g.xmax || g.ymin > e.ymax || e.ymin > g.ymax || neighbours(i, j))
                     continue;
-                if (e.path == g.path &&
-                    (g.index == e.index + 1 || (e.index == 0 && size_t(g.index) + 1 == paths[size_t(g.path)].size())))
-                    continue;
-                if (clash(e, g))
+                if (clash(edges[i], edges[j]))
                     return false;
             }
         }
     } else {
-        // Sorted through small keys: std::sort takes the same steps on the same comparisons,
-        // so the order (ties included) is the one sorting the edges themselves gives.
-        std::vector<SortKey>& keys = work->keys;
-        keys.resize(edges.size());
-        for (size_t k = 0; k < edges.size(); ++k)
-            keys[k] = {edges[k].xmin, k};
-        std::sort(keys.begin(), keys.end(), [](const SortKey& l, const SortKey& r) { return l.xmin < r.xmin; });
-        std::vector<Edge>& sorted = work->sorted;
-        sorted.resize(edges.size());
-        for (size_t k = 0; k < edges.size(); ++k)
-            sorted[k] = edges[keys[k].index];
-        edges.swap(sorted);
-        for (size_t i = 0; i < edges.size(); ++i) {
-            const Edge& e = edges[i];
-            for (size_t j = i + 1; j < edges.size() && edges[j].xmin <= e.xmax; ++j) {
-                const Edge& g = edges[j];
-                if (!overlap(e, g) || Neighbours(e, g, paths))
+        // Many: swept in x, each edge paired with those that start before it ends.
+        std::sort(boxes.begin(), boxes.end(), [](const EdgeBox& l, const EdgeBox& r) { return l.xmin < r.xmin; });
+        for (size_t i = 0; i < m; ++i) {
+            const EdgeBox& e = boxes[i];
+            for (size_t j = i + 1; j < m && boxes[j].xmin <= e.xmax; ++j) {
+                const EdgeBox& g = boxes[j];
+                if (g.ymin > e.ymax || e.ymin > g.ymax || neighbours(e.at, g.at))
                     continue;
-                if (clash(e, g))
+                if (clash(edges[e.at], edges[g.at]))
                     return false;
             }
         }
@@ -1125,13 +1109,14 @@ void ClipInto(ClipperLib::ClipType op, const Paths& a, const Paths& b, Paths& pa
 cInt MinEdge(const PGPOLYEXT* poly)
 {
     const double eps = poly->eps > 0.0 ? poly->eps : 1e-5;
-    return std::max<cInt>(1, cInt(std::llround(eps * kScale)));
+    return std::max<cInt>(1, ToInt(eps));
 }
 
 bool AllRegular(const PieceSet& pieces, cInt minEdge)
 {
+    Scratch<RegularityWork> work;
     for (size_t k = 0; k < pieces.Count(); ++k)
-        if (!IsRegular(PieceRings(pieces, k), minEdge))
+        if (!IsRegular(PieceRings(pieces, k), minEdge, &*work))
             return false;
     return true;
 }
@@ -1217,7 +1202,10 @@ public:
                 pos = ring == 0 ? 0 : ringEnd_[ring - 1];
                 end = ringEnd_[ring];
             }
-            if ((v.flags & PGVERT_ARC) || pos == end || points_[pos].X != ToInt(v.x) || points_[pos].Y != ToInt(v.y)) {
+            // The very coordinates written out (a vertex moved within the grid step is left
+            // to the look-up).
+            if ((v.flags & PGVERT_ARC) || pos == end || v.x != double(points_[pos].X) / kScale ||
+                v.y != double(points_[pos].Y) / kScale) {
                 same = false;
                 return false;
             }
@@ -1396,8 +1384,13 @@ GSErrCode PGPolyMakeRegularExt(const PGPOLYEXT* poly, const PGRESPOLYEXT* res, v
             return err;
         FlattenInto(contours, &reg, raw);
     }
-    if (regularMemo.KnownRegular(raw, MinEdge(poly)) || IsRegular(RingSpan{raw.data(), raw.size()}, MinEdge(poly)))
+    if (regularMemo.KnownRegular(raw, MinEdge(poly)))
         return NoError;
+    {
+        Scratch<RegularityWork> regularity;
+        if (IsRegular(RingSpan{raw.data(), raw.size()}, MinEdge(poly), &*regularity))
+            return NoError;
+    }
     const PieceSet pieces = Regularised(WithoutRepeats(raw), MinEdge(poly), !arcs);
     if (pieces.Empty())
         return PGErr_Degenerate;
