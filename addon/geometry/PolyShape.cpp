@@ -61,7 +61,9 @@ double ArcSweep(double begin, double end, bool clockwise)
     return b < e ? e - b : kTwoPi - b + e;
 }
 
-bool IsStraightContinuation(const PolyVertex& a, const PolyVertex& b, const PolyVertex& c)
+namespace {
+// Whether c goes straight on from the edge a to b.
+inline bool IsStraightContinuation(const PolyVertex& a, const PolyVertex& b, const PolyVertex& c)
 {
     // Turns that the test below cannot pass are told apart first, without square roots:
     // when it passes, the unit directions differ by less than sqrt(2) GeomEps, so their
@@ -78,6 +80,7 @@ bool IsStraightContinuation(const PolyVertex& a, const PolyVertex& b, const Poly
     return std::fabs((b.x - a.x) / l1 - (c.x - b.x) / l2) < GeomEps &&
            std::fabs((b.y - a.y) / l1 - (c.y - b.y) / l2) < GeomEps;
 }
+}  // namespace
 
 void InitPGPolyExt(PGPOLYEXT* desc)
 {

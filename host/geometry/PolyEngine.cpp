@@ -718,10 +718,10 @@ GSErrCode PutPieces(const PieceSet& pieces, const PGRESPOLYEXT* res, const ArcRe
 
 // ---- Regularity ----------------------------------------------------------------------
 
-int Orient(const IntPoint& a, const IntPoint& b, const IntPoint& c)
+inline __attribute__((always_inline)) int Orient(const IntPoint& a, const IntPoint& b, const IntPoint& c)
 {
     const __int128 v = __int128(b.X - a.X) * (c.Y - a.Y) - __int128(b.Y - a.Y) * (c.X - a.X);
-    return v > 0 ? 1 : (v < 0 ? -1 : 0);
+    return int(v > 0) - int(v < 0);
 }
 
 bool OnSegment(const IntPoint& a, const IntPoint& b, const IntPoint& p)
@@ -1127,52 +1127,44 @@ bool AllRegular(const PieceSet& pieces, cInt minEdge)
 // smaller tolerance than the one tested with cannot make them irregular.
 class RegularMemo {
 public:
-    void Remember(const PieceSet& pieces, cInt minEdge)
+    // Keeps pieces, found regular with minEdge, once they are written out: their storage is
+    // exchanged with the memo's, which pieces gets back to reuse.
+    void Take(PieceSet& pieces, cInt minEdge)
     {
-        entries_.clear();
-        ringEnd_.clear();
-        points_.clear();
-        cursor_ = 0;
         size_t points = 0;
         for (const Path& ring : pieces.rings)
             points += ring.size();
-        // The storage is kept for the next set; what it holds stays bounded.
-        if (points > kMaxPoints || points_.capacity() > 4 * kMaxPoints)
+        // What the memo holds stays bounded.
+        if (points > kMaxPoints) {
             Release();
-        if (points > kMaxPoints)
             return;
-        points_.reserve(points);
-        for (size_t k = 0; k < pieces.Count(); ++k) {
-            Entry e;
-            e.minEdge = minEdge;
-            e.firstRing = ringEnd_.size();
-            uint64_t h = kHashStart;
-            for (size_t r = pieces.start[k]; r < pieces.start[k + 1]; ++r) {
-                const Path& ring = pieces.rings[r];
-                Mix(h, ring.size());
-                for (const IntPoint& q : ring) {
-                    Mix(h, uint64_t(q.X));
-                    Mix(h, uint64_t(q.Y));
-                }
-                points_.insert(points_.end(), ring.begin(), ring.end());
-                ringEnd_.push_back(points_.size());
-            }
-            e.endRing = ringEnd_.size();
-            e.hash = h;
-            entries_.push_back(e);
         }
+        std::swap(set_, pieces);
+        minEdge_ = minEdge;
+        hashes_.clear();
+        cursor_ = 0;
     }
 
     bool KnownRegular(const Paths& paths, cInt minEdge)
     {
-        if (entries_.empty())
+        const size_t count = set_.Count();
+        if (count == 0 || minEdge_ < minEdge)
             return false;
-        const uint64_t h = Hash(paths);
-        const size_t count = entries_.size();
+        if (hashes_.empty()) {
+            hashes_.resize(count);
+            for (size_t k = 0; k < count; ++k) {
+                uint64_t h = kHashStart;
+                for (size_t r = set_.start[k]; r < set_.start[k + 1]; ++r)
+                    MixRing(h, set_.rings[r]);
+                hashes_[k] = h;
+            }
+        }
+        uint64_t h = kHashStart;
+        for (const Path& p : paths)
+            MixRing(h, p);
         for (size_t k = 0; k < count; ++k) {
             const size_t i = (cursor_ + k) % count;
-            const Entry& e = entries_[i];
-            if (e.hash == h && e.minEdge >= minEdge && Same(e, paths)) {
+            if (hashes_[i] == h && Same(i, paths)) {
                 cursor_ = (i + 1) % count;
                 return true;
             }
@@ -1185,36 +1177,35 @@ public:
     // paths. False says nothing: the look-up above decides then.
     bool IsNext(const PGPOLYEXT* poly, cInt minEdge)
     {
-        if (entries_.empty() || poly == nullptr)
+        const size_t count = set_.Count();
+        if (count == 0 || poly == nullptr || minEdge_ < minEdge)
             return false;
-        const Entry& e = entries_[cursor_];
-        if (e.minEdge < minEdge)
-            return false;
-        size_t ring = e.firstRing, pos = 0, end = 0;
-        bool started = false, same = true;
+        const size_t firstRing = set_.start[cursor_], endRing = set_.start[cursor_ + 1];
+        size_t ring = firstRing, pos = 0;
+        const Path* path = nullptr;
+        bool same = true;
         const GSErrCode err = ForEachVertex(poly, [&](const PGVERTEXEXT& v, bool first) {
             if (first) {
-                if (started && (pos != end || ++ring == e.endRing)) {
+                if (path != nullptr && (pos != path->size() || ++ring == endRing)) {
                     same = false;
                     return false;
                 }
-                started = true;
-                pos = ring == 0 ? 0 : ringEnd_[ring - 1];
-                end = ringEnd_[ring];
+                path = &set_.rings[ring];
+                pos = 0;
             }
             // The very coordinates written out (a vertex moved within the grid step is left
             // to the look-up).
-            if ((v.flags & PGVERT_ARC) || pos == end || v.x != double(points_[pos].X) / kScale ||
-                v.y != double(points_[pos].Y) / kScale) {
+            if ((v.flags & PGVERT_ARC) || pos == path->size() || v.x != double((*path)[pos].X) / kScale ||
+                v.y != double((*path)[pos].Y) / kScale) {
                 same = false;
                 return false;
             }
             ++pos;
             return true;
         });
-        if (err != NoError || !same || !started || ring + 1 != e.endRing || pos != end)
+        if (err != NoError || !same || path == nullptr || ring + 1 != endRing || pos != path->size())
             return false;
-        cursor_ = (cursor_ + 1) % entries_.size();
+        cursor_ = (cursor_ + 1) % count;
         return true;
     }
 
@@ -1222,51 +1213,39 @@ private:
     static constexpr size_t kMaxPoints = 1 << 18;
     static constexpr uint64_t kHashStart = 1469598103934665603ull;
 
-    struct Entry {
-        uint64_t hash = 0;
-        cInt minEdge = 0;
-        size_t firstRing = 0, endRing = 0;  // its rings in ringEnd_
-    };
-
     static void Mix(uint64_t& h, uint64_t v) { h = (h ^ v) * 1099511628211ull; }
 
-    static uint64_t Hash(const Paths& paths)
+    static void MixRing(uint64_t& h, const Path& ring)
     {
-        uint64_t h = kHashStart;
-        for (const Path& p : paths) {
-            Mix(h, p.size());
-            for (const IntPoint& q : p) {
-                Mix(h, uint64_t(q.X));
-                Mix(h, uint64_t(q.Y));
-            }
+        Mix(h, ring.size());
+        for (const IntPoint& q : ring) {
+            Mix(h, uint64_t(q.X));
+            Mix(h, uint64_t(q.Y));
         }
-        return h;
     }
 
-    bool Same(const Entry& e, const Paths& paths) const
+    bool Same(size_t piece, const Paths& paths) const
     {
-        if (paths.size() != e.endRing - e.firstRing)
+        const size_t from = set_.start[piece], to = set_.start[piece + 1];
+        if (paths.size() != to - from)
             return false;
-        for (size_t r = 0; r < paths.size(); ++r) {
-            const size_t from = e.firstRing + r == 0 ? 0 : ringEnd_[e.firstRing + r - 1];
-            const size_t to = ringEnd_[e.firstRing + r];
-            if (paths[r].size() != to - from || !std::equal(paths[r].begin(), paths[r].end(), points_.begin() + long(from)))
+        for (size_t r = 0; r < paths.size(); ++r)
+            if (paths[r] != set_.rings[from + r])
                 return false;
-        }
         return true;
     }
 
     void Release()
     {
-        std::vector<Entry>().swap(entries_);
-        std::vector<size_t>().swap(ringEnd_);
-        Path().swap(points_);
+        set_ = PieceSet();
+        std::vector<uint64_t>().swap(hashes_);
+        cursor_ = 0;
     }
 
-    std::vector<Entry> entries_;
-    std::vector<size_t> ringEnd_;  // where each remembered ring's points end in points_
-    Path points_;
-    size_t cursor_ = 0;  // where the next look-up starts: results come back in the order given out
+    PieceSet set_;
+    cInt minEdge_ = 0;
+    std::vector<uint64_t> hashes_;  // of each piece, worked out at the first look-up
+    size_t cursor_ = 0;             // where the next look-up starts: results come back in the order given out
 };
 
 thread_local RegularMemo regularMemo;
@@ -1274,16 +1253,28 @@ thread_local RegularMemo regularMemo;
 // Pieces made regular in one pass: vertices closer than the tolerance merge, and strictly
 // simple output (no contour touching itself, which costs much more in Clipper) is asked
 // for only when the plain result still has touching contours.
-PieceSet Regularised(Paths paths, cInt minEdge, bool tree = false)
+// regular tells whether the pieces were found regular (strictly simple ones are not tested).
+PieceSet Regularised(Paths paths, cInt minEdge, bool tree, bool& regular)
 {
     ClipperLib::CleanPolygons(paths, double(minEdge));
     PieceSet pieces = Clip(ClipperLib::ctUnion, paths, nullptr, false, tree);
-    if (AllRegular(pieces, minEdge))
-        regularMemo.Remember(pieces, minEdge);
-    else
+    regular = AllRegular(pieces, minEdge);
+    if (!regular)
         pieces = Clip(ClipperLib::ctUnion, paths, nullptr, true, tree);
     return pieces;
 }
+
+// Hands pieces found regular to the memo when the call is done with them.
+struct KeepWhenDone {
+    PieceSet& pieces;
+    bool regular;
+    cInt minEdge;
+    ~KeepWhenDone()
+    {
+        if (regular)
+            regularMemo.Take(pieces, minEdge);
+    }
+};
 
 // ---- Booleans --------------------------------------------------------------------------
 
@@ -1296,19 +1287,19 @@ struct Operands {
     // How much area rounding may add to or take from each operand's region (square
     // micrometres): see Prepare.
     double slackA = 0.0, slackB = 0.0;
-    // The result, its storage kept from call to call.
+    // The result, its storage kept from call to call, and whether it was found regular.
     Paths clipped;
     PieceSet pieces;
+    bool regular = false;
 };
 
 // A boolean's regular pieces, in o.pieces.
-const PieceSet& BooleanPieces(ClipperLib::ClipType op, Operands& o, cInt minEdge)
+PieceSet& BooleanPieces(ClipperLib::ClipType op, Operands& o, cInt minEdge)
 {
     ClipInto(op, o.a, o.b, o.clipped, o.pieces);
-    if (AllRegular(o.pieces, minEdge))
-        regularMemo.Remember(o.pieces, minEdge);
-    else
-        o.pieces = Regularised(std::move(o.pieces.rings), minEdge);
+    o.regular = AllRegular(o.pieces, minEdge);
+    if (!o.regular)
+        o.pieces = Regularised(std::move(o.pieces.rings), minEdge, false, o.regular);
     return o.pieces;
 }
 
@@ -1391,9 +1382,11 @@ GSErrCode PGPolyMakeRegularExt(const PGPOLYEXT* poly, const PGRESPOLYEXT* res, v
         if (IsRegular(RingSpan{raw.data(), raw.size()}, MinEdge(poly), &*regularity))
             return NoError;
     }
-    const PieceSet pieces = Regularised(WithoutRepeats(raw), MinEdge(poly), !arcs);
+    bool regular = false;
+    PieceSet pieces = Regularised(WithoutRepeats(raw), MinEdge(poly), !arcs, regular);
     if (pieces.Empty())
         return PGErr_Degenerate;
+    const KeepWhenDone keep{pieces, regular, MinEdge(poly)};
     return PutPieces(pieces, res, arcs ? &reg : nullptr);
 }
 
@@ -1402,7 +1395,8 @@ GSErrCode PGPolyUnionExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPO
     Scratch<Operands> o;
     if (GSErrCode err = Prepare(pa, pb, res, *o); err != NoError)
         return err;
-    const PieceSet& u = BooleanPieces(ClipperLib::ctUnion, *o, MinEdge(pa));
+    PieceSet& u = BooleanPieces(ClipperLib::ctUnion, *o, MinEdge(pa));
+    const KeepWhenDone keep{u, o->regular, MinEdge(pa)};
     const double area = Total(u);
     // B adds nothing to A, or A nothing to B.
     const bool coversA = std::fabs(area - o->areaA) <= o->slackB, coversB = std::fabs(area - o->areaB) <= o->slackA;
@@ -1428,7 +1422,8 @@ GSErrCode PGPolyIntersectionExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const 
     Scratch<Operands> o;
     if (GSErrCode err = Prepare(pa, pb, res, *o); err != NoError)
         return err;
-    const PieceSet& in = BooleanPieces(ClipperLib::ctIntersection, *o, MinEdge(pa));
+    PieceSet& in = BooleanPieces(ClipperLib::ctIntersection, *o, MinEdge(pa));
+    const KeepWhenDone keep{in, o->regular, MinEdge(pa)};
     const double area = Total(in);
     // Nothing of A, or of B, lies outside the other.
     const bool isA = std::fabs(area - o->areaA) <= o->slackA, isB = std::fabs(area - o->areaB) <= o->slackB;
@@ -1454,7 +1449,8 @@ GSErrCode PGPolyDifferenceExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PG
     Scratch<Operands> o;
     if (GSErrCode err = Prepare(pa, pb, res, *o, false); err != NoError)
         return err;
-    const PieceSet& d = BooleanPieces(ClipperLib::ctDifference, *o, MinEdge(pa));
+    PieceSet& d = BooleanPieces(ClipperLib::ctDifference, *o, MinEdge(pa));
+    const KeepWhenDone keep{d, o->regular, MinEdge(pa)};
     const double area = Total(d);
     PGRelPolyPosExt r = PGRel_Result;
     // Nothing of A is left: A lies inside B, or covers the same region when B adds nothing
