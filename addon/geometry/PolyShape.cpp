@@ -61,7 +61,9 @@ double ArcSweep(double begin, double end, bool clockwise)
     return b < e ? e - b : kTwoPi - b + e;
 }
 
-bool IsStraightContinuation(const PolyVertex& a, const PolyVertex& b, const PolyVertex& c)
+namespace {
+// Whether c goes straight on from the edge a to b.
+inline bool IsStraightContinuation(const PolyVertex& a, const PolyVertex& b, const PolyVertex& c)
 {
     // Turns that the test below cannot pass are told apart first, without square roots:
     // when it passes, the unit directions differ by less than sqrt(2) GeomEps, so their
@@ -78,6 +80,7 @@ bool IsStraightContinuation(const PolyVertex& a, const PolyVertex& b, const Poly
     return std::fabs((b.x - a.x) / l1 - (c.x - b.x) / l2) < GeomEps &&
            std::fabs((b.y - a.y) / l1 - (c.y - b.y) / l2) < GeomEps;
 }
+}  // namespace
 
 void InitPGPolyExt(PGPOLYEXT* desc)
 {
@@ -357,11 +360,12 @@ void PolyShape::ExtendBoxByArc(const PolyVertex& v, Box2DData& box)
 GSErrCode PolyShape::OnGetVertex(const PGPOLYEXT* poly, int32_t index, PGVERTEXEXT* vertex)
 {
     auto* self = static_cast<PolyShape*>(poly->userData);
-    std::memset(vertex, 0, sizeof(*vertex));
-    if (index >= 1 && size_t(index - 1) < self->vertices.size())
+    if (index >= 1 && size_t(index - 1) < self->vertices.size()) {
         *vertex = self->vertices[size_t(index - 1)];
-    else
+    } else {
+        std::memset(vertex, 0, sizeof(*vertex));
         self->status = PolyStatus::BadVertexIndex;
+    }
     return NoError;
 }
 
@@ -369,24 +373,20 @@ GSErrCode PolyShape::OnPutVertex(PGPOLYEXT* poly, const PGVERTEXEXT* in)
 {
     auto* self = static_cast<PolyShape*>(poly->userData);
     std::vector<PolyVertex>& vs = self->vertices;
-    const PolyVertex v = *in;
     const size_t n = vs.size();
-    if (vs.capacity() == 0)
-        vs.reserve(14);  // the host gives no count; most results are small (14 vertices: 1 KB)
-    // A straight run keeps only its two ends.
-    if (n < 2 || (v.flags & (PV_ENDMARK | PV_HOLESTART))) {
-        vs.push_back(v);
+    // A straight run keeps only its two ends: a vertex that goes straight on from the last
+    // two replaces the last one.
+    if (n >= 2 && !(in->flags & (PV_ENDMARK | PV_HOLESTART)) &&
+        !((vs[n - 2].flags | vs[n - 1].flags) & (PV_ARC | PV_CONTOUREND)) &&
+        IsStraightContinuation(vs[n - 2], vs[n - 1], *in)) {
+        vs[n - 1] = *in;
     } else {
-        PolyVertex& a = vs[n - 2];
-        PolyVertex& b = vs[n - 1];
-        if ((a.flags & (PV_ARC | PV_CONTOUREND)) || (b.flags & (PV_ARC | PV_CONTOUREND)))
-            vs.push_back(v);
-        else if (IsStraightContinuation(a, b, v))
-            b = v;
-        else
-            vs.push_back(v);
+        if (vs.capacity() == 0)
+            vs.reserve(14);  // the host gives no count; most results are small (14 vertices: 1 KB)
+        vs.push_back(*in);
     }
-    if ((v.flags & PV_CONTOUREND) && !(v.flags & PV_ENDMARK) && vs.size() > 2) {
+    const uint8_t flags = vs.back().flags;
+    if ((flags & PV_CONTOUREND) && !(flags & PV_ENDMARK) && vs.size() > 2) {
         size_t e = vs.size() - 1;
         size_t s = 0;
         for (size_t k = e + 1; k-- > 1;)

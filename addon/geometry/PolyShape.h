@@ -242,5 +242,4 @@ int CompareDir2D(double ux, double uy, double vx, double vy, double tolerance);
 int CompareSegmentDir2D(const Point2D& p0, const Point2D& p1, const Point2D& q0, const Point2D& q1,
                         double tolerance);
 double ArcSweep(double begin, double end, bool clockwise);
-bool IsStraightContinuation(const PolyVertex& a, const PolyVertex& b, const PolyVertex& c);
 inline double MaxReal(double a, double b) { return a > b ? a : b; }

@@ -105,8 +105,8 @@ GSErrCode ForEachVertex(const PGPOLYEXT* poly, Take take)
     if (poly == nullptr || poly->getVertex == nullptr || poly->nVertices < 0)
         return PGErr_BadParameters;
     bool closed = true;
+    PGVERTEXEXT v{};
     for (int32_t i = 1; i <= poly->nVertices; ++i) {
-        PGVERTEXEXT v{};
         if (GSErrCode err = poly->getVertex(poly, i, &v); err != NoError)
             return err;
         if (v.flags & PGVERT_ENDMARK)
@@ -490,7 +490,7 @@ struct PieceWork {
 // Outer contours with their holes, taken out of paths. Clipper's own tree output grows
 // quadratically with the number of contours that share edges, so the holes are given to
 // their outers here: each hole goes to the smallest outer that holds it.
-PieceSet Pieces(Paths& paths)
+void PiecesInto(Paths& paths, PieceSet& out)
 {
     Scratch<PieceWork> work;
     std::vector<size_t>& outers = work->outers;
@@ -553,7 +553,6 @@ PieceSet Pieces(Paths& paths)
         }
     }
     // Each outer, then its holes in the order found; a hole no outer holds is dropped.
-    PieceSet out;
     out.start.assign(outers.size() + 1, 0);
     for (size_t k = 0; k < outers.size(); ++k)
         out.start[k + 1] = 1;
@@ -580,6 +579,12 @@ PieceSet Pieces(Paths& paths)
         out.rings[at].swap(paths[holes[hi]]);
         out.area2[at] = area2[holes[hi]];
     }
+}
+
+PieceSet Pieces(Paths& paths)
+{
+    PieceSet out;
+    PiecesInto(paths, out);
     return out;
 }
 
@@ -605,13 +610,16 @@ GSErrCode PutContour(PGPOLYEXT* poly, const Path& path, bool hole, const ArcRegi
     const size_t n = path.size();
     if (reg == nullptr || reg->chords.empty()) {
         // No arcs: the points as they are.
+        PGVERTEXEXT v = MakeVertex({0, 0}, 0);
         for (size_t i = 0; i < n; ++i) {
             uint8_t flags = 0;
             if (i == 0 && hole)
                 flags |= PGVERT_HOLESTART;
             if (i + 1 == n)
                 flags |= PGVERT_CONTOUREND;
-            const PGVERTEXEXT v = MakeVertex(path[i], flags);
+            v.flags = flags;
+            v.x = double(path[i].X) / kScale;
+            v.y = double(path[i].Y) / kScale;
             if (GSErrCode err = poly->putVertex(poly, &v); err != NoError)
                 return err;
         }
@@ -710,10 +718,10 @@ GSErrCode PutPieces(const PieceSet& pieces, const PGRESPOLYEXT* res, const ArcRe
 
 // ---- Regularity ----------------------------------------------------------------------
 
-int Orient(const IntPoint& a, const IntPoint& b, const IntPoint& c)
+inline __attribute__((always_inline)) int Orient(const IntPoint& a, const IntPoint& b, const IntPoint& c)
 {
     const __int128 v = __int128(b.X - a.X) * (c.Y - a.Y) - __int128(b.Y - a.Y) * (c.X - a.X);
-    return v > 0 ? 1 : (v < 0 ? -1 : 0);
+    return int(v > 0) - int(v < 0);
 }
 
 bool OnSegment(const IntPoint& a, const IntPoint& b, const IntPoint& p)
@@ -735,70 +743,51 @@ struct Edge {
     IntPoint a, b;
     int path;
     int index;
+};
+
+// An edge's bounding box, with the edge's place in the list of edges.
+struct EdgeBox {
     cInt xmin, xmax, ymin, ymax;
-};
-
-bool SharesEndpoint(const Edge& e, const Edge& g) { return e.a == g.a || e.a == g.b || e.b == g.a || e.b == g.b; }
-
-struct SortKey {
-    cInt xmin;
-    size_t index;
-};
-
-struct PointAt {
-    cInt x, y;
     size_t at;
 };
 
-struct RegularityWork {
-    std::vector<Edge> edges, sorted;
-    std::vector<SortKey> keys;
-    std::vector<PointAt> order;
-    std::vector<size_t> id, at, stack;
-    std::vector<char> inLoop;
-    Path loop, rest;
+// Two vertices of one contour at the same point: the contour, and the two places.
+struct Repeat {
+    int path;
+    int i, j;
 };
 
-// Whether two vertices of a small contour share their point, compared pairwise.
-bool SmallHasRepeatedPoint(const Path& p)
-{
-    for (size_t i = 0; i < p.size(); ++i)
-        for (size_t j = i + 1; j < p.size(); ++j)
-            if (p[i] == p[j])
-                return true;
-    return false;
-}
+struct RegularityWork {
+    std::vector<Edge> edges;
+    std::vector<EdgeBox> boxes;
+    std::vector<size_t> next;
+    std::vector<Repeat> repeats;
+    std::vector<size_t> id, at, stack;
+    std::vector<char> inLoop, touches;
+    Path loop, rest;
+};
 
 // A contour may touch itself at a vertex. A loop it makes that way either turns as the
 // whole contour does (two lobes side by side) or the other way and lies inside the rest
 // (a hole pinched off at the vertex); a loop turning the other way outside the rest means
-// the contour crosses itself there.
-bool LoopsAreSound(const Path& p, bool positive, RegularityWork& work)
+// the contour crosses itself there. work.repeats holds every two places of the contour
+// (number path) that share a point.
+bool LoopsAreSound(const Path& p, int path, bool positive, RegularityWork& work)
 {
     const size_t n = p.size();
-    if (n <= 16 && !SmallHasRepeatedPoint(p))
-        return true;  // no vertex repeats: no loops
-    // Each vertex gets the number of its point among the distinct points (the points are
-    // sorted with their places, so that equal points come together).
-    std::vector<PointAt>& order = work.order;
-    order.resize(n);
-    for (size_t i = 0; i < n; ++i)
-        order[i] = {p[i].X, p[i].Y, i};
-    std::sort(order.begin(), order.end(),
-              [](const PointAt& a, const PointAt& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    // Each vertex gets the first place of its point.
     std::vector<size_t>& id = work.id;
     id.resize(n);
-    size_t distinct = 0;
-    for (size_t k = 0; k < n; ++k) {
-        if (k > 0 && (order[k].x != order[k - 1].x || order[k].y != order[k - 1].y))
-            ++distinct;
-        id[order[k].at] = distinct;
-    }
-    if (distinct + 1 == n)
-        return true;  // no vertex repeats: no loops
+    for (size_t i = 0; i < n; ++i)
+        id[i] = i;
+    for (const Repeat& r : work.repeats)
+        if (r.path == path) {
+            const size_t lo = size_t(std::min(r.i, r.j)), hi = size_t(std::max(r.i, r.j));
+            id[hi] = std::min(id[hi], lo);
+        }
     constexpr size_t kNone = size_t(-1);
     std::vector<size_t>& at = work.at;  // stack position of a point
-    at.assign(distinct + 1, kNone);
+    at.assign(n, kNone);
     std::vector<size_t>& stack = work.stack;  // indices into p
     stack.clear();
     std::vector<char>& inLoop = work.inLoop;
@@ -836,35 +825,6 @@ bool LoopsAreSound(const Path& p, bool positive, RegularityWork& work)
     return true;
 }
 
-// Whether two edges of one contour follow each other. Neighbours may meet only at their
-// shared vertex, and the one way they can meet elsewhere, running back along each other, is
-// a spike, refused before the edges are paired: neighbours are not paired at all.
-bool Neighbours(const Edge& e, const Edge& g, const RingSpan& rings)
-{
-    if (e.path != g.path)
-        return false;
-    const size_t n = rings[size_t(e.path)].size();
-    return NextIndex(size_t(e.index), n) == size_t(g.index) || NextIndex(size_t(g.index), n) == size_t(e.index);
-}
-
-// Whether two edges of regular contours that are not neighbours meet anywhere but at a
-// common vertex.
-bool EdgesClash(const Edge& e, const Edge& g)
-{
-    // Both ends of g strictly on one side of e's line: they cannot meet, nor share an end.
-    const int o1 = Orient(e.a, e.b, g.a);
-    if (o1 != 0 && o1 == Orient(e.a, e.b, g.b))
-        return false;
-    if (SharesEndpoint(e, g)) {
-        // Touching at a common vertex is allowed; overlapping along a line is not.
-        const IntPoint& ge = (g.a == e.a || g.a == e.b) ? g.b : g.a;
-        const IntPoint& ee = (e.a == g.a || e.a == g.b) ? e.b : e.a;
-        return (Orient(e.a, e.b, ge) == 0 && OnSegment(e.a, e.b, ge)) ||
-               (Orient(g.a, g.b, ee) == 0 && OnSegment(g.a, g.b, ee));
-    }
-    return SegmentsMeet(e.a, e.b, g.a, g.b);
-}
-
 // Up to this many edges every pair is tested; above it the edges are swept in x.
 constexpr size_t kFewEdges = 24;
 
@@ -896,14 +856,27 @@ bool ConvexOnce(const Path& p)
     return changes == 2;
 }
 
-bool IsRegular(const RingSpan& paths, cInt minEdge)
+// Whether an edge from u to w is shorter than the tolerance (min2 its square). An edge
+// that long in x or in y needs no products.
+inline bool ShortEdge(const IntPoint& u, const IntPoint& w, cInt minEdge, __int128 min2)
+{
+    const cInt dx = w.X - u.X, dy = w.Y - u.Y;
+    if (dx >= minEdge || dx <= -minEdge || dy >= minEdge || dy <= -minEdge)
+        return false;
+    return __int128(dx) * dx + __int128(dy) * dy < min2;
+}
+
+bool IsRegular(const RingSpan& paths, cInt minEdge, RegularityWork* work)
 {
     if (paths.size() == 0)
         return false;
-    Scratch<RegularityWork> work;
     const __int128 min2 = __int128(minEdge) * minEdge;
     std::vector<Edge>& edges = work->edges;
+    std::vector<EdgeBox>& boxes = work->boxes;
+    std::vector<size_t>& next = work->next;  // the edge that follows each edge in its contour
     edges.clear();
+    boxes.clear();
+    next.clear();
     for (size_t pi = 0; pi < paths.size(); ++pi) {
         const Path& p = paths[pi];
         const size_t n = p.size();
@@ -914,75 +887,90 @@ bool IsRegular(const RingSpan& paths, cInt minEdge)
             return false;
         if (paths.size() == 1 && ConvexOnce(p)) {
             // Nothing to pair and no loops: only the edges' lengths are left to test.
-            for (size_t i = 0; i < n; ++i) {
-                const IntPoint& u = p[i];
-                const IntPoint& w = p[NextIndex(i, n)];
-                const __int128 dx = w.X - u.X, dy = w.Y - u.Y;
-                if (dx * dx + dy * dy < min2)
+            for (size_t i = 0; i < n; ++i)
+                if (ShortEdge(p[i], p[NextIndex(i, n)], minEdge, min2))
                     return false;
-            }
             return true;
         }
-        if (!LoopsAreSound(p, pi == 0, *work))
-            return false;
         for (size_t i = 0; i < n; ++i) {
             const IntPoint& u = p[i];
             const IntPoint& w = p[NextIndex(i, n)];
-            const __int128 dx = w.X - u.X, dy = w.Y - u.Y;
-            if (dx * dx + dy * dy < min2 || (u == w))
+            // (A repeated point makes a short edge too: the tolerance is at least one.)
+            if (ShortEdge(u, w, minEdge, min2))
                 return false;
             // A spike: the next edge runs straight back along this one.
             const IntPoint& z = p[NextIndex(NextIndex(i, n), n)];
-            if (Orient(u, w, z) == 0 && (__int128(z.X - w.X) * dx + __int128(z.Y - w.Y) * dy) < 0)
+            if (Orient(u, w, z) == 0 &&
+                (__int128(z.X - w.X) * (w.X - u.X) + __int128(z.Y - w.Y) * (w.Y - u.Y)) < 0)
                 return false;
-            edges.push_back({u, w, int(pi), int(i), std::min(u.X, w.X), std::max(u.X, w.X), std::min(u.Y, w.Y),
-                             std::max(u.Y, w.Y)});
+            boxes.push_back({std::min(u.X, w.X), std::max(u.X, w.X), std::min(u.Y, w.Y), std::max(u.Y, w.Y), edges.size()});
+            next.push_back(i + 1 == n ? edges.size() + 1 - n : edges.size() + 1);
+            edges.push_back({u, w, int(pi), int(i)});
         }
     }
-    auto overlap = [](const Edge& e, const Edge& g) {
-        return g.xmin <= e.xmax && e.xmin <= g.xmax && g.ymin <= e.ymax && e.ymin <= g.ymax;
+    // A contour that passes through one point twice, at vertices i and j, has two edges
+    // that start there and are not neighbours (a repeat next door is a short edge); the
+    // pairs below see every such two and note i and j, and the contour's loops are then
+    // looked at.
+    std::vector<char>& touches = work->touches;
+    touches.assign(paths.size(), 0);
+    std::vector<Repeat>& repeats = work->repeats;
+    repeats.clear();
+    // Whether two edges that are not neighbours meet anywhere but at a common vertex.
+    auto clash = [&touches, &repeats](const Edge& e, const Edge& g) __attribute__((always_inline)) {
+        const bool aa = e.a == g.a, ab = e.a == g.b, ba = e.b == g.a, bb = e.b == g.b;
+        if (aa || ab || ba || bb) {
+            if (e.path == g.path) {
+                touches[size_t(e.path)] = 1;
+                if (aa)
+                    repeats.push_back({e.path, e.index, g.index});
+            }
+            // Touching at a common vertex is allowed; overlapping along a line is not.
+            const IntPoint& ge = (ba || aa) ? g.b : g.a;
+            const IntPoint& ee = (aa || ab) ? e.b : e.a;
+            return (Orient(e.a, e.b, ge) == 0 && OnSegment(e.a, e.b, ge)) ||
+                   (Orient(g.a, g.b, ee) == 0 && OnSegment(g.a, g.b, ee));
+        }
+        // Both ends of g strictly on one side of e's line: they cannot meet.
+        const int o1 = Orient(e.a, e.b, g.a);
+        if (o1 != 0 && o1 == Orient(e.a, e.b, g.b))
+            return false;
+        return SegmentsMeet(e.a, e.b, g.a, g.b);
     };
-    if (edges.size() <= kFewEdges) {
-        // Few edges: every pair, without sorting. The edges stand in contour order, so
-        // neighbours are told by their places.
-        const size_t m = edges.size();
+    // Neighbours may meet only at their shared vertex, and the one way they can meet
+    // elsewhere, running back along each other, is a spike, refused above: neighbours are
+    // not paired at all.
+    auto neighbours = [&next](size_t k, size_t l) { return next[k] == l || next[l] == k; };
+    const size_t m = edges.size();
+    if (m <= kFewEdges) {
+        // Few edges: every pair, without sorting.
         for (size_t i = 0; i < m; ++i) {
-            const Edge& e = edges[i];
+            const EdgeBox& e = boxes[i];
             for (size_t j = i + 1; j < m; ++j) {
-                const Edge& g = edges[j];
-                if (!overlap(e, g))
+                const EdgeBox& g = boxes[j];
+                if (g.xmin > e.xmax || e.xmin > g.xmax || g.ymin > e.ymax || e.ymin > g.ymax || neighbours(i, j))
                     continue;
-                if (e.path == g.path &&
-                    (g.index == e.index + 1 || (e.index == 0 && size_t(g.index) + 1 == paths[size_t(g.path)].size())))
-                    continue;
-                if (EdgesClash(e, g))
+                if (clash(edges[i], edges[j]))
                     return false;
             }
         }
     } else {
-        // Sorted through small keys: std::sort takes the same steps on the same comparisons,
-        // so the order (ties included) is the one sorting the edges themselves gives.
-        std::vector<SortKey>& keys = work->keys;
-        keys.resize(edges.size());
-        for (size_t k = 0; k < edges.size(); ++k)
-            keys[k] = {edges[k].xmin, k};
-        std::sort(keys.begin(), keys.end(), [](const SortKey& l, const SortKey& r) { return l.xmin < r.xmin; });
-        std::vector<Edge>& sorted = work->sorted;
-        sorted.resize(edges.size());
-        for (size_t k = 0; k < edges.size(); ++k)
-            sorted[k] = edges[keys[k].index];
-        edges.swap(sorted);
-        for (size_t i = 0; i < edges.size(); ++i) {
-            const Edge& e = edges[i];
-            for (size_t j = i + 1; j < edges.size() && edges[j].xmin <= e.xmax; ++j) {
-                const Edge& g = edges[j];
-                if (!overlap(e, g) || Neighbours(e, g, paths))
+        // Many: swept in x, each edge paired with those that start before it ends.
+        std::sort(boxes.begin(), boxes.end(), [](const EdgeBox& l, const EdgeBox& r) { return l.xmin < r.xmin; });
+        for (size_t i = 0; i < m; ++i) {
+            const EdgeBox& e = boxes[i];
+            for (size_t j = i + 1; j < m && boxes[j].xmin <= e.xmax; ++j) {
+                const EdgeBox& g = boxes[j];
+                if (g.ymin > e.ymax || e.ymin > g.ymax || neighbours(e.at, g.at))
                     continue;
-                if (EdgesClash(e, g))
+                if (clash(edges[e.at], edges[g.at]))
                     return false;
             }
         }
     }
+    for (size_t pi = 0; pi < paths.size(); ++pi)
+        if (touches[pi] && !LoopsAreSound(paths[pi], int(pi), pi == 0, *work))
+            return false;
     // Holes lie inside the outer contour and outside each other.
     // (A hole may touch them at a vertex: the first of its vertices off their boundary decides.)
     auto inside = [](const Path& hole, const Path& path) {
@@ -1111,16 +1099,24 @@ PieceSet Clip(ClipperLib::ClipType op, const Paths& a, const Paths* b, bool stri
     return Pieces(out);
 }
 
+// Clip of two operands into pieces, reusing the storage of paths and pieces.
+void ClipInto(ClipperLib::ClipType op, const Paths& a, const Paths& b, Paths& paths, PieceSet& pieces)
+{
+    ClipPaths(op, a, &b, false, paths);
+    PiecesInto(paths, pieces);
+}
+
 cInt MinEdge(const PGPOLYEXT* poly)
 {
     const double eps = poly->eps > 0.0 ? poly->eps : 1e-5;
-    return std::max<cInt>(1, cInt(std::llround(eps * kScale)));
+    return std::max<cInt>(1, ToInt(eps));
 }
 
 bool AllRegular(const PieceSet& pieces, cInt minEdge)
 {
+    Scratch<RegularityWork> work;
     for (size_t k = 0; k < pieces.Count(); ++k)
-        if (!IsRegular(PieceRings(pieces, k), minEdge))
+        if (!IsRegular(PieceRings(pieces, k), minEdge, &*work))
             return false;
     return true;
 }
@@ -1131,52 +1127,44 @@ bool AllRegular(const PieceSet& pieces, cInt minEdge)
 // smaller tolerance than the one tested with cannot make them irregular.
 class RegularMemo {
 public:
-    void Remember(const PieceSet& pieces, cInt minEdge)
+    // Keeps pieces, found regular with minEdge, once they are written out: their storage is
+    // exchanged with the memo's, which pieces gets back to reuse.
+    void Take(PieceSet& pieces, cInt minEdge)
     {
-        entries_.clear();
-        ringEnd_.clear();
-        points_.clear();
-        cursor_ = 0;
         size_t points = 0;
         for (const Path& ring : pieces.rings)
             points += ring.size();
-        // The storage is kept for the next set; what it holds stays bounded.
-        if (points > kMaxPoints || points_.capacity() > 4 * kMaxPoints)
+        // What the memo holds stays bounded.
+        if (points > kMaxPoints) {
             Release();
-        if (points > kMaxPoints)
             return;
-        points_.reserve(points);
-        for (size_t k = 0; k < pieces.Count(); ++k) {
-            Entry e;
-            e.minEdge = minEdge;
-            e.firstRing = ringEnd_.size();
-            uint64_t h = kHashStart;
-            for (size_t r = pieces.start[k]; r < pieces.start[k + 1]; ++r) {
-                const Path& ring = pieces.rings[r];
-                Mix(h, ring.size());
-                for (const IntPoint& q : ring) {
-                    Mix(h, uint64_t(q.X));
-                    Mix(h, uint64_t(q.Y));
-                }
-                points_.insert(points_.end(), ring.begin(), ring.end());
-                ringEnd_.push_back(points_.size());
-            }
-            e.endRing = ringEnd_.size();
-            e.hash = h;
-            entries_.push_back(e);
         }
+        std::swap(set_, pieces);
+        minEdge_ = minEdge;
+        hashes_.clear();
+        cursor_ = 0;
     }
 
     bool KnownRegular(const Paths& paths, cInt minEdge)
     {
-        if (entries_.empty())
+        const size_t count = set_.Count();
+        if (count == 0 || minEdge_ < minEdge)
             return false;
-        const uint64_t h = Hash(paths);
-        const size_t count = entries_.size();
+        if (hashes_.empty()) {
+            hashes_.resize(count);
+            for (size_t k = 0; k < count; ++k) {
+                uint64_t h = kHashStart;
+                for (size_t r = set_.start[k]; r < set_.start[k + 1]; ++r)
+                    MixRing(h, set_.rings[r]);
+                hashes_[k] = h;
+            }
+        }
+        uint64_t h = kHashStart;
+        for (const Path& p : paths)
+            MixRing(h, p);
         for (size_t k = 0; k < count; ++k) {
             const size_t i = (cursor_ + k) % count;
-            const Entry& e = entries_[i];
-            if (e.hash == h && e.minEdge >= minEdge && Same(e, paths)) {
+            if (hashes_[i] == h && Same(i, paths)) {
                 cursor_ = (i + 1) % count;
                 return true;
             }
@@ -1189,33 +1177,35 @@ public:
     // paths. False says nothing: the look-up above decides then.
     bool IsNext(const PGPOLYEXT* poly, cInt minEdge)
     {
-        if (entries_.empty() || poly == nullptr)
+        const size_t count = set_.Count();
+        if (count == 0 || poly == nullptr || minEdge_ < minEdge)
             return false;
-        const Entry& e = entries_[cursor_];
-        if (e.minEdge < minEdge)
-            return false;
-        size_t ring = e.firstRing, pos = 0, end = 0;
-        bool started = false, same = true;
+        const size_t firstRing = set_.start[cursor_], endRing = set_.start[cursor_ + 1];
+        size_t ring = firstRing, pos = 0;
+        const Path* path = nullptr;
+        bool same = true;
         const GSErrCode err = ForEachVertex(poly, [&](const PGVERTEXEXT& v, bool first) {
             if (first) {
-                if (started && (pos != end || ++ring == e.endRing)) {
+                if (path != nullptr && (pos != path->size() || ++ring == endRing)) {
                     same = false;
                     return false;
                 }
-                started = true;
-                pos = ring == 0 ? 0 : ringEnd_[ring - 1];
-                end = ringEnd_[ring];
+                path = &set_.rings[ring];
+                pos = 0;
             }
-            if ((v.flags & PGVERT_ARC) || pos == end || points_[pos].X != ToInt(v.x) || points_[pos].Y != ToInt(v.y)) {
+            // The very coordinates written out (a vertex moved within the grid step is left
+            // to the look-up).
+            if ((v.flags & PGVERT_ARC) || pos == path->size() || v.x != double((*path)[pos].X) / kScale ||
+                v.y != double((*path)[pos].Y) / kScale) {
                 same = false;
                 return false;
             }
             ++pos;
             return true;
         });
-        if (err != NoError || !same || !started || ring + 1 != e.endRing || pos != end)
+        if (err != NoError || !same || path == nullptr || ring + 1 != endRing || pos != path->size())
             return false;
-        cursor_ = (cursor_ + 1) % entries_.size();
+        cursor_ = (cursor_ + 1) % count;
         return true;
     }
 
@@ -1223,51 +1213,39 @@ private:
     static constexpr size_t kMaxPoints = 1 << 18;
     static constexpr uint64_t kHashStart = 1469598103934665603ull;
 
-    struct Entry {
-        uint64_t hash = 0;
-        cInt minEdge = 0;
-        size_t firstRing = 0, endRing = 0;  // its rings in ringEnd_
-    };
-
     static void Mix(uint64_t& h, uint64_t v) { h = (h ^ v) * 1099511628211ull; }
 
-    static uint64_t Hash(const Paths& paths)
+    static void MixRing(uint64_t& h, const Path& ring)
     {
-        uint64_t h = kHashStart;
-        for (const Path& p : paths) {
-            Mix(h, p.size());
-            for (const IntPoint& q : p) {
-                Mix(h, uint64_t(q.X));
-                Mix(h, uint64_t(q.Y));
-            }
+        Mix(h, ring.size());
+        for (const IntPoint& q : ring) {
+            Mix(h, uint64_t(q.X));
+            Mix(h, uint64_t(q.Y));
         }
-        return h;
     }
 
-    bool Same(const Entry& e, const Paths& paths) const
+    bool Same(size_t piece, const Paths& paths) const
     {
-        if (paths.size() != e.endRing - e.firstRing)
+        const size_t from = set_.start[piece], to = set_.start[piece + 1];
+        if (paths.size() != to - from)
             return false;
-        for (size_t r = 0; r < paths.size(); ++r) {
-            const size_t from = e.firstRing + r == 0 ? 0 : ringEnd_[e.firstRing + r - 1];
-            const size_t to = ringEnd_[e.firstRing + r];
-            if (paths[r].size() != to - from || !std::equal(paths[r].begin(), paths[r].end(), points_.begin() + long(from)))
+        for (size_t r = 0; r < paths.size(); ++r)
+            if (paths[r] != set_.rings[from + r])
                 return false;
-        }
         return true;
     }
 
     void Release()
     {
-        std::vector<Entry>().swap(entries_);
-        std::vector<size_t>().swap(ringEnd_);
-        Path().swap(points_);
+        set_ = PieceSet();
+        std::vector<uint64_t>().swap(hashes_);
+        cursor_ = 0;
     }
 
-    std::vector<Entry> entries_;
-    std::vector<size_t> ringEnd_;  // where each remembered ring's points end in points_
-    Path points_;
-    size_t cursor_ = 0;  // where the next look-up starts: results come back in the order given out
+    PieceSet set_;
+    cInt minEdge_ = 0;
+    std::vector<uint64_t> hashes_;  // of each piece, worked out at the first look-up
+    size_t cursor_ = 0;             // where the next look-up starts: results come back in the order given out
 };
 
 thread_local RegularMemo regularMemo;
@@ -1275,31 +1253,28 @@ thread_local RegularMemo regularMemo;
 // Pieces made regular in one pass: vertices closer than the tolerance merge, and strictly
 // simple output (no contour touching itself, which costs much more in Clipper) is asked
 // for only when the plain result still has touching contours.
-PieceSet Regularised(PieceSet pieces, const Paths* source, cInt minEdge, bool tree = false)
+// regular tells whether the pieces were found regular (strictly simple ones are not tested).
+PieceSet Regularised(Paths paths, cInt minEdge, bool tree, bool& regular)
 {
-    if (source == nullptr && AllRegular(pieces, minEdge)) {
-        regularMemo.Remember(pieces, minEdge);
-        return pieces;
-    }
-    Paths paths;
-    if (source != nullptr)
-        paths = *source;
-    else
-        paths = std::move(pieces.rings);
     ClipperLib::CleanPolygons(paths, double(minEdge));
-    pieces = Clip(ClipperLib::ctUnion, paths, nullptr, false, tree);
-    if (AllRegular(pieces, minEdge))
-        regularMemo.Remember(pieces, minEdge);
-    else
+    PieceSet pieces = Clip(ClipperLib::ctUnion, paths, nullptr, false, tree);
+    regular = AllRegular(pieces, minEdge);
+    if (!regular)
         pieces = Clip(ClipperLib::ctUnion, paths, nullptr, true, tree);
     return pieces;
 }
 
-// A boolean's regular pieces.
-PieceSet BooleanPieces(ClipperLib::ClipType op, const Paths& a, const Paths& b, cInt minEdge)
-{
-    return Regularised(Clip(op, a, &b, false), nullptr, minEdge);
-}
+// Hands pieces found regular to the memo when the call is done with them.
+struct KeepWhenDone {
+    PieceSet& pieces;
+    bool regular;
+    cInt minEdge;
+    ~KeepWhenDone()
+    {
+        if (regular)
+            regularMemo.Take(pieces, minEdge);
+    }
+};
 
 // ---- Booleans --------------------------------------------------------------------------
 
@@ -1312,7 +1287,21 @@ struct Operands {
     // How much area rounding may add to or take from each operand's region (square
     // micrometres): see Prepare.
     double slackA = 0.0, slackB = 0.0;
+    // The result, its storage kept from call to call, and whether it was found regular.
+    Paths clipped;
+    PieceSet pieces;
+    bool regular = false;
 };
+
+// A boolean's regular pieces, in o.pieces.
+PieceSet& BooleanPieces(ClipperLib::ClipType op, Operands& o, cInt minEdge)
+{
+    ClipInto(op, o.a, o.b, o.clipped, o.pieces);
+    o.regular = AllRegular(o.pieces, minEdge);
+    if (!o.regular)
+        o.pieces = Regularised(std::move(o.pieces.rings), minEdge, false, o.regular);
+    return o.pieces;
+}
 
 // slackA is left at zero without withA: a difference reads only B's.
 GSErrCode Prepare(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPOLYEXT* res, Operands& o, bool withA = true)
@@ -1386,12 +1375,18 @@ GSErrCode PGPolyMakeRegularExt(const PGPOLYEXT* poly, const PGRESPOLYEXT* res, v
             return err;
         FlattenInto(contours, &reg, raw);
     }
-    if (regularMemo.KnownRegular(raw, MinEdge(poly)) || IsRegular(RingSpan{raw.data(), raw.size()}, MinEdge(poly)))
+    if (regularMemo.KnownRegular(raw, MinEdge(poly)))
         return NoError;
-    const Paths cleaned = WithoutRepeats(raw);
-    const PieceSet pieces = Regularised({}, &cleaned, MinEdge(poly), !arcs);
+    {
+        Scratch<RegularityWork> regularity;
+        if (IsRegular(RingSpan{raw.data(), raw.size()}, MinEdge(poly), &*regularity))
+            return NoError;
+    }
+    bool regular = false;
+    PieceSet pieces = Regularised(WithoutRepeats(raw), MinEdge(poly), !arcs, regular);
     if (pieces.Empty())
         return PGErr_Degenerate;
+    const KeepWhenDone keep{pieces, regular, MinEdge(poly)};
     return PutPieces(pieces, res, arcs ? &reg : nullptr);
 }
 
@@ -1400,7 +1395,8 @@ GSErrCode PGPolyUnionExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPO
     Scratch<Operands> o;
     if (GSErrCode err = Prepare(pa, pb, res, *o); err != NoError)
         return err;
-    const PieceSet u = BooleanPieces(ClipperLib::ctUnion, o->a, o->b, MinEdge(pa));
+    PieceSet& u = BooleanPieces(ClipperLib::ctUnion, *o, MinEdge(pa));
+    const KeepWhenDone keep{u, o->regular, MinEdge(pa)};
     const double area = Total(u);
     // B adds nothing to A, or A nothing to B.
     const bool coversA = std::fabs(area - o->areaA) <= o->slackB, coversB = std::fabs(area - o->areaB) <= o->slackA;
@@ -1426,7 +1422,8 @@ GSErrCode PGPolyIntersectionExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const 
     Scratch<Operands> o;
     if (GSErrCode err = Prepare(pa, pb, res, *o); err != NoError)
         return err;
-    const PieceSet in = BooleanPieces(ClipperLib::ctIntersection, o->a, o->b, MinEdge(pa));
+    PieceSet& in = BooleanPieces(ClipperLib::ctIntersection, *o, MinEdge(pa));
+    const KeepWhenDone keep{in, o->regular, MinEdge(pa)};
     const double area = Total(in);
     // Nothing of A, or of B, lies outside the other.
     const bool isA = std::fabs(area - o->areaA) <= o->slackA, isB = std::fabs(area - o->areaB) <= o->slackB;
@@ -1452,7 +1449,8 @@ GSErrCode PGPolyDifferenceExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PG
     Scratch<Operands> o;
     if (GSErrCode err = Prepare(pa, pb, res, *o, false); err != NoError)
         return err;
-    const PieceSet d = BooleanPieces(ClipperLib::ctDifference, o->a, o->b, MinEdge(pa));
+    PieceSet& d = BooleanPieces(ClipperLib::ctDifference, *o, MinEdge(pa));
+    const KeepWhenDone keep{d, o->regular, MinEdge(pa)};
     const double area = Total(d);
     PGRelPolyPosExt r = PGRel_Result;
     // Nothing of A is left: A lies inside B, or covers the same region when B adds nothing

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "Geometry.h"
@@ -279,6 +280,53 @@ TEST(PolyEngine, MakeRegular)
     flat.Pt(0, 0).Pt(1, 0).Pt(2, 0).End();
     Results r3;
     EXPECT_EQ(PGPolyMakeRegularExt(&flat.desc, &r3.res, nullptr), PGErr_Degenerate);
+}
+
+// A contour may pass through one of its vertices twice. Two lobes side by side, or a hole
+// pinched off inside, keep it regular; a loop turning the other way outside the rest crosses
+// it. Each with few edges, and with its straight sides split into many (the edges are then
+// paired another way).
+TEST(PolyEngine, ContoursTouchingThemselvesAtAVertex)
+{
+    using Pts = std::vector<std::pair<double, double>>;
+    // The points of a path with each straight side split into n.
+    auto split = [](const Pts& corners, int n) {
+        Pts out;
+        for (size_t i = 0; i < corners.size(); ++i) {
+            const auto [x0, y0] = corners[i];
+            const auto [x1, y1] = corners[(i + 1) % corners.size()];
+            for (int k = 0; k < n; ++k)
+                out.push_back({x0 + (x1 - x0) * k / n, y0 + (y1 - y0) * k / n});
+        }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        Pts corners;
+        bool regular;
+        double area;
+    };
+    const Case cases[] = {
+        {"two lobes side by side", {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}, {-1, 0}, {-1, -1}, {0, -1}}, true, 2},
+        {"a hole pinched off inside", {{0, 0}, {2, 0}, {1, 1}, {2, 2}, {3, 1}, {2, 0}, {4, 0}, {4, 4}, {0, 4}}, true, 14},
+        {"a loop turned the other way outside", {{0, 0}, {2, 0}, {3, -1}, {1, -1}, {2, 0}, {4, 0}, {4, 4}, {0, 4}}, false,
+         17},
+    };
+    for (const Case& c : cases)
+        for (int n : {1, 8}) {
+            SCOPED_TRACE(std::string(c.name) + (n > 1 ? ", sides split" : ""));
+            Poly p;
+            for (const auto& [x, y] : split(c.corners, n))
+                p.Pt(x, y);
+            p.End();
+            Results r;
+            ASSERT_EQ(PGPolyMakeRegularExt(&p.desc, &r.res, nullptr), 0);
+            EXPECT_EQ(r.polys.empty(), c.regular);
+            double area = 0, second = 0;
+            PGPolyAreaExt(&p.desc, &area, &second);
+            // A regular contour is left as it is; the crossed one is replaced by its pieces.
+            EXPECT_NEAR(c.regular ? area : r.Area(), c.area, 1e-9);
+        }
 }
 
 // Many contours are read with the even-odd rule as a few are: regions covered twice drop out
