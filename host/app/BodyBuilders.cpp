@@ -1,6 +1,7 @@
 // Bodies of the element kinds, made from their records. Lengths in metres, angles in
-// radians; heights of these kinds are measured from the project zero. The add-on's pieces
-// have their own builder (PieceBodies.cpp).
+// radians. The records hold heights above the element's story, as the add-on reads them;
+// the bodies lie in the model, so every builder is given the story's level as its base.
+// The add-on's pieces have their own builder (PieceBodies.cpp), which adds it likewise.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -87,7 +88,8 @@ void TurnAbout(Vec3& v, const Vec3& axis, double angle);
 
 // A wall's side profile (along the wall, up) with its openings, extruded across the
 // thickness to the sides its plan outline gives (WallExtentsOf).
-void WallBodies(const API_WallType& w, const std::vector<WallOpening>& openings, std::vector<Body3D>& out)
+void WallBodies(const API_WallType& w, const std::vector<WallOpening>& openings, double base,
+                std::vector<Body3D>& out)
 {
     const double dx = w.endC.x - w.begC.x, dy = w.endC.y - w.begC.y;
     const double len = std::hypot(dx, dy);
@@ -121,7 +123,7 @@ void WallBodies(const API_WallType& w, const std::vector<WallOpening>& openings,
     BodyMaker m;
     m.AddPrism(contours, [c0](double, double) { return c0; }, [c1](double, double) { return c1; });
     const Vec3 x{dx / len, dy / len, 0.0}, up{0, 0, 1};
-    SetBodyAxes(m.Body(), {w.begC.x, w.begC.y, w.bottomOffset}, x, up, CrossV(x, up));
+    SetBodyAxes(m.Body(), {w.begC.x, w.begC.y, base + w.bottomOffset}, x, up, CrossV(x, up));
     out.push_back(std::move(m.Body()));
 }
 
@@ -129,7 +131,7 @@ void WallBodies(const API_WallType& w, const std::vector<WallOpening>& openings,
 // cut level at the bottom and the top: with the tilt taking the upright axes to the leaning
 // ones, a section point a u + b v lies on the line along the axis that meets the level
 // planes at the points returned.
-bool SlantedColumnFaces(const API_ColumnType& c, std::vector<Vec3>& bottom, std::vector<Vec3>& top)
+bool SlantedColumnFaces(const API_ColumnType& c, double base, std::vector<Vec3>& bottom, std::vector<Vec3>& top)
 {
     API_ColumnType upright = c;
     upright.origoPos = {0.0, 0.0};
@@ -148,23 +150,23 @@ bool SlantedColumnFaces(const API_ColumnType& c, std::vector<Vec3>& bottom, std:
         const double s = p.x * std::cos(r) + p.y * std::sin(r), t = -p.x * std::sin(r) + p.y * std::cos(r);
         const double back = -(s * u.z + t * v.z) / a.z;  // along the axis down to the bottom plane
         const Vec3 b{c.origoPos.x + s * u.x + t * v.x + back * a.x, c.origoPos.y + s * u.y + t * v.y + back * a.y,
-                     c.bottomOffset};
+                     base + c.bottomOffset};
         bottom.push_back(b);
-        top.push_back({b.x + rise * a.x, b.y + rise * a.y, c.bottomOffset + c.height});
+        top.push_back({b.x + rise * a.x, b.y + rise * a.y, base + c.bottomOffset + c.height});
     }
     return true;
 }
 
 // A column: a prism over its plan outline from its bottom up by its height; a slanted one
 // leans between its level bottom and top.
-void ColumnBodies(const API_ColumnType& c, std::vector<Body3D>& out)
+void ColumnBodies(const API_ColumnType& c, double base, std::vector<Body3D>& out)
 {
     if (c.height <= 0.0)
         return;
     BodyMaker m;
     if (c.isSlanted) {
         std::vector<Vec3> bottom, top;
-        if (!SlantedColumnFaces(c, bottom, top))
+        if (!SlantedColumnFaces(c, base, bottom, top))
             return;
         m.AddSolid({bottom}, {top});
     } else {
@@ -174,7 +176,7 @@ void ColumnBodies(const API_ColumnType& c, std::vector<Body3D>& out)
         Ring ring;
         for (const API_Coord& p : outline)
             ring.push_back({p.x, p.y});
-        const double bottom = c.bottomOffset, top = c.bottomOffset + c.height;
+        const double bottom = base + c.bottomOffset, top = bottom + c.height;
         m.AddPrism({ring}, [bottom](double, double) { return bottom; }, [top](double, double) { return top; });
     }
     out.push_back(std::move(m.Body()));
@@ -214,7 +216,7 @@ std::vector<Ring> BeamSection(const API_BeamType& b)
 // The axes are those of the add-on's piece coordinate system for the plan direction, the
 // slant as tilt and the rotation: x along the axis, y to the left turned about x by minus
 // the rotation, z = x * y.
-void BeamBodies(const API_BeamType& b, std::vector<Body3D>& out)
+void BeamBodies(const API_BeamType& b, double base, std::vector<Body3D>& out)
 {
     const double dx = b.endC.x - b.begC.x, dy = b.endC.y - b.begC.y, len = std::hypot(dx, dy);
     const double slant = b.isSlanted ? b.slantAngle : 0.0;
@@ -239,17 +241,17 @@ void BeamBodies(const API_BeamType& b, std::vector<Body3D>& out)
     }
     if (m.Body().pgons.empty())
         return;
-    SetBodyAxes(m.Body(), {b.begC.x - sa * b.offset, b.begC.y + ca * b.offset, b.level}, y, z, x);
+    SetBodyAxes(m.Body(), {b.begC.x - sa * b.offset, b.begC.y + ca * b.offset, base + b.level}, y, z, x);
     out.push_back(std::move(m.Body()));
 }
 
 // A slab: its outline from level - thickness up to level.
-void SlabBodies(const API_SlabType& slab, const ElemGeometry& g, std::vector<Body3D>& out)
+void SlabBodies(const API_SlabType& slab, const ElemGeometry& g, double base, std::vector<Body3D>& out)
 {
     const Ring outline = CleanOutline(g.points);
     if (outline.size() < 3 || slab.thickness <= 0.0 || std::fabs(SignedArea(outline)) < 1e-9)
         return;
-    const double top = slab.level, bottom = slab.level - slab.thickness;
+    const double top = base + slab.level, bottom = top - slab.thickness;
     BodyMaker m;
     m.AddPrism({outline}, [bottom](double, double) { return bottom; }, [top](double, double) { return top; });
     out.push_back(std::move(m.Body()));
@@ -259,7 +261,7 @@ void SlabBodies(const API_SlabType& slab, const ElemGeometry& g, std::vector<Bod
 // level and rises at the roof's angle to the left of the line (to the right without
 // posSign), on whichever side of the line the outline lies; the thickness is measured
 // square to the plane.
-void PlaneRoofBodies(const API_PlaneRoofData& r, const ElemGeometry& g, std::vector<Body3D>& out)
+void PlaneRoofBodies(const API_PlaneRoofData& r, const ElemGeometry& g, double base, std::vector<Body3D>& out)
 {
     const Ring outline = CleanOutline(g.points);
     const double dx = r.baseLine[1].x - r.baseLine[0].x, dy = r.baseLine[1].y - r.baseLine[0].y;
@@ -267,7 +269,7 @@ void PlaneRoofBodies(const API_PlaneRoofData& r, const ElemGeometry& g, std::vec
     if (outline.size() < 3 || len < 1e-6 || r.thickness <= 0.0 || std::fabs(std::cos(r.angle)) < 1e-6)
         return;
     const double ux = dx / len, uy = dy / len, bx = r.baseLine[0].x, by = r.baseLine[0].y;
-    const double rise = (r.posSign ? 1.0 : -1.0) * std::tan(r.angle), level = r.levelHeight;
+    const double rise = (r.posSign ? 1.0 : -1.0) * std::tan(r.angle), level = base + r.levelHeight;
     const double vertical = r.thickness / std::cos(r.angle);
     auto underside = [=](double x, double y) { return level + rise * (ux * (y - by) - uy * (x - bx)); };
     BodyMaker m;
@@ -287,6 +289,12 @@ void TurnAbout(Vec3& v, const Vec3& axis, double angle)
 }
 
 }  // namespace
+
+double StoryLevelOf(const ElementRec& elem)
+{
+    const Story* story = Application::Get().FindStory(elem.rec.header.floorInd);
+    return story != nullptr ? story->level : 0.0;
+}
 
 void RegisterBodyBuilder(const std::string& mainGuid, ObjectBodyBuilder builder)
 {
@@ -316,7 +324,8 @@ bool HasBodyKind(API_ElemTypeID type)
 
 std::string BodySignature(Application& app, const ElementRec& elem)
 {
-    std::string s = std::to_string(elem.rec.header.modiStamp);
+    // A body lies on its story's level, which may change without the element changing.
+    std::string s = std::to_string(elem.rec.header.modiStamp) + "@" + std::to_string(StoryLevelOf(elem));
     if (elem.rec.header.typeID == API_WallID)
         for (const WallOpening& o : CollectWallOpenings(app, elem))
             s += "/" + std::to_string(o.centre) + "," + std::to_string(o.sill) + "," + std::to_string(o.width) +
@@ -331,22 +340,23 @@ std::string BodySignature(Application& app, const ElementRec& elem)
 std::vector<Body3D> BuildElementBodies(Application& app, const ElementRec& elem)
 {
     std::vector<Body3D> out;
+    const double base = StoryLevelOf(elem);
     switch (elem.rec.header.typeID) {
     case API_WallID:
-        WallBodies(elem.rec.wall, CollectWallOpenings(app, elem), out);
+        WallBodies(elem.rec.wall, CollectWallOpenings(app, elem), base, out);
         break;
     case API_ColumnID:
-        ColumnBodies(elem.rec.column, out);
+        ColumnBodies(elem.rec.column, base, out);
         break;
     case API_BeamID:
-        BeamBodies(elem.rec.beam, out);
+        BeamBodies(elem.rec.beam, base, out);
         break;
     case API_SlabID:
-        SlabBodies(elem.rec.slab, elem.geometry, out);
+        SlabBodies(elem.rec.slab, elem.geometry, base, out);
         break;
     case API_RoofID:
         if (elem.rec.roof.roofClass == API_PlaneRoofID)
-            PlaneRoofBodies(elem.rec.roof.planeRoof, elem.geometry, out);
+            PlaneRoofBodies(elem.rec.roof.planeRoof, elem.geometry, base, out);
         break;
     case API_ObjectID: {
         auto it = Builders().find(elem.libPartGuid);

@@ -254,7 +254,7 @@ bool ElemOutline(const ElementRec& e, std::vector<API_Coord>& out)
 
 bool ElemBounds(const ElementRec& e, API_Box3D& box)
 {
-    // Columns, beams and roofs reach as far as their bodies.
+    // Columns, beams and roofs reach as far as their bodies, which lie in the model.
     const API_ElemTypeID type = e.rec.header.typeID;
     if (type == API_ColumnID || type == API_BeamID || type == API_RoofID) {
         bool any = false;
@@ -283,15 +283,17 @@ bool ElemBounds(const ElementRec& e, API_Box3D& box)
         box.xMax = std::max(box.xMax, c.x);
         box.yMax = std::max(box.yMax, c.y);
     }
+    // The record's heights are above the element's story.
     const API_Element& r = e.rec;
-    double bottom = e.geometry.level, top = e.geometry.level + e.geometry.height;
+    const double base = StoryLevelOf(e);
+    double bottom = base + e.geometry.level, top = base + e.geometry.level + e.geometry.height;
     if (r.header.typeID == API_SlabID || r.header.typeID == API_BeamID) {
         // Slabs and beams hang below their top level.
         double h = r.header.typeID == API_SlabID ? e.geometry.thickness : e.geometry.height;
-        bottom = e.geometry.level - h;
-        top = e.geometry.level;
+        bottom = base + e.geometry.level - h;
+        top = base + e.geometry.level;
     } else if (r.header.typeID == API_RoofID) {
-        top = e.geometry.level + e.geometry.thickness;
+        top = base + e.geometry.level + e.geometry.thickness;
     }
     box.zMin = bottom;
     box.zMax = top;

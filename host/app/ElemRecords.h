@@ -36,7 +36,8 @@ bool ElemOutline(const ElementRec& e, std::vector<API_Coord>& outline);
 // it, the veneer around both (the add-on reads the record the same way); a round column is
 // a many-sided polygon about the depth as diameter. False when it has no extent.
 bool ColumnOutline(const API_ColumnType& column, std::vector<API_Coord>& outline);
-// The element's 3D box; false when it has no extent the host knows.
+// The element's 3D box in the model, its story's level included; false when it has no
+// extent the host knows.
 bool ElemBounds(const ElementRec& e, API_Box3D& box);
 
 // The drawing data of a beam's profile: its profile attribute's drawing when the beam is of

@@ -11,6 +11,7 @@
 #include "GSRoot.h"
 #include "HostApp.h"
 #include "HostOpsImpl.h"
+#include "Model3D.h"
 #include "Selectors.h"
 
 using hostapp::Application;
@@ -18,17 +19,11 @@ using hostapp::ElementRec;
 
 namespace {
 
-double StoryLevel(const ElementRec& e)
-{
-    const hostapp::Story* s = Application::Get().FindStory(e.rec.header.floorInd);
-    return s != nullptr ? s->level : 0.0;
-}
-
 std::vector<API_Coord3D> ObjectCorners(const ElementRec& e)
 {
     const API_ObjectType& o = e.rec.object;
     double c = std::cos(o.angle), s = std::sin(o.angle);
-    double z = StoryLevel(e) + o.level;
+    double z = hostapp::StoryLevelOf(e) + o.level;
     std::vector<API_Coord3D> out;
     double a = 1.0, b = 1.0;
     hostapp::ObjectSize(e, a, b);
@@ -49,7 +44,8 @@ std::vector<API_Coord3D> ElementPoints(const ElementRec& e)
         for (const auto& p : e.geometry.points)
             plan.push_back({p[0], p[1]});
     API_Box3D box{};
-    double z = StoryLevel(e) + (hostapp::ElemBounds(e, box) ? box.zMin : 0.0);
+    // The box lies in the model already, the story's level included.
+    const double z = hostapp::ElemBounds(e, box) ? box.zMin : hostapp::StoryLevelOf(e);
     std::vector<API_Coord3D> out;
     for (const auto& p : plan)
         out.push_back({p.x, p.y, z});

@@ -77,12 +77,15 @@ using ObjectBodyBuilder = std::function<void(const ElementRec& object, std::vect
 // Registers the builder for the library part with this main GUID (text as in the part files).
 void RegisterBodyBuilder(const std::string& mainGuid, ObjectBodyBuilder builder);
 
-// The bodies of an element as its records give them now.
+// The level of the element's story (0 when the story is gone): the records' heights are
+// measured from it, the bodies from the project zero.
+double StoryLevelOf(const ElementRec& elem);
+// The bodies of an element as its records give them now, in model coordinates.
 std::vector<Body3D> BuildElementBodies(Application& app, const ElementRec& elem);
 // Whether the element kind has a 3D body at all.
 bool HasBodyKind(API_ElemTypeID type);
-// What an element's bodies depend on: the element and, for walls, their openings. The
-// bodies are made anew when it changes.
+// What an element's bodies depend on: the element, its story's level and, for walls,
+// their openings. The bodies are made anew when it changes.
 std::string BodySignature(Application& app, const ElementRec& elem);
 
 // The store of bodies of the current project.

@@ -71,8 +71,7 @@ struct PieceLine {
 PieceLine BottomLine(const ElementRec& e)
 {
     // The object's placement: story level plus its own level, its angle and mirroring.
-    const Story* story = Application::Get().FindStory(e.rec.header.floorInd);
-    double z0 = (story != nullptr ? story->level : 0.0) + e.geometry.level;
+    double z0 = StoryLevelOf(e) + e.geometry.level;
     const double angle = e.geometry.angle;
     const bool mirrored = e.rec.header.typeID == API_ObjectID && e.rec.object.isMirrored;
 

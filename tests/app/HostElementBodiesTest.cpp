@@ -1,24 +1,29 @@
-// Bodies, plan outlines and bounds of walls, columns, beams and plane roofs follow their
-// records: walls on the side of their reference line that their offset and flip give,
-// rectangular cores with veneer, slanted columns, the beam's offset, rotation, slant and
-// profile, roofs on either side of their pivot line. Checked against hand-computed
+// Bodies, plan outlines and bounds of walls, columns, beams, slabs and plane roofs follow
+// their records and stand on their story: walls on the side of their reference line that
+// their offset and flip give, rectangular cores with veneer, slanted columns, the beam's
+// offset, rotation, slant and profile, roofs on either side of their pivot line. Checked against hand-computed
 // volumes, extents and outline areas, and against the piece coordinate system the add-on
 // builds from the same record.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Attributes.h"
 #include "ElemRecords.h"
 #include "HostApp.h"
 #include "HostFixture.h"
+#include "InputSurface.h"
 #include "Model3D.h"
+#include "PlankObjects.h"
 #include "VectorImage.h"
 #include "geometry/BottomLine3D.h"
+#include "shell/ApiForward.h"
 #include "shell/host/WallHelpers.h"
 
 namespace {
@@ -511,6 +516,127 @@ TEST_F(HostElementBodies, MirroringTurnsWallsColumnsAndBeamsToTheirImage)
     EXPECT_EQ(app.FindElement(cg)->rec.column.slantDirectionAngle, -0.3);
     EXPECT_EQ(app.FindElement(bg)->rec.beam.offset, -0.5);
     EXPECT_EQ(app.FindElement(bg)->rec.beam.profileAngle, -0.25);
+}
+
+// Every element lies on its story: the records' heights are above the story's level, and
+// the body, the 3D box and the hotspots of an element on a story above or below the ground
+// are those on the ground shifted by the story's level. A wall's top face is hit there.
+TEST_F(HostElementBodies, BodiesStandOnTheirStory)
+{
+    Application& app = Application::Get();
+    app.Stories() = {{-1, -2.8, "Basement"}, {0, 0.0, "Ground floor"}, {1, 3.0, "First floor"}};
+    const int32_t plankPart = woxtest::LoadDataLibrary();
+    ASSERT_GT(plankPart, 0);
+    const std::vector<std::array<double, 2>> square = {{0, 0}, {4, 0}, {4, 3}, {0, 3}};
+    // Each kind, made on a story; its own height range above the story.
+    const struct Row {
+        const char* name;
+        API_ElemTypeID type;
+        double zMin, zMax;
+    } rows[] = {
+        {"wall: bottom offset 0.2, 2.5 high", API_WallID, 0.2, 2.7},
+        {"column: bottom offset 0.5, 2.5 high", API_ColumnID, 0.5, 3.0},
+        {"beam: level 2.5, 0.4 high below it", API_BeamID, 2.1, 2.5},
+        {"slab: level 0.25, 0.2 thick below it", API_SlabID, 0.05, 0.25},
+        {"flat roof: level 2, 0.3 thick", API_RoofID, 2.0, 2.3},
+        {"plank object: level 0.5, the part's 0.2 high section", API_ObjectID, 0.5, 0.7},
+    };
+    auto make = [&](const Row& r, int16_t story) -> API_Guid {
+        if (r.type == API_ObjectID)
+            return woxtest::PlacePlankObject(plankPart, {1, 1, 0.5, 0, false, story}, {}).guid;
+        if (r.type == API_WallID) {
+            const API_Guid g = Wall({0, 0}, {4, 0}, 0, false);
+            ElementRec& e = *app.FindElement(g);
+            e.rec.header.floorInd = story;
+            return g;
+        }
+        ElementRec& e = Make(r.type);
+        e.rec.header.floorInd = story;
+        switch (r.type) {
+        case API_ColumnID:
+            e.rec.column.origoPos = {1, 2};
+            e.rec.column.coreWidth = 0.2;
+            e.rec.column.coreDepth = 0.3;
+            e.rec.column.bottomOffset = 0.5;
+            e.rec.column.height = 2.5;
+            hostapp::GeometryFromRecord(e);
+            break;
+        case API_BeamID:
+            e.rec.beam.begC = {0, 0};
+            e.rec.beam.endC = {4, 0};
+            e.rec.beam.width = 0.2;
+            e.rec.beam.height = 0.4;
+            e.rec.beam.level = 2.5;
+            hostapp::GeometryFromRecord(e);
+            break;
+        case API_SlabID:
+            e.geometry.points = square;
+            e.geometry.thickness = 0.2;
+            e.geometry.level = 0.25;
+            hostapp::RecordFromGeometry(e);
+            break;
+        default:  // a flat roof pivoting on its first edge
+            e.geometry.points = square;
+            e.geometry.thickness = 0.3;
+            e.geometry.level = 2;
+            hostapp::RecordFromGeometry(e);
+            e.rec.roof.roofClass = API_PlaneRoofID;
+            e.rec.roof.planeRoof.baseLine[0] = {0, 0};
+            e.rec.roof.planeRoof.baseLine[1] = {4, 0};
+            e.rec.roof.planeRoof.angle = 0;
+            break;
+        }
+        return e.rec.header.guid;
+    };
+    for (const Row& r : rows) {
+        for (const auto& [story, level] : {std::pair<int16_t, double>{0, 0.0}, {1, 3.0}, {-1, -2.8}}) {
+            SCOPED_TRACE(std::string(r.name) + " on the story at " + std::to_string(level));
+            const API_Guid g = make(r, story);
+            ASSERT_NE(app.FindElement(g), nullptr);
+            const ElementRec& e = *app.FindElement(g);
+            const API_Box3D body = BoxOfBodies(Bodies(e));
+            EXPECT_NEAR(body.zMin, level + r.zMin, 1e-9);
+            EXPECT_NEAR(body.zMax, level + r.zMax, 1e-9);
+            // The 3D box the host hands out stands on the story once (an object's box is its
+            // placement, without the height of its body).
+            API_Box3D box{};
+            ASSERT_TRUE(hostapp::ElemBounds(e, box));
+            EXPECT_NEAR(box.zMin, level + r.zMin, 1e-9);
+            if (r.type != API_ObjectID) {
+                EXPECT_NEAR(box.zMax, level + r.zMax, 1e-9);
+            }
+            // The element's first hotspot lies at its bottom.
+            API_Neig neig{r.type == API_ObjectID ? APINeig_Hot : hostapp::NeigKindOfType(r.type), 1, g, 0, {}};
+            API_Coord3D hot{};
+            ASSERT_EQ(ACAPI_Goodies(APIAny_NeigToCoord3DID, &neig, &hot, nullptr), NoError);
+            EXPECT_NEAR(hot.z, level + r.zMin, 1e-9);
+            // What the 3D interface hands out, too.
+            const woxtest::HostModel model = woxtest::BodiesOf(e.rec.header);
+            EXPECT_NEAR(woxtest::BoxOf(model.verts).zMin, level + r.zMin, 1e-9);
+            if (r.type == API_WallID) {
+                API_Coord3D normal{};
+                EXPECT_TRUE(hostapp::FaceNormalAt(app, e, {2, -0.15, level + r.zMax}, normal));
+                EXPECT_NEAR(normal.z, 1, 1e-9);
+                if (level != 0) {
+                    EXPECT_FALSE(hostapp::FaceNormalAt(app, e, {2, -0.15, r.zMax}, normal));
+                }
+            }
+        }
+    }
+}
+
+// A story that moves takes the bodies of its elements with it, as the 3D interface hands
+// them out.
+TEST_F(HostElementBodies, MovingAStoryMovesItsBodies)
+{
+    Application& app = Application::Get();
+    app.Stories().push_back({1, 3.0, "First floor"});
+    const API_Guid g = Wall({0, 0}, {4, 0}, 0, false);
+    app.FindElement(g)->rec.header.floorInd = 1;
+    const API_Elem_Head head = app.FindElement(g)->rec.header;
+    EXPECT_NEAR(woxtest::BoxOf(woxtest::BodiesOf(head).verts).zMin, 3.2, 1e-9);
+    app.Stories().back().level = 3.5;
+    EXPECT_NEAR(woxtest::BoxOf(woxtest::BodiesOf(head).verts).zMin, 3.7, 1e-9);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "LibraryParts.h"
 #include "PieceTestSupport.h"
 #include "PlankObjects.h"
+#include "UndoStep.h"
 #include "VectorImage.h"
 #include "elements/EvalSymHookHandler.h"
 #include "geometry/BottomLine3D.h"
@@ -305,6 +306,29 @@ TEST_F(ElemToPlankTest, TurnedBeamsLieWhereTheHostHasThem)
             woxtest::ExpectBoxNear(PlankBox(*plank), HostBox(beam), 1e-9);
             }
         }
+    }
+}
+
+// On a story above the ground the plank of a wall or a column, once placed, has the body
+// the host builds for the element: both stand on the story.
+TEST_F(ElemToPlankTest, PlanksOfAnUpperStoryLieWhereTheHostHasTheElements)
+{
+    Application::Get().Stories().push_back({1, 3.0, "First floor"});
+    for (const API_Guid g : {G(Wall({0, 0}, {4, 1})), G(Column(false))}) {
+        ElementRec& host = *Application::Get().FindElement(g);
+        host.rec.header.floorInd = 1;
+        const API_Element elem = Fetch(host);
+        SCOPED_TRACE(elem.header.typeID == API_WallID ? "wall" : "column");
+        CWoxOpEnv env;
+        std::unique_ptr<CWoxPlankHandlerPlank> plank(WXMISC_ElemToPlank(elem, 0, nullptr, 0, false));
+        ASSERT_NE(plank, nullptr);
+        woxtest::InUndoStep([&] { EXPECT_EQ(plank->SaveElem(true, false), 2) << "a new element"; });
+        const ElementRec* placed = Application::Get().FindElement(plank->Guid());
+        ASSERT_NE(placed, nullptr);
+        EXPECT_EQ(placed->rec.header.floorInd, 1);
+        const API_Box3D box = HostBox(*Application::Get().FindElement(g));
+        EXPECT_GT(box.zMin, 3.0);
+        woxtest::ExpectBoxNear(HostBox(*placed), box, 1e-9);
     }
 }
 
