@@ -80,20 +80,10 @@ protected:
     }
 
     static API_Box3D LineBox(CWoxPlankHandlerPlank& plank)
-    {
-        CWoxBottomLine3D line;
-        plank.GetBottomLine3D(line, 0);
-        API_Box3D box;
-        line.GetBox3D(box);
-        return box;
-    }
+    { return woxtest::BottomLineBox(plank); }
 
     static double Num(CWoxPlankHandlerPlank& plank, const char* name)
-    {
-        double v = -12345;
-        plank.GetParams().GetNum(name, v);
-        return v;
-    }
+    { return woxtest::ParamNum(plank, name); }
 
     int32_t plankPart_ = 0;
 };

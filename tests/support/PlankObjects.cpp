@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "HostApp.h"
+#include "geometry/BottomLine3D.h"
+#include "pieces/handlers/PlankHandlerPlank.h"
 #include "LibraryParts.h"
 #include "geometry/BottomLine3D.h"
 #include "shell/ApiForward.h"
@@ -118,6 +120,22 @@ API_Box3D BoxOf(const std::vector<Vector3D>& pts)
     for (const Vector3D& p : pts)
         ExtendBox3D(b, p);
     return b;
+}
+
+API_Box3D BottomLineBox(CWoxPlankHandlerPlank& plank)
+{
+    CWoxBottomLine3D line;
+    plank.GetBottomLine3D(line, 0);
+    API_Box3D box;
+    line.GetBox3D(box);
+    return box;
+}
+
+double ParamNum(CWoxPlankHandlerPlank& plank, const char* name)
+{
+    double v = -12345;
+    plank.GetParams().GetNum(name, v);
+    return v;
 }
 
 }  // namespace woxtest

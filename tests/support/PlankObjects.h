@@ -9,6 +9,8 @@
 #include "ApiTypes.h"
 #include "geometry/Vector3D.h"
 
+class CWoxPlankHandlerPlank;
+
 namespace woxtest {
 
 // Where an object stands: plan position, level above its story, angle, mirroring, story.
@@ -36,5 +38,9 @@ struct HostModel {
 };
 HostModel BodiesOf(const API_Elem_Head& head);
 API_Box3D BoxOf(const std::vector<Vector3D>& pts);
+// The box of a plank's bottom-line solid, as the add-on computes it.
+API_Box3D BottomLineBox(CWoxPlankHandlerPlank& plank);
+// A number parameter of a plank, -12345 when it cannot be read.
+double ParamNum(CWoxPlankHandlerPlank& plank, const char* name);
 
 }  // namespace woxtest
