@@ -6,10 +6,9 @@
 #include <cstdlib>
 
 #include "HostApp.h"
-#include "geometry/BottomLine3D.h"
-#include "pieces/handlers/PlankHandlerPlank.h"
 #include "LibraryParts.h"
 #include "geometry/BottomLine3D.h"
+#include "pieces/handlers/PlankHandlerPlank.h"
 #include "shell/ApiForward.h"
 
 namespace woxtest {
