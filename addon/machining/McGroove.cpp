@@ -479,6 +479,14 @@ void CWoxMcGroove::MirrorLength(const CWoxPlankBody& body)
 {
     SParams p = Params();
     const double L = body.bottomLine.length, w = body.bottomLine.width;
+    // On the face the groove moves to, x runs the other way: the line there is a mirror
+    // image, so it is described from its other end to keep the groove on its left.
+    auto turnOver = [&p](double side, double extent) {
+        p.face() = side;
+        p.x1() = extent - p.x1();
+        p.x2() = extent - p.x2();
+        p.Reverse();
+    };
     switch (GetSide()) {
         case 1:
         case 3:
@@ -489,17 +497,11 @@ void CWoxMcGroove::MirrorLength(const CWoxPlankBody& body)
             break;
         case 2:
         case 4:
-            p.face() = SwapSide24(p.face());
-            p.x1() = L - p.x1();
-            p.x2() = L - p.x2();
-            p.Reverse();
+            turnOver(SwapSide24(p.face()), L);
             break;
         case 5:
         case 6:
-            p.face() = SwapSide56(p.face());
-            p.x1() = w - p.x1();
-            p.x2() = w - p.x2();
-            p.Reverse();
+            turnOver(SwapSide56(p.face()), w);
             break;
         default:
             break;
