@@ -8,6 +8,7 @@
 #include "geometry/PolyShape.h"
 #include "geometry/Vector3D.h"
 #include "machining/GrooveJoint.h"
+#include "machining/McGeometry.h"
 #include "machining/McHelpers.h"
 #include "pieces/PlankHandler.h"
 #include "pieces/PlankList.h"
@@ -207,10 +208,7 @@ bool CWoxMcGroove::SParams::CalcGroBody(const CWoxPlankBody& body, CWoxPlankBody
     Vector3D start = bottomStart + left * (width() / 2.0);
     if (side >= 1 && side <= 6) {
         const PlanePolygon& f = body.faces[side - 1];
-        Vector3D world;
-        f.ToWorld(start.x, start.y, world);
-        world = world + PlaneNormal(f.plane) * start.z;
-        start = world;
+        start = FacePointToWorld(f, start);
         f.DirToWorld(along);
         f.DirToWorld(left);
         f.DirToWorld(down);
@@ -325,10 +323,8 @@ bool BuildEdges(const CWoxMcGroove::SParams& p, const PlanePolygon& face, Groove
                                   {bottom + left * p.width(), bottom + left * p.width() + along * o},
                                   {s + acrossFace * reach, e + acrossFace * reach}};
     for (int i = 0; i < 4; ++i) {
-        face.ToWorld(local[i][0].x, local[i][0].y, out.start[i]);
-        out.start[i] = out.start[i] + PlaneNormal(face.plane) * local[i][0].z;
-        face.ToWorld(local[i][1].x, local[i][1].y, out.end[i]);
-        out.end[i] = out.end[i] + PlaneNormal(face.plane) * local[i][1].z;
+        out.start[i] = FacePointToWorld(face, local[i][0]);
+        out.end[i] = FacePointToWorld(face, local[i][1]);
     }
     return true;
 }

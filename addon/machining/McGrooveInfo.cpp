@@ -33,13 +33,6 @@ struct GrooveFrame {
     Vector3D downOnFace;
 };
 
-Vector3D FaceToWorld(const PlanePolygon& face, const Vector3D& local)
-{
-    Vector3D world;
-    face.ToWorld(local.x, local.y, world);
-    return world + PlaneNormal(face.plane) * local.z;
-}
-
 bool MakeFrame(const CWoxMcGroove::SParams& p, const PlanePolygon& face, GrooveFrame& f)
 {
     f.o = p.CalcAxes(f.along, f.left, f.down);
@@ -48,7 +41,7 @@ bool MakeFrame(const CWoxMcGroove::SParams& p, const PlanePolygon& face, GrooveF
     f.downOnFace = f.down;
     f.width = p.width();
     f.depth = p.depth();
-    f.bottom = FaceToWorld(face, Vector3D(p.x1(), p.y1(), 0.0) + f.down * p.depth());
+    f.bottom = FacePointToWorld(face, Vector3D(p.x1(), p.y1(), 0.0) + f.down * p.depth());
     face.DirToWorld(f.along);
     face.DirToWorld(f.left);
     face.DirToWorld(f.down);
