@@ -343,16 +343,11 @@ void CWoxAddEditTool::SaveSettings()
     record.tilt = tilt_.GetValue();
     record.rotation = rotation_.GetValue();
     record.planeChoice = uint8_t(std::max(0, planeChoice_.GetValue() - 1));
-    API_Attr_Head head{};
-    head.typeID = API_LayerID;
-    head.index = int16_t(layer_.GetValue());
-    API_Attribute layer{};
-    layer.header = head;
-    if (ACAPI_Attribute_Get(&layer) == NoError) {
-        char utf8[512] = "";
-        AnsiToUtf8(layer.header.name, utf8, int(sizeof utf8));
-        SetUtf8Field(record.layerName, sizeof record.layerName, utf8);
-    }
+    // The layer's name comes as UTF-8, as the record keeps it.
+    char layerName[512] = "";
+    GSErrCode e = WXMISC_GetLayerName(int16_t(layer_.GetValue()), layerName, int(sizeof layerName));
+    if (e == NoError)
+        SetUtf8Field(record.layerName, sizeof record.layerName, layerName);
     record.Write();
 }
 

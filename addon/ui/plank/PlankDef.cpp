@@ -93,6 +93,8 @@ void SetTextField(char* field, size_t size, const char* text)
 {
     if (size == 0)
         return;
+    // The whole field is written: what follows the text stays zero, as stored records have it.
+    std::memset(field, 0, size);
     std::snprintf(field, size, "%s", text != nullptr ? text : "");
 }
 
