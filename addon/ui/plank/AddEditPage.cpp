@@ -95,6 +95,17 @@ CWoxPlankHandlerPlank* PlankOf(const API_Element& elem)
     return dynamic_cast<CWoxPlankHandlerPlank*>(WoxSettings().FindPlankHandler(elem.header.guid, true));
 }
 
+// Whether nothing is selected in the host.
+bool HostSelectionEmpty()
+{
+    API_SelectionInfo info{};
+    GSHandle neigs = nullptr;
+    const bool empty = ACAPI_Selection_Get(&info, &neigs, false) != NoError || info.sel_nElem == 0;
+    BMKillHandle(reinterpret_cast<GSHandle*>(&info.coords));
+    BMKillHandle(&neigs);
+    return empty;
+}
+
 // Counts the filling of items, whose change events are then not the user's.
 struct Filling {
     int32_t& count;
@@ -108,35 +119,6 @@ struct InputFlag {
     InputFlag() { SetInputInProgress(true); }
     ~InputFlag() { SetInputInProgress(saved); }
 };
-
-// Runs the body in one undoable command; its exception is kept and thrown after the step.
-void RunUndoable(const std::function<void()>& body)
-{
-    struct Call {
-        const std::function<void()>* body;
-        std::exception_ptr kept;
-    } call{&body, nullptr};
-    auto run = [](void* data) -> GSErrCode {
-        Call& c = *static_cast<Call*>(data);
-        try {
-            (*c.body)();
-        } catch (const std::exception& e) {
-            try {
-                RethrowException(e);
-            } catch (...) {
-                c.kept = std::current_exception();
-            }
-        } catch (...) {
-            c.kept = std::make_exception_ptr(std::runtime_error("Unknown exception inside Undo"));
-        }
-        return NoError;
-    };
-    const GSErrCode err = ACAPI_CallUndoableCommand(WoxSettings().GetUndoName().c_str(), run, &call);
-    if (err != NoError)
-        LogUndoableCommandError(err);
-    if (call.kept)
-        std::rethrow_exception(call.kept);
-}
 
 }  // namespace
 
@@ -171,22 +153,7 @@ CWoxAddEditTool::CWoxAddEditTool(DG::Palette& palette, const DG::TabControl& tab
       presets_(*this, kPresets),
       levelUI_(levelRef_, level_)
 {
-    for (DG::Button* b : {&add_, &swap_, &giveIds_, &pick_, &reset_})
-        b->Attach(*this);
-    for (DG::RealEdit* e : {static_cast<DG::RealEdit*>(&width_), static_cast<DG::RealEdit*>(&height_),
-                            static_cast<DG::RealEdit*>(&maxLen_), static_cast<DG::RealEdit*>(&level_),
-                            static_cast<DG::RealEdit*>(&length_), static_cast<DG::RealEdit*>(&tilt_),
-                            static_cast<DG::RealEdit*>(&rotation_)})
-        e->Attach(*this);
-    typeText_.Attach(*this);
-    forcedId_.Attach(*this);
-    force_.Attach(*this);
-    for (DG::UserControl* u : {static_cast<DG::UserControl*>(&plankType_), static_cast<DG::UserControl*>(&anchor_),
-                               static_cast<DG::UserControl*>(&levelRef_), &layer_,
-                               static_cast<DG::UserControl*>(&usage_), static_cast<DG::UserControl*>(&planeChoice_),
-                               static_cast<DG::UserControl*>(&mcTools_), static_cast<DG::UserControl*>(&levelPoint_),
-                               static_cast<DG::UserControl*>(&presets_)})
-        u->Attach(*this);
+    AttachItems(true);
     if (vx::CAcadElemNotify* notifier = Notifier())
         notifier->AddListener(this, 0);
     API_UCCallbackType chooser{};
@@ -205,22 +172,29 @@ CWoxAddEditTool::~CWoxAddEditTool()
     }
     if (vx::CAcadElemNotify* notifier = Notifier())
         notifier->RemoveListener(this);
+    AttachItems(false);
+}
+
+void CWoxAddEditTool::AttachItems(bool attach)
+{
+    auto both = [&](auto& item) {
+        if (attach)
+            item.Attach(*this);
+        else
+            item.Detach(*this);
+    };
     for (DG::Button* b : {&add_, &swap_, &giveIds_, &pick_, &reset_})
-        b->Detach(*this);
-    for (DG::RealEdit* e : {static_cast<DG::RealEdit*>(&width_), static_cast<DG::RealEdit*>(&height_),
-                            static_cast<DG::RealEdit*>(&maxLen_), static_cast<DG::RealEdit*>(&level_),
-                            static_cast<DG::RealEdit*>(&length_), static_cast<DG::RealEdit*>(&tilt_),
-                            static_cast<DG::RealEdit*>(&rotation_)})
-        e->Detach(*this);
-    typeText_.Detach(*this);
-    forcedId_.Detach(*this);
-    force_.Detach(*this);
-    for (DG::UserControl* u : {static_cast<DG::UserControl*>(&plankType_), static_cast<DG::UserControl*>(&anchor_),
-                               static_cast<DG::UserControl*>(&levelRef_), &layer_,
-                               static_cast<DG::UserControl*>(&usage_), static_cast<DG::UserControl*>(&planeChoice_),
-                               static_cast<DG::UserControl*>(&mcTools_), static_cast<DG::UserControl*>(&levelPoint_),
-                               static_cast<DG::UserControl*>(&presets_)})
-        u->Detach(*this);
+        both(*b);
+    for (DG::LengthEdit* e : {&width_, &height_, &maxLen_, &level_, &length_})
+        both(*e);
+    both(tilt_);
+    both(rotation_);
+    both(typeText_);
+    both(forcedId_);
+    both(force_);
+    for (UC::UC257* u : {&plankType_, &anchor_, &levelRef_, &usage_, &planeChoice_, &mcTools_, &levelPoint_, &presets_})
+        both(*u);
+    both(layer_);
 }
 
 // --- settings
@@ -252,7 +226,7 @@ void CWoxAddEditTool::LoadSettings()
     }
     mcToolNodes_.clear();
     firstMcToolEntry_ = int32_t(tools.size()) + 1;
-    XmlNode node = settings.BlocksXml().GetTagSafe("settings/mctools");
+    XmlNode node = XmlFindPath(settings.BlocksXml().Tree(), "settings/mctools");
     XmlChildIter it(node);
     for (XmlNode tool; it.Get(tool); it.Next()) {
         if (std::strcmp(tool.Name(), "mctool") != 0)
@@ -284,7 +258,7 @@ void CWoxAddEditTool::FillFromSettings()
     // 3. The usage types: entry k of the popup stands for id k of the list.
     usageIds_.clear();
     std::vector<std::string> names;
-    XmlNode types = settings.BlocksXml().GetTagSafe("settings/usagetypes");
+    XmlNode types = XmlFindPath(settings.BlocksXml().Tree(), "settings/usagetypes");
     XmlChildIter it(types);
     for (XmlNode type; it.Get(type); it.Next()) {
         if (std::strcmp(type.Name(), "usagetype") != 0)
@@ -393,11 +367,7 @@ void CWoxAddEditTool::UpdateItems(bool copySizes)
 {
     Filling filling(filling_);
     // 1.
-    API_SelectionInfo info{};
-    GSHandle neigs = nullptr;
-    selectionEmpty_ = ACAPI_Selection_Get(&info, &neigs, false) != NoError || info.sel_nElem == 0;
-    BMKillHandle(reinterpret_cast<GSHandle*>(&info.coords));
-    BMKillHandle(&neigs);
+    selectionEmpty_ = HostSelectionEmpty();
     UpdateStatus(&targets_, false, nullptr, nullptr, nullptr, nullptr, nullptr);
     SaveSettings();
     AddEditSettings record;
@@ -641,11 +611,7 @@ void CWoxAddEditTool::AddPlank()
     if (!context.Prepare(true))
         return;
     // 3.
-    API_SelectionInfo info{};
-    GSHandle neigs = nullptr;
-    const bool empty = ACAPI_Selection_Get(&info, &neigs, false) != NoError || info.sel_nElem == 0;
-    BMKillHandle(reinterpret_cast<GSHandle*>(&info.coords));
-    BMKillHandle(&neigs);
+    const bool empty = HostSelectionEmpty();
     GetLibPartIndexX(WoxSettings().PlankSubtype());
     if (!empty)
         return;
@@ -653,20 +619,15 @@ void CWoxAddEditTool::AddPlank()
     CWoxPlankHandlerPlank* plank = context.InputPlank();
     if (plank == nullptr)
         return;
-    const API_Guid* guid = nullptr;
-    RunUndoable([&] {
+    RunUndoableCommand([&] {
         env.Begin(false);
-        if (!env.Close())
-            throw std::runtime_error("CWoxOpEnv::Close: not every change was written, see the log");
+        CloseCommandEnv(env);
     });
-    // 5.
-    guid = &plank->Guid();
-    (void)guid;
+    // 5. With Alt held the new plank is selected and shown.
     if (IsModifierKeyDown(1)) {
         API_Element elem{};
         elem.header.guid = plank->Guid();
-        const API_Guid newGuid = plank->Guid();
-        WXMISC_SelectElemByGuid(newGuid, 0);
+        WXMISC_SelectElemByGuid(elem.header.guid, 0);
         if (vx::CAcadElemNotify* notifier = Notifier())
             notifier->CheckSelectionChange(nullptr, nullptr);
         if (ACAPI_Element_Get(&elem) == NoError)
@@ -711,7 +672,7 @@ bool CWoxAddEditTool::EditSelected(uint32_t mask)
     API_Guid skipped = APINULLGuid;
     API_Element last{};
     bool any = false;
-    RunUndoable([&] {
+    RunUndoableCommand([&] {
         env.Begin(false);
         for (size_t i = 0; i < list.GetCount(); ++i) {
             WaitCursor itemWait;
@@ -728,8 +689,7 @@ bool CWoxAddEditTool::EditSelected(uint32_t mask)
             ++edited;
             ApplyMask(*plank, mask, record);
         }
-        if (!env.Close())
-            throw std::runtime_error("CWoxOpEnv::Close: not every change was written, see the log");
+        CloseCommandEnv(env);
         if (n != edited)
             settings.LogElemResPrintf(skipped == APINULLGuid ? nullptr : &skipped, kOnlyPlanksEditedText, int(n),
                                       int(edited));
@@ -875,12 +835,11 @@ void CWoxAddEditTool::RunMcTool(const XmlNode& node)
     CWoxElemParentLua lua;
     CWoxOpEnv env;
     std::string status;
-    RunUndoable([&] {
+    RunUndoableCommand([&] {
         env.Begin(false);
         CWoxElemLua::RunFromXml(lua, node);
         lua.GetGlobalStr("gsStatus", status);
-        if (!env.Close())
-            throw std::runtime_error("CWoxOpEnv::Close: not every change was written, see the log");
+        CloseCommandEnv(env);
     });
     SetItemTextA(status_, status.c_str());
 }

@@ -93,6 +93,8 @@ public:
     void OnProjectEvent(int32_t code, int32_t param) override;
 
 private:
+    // Attaches the page to its items' events, or detaches it.
+    void AttachItems(bool attach);
     void FillFromSettings();
     void FillPresetPopup(const AddEditSettings& record);
     void LoadFromSelection();

@@ -40,7 +40,6 @@ constexpr double kMinPointDistance = 1e-4;
 constexpr int32_t kSelectTargetsText = 3;
 constexpr int32_t kEnterLineText = 22;
 constexpr int32_t kNoPlaneSourceText = 89;
-constexpr int32_t kPlaneAngleText = 90;
 constexpr int32_t kPlaneClearedText = 91;
 constexpr int32_t kOnly3DText = 157;
 // The layer questions' string list, the language base + 2.
@@ -122,7 +121,7 @@ void AddEditSettings::SetDefaults()
     maxLen = WoxEnvOwn().ConfigRecord().defPlankValue;
     anchor = 8;
     levelPoint = 3;
-    XmlNode misc = WoxSettings().BlocksXml().GetTagSafe("settings/misc");
+    XmlNode misc = XmlFindPath(WoxSettings().BlocksXml().Tree(), "settings/misc");
     if (misc) {
         const std::string layer = XmlFindAttr(misc, "defaultlayer");
         char utf8[512] = "";
@@ -541,13 +540,8 @@ bool PickPlane(IWoxAddEditPage& page, int32_t choice)
     // 4.
     if (settings.WorkPlaneOn()) {
         const double* p = settings.WorkPlane();
-        char angle[64] = "";
-        FormatValueInUnits(std::atan2(std::sqrt(p[0] * p[0] + p[1] * p[1]), p[2]), kUnitAngle, angle, sizeof angle,
-                           kUnitPrefsWorking, nullptr);
-        char xyz[96];
-        // Adding 0 shows a component of -0 as 0.
-        std::snprintf(xyz, sizeof xyz, " xyz: %.1f %.1f %.1f", p[0] + 0.0, p[1] + 0.0, p[2] + 0.0);
-        SetStatus(page, (settings.FormatResStdString(kPlaneAngleText, angle) + xyz).c_str());
+        if (DG::Item* status = page.StatusItem())
+            WXMISC_ShowPlane({p[0], p[1], p[2], p[3]}, *status);
         page.SetLevelValue(0.0);
         page.UpdateItems(false);
     }
