@@ -90,6 +90,15 @@ local cases = {
    b = {0, 10, 1.0}, e = {2, 10, 1.0 + 2 * t30}, width = W, height = H},
 }
 
+-- The page starts from what the configuration kept of an earlier run: every value the cases
+-- rely on is set first.
+wox.set_value(PAGE, LEVELREF, 1)
+wox.set_value(PAGE, FORCE, false)
+wox.set_value(PAGE, LAYER, 1)
+wox.set_value(PAGE, PLANE, 1)
+if item(RESET).enabled then wox.press(PAGE, RESET) end
+setup({[TYPE] = STUD, [TILT] = 0, [ROTATION] = 0, [LENGTH] = 1, [ANCHOR] = 8, [LEVELPOINT] = 3, [LEVEL] = 0})
+
 local made = {}
 for _, c in ipairs(cases) do
   setup(c.values)
@@ -315,8 +324,9 @@ local function savePreset(name)
   wox.set_value(PAGE, PRESETS, item(PRESETS).count)
   wox.check(item(PRESETS).value == 1, "the preset popup returns to its first entry")
 end
+local kept = #presetNames()
 savePreset("")
-wox.check(#presetNames() == 0, "an empty forced type ID saves nothing")
+wox.check(#presetNames() == kept, "an empty forced type ID saves nothing")
 for i = 1, 21 do
   wox.set_value(PAGE, WIDTH, 0.01 * i)
   savePreset("P" .. i)
