@@ -876,36 +876,33 @@ void CWoxAddEditTool::DumpSelectedParams()
             }
         } else {
             text += "\n";
+            // One row a line with one column, else the row's columns on one line.
+            auto rows = [&](const vx::CParamNumArray& array, auto cell) {
+                const int32_t n = array.RowCount(), m = array.ColCount();
+                for (int32_t r = 1; r <= n; ++r) {
+                    for (int32_t c = 1; c <= m; ++c) {
+                        if (m == 1)
+                            std::snprintf(line, sizeof line, "  [%d]=%s\n", int(r), cell(r, c).c_str());
+                        else
+                            std::snprintf(line, sizeof line, "  [%d][%d]=%s\t", int(r), int(c), cell(r, c).c_str());
+                        text += line;
+                    }
+                    if (m > 1)
+                        text += "\n";
+                }
+            };
             if (isText(*p)) {
                 vx::CParamStrArray array;
                 array.Bind(p, &params);
-                for (int32_t r = 1; r <= array.RowCount(); ++r) {
-                    for (int32_t c = 1; c <= array.ColCount(); ++c) {
-                        const std::string cell = U16ToAnsi(array.GetCell(r, c));
-                        if (array.ColCount() == 1)
-                            std::snprintf(line, sizeof line, "  [%d]=%s\n", int(r), cell.c_str());
-                        else
-                            std::snprintf(line, sizeof line, "  [%d][%d]=%s\t", int(r), int(c), cell.c_str());
-                        text += line;
-                    }
-                    if (array.ColCount() > 1)
-                        text += "\n";
-                }
+                rows(array, [&](int32_t r, int32_t c) { return U16ToAnsi(array.GetCell(r, c)); });
             } else {
                 vx::CParamNumArray array;
                 array.Bind(p, &params);
-                for (int32_t r = 1; r <= array.RowCount(); ++r) {
-                    for (int32_t c = 1; c <= array.ColCount(); ++c) {
-                        const double v = array.GetCell(r, c);
-                        if (array.ColCount() == 1)
-                            std::snprintf(line, sizeof line, "  [%d]=%.4f\n", int(r), v);
-                        else
-                            std::snprintf(line, sizeof line, "  [%d][%d]=%.4f\t", int(r), int(c), v);
-                        text += line;
-                    }
-                    if (array.ColCount() > 1)
-                        text += "\n";
-                }
+                rows(array, [&](int32_t r, int32_t c) {
+                    char number[64];
+                    std::snprintf(number, sizeof number, "%.4f", array.GetCell(r, c));
+                    return std::string(number);
+                });
             }
         }
         settings.LogElemMessage(&elem.header.guid, text.c_str());
