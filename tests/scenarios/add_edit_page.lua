@@ -185,6 +185,15 @@ wox.check(not wox.attribute("layer", "Planks").hidden, "OK shows the layer")
 wox.check(wox.element(newest()).layer == layer, "the plank lands on the record's layer")
 wox.check(wox.undo_depth() == depth + 1, "one step for the plank")
 wox.set_value(PAGE, LAYER, 1)
+-- An edit stops the same way: the plank's new layer hidden and Cancel leave it as it was.
+wox.set_attribute("layer", "Planks", {hidden = true})
+wox.select({made[1]})
+depth = wox.undo_depth()
+wox.answer_message("cancel", "Layer Planks is hidden.")
+wox.set_value(PAGE, LAYER, layer)
+wox.check(wox.undo_depth() == depth and wox.element(made[1]).layer == 1, "Cancel stops the edit")
+wox.deselect()
+wox.set_value(PAGE, LAYER, 1)
 
 -- A drawing plane of 30 degrees, picked from the top face of a plank tilted by 30 degrees.
 setup({[TILT] = 30 * deg, [ANCHOR] = 8, [LEVELPOINT] = 1, [LEVEL] = 0})
