@@ -68,18 +68,6 @@ bool ThreePointNormal(const ClickPlaneState& state, Vector3D& normal)
     return true;
 }
 
-void ShowPlane(const PlaneEq& plane, DG::Item& item)
-{
-    char angle[64];
-    FormatValueInUnits(std::atan2(std::sqrt(plane.a * plane.a + plane.b * plane.b), plane.c), kUnitAngle, angle,
-                       sizeof angle, kUnitPrefsWorking, nullptr);
-    std::string text = WoxSettings().FormatResStdString(90, angle);
-    char xyz[96];
-    // Adding 0 shows a component of -0 as 0.
-    std::snprintf(xyz, sizeof xyz, " xyz: %.1f %.1f %.1f", plane.a + 0.0, plane.b + 0.0, plane.c + 0.0);
-    text += xyz;
-    SetItemTextA(item, text.c_str());
-}
 
 void DrawLine(const Vector3D& a, const Vector3D& b)
 {
@@ -126,7 +114,7 @@ bool WXMISC_ClickPlane(PlaneEq& plane, bool singleClick, DG::Item* textItem)
     }
     // 5.
     if (textItem != nullptr)
-        ShowPlane(plane, *textItem);
+        WXMISC_ShowPlane(plane, *textItem);
     return true;
 }
 
@@ -180,4 +168,17 @@ void WXMISC_ClickPlaneHover(const API_Guid* elemGuid, const API_Coord3D* surface
     state->hovered.set = true;
     state->hovered.point = ToVector(*surfacePoint);
     state->hovered.normal = ToVector(*normal);
+}
+
+void WXMISC_ShowPlane(const PlaneEq& plane, DG::Item& item)
+{
+    char angle[64];
+    FormatValueInUnits(std::atan2(std::sqrt(plane.a * plane.a + plane.b * plane.b), plane.c), kUnitAngle, angle,
+                       sizeof angle, kUnitPrefsWorking, nullptr);
+    std::string text = WoxSettings().FormatResStdString(90, angle);
+    char xyz[96];
+    // Adding 0 shows a component of -0 as 0.
+    std::snprintf(xyz, sizeof xyz, " xyz: %.1f %.1f %.1f", plane.a + 0.0, plane.b + 0.0, plane.c + 0.0);
+    text += xyz;
+    SetItemTextA(item, text.c_str());
 }

@@ -35,6 +35,10 @@ ClickPlaneState*& ClickPlaneInProgress();
 // With a text item, the item shows the plane's angle and normal.
 bool WXMISC_ClickPlane(PlaneEq& plane, bool singleClick, DG::Item* textItem);
 
+// Shows the plane in the item: "Plane angle" with its angle from the horizontal in the
+// user's angle units, and its normal.
+void WXMISC_ShowPlane(const PlaneEq& plane, DG::Item& item);
+
 // The host's feedback while the cursor moves: the cross on the hovered surface, and lines
 // from the cursor to the picked points and between them.
 void WXMISC_ClickPlaneFeedback(const API_RubberLineInfo* info);

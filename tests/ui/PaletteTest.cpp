@@ -388,7 +388,13 @@ TEST_F(Palettes, HelpKeyOnThePalettes)
     hostdg::SendIdle();
     EXPECT_EQ(hostdg::PressHotKey(Panel(kPlankRes), "Alt+Shift+F1", processed), "");
     EXPECT_TRUE(processed);
-    EXPECT_EQ(hostapp::ShellOpenings().size(), 1u) << "a page not built yet opens no help";
+    ASSERT_EQ(hostapp::ShellOpenings().size(), 2u) << "the add and edit page opens its help";
+    EXPECT_EQ(hostapp::ShellOpenings()[1].parameters, "/A nameddest=qppalplankedit /n \"" + HelpFileWin() + "\"");
+    Plank()->SwitchPage(3);
+    hostdg::SendIdle();
+    EXPECT_EQ(hostdg::PressHotKey(Panel(kPlankRes), "Alt+Shift+F1", processed), "");
+    EXPECT_TRUE(processed);
+    EXPECT_EQ(hostapp::ShellOpenings().size(), 2u) << "a page not built yet opens no help";
 }
 
 // --- recording and reopening the open palettes

@@ -153,28 +153,36 @@ void SelectElemsOfList(const vx::CElemListHolder& list)
 
 bool CWoxToolCommand::Run(const Gather& gather, const Operation& operation, const Done& done)
 {
-    CWoxSettings& settings = WoxSettings();
     // 1. to 3.
     WaitCursor wait;
     CWoxOpEnv env;
     CWoxPlankList planks;
     if (!gather(planks))
         return false;
-    // 5.
+    // 5. and 6.
     const std::function<void()> body = [&] {
         env.Begin(true);
         operation(planks);
         planks.CountChanged(true);
-        if (!env.Close())
-            throw std::runtime_error("CWoxOpEnv::Close: not every change was written, see the log");
+        CloseCommandEnv(env);
         done();
     };
+    RunUndoableCommand(body);
+    return true;
+}
+
+void CloseCommandEnv(CWoxOpEnv& env)
+{
+    if (!env.Close())
+        throw std::runtime_error("CWoxOpEnv::Close: not every change was written, see the log");
+}
+
+void RunUndoableCommand(const std::function<void()>& body)
+{
     BodyCall call{&body, nullptr};
-    const GSErrCode err = ACAPI_CallUndoableCommand(settings.GetUndoName().c_str(), &RunBody, &call);
-    // 6.
+    const GSErrCode err = ACAPI_CallUndoableCommand(WoxSettings().GetUndoName().c_str(), &RunBody, &call);
     if (err != NoError)
         LogUndoableCommandError(err);
     if (call.kept)
         std::rethrow_exception(call.kept);
-    return true;
 }

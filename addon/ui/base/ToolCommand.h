@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 
+class CWoxOpEnv;
 class CWoxPlankList;
 class MarqueeArea;
 namespace DG {
@@ -44,6 +45,17 @@ void CollectSelectedPlanks(vx::CElemListHolder& list, uint32_t mask);
 
 // Selects the list's elements in the host and shows them.
 void SelectElemsOfList(const vx::CElemListHolder& list);
+
+// Closes a command's operation environment, writing every changed piece; when not every
+// change was written (the log says which), std::runtime_error, so that the command does not
+// report success.
+void CloseCommandEnv(CWoxOpEnv& env);
+
+// Runs the body as one undoable command named after the add-on. An exception inside is kept
+// and thrown again once the undo step has ended (one outside the standard hierarchy as
+// std::runtime_error "Unknown exception inside Undo"); a host that refuses the command is
+// noted in the log window.
+void RunUndoableCommand(const std::function<void()>& body);
 
 // The command wrapper. Run sets the wait cursor, opens the command's operation environment
 // and plank list, gathers the targets (gather answering false ends the command quietly) and

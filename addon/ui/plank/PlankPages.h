@@ -3,13 +3,8 @@
 // built yet show their own resource, say that they are not available yet and run nothing.
 
 #include "ui/base/PendingPage.h"
+#include "ui/plank/AddEditPage.h"
 #include "ui/plank/JoinEndTool.h"
-
-// Page 1: adding and editing planks.
-class CWoxAddEditTool : public CWoxPendingPage {
-public:
-    CWoxAddEditTool(DG::Palette& palette, const DG::TabControl& tabs) : CWoxPendingPage(palette, tabs, 9) {}
-};
 
 // Page 2: converting host elements into planks.
 class CWoxConvertTool : public CWoxPendingPage {

@@ -1,0 +1,391 @@
+-- The "Add and edit planks" page of the plank palette as the user drives it. Adding: a table
+-- of cases, each with the page's values, the clicks and the plank it must give (one undo
+-- step each), the rubber band, cancelling, Alt held at the click, a drawing plane picked
+-- from a plank's face, and a hidden layer the user will not have. Editing: three planks and
+-- two walls selected, one field at a time, presets, "Swap dir" and the Alt+7 and Alt+8
+-- dumps.
+
+local PAL, PAGE = 31200, 31209
+local ADD, TYPE, WIDTH, HEIGHT, MAXLEN, ANCHOR, LEVEL, LENGTH = 1, 3, 5, 7, 9, 11, 13, 15
+local LEVELREF, TILT, ROTATION, LAYER, USAGE, TYPETEXT = 17, 19, 21, 23, 26, 28
+local STATUS, PICK, PLANE, RESET, LEVELPOINT, FORCE, FORCEDID, PRESETS = 32, 36, 37, 39, 42, 43, 44, 45
+local deg = math.pi / 180
+
+wox.set_host_language(1033)
+wox.start_addon()
+wox.project_event("input_finished")
+
+local function open(resource)
+  for _, p in ipairs(wox.panels()) do
+    if p.resource == resource then return true end
+  end
+  return false
+end
+if not open(31235) then wox.invoke_menu() end
+if not open(PAL) then wox.press(31236, 2) end
+wox.press(PAL, 1)
+wox.check(open(PAGE), "the add and edit page is shown")
+
+local function item(id) return wox.item(PAGE, id) end
+local function near(a, b, tol) return math.abs(a - b) < (tol or 1e-7) end
+local function newest()
+  local all = wox.elements()
+  return all[#all]
+end
+local function contains(haystack, needle) return string.find(haystack, needle, 1, true) ~= nil end
+local function logged(text)
+  for _, line in ipairs(wox.report()) do
+    if contains(line, text) then return true end
+  end
+  return false
+end
+
+-- A plank's bottom line as its stored form gives it: it starts at the object's position and
+-- level and runs by (iBeg .. iEnd) turned in plan by the object's angle.
+local function line(g)
+  local e, p = wox.element(g), wox.params(g)
+  local a = e.angle
+  local dx, dy, dz = p.iEndX - p.iBegX, p.iEndY - p.iBegY, p.iEndZ - p.iBegZ
+  local b = {e.points[1][1], e.points[1][2], e.level}
+  local v = {math.cos(a) * dx - math.sin(a) * dy, math.sin(a) * dx + math.cos(a) * dy, dz}
+  local len = math.sqrt(dx * dx + dy * dy + dz * dz)
+  return {b = b, e = {b[1] + v[1], b[2] + v[2], b[3] + v[3]}, len = len, p = p, layer = e.layer,
+          tilt = math.atan2(dz, math.sqrt(dx * dx + dy * dy))}
+end
+local function at(v, want, what)
+  for i = 1, 3 do
+    wox.check(near(v[i], want[i], 1e-6), string.format("%s: (%.6f %.6f %.6f), (%g %g %g) expected", what,
+      v[1], v[2], v[3], want[1], want[2], want[3]))
+  end
+end
+
+-- The page's values of a case: set as the user sets them, in this order.
+local ORDER = {TYPE, TILT, ROTATION, LENGTH, ANCHOR, LEVELPOINT, LEVEL}
+local function setup(values)
+  for _, id in ipairs(ORDER) do
+    if values[id] ~= nil then wox.set_value(PAGE, id, values[id]) end
+  end
+end
+
+-- Stud 45x195 C24 is entry 7 of the materials.
+local STUD = 7
+local W, H = 0.045, 0.195
+local t30 = math.tan(30 * deg)
+
+local cases = {
+  {name = "default record, Level 0.5 above project zero",
+   values = {[TYPE] = STUD, [LEVEL] = 0.5}, clicks = {{0, 0}, {3, 0}},
+   b = {0, 0, 0.5}, e = {3, 0, 0.5}, width = W, height = H},
+  {name = "tilt 90: a column of the length, one click",
+   values = {[TILT] = 90 * deg, [LENGTH] = 2.5, [LEVELPOINT] = 1, [LEVEL] = 0}, clicks = {{1, 2}},
+   b = {1, 2, 0}, e = {1, 2, 2.5}, width = W, height = H, zzyzx = 2.5},
+  {name = "anchor 2: the top middle on the clicked line",
+   values = {[TILT] = 0, [LEVELPOINT] = 3, [ANCHOR] = 2, [LEVEL] = 0}, clicks = {{0, 5}, {4, 5}},
+   b = {0, 5, -H}, e = {4, 5, -H}, width = W, height = H},
+  {name = "level point 3 with a tilted plank: the end's base point at the level",
+   values = {[TILT] = 30 * deg, [ANCHOR] = 8, [LEVELPOINT] = 3, [LEVEL] = 1.0}, clicks = {{0, 8}, {2, 8}},
+   b = {0, 8, 1.0 - 2 * t30}, e = {2, 8, 1.0}, width = W, height = H},
+  {name = "level point 1 with the same plank: the begin's base point at the level",
+   values = {[LEVELPOINT] = 1}, clicks = {{0, 10}, {2, 10}},
+   b = {0, 10, 1.0}, e = {2, 10, 1.0 + 2 * t30}, width = W, height = H},
+}
+
+-- The page starts from what the configuration kept of an earlier run: every value the cases
+-- rely on is set first.
+wox.set_value(PAGE, LEVELREF, 1)
+wox.set_value(PAGE, FORCE, false)
+wox.set_value(PAGE, LAYER, 1)
+wox.set_value(PAGE, PLANE, 1)
+if item(RESET).enabled then wox.press(PAGE, RESET) end
+setup({[TYPE] = STUD, [TILT] = 0, [ROTATION] = 0, [LENGTH] = 1, [ANCHOR] = 8, [LEVELPOINT] = 3, [LEVEL] = 0})
+
+local made = {}
+for _, c in ipairs(cases) do
+  setup(c.values)
+  local depth = wox.undo_depth()
+  for i, p in ipairs(c.clicks) do
+    wox.answer_point(p, i == 1 and {prompt = "Enter line for the object"} or nil)
+  end
+  wox.press(PAGE, ADD)
+  wox.check(wox.undo_depth() == depth + 1, c.name .. ": one undo step")
+  local g = newest()
+  made[#made + 1] = g
+  local l = line(g)
+  at(l.b, c.b, c.name .. ", begin")
+  at(l.e, c.e, c.name .. ", end")
+  wox.check(near(l.p.iWidth, c.width) and near(l.p.iHeight, c.height),
+    string.format("%s: section %g x %g", c.name, l.p.iWidth, l.p.iHeight))
+  wox.check(l.p.iMatId == "C24-45x195" and l.p.iMatIdBase == "", c.name .. ": the material")
+  wox.check(near(l.p.iMaxLen, 5.4), c.name .. ": the material's maximum length")
+  if c.zzyzx then wox.check(near(l.p.zzyzx, c.zzyzx), c.name .. ": zzyzx " .. l.p.zzyzx) end
+end
+
+-- The rubber band: nothing while the first point is asked, twelve lines (the section's four
+-- long edges and both ends' four) at each cursor position after it.
+setup({[TILT] = 0, [LEVEL] = 0, [LEVELPOINT] = 3})
+local depth = wox.undo_depth()
+wox.answer_point(false, {moves = {{1, 1}, {2, 1}}})
+wox.press(PAGE, ADD)
+wox.check(#wox.rubber_lines() == 0, "no rubber band before the first click")
+wox.check(wox.undo_depth() == depth, "a cancelled first click: no step")
+-- Cancel at the second click: nothing, no undo step; the rubber band was drawn meanwhile.
+local count = #wox.elements()
+wox.answer_point({0, 12})
+wox.answer_point(false, {moves = {{2, 12}, {3, 13}}})
+wox.press(PAGE, ADD)
+wox.check(#wox.rubber_lines() == 12, "twelve rubber lines at a cursor position: " .. #wox.rubber_lines())
+wox.check(wox.undo_depth() == depth and #wox.elements() == count, "a cancelled second click: nothing")
+-- The rubber lines lie on the plank the click would make: from (3, 13) back to (0, 12).
+local xs = {}
+for _, r in ipairs(wox.rubber_lines()) do
+  for _, p in ipairs({r.from, r.to}) do
+    xs[#xs + 1] = p
+    wox.check(p[3] > -1e-9 and p[3] < H + 1e-9, "a rubber line within the section's height")
+  end
+end
+wox.check(#xs == 24, "twelve lines of two points")
+
+-- Clicks closer than 1e-4: no plank, no step.
+wox.answer_point({5, 12})
+wox.answer_point({5, 12.00005})
+wox.press(PAGE, ADD)
+wox.check(wox.undo_depth() == depth and #wox.elements() == count, "points too close: nothing")
+
+-- Alt held at the second click: the new plank is selected and the page shows it.
+wox.answer_point({0, 14})
+wox.answer_point({2.5, 14})
+wox.set_key(0x12, true)
+wox.press(PAGE, ADD)
+wox.set_key(0x12, false)
+local altPlank = newest()
+local sel = wox.selection()
+wox.check(#sel == 1 and sel[1] == altPlank, "Alt selects the new plank")
+wox.check(near(item(LENGTH).value, 2.5), "the page shows the new plank's length")
+wox.check(not item(ADD).enabled, "with a plank selected Add is disabled")
+wox.deselect()
+wox.check(item(ADD).enabled, "with nothing selected Add is enabled")
+
+-- The record's layer hidden: Cancel to the question stops the add before any click is
+-- asked for (no click is queued: asking would fail the scenario); OK shows the layer and
+-- the plank lands on it.
+local layer = wox.create_attribute("layer", {name = "Planks"})
+wox.set_value(PAGE, LAYER, layer)
+wox.set_attribute("layer", "Planks", {hidden = true})
+count = #wox.elements()
+depth = wox.undo_depth()
+wox.answer_message("cancel", "Layer Planks is hidden.")
+wox.press(PAGE, ADD)
+wox.check(wox.undo_depth() == depth and #wox.elements() == count, "Cancel to the layer question: nothing")
+wox.check(wox.attribute("layer", "Planks").hidden, "the layer stays hidden")
+wox.answer_message("ok", "Layer Planks is hidden.")
+wox.answer_point({0, 16})
+wox.answer_point({2, 16})
+wox.press(PAGE, ADD)
+wox.check(not wox.attribute("layer", "Planks").hidden, "OK shows the layer")
+wox.check(wox.element(newest()).layer == layer, "the plank lands on the record's layer")
+wox.check(wox.undo_depth() == depth + 1, "one step for the plank")
+wox.set_value(PAGE, LAYER, 1)
+-- An edit stops the same way: the plank's new layer hidden and Cancel leave it as it was.
+wox.set_attribute("layer", "Planks", {hidden = true})
+wox.select({made[1]})
+depth = wox.undo_depth()
+wox.answer_message("cancel", "Layer Planks is hidden.")
+wox.set_value(PAGE, LAYER, layer)
+wox.check(wox.undo_depth() == depth and wox.element(made[1]).layer == 1, "Cancel stops the edit")
+wox.deselect()
+wox.set_value(PAGE, LAYER, 1)
+
+-- A drawing plane of 30 degrees, picked from the top face of a plank tilted by 30 degrees.
+setup({[TILT] = 30 * deg, [ANCHOR] = 8, [LEVELPOINT] = 1, [LEVEL] = 0})
+wox.answer_point({20, 0})
+wox.answer_point({22, 0})
+wox.press(PAGE, ADD)
+local slope = newest()
+wox.select({slope})
+wox.set_value(PAGE, PLANE, 1)
+wox.press(PAGE, PICK)
+wox.check(contains(item(STATUS).text, "Plane angle 30"), "status: " .. item(STATUS).text)
+wox.check(#wox.selection() == 0, "the one plank picked from is deselected")
+wox.check(item(RESET).enabled and not item(LEVELREF).visible, "a plane set: Reset, no level reference")
+wox.check(contains(item(16).text, "Level is perpendicular to drawing plane"), "the level label says so")
+-- The plane's normal, rising towards -x: (-sin 30, 0, cos 30), through the slope plank's top.
+local n = {-math.sin(30 * deg), 0, math.cos(30 * deg)}
+local sl = line(slope)
+local top = {sl.b[1] + H * n[1], sl.b[2], sl.b[3] + H * n[3]}
+local function dist(p) return n[1] * (p[1] - top[1]) + n[2] * (p[2] - top[2]) + n[3] * (p[3] - top[3]) end
+-- (Selecting the sloped plank showed its tilt.)
+wox.set_value(PAGE, TILT, 0)
+wox.set_value(PAGE, LEVEL, 0.1)
+depth = wox.undo_depth()
+wox.answer_point({24, 3})
+wox.answer_point({26, 3})
+wox.press(PAGE, ADD)
+local onPlane = newest()
+local l = line(onPlane)
+wox.check(wox.undo_depth() == depth + 1, "one step on the plane")
+wox.check(near(dist(l.b), 0.1, 1e-6) and near(dist(l.e), 0.1, 1e-6),
+  string.format("both clicks lifted onto the plane raised by Level: %.6f %.6f", dist(l.b), dist(l.e)))
+wox.check(near(l.b[1], 24) and near(l.b[2], 3) and near(l.e[1], 26) and near(l.e[2], 3),
+  "lifted vertically")
+wox.check(near(l.p.iRotAngle, 0, 1e-6), "the height direction is the plane's normal")
+-- Tilt 90 with a drawing plane is no column: two clicks are asked.
+wox.set_value(PAGE, TILT, 90 * deg)
+wox.answer_point({28, 3})
+wox.answer_point({29, 3})
+wox.press(PAGE, ADD)
+wox.check(wox.undo_depth() == depth + 2, "tilt 90 on a plane takes two clicks")
+wox.press(PAGE, RESET)
+wox.check(item(STATUS).text == "Drawing plane cleared", "reset: " .. item(STATUS).text)
+wox.check(not item(RESET).enabled and item(LEVELREF).visible, "the level reference is back")
+-- A three-click plane cancelled: nothing done.
+wox.set_value(PAGE, PLANE, 7)
+wox.answer_point(false)
+wox.press(PAGE, PICK)
+wox.check(item(STATUS).text == "Nothing done", "a cancelled three-click plane: " .. item(STATUS).text)
+wox.set_value(PAGE, PLANE, 1)
+setup({[TILT] = 0, [LEVEL] = 0, [LEVELPOINT] = 3})
+
+-- Editing: three planks and two walls selected.
+local p1, p2, p3 = made[1], made[3], altPlank
+local w1 = wox.place_wall{from = {0, -5}, to = {5, -5}}
+local w2 = wox.place_wall{from = {0, -8}, to = {5, -8}}
+wox.select({p1, p2, w1, w2, p3})
+wox.check(not item(ADD).enabled, "Add is disabled while elements are selected")
+-- The anchor popup changes only the Level item.
+local before = {}
+for _, g in ipairs({p1, p2, p3}) do before[g] = wox.params(g) end
+depth = wox.undo_depth()
+local levelBefore = item(LEVEL).value
+wox.set_value(PAGE, ANCHOR, 1)
+wox.check(wox.undo_depth() == depth, "the anchor popup makes no step")
+wox.check(near(item(LEVEL).value, levelBefore + H), "the Level item shows the new anchor's height")
+-- A forced type ID: the planks keep their material as base and show the forced ID.
+wox.set_value(PAGE, FORCE, true)
+wox.set_text(PAGE, FORCEDID, "STUD-W")
+for _, g in ipairs({p1, p2, p3}) do
+  local p = wox.params(g)
+  wox.check(p.iMatId == "STUD-W" and p.iMatIdBase == "C24-45x195", "the forced type ID")
+end
+wox.check(item(FORCE).value == true or item(FORCE).value == 1, "the page shows the switch on")
+-- A typed width goes into the three planks, each anchor point (top left) kept.
+local anchorOf = function(g)
+  local q = line(g)
+  local a = wox.element(g).angle
+  local w = q.p.iWidth
+  -- anchor 1: half the width to the left, the height up (the planks lie flat)
+  return {q.b[1] - math.sin(a) * w / 2, q.b[2] + math.cos(a) * w / 2, q.b[3] + q.p.iHeight}
+end
+local anchors = {}
+for _, g in ipairs({p1, p2, p3}) do anchors[g] = anchorOf(g) end
+depth = wox.undo_depth()
+wox.set_value(PAGE, WIDTH, 0.06)
+wox.check(wox.undo_depth() == depth + 1, "one step for the width")
+for _, g in ipairs({p1, p2, p3}) do
+  wox.check(near(wox.params(g).iWidth, 0.06), "the width is written")
+  at(anchorOf(g), anchors[g], "the anchor point stays")
+end
+wox.check(logged("Only Wox-planks were edited. Selection contained 5 elements, of which 3 pcs were edited."),
+  "the log tells what was edited")
+-- Switching the force switch off applies the material again (width, id, maximum length).
+wox.set_value(PAGE, FORCE, false)
+for _, g in ipairs({p1, p2, p3}) do
+  local p = wox.params(g)
+  wox.check(near(p.iWidth, W) and p.iMatId == "C24-45x195" and near(p.iMaxLen, 5.4),
+    string.format("the material again: %g %s %g", p.iWidth, p.iMatId, p.iMaxLen))
+end
+-- Tilt and rotation are written relative to the level plane; begin and length stay.
+wox.select({p1})
+local b1 = line(p1)
+wox.set_value(PAGE, TILT, 20 * deg)
+local t1 = line(p1)
+at(t1.b, b1.b, "the begin stays when tilted")
+wox.check(near(t1.len, b1.len) and near(t1.tilt, 20 * deg, 1e-6), "tilted by 20 degrees: " .. t1.tilt / deg)
+wox.set_value(PAGE, ROTATION, 15 * deg)
+wox.check(near(wox.params(p1).iRotAngle, 15 * deg, 1e-6), "rotated by 15 degrees: " .. wox.params(p1).iRotAngle)
+-- A plank standing square to the level plane: the x axis is the reference direction.
+local column = made[2]
+wox.select({column})
+wox.set_value(PAGE, ROTATION, 30 * deg)
+wox.select({column})
+wox.check(near(item(ROTATION).value, 30 * deg, 1e-6) and near(item(TILT).value, 90 * deg, 1e-6),
+  "the column's rotation reads back: " .. item(ROTATION).value / deg)
+local cl = line(column)
+wox.check(near(cl.e[1], cl.b[1]) and near(cl.e[2], cl.b[2]) and near(cl.len, 2.5), "the column still stands")
+
+-- Presets.
+wox.deselect()
+local function presetNames()
+  local t = wox.panel_text(PAGE)
+  local names = {}
+  local inPresets = false
+  for l in t:gmatch("[^\n]+") do
+    if l:match("^  45 ") then inPresets = true
+    elseif l:match("^  %d+ ") then inPresets = false
+    elseif inPresets then names[#names + 1] = l:match('"(.*)"') end
+  end
+  table.remove(names, 1)
+  table.remove(names)
+  return names
+end
+local function savePreset(name)
+  wox.set_value(PAGE, FORCE, true)
+  wox.set_text(PAGE, FORCEDID, name)
+  wox.set_value(PAGE, PRESETS, item(PRESETS).count)
+  wox.check(item(PRESETS).value == 1, "the preset popup returns to its first entry")
+end
+local kept = #presetNames()
+savePreset("")
+wox.check(#presetNames() == kept, "an empty forced type ID saves nothing")
+for i = 1, 21 do
+  wox.set_value(PAGE, WIDTH, 0.01 * i)
+  savePreset("P" .. i)
+end
+local names = presetNames()
+wox.check(#names == 20 and names[1] == "P21" and names[20] == "P2", "a 21st drops the oldest")
+savePreset("P5")
+names = presetNames()
+local fives = 0
+for _, name in ipairs(names) do
+  if name == "P5" then fives = fives + 1 end
+end
+wox.check(#names == 20 and names[1] == "P5" and names[2] == "P21" and names[20] == "P2" and fives == 1,
+  "an existing name moves to the front")
+-- Choosing a preset applies its values but not its plank type.
+wox.set_value(PAGE, TYPE, 9)
+wox.set_value(PAGE, PRESETS, 3)  -- the second preset, P21
+wox.check(item(TYPE).value == 9, "a preset never changes the plank type popup")
+wox.check(item(FORCEDID).text == "P21" and near(item(WIDTH).value, 0.21), "the preset's values: " .. item(FORCEDID).text .. " " .. item(WIDTH).value)
+wox.check(presetNames()[1] == "P21", "the chosen preset moves to the front")
+wox.check(item(PRESETS).value == 1, "the popup returns to its first entry")
+wox.set_value(PAGE, FORCE, false)
+wox.set_value(PAGE, TYPE, STUD)
+
+-- "Swap dir" (Alt+4) over two planks and a log.
+local log = wox.place_object("Woxbuilder Log", {pos = {40, 0}})
+local s1, s2 = line(made[4]), line(made[5])
+wox.select({made[4], made[5], log})
+depth = wox.undo_depth()
+wox.check(wox.hotkey(PAL, "Alt+4"), "Alt+4 swaps")
+wox.check(item(STATUS).text == "Swapped 2, skipped 1", "status: " .. item(STATUS).text)
+wox.check(wox.undo_depth() == depth + 1, "one step for the swap")
+at(line(made[4]).b, s1.e, "the begin is the old end")
+at(line(made[5]).e, s2.b, "the end is the old begin")
+
+-- The dumps of Alt+7 and Alt+8.
+wox.select({made[1]})
+wox.check(wox.hotkey(PAL, "Alt+7"), "Alt+7")
+wox.check(logged("iWidth=0.0450") and logged("iMatId=C24-45x195"), "the parameter dump")
+wox.check(logged("  [1][1]="), "arrays by row and column")
+wox.check(wox.hotkey(PAL, "Alt+8"), "Alt+8")
+wox.check(logged("Plank guid=") and logged("total 0 pcs"), "the reference dump")
+
+-- The seams of what is not built yet: told in a message box, nothing changes.
+depth = wox.undo_depth()
+wox.answer_message("ok", "RenumberPlanks")
+wox.press(PAGE, 33)
+wox.answer_message("ok", "RunEndingShapes")
+wox.set_value(PAGE, 41, 2)
+wox.check(item(41).value == 1, "the tools menu returns to its first entry")
+wox.answer_message("ok", "CWoxElemLua::RunFromXml")
+wox.set_value(PAGE, 41, 4)
+wox.check(wox.undo_depth() <= depth + 1, "a failing script tool changes nothing")
