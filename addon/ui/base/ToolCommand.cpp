@@ -153,7 +153,6 @@ void SelectElemsOfList(const vx::CElemListHolder& list)
 
 bool CWoxToolCommand::Run(const Gather& gather, const Operation& operation, const Done& done)
 {
-    CWoxSettings& settings = WoxSettings();
     // 1. to 3.
     WaitCursor wait;
     CWoxOpEnv env;
@@ -169,12 +168,17 @@ bool CWoxToolCommand::Run(const Gather& gather, const Operation& operation, cons
             throw std::runtime_error("CWoxOpEnv::Close: not every change was written, see the log");
         done();
     };
+    RunUndoable(body);
+    return true;
+}
+
+void CWoxToolCommand::RunUndoable(const std::function<void()>& body)
+{
     BodyCall call{&body, nullptr};
-    const GSErrCode err = ACAPI_CallUndoableCommand(settings.GetUndoName().c_str(), &RunBody, &call);
+    const GSErrCode err = ACAPI_CallUndoableCommand(WoxSettings().GetUndoName().c_str(), &RunBody, &call);
     // 6.
     if (err != NoError)
         LogUndoableCommandError(err);
     if (call.kept)
         std::rethrow_exception(call.kept);
-    return true;
 }

@@ -59,4 +59,9 @@ public:
     using Done = std::function<void()>;
 
     static bool Run(const Gather& gather, const Operation& operation, const Done& done);
+
+    // The undoable command alone, for commands that gather nothing: the body runs as one
+    // step named after the add-on; an exception inside is kept and thrown again once the
+    // step has ended, and a refused step is noted in the log window.
+    static void RunUndoable(const std::function<void()>& body);
 };

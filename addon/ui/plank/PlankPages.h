@@ -4,17 +4,12 @@
 
 #include "ui/base/PendingPage.h"
 #include "ui/plank/JoinEndTool.h"
+#include "ui/plank/ConvertPage.h"
 
 // Page 1: adding and editing planks.
 class CWoxAddEditTool : public CWoxPendingPage {
 public:
     CWoxAddEditTool(DG::Palette& palette, const DG::TabControl& tabs) : CWoxPendingPage(palette, tabs, 9) {}
-};
-
-// Page 2: converting host elements into planks.
-class CWoxConvertTool : public CWoxPendingPage {
-public:
-    CWoxConvertTool(DG::Palette& palette, const DG::TabControl& tabs) : CWoxPendingPage(palette, tabs, 4) {}
 };
 
 // Page 3: cutting and joining.
