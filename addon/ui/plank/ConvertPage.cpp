@@ -17,12 +17,10 @@
 #include "shell/DataBlockStore.h"
 #include "shell/Messages.h"
 #include "shell/TextUtils.h"
-#include "shell/WoxEnv.h"
 #include "shell/WoxSettings.h"
 #include "shell/XmlAccess.h"
 #include "shell/host/ElemGroup.h"
 #include "shell/host/ElemList.h"
-#include "shell/host/ElemSelect.h"
 #include "shell/host/HostUtils.h"
 #include "shell/host/LayerStates.h"
 #include "shell/host/LibPartGuidMap.h"
@@ -43,24 +41,11 @@ constexpr int32_t kHeightChoicesText = 15;
 constexpr int32_t kCreatedText = 39;
 constexpr int32_t kLayerTexts = 2;  // the layer questions, language base + 2
 constexpr int32_t kLayerAttrType = 18;
-constexpr int32_t kShowOptions = vx::kSelClearFirst | vx::kSelAskHiddenLayers | vx::kSelZoom;
 
 const CWoxHotKeyDef kHotKeys[] = {
     {CWoxConvertTool::kDo, '3', DG::Key::Option, 0, 0},
     {0, 0, 0, 0, 0},
 };
-
-vx::CAcadElemNotify* Notifier()
-{
-    CWoxEnv* env = GetWoxEnv();
-    return env != nullptr ? env->GetNotifier() : nullptr;
-}
-
-int32_t SelectionTextList()
-{
-    CWoxEnv* env = GetWoxEnv();
-    return env != nullptr ? env->GetLangRecord().selTextBlock : WoxEnvOwn().ConfigRecord().selTextBlock;
-}
 
 // The text cut to the field, the rest of the field zeroed: there is always a terminator.
 void SetField(char* field, size_t size, const std::string& text)
@@ -167,8 +152,6 @@ CWoxConvertTool::CWoxConvertTool(DG::Palette& palette, const DG::TabControl& tab
     deleteSources_.Attach(*this);
     for (DG::RadioButton* radio : {&ownLayer_, &chosenLayer_, &smallerToWidth_, &greaterToWidth_})
         radio->Attach(*this);
-    if (vx::CAcadElemNotify* notifier = Notifier())
-        notifier->AddListener(this, 0);
 }
 
 CWoxConvertTool::~CWoxConvertTool()
@@ -180,8 +163,6 @@ CWoxConvertTool::~CWoxConvertTool()
     deleteSources_.Detach(*this);
     for (DG::RadioButton* radio : {&ownLayer_, &chosenLayer_, &smallerToWidth_, &greaterToWidth_})
         radio->Detach(*this);
-    if (vx::CAcadElemNotify* notifier = Notifier())
-        notifier->RemoveListener(this);
 }
 
 void CWoxConvertTool::RefreshStatus()
@@ -276,7 +257,7 @@ void CWoxConvertTool::Convert()
     // 1.
     CWoxOpEnv env;
     WaitCursor wait;
-    vx::CAcadElemSelect made(SelectionTextList(), kShowOptions);
+    vx::CElemListHolderNoDup made;
     ElemGroup group;
     // 2.
     GetLibPartIndexX(WoxSettings().PlankSubtype());
@@ -315,7 +296,7 @@ void CWoxConvertTool::Convert()
     });
     // 6.
     if (!withoutEffect)
-        made.Run();
+        SelectElemsOfList(made);
 }
 
 bool CWoxConvertTool::ConvertElement(const API_Element& source, Run& run)
@@ -365,7 +346,7 @@ bool CWoxConvertTool::ConvertElement(const API_Element& source, Run& run)
             ThrowAcadErrorElem(err, source.header.guid, "Saving info to org elem failed");
     }
     // 6.
-    run.made->AddElem(plank->Elem());
+    run.made->AddElem(plank->Elem(), nullptr);
     return true;
 }
 
@@ -384,7 +365,7 @@ void CWoxConvertTool::ShowHelp() { WoxSettings().OpenHelp("qppalplankconv"); }
 
 void CWoxConvertTool::ButtonClicked(const DG::ButtonClickEvent& ev) { PageButtonClicked(ev); }
 
-void CWoxConvertTool::CheckItemChanged(const DG::CheckItemChangeEvent&)
+void CWoxConvertTool::ChoiceChanged()
 {
     ReportCallbackErrors([&] {
         UpdateItems();
@@ -392,13 +373,9 @@ void CWoxConvertTool::CheckItemChanged(const DG::CheckItemChangeEvent&)
     });
 }
 
-void CWoxConvertTool::RadioItemChanged(const DG::RadioItemChangeEvent&)
-{
-    ReportCallbackErrors([&] {
-        UpdateItems();
-        SaveSettings();
-    });
-}
+void CWoxConvertTool::CheckItemChanged(const DG::CheckItemChangeEvent&) { ChoiceChanged(); }
+
+void CWoxConvertTool::RadioItemChanged(const DG::RadioItemChangeEvent&) { ChoiceChanged(); }
 
 void CWoxConvertTool::UserControlChanged(const DG::UserControlChangeEvent&)
 {

@@ -12,13 +12,13 @@
 
 #include "DGItems.h"
 #include "UC.h"
-#include "shell/host/AcadElemNotify.h"
+#include "ui/base/SelectionFollower.h"
 #include "ui/base/ToolChild.h"
 
 class CWoxMaterial;
 class ElemGroup;
 namespace vx {
-class CAcadElemSelect;
+class CElemListHolderNoDup;
 }
 
 // The page's settings in the main configuration file ("TBCO"), byte for byte.
@@ -57,7 +57,7 @@ class CWoxConvertTool : public CWoxToolChild,
                         public DG::CheckItemObserver,
                         public DG::RadioItemObserver,
                         public DG::UserControlObserver,
-                        public vx::IAcadElemNotifyEvents {
+                        public CWoxSelectionFollower {
 public:
     static constexpr int32_t kPageNumber = 4;
     enum Item : short {
@@ -87,13 +87,6 @@ public:
     void UserControlChanged(const DG::UserControlChangeEvent& ev) override;
 
     void OnSelectionChanged(const API_Element* elem, const API_Neig* item) override;
-    void OnElemNew(const API_Element&, const vx::AcadEventInfo&) override {}
-    void OnElemChanged(const API_Element&, const vx::AcadEventInfo&) override {}
-    void OnElemDeleted(const API_Element&, const vx::AcadEventInfo&) override {}
-    void OnBeginEvents(const vx::AcadEventInfo&) override {}
-    void OnEndEvents(const vx::AcadEventInfo&) override {}
-    void OnUndoLostElem(vx::CAcadElemNotify&) override {}
-    void OnProjectEvent(int32_t, int32_t) override {}
 
     // The conversion of the selected elements (the "Do" button and Alt+3).
     void Convert();
@@ -110,12 +103,15 @@ private:
         int16_t layer;  // 0: each source's own
         const CWoxMaterial* material;
         ElemGroup* group;
-        vx::CAcadElemSelect* made;
+        vx::CElemListHolderNoDup* made;
         int32_t saveResult;
     };
     // One source element into one plank; false when it cannot be converted.
     bool ConvertElement(const API_Element& source, Run& run);
     void RefreshStatus();
+    // The check box or a radio button changed: the items that depend on it follow, and the
+    // record is kept.
+    void ChoiceChanged();
     // The popup of the plank types: one entry per material id, or the "missing" text.
     void FillPlankTypes(const char* selectedId);
 
