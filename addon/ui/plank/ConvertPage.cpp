@@ -254,6 +254,8 @@ ConvertSettings CWoxConvertTool::SaveSettings()
 
 void CWoxConvertTool::Convert()
 {
+    // A count left from an earlier run would tell of planks this run did not make.
+    SetItemTextA(status_, "");
     // 1.
     CWoxOpEnv env;
     WaitCursor wait;
