@@ -24,12 +24,6 @@ const CWoxHotKeyDef kHotKeys[] = {
     {0, 0, 0, 0, 0},
 };
 
-vx::CAcadElemNotify* Notifier()
-{
-    CWoxEnv* env = GetWoxEnv();
-    return env != nullptr ? env->GetNotifier() : nullptr;
-}
-
 }  // namespace
 
 CWoxJoinEndTool::CWoxJoinEndTool(DG::Palette& palette, const DG::TabControl& tabs)
@@ -44,8 +38,6 @@ CWoxJoinEndTool::CWoxJoinEndTool(DG::Palette& palette, const DG::TabControl& tab
     do_.Attach(*this);
     getMarquee_.Attach(*this);
     show_.Attach(*this);
-    if (vx::CAcadElemNotify* notifier = Notifier())
-        notifier->AddListener(this, 0);
 }
 
 CWoxJoinEndTool::~CWoxJoinEndTool()
@@ -55,8 +47,6 @@ CWoxJoinEndTool::~CWoxJoinEndTool()
     do_.Detach(*this);
     getMarquee_.Detach(*this);
     show_.Detach(*this);
-    if (vx::CAcadElemNotify* notifier = Notifier())
-        notifier->RemoveListener(this);
     marquee_.Free();
 }
 

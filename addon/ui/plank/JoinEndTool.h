@@ -4,11 +4,11 @@
 // without one the longer part stays.
 
 #include "DGItems.h"
-#include "shell/host/AcadElemNotify.h"
 #include "shell/host/ElemList.h"
+#include "ui/base/SelectionFollower.h"
 #include "ui/base/ToolChild.h"
 
-class CWoxJoinEndTool : public CWoxToolChild, public DG::ButtonItemObserver, public vx::IAcadElemNotifyEvents {
+class CWoxJoinEndTool : public CWoxToolChild, public DG::ButtonItemObserver, public CWoxSelectionFollower {
 public:
     static constexpr int32_t kPageNumber = 1;
     enum Item : short { kDo = 1, kGap = 3, kStatus = 4, kGetMarquee = 5, kShow = 6, kResult = 11 };
@@ -23,13 +23,6 @@ public:
     void ButtonClicked(const DG::ButtonClickEvent& ev) override;
 
     void OnSelectionChanged(const API_Element* elem, const API_Neig* item) override;
-    void OnElemNew(const API_Element&, const vx::AcadEventInfo&) override {}
-    void OnElemChanged(const API_Element&, const vx::AcadEventInfo&) override {}
-    void OnElemDeleted(const API_Element&, const vx::AcadEventInfo&) override {}
-    void OnBeginEvents(const vx::AcadEventInfo&) override {}
-    void OnEndEvents(const vx::AcadEventInfo&) override {}
-    void OnUndoLostElem(vx::CAcadElemNotify&) override {}
-    void OnProjectEvent(int32_t, int32_t) override {}
 
 private:
     // The join-ends command through the command wrapper.

@@ -5,12 +5,7 @@
 #include "ui/base/PendingPage.h"
 #include "ui/plank/AddEditPage.h"
 #include "ui/plank/JoinEndTool.h"
-
-// Page 2: converting host elements into planks.
-class CWoxConvertTool : public CWoxPendingPage {
-public:
-    CWoxConvertTool(DG::Palette& palette, const DG::TabControl& tabs) : CWoxPendingPage(palette, tabs, 4) {}
-};
+#include "ui/plank/ConvertPage.h"
 
 // Page 3: cutting and joining.
 class CWoxCutTool : public CWoxPendingPage {
