@@ -510,7 +510,7 @@ TEST_F(GrooveInfoTest, VGrooveWithTurnedWalls)
     struct Row {
         double turn;  // degrees
         bool current;
-        double angleR, bevelR, angleL, bevelL;  // in units of g (radians) and pi/2
+        double angleR, bevelR, angleL, bevelL;  // radians
         int32_t undercut;
     };
     const double g10 = 10 * kDegree;
