@@ -163,16 +163,18 @@ void BirdsMouth(const CWoxMcGroove& groove, const CWoxPlankBody& body, const std
     info.isBirdBeg90 = TraceSquare(wallNormal);
     info.isBirdEnd90 = TraceSquare(bottomNormal);
 
-    // The groove the box would make in the plank met as a crossing piece.
+    // The groove the box would make in the groove's face when the box is taken as a piece
+    // meeting the plank: first with the box's wall through the reference line as the face
+    // that makes it (the box's face 2), then with its far wall (face 4).
     CWoxPlankBody box;
     if (!p.CalcGroBody(body, box, 0.1, 0.0, 0.0))
         return;
-    IntersectionOptions onFace;
-    onFace.targetFace = side;
-    IntersectionOptions anyFace;
-    for (const IntersectionOptions* options : {&onFace, &anyFace}) {
+    for (int32_t wall : {2, 4}) {
+        IntersectionOptions options;
+        options.targetFace = side;
+        options.otherFace = wall;
         PlankIntersection answer;
-        if (AnalyzePlankIntersection(body, box, *options, answer) != 1)
+        if (AnalyzePlankIntersection(body, box, options, answer) != 1)
             continue;
         CWoxMcGroove alt;
         if (!SetGrooveFromIntersection(answer, body, alt))

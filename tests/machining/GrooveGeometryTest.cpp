@@ -346,12 +346,17 @@ TEST(GrooveGeometry, EndFacePlane)
 
 class GrooveInfoTest : public McPlankFixture {
 protected:
-    GrooveInfo Info(const GrooveDef& d, bool vCutToCurrent = false)
+    // The description of the groove on a plank 2 x 0.1 x 0.2, both scaled.
+    GrooveInfo Info(const GrooveDef& d, bool vCutToCurrent = false, double scale = 1.0)
     {
-        McPlank piece(Plank(2.0));
+        McPlank piece(Plank(2.0 * scale, kPartMcPlank, 0.1 * scale, 0.2 * scale));
+        return Info(piece, d, vCutToCurrent, scale);
+    }
+    static GrooveInfo Info(McPlank& piece, const GrooveDef& d, bool vCutToCurrent = false, double scale = 1.0)
+    {
         GrooveInfo info;
         info.vCutToCurrent = vCutToCurrent;
-        MakeGroove(d).GetGroInfo(&piece, info);
+        MakeGroove(d, scale).GetGroInfo(&piece, info);
         return info;
     }
 };
@@ -372,11 +377,11 @@ TEST_F(GrooveInfoTest, RealizeReachesTheGrooveJoint)
     }
 }
 
-void ExpectLine(const GrooveInfoLine& line, const std::vector<double>& expected)
+void ExpectLine(const GrooveInfoLine& line, const std::vector<double>& expected, double scale = 1.0)
 {
     const double got[5] = {line.x1, line.y1, line.x2, line.y2, line.length};
     for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_NEAR(got[i], expected[i], 1e-9) << "field " << i;
+        EXPECT_NEAR(got[i], expected[i] * scale, 1e-9 * scale) << "field " << i;
 }
 
 TEST_F(GrooveInfoTest, BadSidesThrow)
@@ -488,6 +493,159 @@ TEST_F(GrooveInfoTest, VGrooveAtTheEnd)
     // A groove inside the plank has all three walls: no V.
     const GrooveInfo inside = Info({0.5, 0.02, 1.5, 0.02, 0.03, 0.04, 0, 1, 0, 0});
     EXPECT_EQ(inside.vBeg + inside.vEnd, 0);
+}
+
+// A rebate across the top at the end with its cross-section turned by g about its line:
+// left = (cos g, 0, sin g) and down = (sin g, 0, -cos g) in the plank's axes. Its wall at
+// x = 1.9 (normal -left) and its bottom (normal down) are left, and meet along the width
+// at B = (1.9 + d sin g, 0.2 - d cos g). The bottom comes first (its normal points further
+// down the right face). In the plank's own line (the face after the right one) a plane with
+// the normal (nx, 0, nz) is only tilted across the height, by atan(nz / nx); turned to the
+// right face it is only turned across the width, by -atan(nz / nx). At the end both are
+// taken from pi, and the second wall's bevel once more.
+// Bottom: atan(nz / nx) = g - pi/2 for g > 0, pi/2 + g for g < 0. Wall: atan(nz / nx) = g.
+TEST_F(GrooveInfoTest, VGrooveWithTurnedWalls)
+{
+    const double halfPi = kPi / 2.0;
+    struct Row {
+        double turn;  // degrees
+        bool current;
+        double angleR, bevelR, angleL, bevelL;  // radians
+        int32_t undercut;
+    };
+    const double g10 = 10 * kDegree;
+    const Row rows[] = {
+        {10, false, halfPi, kPi - g10, halfPi, halfPi + g10, 0},
+        {10, true, g10, halfPi, halfPi + g10, halfPi, 0},
+        // Turned the other way the bottom runs down towards the end: both walls lean
+        // against the end face's normal, an undercut.
+        {-10, false, halfPi, g10, halfPi, halfPi - g10, 1},
+        {-10, true, kPi - g10, halfPi, halfPi - g10, halfPi, 1},
+    };
+    for (double scale : {1.0, 2.5})
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::to_string(r.turn) + (r.current ? " on the face it leaves" : " on the next face") +
+                         " at scale " + std::to_string(scale));
+            const double g = r.turn * kDegree;
+            const GrooveInfo info = Info({1.9, 0.1, 1.9, 0, 0.03, 0.2, r.turn, 1, 0, 0}, r.current, scale);
+            EXPECT_EQ(info.vBeg, 0);
+            EXPECT_EQ(info.vEnd, 2);
+            EXPECT_NEAR(info.vFaceX, (1.9 + 0.03 * std::sin(g)) * scale, 1e-9 * scale);
+            EXPECT_NEAR(info.vFaceY, (0.2 - 0.03 * std::cos(g)) * scale, 1e-9 * scale);
+            EXPECT_NEAR(info.vAngleR, r.angleR, 1e-9);
+            EXPECT_NEAR(info.vBevelR, r.bevelR, 1e-9);
+            EXPECT_NEAR(info.vAngleL, r.angleL, 1e-9);
+            EXPECT_NEAR(info.vBevelL, r.bevelL, 1e-9);
+            EXPECT_EQ(info.vHun, r.undercut);
+        }
+}
+
+// A rafter pitched at p rests on a plate whose outer face stands at x = 1 and whose top
+// lies d above the rafter's bottom there. The bird's mouth is the plumb cut at x = 1 and
+// the level seat d higher, which meets the rafter's bottom d / tan p further on, that is
+// d / sin p further along the rafter. On the rafter's bottom face it is a groove turned by
+// the pitch so that its down axis stands plumb; described from the plumb cut its
+// reference wall is that cut, described from the seat's far end its far wall is.
+// Its alternative: the groove the plumb cut makes as a groove bottom, with its line where
+// the seat meets the bottom face, d / tan p deep (level, to the plumb cut), d wide (the
+// plumb cut's height) and turned by 90 - p degrees so that its wall is the seat.
+TEST_F(GrooveInfoTest, BirdsMouthOfARafterOverAPlate)
+{
+    for (double pitch : {30.0, 45.0})
+        for (double scale : {1.0, 2.5})
+            for (bool fromPlumb : {true, false}) {
+                SCOPED_TRACE(std::to_string(pitch) + (fromPlumb ? " from the plumb cut" : " from the seat") +
+                             " at scale " + std::to_string(scale));
+                const double p = pitch * kDegree, d = 0.05 * scale, w = 0.1 * scale;
+                McPlank rafter(Plank(2.0 * scale, kPartMcPlank, w, 0.2 * scale, 0.0, 0.0, 0.0, p));
+                const double plumb = scale / std::cos(p), seat = plumb + d / std::sin(p);
+                const GrooveDef def = fromPlumb ? GrooveDef{plumb, w, plumb, 0, d, 0.12 * scale, pitch, 3, 0, 0}
+                                                : GrooveDef{seat, 0, seat, w, 0, d / std::tan(p), -pitch, 3, 0, 0};
+                CWoxMcGroove groove = MakeGroove(def);
+                // The groove stands plumb: its down axis is the world's up.
+                const CWoxPlankBody body(&rafter);
+                Vector3D along, left, down;
+                groove.Params().CalcAxesOnPlank(body, along, left, down, nullptr);
+                const CWoxBottomLine3D& bl = body.bottomLine;
+                const Vector3D up = bl.xDir * down.x + bl.yDir * down.y + bl.zDir * down.z;
+                EXPECT_NEAR((up - Vector3D(0, 0, 1)).Length(), 0.0, 1e-12);
+
+                GrooveInfo info;
+                groove.GetGroInfo(&rafter, info);
+                EXPECT_TRUE(info.isBird);
+                EXPECT_EQ(info.birdBegCutFace, fromPlumb ? 1 : 3);
+                EXPECT_EQ(info.birdEndCutFace, 2);
+                EXPECT_TRUE(info.isBirdBeg90);
+                EXPECT_TRUE(info.isBirdEnd90);
+                const double alt[10] = {301, seat, 0, seat, w, d / std::tan(p), d, 90 - pitch, 3, 0};
+                for (int i = 0; i < 10; ++i)
+                    EXPECT_NEAR(info.birdAltGro[i], alt[i], 1e-9 * std::max(1.0, std::fabs(alt[i])))
+                        << "par" << i;
+            }
+}
+
+// On an end face (axes -Y and Z from the left edge) a groove 0.04 wide and 0.05 deep down
+// the middle, from Y = -0.02 to 0.02: its box does not reach the right face, so it shows on
+// the top and the bottom (x, y - w/2): its walls at y = 0.03 and 0.07 run from the end
+// face to the bottom 0.05 in. A groove along the right face's edge shows on the right and
+// left faces.
+TEST_F(GrooveInfoTest, EndFaceGrooveShowsOnTopAndBottom)
+{
+    for (double scale : {1.0, 0.5, 4.0}) {
+        SCOPED_TRACE(scale);
+        for (double side : {5.0, 6.0}) {
+            SCOPED_TRACE(side);
+            const GrooveInfo info = Info({0.07, 0, 0.07, 0.2, 0.05, 0.04, 0, side, 0, 0}, false, scale);
+            EXPECT_EQ(info.projside1.side, 1);
+            EXPECT_EQ(info.projside2.side, 3);
+            // From the face in towards the bottom, and on at the bottom and the far wall.
+            const double face = side == 5 ? 0.0 : 2.0, bottom = side == 5 ? 0.05 : 1.95;
+            for (const GrooveInfoProjection* pr : {&info.projside1, &info.projside2}) {
+                ExpectLine(pr->lineref, {bottom, 0.03, face, 0.03, 0.05}, scale);
+                ExpectLine(pr->linebot, {bottom, 0.07, bottom, 0.03, 0.04}, scale);
+                ExpectLine(pr->lineother, {face, 0.07, bottom, 0.07, 0.05}, scale);
+            }
+            // Along the right face's edge the bottom shows on the right face, up its height.
+            const GrooveInfo edge = Info({0.1, 0, 0.1, 0.2, 0.05, 0.04, 0, side, 0, 0}, false, scale);
+            EXPECT_EQ(edge.projside1.side, 2);
+            EXPECT_EQ(edge.projside2.side, 4);
+            EXPECT_NEAR(edge.projside1.linebot.x1, bottom * scale, 1e-9 * scale);
+            EXPECT_NEAR(edge.projside1.linebot.length, 0.2 * scale, 1e-9 * scale);
+        }
+    }
+}
+
+// A plank 2.1 long whose end is cut slanted by an ending at 60 degrees in plan through
+// (2, 0) on its centre line: on the top (x, y - w/2) the end runs x = 2 - (y - 0.05) tan 30.
+// The material beside a groove's end is there in the plank's full length, so only the line
+// ending on the cut outline and running on out of it opens the groove there.
+TEST_F(GrooveInfoTest, LineEndingOnASlantedEndCut)
+{
+    const double t30 = std::tan(30 * kDegree);
+    struct Row {
+        const char* name;
+        GrooveDef groove;
+        bool ending;
+        bool begIn, endIn;
+    } rows[] = {
+        {"to the cut", {1.5, 0.05, 2.0, 0.05, 0.03, 0.04, 0, 1, 0, 0}, true, true, false},
+        {"to the same point without the cut", {1.5, 0.05, 2.0, 0.05, 0.03, 0.04, 0, 1, 0, 0}, false, true, true},
+        {"from the cut", {2.0, 0.05, 1.5, 0.05, 0.03, 0.04, 0, 1, 0, 0}, true, false, true},
+        {"short of the cut", {1.5, 0.05, 1.9, 0.05, 0.03, 0.04, 0, 1, 0, 0}, true, true, true},
+        // Along the cut edge up to its middle: the point beyond is on the outline still.
+        {"along the cut", {2.0 + 0.05 * t30, 0, 2.0, 0.05, 0.03, 0.02, 0, 1, 0, 0}, true, false, true},
+    };
+    for (double scale : {1.0, 3.0})
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(r.name) + " at scale " + std::to_string(scale));
+            const API_Guid g = Plank(2.1 * scale, kPartMcPlank, 0.1 * scale, 0.2 * scale);
+            if (r.ending)
+                StoreRows(g, {{201, 60, 90, 0.1 * scale, 0, 0}}, {""});
+            McPlank piece(g);
+            const GrooveInfo info = Info(piece, r.groove, false, scale);
+            EXPECT_EQ(info.begIn, r.begIn);
+            EXPECT_EQ(info.endIn, r.endIn);
+        }
 }
 
 }  // namespace

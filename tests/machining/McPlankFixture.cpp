@@ -87,11 +87,12 @@ void McPlankFixture::Settings(const std::string& settings)
 }
 
 API_Guid McPlankFixture::Plank(double length, int32_t part, double width, double height, double angle, double x,
-                               double y)
+                               double y, double tilt)
 {
     const API_Guid g = PlaceObject(part, x, y);
     Model(g).geometry.angle = angle;
-    const std::pair<const char*, double> values[] = {{"iEndX", length}, {"iWidth", width}, {"iHeight", height}};
+    const std::pair<const char*, double> values[] = {
+        {"iEndX", length}, {"iWidth", width}, {"iHeight", height}, {"iTiltAngle", tilt}};
     for (const auto& [name, value] : values)
         FindParam(g, name)->numbers = {value};
     hostapp::SyncRecordFromGeometry(Model(g));

@@ -55,9 +55,10 @@ protected:
 
     // The main settings document with the given settings.
     void Settings(const std::string& settings);
-    // A plank of the part from (x, y) along the plan angle.
+    // A plank of the part from (x, y) along the plan angle, its end raised by the tilt
+    // (radians).
     API_Guid Plank(double length, int32_t part = kPartMcPlank, double width = 0.1, double height = 0.2,
-                   double angle = 0.0, double x = 0.0, double y = 0.0);
+                   double angle = 0.0, double x = 0.0, double y = 0.0, double tilt = 0.0);
     // The stored rows: iMc as rows of its columns, and iMcStr.
     std::vector<std::vector<double>> StoredRows(const API_Guid& g);
     std::vector<std::string> StoredTexts(const API_Guid& g);
