@@ -704,6 +704,14 @@ GSErrCode PutPieces(const PieceSet& pieces, const PGRESPOLYEXT* res, const ArcRe
             return err;
         if (poly == nullptr || poly->putVertex == nullptr)
             return PGErr_BadParameters;
+        if (reg == nullptr || reg->chords.empty()) {
+            // Straight pieces are written point for point: the receiver is told how many
+            // records follow, so that it can make room for them once.
+            size_t count = 0;
+            for (size_t k = pieces.start[p]; k < pieces.start[p + 1]; ++k)
+                count += pieces.rings[k].size();
+            poly->nVertices = int32_t(count);
+        }
         for (size_t k = pieces.start[p]; k < pieces.start[p + 1]; ++k)
             if (GSErrCode err = PutContour(poly, pieces.rings[k], k > pieces.start[p], reg); err != NoError)
                 return err;
