@@ -879,12 +879,7 @@ bool IsRegular(const RingSpan& paths, cInt minEdge, RegularityWork* work)
     if (paths.size() == 0)
         return false;
     const __int128 min2 = __int128(minEdge) * minEdge;
-    std::vector<Edge>& edges = work->edges;
-    std::vector<EdgeBox>& boxes = work->boxes;
-    std::vector<size_t>& next = work->next;  // the edge that follows each edge in its contour
-    edges.clear();
-    boxes.clear();
-    next.clear();
+    size_t total = 0;
     for (size_t pi = 0; pi < paths.size(); ++pi) {
         const Path& p = paths[pi];
         const size_t n = p.size();
@@ -900,20 +895,39 @@ bool IsRegular(const RingSpan& paths, cInt minEdge, RegularityWork* work)
                     return false;
             return true;
         }
-        for (size_t i = 0; i < n; ++i) {
-            const IntPoint& u = p[i];
-            const IntPoint& w = p[NextIndex(i, n)];
+        total += n;
+    }
+    // The edge records, written in place (storage kept from call to call).
+    std::vector<Edge>& edgeList = work->edges;
+    std::vector<EdgeBox>& boxList = work->boxes;
+    std::vector<size_t>& nextList = work->next;  // the edge that follows each edge in its contour
+    if (edgeList.size() < total) {
+        edgeList.resize(total);
+        boxList.resize(total);
+        nextList.resize(total);
+    }
+    Edge* const edges = edgeList.data();
+    EdgeBox* const boxes = boxList.data();
+    size_t* const next = nextList.data();
+    size_t at = 0;
+    for (size_t pi = 0; pi < paths.size(); ++pi) {
+        const Path& p = paths[pi];
+        const size_t n = p.size();
+        const IntPoint* const q = p.data();
+        for (size_t i = 0; i < n; ++i, ++at) {
+            const IntPoint& u = q[i];
+            const IntPoint& w = q[NextIndex(i, n)];
             // (A repeated point makes a short edge too: the tolerance is at least one.)
             if (ShortEdge(u, w, minEdge, min2))
                 return false;
             // A spike: the next edge runs straight back along this one.
-            const IntPoint& z = p[NextIndex(NextIndex(i, n), n)];
+            const IntPoint& z = q[NextIndex(NextIndex(i, n), n)];
             if (Orient(u, w, z) == 0 &&
                 (__int128(z.X - w.X) * (w.X - u.X) + __int128(z.Y - w.Y) * (w.Y - u.Y)) < 0)
                 return false;
-            boxes.push_back({std::min(u.X, w.X), std::max(u.X, w.X), std::min(u.Y, w.Y), std::max(u.Y, w.Y), edges.size()});
-            next.push_back(i + 1 == n ? edges.size() + 1 - n : edges.size() + 1);
-            edges.push_back({u, w, int(pi), int(i)});
+            boxes[at] = {std::min(u.X, w.X), std::max(u.X, w.X), std::min(u.Y, w.Y), std::max(u.Y, w.Y), at};
+            next[at] = i + 1 == n ? at + 1 - n : at + 1;
+            edges[at] = {u, w, int(pi), int(i)};
         }
     }
     // A contour that passes through one point twice, at vertices i and j, has two edges
@@ -948,8 +962,8 @@ bool IsRegular(const RingSpan& paths, cInt minEdge, RegularityWork* work)
     // Neighbours may meet only at their shared vertex, and the one way they can meet
     // elsewhere, running back along each other, is a spike, refused above: neighbours are
     // not paired at all.
-    auto neighbours = [&next](size_t k, size_t l) { return next[k] == l || next[l] == k; };
-    const size_t m = edges.size();
+    auto neighbours = [next](size_t k, size_t l) { return next[k] == l || next[l] == k; };
+    const size_t m = total;
     if (m <= kFewEdges) {
         // Few edges: every pair, without sorting.
         for (size_t i = 0; i < m; ++i) {
@@ -964,7 +978,7 @@ bool IsRegular(const RingSpan& paths, cInt minEdge, RegularityWork* work)
         }
     } else {
         // Many: swept in x, each edge paired with those that start before it ends.
-        std::sort(boxes.begin(), boxes.end(), [](const EdgeBox& l, const EdgeBox& r) { return l.xmin < r.xmin; });
+        std::sort(boxes, boxes + m, [](const EdgeBox& l, const EdgeBox& r) { return l.xmin < r.xmin; });
         for (size_t i = 0; i < m; ++i) {
             const EdgeBox& e = boxes[i];
             for (size_t j = i + 1; j < m && boxes[j].xmin <= e.xmax; ++j) {
