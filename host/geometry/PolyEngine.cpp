@@ -965,12 +965,14 @@ bool IsRegular(const RingSpan& paths, cInt minEdge, RegularityWork* work)
     auto neighbours = [next](size_t k, size_t l) { return next[k] == l || next[l] == k; };
     const size_t m = total;
     if (m <= kFewEdges) {
-        // Few edges: every pair, without sorting.
+        // Few edges: every pair, without sorting. Edges are listed contour by contour, so the
+        // neighbours of i among the later edges are the one after it (passed over here) and,
+        // for the first edge of a contour, its last edge (the one whose next it is).
         for (size_t i = 0; i < m; ++i) {
             const EdgeBox& e = boxes[i];
-            for (size_t j = i + 1; j < m; ++j) {
+            for (size_t j = next[i] == i + 1 ? i + 2 : i + 1; j < m; ++j) {
                 const EdgeBox& g = boxes[j];
-                if (g.xmin > e.xmax || e.xmin > g.xmax || g.ymin > e.ymax || e.ymin > g.ymax || neighbours(i, j))
+                if (g.xmin > e.xmax || e.xmin > g.xmax || g.ymin > e.ymax || e.ymin > g.ymax || next[j] == i)
                     continue;
                 if (clash(edges[i], edges[j]))
                     return false;
