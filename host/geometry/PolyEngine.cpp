@@ -405,19 +405,22 @@ double PieceArea(const PieceSet& set, size_t k)
 }
 
 // A polygon whose mean width (2 area / perimeter) is below two micrometres is a rounding
-// sliver, not a result.
-// twiceArea is the path's Area2.
-bool IsSliver(const Path& p, __int128 twiceArea)
+// sliver, not a result. Gives the path's Area2 in twiceArea.
+bool IsSliver(const Path& p, __int128& twiceArea)
 {
-    const double a = std::fabs(double(twiceArea));
     // The perimeter is at most the sum of the edges' x and y extents (a margin far beyond
-    // rounding kept), so a path that wide needs no square roots.
+    // rounding kept), so a path that wide needs no square roots. Both sums in one pass.
+    __int128 a2 = 0;
     double manhattan = 0.0;
-    for (size_t i = 0; i < p.size(); ++i) {
+    const size_t n = p.size();
+    for (size_t i = 0; i < n; ++i) {
         const IntPoint& u = p[i];
-        const IntPoint& w = p[NextIndex(i, p.size())];
+        const IntPoint& w = p[NextIndex(i, n)];
+        a2 += __int128(u.X) * w.Y - __int128(w.X) * u.Y;
         manhattan += std::fabs(double(w.X - u.X)) + std::fabs(double(w.Y - u.Y));
     }
+    twiceArea = a2;
+    const double a = std::fabs(double(a2));
     if (a >= 2.0 * manhattan * (1.0 + 1e-9) + 1.0)
         return false;
     double per = 0.0;
@@ -502,7 +505,7 @@ void PiecesInto(Paths& paths, PieceSet& out)
     for (size_t i = 0; i < paths.size(); ++i) {
         if (paths[i].size() < 3)
             continue;
-        const __int128 a2 = Area2(paths[i]);
+        __int128 a2 = 0;
         if (IsSliver(paths[i], a2))
             continue;
         area2[i] = a2;
