@@ -381,8 +381,10 @@ GSErrCode PolyShape::OnPutVertex(PGPOLYEXT* poly, const PGVERTEXEXT* in)
         IsStraightContinuation(vs[n - 2], vs[n - 1], *in)) {
         vs[n - 1] = *in;
     } else {
+        // Room for the records the host announces in the vertex count of a result it writes,
+        // and the end marker; when it announces none, for 14 (1 KB; most results are small).
         if (vs.capacity() == 0)
-            vs.reserve(14);  // the host gives no count; most results are small (14 vertices: 1 KB)
+            vs.reserve(poly->nVertices > 0 ? size_t(poly->nVertices) + 1 : 14);
         vs.push_back(*in);
     }
     const uint8_t flags = vs.back().flags;

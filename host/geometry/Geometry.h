@@ -80,7 +80,9 @@ using PGPutVertexProc = GSErrCode (*)(PGPOLYEXT* poly, const PGVERTEXEXT* vertex
 constexpr uint32_t NullSessionUnId = 0;
 
 struct PGPOLYEXT {
-    int32_t nVertices;  // vertex records before the end marker
+    // Vertex records before the end marker. On a result polygon the engine is about to
+    // write, the number of records it will hand to putVertex when it knows it (else 0).
+    int32_t nVertices;
     uint32_t unId;
     Box2DData box;
     double eps;         // coincidence tolerance

@@ -405,19 +405,22 @@ double PieceArea(const PieceSet& set, size_t k)
 }
 
 // A polygon whose mean width (2 area / perimeter) is below two micrometres is a rounding
-// sliver, not a result.
-// twiceArea is the path's Area2.
-bool IsSliver(const Path& p, __int128 twiceArea)
+// sliver, not a result. Gives the path's Area2 in twiceArea.
+bool IsSliver(const Path& p, __int128& twiceArea)
 {
-    const double a = std::fabs(double(twiceArea));
     // The perimeter is at most the sum of the edges' x and y extents (a margin far beyond
-    // rounding kept), so a path that wide needs no square roots.
+    // rounding kept), so a path that wide needs no square roots. Both sums in one pass.
+    __int128 a2 = 0;
     double manhattan = 0.0;
-    for (size_t i = 0; i < p.size(); ++i) {
+    const size_t n = p.size();
+    for (size_t i = 0; i < n; ++i) {
         const IntPoint& u = p[i];
-        const IntPoint& w = p[NextIndex(i, p.size())];
+        const IntPoint& w = p[NextIndex(i, n)];
+        a2 += __int128(u.X) * w.Y - __int128(w.X) * u.Y;
         manhattan += std::fabs(double(w.X - u.X)) + std::fabs(double(w.Y - u.Y));
     }
+    twiceArea = a2;
+    const double a = std::fabs(double(a2));
     if (a >= 2.0 * manhattan * (1.0 + 1e-9) + 1.0)
         return false;
     double per = 0.0;
@@ -502,7 +505,7 @@ void PiecesInto(Paths& paths, PieceSet& out)
     for (size_t i = 0; i < paths.size(); ++i) {
         if (paths[i].size() < 3)
             continue;
-        const __int128 a2 = Area2(paths[i]);
+        __int128 a2 = 0;
         if (IsSliver(paths[i], a2))
             continue;
         area2[i] = a2;
@@ -704,6 +707,14 @@ GSErrCode PutPieces(const PieceSet& pieces, const PGRESPOLYEXT* res, const ArcRe
             return err;
         if (poly == nullptr || poly->putVertex == nullptr)
             return PGErr_BadParameters;
+        if (reg == nullptr || reg->chords.empty()) {
+            // Straight pieces are written point for point: the receiver is told how many
+            // records follow, so that it can make room for them once.
+            size_t count = 0;
+            for (size_t k = pieces.start[p]; k < pieces.start[p + 1]; ++k)
+                count += pieces.rings[k].size();
+            poly->nVertices = int32_t(count);
+        }
         for (size_t k = pieces.start[p]; k < pieces.start[p + 1]; ++k)
             if (GSErrCode err = PutContour(poly, pieces.rings[k], k > pieces.start[p], reg); err != NoError)
                 return err;
@@ -871,12 +882,7 @@ bool IsRegular(const RingSpan& paths, cInt minEdge, RegularityWork* work)
     if (paths.size() == 0)
         return false;
     const __int128 min2 = __int128(minEdge) * minEdge;
-    std::vector<Edge>& edges = work->edges;
-    std::vector<EdgeBox>& boxes = work->boxes;
-    std::vector<size_t>& next = work->next;  // the edge that follows each edge in its contour
-    edges.clear();
-    boxes.clear();
-    next.clear();
+    size_t total = 0;
     for (size_t pi = 0; pi < paths.size(); ++pi) {
         const Path& p = paths[pi];
         const size_t n = p.size();
@@ -892,20 +898,39 @@ bool IsRegular(const RingSpan& paths, cInt minEdge, RegularityWork* work)
                     return false;
             return true;
         }
-        for (size_t i = 0; i < n; ++i) {
-            const IntPoint& u = p[i];
-            const IntPoint& w = p[NextIndex(i, n)];
+        total += n;
+    }
+    // The edge records, written in place (storage kept from call to call).
+    std::vector<Edge>& edgeList = work->edges;
+    std::vector<EdgeBox>& boxList = work->boxes;
+    std::vector<size_t>& nextList = work->next;  // the edge that follows each edge in its contour
+    if (edgeList.size() < total) {
+        edgeList.resize(total);
+        boxList.resize(total);
+        nextList.resize(total);
+    }
+    Edge* const edges = edgeList.data();
+    EdgeBox* const boxes = boxList.data();
+    size_t* const next = nextList.data();
+    size_t at = 0;
+    for (size_t pi = 0; pi < paths.size(); ++pi) {
+        const Path& p = paths[pi];
+        const size_t n = p.size();
+        const IntPoint* const q = p.data();
+        for (size_t i = 0; i < n; ++i, ++at) {
+            const IntPoint& u = q[i];
+            const IntPoint& w = q[NextIndex(i, n)];
             // (A repeated point makes a short edge too: the tolerance is at least one.)
             if (ShortEdge(u, w, minEdge, min2))
                 return false;
             // A spike: the next edge runs straight back along this one.
-            const IntPoint& z = p[NextIndex(NextIndex(i, n), n)];
+            const IntPoint& z = q[NextIndex(NextIndex(i, n), n)];
             if (Orient(u, w, z) == 0 &&
                 (__int128(z.X - w.X) * (w.X - u.X) + __int128(z.Y - w.Y) * (w.Y - u.Y)) < 0)
                 return false;
-            boxes.push_back({std::min(u.X, w.X), std::max(u.X, w.X), std::min(u.Y, w.Y), std::max(u.Y, w.Y), edges.size()});
-            next.push_back(i + 1 == n ? edges.size() + 1 - n : edges.size() + 1);
-            edges.push_back({u, w, int(pi), int(i)});
+            boxes[at] = {std::min(u.X, w.X), std::max(u.X, w.X), std::min(u.Y, w.Y), std::max(u.Y, w.Y), at};
+            next[at] = i + 1 == n ? at + 1 - n : at + 1;
+            edges[at] = {u, w, int(pi), int(i)};
         }
     }
     // A contour that passes through one point twice, at vertices i and j, has two edges
@@ -940,15 +965,17 @@ bool IsRegular(const RingSpan& paths, cInt minEdge, RegularityWork* work)
     // Neighbours may meet only at their shared vertex, and the one way they can meet
     // elsewhere, running back along each other, is a spike, refused above: neighbours are
     // not paired at all.
-    auto neighbours = [&next](size_t k, size_t l) { return next[k] == l || next[l] == k; };
-    const size_t m = edges.size();
+    auto neighbours = [next](size_t k, size_t l) { return next[k] == l || next[l] == k; };
+    const size_t m = total;
     if (m <= kFewEdges) {
-        // Few edges: every pair, without sorting.
+        // Few edges: every pair, without sorting. Edges are listed contour by contour, so the
+        // neighbours of i among the later edges are the one after it (passed over here) and,
+        // for the first edge of a contour, its last edge (the one whose next it is).
         for (size_t i = 0; i < m; ++i) {
             const EdgeBox& e = boxes[i];
-            for (size_t j = i + 1; j < m; ++j) {
+            for (size_t j = next[i] == i + 1 ? i + 2 : i + 1; j < m; ++j) {
                 const EdgeBox& g = boxes[j];
-                if (g.xmin > e.xmax || e.xmin > g.xmax || g.ymin > e.ymax || e.ymin > g.ymax || neighbours(i, j))
+                if (g.xmin > e.xmax || e.xmin > g.xmax || g.ymin > e.ymax || e.ymin > g.ymax || next[j] == i)
                     continue;
                 if (clash(edges[i], edges[j]))
                     return false;
@@ -956,7 +983,7 @@ bool IsRegular(const RingSpan& paths, cInt minEdge, RegularityWork* work)
         }
     } else {
         // Many: swept in x, each edge paired with those that start before it ends.
-        std::sort(boxes.begin(), boxes.end(), [](const EdgeBox& l, const EdgeBox& r) { return l.xmin < r.xmin; });
+        std::sort(boxes, boxes + m, [](const EdgeBox& l, const EdgeBox& r) { return l.xmin < r.xmin; });
         for (size_t i = 0; i < m; ++i) {
             const EdgeBox& e = boxes[i];
             for (size_t j = i + 1; j < m && boxes[j].xmin <= e.xmax; ++j) {

@@ -17,6 +17,7 @@ constexpr double kPi = 3.14159265358979323846;
 struct Poly {
     std::vector<PGVERTEXEXT> v;
     PGPOLYEXT desc{};
+    int32_t announced = -1;  // the vertex count the descriptor held when the first vertex came
 
     Poly()
     {
@@ -27,7 +28,10 @@ struct Poly {
             return GSErrCode(0);
         };
         desc.putVertex = [](PGPOLYEXT* d, const PGVERTEXEXT* in) {
-            static_cast<Poly*>(d->userData)->v.push_back(*in);
+            auto* self = static_cast<Poly*>(d->userData);
+            if (self->v.empty())
+                self->announced = d->nVertices;
+            self->v.push_back(*in);
             return GSErrCode(0);
         };
     }
@@ -190,6 +194,33 @@ TEST(PolyEngine, ResultArcsKeepTheirCircle)
         }
     EXPECT_GE(arcs, 1);
     EXPECT_NEAR(d.Area(), kPi / 2, 1e-6);
+}
+
+// A straight result tells how many vertex records follow before they come, end marker not
+// counted; one with arcs tells nothing.
+TEST(PolyEngine, StraightResultsAnnounceTheirVertexCount)
+{
+    Poly a, b, c, disc;
+    Square(a, 0, 0, 4, 4);
+    Square(b, 1, 1, 2, 2);
+    Square(c, 1.5, -1, 2.5, 5);  // cuts a in two
+    Disc(disc, 0, 0, 1, false);
+    PGRelPolyPosExt rel;
+    Results holed, two, round;
+    ASSERT_EQ(PGPolyDifferenceExt(&a.desc, &b.desc, &holed.res, &rel, nullptr), 0);
+    ASSERT_EQ(PGPolyDifferenceExt(&a.desc, &c.desc, &two.res, &rel, nullptr), 0);
+    ASSERT_EQ(PGPolyDifferenceExt(&disc.desc, &b.desc, &round.res, &rel, nullptr), 0);
+    ASSERT_EQ(holed.polys.size(), 1u);
+    ASSERT_EQ(two.polys.size(), 2u);
+    ASSERT_EQ(round.polys.size(), 1u);
+    for (const Results* r : {&holed, &two})
+        for (const Poly* p : r->polys) {
+            ASSERT_FALSE(p->v.empty());
+            EXPECT_TRUE(p->v.back().flags & PGVERT_ENDMARK);
+            EXPECT_EQ(p->announced, int32_t(p->v.size()) - 1);
+        }
+    EXPECT_EQ(holed.polys[0]->announced, 8);
+    EXPECT_EQ(round.polys[0]->announced, 0);
 }
 
 TEST(PolyEngine, RelationCodes)
