@@ -27,7 +27,8 @@ const char16_t kEmptyText[1] = {0};
 // Names of at most API_NameLen bytes, not always terminated.
 size_t NameLen(const char* name) { return strnlen(name, API_NameLen); }
 
-// Only A-Z fold; then unsigned byte order.
+// Only A-Z fold; then unsigned byte order. A length may be a bound: the first zero byte
+// ends a name too, so record names are compared without measuring them first.
 int FoldCompare(const char* a, size_t la, const char* b, size_t lb)
 {
     for (size_t i = 0;; ++i) {
@@ -171,7 +172,7 @@ API_AddParType* FindParamInList(const char* name, API_AddParType** params)
     const size_t len = std::strlen(name);
     for (size_t i = 0; i < n; ++i) {
         API_AddParType& r = (*params)[i];
-        if (FoldCompare(r.name, NameLen(r.name), name, len) == 0)
+        if (FoldCompare(r.name, API_NameLen, name, len) == 0)
             return &r;
     }
     return nullptr;
@@ -488,7 +489,7 @@ void CParamHandler::BuildIndex()
     for (int32_t i = 0; i < paramCount_; ++i)
         index_.push_back(&params_[i]);
     std::sort(index_.begin(), index_.end(), [](const API_AddParType* a, const API_AddParType* b) {
-        return FoldCompare(a->name, NameLen(a->name), b->name, NameLen(b->name)) < 0;
+        return FoldCompare(a->name, API_NameLen, b->name, API_NameLen) < 0;
     });
 }
 
@@ -638,9 +639,9 @@ API_AddParType* CParamHandler::FindParam(const char* name)
     API_AddParType* found = nullptr;
     if (name != nullptr && !index_.empty()) {
         auto it = std::lower_bound(index_.begin(), index_.end(), name, [len](const API_AddParType* r, const char* n) {
-            return FoldCompare(r->name, NameLen(r->name), n, len) < 0;
+            return FoldCompare(r->name, API_NameLen, n, len) < 0;
         });
-        if (it != index_.end() && FoldCompare((*it)->name, NameLen((*it)->name), name, len) == 0)
+        if (it != index_.end() && FoldCompare((*it)->name, API_NameLen, name, len) == 0)
             found = *it;
     } else if (name != nullptr) {
         for (int32_t i = 0; i < paramCount_ && found == nullptr; ++i)
