@@ -55,7 +55,8 @@ void CEditData::Reset()
 void CEditData::KeepOriginal()
 {
     const bool open = paramsPtr != nullptr && paramsPtr->GetOpenMode() != vx::kParamClosed;
-    if (baselineParams.GetOpenMode() == vx::kParamClosed && open && elemPtr->header.typeID == API_ObjectID) {
+    if (keepBaselineParams && baselineParams.GetOpenMode() == vx::kParamClosed && open &&
+        elemPtr->header.typeID == API_ObjectID) {
         baselineParams.CopyFrom(*paramsPtr);
         std::memcpy(baselineHead, elemPtr, sizeof baselineHead);
     }

@@ -33,8 +33,9 @@ public:
     // Zero record and mask, the pointers at the own buffers, the parameters and the ID text
     // closed, the baseline dropped.
     void Reset();
-    // Once per element: with the parameters open on a library-part object, copies them and
-    // the record's head, level and position as the baseline; then the ID text as it stands.
+    // Once per element: with the parameters open on a library-part object, copies them (when
+    // kept) and the record's head, level and position as the baseline; then the ID text as
+    // it stands.
     void KeepOriginal();
     // The memo of the current parameters; std::runtime_error without parameters.
     const API_ElementMemo& GetMemo() const;
@@ -49,6 +50,9 @@ public:
     GS::UniString baselineId;
     uint8_t baselineHead[kBaselineHeadSize];
     vx::CParamHandlerDiscard baselineParams;
+    // Off for a handler of an earlier state that is only read: it keeps no copy of its
+    // parameters as opened (the ID text still is kept).
+    bool keepBaselineParams = true;
     // What the wrapper works on: the own buffers, or the caller's (OpenShared).
     API_Element* elemPtr = nullptr;
     API_Element* maskPtr = nullptr;

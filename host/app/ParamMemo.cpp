@@ -27,7 +27,8 @@ bool FillRecord(API_AddParType& r, const LibParam& p, int16_t index)
     std::memset(&r, 0, sizeof r);
     r.typeID = ParamKindToType(p.kind);
     r.index = index;
-    std::snprintf(r.name, sizeof r.name, "%s", p.name.c_str());
+    // The record is zeroed: the name ends at the first zero byte or before the last byte.
+    std::memcpy(r.name, p.name.c_str(), strnlen(p.name.c_str(), sizeof r.name - 1));
     if (p.dim1 == 0) {
         r.typeMod = API_ParSimple;
         if (p.IsString()) {

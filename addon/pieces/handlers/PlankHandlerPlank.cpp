@@ -105,8 +105,10 @@ CWoxPlankHandlerPlank::CWoxPlankHandlerPlank() { KindFlags() = kElemKindPlank; }
 CWoxPlankHandlerPlank::CWoxPlankHandlerPlank(const API_Element& elem, API_ElementMemo* memo, bool snapshot)
 {
     KindFlags() = kElemKindPlank;
-    if (snapshot)
+    if (snapshot) {
         Flags() |= kFlagSnapshot;
+        EditData().keepBaselineParams = false;
+    }
     Open(&elem, memo);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <strings.h>
 
 #include "ApiGroups.h"
@@ -27,20 +28,25 @@ const char16_t kEmptyText[1] = {0};
 // Names of at most API_NameLen bytes, not always terminated.
 size_t NameLen(const char* name) { return strnlen(name, API_NameLen); }
 
-// Only A-Z fold; then unsigned byte order.
+// Only A-Z fold; then unsigned byte order. A length may be a bound: the first zero byte
+// ends a name too, so record names are compared without measuring them first.
 int FoldCompare(const char* a, size_t la, const char* b, size_t lb)
 {
     for (size_t i = 0;; ++i) {
         int ca = i < la ? static_cast<unsigned char>(a[i]) : 0;
         int cb = i < lb ? static_cast<unsigned char>(b[i]) : 0;
+        // Most bytes of the names met in a search are equal as they stand.
+        if (ca == cb) {
+            if (ca == 0)
+                return 0;
+            continue;
+        }
         if (ca >= 'A' && ca <= 'Z')
             ca += 'a' - 'A';
         if (cb >= 'A' && cb <= 'Z')
             cb += 'a' - 'A';
         if (ca != cb)
             return ca < cb ? -1 : 1;
-        if (ca == 0)
-            return 0;
     }
 }
 
@@ -171,7 +177,7 @@ API_AddParType* FindParamInList(const char* name, API_AddParType** params)
     const size_t len = std::strlen(name);
     for (size_t i = 0; i < n; ++i) {
         API_AddParType& r = (*params)[i];
-        if (FoldCompare(r.name, NameLen(r.name), name, len) == 0)
+        if (FoldCompare(r.name, API_NameLen, name, len) == 0)
             return &r;
     }
     return nullptr;
@@ -446,6 +452,7 @@ void CParamHandler::Reset()
     params_ = nullptr;
     index_.clear();
     index_.shrink_to_fit();
+    std::fill(std::begin(found_), std::end(found_), Found());
     memo_ = API_ElementMemo{};
     memoOwned_ = false;
     edit_ = false;
@@ -480,6 +487,7 @@ void CParamHandler::TakeList(const API_ElementMemo& memo, bool owned)
 void CParamHandler::BuildIndex()
 {
     index_.clear();
+    std::fill(std::begin(found_), std::end(found_), Found());
     try {
         index_.reserve(size_t(paramCount_));
     } catch (const std::bad_alloc&) {
@@ -488,7 +496,7 @@ void CParamHandler::BuildIndex()
     for (int32_t i = 0; i < paramCount_; ++i)
         index_.push_back(&params_[i]);
     std::sort(index_.begin(), index_.end(), [](const API_AddParType* a, const API_AddParType* b) {
-        return FoldCompare(a->name, NameLen(a->name), b->name, NameLen(b->name)) < 0;
+        return FoldCompare(a->name, API_NameLen, b->name, API_NameLen) < 0;
     });
 }
 
@@ -637,11 +645,16 @@ API_AddParType* CParamHandler::FindParam(const char* name)
     const size_t len = name != nullptr ? std::strlen(name) : 0;
     API_AddParType* found = nullptr;
     if (name != nullptr && !index_.empty()) {
+        Found& slot = found_[(reinterpret_cast<uintptr_t>(name) >> 3) % kFoundSlots];
+        if (slot.name == name && FoldCompare(slot.rec->name, API_NameLen, name, len) == 0)
+            return slot.rec;
         auto it = std::lower_bound(index_.begin(), index_.end(), name, [len](const API_AddParType* r, const char* n) {
-            return FoldCompare(r->name, NameLen(r->name), n, len) < 0;
+            return FoldCompare(r->name, API_NameLen, n, len) < 0;
         });
-        if (it != index_.end() && FoldCompare((*it)->name, NameLen((*it)->name), name, len) == 0)
+        if (it != index_.end() && FoldCompare((*it)->name, API_NameLen, name, len) == 0) {
             found = *it;
+            slot = Found{name, found};
+        }
     } else if (name != nullptr) {
         for (int32_t i = 0; i < paramCount_ && found == nullptr; ++i)
             if (NameLen(params_[i].name) == len && strncasecmp(params_[i].name, name, len) == 0)
