@@ -3,18 +3,17 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <stdexcept>
 #include <string>
 
 #include "machining/McBase.h"
 #include "machining/McList.h"
 #include "machining/OpContainer.h"
+#include "machining/OpServices.h"
 #include "pieces/PlankHandler.h"
 #include "pieces/body/PlankBody.h"
 #include "shell/MemBuffers.h"
 #include "shell/TextUtils.h"
-#include "shell/WoxSettings.h"
 
 namespace {
 
@@ -54,7 +53,7 @@ void BeginEntry(WoxOpListInfo& entry, int32_t textIndex)
 {
     std::memset(static_cast<void*>(&entry), 0, sizeof entry);
     entry.filled = 1;
-    WoxSettings().GetResString(entry.name, sizeof entry.name, textIndex);
+    GetOpText(entry.name, sizeof entry.name, textIndex);
 }
 
 // The partner of a linked operation: its first target.
@@ -88,19 +87,6 @@ double EndPosition(int32_t direction) { return direction < 0 ? -1000.0 : 1000.0;
 [[noreturn]] void BadSize(const char* text) { throw std::runtime_error(text); }
 
 }  // namespace
-
-IWoxPlankHandler* FindOpPiece(const API_Guid& guid)
-{
-    // A piece that cannot be had (none in the project, no environment to open it in) holds
-    // no operation for anyone.
-    try {
-        return WoxSettings().FindPlankHandler(guid, false);
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const std::exception&) {
-        return nullptr;
-    }
-}
 
 void RemoveOpMachinings(CWoxMcList& list, int32_t opId)
 {
@@ -315,8 +301,7 @@ int32_t CWoxOpCut::Mirror(CWoxElemBase*)
 int32_t CWoxOpCut::Unmirror(CWoxElemBase* piece)
 {
     // A cut's joint end has no mirror image across the piece that it could be made again as.
-    WoxSettings().LogElemMessage(piece != nullptr ? &piece->Guid() : nullptr,
-                                 "CWoxOpCut: Unmirror not supported - operations removed");
+    LogOpMessage(piece, "CWoxOpCut: Unmirror not supported - operations removed");
     return 1;
 }
 
@@ -378,7 +363,7 @@ void CWoxOpTenon::GetListInfo(CWoxElemBase*, WoxOpListInfo& entry) const
     if (GetData(record) != nullptr) {
         // The list names the kinds 1 to 4 in order, separated by commas.
         char kinds[256];
-        WoxSettings().GetResString(kinds, sizeof kinds, kTextJointKinds);
+        GetOpText(kinds, sizeof kinds, kTextJointKinds);
         std::vector<char*> names;
         SplitTokens(names, kinds, ',');
         const int32_t kind = record.settings.kind;
@@ -727,7 +712,7 @@ int32_t CWoxOpGro::Direction(CWoxElemBase* piece) const
 void CWoxOpGro::GetListInfo(CWoxElemBase* piece, WoxOpListInfo& entry) const
 {
     char format[64];
-    WoxSettings().GetResString(format, sizeof format, kTextGroove);
+    GetOpText(format, sizeof format, kTextGroove);
     std::memset(static_cast<void*>(&entry), 0, sizeof entry);
     entry.filled = 1;
     // The list's text holds one %d for the number of links.

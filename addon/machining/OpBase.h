@@ -224,8 +224,6 @@ private:
     void FreeRecords();
 };
 
-// The piece of an element GUID, or null when it cannot be had.
-IWoxPlankHandler* FindOpPiece(const API_Guid& guid);
 // Removes the machinings the operation made (none for an id of 0 or less: par15 0 marks a
 // machining made by hand).
 void RemoveOpMachinings(CWoxMcList& list, int32_t opId);

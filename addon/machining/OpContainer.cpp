@@ -7,11 +7,11 @@
 #include "machining/McBase.h"
 #include "machining/McList.h"
 #include "machining/OpBase.h"
+#include "machining/OpServices.h"
 #include "pieces/ElemBase.h"
 #include "pieces/PlankHandler.h"
 #include "shell/DataBlockStore.h"
 #include "shell/MemBuffers.h"
-#include "shell/WoxSettings.h"
 
 namespace {
 
@@ -200,7 +200,7 @@ void CWoxOpContainer::Load(const DataBlockStore& store)
     } catch (const std::exception& e) {
         // 5. The piece opens without its operations.
         reading.reset();
-        WoxSettings().LogException(e, "CWoxOpContainer::Load failed - plank operations discarded");
+        LogOpException(e, "CWoxOpContainer::Load failed - plank operations discarded");
         Clear();
     }
 }
