@@ -6,7 +6,7 @@
 -- for byte: each plank's add-on data after saving is the golden hex that the generator
 -- computed from the same values (golden/joint_ops_saved.txt).
 
-local MAIN_PALETTE, LAUNCHER, PLANK_PALETTE, JOIN_ENDS = 31235, 31236, 31200, 31201
+local h = dofile(debug.getinfo(1, "S").source:match("^@(.*[/\\])") .. "lib/helpers.lua")
 local DO, RESULT = 1, 11
 local P = {
   P1 = "0A0B0C01-0000-4000-8000-000000000001",
@@ -15,19 +15,6 @@ local P = {
   P4 = "0A0B0C01-0000-4000-8000-000000000004",
 }
 
-local function read(path)
-  local f = io.open(path, "rb")
-  if not f then return nil end
-  local s = f:read("*a")
-  f:close()
-  return s
-end
-local here = debug.getinfo(1, "S").source:match("^@(.*[/\\])") or "./"
-local golden = {}
-local text = read((os.getenv("WOX_GOLDEN_DIR") or (here .. "golden")) .. "/joint_ops_saved.txt")
-wox.check(text ~= nil, "the golden file is there")
-for name, hex in text:gmatch("(%w+) (%x+)") do golden[name] = hex end
-
 wox.set_host_language(1033)
 wox.start_addon()
 wox.open_project("fixtures/joint_ops.json")
@@ -35,31 +22,20 @@ wox.project_event("input_finished")
 local before = {}
 for name, g in pairs(P) do before[name] = wox.userdata(g) end
 
-local function open(resource)
-  for _, p in ipairs(wox.panels()) do
-    if p.resource == resource then return true end
-  end
-  return false
-end
-if not open(MAIN_PALETTE) then wox.invoke_menu() end
-if not open(PLANK_PALETTE) then wox.press(LAUNCHER, 2) end
-wox.press(PLANK_PALETTE, 4)
-wox.check(open(JOIN_ENDS), "the join ends page is shown")
-
+h.open_join_ends()
 wox.select({P.P1, P.P2})
-wox.press(JOIN_ENDS, DO)
-wox.check(wox.item(JOIN_ENDS, RESULT).text == "Adjusted 1 pcs", "result: " .. wox.item(JOIN_ENDS, RESULT).text)
+wox.press(h.JOIN_ENDS, DO)
+local result = wox.item(h.JOIN_ENDS, RESULT).text
+wox.check(result == "Adjusted 1 pcs", "result: " .. result)
 for _, line in ipairs(wox.report()) do
   wox.check(not line:find("exception", 1, true), "nothing was logged: " .. line)
 end
 
 wox.save_project("joint_ops_saved.json")
+h.check_golden_userdata("joint_ops_saved.txt", P, {"P1", "P2", "P3", "P4"})
 for _, name in ipairs({"P1", "P2", "P3", "P4"}) do
-  local hex = wox.userdata(P[name])
-  wox.check(hex == golden[name], name .. "'s add-on data after saving:\n" .. tostring(hex) .. "\nexpected\n"
-    .. tostring(golden[name]))
+  wox.check(wox.userdata(P[name]) ~= before[name], name .. "'s stored operations changed")
 end
-wox.check(before.P3 ~= golden.P3 and before.P2 ~= golden.P2, "the join changed the stored operations")
 
 -- Undo brings every plank's operations back as they were.
 wox.check(wox.undo(), "the run is undone")

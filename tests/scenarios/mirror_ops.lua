@@ -6,45 +6,14 @@
 -- of M and N after the mirror is the golden hex the generator computed
 -- (golden/mirror_ops_saved.txt).
 
+local h = dofile(debug.getinfo(1, "S").source:match("^@(.*[/\\])") .. "lib/helpers.lua")
 local M = "0A0B0C02-0000-4000-8000-00000000000D"
 local N = "0A0B0C02-0000-4000-8000-00000000000E"
-
-local function read(path)
-  local f = io.open(path, "rb")
-  if not f then return nil end
-  local s = f:read("*a")
-  f:close()
-  return s
-end
-local here = debug.getinfo(1, "S").source:match("^@(.*[/\\])") or "./"
-local golden = {}
-local text = read((os.getenv("WOX_GOLDEN_DIR") or (here .. "golden")) .. "/mirror_ops_saved.txt")
-wox.check(text ~= nil, "the golden file is there")
-for name, hex in text:gmatch("(%w+) (%x+)") do golden[name] = hex end
 
 wox.start_addon()
 wox.open_project("fixtures/mirror_ops.json")
 wox.project_event("input_finished")
 
-local function stored(guid)
-  local mc, out = wox.params(guid).iMc, {}
-  for row = 0, #mc / 16 - 1 do
-    if mc[row * 16 + 1] == 0 then break end
-    local r = {}
-    for k = 1, 16 do r[k] = mc[row * 16 + k] end
-    out[#out + 1] = r
-  end
-  return out
-end
-local function same(label, got, want)
-  wox.check(#got == #want, string.format("%s: %d rows, %d expected", label, #got, #want))
-  for i, row in ipairs(want) do
-    for k = 1, 16 do
-      local w, g = row[k] or 0, got[i][k]
-      wox.check(math.abs(g - w) < 1e-9, string.format("%s row %d par%d: %.12g, %.12g expected", label, i, k - 1, g, w))
-    end
-  end
-end
 local function count(text)
   local n = 0
   for _, line in ipairs(wox.report()) do
@@ -58,14 +27,10 @@ end
 wox.mirror(M, {0, 0}, {1, 0})
 wox.project_event("input_finished")
 wox.check(not wox.element(M).mirrored, "the add-on folds the mirror into the plank")
-same("M mirrored", stored(M), {
+h.same_rows("M mirrored", h.stored(M), {
   {302, 1.0, 0.05, 0.012, 0.0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2},
   {302, 2.8, 0.08, 0.01, 0.0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
 })
 wox.check(count("CWoxOpCut: Unmirror not supported - operations removed") == 1,
   "the cut's removal is reported once")
-for _, name in ipairs({"M", "N"}) do
-  local hex = wox.userdata(name == "M" and M or N)
-  wox.check(hex == golden[name], name .. "'s add-on data after the mirror:\n" .. tostring(hex) .. "\nexpected\n"
-    .. tostring(golden[name]))
-end
+h.check_golden_userdata("mirror_ops_saved.txt", {M = M, N = N}, {"M", "N"})
