@@ -248,6 +248,79 @@ TEST_F(OpContainerTest, MachiningRemovalsTakeTheirOperations)
     EXPECT_EQ(Ops(a).Count(), 0u) << "and goes with its last";
 }
 
+// A tenon gives the length it took back, unless told not to; a linked tenon or lap whose
+// joint no longer follows changes leaves the partner's machinings in place.
+struct TenonRemoval {
+    const char* name;
+    int32_t kind;
+    int32_t flags;
+    double endX;  // the plank's end afterwards (3 before; the tenon 0.05 long at the end)
+};
+
+TEST_F(OpContainerTest, TenonsGiveTheirLengthBack)
+{
+    const TenonRemoval cases[] = {
+        {"a tenon", 1, 5, 2.95},
+        {"a dovetail", 2, 5, 2.95},
+        {"a hidden shoe took no length", 3, 5, 3.0},
+        {"0x20 keeps the length", 1, 37, 3.0},
+        {"machinings kept, length kept", 1, 9, 3.0},
+    };
+    for (const TenonRemoval& c : cases) {
+        McPlank& a = Piece();
+        auto* tenon = new CWoxOpTenon;
+        tenon->id = Ops(a).NewId();
+        CWoxJointSettings s;
+        s.kind = c.kind;
+        s.len = 0.05;
+        tenon->SetData(0, s);
+        Ops(a).Append(tenon);
+        AddMc(a, 302, tenon->id, {2.9, 0.05, 0.01, 0, 1});
+        Ops(a).RemoveOp(0, c.flags);
+        double endX = 0.0;
+        a.GetParams().GetNum("iEndX", endX);
+        EXPECT_NEAR(endX, c.endX, 1e-12) << c.name;
+        EXPECT_EQ(McCodes(a).size(), (c.flags & 8) != 0 ? 1u : 0u) << c.name;
+    }
+
+    for (const bool follow : {false, true}) {
+        McPlank& a = Piece();
+        McPlank& b = Piece();
+        auto* main = new CWoxOpLap;
+        main->id = Ops(a).NewId();
+        WoxLapSettings lapSettings = Zeroed<WoxLapSettings>();
+        lapSettings.follow = follow ? 1 : 0;
+        main->SetData(0, lapSettings);
+        Ops(a).Append(main);
+        auto* linked = new CWoxOpLap;
+        linked->id = Ops(b).NewId();
+        linked->SetLinked(0, a.Guid(), main->id);
+        Ops(b).Append(linked);
+        auto* mainTenon = new CWoxOpTenon;
+        mainTenon->id = Ops(a).NewId();
+        CWoxJointSettings s;
+        s.kind = 3;
+        s.follow = follow ? 1 : 0;
+        mainTenon->SetData(0, s);
+        Ops(a).Append(mainTenon);
+        auto* linkedTenon = new CWoxOpTenon;
+        linkedTenon->id = Ops(b).NewId();
+        linkedTenon->MakeLinked(a.Guid(), mainTenon->id);
+        Ops(b).Append(linkedTenon);
+        main->AddTarget(b.Guid(), linked->id);
+        mainTenon->AddTarget(b.Guid(), linkedTenon->id);
+        AddMc(b, 302, linked->id, {1, 0.05, 0.01, 0, 1});
+        AddMc(b, 302, linkedTenon->id, {2, 0.05, 0.01, 0, 1});
+        // The main operations go; their partners remove their machinings while the main
+        // records are still there to be asked.
+        Ops(a).RemoveOp(1, 5);
+        Ops(a).RemoveOp(0, 5);
+        EXPECT_EQ(Ops(a).Count(), 0u);
+        EXPECT_EQ(Ops(b).Count(), 0u);
+        EXPECT_EQ(McCodes(b).size(), follow ? 0u : 2u) << "follow " << follow;
+    }
+}
+
 TEST_F(OpContainerTest, EndingsRemovedTakeTheOperationsOfThatEnd)
 {
     McPlank& a = Piece();
