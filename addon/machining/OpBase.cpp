@@ -218,7 +218,6 @@ void CWoxOpBase::Read(CMemReader& reader, const int32_t head[6])
     CMemReader record(reader.Take(0), available);
     LoadOpData(record);
     reader.Skip(dataSize);
-    reader.Require(0);
     if (int64_t(targetCount) * int64_t(sizeof(CWoxOpTarget)) > reader.Remaining())
         throw std::runtime_error("CMemReader eof");
     targets.reserve(size_t(targetCount));

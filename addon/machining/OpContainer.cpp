@@ -130,15 +130,23 @@ void CWoxOpContainer::RemoveOp(size_t index, int32_t flags)
             }
         }
     }
-    // 5.
+    // 5. Changing the piece (a tenon gives its length back) can reach this container again:
+    // the operation counts as busy meanwhile, so that nothing removes it under its feet.
+    if (IndexOf(op) == ops_.size())
+        return;
     if ((flags & kOpRemoveKeepMc) == 0) {
         IWoxPlankHandler* plank = owner_ != nullptr ? owner_->ToPlank() : nullptr;
+        ++op->applyDepth;
+        struct Restore {
+            CWoxOpBase* op;
+            ~Restore() { --op->applyDepth; }
+        } restore{op};
         if (plank != nullptr && (flags & kOpRemoveMcById) != 0)
             RemoveOpMachinings(plank->GetMcList(), op->id);
         else if (plank != nullptr && (flags & kOpRemoveMcByOp) != 0)
             op->RemoveMachinings(owner_, plank->GetMcList(), flags);
     }
-    // 6. Removing machinings may have moved it.
+    // 6. Other removals meanwhile may have moved it.
     RemoveAt(IndexOf(op));
 }
 
