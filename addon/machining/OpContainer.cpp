@@ -96,6 +96,18 @@ void CWoxOpContainer::RemoveOp(size_t index, int32_t flags)
     // 3.
     if ((flags & kOpRemoveUnreferenced) != 0 && OwnerHasMcOf(op->id))
         return;
+    // While its partners and machinings go, the pieces change (a tenon gives its length
+    // back), which can reach this container again: the operation counts as busy meanwhile, so
+    // that nothing removes it under its feet.
+    ++op->applyDepth;
+    struct Restore {
+        CWoxOpBase* op;
+        ~Restore()
+        {
+            if (op != nullptr)
+                --op->applyDepth;
+        }
+    } restore{op};
     // 4. The partners let go of this operation.
     if ((flags & kOpRemovePartners) != 0 && owner_ != nullptr) {
         const API_Guid ownerGuid = owner_->Guid();
@@ -130,23 +142,17 @@ void CWoxOpContainer::RemoveOp(size_t index, int32_t flags)
             }
         }
     }
-    // 5. Changing the piece (a tenon gives its length back) can reach this container again:
-    // the operation counts as busy meanwhile, so that nothing removes it under its feet.
-    if (IndexOf(op) == ops_.size())
-        return;
+    // 5.
     if ((flags & kOpRemoveKeepMc) == 0) {
         IWoxPlankHandler* plank = owner_ != nullptr ? owner_->ToPlank() : nullptr;
-        ++op->applyDepth;
-        struct Restore {
-            CWoxOpBase* op;
-            ~Restore() { --op->applyDepth; }
-        } restore{op};
         if (plank != nullptr && (flags & kOpRemoveMcById) != 0)
             RemoveOpMachinings(plank->GetMcList(), op->id);
         else if (plank != nullptr && (flags & kOpRemoveMcByOp) != 0)
             op->RemoveMachinings(owner_, plank->GetMcList(), flags);
     }
     // 6. Other removals meanwhile may have moved it.
+    restore.op = nullptr;
+    --op->applyDepth;
     RemoveAt(IndexOf(op));
 }
 
