@@ -254,9 +254,10 @@ bool ElemOutline(const ElementRec& e, std::vector<API_Coord>& out)
 
 bool ElemBounds(const ElementRec& e, API_Box3D& box)
 {
-    // Columns, beams and roofs reach as far as their bodies, which lie in the model.
+    // Columns, beams, roofs and objects with a body (planks) reach as far as their bodies,
+    // which lie in the model; an object without a body keeps the box of its placement.
     const API_ElemTypeID type = e.rec.header.typeID;
-    if (type == API_ColumnID || type == API_BeamID || type == API_RoofID) {
+    if (type == API_ColumnID || type == API_BeamID || type == API_RoofID || type == API_ObjectID) {
         bool any = false;
         box = {1e30, 1e30, 1e30, -1e30, -1e30, -1e30};
         for (const Body3D& b : BuildElementBodies(Application::Get(), e))
@@ -294,6 +295,12 @@ bool ElemBounds(const ElementRec& e, API_Box3D& box)
         top = base + e.geometry.level;
     } else if (r.header.typeID == API_RoofID) {
         top = base + e.geometry.level + e.geometry.thickness;
+    } else if (r.header.typeID == API_WindowID || r.header.typeID == API_DoorID) {
+        // An opening's sill is measured from its wall's bottom, which lies on the wall's story.
+        if (const ElementRec* wall = OwnerWall(e)) {
+            bottom = StoryLevelOf(*wall) + wall->rec.wall.bottomOffset + e.geometry.level;
+            top = bottom + e.geometry.height;
+        }
     }
     box.zMin = bottom;
     box.zMax = top;

@@ -260,6 +260,11 @@ TEST_F(HostElementBodies, WallBodiesLieWhereThePlanDrawsThem)
             hostapp::GeometryFromRecord(window);
             std::vector<API_Coord> windowPlan;
             ASSERT_TRUE(hostapp::ElemOutline(window, windowPlan));
+            // The window's 3D box: its sill above the wall's bottom, which is 0.2 above the story.
+            API_Box3D windowBox{};
+            ASSERT_TRUE(hostapp::ElemBounds(window, windowBox));
+            EXPECT_NEAR(windowBox.zMin, 1.1 * s, tol);
+            EXPECT_NEAR(windowBox.zMax, 2.3 * s, tol);
 
             const ElementRec& e = *Application::Get().FindElement(wallGuid);
             const std::vector<Body3D> bodies = Bodies(e);
@@ -597,13 +602,17 @@ TEST_F(HostElementBodies, BodiesStandOnTheirStory)
             const API_Box3D body = BoxOfBodies(Bodies(e));
             EXPECT_NEAR(body.zMin, level + r.zMin, 1e-9);
             EXPECT_NEAR(body.zMax, level + r.zMax, 1e-9);
-            // The 3D box the host hands out stands on the story once (an object's box is its
-            // placement, without the height of its body).
+            // The 3D box the host hands out stands on the story once; an object with a body
+            // (a plank) reaches as far as its body.
             API_Box3D box{};
             ASSERT_TRUE(hostapp::ElemBounds(e, box));
             EXPECT_NEAR(box.zMin, level + r.zMin, 1e-9);
-            if (r.type != API_ObjectID) {
-                EXPECT_NEAR(box.zMax, level + r.zMax, 1e-9);
+            EXPECT_NEAR(box.zMax, level + r.zMax, 1e-9);
+            if (r.type == API_ObjectID) {
+                EXPECT_NEAR(box.xMin, body.xMin, 1e-9);
+                EXPECT_NEAR(box.yMin, body.yMin, 1e-9);
+                EXPECT_NEAR(box.xMax, body.xMax, 1e-9);
+                EXPECT_NEAR(box.yMax, body.yMax, 1e-9);
             }
             // The element's first hotspot lies at its bottom.
             API_Neig neig{r.type == API_ObjectID ? APINeig_Hot : hostapp::NeigKindOfType(r.type), 1, g, 0, {}};
