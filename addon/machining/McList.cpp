@@ -161,7 +161,7 @@ int32_t CWoxMcList::RemoveMarked(bool report)
 {
     int32_t count = 0;
     for (size_t i = items_.size(); i-- > 0;)
-        if (items_[i]->removeMark != 0) {
+        if (i < items_.size() && items_[i]->removeMark != 0) {
             RemoveAt(i, report);
             ++count;
         }
@@ -183,6 +183,9 @@ void CWoxMcList::RemoveEndMachinings(bool atBegin)
 void CWoxMcList::RemoveTypeRange(int32_t lowCode, int32_t highCode)
 {
     for (size_t i = items_.size(); i-- > 0;) {
+        // A reported removal can take the operation's other machinings along.
+        if (i >= items_.size())
+            continue;
         const int32_t code = items_[i]->GetCode();
         if (code >= lowCode && code <= highCode)
             RemoveAt(i, true);
@@ -215,6 +218,9 @@ void CWoxMcList::RemoveEndingsInZone(const CWoxPlankBody& body, bool atBegin, co
     };
     // 2. to 5. The endings of this end, last to first.
     for (size_t i = items_.size(); i-- > 0;) {
+        // A reported removal can take the operation's other machinings along.
+        if (i >= items_.size())
+            continue;
         PlaneEq plane{};
         if (SignOf(items_[i]->GetEndPlane(body, plane, true)) != wanted)
             continue;
@@ -230,6 +236,9 @@ void CWoxMcList::RemoveCoveredMortises(const CWoxPlankBody& body, int32_t faceIn
                                        const PolyShape& coverPolygon)
 {
     for (size_t i = items_.size(); i-- > 0;) {
+        // A reported removal can take the operation's other machinings along.
+        if (i >= items_.size())
+            continue;
         const CWoxMcBase& mc = *items_[i];
         if (mc.GetSide() != faceIndex + 1)
             continue;
@@ -264,6 +273,9 @@ void CWoxMcList::RemoveCutOffEndMachinings(bool atBegin, const PlaneEq& plane)
     // 3. A machining of this end face that lies wholly within the part cut away.
     const int32_t wanted = atBegin ? -1 : 1;
     for (size_t i = items_.size(); i-- > 0;) {
+        // A reported removal can take the operation's other machinings along.
+        if (i >= items_.size())
+            continue;
         PlaneEq own{};
         if (SignOf(items_[i]->GetEndFacePlane(body, own)) != wanted)
             continue;

@@ -1,37 +1,85 @@
 #pragma once
-// The stored joint operations of one element, kept in its add-on data as the block "WXOD".
-// The operations themselves are not read, so the block stays in the element's data exactly
-// as it was stored.
+// The joint operations one piece holds, main or linked, kept in the piece's add-on data as
+// the block "WXOD". The container numbers its operations, removes them with their
+// machinings and their partners on other pieces, copies them to other pieces, and hears
+// from the piece's machining list when machinings are removed or mirrored.
+//
+// Block "WXOD" (version 0, int32 little-endian): a header {0, nextId, count, reserved}; per
+// operation a head {type, id, targets t, data size s, reserved1, reserved2}, s bytes of the
+// class's record and t targets of 24 bytes {GUID, partner id, 0}.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class CWoxElemBase;
 class CWoxMcBase;
 class CWoxMcList;
+class CWoxOpBase;
 class CWoxPlankBody;
 class DataBlockStore;
 
 constexpr char kOpContainerTag[4] = {'W', 'X', 'O', 'D'};
 
+// Flags of RemoveOp.
+enum : int32_t {
+    kOpRemovePartners = 0x01,     // detach the partner operations on the other pieces
+    kOpRemoveMcById = 0x02,       // remove the operation's machinings from the list by id
+    kOpRemoveMcByOp = 0x04,       // without 0x02: the operation removes its machinings itself
+    kOpRemoveKeepMc = 0x08,       // keep every machining
+    kOpRemoveUnreferenced = 0x10, // only when no machining refers to the operation any more
+    kOpRemoveKeepLength = 0x20,   // a tenon does not give its length back
+};
+
 class CWoxOpContainer {
 public:
-    explicit CWoxOpContainer(CWoxElemBase* elem) : elem_(elem) {}
+    explicit CWoxOpContainer(CWoxElemBase* owner);
+    ~CWoxOpContainer();
+    CWoxOpContainer(const CWoxOpContainer&) = delete;
+    CWoxOpContainer& operator=(const CWoxOpContainer&) = delete;
 
-    // Notes whether the element has stored operations; the block stays in the store.
-    void Load(const DataBlockStore& store);
-    // Leaves the store's "WXOD" as it is, byte for byte: writing an empty container would
-    // remove the block and lose the element's stored operations.
+    CWoxElemBase* Elem() const { return owner_; }
+    size_t Count() const { return ops_.size(); }
+    CWoxOpBase* At(size_t index) const { return ops_.at(index).get(); }
+    int32_t NextId() const { return nextId_; }
+    int32_t Reserved() const { return reserved_; }
+
+    // A fresh id; ids are never handed out twice while the container lives.
+    int32_t NewId() { return ++nextId_; }
+    // Gives an id back that made nothing, as long as no later one was handed out.
+    void GiveBackId(int32_t id);
+
+    void Clear();
+    // Takes the operation; when appending fails it is deleted and the failure passes on.
+    void Append(CWoxOpBase* op);
+    // The first operation with the id and its index; null (and the count) when none has it.
+    CWoxOpBase* FindById(int32_t id, size_t* index = nullptr) const;
+    // Deletes the operation at the index; no partner, no machining is touched.
+    void RemoveAt(size_t index);
+    // Removes the operation at the index as the flags say (kOpRemove...). An index past the
+    // end, or an operation being applied, is left alone.
+    void RemoveOp(size_t index, int32_t flags);
+    // 1 when the id was found (and RemoveOp ran), else 0.
+    int32_t RemoveById(int32_t id, int32_t flags);
+
+    // With no operations the store's block is removed.
     void Save(DataBlockStore& store);
-    // Nothing for a source without stored operations; std::runtime_error otherwise.
-    void CopyFrom(const CWoxOpContainer& source);
-    // False for an element without stored operations; std::runtime_error otherwise.
-    bool RemoveById(int32_t id, int32_t flags);
+    // A damaged block leaves the container empty with a log line; nothing is thrown.
+    void Load(const DataBlockStore& store);
 
-    // What the element's machining list tells the container. Without stored operations no
-    // operation can be affected, and a machining made by hand (par15 0) belongs to none:
-    // nothing happens then. Otherwise each throws std::runtime_error naming itself, since
-    // the stored operations cannot be read.
-    // A machining has left the list; it is deleted after this call.
+    // Every operation of another piece, each partner given a copy of its partner operation
+    // pointing here. Nothing for an owner not yet in the host.
+    void CopyFrom(const CWoxOpContainer& source);
+    // One operation of another piece: with renumber it gets a new id here and its partners
+    // are moved to point here, else they get copies. The copy's id; std::out_of_range for an
+    // index past the end.
+    int32_t CopyOpAt(const CWoxOpContainer& source, size_t index, bool renumber);
+    // A machining made by an operation was edited by hand: that operation stops following.
+    void FreezeOpOf(const CWoxMcBase& machining);
+
+    // What the piece's machining list tells the container.
+    // The machining has left the list; it is deleted after this call.
     void OnMachiningRemoved(CWoxMcList& list, const CWoxMcBase& machining);
     // The endings of one end were removed or replaced.
     void OnEndingsRemoved(bool atBegin, bool onlyUnreferenced);
@@ -39,9 +87,16 @@ public:
     void OnMirrorLength(const CWoxPlankBody& body);
     void OnMirrorAcross(const CWoxPlankBody& body);
 
-    CWoxElemBase* Elem() const { return elem_; }
-
 private:
-    CWoxElemBase* elem_;
-    bool stored_ = false;
+    // The copy's partners pointed at the copy (renumbered from oldId of the source piece).
+    void RepointPartners(CWoxOpBase& copy, const CWoxElemBase* sourceOwner, int32_t oldId, bool move);
+    // The operation's place, or the count once it is gone.
+    size_t IndexOf(const CWoxOpBase* op) const;
+    bool OwnerHasMcOf(int32_t opId) const;
+    void MirrorAll(bool across);
+
+    CWoxElemBase* owner_;
+    std::vector<std::unique_ptr<CWoxOpBase>> ops_;
+    int32_t nextId_ = 0;
+    int32_t reserved_ = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "machining/OpBase.h"
+#include "machining/OpContainer.h"
 #include "pieces/ElemBase.h"
 #include "pieces/PlankHandler.h"
 #include "scripting/CopiedElemMap.h"
@@ -11,14 +13,26 @@ namespace {
 
 constexpr uint32_t kCopyTookOps = 0xC00000;
 
-bool HasStoredOps(CWoxElemBase& piece)
+bool HasOps(CWoxElemBase& piece) { return piece.GetOpContainer().Count() != 0; }
+
+[[noreturn]] void CannotApply()
 {
-    return piece.GetOpsData().store.Find(kOpContainerTag) != nullptr;
+    throw std::runtime_error("RemapAndReapplyOps: stored joint operations cannot be applied again yet");
 }
 
-[[noreturn]] void CannotRead()
+// Whether applying the piece's operations again would keep each of them as it is: none
+// follows changes, each finds its main operation, and the piece stays.
+bool AllStayAsTheyAre(CWoxElemBase& piece)
 {
-    throw std::runtime_error("RemapAndReapplyOps: stored joint operations cannot be read");
+    CWoxOpContainer& ops = piece.GetOpContainer();
+    if (ops.Count() != 0 && piece.DeleteState() != 0)
+        return false;
+    for (size_t i = 0; i < ops.Count(); ++i) {
+        const CWoxOpBase& op = *ops.At(i);
+        if (op.TestFollow() || op.FindMainOp() == nullptr)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -33,8 +47,8 @@ void RemapAndReapplyOps(const std::set<API_Guid>& changedPieces, CWoxCopiedElemM
             IWoxPlankHandler* source = WoxSettings().FindPlankHandler(sourceGuid, true);
             if (source == nullptr)
                 continue;
-            if (HasStoredOps(*copy) || HasStoredOps(*source))
-                CannotRead();
+            if (HasOps(*source))
+                CannotApply();
             copy->Flags() |= kCopyTookOps;
         }
     }
@@ -42,7 +56,7 @@ void RemapAndReapplyOps(const std::set<API_Guid>& changedPieces, CWoxCopiedElemM
         IWoxPlankHandler* piece = WoxSettings().FindPlankHandler(guid, false);
         if (piece == nullptr || (piece->Flags() & kElemFlagReadOnly) != 0)
             continue;
-        if (HasStoredOps(*piece))
-            CannotRead();
+        if (!AllStayAsTheyAre(*piece))
+            CannotApply();
     }
 }

@@ -9,8 +9,10 @@
 
 class CWoxCopiedElemMap;
 
-// changedPieces: element GUIDs; copies: the copies the commit met, or null. Stored
-// operations cannot be read yet: a piece involved that has them raises std::runtime_error
-// naming this function. Without them there is nothing to re-point or apply again, and a
-// copy only gets the marks of a copy that took its source's operations.
+// changedPieces: element GUIDs; copies: the copies the commit met, or null. Copies whose
+// sources hold no operations get the marks of a copy that took its source's operations.
+// Applying operations again is not built yet: when that would change anything (a changed
+// piece holds an operation that follows changes or whose main operation cannot be found, a
+// changed piece with operations is to be deleted, a copy's source holds operations) this
+// raises std::runtime_error naming itself; otherwise every operation stays as it is.
 void RemapAndReapplyOps(const std::set<API_Guid>& changedPieces, CWoxCopiedElemMap* copies);

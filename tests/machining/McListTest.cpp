@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "McPlankFixture.h"
+#include "OpTestSupport.h"
 #include "geometry/PolyShape.h"
 #include "machining/McList.h"
 #include "pieces/body/PlankBody.h"
@@ -30,16 +30,6 @@ protected:
         McOwned mc = MakeMc(code, values);
         mc->par[15] = op;
         return mc;
-    }
-    // The text of what the call threw, or "" when it threw nothing.
-    static std::string Thrown(const std::function<void()>& call)
-    {
-        try {
-            call();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "";
     }
 };
 
@@ -144,45 +134,30 @@ TEST_F(McListTest, RemovalsByOperationCodeAndMark)
 
 TEST_F(McListTest, ReportsReachTheContainerAfterTheMachiningLeft)
 {
+    // A stored groove operation (id 6) that made one drill and is kept by a second.
     const API_Guid g = Plank(3.0);
-    StoreOpBlock(g, std::string("\0\0\0\0\1\0\0\0\0\0\0\0\0\0\0\0", 16));
+    StoreOpBlock(g, OpBlockBytes().Header(6, 1).Head(7, 6, 0, 0).Str());
     McPlank piece(g);
     CWoxMcList& list = piece.GetMcList();
-    auto fill = [&] {
-        list.Add(Op(302, {1, 0.05, 0.01, 0, 1}, 6), 2);
-        list.Add(MakeMc(302, {2, 0.05, 0.01, 0, 1}), 2);
-        list.Add(MakeMc(101, {90, 90}), 2);
-    };
-    fill();
-    // A machining of an operation: the container cannot read its operations yet.
-    EXPECT_EQ(Thrown([&] { list.RemoveAt(0, true); }).rfind("CWoxOpContainer::OnMachiningRemoved:", 0), 0u);
-    EXPECT_EQ(Codes(list), (std::vector<int32_t>{302, 101})) << "it had left the list";
-    // One made by hand belongs to no operation.
-    EXPECT_EQ(Thrown([&] { list.RemoveAt(0, true); }), "");
-    EXPECT_EQ(Thrown([&] { list.RemoveEndMachinings(true); }).rfind("CWoxOpContainer::OnEndingsRemoved:", 0), 0u);
-    EXPECT_TRUE(list.Empty());
-    const CWoxPlankBody body(&piece);
-    EXPECT_EQ(Thrown([&] { list.MirrorLength(body); }).rfind("CWoxOpContainer::OnMirrorLength:", 0), 0u);
-    EXPECT_EQ(Thrown([&] { list.MirrorAcross(body); }).rfind("CWoxOpContainer::OnMirrorAcross:", 0), 0u);
+    list.Add(Op(302, {1, 0.05, 0.01, 0, 1}, 6), 2);
+    list.Add(Op(302, {1.5, 0.05, 0.01, 0, 1}, 6), 2);
+    list.Add(MakeMc(302, {2, 0.05, 0.01, 0, 1}), 2);
+    list.Add(MakeMc(101, {90, 90}), 2);
+    // The container hears of the removal after the machining left the list: the other
+    // drill still belongs to the operation (a drill does not own a drill).
+    list.RemoveAt(0, true);
+    EXPECT_EQ(piece.GetOpContainer().Count(), 1u);
+    EXPECT_EQ(Codes(list), (std::vector<int32_t>{302, 302, 101}));
+    list.RemoveAt(0, true);
+    EXPECT_EQ(piece.GetOpContainer().Count(), 0u) << "its last machining went";
     // Removing everything reports nothing.
-    fill();
-    EXPECT_EQ(Thrown([&] { EXPECT_EQ(list.RemoveByOp(-1), 3); }), "");
-    fill();
-    EXPECT_EQ(Thrown([&] { list.Clear(); }), "");
-    EXPECT_TRUE(list.Empty());
-
-    // Without stored operations every report is answered with nothing.
-    McPlank plain(Plank(3.0));
-    CWoxMcList& other = plain.GetMcList();
-    other.Add(Op(302, {1, 0.05, 0.01, 0, 1}, 6), 2);
-    other.Add(MakeMc(101, {90, 90}), 2);
-    EXPECT_EQ(Thrown([&] {
-                  other.RemoveAt(0, true);
-                  other.MirrorLength(CWoxPlankBody(&plain));
-                  other.MirrorAcross(CWoxPlankBody(&plain));
-                  other.RemoveEndMachinings(false);
-              }),
-              "");
+    StoreOpBlock(g, OpBlockBytes().Header(6, 1).Head(7, 6, 0, 0).Str());
+    McPlank again(g);
+    again.GetMcList().Add(Op(302, {1, 0.05, 0.01, 0, 1}, 6), 2);
+    EXPECT_EQ(again.GetMcList().RemoveByOp(-1), 1);
+    again.GetMcList().Add(Op(302, {1, 0.05, 0.01, 0, 1}, 6), 2);
+    again.GetMcList().Clear();
+    EXPECT_EQ(again.GetOpContainer().Count(), 1u);
 }
 
 // A plank 2 long along x, 0.1 wide and 0.2 high, with begin endings cut by zone planes

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "McPlankFixture.h"
+#include "OpTestSupport.h"
 #include "UndoStep.h"
 #include "machining/McList.h"
 #include "shell/XmlAccess.h"
@@ -276,7 +277,9 @@ TEST_F(McStorage, PieceUnderTheMinimumLengthIsMarkedForDeletion)
 TEST_F(McStorage, StoredOperationsStayThroughASave)
 {
     const API_Guid g = Plank(2.0);
-    const std::string ops("\0\0\0\0stored\x01\x02", 12);
+    // A side cut of its own, the reserved fields set.
+    const std::string ops =
+        OpBlockBytes().Header(3, 1, 5).Head(6, 2, 0, 160, 9, 9).Record(Patterned<WoxSideCutRecord>(1)).Str();
     StoreOpBlock(g, ops);
     McPlank piece(g);
     piece.GetMcList().Add(Make(302, {0.5, 0.05, 0.01, 0, 1}), 2);

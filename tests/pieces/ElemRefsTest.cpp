@@ -335,8 +335,17 @@ TEST_F(ElemRefsTest, WrapperReadsAndWritesItsReferences)
     Put32(b, 1);
     PutRef(b, kRefMaster, master, true, 1);
     PutRef(b, kRefCopy, gone, true);
-    const Bytes ops = {'s', 't', 'o', 'r', 'e', 'd', ' ', 'o', 'p', 's', 0, 1, 2, 3};
-    StoreBlocks(g, {{kElemRefsTag, b}, {kOpContainerTag, ops}});
+    // One groove operation without a record or targets: header {0, 1, 1, 0}, head {7, 1, 0, 0, 0, 0}.
+    Bytes ops;
+    for (int32_t v : {0, 1, 1, 0, 7, 1, 0, 0, 0, 0})
+        Put32(ops, v);
+    {
+        DataBlockStore store;
+        store.SetBlock(kElemRefsTag, int32_t(b.size()), 1, b.data());
+        store.SetBlock(kOpContainerTag, int32_t(ops.size()), 0, ops.data());
+        const API_Element e = Fetch(g);
+        InUndoStep([&] { ASSERT_EQ(store.SaveToElem(&e.header, false), NoError); });
+    }
     InUndoStep([&] { hostapp::Application::Get().DeleteElement(gone); });
 
     TestPiece piece(g);
@@ -355,13 +364,12 @@ TEST_F(ElemRefsTest, WrapperReadsAndWritesItsReferences)
     EXPECT_EQ(BlockBytes(g, kElemRefsTag), "");
     EXPECT_EQ(BlockBytes(g, kOpContainerTag), std::string(ops.begin(), ops.end()));
 
-    // Stored operations cannot be read yet: copying or removing them refuses, and an
-    // element without any has nothing to copy or remove.
-    EXPECT_THROW(piece.GetOpContainer().RemoveById(1, 0), std::runtime_error);
+    // The last operation removed: its block goes at the next save.
     TestPiece plain(master);
-    EXPECT_FALSE(plain.GetOpContainer().RemoveById(1, 0));
-    EXPECT_THROW(plain.GetOpContainer().CopyFrom(piece.GetOpContainer()), std::runtime_error);
-    EXPECT_NO_THROW(piece.GetOpContainer().CopyFrom(plain.GetOpContainer()));
+    EXPECT_EQ(plain.GetOpContainer().RemoveById(1, 0), 0);
+    EXPECT_EQ(piece.GetOpContainer().RemoveById(1, 0), 1);
+    InUndoStep([&] { EXPECT_EQ(piece.SaveElem(true, false), 1); });
+    EXPECT_EQ(BlockBytes(g, kOpContainerTag), "");
 }
 
 TEST_F(ElemRefsTest, StandAloneListOfAnElementWithoutWrapper)

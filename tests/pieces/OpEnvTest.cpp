@@ -109,12 +109,15 @@ protected:
         EXPECT_EQ(ACAPI_Attribute_Get(&a), NoError);
         return a.header.flags;
     }
-    // Gives the element a stored-operations block.
-    static void StoreOps(const API_Guid& g)
+    // Gives the element a stored groove operation of its own, following changes or not.
+    static void StoreOps(const API_Guid& g, bool follow = true)
     {
         DataBlockStore store;
-        const char bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-        store.SetBlock(kOpContainerTag, sizeof bytes, 1, bytes);
+        std::string bytes(16 + 24 + 152, '\0');
+        const int32_t head[10] = {0, 1, 1, 0, 7, 1, 0, 152, 0, 0};
+        std::memcpy(&bytes[0], head, sizeof head);
+        bytes[40 + 6] = follow ? 1 : 0;
+        store.SetBlock(kOpContainerTag, int32_t(bytes.size()), 0, bytes.data());
         API_Element e = Fetch(g);
         InUndoStep([&] { ASSERT_EQ(store.SaveToElem(&e.header, false), NoError); });
     }
@@ -698,8 +701,17 @@ TEST_F(OpEnvTest, CopyMapReachesTheOperationRemap)
         EXPECT_EQ(c->Flags() & 0xC00000, 0xC00000u);
         EXPECT_TRUE(Lines().empty()) << Lines().front();
     }
-    // The masters of the map are applied again: one with stored operations meets the remap's
-    // limit, which the close logs.
+    // The masters of the map are applied again: operations that do not follow changes stay
+    // as they are; one that follows them meets the remap's limit, which the close logs.
+    StoreOps(master, false);
+    {
+        CWoxOpEnv env;
+        Cached(master);
+        CWoxCopiedElemMap copies;
+        copies.masters.insert(master);
+        EXPECT_TRUE(CloseInStep(env, &copies, false));
+        EXPECT_TRUE(Lines().empty()) << Lines().front();
+    }
     StoreOps(master);
     {
         CWoxOpEnv env;
@@ -707,7 +719,7 @@ TEST_F(OpEnvTest, CopyMapReachesTheOperationRemap)
         CWoxCopiedElemMap copies;
         copies.masters.insert(master);
         EXPECT_FALSE(CloseInStep(env, &copies, false));
-        EXPECT_EQ(LinesWith("RemapAndReapplyOps: stored joint operations cannot be read"), 1u);
+        EXPECT_EQ(LinesWith("RemapAndReapplyOps: stored joint operations cannot be applied again yet"), 1u);
         EXPECT_EQ(LinesWith("CWoxOpEnv::Close"), 1u);
     }
     // So does a copy whose source has them.

@@ -11,7 +11,9 @@
 -- A point of a face lies (its distance along the face's normal to that line) / sqrt(2) from
 -- the mitre, and a nail must lie more than 0.0239 from every edge.
 
-local MAIN_PALETTE, LAUNCHER, PLANK_PALETTE, JOIN_ENDS = 31235, 31236, 31200, 31201
+local h = dofile(debug.getinfo(1, "S").source:match("^@(.*[/\\])") .. "lib/helpers.lua")
+
+local JOIN_ENDS = h.JOIN_ENDS
 
 wox.set_host_language(1033)
 wox.start_addon()
@@ -43,30 +45,12 @@ local B = plank({2, -0.05}, math.pi / 2, 2.05, {
 })
 wox.project_event("input_finished")
 
-local function open(resource)
-  for _, p in ipairs(wox.panels()) do
-    if p.resource == resource then return true end
-  end
-  return false
-end
-if not open(MAIN_PALETTE) then wox.invoke_menu() end
-if not open(PLANK_PALETTE) then wox.press(LAUNCHER, 2) end
-wox.press(PLANK_PALETTE, 4)
-wox.check(open(JOIN_ENDS), "the join ends page is shown")
+h.open_join_ends()
 wox.select({A, B})
 wox.press(JOIN_ENDS, 1)
 wox.check(wox.item(JOIN_ENDS, 11).text == "Adjusted 1 pcs", "one corner joined: " .. wox.item(JOIN_ENDS, 11).text)
 
-local function stored(guid)
-  local mc, out = wox.params(guid).iMc, {}
-  for row = 0, #mc / 16 - 1 do
-    if mc[row * 16 + 1] == 0 then break end
-    local r = {}
-    for k = 1, 16 do r[k] = mc[row * 16 + k] end
-    out[#out + 1] = r
-  end
-  return out
-end
+local stored = h.stored
 -- The rows by hand, in the list's order (the begin's ending, the face machinings along the
 -- plank, the end's ending). The mitres are angled endings of 45 degrees anchored 0.05 in.
 local b = 0.024 - 1e-4

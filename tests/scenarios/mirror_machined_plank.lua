@@ -3,6 +3,8 @@
 -- host's mirror into the plank, so that the plank is no mirrored object and its machinings
 -- lie mirrored across it; mirroring it back gives the first rows again.
 
+local h = dofile(debug.getinfo(1, "S").source:match("^@(.*[/\\])") .. "lib/helpers.lua")
+
 wox.start_addon()
 
 local function rows(list)
@@ -31,25 +33,8 @@ local P = wox.place_object("Woxbuilder Plank", {pos = {1, 2}, angle = 0.3,
   params = {iEndX = 2.5, A = 2.5, iMc = rows(first), iMcStr = {"", "L1", "", "", "", ""}}})
 wox.project_event("input_finished")
 
-local function stored(guid)
-  local mc, out = wox.params(guid).iMc, {}
-  for row = 0, #mc / 16 - 1 do
-    if mc[row * 16 + 1] == 0 then break end
-    local r = {}
-    for k = 1, 16 do r[k] = mc[row * 16 + k] end
-    out[#out + 1] = r
-  end
-  return out
-end
-local function same(label, got, want)
-  wox.check(#got == #want, string.format("%s: %d rows, %d expected", label, #got, #want))
-  for i, row in ipairs(want) do
-    for k = 1, 16 do
-      local w, g = row[k] or 0, got[i][k]
-      wox.check(math.abs(g - w) < 1e-9, string.format("%s row %d par%d: %.12g, %.12g expected", label, i, k - 1, g, w))
-    end
-  end
-end
+local stored = h.stored
+local same = h.same_rows
 
 -- Mirrored across the plank: the V's ridge moves to the other side of the middle and its
 -- planes change places (equal here); the marking on the top runs 0.02 from the other side

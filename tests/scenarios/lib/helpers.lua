@@ -1,0 +1,80 @@
+-- What several scenarios share, loaded with
+--   local h = dofile(debug.getinfo(1, "S").source:match("^@(.*[/\\])") .. "lib/helpers.lua")
+-- (the scenario's own folder, wherever the run starts).
+
+local h = {}
+
+-- The folder of this file's scenarios, ending in a slash.
+h.dir = debug.getinfo(1, "S").source:match("^@(.*[/\\])lib[/\\]") or "./"
+
+function h.read_file(path)
+  local f = io.open(path, "rb")
+  if not f then return nil end
+  local bytes = f:read("*a")
+  f:close()
+  return bytes
+end
+
+-- A piece's machinings as stored in iMc, one table of sixteen values a row, up to the zero row.
+function h.stored(guid)
+  local mc, out = wox.params(guid).iMc, {}
+  for row = 0, #mc / 16 - 1 do
+    if mc[row * 16 + 1] == 0 then break end
+    local r = {}
+    for k = 1, 16 do r[k] = mc[row * 16 + k] end
+    out[#out + 1] = r
+  end
+  return out
+end
+
+-- Checks the rows against the expected ones (missing values 0) within 1e-9.
+function h.same_rows(label, got, want)
+  wox.check(#got == #want, string.format("%s: %d rows, %d expected", label, #got, #want))
+  for i, row in ipairs(want) do
+    for k = 1, 16 do
+      local w, g = row[k] or 0, got[i][k]
+      wox.check(math.abs(g - w) < 1e-9, string.format("%s row %d par%d: %.12g, %.12g expected", label, i, k - 1, g, w))
+    end
+  end
+end
+
+-- The plank palette's "Join ends" page, opened as the user opens it.
+h.JOIN_ENDS = 31201
+function h.open_join_ends()
+  local MAIN_PALETTE, LAUNCHER, PLANK_PALETTE = 31235, 31236, 31200
+  local function open(resource)
+    for _, p in ipairs(wox.panels()) do
+      if p.resource == resource then return true end
+    end
+    return false
+  end
+  if not open(MAIN_PALETTE) then wox.invoke_menu() end
+  if not open(PLANK_PALETTE) then wox.press(LAUNCHER, 2) end
+  wox.press(PLANK_PALETTE, 4)
+  wox.check(open(h.JOIN_ENDS), "the join ends page is shown")
+end
+
+-- Checks each element's add-on data (hex) against a golden file of lines "NAME HEX" in
+-- WOX_GOLDEN_DIR (else golden/ beside the scenarios). On a difference the actual lines are
+-- written next to the golden file with the ending ".actual" and the scenario fails; when
+-- they agree an old ".actual" file is removed.
+function h.check_golden_userdata(file, guids, order)
+  local path = (os.getenv("WOX_GOLDEN_DIR") or (h.dir .. "golden")) .. "/" .. file
+  local golden = h.read_file(path)
+  wox.check(golden ~= nil, "the golden file " .. path .. " is there")
+  local actual = {}
+  for _, name in ipairs(order) do
+    actual[#actual + 1] = name .. " " .. tostring(wox.userdata(guids[name])) .. "\n"
+  end
+  actual = table.concat(actual)
+  if actual ~= golden then
+    local f = io.open(path .. ".actual", "wb")
+    f:write(actual)
+    f:close()
+    wox.fail("the add-on data differs from the golden file " .. path .. " (the actual data is in " .. path
+      .. ".actual)")
+  end
+  os.remove(path .. ".actual")
+end
+
+return h
