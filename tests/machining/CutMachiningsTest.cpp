@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "GeometryTestUtils.h"
 #include "PieceTestSupport.h"
 #include "UndoStep.h"
 #include "machining/CutMachinings.h"
+#include "machining/McList.h"
+#include "machining/SideCut.h"
 #include "pieces/body/PlankBody.h"
 #include "shell/host/Units.h"
 
@@ -95,3 +99,84 @@ TEST_F(CutMachinings, ClearElemId)
 }
 
 }  // namespace
+
+namespace {
+
+// A plane along a plank lying along +x (width 0.1 across y, height 0.2 up z) through the
+// section point (y, z), its normal (0, ny, nz) made unit and turned by the angle about z.
+PlaneEq AlongPlane(double y, double z, double ny, double nz, double turn = 0.0)
+{
+    Vector3D n(-std::sin(turn) * ny, std::cos(turn) * ny, nz);
+    n.Normalize();
+    return MakePlane({0, y, z}, n);
+}
+
+// The top face's system: X = 0.05 - y, Y = 0.2 - z.
+PlaneEq TopPlane(double x1, double y1, double x2, double y2)
+{
+    const double ya = 0.05 - x1, za = 0.2 - y1, yb = 0.05 - x2, zb = 0.2 - y2;
+    return AlongPlane(ya, za, -(zb - za), yb - ya);
+}
+
+struct SawSeen {
+    int32_t face;
+    double a, b, c, d;
+};
+
+}  // namespace
+
+TEST_F(CutMachinings, MakeSawCut)
+{
+    const double r = 180.0 / woxtest::kPi;
+    const struct {
+        const char* name;
+        std::vector<PlaneEq> planes;
+        int32_t face;  // the record's face; 0 chooses
+        int32_t result;
+        std::vector<SawSeen> saws;  // par1 and par4..par7, in list order
+    } rows[] = {
+        {"a chamfer deepening towards X 0 runs to the far side", {TopPlane(0, 0.03, 0.03, 0)}, 1, 1,
+         {{1, -0.07, -0.05, 45, 0}}},
+        {"a chamfer deepening towards the far side runs to X 0", {TopPlane(0.07, 0, 0.1, 0.03)}, 1, 1,
+         {{1, -0.07, 0.05, 0, 45}}},
+        {"a plane turned 2 degrees makes no saw", {AlongPlane(0.02, 0.2, 1, 1, 2.0 / r)}, 1, 0, {}},
+        {"a plane straight into the face makes no saw", {AlongPlane(0, 0.2, 1, 0)}, 1, 0, {}},
+        {"a plane missing the face makes no saw", {AlongPlane(0.3, 0.3, 1, 1)}, 1, 0, {}},
+        {"a V inside the face", {TopPlane(0.02, 0, 0.05, 0.03), TopPlane(0.08, 0, 0.05, 0.03)}, 1, 1,
+         {{1, 0.03, 0, 45, 45}}},
+        {"a V chooses the face it reaches least deep",
+         {TopPlane(0.02, 0, 0.05, 0.03), TopPlane(0.08, 0, 0.05, 0.03)}, 0, 1, {{1, 0.03, 0, 45, 45}}},
+        {"a V meeting outside the face: two saws, the second plane's first",
+         {TopPlane(0.02, 0, 0.1, 0.08), TopPlane(0.03, 0, 0.1, 0.035)}, 1, 1,
+         {{1, -0.015, 0.05, 0, std::atan2(0.035, 0.07) * r}, {1, -0.02, 0.05, 0, 45}}},
+        {"a steep chamfer chooses the side face", {AlongPlane(0.03, 0.2, 0.8, 0.6)}, 0, 4,
+         {{4, 0.02 - 0.2 * 0.75, -0.1, std::atan2(0.02, 0.02 / 0.75) * r, 0}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TestPiece piece(PlacePlank(0, 0, 0, 4));
+        const CWoxPlankBody body(&piece);
+        WoxSideCutRecord record{};
+        record.kind = 1;
+        record.targetSurface = uint8_t(row.face);
+        record.sides = 1;
+        const PlaneEq* second = row.planes.size() > 1 ? &row.planes[1] : nullptr;
+        EXPECT_EQ(MakeSawCut(body, 7, row.planes[0], second, 0.5, 2.0, record, 0.0, nullptr), row.result);
+        CWoxMcList& list = piece.GetMcList();
+        ASSERT_EQ(list.Size(), row.saws.size());
+        for (size_t i = 0; i < row.saws.size(); ++i) {
+            const CWoxMcBase& m = list.At(i);
+            const SawSeen& w = row.saws[i];
+            EXPECT_EQ(m.GetCode(), 305);
+            EXPECT_EQ(McValueToInt(m.par[1]), w.face);
+            EXPECT_DOUBLE_EQ(m.par[2], 0.5);
+            EXPECT_DOUBLE_EQ(m.par[3], 2.0);
+            EXPECT_NEAR(m.par[4], w.a, 1e-9);
+            EXPECT_NEAR(m.par[5], w.b, 1e-9);
+            EXPECT_NEAR(m.par[6], w.c, 1e-7);
+            EXPECT_NEAR(m.par[7], w.d, 1e-7);
+            EXPECT_EQ(m.par[8], 1.0);
+            EXPECT_EQ(m.par[15], 7.0);
+        }
+    }
+}
