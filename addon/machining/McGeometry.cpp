@@ -37,6 +37,13 @@ bool ReachesBeyond(const PlanePolygon& polygon, const PlaneEq& plane)
 
 }  // namespace
 
+Vector3D FacePointToWorld(const PlanePolygon& face, const Vector3D& local)
+{
+    Vector3D world;
+    face.ToWorld(local.x, local.y, world);
+    return world + PlaneNormal(face.plane) * local.z;
+}
+
 bool ClipPolygonToBody(PlanePolygon& polygon, const CWoxPlankBody& body, const std::vector<PlaneEq>& extraPlanes,
                        const std::vector<int32_t>& extraSigns, int32_t& endFlags)
 {

@@ -18,6 +18,10 @@ class PolyShape;
 void PlaneFromAngles(double a, double b, const Vector3D& point, const Vector3D& u, const Vector3D& v,
                      const Vector3D& axis, PlaneEq& out);
 
+// A point given in a face's own axes (x and y in the face, z along its outward normal) in
+// the world.
+Vector3D FacePointToWorld(const PlanePolygon& face, const Vector3D& local);
+
 // Cuts the polygon (in its own plane's axes) by the body's six face planes, then by each
 // extra plane, keeping the inner (negative) side of each. endFlags tells which ends cut into
 // it: 1 the begin face, 2 the end face, and an extra plane with a sign that is not 0 counts

@@ -7,7 +7,11 @@
 #include "geometry/Line2D.h"
 #include "geometry/PolyShape.h"
 #include "geometry/Vector3D.h"
+#include "machining/GrooveJoint.h"
+#include "machining/McGeometry.h"
 #include "machining/McHelpers.h"
+#include "pieces/PlankHandler.h"
+#include "pieces/PlankList.h"
 #include "pieces/body/PlankBody.h"
 
 using namespace mc;
@@ -170,12 +174,58 @@ bool CWoxMcGroove::SParams::Rotate()
 
 void CWoxMcGroove::SParams::Reverse()
 {
-    throw std::runtime_error("CWoxMcGroove::SParams::Reverse: the groove's geometry is not available yet");
+    const double len = std::hypot(x2() - x1(), y2() - y1());
+    std::swap(x1(), x2());
+    std::swap(y1(), y2());
+    depth() += len * std::sin(Rad(tilt()));
+    tilt() = -tilt();
 }
 
-bool CWoxMcGroove::SParams::CalcGroBody(const CWoxPlankBody&, CWoxPlankBody&, double, double, double) const
+bool CWoxMcGroove::SParams::CalcGroBody(const CWoxPlankBody& body, CWoxPlankBody& out, double margin, double begExt,
+                                        double endExt) const
 {
-    throw std::runtime_error("CWoxMcGroove::SParams::CalcGroBody: the groove's geometry is not available yet");
+    // 1. The axes in the face's own axes; the box itself is built in the world, like the
+    //    piece's body.
+    Vector3D along, left, down;
+    const double o = CalcAxes(along, left, down);
+    if (o == 0.0)
+        return false;
+    // 2. The box reaches from the bottom up to the face wherever the bottom lies deepest.
+    const Vector3D s(x1(), y1(), 0.0);
+    const Vector3D bottomStart = s + down * depth();
+    const Vector3D corners[3] = {bottomStart + along * o, bottomStart + along * o + left * width(),
+                                 bottomStart + left * width()};
+    double height = depth();
+    for (const Vector3D& c : corners) {
+        Vector3D hit;
+        if (!HitFace(c, -down, hit))
+            return false;
+        height = std::max(height, (hit - c).Dot(-down));
+    }
+    height += margin;
+    // 3. The box as a piece lying on the groove's bottom, its top towards the face.
+    const int32_t side = McValueToInt(face());
+    Vector3D start = bottomStart + left * (width() / 2.0);
+    if (side >= 1 && side <= 6) {
+        const PlanePolygon& f = body.faces[side - 1];
+        start = FacePointToWorld(f, start);
+        f.DirToWorld(along);
+        f.DirToWorld(left);
+        f.DirToWorld(down);
+    }
+    CWoxBottomLine3D line;
+    line.p0 = start;
+    line.p1 = start + along * o;
+    line.length = o;
+    line.xDir = along;
+    line.yDir = left;
+    line.zDir = -down;
+    line.width = width();
+    line.height = height;
+    PlankBodyOffsets offsets;
+    offsets.begExt = begExt;
+    offsets.endExt = endExt;
+    return out.BuildFaces(line, offsets);
 }
 
 // ---- the machining ------------------------------------------------------------------------
@@ -210,14 +260,194 @@ bool CWoxMcGroove::ApplyEdit(const CWoxMcBase& edited, const double mask[kMcEdit
 int32_t CWoxMcGroove::GetSide() const { return McValueToInt(par[8]); }
 double CWoxMcGroove::GetPos() const { return PosOnSide(GetSide(), std::min(par[1], par[3])); }
 
-int32_t CWoxMcGroove::Compare(const CWoxMcBase&) const
+int32_t CWoxMcGroove::Compare(const CWoxMcBase& other) const
 {
-    throw std::runtime_error("CWoxMcGroove::Compare: the groove's geometry is not available yet");
+    // 1. The same kind on the same face, the two lines running the same way or opposite.
+    if (other.GetCode() != GetCode() || McValueToInt(other.par[8]) != GetSide())
+        return 0;
+    const SParams mine = Params();
+    const SParams theirs(const_cast<double*>(other.par));
+    double ux = 0.0, uy = 0.0, vx = 0.0, vy = 0.0;
+    Normalize2D(mine.x2() - mine.x1(), mine.y2() - mine.y1(), ux, uy);
+    Normalize2D(theirs.x2() - theirs.x1(), theirs.y2() - theirs.y1(), vx, vy);
+    if (CompareDir2D(ux, uy, vx, vy, 0.01) == 0)
+        return 0;
+    const bool deeper = mine.depth() + 0.001 > theirs.depth();
+    // 2. and 3. The mouths on the face: when the other's lies within this one's, the
+    //    deeper groove covers the other.
+    PolyShape a, b;
+    mine.GetOutline(a);
+    theirs.GetOutline(b);
+    PolyShapePtrList d1, d2;
+    uint16_t status = 0;
+    int relation = 0;
+    if (!PolyDifference(a, b, d1, status, &relation, true))
+        return 0;
+    if (relation == 1)
+        return deeper ? 2 : 1;
+    // 4. Otherwise by what each leaves of the other.
+    double a1 = 0.0, a2 = 0.0, second = 0.0;
+    d1.GetAreas(a1, second);
+    if (PolyDifference(b, a, d2, status, nullptr, true))
+        d2.GetAreas(a2, second);
+    const double t = 0.001 * 0.001;
+    if (a1 < t)
+        return a2 > t || !deeper ? 1 : 2;
+    return a2 < t ? 1 : 0;
 }
 
-bool CWoxMcGroove::ClipToPlank(const CWoxPlankBody&, McClipData&)
+namespace {
+
+// The groove's four long edges in the world: the reference line on the face, the bottom
+// under it, the bottom at the far wall and the far wall's mouth.
+struct GrooveEdges {
+    Vector3D start[4];
+    Vector3D end[4];
+};
+
+bool BuildEdges(const CWoxMcGroove::SParams& p, const PlanePolygon& face, GrooveEdges& out)
 {
-    throw std::runtime_error("CWoxMcGroove::ClipToPlank: the groove's geometry is not available yet");
+    Vector3D along, left, down;
+    const double o = p.CalcAxes(along, left, down);
+    if (o == 0.0)
+        return false;
+    const Vector3D s(p.x1(), p.y1(), 0.0), e(p.x2(), p.y2(), 0.0);
+    const Vector3D bottom = s + down * p.depth();
+    // The far mouth edge: across the face by the width measured across the leaning wall.
+    Vector3D acrossFace(left.x, left.y, 0.0);
+    acrossFace.Normalize();
+    const double cross = p.crossAngle();
+    const double reach = std::fabs(cross - 90.0) > 1.0 ? p.width() / std::cos(Rad(cross)) : p.width();
+    const Vector3D local[4][2] = {{s, e},
+                                  {bottom, bottom + along * o},
+                                  {bottom + left * p.width(), bottom + left * p.width() + along * o},
+                                  {s + acrossFace * reach, e + acrossFace * reach}};
+    for (int i = 0; i < 4; ++i) {
+        out.start[i] = FacePointToWorld(face, local[i][0]);
+        out.end[i] = FacePointToWorld(face, local[i][1]);
+    }
+    return true;
+}
+
+constexpr double kSinOneDegree = 0.01745240643728351;
+
+// How far along the reference line the groove reaches beyond the piece's faces at its start
+// (atEnd false) or its end; negative for none.
+double Overhang(const CWoxPlankBody& body, int ownFace, const GrooveEdges& edges, bool atEnd)
+{
+    Vector3D u = edges.end[0] - edges.start[0];
+    u.Normalize();
+    const Vector3D ownNormal = PlaneNormal(body.faces[ownFace].plane);
+    double overhang = -1.0;
+    for (int f = 0; f < 6; ++f) {
+        const PlaneEq& plane = body.faces[f].plane;
+        const Vector3D n = PlaneNormal(plane);
+        if ((n - ownNormal).IsNearZero())
+            continue;
+        double value = -1.0;
+        for (int i = 0; i < 4; ++i) {
+            Vector3D e = edges.end[i] - edges.start[i];
+            e.Normalize();
+            const double en = e.Dot(n);
+            // Only an edge leaving the piece through this face at this end counts.
+            if (atEnd ? en < kSinOneDegree : en > -kSinOneDegree)
+                continue;
+            const Vector3D& point = atEnd ? edges.end[i] : edges.start[i];
+            if (PlaneDist(plane, point) <= 1e-5) {
+                // An edge ending inside the piece ends the face's search.
+                if (value >= 0.0)
+                    value = 0.0;
+                break;
+            }
+            Vector3D hit;
+            const double eu = std::fabs(e.Dot(u));
+            if (point.IntersectRayPlane(e, plane, hit) && eu >= kSinOneDegree) {
+                const double candidate = (hit - point).Length() / eu;
+                value = value < 0.0 ? candidate : std::min(value, candidate);
+            }
+        }
+        if (value >= 0.0)
+            overhang = overhang < 0.0 ? value : std::min(overhang, value);
+    }
+    return overhang;
+}
+
+}  // namespace
+
+bool CWoxMcGroove::ClipToPlank(const CWoxPlankBody& body, McClipData&)
+{
+    SParams p = Params();
+    // 1.
+    p.NormalizeAngles();
+    // 2. A line running backwards is described from the groove's other edge, so that it runs
+    //    forwards; a drip groove keeps its direction.
+    if (McValueToInt(p.type()) != 2) {
+        const bool backwards = p.x2() < p.x1() - 0.0005 ||
+                               (std::fabs(p.x2() - p.x1()) < 0.0005 && p.y2() < p.y1() - 0.0005);
+        if (backwards)
+            p.SwapRefSide();
+    }
+    double saved[16];
+    std::copy(par, par + 16, saved);
+    // 3.
+    const int32_t side = GetSide();
+    if (side < 1 || side > 6)
+        return false;
+    // 4. and 5. How far each end reaches beyond the piece, along the reference line.
+    GrooveEdges edges;
+    double t0 = -1.0, t1 = -1.0;
+    if (BuildEdges(p, body.faces[side - 1], edges)) {
+        t0 = Overhang(body, side - 1, edges, false);
+        t1 = Overhang(body, side - 1, edges, true);
+    }
+    // 6. Trimmed to the piece; the bottom follows the tilt where the start moves.
+    double ux = 0.0, uy = 0.0;
+    double len = Normalize2D(p.x2() - p.x1(), p.y2() - p.y1(), ux, uy);
+    if (t0 > 1e-5) {
+        const double step = std::min(t0, len);
+        p.x1() += ux * step;
+        p.y1() += uy * step;
+        p.depth() += std::sin(Rad(p.tilt())) * step;
+        len -= step;
+    }
+    if (t1 > 1e-5) {
+        const double step = std::min(t1, len);
+        p.x2() -= ux * step;
+        p.y2() -= uy * step;
+        len -= step;
+    }
+    // 7.
+    if (len < 0.001)
+        return false;
+    // 8. On a long face the footprint must meet the face, grown by what a leaning wall
+    //    reaches beyond it.
+    if (side <= 4) {
+        const double crossRad = Rad(p.crossAngle());
+        const double r = std::fabs(crossRad) <= 1e-5 ? 0.0 : std::fabs(std::sin(crossRad)) * p.depth();
+        const double faceW = side == 1 || side == 3 ? body.bottomLine.width : body.bottomLine.height;
+        PolyShape rect, footprint;
+        const double L = body.bottomLine.length;
+        for (const Point2D& c : {Point2D{-r, -r}, Point2D{L + r, -r}, Point2D{L + r, faceW + r}, Point2D{-r, faceW + r}})
+            rect.AddVertex(c.x, c.y);
+        rect.CloseContour();
+        rect.Finish();
+        const double reach = p.width() * std::cos(crossRad);
+        const double nx = -uy * reach, ny = ux * reach;
+        footprint.AddVertex(p.x1(), p.y1());
+        footprint.AddVertex(p.x2(), p.y2());
+        footprint.AddVertex(p.x2() + nx, p.y2() + ny);
+        footprint.AddVertex(p.x1() + nx, p.y1() + ny);
+        footprint.CloseContour();
+        footprint.Finish();
+        PolyShapePtrList common;
+        uint16_t status = 0;
+        if (!PolyIntersect(rect, footprint, common, status, nullptr, true) || common.Size() != 1)
+            return false;
+    }
+    // 9. A round groove keeps its stored line.
+    if (McValueToInt(p.type()) == 1)
+        std::copy(saved, saved + 16, par);
+    return true;
 }
 
 bool CWoxMcGroove::Merge(const CWoxMcBase& other)
@@ -241,36 +471,106 @@ bool CWoxMcGroove::Merge(const CWoxMcBase& other)
 
 void CWoxMcGroove::Move(double dx, double dy) { MoveOnFace(*this, dx, dy, true); }
 
-void CWoxMcGroove::MirrorLength(const CWoxPlankBody&)
+void CWoxMcGroove::MirrorLength(const CWoxPlankBody& body)
 {
-    throw std::runtime_error("CWoxMcGroove::MirrorLength: the groove's geometry is not available yet");
+    SParams p = Params();
+    const double L = body.bottomLine.length, w = body.bottomLine.width;
+    // On the face the groove moves to, x runs the other way: the line there is a mirror
+    // image, so it is described from its other end to keep the groove on its left.
+    auto turnOver = [&p](double side, double extent) {
+        p.face() = side;
+        p.x1() = extent - p.x1();
+        p.x2() = extent - p.x2();
+        p.Reverse();
+    };
+    switch (GetSide()) {
+        case 1:
+        case 3:
+            p.x1() = L - p.x1();
+            p.x2() = L - p.x2();
+            p.y1() = w - p.y1();
+            p.y2() = w - p.y2();
+            break;
+        case 2:
+        case 4:
+            turnOver(SwapSide24(p.face()), L);
+            break;
+        case 5:
+        case 6:
+            turnOver(SwapSide56(p.face()), w);
+            break;
+        default:
+            break;
+    }
 }
 
-void CWoxMcGroove::MirrorAcross(const CWoxPlankBody&)
+void CWoxMcGroove::MirrorAcross(const CWoxPlankBody& body)
 {
-    throw std::runtime_error("CWoxMcGroove::MirrorAcross: the groove's geometry is not available yet");
+    SParams p = Params();
+    const double w = body.bottomLine.width;
+    switch (GetSide()) {
+        case 1:
+        case 3: {
+            // The mirrored groove is described from its other end, where a tilted bottom
+            // lies deeper or shallower by what the length axis drops over the groove.
+            if (std::fabs(std::fabs(p.tilt()) - 90.0) > 0.5 && std::fabs(std::fabs(p.crossAngle()) - 90.0) > 0.5) {
+                Vector3D along, left, down;
+                const double o = p.CalcAxes(along, left, down);
+                p.depth() -= along.z * o / (std::cos(Rad(p.tilt())) * std::cos(Rad(p.crossAngle())));
+            }
+            p.y1() = w - p.y1();
+            p.y2() = w - p.y2();
+            std::swap(p.x1(), p.x2());
+            std::swap(p.y1(), p.y2());
+            p.tilt() = -p.tilt();
+            break;
+        }
+        case 2:
+        case 4:
+            p.face() = SwapSide24(p.face());
+            break;
+        case 5:
+        case 6:
+            p.x1() = w - p.x1();
+            p.x2() = w - p.x2();
+            std::swap(p.x1(), p.x2());
+            std::swap(p.y1(), p.y2());
+            break;
+        default:
+            break;
+    }
 }
 
 bool CWoxMcGroove::IsSymmetricAcross() const { return std::fabs(par[9]) < 0.1; }
 
-int32_t CWoxMcGroove::GetEndFacePlane(const CWoxPlankBody&, PlaneEq&) const
+int32_t CWoxMcGroove::GetEndFacePlane(const CWoxPlankBody& body, PlaneEq& plane) const
 {
-    // Only a groove in an end face has an end face plane: its bottom.
+    // Only a groove in an end face has an end face plane: its bottom, the innermost plane.
     const int32_t side = GetSide();
     if (side != 5 && side != 6)
         return 0;
-    throw std::runtime_error("CWoxMcGroove::GetEndFacePlane: the groove's geometry is not available yet");
+    CWoxPlankBody box;
+    if (!Params().CalcGroBody(body, box, 0.0, 0.0, 0.0))
+        return 0;
+    plane = box.faces[2].plane;
+    return side == 5 ? -1 : 1;
 }
 
-int32_t CWoxMcGroove::Realize(const CWoxPlankBody&, const CWoxPlankBody&)
+int32_t CWoxMcGroove::Realize(const CWoxPlankBody& source, const CWoxPlankBody& target)
 {
-    throw std::runtime_error("CWoxMcGroove::Realize: the groove's geometry is not available yet");
-}
-
-void CWoxMcGroove::GetGroInfo(IWoxPlankHandler*, GrooveInfo&) const
-{
-    const int32_t side = GetSide();
-    if (side < 1 || side > 6)
-        throw std::out_of_range("CWoxMcGroove::GetGroInfo");
-    throw std::runtime_error("CWoxMcGroove::GetGroInfo: the groove's geometry is not available yet");
+    // A body made without a piece has nothing to cut.
+    if (target.handler == nullptr)
+        return -1;
+    CWoxPlankBody box;
+    if (!Params().CalcGroBody(source, box, 0.001, 0.0, 0.0))
+        return -1;
+    // The groove's box cuts its notch into the target as an operator piece would.
+    CWoxGroRun run;
+    run.settings.kind = 2;
+    run.settings.extendmaxlen = 50.0;
+    CWoxPlankList planks;
+    const bool made = GrooveOne(box, nullptr, 5, run, PlankBodyOffsets(), planks, target.handler, 0);
+    for (const CWoxPlankList::Entry& entry : planks.Entries())
+        entry.piece->Flags() |= target.handler->Flags();
+    return made ? 1 : -1;
 }

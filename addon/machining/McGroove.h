@@ -10,8 +10,42 @@ struct Vector3D;
 struct CWoxBottomLine3D;
 struct Line2D;
 class PolyShape;
-struct GrooveInfo;
 class IWoxPlankHandler;
+
+// A line of a groove's projection on a plank face, in that face's coordinates.
+struct GrooveInfoLine {
+    double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
+    double length = 0.0;  // 0 for a chord shorter than 5e-4
+};
+
+// How a groove shows on one long face of its plank: where the face meets the groove's box
+// on the reference side, at the bottom and on the other side.
+struct GrooveInfoProjection {
+    int32_t side = 0;  // 1..6
+    GrooveInfoLine lineref, linebot, lineother;
+};
+
+// A groove described for listing and CNC scripts; the names are the script's keys.
+struct GrooveInfo {
+    // A bird's mouth: one side wall runs inside the plank, the other leaves it.
+    bool isBird = false;
+    bool isBirdBeg90 = false, isBirdEnd90 = false;
+    int32_t birdBegCutFace = 0, birdEndCutFace = 0;
+    // par0 to par11 of the groove the box makes in the plank seen as a crossing; its face
+    // (index 8) stays 0 when there is none.
+    double birdAltGro[12] = {};
+    // A V cut at an end: two walls left, cut only by the begin (vBeg) or the end (vEnd),
+    // which then holds the long face 1..4 their meeting line leaves through.
+    int32_t vBeg = 0, vEnd = 0, vHun = 0;
+    double vAngleR = 0.0, vBevelR = 0.0, vAngleL = 0.0, vBevelL = 0.0;  // radians
+    double vFaceX = 0.0, vFaceY = 0.0;
+    // Whether the plank goes on beyond the groove's start, reference side, left side, end.
+    bool begIn = false, refIn = false, leftIn = false, endIn = false;
+    GrooveInfoProjection projside1, projside2;
+    // Set by the caller: the V cut's angles are taken on the face the cut leaves through
+    // rather than on the one after it.
+    bool vCutToCurrent = false;
+};
 
 class CWoxMcGroove : public CWoxMcBase {
 public:
@@ -107,6 +141,7 @@ public:
     // The groove's box on the piece (no margin, no extensions) and its bottom line; false
     // when it cannot be built. std::out_of_range for a face outside 1..6.
     bool CalcGroAxes(const CWoxPlankBody& body, CWoxBottomLine3D& line, CWoxPlankBody& box) const;
-    // The groove's description for listing and CNC scripts.
+    // The groove's description for listing and CNC scripts (vCutToCurrent set by the
+    // caller). std::out_of_range for a face outside 1..6.
     void GetGroInfo(IWoxPlankHandler* plank, GrooveInfo& info) const;
 };

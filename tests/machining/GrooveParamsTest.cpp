@@ -325,44 +325,6 @@ TEST(SharedGeometry, TenonSectionBox)
     }
 }
 
-// What the groove's own geometry answers before it is built: the slots say who they are.
-TEST(GrooveMachining, SlotsNotBuiltYetNameThemselves)
-{
-    CWoxMcGroove g = ExampleGroove();
-    const CWoxMcGroove other = g;
-    const CWoxPlankBody body = woxtest::MakeBody(woxtest::MakeBottomLine(3, 0.1, 0.2));
-    CWoxPlankBody box;
-    McClipData clip;
-    // The description is not defined yet; the call refuses before touching it.
-    alignas(16) char infoRoom[256] = {};
-    GrooveInfo& info = reinterpret_cast<GrooveInfo&>(infoRoom);
-    PlaneEq plane{};
-    const struct {
-        const char* name;
-        std::function<void()> call;
-    } rows[] = {
-        {"CWoxMcGroove::Compare", [&] { g.Compare(other); }},
-        {"CWoxMcGroove::ClipToPlank", [&] { g.ClipToPlank(body, clip); }},
-        {"CWoxMcGroove::MirrorLength", [&] { g.MirrorLength(body); }},
-        {"CWoxMcGroove::MirrorAcross", [&] { g.MirrorAcross(body); }},
-        {"CWoxMcGroove::Realize", [&] { g.Realize(body, body); }},
-        {"CWoxMcGroove::SParams::Reverse", [&] { g.Params().Reverse(); }},
-        {"CWoxMcGroove::SParams::CalcGroBody", [&] { g.Params().CalcGroBody(body, box, 0, 0, 0); }},
-        {"CWoxMcGroove::GetGroInfo", [&] { g.GetGroInfo(nullptr, info); }},
-    };
-    for (const auto& r : rows)
-        EXPECT_EQ(Thrown(r.call).rfind(std::string(r.name) + ":", 0), 0u) << r.name;
-    for (int side = 1; side <= 4; ++side) {
-        g.par[8] = side;
-        EXPECT_EQ(g.GetEndFacePlane(body, plane), 0) << side;
-    }
-    g.par[8] = 6;
-    EXPECT_EQ(Thrown([&] { g.GetEndFacePlane(body, plane); }).rfind("CWoxMcGroove::GetEndFacePlane:", 0), 0u);
-    g.par[8] = 7;
-    EXPECT_EQ(Thrown([&] { g.GetGroInfo(nullptr, info); }),
-              "CWoxMcGroove::GetGroInfo");
-}
-
 TEST(GrooveMachining, MergeOfCollinearGrooves)
 {
     const struct {

@@ -243,13 +243,7 @@ TEST_F(McStorage, GrooveOutlinesAreThereBeforeTheFirstMachiningIsClipped)
     list.Add(MakeMc(301, {0.3, 0.02, 1.8, 0.02, 0.01, 0.04, 0, 1}), 2);
     list.Add(MakeMc(301, {0.3, 0.02, 1.8, 0.02, 0.01, 0.04, 0, 2}), 2);
     list.Add(MakeMc(301, {0.3, 0.02, 1.8, 0.02, 0.01, 0.04, 0, 2}), 2);
-    // The grooves' own clipping is not there yet: the save stops at the first of them.
-    try {
-        InUndoStep([&] { list.SaveToParams(&piece, 0.0); });
-        ADD_FAILURE() << "a groove cannot be clipped yet";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("CWoxMcGroove::ClipToPlank:", 0), 0u) << e.what();
-    }
+    InUndoStep([&] { list.SaveToParams(&piece, 0.0); });
     const CWoxMcBase& probe = list.At(0);
     ASSERT_EQ(probe.GetCode(), 997);
     const double counts[6] = {1, 2, 0, 0, 0, 0};

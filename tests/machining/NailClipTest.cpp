@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -139,6 +140,49 @@ TEST_F(NailClip, NailGroupsSplitIntoColumnRuns)
 
     // A group wholly beyond the end goes.
     EXPECT_EQ(SaveWith({{306, 2.2, 0.03, 2, 2, 0, 90, 0.04, 0.02, 0, 1}}).size(), 0u);
+}
+
+// Grooves are cut out of the face areas: on the right face (x along the plank, y up its
+// 0.2 height) a groove from x = 0.9 to 1.1 and y = 0.09 to 0.11 leaves a hole, one across
+// the whole height from x = 0.96 to 1 a gap. A column of nails through the hole keeps the
+// runs below and above it; a nail line through the hole or over the gap goes on beyond it
+// once it keeps the clearance.
+TEST_F(NailClip, GroovesLeaveHolesAndGaps)
+{
+    const std::vector<double> hole = {301, 0.9, 0.09, 1.1, 0.09, 0.01, 0.02, 0, 2};
+    const std::vector<double> gap = {301, 1.0, 0.0, 1.0, 0.2, 0.01, 0.04, 0, 2};
+    auto sorted = [](std::vector<std::vector<double>> rows) {
+        // By y, then x.
+        std::sort(rows.begin(), rows.end(),
+                  [](const auto& a, const auto& b) { return a[2] != b[2] ? a[2] < b[2] : a[1] < b[1]; });
+        return rows;
+    };
+
+    // Rows at y = 0.03, 0.065, 0.1, 0.135 and 0.17: the middle one lies in the hole, the
+    // ones beside it 0.025 from its edges.
+    const auto column = sorted(SaveWith({hole, {306, 1.0, 0.03, 1, 5, 0, 90, 0.05, 0.035, 0, 2}}));
+    const std::vector<std::vector<double>> runs = {{1.0, 0.03, 1, 2}, {1.0, 0.135, 1, 2}};
+    ASSERT_EQ(column.size(), runs.size());
+    for (size_t k = 0; k < runs.size(); ++k)
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(column[k][size_t(i) + 1], runs[k][size_t(i)], 1e-9) << "run " << k << " par" << i + 1;
+
+    struct Row {
+        const char* name;
+        std::vector<double> groove;
+        std::vector<std::vector<double>> expected;
+    } rows[] = {
+        {"through the hole", hole, {{0.5, 0.1, 0.9 - kB, 0.1}, {1.1 + kB, 0.1, 1.5, 0.1}}},
+        {"over the gap", gap, {{0.5, 0.1, 0.96 - kB, 0.1}, {1.0 + kB, 0.1, 1.5, 0.1}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const auto lines = sorted(SaveWith({r.groove, {307, 0.5, 0.1, 1.5, 0.1, 0, 0, 2}}));
+        ASSERT_EQ(lines.size(), r.expected.size());
+        for (size_t k = 0; k < lines.size(); ++k)
+            for (int i = 0; i < 4; ++i)
+                EXPECT_NEAR(lines[k][size_t(i) + 1], r.expected[k][size_t(i)], 1e-7) << "line " << k << " par" << i + 1;
+    }
 }
 
 }  // namespace

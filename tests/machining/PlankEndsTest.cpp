@@ -318,17 +318,37 @@ TEST_F(PlankEnds, BodyShapedByAnEnding)
     EXPECT_NEAR(std::max(areas[1], areas[3]), 0.2 * 1.95, 1e-9);
 }
 
-TEST_F(PlankEnds, GroovesNotchTheSidesOnceTheirBoxIsThere)
+// A groove along the whole top splits the face in two: only asked for every groove does it
+// notch it; one in the middle of the face leaves a hole either way. The plank is 2 long,
+// 0.1 wide and 0.2 high; the grooves are 0.02 wide.
+TEST_F(PlankEnds, GroovesNotchTheSides)
 {
-    McPlank piece(Plank(2.0));
-    piece.GetMcList().Add(MakeMc(301, {0, 0.02, 2, 0.02, 0.01, 0.02, 0, 1}), 2);
-    const CWoxPlankBody body(&piece);
-    std::vector<PlankSidePolygons> sides;
-    try {
-        body.GetSidePolygons(sides, false);
-        ADD_FAILURE() << "the groove's box is not available yet";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("CWoxMcGroove::SParams::CalcGroBody:", 0), 0u) << e.what();
+    struct Row {
+        const char* name;
+        std::vector<double> groove;  // par1 .. par8
+        bool everyGroove;
+        size_t pieces;
+        double area;
+    } rows[] = {
+        {"along the whole top, asked for", {0, 0.02, 2, 0.02, 0.01, 0.02, 0, 1}, true, 2, 0.2 - 2 * 0.02},
+        {"along the whole top, not asked for", {0, 0.02, 2, 0.02, 0.01, 0.02, 0, 1}, false, 1, 0.2},
+        {"a hole in the top", {0.5, 0.04, 1.5, 0.04, 0.01, 0.02, 0, 1}, false, 1, 0.2 - 1 * 0.02},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        McPlank piece(Plank(2.0));
+        piece.GetMcList().Add(MakeMc(301, r.groove), 2);
+        const CWoxPlankBody body(&piece);
+        std::vector<PlankSidePolygons> sides;
+        body.GetSidePolygons(sides, r.everyGroove);
+        ASSERT_EQ(sides.size(), 4u);
+        ASSERT_EQ(sides[0].polygons.Size(), r.pieces);
+        double area = 0.0, second = 0.0;
+        ASSERT_TRUE(sides[0].polygons.GetAreas(area, second));
+        EXPECT_NEAR(std::fabs(area), r.area, 1e-9);
+        // The groove stays 0.02 from the right side and does not reach the other faces.
+        for (int f = 1; f < 4; ++f)
+            EXPECT_EQ(sides[size_t(f)].polygons.Size(), 1u) << "face " << f;
     }
 }
 

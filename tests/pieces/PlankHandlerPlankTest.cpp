@@ -847,6 +847,20 @@ TEST_F(PlankHandlerPlankTest, TurnedPiecesCompareEqualInMode1)
     EXPECT_NE(plank->ComparePiece(*reversed, false), 0);
     EXPECT_EQ(plank->ComparePiece(*reversed, true), 0);
 
+    // A groove on the top mirrored across lies on the other side of the middle; saved, it
+    // runs forwards from its other edge.
+    auto groove = [](double x1, double y1, double x2, double y2) {
+        std::vector<double> rows(32, 0.0);
+        const double values[9] = {301, x1, y1, x2, y2, 0.01, 0.03, 0, 1};
+        std::copy(values, values + 9, rows.begin());
+        return rows;
+    };
+    auto grooved = Open(Plank({}, {{"iEndX", {2}}, {"iMc", groove(0.5, 0.02, 1.5, 0.02)}}).guid);
+    auto groovedAcross = Open(Plank({3, 1}, {{"iEndX", {2}}, {"iMc", groove(0.5, 0.05, 1.5, 0.05)}}).guid);
+    EXPECT_NE(grooved->ComparePiece(*groovedAcross, false), 0);
+    EXPECT_EQ(grooved->ComparePiece(*groovedAcross, true), 0);
+    EXPECT_EQ(groovedAcross->ComparePiece(*grooved, true), 0);
+
     const std::vector<double> profile = {0, 0, 15, 0.1, 0, 15, 0.05, 0.2, 15, 0, 0, -1};
     struct Row {
         const char* name;

@@ -330,37 +330,48 @@ TEST_F(PlankIntersectionTest, DepthLimitFromTheSettings)
     EXPECT_FALSE(deepWins());
 }
 
-TEST_F(PlankIntersectionTest, GrooveFromTheAnswerGoesUpToItsClipping)
+TEST_F(PlankIntersectionTest, GrooveFromTheAnswerIsClippedToTheTarget)
 {
     const CWoxPlankBody t = Body({0, 0, 0}, 4, 0.2, 0.2);
     PlankIntersection answer;
     answer.groove = Candidate(1, 0.05, 0.1);
     answer.groove.depth2 = 0.06;
     answer.groove.x2 = 1.0 + 1e-9;
+    // Across the top from edge to edge: the clipping leaves it as the answer has it.
     CWoxMcGroove groove;
-    try {
-        SetGrooveFromIntersection(answer, t, groove);
-        ADD_FAILURE() << "the groove's clipping is not built yet";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("ClipToPlank"), std::string::npos) << e.what();
-    }
+    EXPECT_TRUE(SetGrooveFromIntersection(answer, t, groove));
     const CWoxMcGroove::SParams p = groove.Params();
     EXPECT_EQ(p.face(), 1);
     EXPECT_EQ(p.x1(), 1.0);
+    EXPECT_EQ(p.y1(), 0.0);
     EXPECT_EQ(p.y2(), 0.2);
     EXPECT_EQ(p.depth(), 0.05);
     EXPECT_EQ(p.width(), 0.1);
     EXPECT_NEAR(p.crossAngle(), 0.1 * 180 / M_PI, 1e-12);
     EXPECT_NEAR(p.tilt(), std::asin(0.01 / 0.2) * 180 / M_PI, 1e-9);
 
+    // Past the target's end: cut back to it.
+    PlankIntersection along;
+    along.groove = Candidate(0, 0.05, 0);
+    along.groove.x1 = 3.5;
+    along.groove.x2 = 4.5;
+    along.groove.y1 = along.groove.y2 = 0.05;
+    CWoxMcGroove cut;
+    EXPECT_TRUE(SetGrooveFromIntersection(along, t, cut));
+    EXPECT_NEAR(cut.par[1], 3.5, 1e-12);
+    EXPECT_NEAR(cut.par[3], 4.0, 1e-12);
+    EXPECT_NEAR(cut.par[5], 0.05, 1e-12);
+
+    // Reversed, the groove lies right of the answer's line, from x = 1 to 1.1; the clipping
+    // describes it from its far edge again, running forwards.
     answer.groove.reversed = 1;
     CWoxMcGroove reversed;
-    try {
-        SetGrooveFromIntersection(answer, t, reversed);
-        ADD_FAILURE() << "reversing a groove is not built yet";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("Reverse"), std::string::npos) << e.what();
-    }
+    EXPECT_TRUE(SetGrooveFromIntersection(answer, t, reversed));
+    const CWoxMcGroove::SParams r = reversed.Params();
+    EXPECT_LT(r.y1(), r.y2());
+    EXPECT_GT(r.x1(), 1.05);
+    EXPECT_NEAR(r.x1(), r.x2(), 0.01);
+    EXPECT_EQ(r.width(), 0.1);
 }
 
 TEST(PlankIntersectionPieces, PruneAndKeep)
