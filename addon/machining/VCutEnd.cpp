@@ -49,6 +49,17 @@ bool CalcVCutEndGeometry(const CWoxMcBase& ending, const CWoxPlankBody& body, VC
 
 namespace {
 
+// Where the ridge's line meets the face's plane, in the face's coordinates; false when they
+// run parallel.
+bool RidgeOnFace(const PlanePolygon& face, const Sector3D& ridge, Vector3D& hit, double& u, double& v)
+{
+    bool ok = false;
+    IntersectSectorPlane(hit, ridge, face.plane, ok);
+    if (ok)
+        face.ToLocal(hit, u, v);
+    return ok;
+}
+
 // How deep the V reaches into the piece from its end, along its length: without the tenon
 // flag where it first cuts a long edge, with it where the ridge leaves the section.
 double VCutDepth(const VCutEndGeometry& g, bool tenonFlag)
@@ -78,12 +89,9 @@ double VCutDepth(const VCutEndGeometry& g, bool tenonFlag)
     for (int f = 0; f < 4; ++f) {
         const PlanePolygon& face = g.body.faces[f];
         Vector3D hit;
-        bool ok = false;
-        IntersectSectorPlane(hit, ridge, face.plane, ok);
-        if (!ok)
-            continue;
         double u = 0.0, v = 0.0;
-        face.ToLocal(hit, u, v);
+        if (!RidgeOnFace(face, ridge, hit, u, v))
+            continue;
         const Box2DData& box = face.Box();
         if (u < box.xMin - 1e-5 || u > box.xMax + 1e-5 || v < box.yMin - 1e-5 || v > box.yMax + 1e-5)
             continue;
@@ -193,13 +201,8 @@ bool CreateVCutEnding(const CWoxPlankBody& body, CWoxJoinToParams& params, const
     for (int f = 0; f < 4; ++f) {
         const PlanePolygon& face = body.faces[f];
         Vector3D hit;
-        bool ok = false;
-        IntersectSectorPlane(hit, ridge, face.plane, ok);
-        if (!ok)
-            continue;
         double u = 0.0, v = 0.0;
-        face.ToLocal(hit, u, v);
-        if (v < 1e-4 || v > face.height - 1e-4)
+        if (!RidgeOnFace(face, ridge, hit, u, v) || v < 1e-4 || v > face.height - 1e-4)
             continue;
         const double off = std::fabs(v - face.height / 2.0);
         const bool better = index < 0 || off < best || (f == 2 && index == 0 && off <= best + 1e-4);

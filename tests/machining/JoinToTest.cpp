@@ -21,6 +21,7 @@
 #include "GeometryTestUtils.h"
 #include "HostFixture.h"
 #include "PieceTestSupport.h"
+#include "PlankJoinFixture.h"
 #include "PlankObjects.h"
 #include "machining/CutMachinings.h"
 #include "machining/JoinTo.h"
@@ -50,22 +51,12 @@ struct PlankDef {
     double height = 0.2;
 };
 
-class JoinTo : public woxtest::HostFixture {
+class JoinTo : public woxtest::PlankJoinFixture {
 protected:
-    void SetUp() override
-    {
-        HostFixture::SetUp();
-        part_ = woxtest::LoadDataLibrary();
-        ASSERT_GT(part_, 0);
-        InitConfigRecord(WoxEnvOwn().ConfigRecord());
-        WoxSettings().UpdateLibraryKinds();
-        env_ = std::make_unique<CWoxOpEnv>();
-    }
     void TearDown() override
     {
         list_.reset();
-        env_.reset();
-        HostFixture::TearDown();
+        PlankJoinFixture::TearDown();
     }
 
     void Place(const std::vector<PlankDef>& defs, double s = 1.0)
@@ -88,8 +79,6 @@ protected:
         return bl;
     }
 
-    int32_t part_ = 0;
-    std::unique_ptr<CWoxOpEnv> env_;
     std::unique_ptr<CWoxPlankList> list_;
 };
 
