@@ -7,9 +7,13 @@
 
 #include "geometry/BottomLine3D.h"
 #include "geometry/Vector3D.h"
+#include "machining/JoinTo.h"
+#include "machining/McEndings.h"
+#include "machining/McHelpers.h"
 #include "machining/McList.h"
 #include "machining/McSurface.h"
 #include "machining/SideCut.h"
+#include "machining/TenonJoint.h"
 #include "pieces/PlankHandler.h"
 #include "pieces/body/PlankBody.h"
 #include "shell/host/Units.h"
@@ -299,4 +303,80 @@ int32_t MakeSawCut(const CWoxPlankBody& body, int32_t opId, const PlaneEq& plane
     const int32_t a = single(0, true);
     const int32_t b = single(1, true);
     return b != 0 ? b : a;
+}
+
+McOwned MakeEndMortise(const CWoxTenonGeom& tenon, const CWoxPlankBody& targetBody, const CWoxJoinToOpRecord& op,
+                       const CWoxJoinToParams& params, double depth)
+{
+    // 1.
+    const int32_t face = op.mortiseFace;
+    if ((face != 5 && face != 6) || op.op == nullptr)
+        return nullptr;
+    const bool atBegin = face == 5;
+    const CWoxPlankBody opBody(op.op);
+    const CWoxBottomLine3D& opLine = opBody.bottomLine;
+    const CWoxJointSettings& joint = params.joint;
+    // 2. The plane's normal out of the operator's end.
+    PlaneEq plane = tenon.plane;
+    const double along = PlaneNormal(plane).Dot(opLine.xDir);
+    if (atBegin ? along > 0.0 : along < 0.0)
+        plane = {-plane.a, -plane.b, -plane.c, -plane.d};
+    // 3. The anchor face of the operator.
+    int32_t anchor = 0;
+    const Vector3D targetUp = targetBody.bottomLine.zDir;
+    if (joint.anchor >= 1 && joint.anchor <= 4 && std::fabs(targetUp.x - opLine.zDir.x) <= 2e-5 &&
+        std::fabs(targetUp.y - opLine.zDir.y) <= 2e-5 && std::fabs(targetUp.z - opLine.zDir.z) <= 2e-5) {
+        anchor = joint.anchor;
+    } else {
+        double least = 1e300;
+        for (int32_t side = 1; side <= 4; ++side) {
+            const double dot = PlaneNormal(opBody.faces[side - 1].plane).Dot(tenon.heightAxis);
+            if (dot < least) {
+                least = dot;
+                anchor = side;
+            }
+        }
+    }
+    // 4.
+    CWoxBottomLine3D turned;
+    CWoxBottomLine3D::CopyTurned(turned, anchor, opLine);
+    Vector3D axisX, axisY;
+    turned.GetCutPlaneAxes(plane, axisX, axisY, !atBegin);
+    // 5. The tenon's height axis against the plane's Y axis.
+    double hx = tenon.heightAxis.Dot(axisX), hy = tenon.heightAxis.Dot(axisY);
+    const double hl = std::hypot(hx, hy);
+    if (hl < 1e-5) {
+        hx = hy = 0.0;
+    } else {
+        hx /= hl;
+        hy /= hl;
+    }
+    double rotation = std::acos(std::clamp(hy, -1.0, 1.0));
+    if (-hx < 0.0)
+        rotation = -rotation;
+    // 6.
+    auto mortise = std::make_unique<CWoxMcEndingTenonMort>();
+    mortise->par[0] = atBegin ? 112 : 212;
+    double a = 0.0, b = 0.0;
+    turned.GetPlaneAngles(PlaneNormal(plane), a, b);
+    a = mc::Deg(a) + 90.0;
+    b = mc::Deg(b) + 90.0;
+    mortise->par[1] = atBegin ? a : 180.0 - a;
+    mortise->par[2] = atBegin ? b : 180.0 - b;
+    mortise->par[3] = -PlaneDist(opBody.faces[atBegin ? 4 : 5].plane, tenon.origin);
+    CWoxPlankBody turnedBody;
+    turnedBody.BuildFaces(turned, PlankBodyOffsets());
+    double x = 0.0, y = 0.0;
+    turnedBody.faces[4].ToLocal(tenon.origin, x, y);
+    mortise->par[4] = turned.width / 2.0 - x;
+    mortise->par[5] = y;
+    mortise->par[6] = anchor;
+    mortise->par[7] = joint.kind == CWoxJointSettings::kKindDovetail ? 4 : 3;
+    mortise->par[8] = mc::Deg(rotation);
+    mortise->par[9] = depth;
+    mortise->par[10] = tenon.width + 2.0 * joint.sidegap;
+    mortise->par[11] = tenon.height + joint.topgap;
+    mortise->par[12] = joint.roundingr;
+    mortise->par[13] = mc::Deg(joint.angle);
+    return mortise;
 }

@@ -10,8 +10,14 @@
 #include <string>
 
 #include "Geom3D.h"
+#include "machining/McList.h"
+
+#include "machining/McBase.h"
 
 class CWoxPlankBody;
+struct CWoxJoinToOpRecord;
+struct CWoxJoinToParams;
+struct CWoxTenonGeom;
 struct WoxSideCutRecord;
 
 // What a trial saw would be: its face, how deep it reaches, and par1..par9 of the saw.
@@ -33,3 +39,9 @@ int32_t MakeSawCut(const CWoxPlankBody& body, int32_t opId, const PlaneEq& plane
 // The template with every "<l>" and "<L>" replaced by the piece's length in the working
 // units, then every "<id>" and "<ID>" by its element ID text.
 void ExpandMarkingText(const CWoxPlankBody& body, const std::string& templ, std::string& out);
+
+// The mortise the tenon cuts into the operator's end face (the record's face 5 or 6; null
+// for another face), as an end mortise machining (112, 212) that the caller adds; depth is
+// how deep it reaches into the operator.
+McOwned MakeEndMortise(const CWoxTenonGeom& tenon, const CWoxPlankBody& targetBody, const CWoxJoinToOpRecord& op,
+                       const CWoxJoinToParams& params, double depth);

@@ -2,6 +2,23 @@
 
 #include <stdexcept>
 
+#include "pieces/body/PlankBody.h"
+
+int32_t MortiseFace(const CWoxJoinToOpRecord& record, const CWoxPlankBody& opBody, const PlaneEq& cutPlane)
+{
+    if (record.mortiseFace >= 1 && record.mortiseFace <= 6)
+        return record.mortiseFace;
+    for (int i = 0; i < 6; ++i)
+        if (CompareTo(opBody.faces[i].plane, cutPlane, 0.001) != 0)
+            return i + 1;
+    if (record.hasEnds) {
+        for (int slot = 0; slot < 2; ++slot)
+            if (CompareTo(record.ends.slots[slot].plane, cutPlane, 0.001) != 0)
+                return 5 + slot;
+    }
+    return 0;
+}
+
 bool MakeEndJoint(CWoxPlankBody&, int32_t, CWoxJoinToParams&, const PlaneEq&, std::vector<CWoxJoinToOpRecord>&,
                   int32_t, CWoxJoinToHitMap&, CWoxJoinToHit&)
 {

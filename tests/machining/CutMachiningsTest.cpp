@@ -12,7 +12,9 @@
 #include "UndoStep.h"
 #include "machining/CutMachinings.h"
 #include "machining/McList.h"
+#include "machining/JoinTo.h"
 #include "machining/SideCut.h"
+#include "machining/TenonJoint.h"
 #include "pieces/body/PlankBody.h"
 #include "shell/host/Units.h"
 
@@ -178,5 +180,92 @@ TEST_F(CutMachinings, MakeSawCut)
             EXPECT_EQ(m.par[8], 1.0);
             EXPECT_EQ(m.par[15], 7.0);
         }
+    }
+}
+
+// The mortise of a tenon in an operator's end face: the plane square to the operator gives
+// right angles, the origin's place in the face, the anchor face found from the tenon's
+// height axis, the sizes with their gaps. Another face gives none.
+TEST_F(CutMachinings, MakeEndMortise)
+{
+    TestPiece op(PlacePlank(0, 0, 0, 2));
+    TestPiece target(PlacePlank(3, 0, 0, 1));
+    CWoxJoinToParams params(false);
+    params.joint.kind = CWoxJointSettings::kKindTenon;
+    params.joint.sidegap = 0.001;
+    params.joint.topgap = 0.002;
+    params.joint.roundingr = 0.0225;
+    const struct {
+        const char* name;
+        int32_t face;
+        double originX, originY, originZ;
+        int32_t anchorSetting;
+        std::vector<double> want;  // par0..par13, nan: not checked
+    } rows[] = {
+        {"the end face", 6, 2, 0.02, 0.05, 0,
+         {212, 90, 90, 0, 0.02, 0.05, 3, 3, 0, 0.06, 0.042, 0.102, 0.0225, 0}},
+        {"the begin face", 5, 0, -0.01, 0.08, 0,
+         {112, 90, 90, 0, -0.01, 0.08, 3, 3, 0, 0.06, 0.042, 0.102, 0.0225, 0}},
+        {"the origin inside the end", 6, 1.99, 0.02, 0.05, 0,
+         {212, 90, 90, 0.01, 0.02, 0.05, 3, 3, 0, 0.06, 0.042, 0.102, 0.0225, 0}},
+        {"the settings' anchor when both stand upright", 6, 2, 0.02, 0.05, 1,
+         {212, 90, 90, 0, NAN, NAN, 1, 3, NAN, 0.06, 0.042, 0.102, 0.0225, 0}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        CWoxTenonGeom tenon;
+        const double nx = r.face == 6 ? -1.0 : 1.0;  // out of the target's end, towards the operator
+        tenon.plane = MakePlane({r.face == 6 ? 2.0 : 0.0, 0, 0}, {nx, 0, 0});
+        tenon.origin = {r.originX, r.originY, r.originZ};
+        tenon.heightAxis = {0, 0, 1};
+        tenon.widthAxis = PlaneNormal(tenon.plane).Cross(tenon.heightAxis);
+        tenon.width = 0.04;
+        tenon.height = 0.1;
+        CWoxJoinToOpRecord record;
+        record.op = &op;
+        record.mortiseFace = r.face;
+        params.joint.anchor = r.anchorSetting;
+        const McOwned m = MakeEndMortise(tenon, CWoxPlankBody(&target), record, params, 0.06);
+        ASSERT_NE(m, nullptr);
+        for (int i = 0; i <= 13; ++i) {
+            if (!std::isnan(r.want[i]))
+                EXPECT_NEAR(m->par[i], r.want[i], 1e-9) << "par" << i;
+        }
+    }
+
+    CWoxTenonGeom tenon;
+    tenon.plane = MakePlane({1, 0, 0.2}, {0, 0, -1});
+    CWoxJoinToOpRecord onTop;
+    onTop.op = &op;
+    onTop.mortiseFace = 1;
+    EXPECT_EQ(MakeEndMortise(tenon, CWoxPlankBody(&target), onTop, params, 0.06), nullptr);
+}
+
+// The operator face that takes a mortise: the record's, a face in the plane, an end face the
+// record found there, or none.
+TEST_F(CutMachinings, MortiseFace)
+{
+    TestPiece op(PlacePlank(0, 0, 0, 2));
+    const CWoxPlankBody body(&op);
+    CWoxJoinToOpRecord record;
+    record.op = &op;
+    record.hasEnds = true;
+    record.ends.slots[1].plane = MakePlane({2.5, 0, 0}, {1, 0, 0});
+    const struct {
+        const char* name;
+        int32_t own;
+        PlaneEq plane;
+        int32_t face;
+    } rows[] = {
+        {"the record's own", 4, MakePlane({0, 0, 0.2}, {0, 0, 1}), 4},
+        {"the top face, either way round", 0, MakePlane({0, 0, 0.2}, {0, 0, -1}), 1},
+        {"the left side", 0, MakePlane({0, 0.05, 0}, {0, 1, 0}), 4},
+        {"the end face", 0, MakePlane({2, 0, 0}, {1, 0, 0}), 6},
+        {"an end plane the record found", 0, MakePlane({2.5, 0, 0}, {-1, 0, 0}), 6},
+        {"no face there", 0, MakePlane({1, 0, 0}, {1, 0, 0}), 0},
+    };
+    for (const auto& r : rows) {
+        record.mortiseFace = r.own;
+        EXPECT_EQ(MortiseFace(record, body, r.plane), r.face) << r.name;
     }
 }
