@@ -228,8 +228,9 @@ TEST_F(CutMachinings, MakeEndMortise)
         const McOwned m = MakeEndMortise(tenon, CWoxPlankBody(&target), record, params, 0.06);
         ASSERT_NE(m, nullptr);
         for (int i = 0; i <= 13; ++i) {
-            if (!std::isnan(r.want[i]))
-                EXPECT_NEAR(m->par[i], r.want[i], 1e-9) << "par" << i;
+            if (std::isnan(r.want[i]))
+                continue;
+            EXPECT_NEAR(m->par[i], r.want[i], 1e-9) << "par" << i;
         }
     }
 
