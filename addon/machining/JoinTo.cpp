@@ -247,10 +247,10 @@ bool JoinToRun::CutAtEntry(IWoxPlankHandler* piece, size_t at, bool atBegin)
     // The near face ends the part before the operator, the far face begins the part beyond.
     const bool useFar = atBegin != toend;
     const PlaneEq& plane = useFar ? hit.farPlane : hit.nearPlane;
-    const CWoxPlankBody body(piece);
+    CWoxPlankBody body(piece);
     if (params_.joint.kind != CWoxJointSettings::kKindCut) {
         const int32_t number = params_.reapply != nullptr ? params_.reapply->jointNumber : 0;
-        MakeEndJoint(const_cast<CWoxPlankBody&>(body), atBegin ? 1 : 0, params_, plane, hit.ops, number, hits_, hit);
+        MakeEndJoint(body, atBegin ? 1 : 0, params_, plane, hit.ops, number, hits_, hit);
         return true;
     }
     if (CreateVCutEnding(body, params_, hits_, hit, atBegin, params_.joint.jointgap)) {
