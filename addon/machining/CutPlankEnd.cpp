@@ -2,13 +2,20 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "UniString.h"
 #include "geometry/BottomLine3D.h"
+#include "geometry/Line2D.h"
 #include "geometry/Vector3D.h"
+#include "machining/CutMachinings.h"
+#include "machining/JoinTo.h"
 #include "machining/McEndings.h"
 #include "machining/McHelpers.h"
 #include "machining/McList.h"
+#include "machining/McSurface.h"
 #include "pieces/PlankHandler.h"
 #include "pieces/body/PlankBody.h"
 
@@ -161,4 +168,130 @@ bool CutPlankEndByPlane(IWoxPlankHandler* plank, int32_t opId, bool atBegin, dou
             plank->MarkForDelete(false);
     }
     return true;
+}
+
+void CutPlankEndForJoinTo(const CWoxPlankBody& body, CWoxJoinToParams& params,
+                          const std::vector<CWoxJoinToOpRecord>& ops, IWoxPlankHandler* target, bool atBegin,
+                          double gap, const PlaneEq& plane, int32_t kind, int32_t flags)
+{
+    // 1.
+    if (params.joint.noadjust == 0) {
+        if (params.joint.deletefirst != 0) {
+            const bool first = params.cutEnds.insert({target, atBegin ? 1 : 0}).second;
+            // The end was cut once in this run: the later cut only adds its angled ending.
+            if (!first && kind == 2)
+                kind = 1;
+        }
+        if (CutPlankEndByPlane(target, 0, atBegin, gap, plane, kind, flags, params.checksize, nullptr))
+            ++params.cutCount;
+    }
+    // 2.
+    if (params.domark == 1)
+        for (const CWoxJoinToOpRecord& op : ops)
+            MarkPlankMeeting(body, params, plane, op.op);
+}
+
+namespace {
+
+struct MeetingChords {
+    double c1[4] = {0, 0, 0, 0};
+    double c2[4] = {0, 0, 0, 0};
+    double m[4] = {0, 0, 0, 0};
+    double h2 = 0.0;
+};
+
+}  // namespace
+
+void MarkPlankMeeting(const CWoxPlankBody& meeting, CWoxJoinToParams& params, const PlaneEq& plane,
+                      IWoxPlankHandler* receiver)
+{
+    // 1.
+    const CWoxPlankBody body(receiver);
+    int face = -1;
+    for (int i = 0; i < 6 && face < 0; ++i)
+        if (CompareTo(body.faces[i].plane, plane, 0.001) != 0)
+            face = i;
+    if (face < 0)
+        return;
+    const PlanePolygon& poly = body.faces[face];
+
+    // 2. to 6. The pair of the meeting plank's opposite long faces whose traces run most
+    //    nearly across the face's first axis.
+    MeetingChords best;
+    double bestT = 1e100;
+    for (const auto& pair : {std::make_pair(1, 3), std::make_pair(0, 2)}) {
+        MeetingChords c;
+        const int r1 = poly.ChordWithPlane(meeting.faces[pair.first].plane, c.c1[0], c.c1[1], c.c1[2], c.c1[3]);
+        const int r2 = poly.ChordWithPlane(meeting.faces[pair.second].plane, c.c2[0], c.c2[1], c.c2[2], c.c2[3]);
+        if (r1 == 0 || r2 == 0)
+            continue;
+        const double dx = c.c1[2] - c.c1[0], dy = c.c1[3] - c.c1[1];
+        const double len = std::hypot(dx, dy);
+        const double t = len < 1e-5 ? 0.0 : std::fabs(dx) / len;
+        if (t > bestT)
+            continue;
+        // 4. Half way from C1 towards C2, along C1's right-hand normal.
+        Line2D l1;
+        l1.SetXY(c.c1[0], c.c1[1], c.c1[2], c.c1[3]);
+        c.h2 = len < 1e-5 ? 0.0 : l1.Project({c.c2[0], c.c2[1]}, false, nullptr) / 2.0;
+        const double nx = len < 1e-5 ? 0.0 : dy / len, ny = len < 1e-5 ? 0.0 : -dx / len;
+        c.m[0] = c.c1[0] + nx * c.h2;
+        c.m[1] = c.c1[1] + ny * c.h2;
+        c.m[2] = c.c1[2] + nx * c.h2;
+        c.m[3] = c.c1[3] + ny * c.h2;
+        // 5.
+        if (params.marklines != 0) {
+            std::vector<Segment2D> pieces;
+            poly.ClipSegment({c.m[0], c.m[1]}, {c.m[2], c.m[3]}, pieces, true, true, true, 1e-4);
+            if (pieces.empty())
+                continue;
+            c.m[0] = pieces.front().x1;
+            c.m[1] = pieces.front().y1;
+            c.m[2] = pieces.front().x2;
+            c.m[3] = pieces.front().y2;
+        } else if (r1 != 2 && r2 != 2) {
+            continue;
+        }
+        // 6.
+        best = c;
+        bestT = t;
+    }
+    // 7.
+    if (bestT > 10.0)
+        return;
+
+    // 8. and 9.
+    std::string text;
+    ExpandMarkingText(meeting, params.marktext, text);
+    const GS::UniString uniText = GS::UniString::FromCP1252(text);
+    CWoxMcList& list = receiver->GetMcList();
+    auto add = [&](const double* line, const GS::UniString& markText, double par9) {
+        auto mark = std::make_unique<CWoxMcMarking>(markText, line[0], line[1], line[2], line[3],
+                                                    params.markposx + 1.0, params.markposy + 1.0,
+                                                    params.markfontsize, face + 1, par9);
+        const int32_t flags = McValueToInt(mark->par[10]);
+        mark->par[10] = params.markdir ? (flags | 2) : (flags & ~2);
+        list.AddMerged(std::move(mark), 3);
+    };
+    if (params.marklines != 0) {
+        add(best.m, uniText, 0.0);
+    } else {
+        const double* first = best.c1;
+        const double* second = best.c2;
+        if (best.c2[0] + best.c2[2] < best.c1[0] + best.c1[2])
+            std::swap(first, second);
+        const GS::UniString empty;
+        if (params.markposx == 1) {
+            add(first, uniText, best.h2);
+            add(second, empty, 0.0);
+        } else if (params.markposx == 2) {
+            add(first, empty, 0.0);
+            add(second, uniText, 0.0);
+        } else {
+            add(first, uniText, 0.0);
+            add(second, empty, 0.0);
+        }
+    }
+    // 10.
+    ++params.markCount;
 }

@@ -6,6 +6,7 @@
 
 #include "geometry/BottomLine3D.h"
 #include "geometry/Vector3D.h"
+#include "machining/JoinTo.h"
 #include "pieces/body/PlankBody.h"
 
 class CWoxMcBase;
@@ -24,3 +25,11 @@ int32_t VCutRidgeSide(const CWoxMcBase& ending);
 // The turned piece, the ridge point and the two planes of the ending on the body; false when
 // par1 names no long face.
 bool CalcVCutEndGeometry(const CWoxMcBase& ending, const CWoxPlankBody& body, VCutEndGeometry& out);
+
+// A V-cut ending on the target's end where it runs into the corner of the two operator
+// faces of its hit map (exactly two hits, the given one the first): the V's planes are the
+// operators' faces (far ones with toend at the end or without it at the begin) pulled back
+// by the gap, and the end is first cut square where the V reaches out (unless endshape 1
+// and the V reaches beyond the end). True when the ending was added.
+bool CreateVCutEnding(const CWoxPlankBody& body, CWoxJoinToParams& params, const CWoxJoinToHitMap& hits,
+                      const CWoxJoinToHit& entry, bool atBegin, double gap);

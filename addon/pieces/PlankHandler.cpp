@@ -157,6 +157,8 @@ void IWoxPlankHandler::GetSides(const PlanePolygon& planeA, const PlanePolygon& 
     }
 }
 
+void IWoxPlankHandler::ClearElemId() { SetElemId(""); }
+
 int32_t IWoxPlankHandler::CompareTyped(IWoxPlankHandler& other, bool mode)
 {
     const int byName = TypeNameOf(typeid(*this)).compare(TypeNameOf(typeid(other)));

@@ -106,6 +106,9 @@ public:
     void GetSides(const PlanePolygon& planeA, const PlanePolygon& planeB, API_Box& boxA, API_Box& boxB) override;
 
     // --- shared operations
+    // The piece's element ID text becomes empty (a piece split or joined is no longer the
+    // piece the ID named). std::runtime_error "CWoxElemBase::GetParams()" without parameters.
+    void ClearElemId();
     // By class name first (so a log before a plank whatever their pieces), then ComparePiece.
     int32_t CompareTyped(IWoxPlankHandler& other, bool mode);
     // 0 same size, 1 this one larger, -1 smaller: by length, width, height, each difference

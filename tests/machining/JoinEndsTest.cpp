@@ -16,6 +16,7 @@
 #include "HostEdits.h"
 #include "HostFixture.h"
 #include "PieceTestSupport.h"
+#include "PlankJoinFixture.h"
 #include "PlankObjects.h"
 #include "machining/JoinEnds.h"
 #include "machining/McList.h"
@@ -44,22 +45,8 @@ void ReadBoxMarquee(MarqueeArea& area, const Seg& box)
     hostapp::HostEdits::Get().SetMarquee({});
 }
 
-class JoinEnds : public woxtest::HostFixture {
+class JoinEnds : public woxtest::PlankJoinFixture {
 protected:
-    void SetUp() override
-    {
-        HostFixture::SetUp();
-        part_ = woxtest::LoadDataLibrary();
-        ASSERT_GT(part_, 0);
-        InitConfigRecord(WoxEnvOwn().ConfigRecord());
-        WoxSettings().UpdateLibraryKinds();
-        env_ = std::make_unique<CWoxOpEnv>();
-    }
-    void TearDown() override
-    {
-        env_.reset();
-        HostFixture::TearDown();
-    }
 
     // Plank objects lying along the segments, listed as the join-ends page lists its targets.
     void Place(const std::vector<Seg>& segs)
@@ -98,8 +85,6 @@ protected:
         EXPECT_NEAR(pieces_[j]->GetMcList().EndOutlineDistance(!jAtEnd, outJ), -gap / 2.0, 1e-9);
     }
 
-    int32_t part_ = 0;
-    std::unique_ptr<CWoxOpEnv> env_;
     CWoxPlankList list_;
     std::vector<IWoxPlankHandler*> pieces_;
 };

@@ -143,6 +143,9 @@ public:
     // Whether the other body's faces cut into this body's long sides within its length;
     // hits tells face by face.
     bool IntersectWithBody(const CWoxPlankBody& other, BodyHits& hits) const;
+    // Whether some face of the other body leaves a section inside this body's four long
+    // sides, whatever IntersectWithBody answers about the length.
+    bool Touches(const CWoxPlankBody& other) const;
     // Shrinks this body to its part inside the other: 0 none (this body may have changed),
     // 1 this body lies inside the other, 2 they cross, 3 the other lies inside this one
     // (this body becomes its box).

@@ -228,3 +228,10 @@ bool FindCrossedFacePair(const BodyHits& hits, const CWoxPlankBody& a, const CWo
         std::swap(first, second);
     return true;
 }
+
+bool CWoxPlankBody::Touches(const CWoxPlankBody& other) const
+{
+    BodyHits hits;
+    IntersectWithBody(other, hits);
+    return hits.overlapCount != 0;
+}
