@@ -114,7 +114,8 @@ std::string Record(const std::string& type, int32_t height, int32_t del, int32_t
 }
 
 // Whatever the configuration holds, the page shows values it can show: a record too short
-// or of another version is ignored, and texts without their terminator end in their field.
+// is ignored (whatever version it carries, a whole record is read),
+// and texts without their terminator end in their field.
 TEST_F(ConvertPageTest, StoredRecordsAreReadSafely)
 {
     const int16_t timber = LayerIndex("Timber");
@@ -132,7 +133,7 @@ TEST_F(ConvertPageTest, StoredRecordsAreReadSafely)
         {"nothing stored", false, "", 0, 1, 1, false, false, false, false},
         {"a whole record (the type found without regard to case)", true, full, 0, 2, 2, true, true, true, true},
         {"one byte short", true, full.substr(0, 303), 0, 1, 1, false, false, false, false},
-        {"another version", true, full, 1, 1, 1, false, false, false, false},
+        {"another version", true, full, 1, 2, 2, true, true, true, true},
         {"a longer record", true, full + "extra", 0, 2, 2, true, true, true, true},
         {"texts without terminators", true, Record("M45" + std::string(29, 'x'), 3, 0, 1, 1, "Timber" + std::string(122, 'y')),
          0, 1, 3, false, false, false, false},

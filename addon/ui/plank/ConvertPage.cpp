@@ -109,7 +109,7 @@ bool ConvertSettings::Read()
 {
     const DataBlockHeader* header = nullptr;
     const char* data = WoxSettings().ReadPref(kTag, &header, 1);
-    if (data == nullptr || header == nullptr || header->version != 0 || header->size < kSize)
+    if (data == nullptr || header == nullptr || header->size < kSize)
         return false;
     std::memcpy(static_cast<void*>(this), data, kSize);
     plankType[sizeof plankType - 1] = '\0';
