@@ -245,16 +245,20 @@ wox.select({copy})
 wox.press(CONVERT, DO)
 wox.check(not alive(pCopy) and alive(p3), "the copy's plank is replaced, the original's stays")
 
--- --- a back-link naming a wall deletes nothing; one naming a plank that is gone converts
--- normally
+-- --- a back-link naming a wall, or an object of another library part, deletes nothing; one
+-- naming a plank that is gone converts normally
 
 local w4 = wox.place_wall{from = {20, 0}, to = {23, 0}, thickness = 0.2, height = 2.5}
-local w5 = wox.place_wall{from = {20, 3}, to = {23, 3}, thickness = 0.2, height = 2.5}
-wox.set_userdata(w4, store(w4, {{tag = "WXCO", payload = guid_hex(w5) .. string.rep("00", 16)}}))
-wox.select({w4})
-wox.press(CONVERT, DO)
-wox.check(text(STATUS) == "Created 1 planks", "status: " .. text(STATUS))
-wox.check(alive(w5), "the wall the back-link named stays")
+for what, named in pairs({
+  wall = wox.place_wall{from = {20, 3}, to = {23, 3}, thickness = 0.2, height = 2.5},
+  log = wox.place_object("Woxbuilder Log", {pos = {20, 6}}),
+}) do
+  wox.set_userdata(w4, store(w4, {{tag = "WXCO", payload = guid_hex(named) .. string.rep("00", 16)}}))
+  wox.select({w4})
+  wox.press(CONVERT, DO)
+  wox.check(text(STATUS) == "Created 1 planks", "status: " .. text(STATUS))
+  wox.check(alive(named), "the " .. what .. " the back-link named stays")
+end
 local p4 = link(w4)
 wox.check(p4 ~= nil and alive(p4), "the wall names its new plank")
 wox.delete(p4)

@@ -114,7 +114,8 @@ std::string Record(const std::string& type, int32_t height, int32_t del, int32_t
 }
 
 // Whatever the configuration holds, the page shows values it can show: a record too short
-// or of another version is ignored, and texts without their terminator end in their field.
+// is ignored (whatever version it carries, a whole record is read),
+// and texts without their terminator end in their field.
 TEST_F(ConvertPageTest, StoredRecordsAreReadSafely)
 {
     const int16_t timber = LayerIndex("Timber");
@@ -132,7 +133,7 @@ TEST_F(ConvertPageTest, StoredRecordsAreReadSafely)
         {"nothing stored", false, "", 0, 1, 1, false, false, false, false},
         {"a whole record (the type found without regard to case)", true, full, 0, 2, 2, true, true, true, true},
         {"one byte short", true, full.substr(0, 303), 0, 1, 1, false, false, false, false},
-        {"another version", true, full, 1, 1, 1, false, false, false, false},
+        {"another version", true, full, 1, 2, 2, true, true, true, true},
         {"a longer record", true, full + "extra", 0, 2, 2, true, true, true, true},
         {"texts without terminators", true, Record("M45" + std::string(29, 'x'), 3, 0, 1, 1, "Timber" + std::string(122, 'y')),
          0, 1, 3, false, false, false, false},
@@ -161,8 +162,9 @@ TEST_F(ConvertPageTest, StoredRecordsAreReadSafely)
 // The record is written byte for byte, each text cut to its field with a terminator.
 TEST_F(ConvertPageTest, RecordIsWrittenByteForByteWithItsTextsCut)
 {
-    const std::string longName(200, 'L');
-    scenario_->Run("wox.create_attribute('layer', {name = string.rep('L', 200)})");
+    // A layer name in the host's 8-bit code page ('\xE4' is a-umlaut), longer than the field.
+    const std::string longName(200, '\xE4');
+    scenario_->Run("wox.create_attribute('layer', {name = string.rep('\\228', 200)})");
     CWoxConvertTool& page = OpenPage();
     ASSERT_EQ(hostdg::SetItemValue(page, CWoxConvertTool::kPlankType, 2), "");
     ASSERT_EQ(hostdg::SetItemValue(page, CWoxConvertTool::kHeightAdjust, 3), "");
@@ -175,14 +177,58 @@ TEST_F(ConvertPageTest, RecordIsWrittenByteForByteWithItsTextsCut)
     // Unticking forces the chosen layer, and the record says so.
     ASSERT_EQ(hostdg::PressItem(page, CWoxConvertTool::kDeleteSources), "");
     EXPECT_EQ(Stored(), Record("M45", 3, 0, 1, 0, longName.substr(0, 127)));
+    // The cut name finds its layer again once the project has one of that name.
+    scenario_->Run("wox.create_attribute('layer', {name = string.rep('\\228', 127)})");
+    EXPECT_EQ(Item(OpenPage(), CWoxConvertTool::kLayer).value, LayerIndex(longName.substr(0, 127)));
+}
+
+// The height choice places the plank's body in the wall's height, and the width rule names
+// the section's measures without moving the body: the host's box of the plank is the oracle.
+TEST_F(ConvertPageTest, PlankBodyLiesWhereTheHeightChoicePutsIt)
+{
+    // M45: 0.045 across, 0.2 up, on a wall 2.5 high reaching from its reference line at y = 1
+    // to y = 0.8: the plank runs along the wall's middle, y = 0.9.
+    const struct {
+        int height;
+        bool greater;
+        double zMin, zMax;
+    } rows[] = {
+        {1, true, 2.3, 2.5}, {2, true, 1.15, 1.35}, {3, true, 0.0, 0.2},
+        {1, false, 2.3, 2.5}, {2, false, 1.15, 1.35}, {3, false, 0.0, 0.2},
+    };
+    CWoxConvertTool& page = OpenPage();
+    ASSERT_EQ(hostdg::SetItemValue(page, CWoxConvertTool::kPlankType, 2), "");
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << "height " << r.height << (r.greater ? " greater" : " smaller"));
+        const API_Guid wall =
+            scenario_->Guid("wox.place_wall{from = {0, 1}, to = {4, 1}, thickness = 0.2, height = 2.5}");
+        ASSERT_EQ(hostdg::SetItemValue(page, CWoxConvertTool::kHeightAdjust, r.height), "");
+        ASSERT_EQ(hostdg::SetItemValue(page, r.greater ? CWoxConvertTool::kGreaterToWidth : CWoxConvertTool::kSmallerToWidth, 1), "");
+        SelectOnly({wall});
+        page.Convert();
+        ASSERT_EQ(HostEdits::Get().Selection().size(), 1u);
+        API_Guid plank = HostEdits::Get().Selection()[0];
+        API_Box3D box{};
+        ASSERT_EQ(ACAPI_Database(APIDb_CalcBoundsID, &plank, &box, nullptr), NoError);
+        EXPECT_NEAR(box.zMin, r.zMin, 1e-6);
+        EXPECT_NEAR(box.zMax, r.zMax, 1e-6);
+        EXPECT_NEAR(box.yMin, 0.9 - 0.0225, 1e-6);
+        EXPECT_NEAR(box.yMax, 0.9 + 0.0225, 1e-6);
+        EXPECT_NEAR(box.xMin, 0.0, 1e-6);
+        EXPECT_NEAR(box.xMax, 4.0, 1e-6);
+    }
 }
 
 // The material of the chosen plank type has left the settings since the page was filled:
-// the run ends without effect.
+// the run ends without effect, and no count of an earlier run stays to tell otherwise.
 TEST_F(ConvertPageTest, PlankTypeWithoutMaterialDoesNothing)
 {
     const API_Guid wall = scenario_->Guid("wox.place_wall{from = {0, 0}, to = {4, 0}}");
     CWoxConvertTool& page = OpenPage();
+    const API_Guid other = scenario_->Guid("wox.place_wall{from = {0, 5}, to = {4, 5}}");
+    SelectOnly({other});
+    page.Convert();
+    ASSERT_EQ(Item(page, CWoxConvertTool::kStatus).text, "Created 1 planks");
     UseMaterials("<woxbuilder><materials>"
                  "<material id=\"M45\" name=\"n\" type=\"plank\" shape=\"rect\" thickness=\"0.045\" height=\"0.2\"/>"
                  "</materials></woxbuilder>");
@@ -234,6 +280,37 @@ TEST_F(ConvertPageTest, RefusedBackLinkIsReported)
     API_Elem_Head head{};
     head.guid = wall;
     EXPECT_EQ(ACAPI_Element_GetUserData(&head, &data), APIERR_NOUSERDATA);
+}
+
+// A plank the host refuses to make (its source's own layer is locked) is neither counted
+// nor linked, and what the source's back-link names stays: the source keeps its plank.
+TEST_F(ConvertPageTest, RefusedPlankLeavesTheSourceAndItsPlank)
+{
+    scenario_->Run("walls = wox.attribute('layer', 'Walls').index");
+    const API_Guid wall = scenario_->Guid("wox.place_wall{from = {0, 0}, to = {4, 0}, layer = walls}");
+    CWoxConvertTool& page = OpenPage();
+    SelectOnly({wall});
+    page.Convert();
+    ASSERT_EQ(HostEdits::Get().Selection().size(), 1u);
+    const API_Guid earlier = HostEdits::Get().Selection()[0];
+    scenario_->Run("wox.set_attribute('layer', walls, {locked = true})");
+    ASSERT_EQ(hostdg::PressItem(page, CWoxConvertTool::kDeleteSources), "");
+    ASSERT_EQ(hostdg::PressItem(page, CWoxConvertTool::kOwnLayer), "");
+    SelectOnly({wall});
+    const size_t elements = ElementCount();
+    hostapp::QueueMessageBoxAnswer(IDOK, "not every change was written", "report");
+    hostdg::PressItem(page, CWoxConvertTool::kDo);
+    EXPECT_EQ(Item(page, CWoxConvertTool::kStatus).text, "Created 0 planks");
+    EXPECT_EQ(ElementCount(), elements);
+    EXPECT_TRUE(Alive(wall));
+    EXPECT_TRUE(Alive(earlier));
+    API_Elem_Head head{};
+    head.guid = wall;
+    DataBlockStore store;
+    ASSERT_EQ(store.LoadFromElem(&head, true, nullptr), NoError);
+    const char* link = store.Find(kConvertLinkTag);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(std::memcmp(link, &earlier, sizeof earlier), 0) << "the back-link still names the earlier plank";
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ bool ConvertSettings::Read()
 {
     const DataBlockHeader* header = nullptr;
     const char* data = WoxSettings().ReadPref(kTag, &header, 1);
-    if (data == nullptr || header == nullptr || header->version != 0 || header->size < kSize)
+    if (data == nullptr || header == nullptr || header->size < kSize)
         return false;
     std::memcpy(static_cast<void*>(this), data, kSize);
     plankType[sizeof plankType - 1] = '\0';
@@ -245,9 +245,13 @@ ConvertSettings CWoxConvertTool::SaveSettings()
     record.deleteSources = deleteSources_.IsChecked() ? 1 : 0;
     record.ontoChosenLayer = chosenLayer_.IsSelected() ? 1 : 0;
     record.greaterToWidth = greaterToWidth_.IsSelected() ? 1 : 0;
-    char name[256] = "";
-    if (WXMISC_GetLayerName(int16_t(layer_.GetValue()), name, sizeof name) == NoError)
-        record.SetLayerName(name);
+    // The name as the host keeps it (its 8-bit code page), so that it is found again by
+    // FindLayerByName whatever characters it holds.
+    API_Attribute layer{};
+    layer.header.typeID = API_LayerID;
+    layer.header.index = int16_t(layer_.GetValue());
+    if (ACAPI_Attribute_Get(&layer) == NoError)
+        record.SetLayerName(layer.header.name);
     record.Write();
     return record;
 }
@@ -290,8 +294,10 @@ void CWoxConvertTool::Convert()
             if (selected.GetElem(i, source) == NoError && ConvertElement(source, run))
                 ++count;
         }
-        if (GSErrCode err = group.CreateGroup(true))
-            ThrowAcadError(err, "CWoxConvertTool::Convert: grouping the planks failed");
+        // The planks are made and linked by now; a host that will not group them leaves them
+        // ungrouped. Stopping here would skip the close, which deletes the planks the sources
+        // named before, and leave those beside their replacements.
+        group.CreateGroup(true);
         SetItemTextA(status_, WoxSettings().FormatResStdString(kCreatedText, int(count)).c_str());
         if (!env.Close())
             throw std::runtime_error("CWoxOpEnv::Close: not every change was written, see the log");

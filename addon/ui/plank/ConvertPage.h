@@ -37,7 +37,7 @@ struct ConvertSettings {
     // Zeroed, with the height adjustment "Top", onto the chosen layer, the greater measure
     // to width.
     ConvertSettings();
-    // The stored record, when there is one of version 0 and the full length; its texts are
+    // The stored record, when there is one of the full length; its texts are
     // cut to their fields, so that a damaged record cannot run past them.
     bool Read();
     void Write() const;
