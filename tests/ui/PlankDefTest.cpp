@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -187,8 +188,14 @@ public:
     double referenceLevel = 0;
     double shownLevel = -1;
     int32_t updates = 0;
+    bool failSaving = false;
 
-    void SaveSettings() override { record.Write(); }
+    void SaveSettings() override
+    {
+        if (failSaving)
+            throw std::runtime_error("saving the page failed");
+        record.Write();
+    }
     PlaneEq GetLevelPlane() override
     {
         PlaneEq plane{0, 0, 1, -referenceLevel};
@@ -370,6 +377,30 @@ TEST_F(NewPlank, RubberBandWithoutTheLayer)
     for (const API_RubberLineType& l : lines)
         for (const API_Coord3D& c : {l.c1, l.c2})
             EXPECT_NEAR(std::fabs(c.y), 0.035, 1e-9) << "half the material's width";
+}
+
+// What fails while the cursor moves is dropped: no line is drawn, the input goes on and the
+// clicks still make the plank.
+TEST_F(NewPlank, RubberBandFailuresDropped)
+{
+    CWoxOpEnv env;
+    PlankCreateContext context(&page_, &env);
+    ASSERT_TRUE(context.Prepare(false));
+    page_.failSaving = true;
+    hostapp::QueuedClick first;
+    first.point = {0, 0, 0};
+    hostapp::QueueClick(first);
+    hostapp::QueuedClick second;
+    second.point = {2, 0, 0};
+    second.moves = {{1, 0, 0}};
+    hostapp::QueueClick(second);
+    CWoxPlankHandlerPlank* plank = context.InputPlank();
+    ASSERT_NE(plank, nullptr);
+    EXPECT_TRUE(hostapp::RubberLines().empty());
+    CWoxBottomLine3D bl;
+    plank->GetBottomLine3D(bl, 0);
+    ExpectNear(bl.p1, {2, 0, 0}, 1e-9, "end");
+    env.GetRootContainer().Remove(plank);
 }
 
 TEST_F(NewPlank, PointsTooClose)
