@@ -52,6 +52,33 @@ local function line(g)
   return {b = b, e = {b[1] + v[1], b[2] + v[2], b[3] + v[3]}, len = len, p = p, layer = e.layer,
           tilt = math.atan2(dz, math.sqrt(dx * dx + dy * dy))}
 end
+-- The plank's height direction by its stored rotation: turned from the vertical plane through
+-- its axis about the axis, then with the object's angle in plan.
+local function heightAxis(g)
+  local e, p = wox.element(g), wox.params(g)
+  local d = {p.iEndX - p.iBegX, p.iEndY - p.iBegY, p.iEndZ - p.iBegZ}
+  local len = math.sqrt(d[1] ^ 2 + d[2] ^ 2 + d[3] ^ 2)
+  local dir = {d[1] / len, d[2] / len, d[3] / len}
+  local h = math.sqrt(dir[1] ^ 2 + dir[2] ^ 2)
+  local n1 = {dir[2] / h, -dir[1] / h, 0}
+  local n2 = {n1[2] * dir[3] - n1[3] * dir[2], n1[3] * dir[1] - n1[1] * dir[3], n1[1] * dir[2] - n1[2] * dir[1]}
+  local r = p.iRotAngle + math.pi / 2
+  local u = {}
+  for i = 1, 3 do u[i] = math.cos(r) * n1[i] + math.sin(r) * n2[i] end
+  local a = e.angle
+  return {math.cos(a) * u[1] - math.sin(a) * u[2], math.sin(a) * u[1] + math.cos(a) * u[2], u[3]}
+end
+local function sameParams(a, b)
+  for k, v in pairs(a) do
+    local w = b[k]
+    if type(v) == "number" and type(w) == "number" then
+      if not near(v, w, 1e-9) then return false, k end
+    elseif type(v) ~= "table" and v ~= w then
+      return false, k
+    end
+  end
+  return true
+end
 local function at(v, want, what)
   for i = 1, 3 do
     wox.check(near(v[i], want[i], 1e-6), string.format("%s: (%.6f %.6f %.6f), (%g %g %g) expected", what,
@@ -75,19 +102,19 @@ local t30 = math.tan(30 * deg)
 local cases = {
   {name = "default record, Level 0.5 above project zero",
    values = {[TYPE] = STUD, [LEVEL] = 0.5}, clicks = {{0, 0}, {3, 0}},
-   b = {0, 0, 0.5}, e = {3, 0, 0.5}, width = W, height = H},
+   b = {0, 0, 0.5}, e = {3, 0, 0.5}, width = W, height = H, tilt = 0},
   {name = "tilt 90: a column of the length, one click",
    values = {[TILT] = 90 * deg, [LENGTH] = 2.5, [LEVELPOINT] = 1, [LEVEL] = 0}, clicks = {{1, 2}},
-   b = {1, 2, 0}, e = {1, 2, 2.5}, width = W, height = H, zzyzx = 2.5},
+   b = {1, 2, 0}, e = {1, 2, 2.5}, width = W, height = H, zzyzx = 2.5, tilt = 90 * deg},
   {name = "anchor 2: the top middle on the clicked line",
    values = {[TILT] = 0, [LEVELPOINT] = 3, [ANCHOR] = 2, [LEVEL] = 0}, clicks = {{0, 5}, {4, 5}},
-   b = {0, 5, -H}, e = {4, 5, -H}, width = W, height = H},
+   b = {0, 5, -H}, e = {4, 5, -H}, width = W, height = H, tilt = 0},
   {name = "level point 3 with a tilted plank: the end's base point at the level",
    values = {[TILT] = 30 * deg, [ANCHOR] = 8, [LEVELPOINT] = 3, [LEVEL] = 1.0}, clicks = {{0, 8}, {2, 8}},
-   b = {0, 8, 1.0 - 2 * t30}, e = {2, 8, 1.0}, width = W, height = H},
-  {name = "level point 1 with the same plank: the begin's base point at the level",
-   values = {[LEVELPOINT] = 1}, clicks = {{0, 10}, {2, 10}},
-   b = {0, 10, 1.0}, e = {2, 10, 1.0 + 2 * t30}, width = W, height = H},
+   b = {0, 8, 1.0 - 2 * t30}, e = {2, 8, 1.0}, width = W, height = H, tilt = 30 * deg},
+  {name = "level point 1 with the same plank, turned by 20 degrees: the begin's base point at the level",
+   values = {[LEVELPOINT] = 1, [ROTATION] = 20 * deg}, clicks = {{0, 10}, {2, 10}},
+   b = {0, 10, 1.0}, e = {2, 10, 1.0 + 2 * t30}, width = W, height = H, tilt = 30 * deg, rotation = 20 * deg},
 }
 
 -- The page starts from what the configuration kept of an earlier run: every value the cases
@@ -118,32 +145,51 @@ for _, c in ipairs(cases) do
   wox.check(l.p.iMatId == "C24-45x195" and l.p.iMatIdBase == "", c.name .. ": the material")
   wox.check(near(l.p.iMaxLen, 5.4), c.name .. ": the material's maximum length")
   if c.zzyzx then wox.check(near(l.p.zzyzx, c.zzyzx), c.name .. ": zzyzx " .. l.p.zzyzx) end
+  wox.check(near(l.p.iTiltAngle, c.tilt, 1e-6), c.name .. ": iTiltAngle " .. l.p.iTiltAngle / deg)
+  wox.check(near(l.p.iRotAngle, c.rotation or 0, 1e-6), c.name .. ": iRotAngle " .. l.p.iRotAngle / deg)
+  wox.check(l.layer == 1, c.name .. ": the record's layer")
 end
 
 -- The rubber band: nothing while the first point is asked, twelve lines (the section's four
 -- long edges and both ends' four) at each cursor position after it.
-setup({[TILT] = 0, [LEVEL] = 0, [LEVELPOINT] = 3})
+setup({[TILT] = 0, [ROTATION] = 0, [LEVEL] = 0, [LEVELPOINT] = 3})
 local depth = wox.undo_depth()
 wox.answer_point(false, {moves = {{1, 1}, {2, 1}}})
 wox.press(PAGE, ADD)
 wox.check(#wox.rubber_lines() == 0, "no rubber band before the first click")
 wox.check(wox.undo_depth() == depth, "a cancelled first click: no step")
--- Cancel at the second click: nothing, no undo step; the rubber band was drawn meanwhile.
+-- Cancel at the second click: nothing, no undo step; at each cursor position the band shows
+-- the plank the click would make from (0, 12): its four long edges from corner to corner and
+-- both ends' four edges, every corner half the width beside the line, at height 0 or H.
 local count = #wox.elements()
-wox.answer_point({0, 12})
-wox.answer_point(false, {moves = {{2, 12}, {3, 13}}})
-wox.press(PAGE, ADD)
-wox.check(#wox.rubber_lines() == 12, "twelve rubber lines at a cursor position: " .. #wox.rubber_lines())
-wox.check(wox.undo_depth() == depth and #wox.elements() == count, "a cancelled second click: nothing")
--- The rubber lines lie on the plank the click would make: from (3, 13) back to (0, 12).
-local xs = {}
-for _, r in ipairs(wox.rubber_lines()) do
-  for _, p in ipairs({r.from, r.to}) do
-    xs[#xs + 1] = p
-    wox.check(p[3] > -1e-9 and p[3] < H + 1e-9, "a rubber line within the section's height")
+for _, q in ipairs({{2, 12}, {3, 13}, {-1, 9}}) do
+  local name = string.format("the cursor at (%g, %g)", q[1], q[2])
+  wox.answer_point({0, 12})
+  wox.answer_point(false, {moves = {q}})
+  wox.press(PAGE, ADD)
+  local lines = wox.rubber_lines()
+  wox.check(#lines == 12, name .. ": twelve rubber lines, " .. #lines)
+  local dx, dy = q[1], q[2] - 12
+  local len = math.sqrt(dx * dx + dy * dy)
+  local px, py = -dy / len * W / 2, dx / len * W / 2
+  local ends = {{0, 12}, q}
+  local function corner(p)
+    for _, base in ipairs(ends) do
+      for _, sgn in ipairs({1, -1}) do
+        if near(p[1], base[1] + sgn * px, 1e-6) and near(p[2], base[2] + sgn * py, 1e-6) and
+           (near(p[3], 0, 1e-6) or near(p[3], H, 1e-6)) then return base end
+      end
+    end
   end
+  local long = 0
+  for _, r in ipairs(lines) do
+    local a, b = corner(r.from), corner(r.to)
+    wox.check(a ~= nil and b ~= nil, name .. ": a rubber line from corner to corner")
+    if a ~= b then long = long + 1 end
+  end
+  wox.check(long == 4, name .. ": four long edges, " .. long)
 end
-wox.check(#xs == 24, "twelve lines of two points")
+wox.check(wox.undo_depth() == depth and #wox.elements() == count, "a cancelled second click: nothing")
 
 -- Clicks closer than 1e-4: no plank, no step.
 wox.answer_point({5, 12})
@@ -152,6 +198,7 @@ wox.press(PAGE, ADD)
 wox.check(wox.undo_depth() == depth and #wox.elements() == count, "points too close: nothing")
 
 -- Alt held at the second click: the new plank is selected and the page shows it.
+wox.set_value(PAGE, LENGTH, 1)
 wox.answer_point({0, 14})
 wox.answer_point({2.5, 14})
 wox.set_key(0x12, true)
