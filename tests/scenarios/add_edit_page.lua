@@ -264,23 +264,40 @@ local function dist(p) return n[1] * (p[1] - top[1]) + n[2] * (p[2] - top[2]) + 
 wox.set_value(PAGE, TILT, 0)
 wox.set_value(PAGE, LEVEL, 0.1)
 depth = wox.undo_depth()
+-- Across the slope: level in plan, its height direction leaning with the plane.
 wox.answer_point({24, 3})
-wox.answer_point({26, 3})
+wox.answer_point({24, 5})
 wox.press(PAGE, ADD)
 local onPlane = newest()
 local l = line(onPlane)
 wox.check(wox.undo_depth() == depth + 1, "one step on the plane")
 wox.check(near(dist(l.b), 0.1, 1e-6) and near(dist(l.e), 0.1, 1e-6),
   string.format("both clicks lifted onto the plane raised by Level: %.6f %.6f", dist(l.b), dist(l.e)))
-wox.check(near(l.b[1], 24) and near(l.b[2], 3) and near(l.e[1], 26) and near(l.e[2], 3),
+wox.check(near(l.b[1], 24) and near(l.b[2], 3) and near(l.e[1], 24) and near(l.e[2], 5),
   "lifted vertically")
-wox.check(near(l.p.iRotAngle, 0, 1e-6), "the height direction is the plane's normal")
--- Tilt 90 with a drawing plane is no column: two clicks are asked.
+at(heightAxis(onPlane), n, "the height direction is the plane's normal")
+-- Tilt 90 with a drawing plane is no column: the second click is taken, and the plank
+-- stands square to the plane, its end over that click.
 wox.set_value(PAGE, TILT, 90 * deg)
 wox.answer_point({28, 3})
 wox.answer_point({29, 3})
 wox.press(PAGE, ADD)
-wox.check(wox.undo_depth() == depth + 2, "tilt 90 on a plane takes two clicks")
+wox.check(wox.undo_depth() == depth + 2, "tilt 90 on a plane: one step")
+local sq = line(newest())
+at({sq.e[1] - sq.b[1], sq.e[2] - sq.b[2], sq.e[3] - sq.b[3]}, {1, 0, -n[3] / -n[1]},
+  "the end over the second click, square to the plane")
+-- Tilt and rotation of a selected plank are written relative to the plane.
+wox.select({onPlane})
+wox.set_value(PAGE, TILT, 10 * deg)
+local tp = line(onPlane)
+local rise = ((tp.e[1] - tp.b[1]) * n[1] + (tp.e[2] - tp.b[2]) * n[2] + (tp.e[3] - tp.b[3]) * n[3]) / tp.len
+wox.check(near(math.asin(rise), 10 * deg, 1e-6), "tilted 10 degrees from the plane: " .. math.asin(rise) / deg)
+at(tp.b, l.b, "the begin stays")
+wox.set_value(PAGE, ROTATION, 15 * deg)
+wox.select({onPlane})
+wox.check(near(item(TILT).value, 10 * deg, 1e-6) and near(item(ROTATION).value, 15 * deg, 1e-6),
+  string.format("read back from the plane: %g %g", item(TILT).value / deg, item(ROTATION).value / deg))
+wox.deselect()
 wox.press(PAGE, RESET)
 wox.check(item(STATUS).text == "Drawing plane cleared", "reset: " .. item(STATUS).text)
 wox.check(not item(RESET).enabled and item(LEVELREF).visible, "the level reference is back")
@@ -290,7 +307,32 @@ wox.answer_point(false)
 wox.press(PAGE, PICK)
 wox.check(item(STATUS).text == "Nothing done", "a cancelled three-click plane: " .. item(STATUS).text)
 wox.set_value(PAGE, PLANE, 1)
-setup({[TILT] = 0, [LEVEL] = 0, [LEVELPOINT] = 3})
+
+-- A column clicked in a section window: the click goes onto the section's plane (window x runs
+-- against the line, y is the height) and the band shows it standing up the window.
+local section = wox.place_section_line{from = {50, 5}, to = {60, 5}}
+wox.set_window(2, section)
+setup({[TILT] = 90 * deg, [LENGTH] = 1.5, [LEVEL] = 0, [LEVELPOINT] = 1})
+depth = wox.undo_depth()
+wox.answer_point({-53, 0.4}, {moves = {{-52, 0.3}}})
+wox.press(PAGE, ADD)
+wox.check(wox.undo_depth() == depth + 1, "one step for the column")
+local col = line(newest())
+at(col.b, {53, 5, 0.4}, "the column's foot where the window was clicked")
+at(col.e, {53, 5, 1.9}, "its top the length above")
+local bandLines = wox.rubber_lines()
+wox.check(#bandLines == 12, "twelve rubber lines in the section window: " .. #bandLines)
+local tall = 0
+for _, r in ipairs(bandLines) do
+  for _, p in ipairs({r.from, r.to}) do
+    wox.check((near(p[2], 0.4, 1e-6) or near(p[2], 1.9, 1e-6)) and math.abs(p[1] + 53) <= H + 1e-6,
+      string.format("a rubber point in window coordinates: (%g, %g)", p[1], p[2]))
+  end
+  if math.abs(r.to[2] - r.from[2]) > 1 then tall = tall + 1 end
+end
+wox.check(tall == 4, "four edges up the window")
+wox.set_window(1)
+setup({[TILT] = 0, [LENGTH] = 1, [LEVEL] = 0, [LEVELPOINT] = 3})
 
 -- Editing: three planks and two walls selected.
 local p1, p2, p3 = made[1], made[3], altPlank
