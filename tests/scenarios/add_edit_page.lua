@@ -341,13 +341,42 @@ local w2 = wox.place_wall{from = {0, -8}, to = {5, -8}}
 wox.select({p1, p2, w1, w2, p3})
 wox.check(not item(ADD).enabled, "Add is disabled while elements are selected")
 -- The anchor popup changes only the Level item.
-local before = {}
-for _, g in ipairs({p1, p2, p3}) do before[g] = wox.params(g) end
+local before, levels = {}, {}
+for _, g in ipairs({p1, p2, p3, made[4]}) do before[g], levels[g] = wox.params(g), wox.element(g).level end
 depth = wox.undo_depth()
 local levelBefore = item(LEVEL).value
 wox.set_value(PAGE, ANCHOR, 1)
 wox.check(wox.undo_depth() == depth, "the anchor popup makes no step")
 wox.check(near(item(LEVEL).value, levelBefore + H), "the Level item shows the new anchor's height")
+local function unmoved(what)
+  wox.check(wox.undo_depth() == depth, what .. ": no step")
+  for _, g in ipairs({p1, p2, p3, made[4]}) do
+    local same, key = sameParams(before[g], wox.params(g))
+    wox.check(same and near(wox.element(g).level, levels[g]), what .. ": the planks stay, " .. tostring(key))
+  end
+end
+-- The level point and the level reference popups likewise, over a plank rising 2 * tan 30
+-- from its begin to its end (the last selected).
+unmoved("the anchor popup")
+wox.select({p1, made[4]})
+wox.set_reference_levels("Sea level", 1.0, "Reference level", 1.0)
+depth = wox.undo_depth()
+local popups = {
+  {LEVELPOINT, 1, 0, "level point: the begin"},
+  {LEVELPOINT, 3, 2 * t30, "level point: the end"},
+  {LEVELREF, 2, 2 * t30 - 1.0, "level reference: a reference level 1 m up"},
+  {LEVELREF, 1, 2 * t30, "level reference: project zero"},
+}
+local levelAtBegin
+for _, c in ipairs(popups) do
+  wox.set_value(PAGE, c[1], c[2])
+  levelAtBegin = levelAtBegin or item(LEVEL).value
+  wox.check(near(item(LEVEL).value - levelAtBegin, c[3], 1e-6),
+    string.format("%s: Level %g", c[4], item(LEVEL).value))
+  unmoved(c[4])
+end
+wox.set_reference_levels("Sea level", 0, "Reference level", 0)
+wox.select({p1, p2, w1, w2, p3})
 -- A forced type ID: the planks keep their material as base and show the forced ID.
 wox.set_value(PAGE, FORCE, true)
 wox.set_text(PAGE, FORCEDID, "STUD-W")
@@ -356,31 +385,47 @@ for _, g in ipairs({p1, p2, p3}) do
   wox.check(p.iMatId == "STUD-W" and p.iMatIdBase == "C24-45x195", "the forced type ID")
 end
 wox.check(item(FORCE).value == true or item(FORCE).value == 1, "the page shows the switch on")
--- A typed width goes into the three planks, each anchor point (top left) kept.
-local anchorOf = function(g)
+-- Each of width, height, plank type and the force switch goes into the three planks, each
+-- anchor point (anchor 1: half the width to the side, the height up) kept.
+local function anchorOf(g)
   local q = line(g)
-  local a = wox.element(g).angle
-  local w = q.p.iWidth
-  -- anchor 1: half the width to the left, the height up (the planks lie flat)
-  return {q.b[1] - math.sin(a) * w / 2, q.b[2] + math.cos(a) * w / 2, q.b[3] + q.p.iHeight}
+  local u = heightAxis(g)
+  local d = {(q.e[1] - q.b[1]) / q.len, (q.e[2] - q.b[2]) / q.len, (q.e[3] - q.b[3]) / q.len}
+  local w = {u[2] * d[3] - u[3] * d[2], u[3] * d[1] - u[1] * d[3], u[1] * d[2] - u[2] * d[1]}
+  local r = {}
+  for i = 1, 3 do r[i] = q.b[i] + w[i] * q.p.iWidth / 2 + u[i] * q.p.iHeight end
+  return r
 end
-local anchors = {}
-for _, g in ipairs({p1, p2, p3}) do anchors[g] = anchorOf(g) end
-depth = wox.undo_depth()
-wox.set_value(PAGE, WIDTH, 0.06)
-wox.check(wox.undo_depth() == depth + 1, "one step for the width")
-for _, g in ipairs({p1, p2, p3}) do
-  wox.check(near(wox.params(g).iWidth, 0.06), "the width is written")
-  at(anchorOf(g), anchors[g], "the anchor point stays")
-end
-wox.check(logged("Only Wox-planks were edited. Selection contained 5 elements, of which 3 pcs were edited."),
-  "the log tells what was edited")
--- Switching the force switch off applies the material again (width, id, maximum length).
-wox.set_value(PAGE, FORCE, false)
-for _, g in ipairs({p1, p2, p3}) do
-  local p = wox.params(g)
-  wox.check(near(p.iWidth, W) and p.iMatId == "C24-45x195" and near(p.iMaxLen, 5.4),
-    string.format("the material again: %g %s %g", p.iWidth, p.iMatId, p.iMaxLen))
+wox.set_params(p1, {iUsageId = "ELSE"})
+local edits = {
+  {"a typed width", function() wox.set_value(PAGE, WIDTH, 0.06) end,
+   function(p) return near(p.iWidth, 0.06) end},
+  {"a typed height", function() wox.set_value(PAGE, HEIGHT, 0.25) end,
+   function(p) return near(p.iHeight, 0.25) and near(p.iWidth, 0.06) end},
+  -- Switched off, the switch applies the material again: sizes, id, maximum length, type text.
+  {"the force switch off", function() wox.set_value(PAGE, FORCE, false) end,
+   function(p) return near(p.iWidth, W) and near(p.iHeight, H) and p.iMatId == "C24-45x195" and
+     near(p.iMaxLen, 5.4) and p.iUsageId == item(TYPETEXT).text end},
+  {"another plank type", function() wox.set_value(PAGE, TYPE, 9) end,
+   function(p) return p.iMatId ~= "C24-45x195" and not near(p.iWidth, W) end},
+  {"the plank type back", function() wox.set_value(PAGE, TYPE, STUD) end,
+   function(p) return p.iMatId == "C24-45x195" and near(p.iWidth, W) end},
+}
+for _, c in ipairs(edits) do
+  local anchors = {}
+  for _, g in ipairs({p1, p2, p3}) do anchors[g] = anchorOf(g) end
+  depth = wox.undo_depth()
+  c[2]()
+  wox.check(wox.undo_depth() == depth + 1, c[1] .. ": one step")
+  for _, g in ipairs({p1, p2, p3}) do
+    local p = wox.params(g)
+    wox.check(c[3](p), string.format("%s: written (%g x %g, %s, %s)", c[1], p.iWidth, p.iHeight, p.iMatId, p.iUsageId))
+    at(anchorOf(g), anchors[g], c[1] .. ": the anchor point stays")
+  end
+  if c[1] == "a typed width" then
+    wox.check(logged("Only Wox-planks were edited. Selection contained 5 elements, of which 3 pcs were edited."),
+      "the log tells what was edited")
+  end
 end
 -- Tilt and rotation are written relative to the level plane; begin and length stay.
 wox.select({p1})
@@ -389,8 +434,10 @@ wox.set_value(PAGE, TILT, 20 * deg)
 local t1 = line(p1)
 at(t1.b, b1.b, "the begin stays when tilted")
 wox.check(near(t1.len, b1.len) and near(t1.tilt, 20 * deg, 1e-6), "tilted by 20 degrees: " .. t1.tilt / deg)
+local a1 = anchorOf(p1)
 wox.set_value(PAGE, ROTATION, 15 * deg)
 wox.check(near(wox.params(p1).iRotAngle, 15 * deg, 1e-6), "rotated by 15 degrees: " .. wox.params(p1).iRotAngle)
+at(anchorOf(p1), a1, "turned about the anchor point")
 -- A plank standing square to the level plane: the x axis is the reference direction.
 local column = made[2]
 wox.select({column})
@@ -401,8 +448,23 @@ wox.check(near(item(ROTATION).value, 30 * deg, 1e-6) and near(item(TILT).value, 
 local cl = line(column)
 wox.check(near(cl.e[1], cl.b[1]) and near(cl.e[2], cl.b[2]) and near(cl.len, 2.5), "the column still stands")
 
--- Presets.
+-- The type text, a usage type and the forced type ID send their change even with nothing
+-- selected: a command that changes nothing.
 wox.deselect()
+wox.set_value(PAGE, FORCE, true)
+local always = {
+  {"the type text", function() wox.set_text(PAGE, TYPETEXT, "T1") end},
+  {"a usage type", function() wox.set_value(PAGE, USAGE, 1) end},
+  {"the forced type ID", function() wox.set_text(PAGE, FORCEDID, "F1") end},
+}
+for _, c in ipairs(always) do
+  count, depth = #wox.elements(), wox.undo_depth()
+  c[2]()
+  wox.check(wox.undo_depth() == depth + 1 and #wox.elements() == count, c[1] .. ": one command, nothing changed")
+end
+wox.check(item(TYPETEXT).text == "WALL", "the usage type's id in the type text: " .. item(TYPETEXT).text)
+
+-- Presets.
 local function presetNames()
   local t = wox.panel_text(PAGE)
   local names = {}
