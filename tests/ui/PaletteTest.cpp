@@ -9,6 +9,7 @@
 #include "UiTestSupport.h"
 #include "ui/base/MainTools.h"
 #include "ui/base/PendingPage.h"
+#include "ui/base/ToolPaletteBase.h"
 #include "ui/base/ToolPalette.h"
 #include "ui/base/ToolPaletteMain.h"
 
@@ -447,3 +448,17 @@ TEST_F(Palettes, ClosedByHandIsRecordedClosed)
 }
 
 }  // namespace
+
+// An add started while another interactive pick of the add-on runs returns at once: no
+// point is asked for and the pick keeps its flag.
+TEST_F(Palettes, AddWaitsForAPickRunning)
+{
+    ASSERT_TRUE(PaletteToggle(1, true));
+    Plank()->SwitchPage(1);
+    ASSERT_EQ(PageRes(Plank()), 31209);
+    SetInputInProgress(true);
+    EXPECT_EQ(hostdg::PressItem(*Plank()->CurrentPage(), 1), "");
+    EXPECT_TRUE(InputInProgress());
+    SetInputInProgress(false);
+    EXPECT_TRUE(hostapp::ShownInputs().empty());
+}
