@@ -2,6 +2,7 @@
 // plank palette.
 
 #include <algorithm>
+#include <tuple>
 
 #include "GSDisposable.h"
 #include "HostUi.h"
@@ -12,6 +13,7 @@
 #include "ui/base/ToolPaletteBase.h"
 #include "ui/base/ToolPalette.h"
 #include "ui/base/ToolPaletteMain.h"
+#include "ui/plank/AddEditPage.h"
 
 namespace {
 
@@ -461,4 +463,29 @@ TEST_F(Palettes, AddWaitsForAPickRunning)
     EXPECT_TRUE(InputInProgress());
     SetInputInProgress(false);
     EXPECT_TRUE(hostapp::ShownInputs().empty());
+}
+
+// Without a material for the plank type the page's update stops before the drawing plane's
+// items: Reset stays as it was and the level reference shows.
+TEST_F(Palettes, NoMaterialLeavesThePlaneItems)
+{
+    woxtest::WriteRealFile(dataDir_ + "/WoxbuilderBlocks.xml", "<woxbuilder><materials/><settings/></woxbuilder>");
+    ASSERT_EQ(WoxSettings().BlocksXml().Load(true, nullptr), 0);
+    ASSERT_TRUE(PaletteToggle(1, true));
+    Plank()->SwitchPage(1);
+    auto* page = dynamic_cast<CWoxAddEditTool*>(Plank()->CurrentPage());
+    ASSERT_NE(page, nullptr);
+    auto states = [&] {
+        hostdg::ItemInfo reset, levelRef, label;
+        hostdg::GetItemInfo(*page, 39, reset);
+        hostdg::GetItemInfo(*page, 17, levelRef);
+        hostdg::GetItemInfo(*page, 16, label);
+        return std::make_tuple(reset.enabled, levelRef.visible, label.text);
+    };
+    const auto before = states();
+    const double plane[4] = {0, 0, 1, -1};
+    WoxSettings().SetWorkPlane(plane);
+    page->UpdateItems(true);
+    EXPECT_EQ(states(), before);
+    WoxSettings().SetWorkPlane(nullptr);
 }
