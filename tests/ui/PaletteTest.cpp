@@ -489,3 +489,27 @@ TEST_F(Palettes, NoMaterialLeavesThePlaneItems)
     EXPECT_EQ(states(), before);
     WoxSettings().SetWorkPlane(nullptr);
 }
+
+// The presets and the machining tools menu take in a changed settings file first, as every
+// popup of the page does: the plank type popup then lists the new material.
+TEST_F(Palettes, PresetAndToolMenusReloadTheSettingsFirst)
+{
+    const std::string file = dataDir_ + "/WoxbuilderBlocks.xml";
+    woxtest::WriteRealFile(file, "<woxbuilder><materials><material id='A' shape='plane' thickness='0.05' height='0.1'/>"
+                                 "</materials><settings/></woxbuilder>");
+    ASSERT_EQ(WoxSettings().BlocksXml().Load(true, nullptr), 0);
+    ASSERT_TRUE(PaletteToggle(1, true));
+    Plank()->SwitchPage(1);
+    DG::Panel& page = *Plank()->CurrentPage();
+    int generation = 0;
+    for (short menu : {45, 41}) {
+        SCOPED_TRACE(menu);
+        const std::string id = "NEW" + std::to_string(++generation);
+        woxtest::WriteRealFile(file, "<woxbuilder><materials><material id='A' shape='plane' thickness='0.05' height='0.1'/>"
+                                     "<material id='" + id + "' shape='plane' thickness='0.04' height='0.1'/>"
+                                     "</materials><settings/></woxbuilder>");
+        HostUi::Get().AdvanceClock(5000);
+        EXPECT_EQ(hostdg::SetItemValue(page, menu, menu == 45 ? 2 : 1), "");
+        EXPECT_NE(hostdg::PanelText(page).find(id), std::string::npos) << "the plank types reloaded";
+    }
+}
