@@ -44,6 +44,16 @@ void ExpectNear(const Vector3D& got, const Vector3D& want, double tol, const cha
     EXPECT_NEAR(got.z, want.z, tol) << what;
 }
 
+// The plank's bottom line, its two ends checked.
+CWoxBottomLine3D ExpectEnds(CWoxPlankHandlerPlank& plank, const Vector3D& begin, const Vector3D& end)
+{
+    CWoxBottomLine3D bl;
+    plank.GetBottomLine3D(bl, 0);
+    ExpectNear(bl.p0, begin, 1e-9, "begin");
+    ExpectNear(bl.p1, end, 1e-9, "end");
+    return bl;
+}
+
 // --- the record
 
 class PlankRecord : public woxtest::HostFixture {};
@@ -315,10 +325,7 @@ TEST_F(NewPlank, ClickHeightsFollowTheCurrentDatabase)
         CWoxOpEnv env;
         CWoxPlankHandlerPlank plank;
         ASSERT_TRUE(Build(env, plank, r.p1, r.p2));
-        CWoxBottomLine3D bl;
-        plank.GetBottomLine3D(bl, 0);
-        ExpectNear(bl.p0, r.begin, 1e-9, "begin");
-        ExpectNear(bl.p1, r.end, 1e-9, "end");
+        const CWoxBottomLine3D bl = ExpectEnds(plank, r.begin, r.end);
         ExpectNear(bl.yDir, r.width, 1e-9, "width direction");
     }
     hostapp::HostUi::Get().SetCurrentWindowType(APIWind_FloorPlanID);
@@ -464,10 +471,7 @@ TEST_F(NewPlank, SectionWindowClicks)
         CWoxOpEnv env;
         CWoxPlankHandlerPlank plank;
         ASSERT_TRUE(Build(env, plank, p1, p2, view));
-        CWoxBottomLine3D bl;
-        plank.GetBottomLine3D(bl, 0);
-        ExpectNear(bl.p0, r.begin, 1e-9, "begin");
-        ExpectNear(bl.p1, r.end, 1e-9, "end");
+        const CWoxBottomLine3D bl = ExpectEnds(plank, r.begin, r.end);
         ExpectNear(bl.yDir, r.width, 1e-9, "width direction");
     }
 }
@@ -496,10 +500,7 @@ TEST_F(NewPlank, OnADrawingPlane)
         CWoxOpEnv env;
         CWoxPlankHandlerPlank plank;
         ASSERT_TRUE(Build(env, plank, r.p1, r.p2));
-        CWoxBottomLine3D bl;
-        plank.GetBottomLine3D(bl, 0);
-        ExpectNear(bl.p0, r.begin, 1e-9, "begin");
-        ExpectNear(bl.p1, r.end, 1e-9, "end");
+        const CWoxBottomLine3D bl = ExpectEnds(plank, r.begin, r.end);
         ExpectNear(bl.zDir, r.up, 1e-9, "height direction");
     }
     // Tilt 90 on a plane is no column: the plank stands along the plane's normal.
