@@ -1,7 +1,8 @@
 -- The "Add and edit planks" page of the plank palette as the user drives it. Adding: a table
 -- of cases, each with the page's values, the clicks and the plank it must give (one undo
 -- step each), the rubber band, cancelling, Alt held at the click, a drawing plane picked
--- from a plank's face, and a hidden layer the user will not have. Editing: three planks and
+-- from a plank's face, a column clicked in a section window, and a hidden layer the user will
+-- not have. Editing: three planks and
 -- two walls selected, one field at a time, presets, "Swap dir" and the Alt+7 and Alt+8
 -- dumps.
 
