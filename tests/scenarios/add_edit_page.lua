@@ -1,7 +1,8 @@
 -- The "Add and edit planks" page of the plank palette as the user drives it. Adding: a table
 -- of cases, each with the page's values, the clicks and the plank it must give (one undo
 -- step each), the rubber band, cancelling, Alt held at the click, a drawing plane picked
--- from a plank's face, and a hidden layer the user will not have. Editing: three planks and
+-- from a plank's face, a column clicked in a section window, and a hidden layer the user will
+-- not have. Editing: three planks and
 -- two walls selected, one field at a time, presets, "Swap dir" and the Alt+7 and Alt+8
 -- dumps.
 
@@ -52,6 +53,33 @@ local function line(g)
   return {b = b, e = {b[1] + v[1], b[2] + v[2], b[3] + v[3]}, len = len, p = p, layer = e.layer,
           tilt = math.atan2(dz, math.sqrt(dx * dx + dy * dy))}
 end
+-- The plank's height direction by its stored rotation: turned from the vertical plane through
+-- its axis about the axis, then with the object's angle in plan.
+local function heightAxis(g)
+  local e, p = wox.element(g), wox.params(g)
+  local d = {p.iEndX - p.iBegX, p.iEndY - p.iBegY, p.iEndZ - p.iBegZ}
+  local len = math.sqrt(d[1] ^ 2 + d[2] ^ 2 + d[3] ^ 2)
+  local dir = {d[1] / len, d[2] / len, d[3] / len}
+  local h = math.sqrt(dir[1] ^ 2 + dir[2] ^ 2)
+  local n1 = {dir[2] / h, -dir[1] / h, 0}
+  local n2 = {n1[2] * dir[3] - n1[3] * dir[2], n1[3] * dir[1] - n1[1] * dir[3], n1[1] * dir[2] - n1[2] * dir[1]}
+  local r = p.iRotAngle + math.pi / 2
+  local u = {}
+  for i = 1, 3 do u[i] = math.cos(r) * n1[i] + math.sin(r) * n2[i] end
+  local a = e.angle
+  return {math.cos(a) * u[1] - math.sin(a) * u[2], math.sin(a) * u[1] + math.cos(a) * u[2], u[3]}
+end
+local function sameParams(a, b)
+  for k, v in pairs(a) do
+    local w = b[k]
+    if type(v) == "number" and type(w) == "number" then
+      if not near(v, w, 1e-9) then return false, k end
+    elseif type(v) ~= "table" and v ~= w then
+      return false, k
+    end
+  end
+  return true
+end
 local function at(v, want, what)
   for i = 1, 3 do
     wox.check(near(v[i], want[i], 1e-6), string.format("%s: (%.6f %.6f %.6f), (%g %g %g) expected", what,
@@ -75,19 +103,19 @@ local t30 = math.tan(30 * deg)
 local cases = {
   {name = "default record, Level 0.5 above project zero",
    values = {[TYPE] = STUD, [LEVEL] = 0.5}, clicks = {{0, 0}, {3, 0}},
-   b = {0, 0, 0.5}, e = {3, 0, 0.5}, width = W, height = H},
+   b = {0, 0, 0.5}, e = {3, 0, 0.5}, width = W, height = H, tilt = 0},
   {name = "tilt 90: a column of the length, one click",
    values = {[TILT] = 90 * deg, [LENGTH] = 2.5, [LEVELPOINT] = 1, [LEVEL] = 0}, clicks = {{1, 2}},
-   b = {1, 2, 0}, e = {1, 2, 2.5}, width = W, height = H, zzyzx = 2.5},
+   b = {1, 2, 0}, e = {1, 2, 2.5}, width = W, height = H, zzyzx = 2.5, tilt = 90 * deg},
   {name = "anchor 2: the top middle on the clicked line",
    values = {[TILT] = 0, [LEVELPOINT] = 3, [ANCHOR] = 2, [LEVEL] = 0}, clicks = {{0, 5}, {4, 5}},
-   b = {0, 5, -H}, e = {4, 5, -H}, width = W, height = H},
+   b = {0, 5, -H}, e = {4, 5, -H}, width = W, height = H, tilt = 0},
   {name = "level point 3 with a tilted plank: the end's base point at the level",
    values = {[TILT] = 30 * deg, [ANCHOR] = 8, [LEVELPOINT] = 3, [LEVEL] = 1.0}, clicks = {{0, 8}, {2, 8}},
-   b = {0, 8, 1.0 - 2 * t30}, e = {2, 8, 1.0}, width = W, height = H},
-  {name = "level point 1 with the same plank: the begin's base point at the level",
-   values = {[LEVELPOINT] = 1}, clicks = {{0, 10}, {2, 10}},
-   b = {0, 10, 1.0}, e = {2, 10, 1.0 + 2 * t30}, width = W, height = H},
+   b = {0, 8, 1.0 - 2 * t30}, e = {2, 8, 1.0}, width = W, height = H, tilt = 30 * deg},
+  {name = "level point 1 with the same plank, turned by 20 degrees: the begin's base point at the level",
+   values = {[LEVELPOINT] = 1, [ROTATION] = 20 * deg}, clicks = {{0, 10}, {2, 10}},
+   b = {0, 10, 1.0}, e = {2, 10, 1.0 + 2 * t30}, width = W, height = H, tilt = 30 * deg, rotation = 20 * deg},
 }
 
 -- The page starts from what the configuration kept of an earlier run: every value the cases
@@ -118,32 +146,51 @@ for _, c in ipairs(cases) do
   wox.check(l.p.iMatId == "C24-45x195" and l.p.iMatIdBase == "", c.name .. ": the material")
   wox.check(near(l.p.iMaxLen, 5.4), c.name .. ": the material's maximum length")
   if c.zzyzx then wox.check(near(l.p.zzyzx, c.zzyzx), c.name .. ": zzyzx " .. l.p.zzyzx) end
+  wox.check(near(l.p.iTiltAngle, c.tilt, 1e-6), c.name .. ": iTiltAngle " .. l.p.iTiltAngle / deg)
+  wox.check(near(l.p.iRotAngle, c.rotation or 0, 1e-6), c.name .. ": iRotAngle " .. l.p.iRotAngle / deg)
+  wox.check(l.layer == 1, c.name .. ": the record's layer")
 end
 
 -- The rubber band: nothing while the first point is asked, twelve lines (the section's four
 -- long edges and both ends' four) at each cursor position after it.
-setup({[TILT] = 0, [LEVEL] = 0, [LEVELPOINT] = 3})
+setup({[TILT] = 0, [ROTATION] = 0, [LEVEL] = 0, [LEVELPOINT] = 3})
 local depth = wox.undo_depth()
 wox.answer_point(false, {moves = {{1, 1}, {2, 1}}})
 wox.press(PAGE, ADD)
 wox.check(#wox.rubber_lines() == 0, "no rubber band before the first click")
 wox.check(wox.undo_depth() == depth, "a cancelled first click: no step")
--- Cancel at the second click: nothing, no undo step; the rubber band was drawn meanwhile.
+-- Cancel at the second click: nothing, no undo step; at each cursor position the band shows
+-- the plank the click would make from (0, 12): its four long edges from corner to corner and
+-- both ends' four edges, every corner half the width beside the line, at height 0 or H.
 local count = #wox.elements()
-wox.answer_point({0, 12})
-wox.answer_point(false, {moves = {{2, 12}, {3, 13}}})
-wox.press(PAGE, ADD)
-wox.check(#wox.rubber_lines() == 12, "twelve rubber lines at a cursor position: " .. #wox.rubber_lines())
-wox.check(wox.undo_depth() == depth and #wox.elements() == count, "a cancelled second click: nothing")
--- The rubber lines lie on the plank the click would make: from (3, 13) back to (0, 12).
-local xs = {}
-for _, r in ipairs(wox.rubber_lines()) do
-  for _, p in ipairs({r.from, r.to}) do
-    xs[#xs + 1] = p
-    wox.check(p[3] > -1e-9 and p[3] < H + 1e-9, "a rubber line within the section's height")
+for _, q in ipairs({{2, 12}, {3, 13}, {-1, 9}}) do
+  local name = string.format("the cursor at (%g, %g)", q[1], q[2])
+  wox.answer_point({0, 12})
+  wox.answer_point(false, {moves = {q}})
+  wox.press(PAGE, ADD)
+  local lines = wox.rubber_lines()
+  wox.check(#lines == 12, name .. ": twelve rubber lines, " .. #lines)
+  local dx, dy = q[1], q[2] - 12
+  local len = math.sqrt(dx * dx + dy * dy)
+  local px, py = -dy / len * W / 2, dx / len * W / 2
+  local ends = {{0, 12}, q}
+  local function corner(p)
+    for _, base in ipairs(ends) do
+      for _, sgn in ipairs({1, -1}) do
+        if near(p[1], base[1] + sgn * px, 1e-6) and near(p[2], base[2] + sgn * py, 1e-6) and
+           (near(p[3], 0, 1e-6) or near(p[3], H, 1e-6)) then return base end
+      end
+    end
   end
+  local long = 0
+  for _, r in ipairs(lines) do
+    local a, b = corner(r.from), corner(r.to)
+    wox.check(a ~= nil and b ~= nil, name .. ": a rubber line from corner to corner")
+    if a ~= b then long = long + 1 end
+  end
+  wox.check(long == 4, name .. ": four long edges, " .. long)
 end
-wox.check(#xs == 24, "twelve lines of two points")
+wox.check(wox.undo_depth() == depth and #wox.elements() == count, "a cancelled second click: nothing")
 
 -- Clicks closer than 1e-4: no plank, no step.
 wox.answer_point({5, 12})
@@ -152,6 +199,7 @@ wox.press(PAGE, ADD)
 wox.check(wox.undo_depth() == depth and #wox.elements() == count, "points too close: nothing")
 
 -- Alt held at the second click: the new plank is selected and the page shows it.
+wox.set_value(PAGE, LENGTH, 1)
 wox.answer_point({0, 14})
 wox.answer_point({2.5, 14})
 wox.set_key(0x12, true)
@@ -217,23 +265,40 @@ local function dist(p) return n[1] * (p[1] - top[1]) + n[2] * (p[2] - top[2]) + 
 wox.set_value(PAGE, TILT, 0)
 wox.set_value(PAGE, LEVEL, 0.1)
 depth = wox.undo_depth()
+-- Across the slope: level in plan, its height direction leaning with the plane.
 wox.answer_point({24, 3})
-wox.answer_point({26, 3})
+wox.answer_point({24, 5})
 wox.press(PAGE, ADD)
 local onPlane = newest()
 local l = line(onPlane)
 wox.check(wox.undo_depth() == depth + 1, "one step on the plane")
 wox.check(near(dist(l.b), 0.1, 1e-6) and near(dist(l.e), 0.1, 1e-6),
   string.format("both clicks lifted onto the plane raised by Level: %.6f %.6f", dist(l.b), dist(l.e)))
-wox.check(near(l.b[1], 24) and near(l.b[2], 3) and near(l.e[1], 26) and near(l.e[2], 3),
+wox.check(near(l.b[1], 24) and near(l.b[2], 3) and near(l.e[1], 24) and near(l.e[2], 5),
   "lifted vertically")
-wox.check(near(l.p.iRotAngle, 0, 1e-6), "the height direction is the plane's normal")
--- Tilt 90 with a drawing plane is no column: two clicks are asked.
+at(heightAxis(onPlane), n, "the height direction is the plane's normal")
+-- Tilt 90 with a drawing plane is no column: the second click is taken, and the plank
+-- stands square to the plane, its end over that click.
 wox.set_value(PAGE, TILT, 90 * deg)
 wox.answer_point({28, 3})
 wox.answer_point({29, 3})
 wox.press(PAGE, ADD)
-wox.check(wox.undo_depth() == depth + 2, "tilt 90 on a plane takes two clicks")
+wox.check(wox.undo_depth() == depth + 2, "tilt 90 on a plane: one step")
+local sq = line(newest())
+at({sq.e[1] - sq.b[1], sq.e[2] - sq.b[2], sq.e[3] - sq.b[3]}, {1, 0, -n[3] / -n[1]},
+  "the end over the second click, square to the plane")
+-- Tilt and rotation of a selected plank are written relative to the plane.
+wox.select({onPlane})
+wox.set_value(PAGE, TILT, 10 * deg)
+local tp = line(onPlane)
+local rise = ((tp.e[1] - tp.b[1]) * n[1] + (tp.e[2] - tp.b[2]) * n[2] + (tp.e[3] - tp.b[3]) * n[3]) / tp.len
+wox.check(near(math.asin(rise), 10 * deg, 1e-6), "tilted 10 degrees from the plane: " .. math.asin(rise) / deg)
+at(tp.b, l.b, "the begin stays")
+wox.set_value(PAGE, ROTATION, 15 * deg)
+wox.select({onPlane})
+wox.check(near(item(TILT).value, 10 * deg, 1e-6) and near(item(ROTATION).value, 15 * deg, 1e-6),
+  string.format("read back from the plane: %g %g", item(TILT).value / deg, item(ROTATION).value / deg))
+wox.deselect()
 wox.press(PAGE, RESET)
 wox.check(item(STATUS).text == "Drawing plane cleared", "reset: " .. item(STATUS).text)
 wox.check(not item(RESET).enabled and item(LEVELREF).visible, "the level reference is back")
@@ -243,7 +308,32 @@ wox.answer_point(false)
 wox.press(PAGE, PICK)
 wox.check(item(STATUS).text == "Nothing done", "a cancelled three-click plane: " .. item(STATUS).text)
 wox.set_value(PAGE, PLANE, 1)
-setup({[TILT] = 0, [LEVEL] = 0, [LEVELPOINT] = 3})
+
+-- A column clicked in a section window: the click goes onto the section's plane (window x runs
+-- against the line, y is the height) and the band shows it standing up the window.
+local section = wox.place_section_line{from = {50, 5}, to = {60, 5}}
+wox.set_window(2, section)
+setup({[TILT] = 90 * deg, [LENGTH] = 1.5, [LEVEL] = 0, [LEVELPOINT] = 1})
+depth = wox.undo_depth()
+wox.answer_point({-53, 0.4}, {moves = {{-52, 0.3}}})
+wox.press(PAGE, ADD)
+wox.check(wox.undo_depth() == depth + 1, "one step for the column")
+local col = line(newest())
+at(col.b, {53, 5, 0.4}, "the column's foot where the window was clicked")
+at(col.e, {53, 5, 1.9}, "its top the length above")
+local bandLines = wox.rubber_lines()
+wox.check(#bandLines == 12, "twelve rubber lines in the section window: " .. #bandLines)
+local tall = 0
+for _, r in ipairs(bandLines) do
+  for _, p in ipairs({r.from, r.to}) do
+    wox.check((near(p[2], 0.4, 1e-6) or near(p[2], 1.9, 1e-6)) and math.abs(p[1] + 53) <= H + 1e-6,
+      string.format("a rubber point in window coordinates: (%g, %g)", p[1], p[2]))
+  end
+  if math.abs(r.to[2] - r.from[2]) > 1 then tall = tall + 1 end
+end
+wox.check(tall == 4, "four edges up the window")
+wox.set_window(1)
+setup({[TILT] = 0, [LENGTH] = 1, [LEVEL] = 0, [LEVELPOINT] = 3})
 
 -- Editing: three planks and two walls selected.
 local p1, p2, p3 = made[1], made[3], altPlank
@@ -252,13 +342,42 @@ local w2 = wox.place_wall{from = {0, -8}, to = {5, -8}}
 wox.select({p1, p2, w1, w2, p3})
 wox.check(not item(ADD).enabled, "Add is disabled while elements are selected")
 -- The anchor popup changes only the Level item.
-local before = {}
-for _, g in ipairs({p1, p2, p3}) do before[g] = wox.params(g) end
+local before, levels = {}, {}
+for _, g in ipairs({p1, p2, p3, made[4]}) do before[g], levels[g] = wox.params(g), wox.element(g).level end
 depth = wox.undo_depth()
 local levelBefore = item(LEVEL).value
 wox.set_value(PAGE, ANCHOR, 1)
 wox.check(wox.undo_depth() == depth, "the anchor popup makes no step")
 wox.check(near(item(LEVEL).value, levelBefore + H), "the Level item shows the new anchor's height")
+local function unmoved(what)
+  wox.check(wox.undo_depth() == depth, what .. ": no step")
+  for _, g in ipairs({p1, p2, p3, made[4]}) do
+    local same, key = sameParams(before[g], wox.params(g))
+    wox.check(same and near(wox.element(g).level, levels[g]), what .. ": the planks stay, " .. tostring(key))
+  end
+end
+-- The level point and the level reference popups likewise, over a plank rising 2 * tan 30
+-- from its begin to its end (the last selected).
+unmoved("the anchor popup")
+wox.select({p1, made[4]})
+wox.set_reference_levels("Sea level", 1.0, "Reference level", 1.0)
+depth = wox.undo_depth()
+local popups = {
+  {LEVELPOINT, 1, 0, "level point: the begin"},
+  {LEVELPOINT, 3, 2 * t30, "level point: the end"},
+  {LEVELREF, 2, 2 * t30 - 1.0, "level reference: a reference level 1 m up"},
+  {LEVELREF, 1, 2 * t30, "level reference: project zero"},
+}
+local levelAtBegin
+for _, c in ipairs(popups) do
+  wox.set_value(PAGE, c[1], c[2])
+  levelAtBegin = levelAtBegin or item(LEVEL).value
+  wox.check(near(item(LEVEL).value - levelAtBegin, c[3], 1e-6),
+    string.format("%s: Level %g", c[4], item(LEVEL).value))
+  unmoved(c[4])
+end
+wox.set_reference_levels("Sea level", 0, "Reference level", 0)
+wox.select({p1, p2, w1, w2, p3})
 -- A forced type ID: the planks keep their material as base and show the forced ID.
 wox.set_value(PAGE, FORCE, true)
 wox.set_text(PAGE, FORCEDID, "STUD-W")
@@ -267,31 +386,47 @@ for _, g in ipairs({p1, p2, p3}) do
   wox.check(p.iMatId == "STUD-W" and p.iMatIdBase == "C24-45x195", "the forced type ID")
 end
 wox.check(item(FORCE).value == true or item(FORCE).value == 1, "the page shows the switch on")
--- A typed width goes into the three planks, each anchor point (top left) kept.
-local anchorOf = function(g)
+-- Each of width, height, plank type and the force switch goes into the three planks, each
+-- anchor point (anchor 1: half the width to the side, the height up) kept.
+local function anchorOf(g)
   local q = line(g)
-  local a = wox.element(g).angle
-  local w = q.p.iWidth
-  -- anchor 1: half the width to the left, the height up (the planks lie flat)
-  return {q.b[1] - math.sin(a) * w / 2, q.b[2] + math.cos(a) * w / 2, q.b[3] + q.p.iHeight}
+  local u = heightAxis(g)
+  local d = {(q.e[1] - q.b[1]) / q.len, (q.e[2] - q.b[2]) / q.len, (q.e[3] - q.b[3]) / q.len}
+  local w = {u[2] * d[3] - u[3] * d[2], u[3] * d[1] - u[1] * d[3], u[1] * d[2] - u[2] * d[1]}
+  local r = {}
+  for i = 1, 3 do r[i] = q.b[i] + w[i] * q.p.iWidth / 2 + u[i] * q.p.iHeight end
+  return r
 end
-local anchors = {}
-for _, g in ipairs({p1, p2, p3}) do anchors[g] = anchorOf(g) end
-depth = wox.undo_depth()
-wox.set_value(PAGE, WIDTH, 0.06)
-wox.check(wox.undo_depth() == depth + 1, "one step for the width")
-for _, g in ipairs({p1, p2, p3}) do
-  wox.check(near(wox.params(g).iWidth, 0.06), "the width is written")
-  at(anchorOf(g), anchors[g], "the anchor point stays")
-end
-wox.check(logged("Only Wox-planks were edited. Selection contained 5 elements, of which 3 pcs were edited."),
-  "the log tells what was edited")
--- Switching the force switch off applies the material again (width, id, maximum length).
-wox.set_value(PAGE, FORCE, false)
-for _, g in ipairs({p1, p2, p3}) do
-  local p = wox.params(g)
-  wox.check(near(p.iWidth, W) and p.iMatId == "C24-45x195" and near(p.iMaxLen, 5.4),
-    string.format("the material again: %g %s %g", p.iWidth, p.iMatId, p.iMaxLen))
+wox.set_params(p1, {iUsageId = "ELSE"})
+local edits = {
+  {"a typed width", function() wox.set_value(PAGE, WIDTH, 0.06) end,
+   function(p) return near(p.iWidth, 0.06) end},
+  {"a typed height", function() wox.set_value(PAGE, HEIGHT, 0.25) end,
+   function(p) return near(p.iHeight, 0.25) and near(p.iWidth, 0.06) end},
+  -- Switched off, the switch applies the material again: sizes, id, maximum length, type text.
+  {"the force switch off", function() wox.set_value(PAGE, FORCE, false) end,
+   function(p) return near(p.iWidth, W) and near(p.iHeight, H) and p.iMatId == "C24-45x195" and
+     near(p.iMaxLen, 5.4) and p.iUsageId == item(TYPETEXT).text end},
+  {"another plank type", function() wox.set_value(PAGE, TYPE, 9) end,
+   function(p) return p.iMatId ~= "C24-45x195" and not near(p.iWidth, W) end},
+  {"the plank type back", function() wox.set_value(PAGE, TYPE, STUD) end,
+   function(p) return p.iMatId == "C24-45x195" and near(p.iWidth, W) end},
+}
+for _, c in ipairs(edits) do
+  local anchors = {}
+  for _, g in ipairs({p1, p2, p3}) do anchors[g] = anchorOf(g) end
+  depth = wox.undo_depth()
+  c[2]()
+  wox.check(wox.undo_depth() == depth + 1, c[1] .. ": one step")
+  for _, g in ipairs({p1, p2, p3}) do
+    local p = wox.params(g)
+    wox.check(c[3](p), string.format("%s: written (%g x %g, %s, %s)", c[1], p.iWidth, p.iHeight, p.iMatId, p.iUsageId))
+    at(anchorOf(g), anchors[g], c[1] .. ": the anchor point stays")
+  end
+  if c[1] == "a typed width" then
+    wox.check(logged("Only Wox-planks were edited. Selection contained 5 elements, of which 3 pcs were edited."),
+      "the log tells what was edited")
+  end
 end
 -- Tilt and rotation are written relative to the level plane; begin and length stay.
 wox.select({p1})
@@ -300,8 +435,10 @@ wox.set_value(PAGE, TILT, 20 * deg)
 local t1 = line(p1)
 at(t1.b, b1.b, "the begin stays when tilted")
 wox.check(near(t1.len, b1.len) and near(t1.tilt, 20 * deg, 1e-6), "tilted by 20 degrees: " .. t1.tilt / deg)
+local a1 = anchorOf(p1)
 wox.set_value(PAGE, ROTATION, 15 * deg)
 wox.check(near(wox.params(p1).iRotAngle, 15 * deg, 1e-6), "rotated by 15 degrees: " .. wox.params(p1).iRotAngle)
+at(anchorOf(p1), a1, "turned about the anchor point")
 -- A plank standing square to the level plane: the x axis is the reference direction.
 local column = made[2]
 wox.select({column})
@@ -312,8 +449,23 @@ wox.check(near(item(ROTATION).value, 30 * deg, 1e-6) and near(item(TILT).value, 
 local cl = line(column)
 wox.check(near(cl.e[1], cl.b[1]) and near(cl.e[2], cl.b[2]) and near(cl.len, 2.5), "the column still stands")
 
--- Presets.
+-- The type text, a usage type and the forced type ID send their change even with nothing
+-- selected: a command that changes nothing.
 wox.deselect()
+wox.set_value(PAGE, FORCE, true)
+local always = {
+  {"the type text", function() wox.set_text(PAGE, TYPETEXT, "T1") end},
+  {"a usage type", function() wox.set_value(PAGE, USAGE, 1) end},
+  {"the forced type ID", function() wox.set_text(PAGE, FORCEDID, "F1") end},
+}
+for _, c in ipairs(always) do
+  count, depth = #wox.elements(), wox.undo_depth()
+  c[2]()
+  wox.check(wox.undo_depth() == depth + 1 and #wox.elements() == count, c[1] .. ": one command, nothing changed")
+end
+wox.check(item(TYPETEXT).text == "WALL", "the usage type's id in the type text: " .. item(TYPETEXT).text)
+
+-- Presets.
 local function presetNames()
   local t = wox.panel_text(PAGE)
   local names = {}

@@ -2,6 +2,7 @@
 // plank palette.
 
 #include <algorithm>
+#include <tuple>
 
 #include "GSDisposable.h"
 #include "HostUi.h"
@@ -9,8 +10,10 @@
 #include "UiTestSupport.h"
 #include "ui/base/MainTools.h"
 #include "ui/base/PendingPage.h"
+#include "ui/base/ToolPaletteBase.h"
 #include "ui/base/ToolPalette.h"
 #include "ui/base/ToolPaletteMain.h"
+#include "ui/plank/AddEditPage.h"
 
 namespace {
 
@@ -447,3 +450,66 @@ TEST_F(Palettes, ClosedByHandIsRecordedClosed)
 }
 
 }  // namespace
+
+// An add started while another interactive pick of the add-on runs returns at once: no
+// point is asked for and the pick keeps its flag.
+TEST_F(Palettes, AddWaitsForAPickRunning)
+{
+    ASSERT_TRUE(PaletteToggle(1, true));
+    Plank()->SwitchPage(1);
+    ASSERT_EQ(PageRes(Plank()), 31209);
+    SetInputInProgress(true);
+    EXPECT_EQ(hostdg::PressItem(*Plank()->CurrentPage(), 1), "");
+    EXPECT_TRUE(InputInProgress());
+    SetInputInProgress(false);
+    EXPECT_TRUE(hostapp::ShownInputs().empty());
+}
+
+// Without a material for the plank type the page's update stops before the drawing plane's
+// items: Reset stays as it was and the level reference shows.
+TEST_F(Palettes, NoMaterialLeavesThePlaneItems)
+{
+    woxtest::WriteRealFile(dataDir_ + "/WoxbuilderBlocks.xml", "<woxbuilder><materials/><settings/></woxbuilder>");
+    ASSERT_EQ(WoxSettings().BlocksXml().Load(true, nullptr), 0);
+    ASSERT_TRUE(PaletteToggle(1, true));
+    Plank()->SwitchPage(1);
+    auto* page = dynamic_cast<CWoxAddEditTool*>(Plank()->CurrentPage());
+    ASSERT_NE(page, nullptr);
+    auto states = [&] {
+        hostdg::ItemInfo reset, levelRef, label;
+        hostdg::GetItemInfo(*page, 39, reset);
+        hostdg::GetItemInfo(*page, 17, levelRef);
+        hostdg::GetItemInfo(*page, 16, label);
+        return std::make_tuple(reset.enabled, levelRef.visible, label.text);
+    };
+    const auto before = states();
+    const double plane[4] = {0, 0, 1, -1};
+    WoxSettings().SetWorkPlane(plane);
+    page->UpdateItems(true);
+    EXPECT_EQ(states(), before);
+    WoxSettings().SetWorkPlane(nullptr);
+}
+
+// The presets and the machining tools menu take in a changed settings file first, as every
+// popup of the page does: the plank type popup then lists the new material.
+TEST_F(Palettes, PresetAndToolMenusReloadTheSettingsFirst)
+{
+    const std::string file = dataDir_ + "/WoxbuilderBlocks.xml";
+    woxtest::WriteRealFile(file, "<woxbuilder><materials><material id='A' shape='plane' thickness='0.05' height='0.1'/>"
+                                 "</materials><settings/></woxbuilder>");
+    ASSERT_EQ(WoxSettings().BlocksXml().Load(true, nullptr), 0);
+    ASSERT_TRUE(PaletteToggle(1, true));
+    Plank()->SwitchPage(1);
+    DG::Panel& page = *Plank()->CurrentPage();
+    int generation = 0;
+    for (short menu : {45, 41}) {
+        SCOPED_TRACE(menu);
+        const std::string id = "NEW" + std::to_string(++generation);
+        woxtest::WriteRealFile(file, "<woxbuilder><materials><material id='A' shape='plane' thickness='0.05' height='0.1'/>"
+                                     "<material id='" + id + "' shape='plane' thickness='0.04' height='0.1'/>"
+                                     "</materials><settings/></woxbuilder>");
+        HostUi::Get().AdvanceClock(5000);
+        EXPECT_EQ(hostdg::SetItemValue(page, menu, menu == 45 ? 2 : 1), "");
+        EXPECT_NE(hostdg::PanelText(page).find(id), std::string::npos) << "the plank types reloaded";
+    }
+}

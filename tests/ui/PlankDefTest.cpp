@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "HostApp.h"
 #include "HostFixture.h"
 #include "HostUi.h"
+#include "PointInput.h"
 #include "Prompts.h"
 #include "ApiWindows.h"
 #include "PlankObjects.h"
@@ -39,6 +42,16 @@ void ExpectNear(const Vector3D& got, const Vector3D& want, double tol, const cha
     EXPECT_NEAR(got.x, want.x, tol) << what;
     EXPECT_NEAR(got.y, want.y, tol) << what;
     EXPECT_NEAR(got.z, want.z, tol) << what;
+}
+
+// The plank's bottom line, its two ends checked.
+CWoxBottomLine3D ExpectEnds(CWoxPlankHandlerPlank& plank, const Vector3D& begin, const Vector3D& end)
+{
+    CWoxBottomLine3D bl;
+    plank.GetBottomLine3D(bl, 0);
+    ExpectNear(bl.p0, begin, 1e-9, "begin");
+    ExpectNear(bl.p1, end, 1e-9, "end");
+    return bl;
 }
 
 // --- the record
@@ -185,8 +198,14 @@ public:
     double referenceLevel = 0;
     double shownLevel = -1;
     int32_t updates = 0;
+    bool failSaving = false;
 
-    void SaveSettings() override { record.Write(); }
+    void SaveSettings() override
+    {
+        if (failSaving)
+            throw std::runtime_error("saving the page failed");
+        record.Write();
+    }
     PlaneEq GetLevelPlane() override
     {
         PlaneEq plane{0, 0, 1, -referenceLevel};
@@ -282,6 +301,115 @@ TEST_F(NewPlank, FromTwoPointsInTheFloorPlan)
     }
 }
 
+// The clicks keep their heights only while the 3D model's database is current, whatever
+// window shows; elsewhere the floor plan's rule (heights from the tilt, then the level) holds.
+TEST_F(NewPlank, ClickHeightsFollowTheCurrentDatabase)
+{
+    page_.record.level = 0.5;
+    struct Row {
+        const char* name;
+        int32_t window, database;
+        Vector3D p1, p2;
+        Vector3D begin, end, width;
+    } rows[] = {
+        {"3D window, 3D model", APIWind_3DModelID, APIWind_3DModelID, {0, 0, 1}, {3, 0, 2}, {0, 0, 1}, {3, 0, 2}, {0, 1, 0}},
+        {"3D window, floor plan read", APIWind_3DModelID, APIWind_FloorPlanID, {0, 0, 1}, {3, 0, 2},
+         {0, 0, 0.5}, {3, 0, 0.5}, {0, 1, 0}},
+        {"floor plan window, 3D model read", APIWind_FloorPlanID, APIWind_3DModelID, {0, 0, 1}, {3, 0, 2},
+         {0, 0, 1}, {3, 0, 2}, {0, 1, 0}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        hostapp::HostUi::Get().SetCurrentWindowType(r.window);
+        hostapp::HostUi::Get().SetCurrentDatabaseType(r.database);
+        CWoxOpEnv env;
+        CWoxPlankHandlerPlank plank;
+        ASSERT_TRUE(Build(env, plank, r.p1, r.p2));
+        const CWoxBottomLine3D bl = ExpectEnds(plank, r.begin, r.end);
+        ExpectNear(bl.yDir, r.width, 1e-9, "width direction");
+    }
+    hostapp::HostUi::Get().SetCurrentWindowType(APIWind_FloorPlanID);
+}
+
+// A column's "zzyzx" is its length, written only when it changes by 1e-5 or more.
+TEST_F(NewPlank, ColumnLengthWrittenOnlyWhenChanged)
+{
+    struct Row {
+        const char* name;
+        double tilt, length, want;
+    } rows[] = {
+        {"a column, 5e-6 longer: kept", 90 * kDeg, 2.0 + 5e-6, 2.0},
+        {"a column, 2e-5 longer: written", 90 * kDeg, 2.0 + 2e-5, 2.0 + 2e-5},
+        {"a column upside down, shorter", -90 * kDeg, 1.5, 1.5},
+        {"not a column: the length is the geometry's", 0, 3.0, 2.0},
+    };
+    page_.record.tilt = 90 * kDeg;
+    page_.record.length = 2.0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        CWoxOpEnv env;
+        CWoxPlankHandlerPlank plank;
+        ASSERT_TRUE(Build(env, plank, {0, 0, 0}, {0, 0, 2}));
+        SetHeightAndColumnLength(plank, 0.2, r.tilt, r.length);
+        double zzyzx = 0;
+        ASSERT_TRUE(plank.GetParams().GetNum("zzyzx", zzyzx));
+        EXPECT_EQ(zzyzx, r.want);
+        EXPECT_NEAR(plank.GetHeight(), 0.2, 1e-12);
+    }
+}
+
+// The rubber band of a record whose layer does not exist yet still draws the material's
+// section; the clicks stay in the host, no plank comes of a cancel.
+TEST_F(NewPlank, RubberBandWithoutTheLayer)
+{
+    woxtest::WriteRealFile(dataDir_ + "/WoxbuilderBlocks.xml",
+                           "<woxbuilder><materials><material id='M' shape='plane' thickness='0.07' height='0.15'/>"
+                           "</materials><settings/></woxbuilder>");
+    ASSERT_EQ(WoxSettings().BlocksXml().Load(true, nullptr), 0);
+    page_.record.plankType[0] = 'M';
+    std::snprintf(page_.record.layerName, sizeof page_.record.layerName, "%s", "Not made yet");
+    CWoxOpEnv env;
+    PlankCreateContext context(&page_, &env);
+    ASSERT_FALSE(context.Prepare(false));
+    hostapp::QueuedClick first;
+    first.point = {0, 0, 0};
+    hostapp::QueueClick(first);
+    hostapp::QueuedClick second;
+    second.cancel = true;
+    second.moves = {{2, 0, 0}};
+    hostapp::QueueClick(second);
+    EXPECT_EQ(context.InputPlank(), nullptr);
+    const auto& lines = hostapp::RubberLines();
+    ASSERT_EQ(lines.size(), 12u);
+    for (const API_RubberLineType& l : lines)
+        for (const API_Coord3D& c : {l.c1, l.c2})
+            EXPECT_NEAR(std::fabs(c.y), 0.035, 1e-9) << "half the material's width";
+}
+
+// What fails while the cursor moves is dropped: no line is drawn, the input goes on and the
+// clicks still make the plank.
+TEST_F(NewPlank, RubberBandFailuresDropped)
+{
+    CWoxOpEnv env;
+    PlankCreateContext context(&page_, &env);
+    ASSERT_TRUE(context.Prepare(false));
+    page_.failSaving = true;
+    hostapp::QueuedClick first;
+    first.point = {0, 0, 0};
+    hostapp::QueueClick(first);
+    hostapp::QueuedClick second;
+    second.point = {2, 0, 0};
+    second.moves = {{1, 0, 0}};
+    hostapp::QueueClick(second);
+    CWoxPlankHandlerPlank* plank = context.InputPlank();
+    ASSERT_NE(plank, nullptr);
+    EXPECT_TRUE(hostapp::RubberLines().empty());
+    CWoxBottomLine3D bl;
+    plank->GetBottomLine3D(bl, 0);
+    ExpectNear(bl.p1, {2, 0, 0}, 1e-9, "end");
+    env.GetRootContainer().Remove(plank);
+}
+
 TEST_F(NewPlank, PointsTooClose)
 {
     CWoxOpEnv env;
@@ -321,13 +449,20 @@ TEST_F(NewPlank, SectionWindowClicks)
     Vector3D x, y;
     ASSERT_EQ(view.InitFromSection(section, line, 2, x, y), NoError);
     page_.record.level = 5;  // a section window's clicks have their heights: no level applied
+    // A line within 1 mm of upright, however long, takes its width across the window; one
+    // that leans more takes it square to its run in plan.
+    const Vector3D across = -PlaneNormal(view.plane);
     struct Row {
         const char* name;
         Vector3D w1, w2;        // window clicks
         Vector3D begin, end;    // model
+        Vector3D width;         // the plank's width direction
     } rows[] = {
-        {"along the window", {1, 0.4, 0}, {3, 1.4, 0}, {-1, 1, 0.4}, {-3, 1, 1.4}},
-        {"straight up the window", {2, 0, 0}, {2, 2, 0}, {-2, 1, 0}, {-2, 1, 2}},
+        {"along the window", {1, 0.4, 0}, {3, 1.4, 0}, {-1, 1, 0.4}, {-3, 1, 1.4}, {0, -1, 0}},
+        {"straight up the window", {2, 0, 0}, {2, 2, 0}, {-2, 1, 0}, {-2, 1, 2}, across},
+        {"leaning 0.5 mm one way over 0.02", {2, 0, 0}, {2.0005, 0.02, 0}, {-2, 1, 0}, {-2.0005, 1, 0.02}, across},
+        {"leaning 0.5 mm the other way", {2, 0, 0}, {1.9995, 0.02, 0}, {-2, 1, 0}, {-1.9995, 1, 0.02}, across},
+        {"leaning 2 mm: square to its run", {2, 0, 0}, {2.002, 0.1, 0}, {-2, 1, 0}, {-2.002, 1, 0.1}, {0, -1, 0}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -336,12 +471,8 @@ TEST_F(NewPlank, SectionWindowClicks)
         CWoxOpEnv env;
         CWoxPlankHandlerPlank plank;
         ASSERT_TRUE(Build(env, plank, p1, p2, view));
-        CWoxBottomLine3D bl;
-        plank.GetBottomLine3D(bl, 0);
-        ExpectNear(bl.p0, r.begin, 1e-9, "begin");
-        ExpectNear(bl.p1, r.end, 1e-9, "end");
-        // Its width lies across the window (along the window's normal).
-        EXPECT_NEAR(std::fabs(bl.yDir.Dot(PlaneNormal(view.plane))), 1.0, 1e-9);
+        const CWoxBottomLine3D bl = ExpectEnds(plank, r.begin, r.end);
+        ExpectNear(bl.yDir, r.width, 1e-9, "width direction");
     }
 }
 
@@ -369,10 +500,7 @@ TEST_F(NewPlank, OnADrawingPlane)
         CWoxOpEnv env;
         CWoxPlankHandlerPlank plank;
         ASSERT_TRUE(Build(env, plank, r.p1, r.p2));
-        CWoxBottomLine3D bl;
-        plank.GetBottomLine3D(bl, 0);
-        ExpectNear(bl.p0, r.begin, 1e-9, "begin");
-        ExpectNear(bl.p1, r.end, 1e-9, "end");
+        const CWoxBottomLine3D bl = ExpectEnds(plank, r.begin, r.end);
         ExpectNear(bl.zDir, r.up, 1e-9, "height direction");
     }
     // Tilt 90 on a plane is no column: the plank stands along the plane's normal.

@@ -227,6 +227,15 @@ int32_t GetCurrentWindowType()
     return info.typeID;
 }
 
+int32_t CurrentDatabaseType()
+{
+    API_DatabaseInfo info;
+    std::memset(&info, 0, sizeof info);
+    if (ACAPI_Database(APIDb_GetCurrentDatabaseID, &info, nullptr, nullptr) != NoError)
+        return 0;
+    return info.typeID;
+}
+
 GSErrCode ChangeDatabase(int32_t type, const API_Guid* guid)
 {
     API_DatabaseInfo current;

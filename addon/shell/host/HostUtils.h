@@ -35,6 +35,9 @@ bool BrowseFolder(char* path, size_t size, const char* title);
 
 // The current window type (APIWind_...); 0 when the host does not answer.
 int32_t GetCurrentWindowType();
+// The current database type (APIWind_...): it may differ from the window's while the add-on
+// reads another database; 0 when the host does not answer.
+int32_t CurrentDatabaseType();
 // Makes the database of the type (and, when given, the GUID) current; nothing when it is.
 GSErrCode ChangeDatabase(int32_t type, const API_Guid* guid);
 // Stores the current database in the record (zeroed when the query fails); with the flag

@@ -167,8 +167,7 @@ bool CWoxToolCommand::Run(const Gather& gather, const Operation& operation, cons
         CloseCommandEnv(env);
         done();
     };
-    RunUndoableCommand(body);
-    return true;
+    return RunUndoableCommand(body);
 }
 
 void CloseCommandEnv(CWoxOpEnv& env)
@@ -177,7 +176,7 @@ void CloseCommandEnv(CWoxOpEnv& env)
         throw std::runtime_error("CWoxOpEnv::Close: not every change was written, see the log");
 }
 
-void RunUndoableCommand(const std::function<void()>& body)
+bool RunUndoableCommand(const std::function<void()>& body)
 {
     BodyCall call{&body, nullptr};
     const GSErrCode err = ACAPI_CallUndoableCommand(WoxSettings().GetUndoName().c_str(), &RunBody, &call);
@@ -185,4 +184,5 @@ void RunUndoableCommand(const std::function<void()>& body)
         LogUndoableCommandError(err);
     if (call.kept)
         std::rethrow_exception(call.kept);
+    return err == NoError;
 }

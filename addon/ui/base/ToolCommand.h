@@ -54,8 +54,8 @@ void CloseCommandEnv(CWoxOpEnv& env);
 // Runs the body as one undoable command named after the add-on. An exception inside is kept
 // and thrown again once the undo step has ended (one outside the standard hierarchy as
 // std::runtime_error "Unknown exception inside Undo"); a host that refuses the command is
-// noted in the log window.
-void RunUndoableCommand(const std::function<void()>& body);
+// noted in the log window. False when the host refused the command or ended it without effect.
+bool RunUndoableCommand(const std::function<void()>& body);
 
 // The command wrapper. Run sets the wait cursor, opens the command's operation environment
 // and plank list, gathers the targets (gather answering false ends the command quietly) and
@@ -63,7 +63,8 @@ void RunUndoableCommand(const std::function<void()>& body);
 // again, operation on the planks, the user told when nothing changed, the environment closed
 // (writing every changed piece), then done (the page's result text). An exception inside is
 // kept and thrown again once the undo step has ended; a host that refuses the undoable
-// command is noted in the log window. True when the body ran.
+// command is noted in the log window. True when the targets were gathered and the host ran the
+// command to its end.
 class CWoxToolCommand {
 public:
     using Gather = std::function<bool(CWoxPlankList& planks)>;

@@ -24,6 +24,7 @@
 #include "shell/XmlBase.h"
 #include "shell/host/ElemList.h"
 #include "shell/host/HostUtils.h"
+#include "shell/host/LibPartGuidMap.h"
 #include "shell/host/ParamHandler.h"
 #include "shell/host/UC257ItemList.h"
 #include "shell/host/Units.h"
@@ -88,6 +89,13 @@ void FillPopup(UC::UC257& popup, const std::vector<std::string>& texts, int32_t 
 }
 
 // The plank handler of a selected element when it is a plank of the plank part.
+// Whether the element is a library-part object of the plank part.
+bool IsPlankPartObject(const API_Element& elem)
+{
+    return elem.header.typeID == API_ObjectID &&
+           GetLibPartGuidMap().HasIndex(vx::ElemLibPartIndex(elem), WoxSettings().PlankSubtype());
+}
+
 CWoxPlankHandlerPlank* PlankOf(const API_Element& elem)
 {
     if (elem.header.typeID != API_ObjectID)
@@ -373,29 +381,9 @@ void CWoxAddEditTool::UpdateItems(bool copySizes)
     AddEditSettings record;
     record.Read();
     const bool force = record.forceTypeId != 0;
-    // 7. (first, so that a missing material leaves the buttons right)
-    pick_.SetStatus(SomethingSelected() || planeChoice_.GetValue() > 6);
-    add_.SetStatus(!SomethingSelected());
-    // 6.
-    PlaneEq plane{};
-    if (!GetUsableDrawingPlane(plane)) {
-        reset_.Disable();
-        if (!levelRef_.IsVisible()) {
-            SetItemTextA(levelLabel_, levelLabelText_.c_str());
-            levelLabel_.SetHeight(levelLabelHeight_);
-            levelRef_.Show();
-        }
-    } else {
-        reset_.Enable();
-        if (levelRef_.IsVisible()) {
-            levelRef_.Hide();
-            SetItemTextA(levelLabel_, WoxSettings().GetResStdString(kPlaneLevelText).c_str());
-            levelLabel_.SetHeight(levelLabelHeight_ * 2);
-        }
-    }
     // 2.
     forcedId_.SetStatus(force);
-    // 3.
+    // 3. Without a material the rest waits: sizes stay as typed.
     CWoxMaterialPtr material = WoxSettings().BlocksXml().FindMaterial(record.plankType);
     if (material == nullptr)
         return;
@@ -414,6 +402,26 @@ void CWoxAddEditTool::UpdateItems(bool copySizes)
     };
     sizeItem(width_, material->Thickness());
     sizeItem(height_, material->Height());
+    // 6.
+    PlaneEq plane{};
+    if (!GetUsableDrawingPlane(plane)) {
+        reset_.Disable();
+        if (!levelRef_.IsVisible()) {
+            SetItemTextA(levelLabel_, levelLabelText_.c_str());
+            levelLabel_.SetHeight(levelLabelHeight_);
+            levelRef_.Show();
+        }
+    } else {
+        reset_.Enable();
+        if (levelRef_.IsVisible()) {
+            levelRef_.Hide();
+            SetItemTextA(levelLabel_, WoxSettings().GetResStdString(kPlaneLevelText).c_str());
+            levelLabel_.SetHeight(levelLabelHeight_ * 2);
+        }
+    }
+    // 7.
+    pick_.SetStatus(SomethingSelected() || planeChoice_.GetValue() > 6);
+    add_.SetStatus(!SomethingSelected());
     SaveSettings();
 }
 
@@ -672,7 +680,7 @@ bool CWoxAddEditTool::EditSelected(uint32_t mask)
     API_Guid skipped = APINULLGuid;
     API_Element last{};
     bool any = false;
-    RunUndoableCommand([&] {
+    const bool done = RunUndoableCommand([&] {
         env.Begin(false);
         for (size_t i = 0; i < list.GetCount(); ++i) {
             WaitCursor itemWait;
@@ -681,11 +689,14 @@ bool CWoxAddEditTool::EditSelected(uint32_t mask)
                 continue;
             last = elem;
             any = true;
-            CWoxPlankHandlerPlank* plank = PlankOf(elem);
-            if (plank == nullptr) {
+            if (!IsPlankPartObject(elem)) {
                 skipped = elem.header.guid;
                 continue;
             }
+            // A plank object whose handler cannot be had is left out without naming it.
+            CWoxPlankHandlerPlank* plank = PlankOf(elem);
+            if (plank == nullptr)
+                continue;
             ++edited;
             ApplyMask(*plank, mask, record);
         }
@@ -695,7 +706,7 @@ bool CWoxAddEditTool::EditSelected(uint32_t mask)
                                       int(edited));
     });
     // 5.
-    if (edited > 0 && any)
+    if (done && edited > 0 && any)
         LoadFromPlank(last);
     return true;
 }
@@ -1025,8 +1036,14 @@ void CWoxAddEditTool::UserControlChanged(const DG::UserControlChangeEvent& ev)
         return;
     const short id = ev.GetSource()->GetId();
     ReportCallbackErrors([&] {
+        // The choice is taken before a reloaded settings file refills the menus.
+        const int32_t presetEntry = presets_.GetValue();
+        const int32_t toolEntry = mcTools_.GetValue();
+        // Every popup first takes in a changed settings file and the page's state.
+        ReloadIfChanged();
+        UpdateItems(true);
         if (id == kPresets) {
-            const int32_t entry = presets_.GetValue();
+            const int32_t entry = presetEntry;
             try {
                 ChoosePreset(entry);
             } catch (...) {
@@ -1037,14 +1054,10 @@ void CWoxAddEditTool::UserControlChanged(const DG::UserControlChangeEvent& ev)
             return;
         }
         if (id == kMcTools) {
-            const int32_t entry = mcTools_.GetValue();
             UC257SelectOrFirst(mcTools_, 1, -1);
-            RunMcToolMenu(entry);
+            RunMcToolMenu(toolEntry);
             return;
         }
-        SaveSettings();
-        ReloadIfChanged();
-        UpdateItems(true);
         const bool selected = SomethingSelected();
         switch (id) {
         case kPlankType:

@@ -255,15 +255,20 @@ bool PlankAngles(CWoxPlankHandlerPlank& plank, double* tilt, double* rotation, b
     u.Normalize();
     u = TurnedAbout(u, l2, -r);
     const Vector3D end = line.p0 + l2 * line.length;
-    plank.SetGeometry(line.p0, end, u, WoxSettings().GetOpEnvX()->Stories(), true);
+    plank.SetGeometry(line.p0, end, u, WoxSettings().GetOpEnvX()->GetRoot()->Stories(), true);
     return true;
 }
 
 void SetHeightAndColumnLength(CWoxPlankHandlerPlank& plank, double height, double tilt, double length)
 {
     plank.SetHeight(height);
-    if (NearVertical(tilt))
-        plank.GetParams().SetNum("zzyzx", length);
+    if (!NearVertical(tilt))
+        return;
+    // Written only when it changes, so that an unchanged column stays unmodified.
+    vx::CParamHandler& params = plank.GetParams();
+    double current = 0.0;
+    if (!params.GetNum("zzyzx", current) || std::fabs(current - length) >= 1e-5)
+        params.SetNum("zzyzx", length);
 }
 
 // --- making a plank
@@ -325,7 +330,7 @@ bool PlankCreateContext::BuildPlank(CWoxPlankHandlerPlank& plank, Vector3D p1, V
         // 7.1 In the floor plan the clicks have no height: the tilt (or the column's
         // length) gives the end its height and the level is applied afterwards.
         bool applyLevel = false;
-        if (GetCurrentWindowType() != APIWind_3DModelID && !section.valid) {
+        if (CurrentDatabaseType() != APIWind_3DModelID && !section.valid) {
             p1.z = 0.0;
             p2.z = column ? record.length : std::tan(record.tilt) * std::hypot(p2.x - p1.x, p2.y - p1.y);
             applyLevel = true;
@@ -337,8 +342,10 @@ bool PlankCreateContext::BuildPlank(CWoxPlankHandlerPlank& plank, Vector3D p1, V
         // 7.3
         Vector3D w(0.0, 1.0, 0.0);
         if (!column) {
-            const double h = std::hypot(dir.x, dir.y);
-            w = h < 1e-5 ? Vector3D(0.0, 0.0, 0.0) : Vector3D(-dir.y / h, dir.x / h, 0.0);
+            // The thresholds are lengths: h is the horizontal length of the clicked line.
+            const double dx = p2.x - p1.x, dy = p2.y - p1.y;
+            const double h = std::hypot(dx, dy);
+            w = h < 1e-5 ? Vector3D(0.0, 0.0, 0.0) : Vector3D(-dy / h, dx / h, 0.0);
             if (section.valid && h < 0.001)
                 w = -PlaneNormal(section.plane);
         }
@@ -449,8 +456,11 @@ void PlankRubberBand(const API_RubberLineInfo* info)
     // What goes wrong while the cursor moves is dropped: the host keeps tracking.
     try {
         PlankCreateContext band = *context;
-        if (!band.Prepare(false))
+        if (!band.Prepare(false)) {
+            // A layer still to be made: the band is drawn all the same, with the material's sizes.
             band.layer = 1;
+            band.material = WoxSettings().BlocksXml().FindMaterial(band.record.plankType);
+        }
         const SectionViewPlane section;
         API_Coord3D c1 = info->actCoord, c2 = info->actCoord;
         if (band.IsColumn()) {
