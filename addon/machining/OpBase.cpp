@@ -80,8 +80,15 @@ const CWoxMcBase* FindOpMc(CWoxElemBase* piece, int32_t opId, int32_t code)
     return nullptr;
 }
 
+// A tenon lies at one end or the other: its side byte picks the begin with 1.
 int32_t DirectionOfSide(uint8_t side) { return side == 1 ? -1 : 1; }
 
+// A cut's side byte names the begin with 1 and the end with 0; any other value (only a
+// damaged or foreign block holds one) names neither end, so that no end's changes take the
+// cut along as though it lay there.
+int32_t CutDirectionOfSide(uint8_t side) { return side == 1 ? -1 : side == 0 ? 1 : 0; }
+
+// The palette lists what lies at the begin first and what lies at the end last.
 double EndPosition(int32_t direction) { return direction < 0 ? -1000.0 : 1000.0; }
 
 [[noreturn]] void BadSize(const char* text) { throw std::runtime_error(text); }
@@ -90,7 +97,9 @@ double EndPosition(int32_t direction) { return direction < 0 ? -1000.0 : 1000.0;
 
 void RemoveOpMachinings(CWoxMcList& list, int32_t opId)
 {
-    // A machining with par15 0 was made by hand: no operation owns it.
+    // A machining with par15 0 was made by hand: no operation owns it. Ids are handed out
+    // from 1 on, so an operation with an id of 0 (not yet numbered) or below (a damaged
+    // block) made no machining, and removing "its" machinings would take the hand-made ones.
     if (opId > 0)
         list.RemoveByOp(opId);
 }
@@ -248,16 +257,18 @@ void CWoxOpCut::FreeRecords()
 int32_t CWoxOpCut::Direction(CWoxElemBase*) const
 {
     if (data != nullptr)
-        return DirectionOfSide(data->side);
+        return CutDirectionOfSide(data->side);
     if (linkData != nullptr)
-        return DirectionOfSide(linkData->side);
+        return CutDirectionOfSide(linkData->side);
     return -1;
 }
 
 void CWoxOpCut::GetListInfo(CWoxElemBase* piece, WoxOpListInfo& entry) const
 {
     BeginEntry(entry, kTextJoint);
-    entry.pos = EndPosition(Direction(piece));
+    // A cut at neither end (a side byte out of range) is listed between the two ends.
+    const int32_t direction = Direction(piece);
+    entry.pos = direction != 0 ? EndPosition(direction) : 0.0;
     PartnerOf(*this, entry);
 }
 
@@ -288,12 +299,19 @@ void CWoxOpCut::LoadOpData(CMemReader& reader)
         BadSize("CWoxOpCut::LoadOpData");
 }
 
+namespace {
+
+// Turning the piece end for end swaps begin and end; a side at neither end stays there.
+uint8_t OtherEnd(uint8_t side) { return side == 1 ? 0 : side == 0 ? 1 : side; }
+
+}  // namespace
+
 int32_t CWoxOpCut::Mirror(CWoxElemBase*)
 {
     if (data != nullptr)
-        data->side = data->side != 0 ? 0 : 1;
+        data->side = OtherEnd(data->side);
     if (linkData != nullptr)
-        linkData->side = linkData->side != 0 ? 0 : 1;
+        linkData->side = OtherEnd(linkData->side);
     return 0;
 }
 
@@ -497,6 +515,7 @@ void CWoxOpLap::FreeRecords()
 
 int32_t CWoxOpLap::Direction(CWoxElemBase*) const
 {
+    // The stored byte itself: a value other than -1, 0 and 1 matches neither end.
     if (data != nullptr)
         return data->lap.adjust == 1 ? data->direction : 0;
     if (linkData != nullptr)
@@ -507,8 +526,10 @@ int32_t CWoxOpLap::Direction(CWoxElemBase*) const
 void CWoxOpLap::GetListInfo(CWoxElemBase* piece, WoxOpListInfo& entry) const
 {
     BeginEntry(entry, kTextLapJoint);
+    // The direction byte is stored as it is: a value other than -1 and 1 lies at neither end,
+    // and the record's list position places it.
     const int32_t direction = Direction(piece);
-    if (direction != 0)
+    if (direction == -1 || direction == 1)
         entry.pos = EndPosition(direction);
     else
         entry.pos = data != nullptr ? data->listPos : linkData != nullptr ? linkData->listPos : 0.0;

@@ -85,20 +85,22 @@ void CWoxOpContainer::RemoveAt(size_t index)
 
 bool CWoxOpContainer::OwnerHasMcOf(int32_t opId) const { return PieceHasMcOf(owner_, opId); }
 
-void CWoxOpContainer::RemoveOp(size_t index, int32_t flags)
+size_t CWoxOpContainer::RemoveOp(size_t index, int32_t flags)
 {
     // 1. and 2.
     if (index >= ops_.size())
-        return;
+        return ops_.size();
     CWoxOpBase* op = ops_[index].get();
     if (op->applyDepth != 0)
-        return;
+        return ops_.size();
     // 3.
     if ((flags & kOpRemoveUnreferenced) != 0 && OwnerHasMcOf(op->id))
-        return;
+        return ops_.size();
     // While its partners and machinings go, the pieces change (a tenon gives its length
-    // back), which can reach this container again: the operation counts as busy meanwhile, so
-    // that nothing removes it under its feet.
+    // back, a partner's removal asks its own partners, machinings leaving the list notify
+    // this container), which can reach this operation again: it counts as busy meanwhile,
+    // the same mark an operation carries while it applies itself, so that nothing removes it
+    // under its feet and it is deleted exactly once, here.
     ++op->applyDepth;
     struct Restore {
         CWoxOpBase* op;
@@ -125,7 +127,7 @@ void CWoxOpContainer::RemoveOp(size_t index, int32_t flags)
                     continue;
                 // What was detached so far stays detached.
                 if ((flags & kOpRemoveUnreferenced) != 0 && PieceHasMcOf(piece, partner->id))
-                    return;
+                    return ops_.size();
                 bool gone = false;
                 for (size_t k = partner->targets.size(); k-- > 0;) {
                     if (partner->targets[k].guid != ownerGuid)
@@ -154,6 +156,7 @@ void CWoxOpContainer::RemoveOp(size_t index, int32_t flags)
     restore.op = nullptr;
     --op->applyDepth;
     RemoveAt(IndexOf(op));
+    return ops_.size();
 }
 
 int32_t CWoxOpContainer::RemoveById(int32_t id, int32_t flags)
@@ -260,10 +263,15 @@ void CWoxOpContainer::CopyFrom(const CWoxOpContainer& source)
     // 2. and 3.
     nextId_ = source.nextId_;
     reserved_ = source.reserved_;
-    ops_.reserve(ops_.size() + source.ops_.size());
-    for (const auto& op : source.ops_) {
-        std::unique_ptr<CWoxOpBase> copy(op->CloneWhole());
-        RepointPartners(*copy, source.owner_, op->id, false);
+    // Re-pointing appends partner copies to the partners' containers; a damaged block can
+    // name the source piece itself as a partner, so the source may grow meanwhile. Only the
+    // operations it held at the start are copied, each reached by its index.
+    const size_t count = source.ops_.size();
+    ops_.reserve(ops_.size() + count);
+    for (size_t i = 0; i < count; ++i) {
+        std::unique_ptr<CWoxOpBase> copy(source.ops_[i]->CloneWhole());
+        const int32_t oldId = copy->id;
+        RepointPartners(*copy, source.owner_, oldId, false);
         Append(copy.release());
     }
 }

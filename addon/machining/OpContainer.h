@@ -58,8 +58,9 @@ public:
     // Deletes the operation at the index; no partner, no machining is touched.
     void RemoveAt(size_t index);
     // Removes the operation at the index as the flags say (kOpRemove...). An index past the
-    // end, or an operation being applied, is left alone.
-    void RemoveOp(size_t index, int32_t flags);
+    // end, or an operation being applied, is left alone. The number of operations the
+    // container holds afterwards (for an index past the end: the count).
+    size_t RemoveOp(size_t index, int32_t flags);
     // 1 when the id was found (and RemoveOp ran), else 0.
     int32_t RemoveById(int32_t id, int32_t flags);
 

@@ -41,6 +41,10 @@ void RemapAndReapplyOps(const std::set<API_Guid>& changedPieces, CWoxCopiedElemM
 {
     if (copies != nullptr) {
         for (const auto& [copyGuid, sourceGuid] : copies->sourceOf) {
+            // A copy marked as having had its operations copied already (an earlier re-map of
+            // this command gave it 0xC00000, or the add-on duplicated it with its operations)
+            // is never re-mapped again: its operations stay as they are, whatever its source
+            // holds, so passing it over is what re-mapping does with it.
             IWoxPlankHandler* copy = WoxSettings().FindPlankHandler(copyGuid, true);
             if (copy == nullptr || (copy->Flags() & kElemFlagDuplicatedWithOps) != 0)
                 continue;

@@ -146,7 +146,7 @@ TEST_F(OpContainerTest, RemoveOpByTheFlagSetsInUse)
             AddMc(a, 213, ia, {90, 90});
         if (c.partnerMc)
             AddMc(b, 113, ib, {90, 90});
-        Ops(a).RemoveOp(0, c.flags);
+        EXPECT_EQ(Ops(a).RemoveOp(0, c.flags), c.aOpGone ? 0u : 1u) << c.name << ": the count left";
         EXPECT_EQ(Ops(a).Count(), c.aOpGone ? 0u : 1u) << c.name;
         EXPECT_EQ(Ops(b).Count(), c.bOpGone ? 0u : 1u) << c.name;
         EXPECT_EQ(McCodes(a), c.aCodes) << c.name;
@@ -180,7 +180,7 @@ TEST_F(OpContainerTest, PartnerRules)
     McPlank& e = Piece();
     Cut(d, e);
     Ops(d).At(0)->applyDepth = 1;
-    Ops(d).RemoveOp(0, 3);
+    EXPECT_EQ(Ops(d).RemoveOp(0, 3), 1u);
     EXPECT_EQ(Ops(d).Count(), 1u);
     EXPECT_EQ(Ops(e).Count(), 1u);
     Ops(d).At(0)->applyDepth = 0;
@@ -188,7 +188,9 @@ TEST_F(OpContainerTest, PartnerRules)
     Ops(d).RemoveOp(0, 3);
     EXPECT_EQ(Ops(d).Count(), 0u);
     EXPECT_EQ(Ops(e).Count(), 1u) << "the partner being applied stays";
-    Ops(d).RemoveOp(5, 3);  // past the end: nothing
+    Cut(d, e);
+    EXPECT_EQ(Ops(d).RemoveOp(5, 3), 1u) << "past the end: nothing, the count";
+    EXPECT_EQ(Ops(e).Count(), 2u);
 
     // 0x11 stops at the first partner still referred to; a partner detached before stays so.
     McPlank& f = Piece();
@@ -254,17 +256,20 @@ struct TenonRemoval {
     const char* name;
     int32_t kind;
     int32_t flags;
-    double endX;  // the plank's end afterwards (3 before; the tenon 0.05 long at the end)
+    uint8_t side;  // 1 at the begin, 0 at the end
+    double begX;   // the plank's begin afterwards (0 before)
+    double endX;   // its length parameter afterwards (3 before; the tenon 0.05 long)
 };
 
 TEST_F(OpContainerTest, TenonsGiveTheirLengthBack)
 {
     const TenonRemoval cases[] = {
-        {"a tenon", 1, 5, 2.95},
-        {"a dovetail", 2, 5, 2.95},
-        {"a hidden shoe took no length", 3, 5, 3.0},
-        {"0x20 keeps the length", 1, 37, 3.0},
-        {"machinings kept, length kept", 1, 9, 3.0},
+        {"a tenon", 1, 5, 0, 0.0, 2.95},
+        {"a tenon at the begin", 1, 5, 1, 0.05, 2.95},
+        {"a dovetail", 2, 5, 0, 0.0, 2.95},
+        {"a hidden shoe took no length", 3, 5, 0, 0.0, 3.0},
+        {"0x20 keeps the length", 1, 37, 1, 0.0, 3.0},
+        {"machinings kept, length kept", 1, 9, 0, 0.0, 3.0},
     };
     for (const TenonRemoval& c : cases) {
         McPlank& a = Piece();
@@ -273,17 +278,20 @@ TEST_F(OpContainerTest, TenonsGiveTheirLengthBack)
         CWoxJointSettings s;
         s.kind = c.kind;
         s.len = 0.05;
-        tenon->SetData(0, s);
+        tenon->SetData(c.side, s);
         Ops(a).Append(tenon);
         AddMc(a, 302, tenon->id, {2.9, 0.05, 0.01, 0, 1});
         Ops(a).RemoveOp(0, c.flags);
         double endX = 0.0;
         a.GetParams().GetNum("iEndX", endX);
         EXPECT_NEAR(endX, c.endX, 1e-12) << c.name;
+        EXPECT_NEAR(a.Elem().object.pos.x, c.begX, 1e-12) << c.name;
         EXPECT_EQ(McCodes(a).size(), (c.flags & 8) != 0 ? 1u : 0u) << c.name;
     }
 
-    for (const bool follow : {false, true}) {
+    // With 3 the partners' machinings go by id whatever the joint; with 5 each linked
+    // operation decides.
+    for (const auto& [flags, follow] : {std::pair<int32_t, bool>{5, false}, {5, true}, {3, false}}) {
         McPlank& a = Piece();
         McPlank& b = Piece();
         auto* main = new CWoxOpLap;
@@ -313,11 +321,11 @@ TEST_F(OpContainerTest, TenonsGiveTheirLengthBack)
         AddMc(b, 302, linkedTenon->id, {2, 0.05, 0.01, 0, 1});
         // The main operations go; their partners remove their machinings while the main
         // records are still there to be asked.
-        Ops(a).RemoveOp(1, 5);
-        Ops(a).RemoveOp(0, 5);
+        Ops(a).RemoveOp(1, flags);
+        Ops(a).RemoveOp(0, flags);
         EXPECT_EQ(Ops(a).Count(), 0u);
         EXPECT_EQ(Ops(b).Count(), 0u);
-        EXPECT_EQ(McCodes(b).size(), follow ? 0u : 2u) << "follow " << follow;
+        EXPECT_EQ(McCodes(b).size(), follow || flags == 3 ? 0u : 2u) << "flags " << flags << " follow " << follow;
     }
 }
 
@@ -424,6 +432,28 @@ TEST_F(OpContainerTest, CopiesPointTheirPartnersRight)
     EXPECT_EQ(Ops(b).Count(), 3u);
     EXPECT_THROW(Ops(e).CopyOpAt(Ops(c), 1, false), std::out_of_range);
 
+    // A damaged block whose two cuts name their own piece as each other's partner: the
+    // source gains a partner copy for each while it is copied, and only what it held at
+    // the start is copied.
+    const API_Guid sg = Plank(3.0);
+    const std::string side8(8, '\0');
+    StoreOpBlock(sg, OpBlockBytes()
+                         .Header(2, 2)
+                         .Head(1, 1, 1, 8).Raw(side8).Target(sg, 2)
+                         .Head(1, 2, 1, 8).Raw(side8).Target(sg, 1)
+                         .Str());
+    auto* self = new McPlank(sg);
+    ASSERT_TRUE(WoxSettings().GetContainerX().Add(self));
+    ASSERT_EQ(Ops(*self).Count(), 2u);
+    McPlank& selfCopy = Piece();
+    Ops(selfCopy).CopyFrom(Ops(*self));
+    EXPECT_EQ(Ids(selfCopy), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(Ids(*self), (std::vector<int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(Ops(selfCopy).At(0)->targets[0].partnerId, 3);
+    EXPECT_EQ(Ops(selfCopy).At(1)->targets[0].partnerId, 4);
+    EXPECT_EQ(Ops(*self).At(3)->targets[0].guid, selfCopy.Guid());
+    EXPECT_EQ(Ops(*self).At(3)->targets[0].partnerId, 2);
+
     // A target whose operation is gone is dropped from the copy.
     Ops(b).Clear();
     McPlank& f = Piece();
@@ -503,6 +533,11 @@ TEST_F(OpContainerTest, ListEntriesInTwoLanguages)
         side->SetData(Zeroed<WoxSideCutRecord>(), &b.Guid(), 0);
         Ops(a).Append(side);
         AddMc(a, 305, side->id, {2, 1.0, 0.5});
+        // Its linked operation on b lists the saw line of the main piece.
+        auto* linkedSide = new CWoxOpSideCut;
+        linkedSide->id = Ops(b).NewId();
+        linkedSide->MakeLinked(a.Guid(), side->id);
+        Ops(b).Append(linkedSide);
         auto* groove = new CWoxOpGro;
         groove->id = Ops(a).NewId();
         groove->SetData(Zeroed<WoxGroToolValues>());
@@ -528,9 +563,17 @@ TEST_F(OpContainerTest, ListEntriesInTwoLanguages)
         EXPECT_EQ(e.pos, 1.25);
         EXPECT_EQ(e.side, 2);
         EXPECT_EQ(e.partnerId, 0) << "a main operation names no partner";
+        linkedSide->GetListInfo(&b, e);
+        EXPECT_STREQ(e.name, "Cut side");
+        EXPECT_EQ(e.pos, 1.25);
+        EXPECT_EQ(e.side, 2);
+        EXPECT_EQ(e.partnerId, side->id);
+        EXPECT_EQ(e.partnerGuid, a.Guid());
         a.GetMcList().At(a.GetMcList().Size() - 1).par[3] = 0.0;
         side->GetListInfo(&a, e);
         EXPECT_EQ(e.pos, 2.0) << "a saw line to the end: the middle of the piece";
+        linkedSide->GetListInfo(&b, e);
+        EXPECT_EQ(e.pos, 2.0) << "the middle of the main piece (4 long), not of b (3 long)";
         groove->GetListInfo(&a, e);
         EXPECT_STREQ(e.name, "Groove (2 links)");
         EXPECT_EQ(e.pos, 1001.0);

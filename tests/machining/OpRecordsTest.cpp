@@ -17,6 +17,7 @@
 #include "OpTestSupport.h"
 #include "machining/OpBase.h"
 #include "machining/OpContainer.h"
+#include "pieces/body/PlankBody.h"
 #include "shell/DataBlockStore.h"
 #include "shell/MemBuffers.h"
 
@@ -308,9 +309,71 @@ TEST_F(OpRecords, DirectionsOfMainAndLinkedOperations)
     CWoxOpTenon tenon;
     tenon.MakeLinked(kG1, 1);
     EXPECT_EQ(tenon.Direction(nullptr), 0);
-    CWoxOpCut cut;
-    cut.SetLinked(0, kG1, 1);
-    EXPECT_EQ(cut.Direction(nullptr), 1);
+
+    // A cut's side byte and a lap's direction byte as stored, the values out of range
+    // coming from damaged blocks: such an operation lies at neither end, in the list too.
+    const struct {
+        int32_t stored;
+        int32_t cutDirection, lapDirection;
+        double cutPos, lapPos;  // the linked lap's list position is 0.5
+    } rows[] = {
+        {1, -1, 1, -1000.0, 1000.0},
+        {0, 1, 0, 1000.0, 0.5},
+        {2, 0, 2, 0.0, 0.5},
+        {255, 0, -1, 0.0, -1000.0},
+        {5, 0, 5, 0.0, 0.5},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.stored);
+        CWoxOpCut cut;
+        cut.SetLinked(uint8_t(r.stored), kG1, 1);
+        EXPECT_EQ(cut.Direction(nullptr), r.cutDirection);
+        WoxOpListInfo entry;
+        cut.GetListInfo(nullptr, entry);
+        EXPECT_EQ(entry.pos, r.cutPos);
+        cut.Mirror(nullptr);
+        EXPECT_EQ(cut.Direction(nullptr), -r.cutDirection) << "end for end";
+        CWoxOpLap linked;
+        linked.SetLinked(int8_t(r.stored), kG1, 1);
+        linked.linkData->listPos = 0.5;
+        EXPECT_EQ(linked.Direction(nullptr), r.lapDirection);
+        linked.GetListInfo(nullptr, entry);
+        EXPECT_EQ(entry.pos, r.lapPos);
+    }
+}
+
+// The cutting plane's normal in the axes of the piece's bottom line, hand-computed: along a
+// plank turned 90 degrees in plan X is +y and Y (to the left) is -x; a plank rising by 30
+// degrees along x has X (cos 30, 0, sin 30), Y +y and Z (-sin 30, 0, cos 30).
+TEST_F(OpRecords, CutDataHoldsThePlaneInThePieceAxes)
+{
+    const double kPi = 3.14159265358979323846;
+    const struct {
+        double angle, tilt;
+        Vector3D normal;
+        double expected[3];
+    } rows[] = {
+        {kPi / 2, 0.0, {0.6, 0.8, 0.0}, {0.8, -0.6, 0.0}},
+        {0.0, kPi / 6, {0.0, 0.0, 1.0}, {0.5, 0.0, 0.8660254037844386}},
+        {0.0, 0.0, {1.0, 0.0, 0.0}, {1.0, 0.0, 0.0}},
+    };
+    for (const auto& r : rows) {
+        McPlank piece(Plank(2.0, kPartMcPlank, 0.1, 0.2, r.angle, 0.0, 0.0, r.tilt));
+        const CWoxPlankBody body(&piece);
+        WoxCutJoinSettings settings = Patterned<WoxCutJoinSettings>(3);
+        CWoxOpCut cut;
+        cut.SetLinked(0, kG2, 9);
+        cut.SetData(body, 1, settings, MakePlane({1.0, 0.5, 0.0}, r.normal), kG1, 4);
+        ASSERT_NE(cut.data, nullptr);
+        EXPECT_EQ(cut.linkData, nullptr) << "both records freed first";
+        EXPECT_EQ(cut.data->side, 1);
+        EXPECT_EQ(BytesOf(&cut.data->settings, sizeof settings), BytesOf(&settings, sizeof settings));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(cut.data->normal[i], r.expected[i], 1e-12) << r.angle << " " << r.tilt << " axis " << i;
+        ASSERT_EQ(cut.targets.size(), 2u);
+        EXPECT_EQ(cut.targets[1].guid, kG1);
+        EXPECT_EQ(cut.targets[1].partnerId, 4);
+    }
 }
 
 // The block as stored comes back byte for byte, reserved fields and all, with the
@@ -345,9 +408,10 @@ TEST_F(OpRecords, BlockWrittenAsItWasRead)
     // A relinked target is written with 0 in its last field.
     ops.At(0)->targets[0].relinked = 1;
     EXPECT_EQ(SavedBlock(ops), b.Str());
-    // Reading the mark back as stored.
+    // Reading the mark back as stored; the header's first field is not looked at, and
+    // written as 0.
     OpBlockBytes marked;
-    marked.Header(2, 1).Head(1, 1, 1, 8).Raw(std::string(8, '\0')).Target(kG1, 7, 1);
+    marked.I32(99).I32(2).I32(1).I32(0).Head(1, 1, 1, 8).Raw(std::string(8, '\0')).Target(kG1, 7, 1);
     LoadBlock(ops, marked.Str());
     ASSERT_EQ(ops.Count(), 1u);
     EXPECT_EQ(ops.At(0)->targets[0].relinked, 1);
@@ -369,45 +433,62 @@ struct DamagedCase {
     const char* name;
     std::string bytes;
     int32_t version;
-    size_t logLines;
+    const char* error;  // the exception's text in the log line; null: no log line
 };
 
 std::vector<DamagedCase> DamagedCases()
 {
     const std::string cut8(8, '\0');
     auto oneCut = [&](int32_t count) { return OpBlockBytes().Header(1, count).Head(1, 1, 0, 8).Raw(cut8).Str(); };
+    const char* eof = "CMemReader eof";
     return {
-        {"a count past the end", oneCut(2), 0, 1},
-        {"a count past the end, by one byte", oneCut(1).substr(0, 16 + 24 + 7), 0, 1},
-        {"a cut record shorter than its size", OpBlockBytes().Header(1, 1).Head(1, 1, 0, 112).Raw(cut8).Str(), 0, 1},
-        {"a huge count", oneCut(0x7FFFFFFF), 0, 1},
-        {"a negative count", oneCut(-1), 0, 1},
-        {"a huge target count", OpBlockBytes().Header(1, 1).Head(1, 1, 0x7FFFFFFF, 8).Raw(cut8).Str(), 0, 1},
-        {"a negative target count", OpBlockBytes().Header(1, 1).Head(1, 1, -1, 8).Raw(cut8).Str(), 0, 1},
-        {"a huge data size", OpBlockBytes().Header(1, 1).Head(1, 1, 0, 0x7FFFFFFF).Raw(cut8).Str(), 0, 1},
-        {"a negative data size", OpBlockBytes().Header(1, 1).Head(1, 1, 0, -8).Raw(cut8).Str(), 0, 1},
-        {"targets past the end", OpBlockBytes().Header(1, 1).Head(1, 1, 2, 8).Raw(cut8).Target(kG1, 1).Str(), 0, 1},
-        {"a bad type code", OpBlockBytes().Header(1, 1).Head(3, 1, 0, 8).Raw(cut8).Str(), 0, 1},
-        {"a size the class does not take", OpBlockBytes().Header(1, 1).Head(4, 1, 0, 8).Raw(cut8).Str(), 0, 1},
-        {"a short header", std::string("\0\0\0\0\1\0\0\0", 8), 0, 1},
-        {"version 1", oneCut(1), 1, 0},
+        {"a count past the end", oneCut(2), 0, eof},
+        {"a count past the end, by one byte", oneCut(1).substr(0, 16 + 24 + 7), 0, eof},
+        {"a cut record shorter than its size", OpBlockBytes().Header(1, 1).Head(1, 1, 0, 112).Raw(cut8).Str(), 0, eof},
+        {"a huge count", oneCut(0x7FFFFFFF), 0, eof},
+        {"a negative count", oneCut(-1), 0, eof},
+        {"a huge target count", OpBlockBytes().Header(1, 1).Head(1, 1, 0x7FFFFFFF, 8).Raw(cut8).Str(), 0, eof},
+        {"a negative target count", OpBlockBytes().Header(1, 1).Head(1, 1, -1, 8).Raw(cut8).Str(), 0, eof},
+        {"a huge data size", OpBlockBytes().Header(1, 1).Head(1, 1, 0, 0x7FFFFFFF).Raw(cut8).Str(), 0, eof},
+        {"a negative data size", OpBlockBytes().Header(1, 1).Head(1, 1, 0, -8).Raw(cut8).Str(), 0, eof},
+        {"targets past the end", OpBlockBytes().Header(1, 1).Head(1, 1, 2, 8).Raw(cut8).Target(kG1, 1).Str(), 0, eof},
+        {"a bad type code", OpBlockBytes().Header(1, 1).Head(3, 1, 0, 8).Raw(cut8).Str(), 0,
+         "CWoxOpBase::CreateInstance - bad type"},
+        {"a size the class does not take", OpBlockBytes().Header(1, 1).Head(4, 1, 0, 8).Raw(cut8).Str(), 0,
+         "CWoxOpTenon::LoadOpData"},
+        {"a cut of no size", OpBlockBytes().Header(1, 1).Head(1, 1, 0, 0).Str(), 0, "CWoxOpCut::LoadOpData"},
+        {"a short header", std::string("\0\0\0\0\1\0\0\0", 8), 0, eof},
+        {"version 1", oneCut(1), 1, nullptr},
     };
 }
 
 TEST_F(OpRecords, DamagedBlocksLeaveThePieceWithoutOperations)
 {
+    const std::string discarded = "CWoxOpContainer::Load failed - plank operations discarded";
     for (const DamagedCase& c : DamagedCases()) {
-        const size_t before = LogLinesWith("CWoxOpContainer::Load failed - plank operations discarded");
-        CWoxOpContainer ops(nullptr);
-        EXPECT_NO_THROW(LoadBlock(ops, c.bytes, c.version)) << c.name;
-        EXPECT_EQ(ops.Count(), 0u) << c.name;
-        EXPECT_EQ(ops.NextId(), 0) << c.name;
-        EXPECT_EQ(LogLinesWith("CWoxOpContainer::Load failed - plank operations discarded") - before, c.logLines)
-            << c.name;
+        SCOPED_TRACE(c.name);
+        // A piece of the host whose element holds the block and one machining; its
+        // operations are read the first time its operation data is asked for.
+        const API_Guid g = Plank(2.0);
+        StoreRows(g, {{302, 0.5, 0.05, 0.01, 0, 1}}, {});
+        DataBlockStore store;
+        store.SetBlock(kOpContainerTag, int32_t(c.bytes.size()), c.version, c.bytes.data());
+        const API_Element e = Fetch(g);
+        InUndoStep([&] { ASSERT_EQ(store.SaveToElem(&e.header, false), NoError); });
+        const std::string error = std::string("Woxbuilder exception std::runtime_error: ") + (c.error ? c.error : "");
+        const size_t before = LogLinesWith(discarded), errorsBefore = LogLinesWith(error);
+        McPlank piece(g);
+        CWoxOpContainer* ops = nullptr;
+        EXPECT_NO_THROW(ops = &piece.GetOpContainer());
+        ASSERT_NE(ops, nullptr);
+        EXPECT_EQ(ops->Count(), 0u);
+        EXPECT_EQ(ops->NextId(), 0);
+        EXPECT_EQ(piece.GetMcList().Size(), 1u) << "the piece opens as it is";
+        EXPECT_EQ(LogLinesWith(discarded) - before, c.error ? 1u : 0u);
+        if (c.error != nullptr) {
+            EXPECT_EQ(LogLinesWith(error) - errorsBefore, 1u);
+        }
     }
-    EXPECT_GE(LogLinesWith("Woxbuilder exception std::runtime_error: CMemReader eof"), 1u);
-    EXPECT_GE(LogLinesWith("Woxbuilder exception std::runtime_error: CWoxOpBase::CreateInstance - bad type"), 1u);
-    EXPECT_GE(LogLinesWith("Woxbuilder exception std::runtime_error: CWoxOpTenon::LoadOpData"), 1u);
 }
 
 }  // namespace

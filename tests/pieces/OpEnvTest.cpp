@@ -112,11 +112,25 @@ protected:
     // Gives the element a stored groove operation of its own, following changes or not.
     static void StoreOps(const API_Guid& g, bool follow = true)
     {
-        DataBlockStore store;
         std::string bytes(16 + 24 + 152, '\0');
         const int32_t head[10] = {0, 1, 1, 0, 7, 1, 0, 152, 0, 0};
         std::memcpy(&bytes[0], head, sizeof head);
         bytes[40 + 6] = follow ? 1 : 0;
+        StoreBlock(g, bytes);
+    }
+    // A linked groove operation whose main operation lies on the other element.
+    static void StoreLinkedOp(const API_Guid& g, const API_Guid& mainElem)
+    {
+        std::string bytes(16 + 24 + 24, '\0');
+        const int32_t head[10] = {0, 1, 1, 0, 7, 1, 1, 0, 0, 0};
+        std::memcpy(&bytes[0], head, sizeof head);
+        std::memcpy(&bytes[40], &mainElem, sizeof mainElem);
+        bytes[56] = 1;  // the main operation's id
+        StoreBlock(g, bytes);
+    }
+    static void StoreBlock(const API_Guid& g, const std::string& bytes)
+    {
+        DataBlockStore store;
         store.SetBlock(kOpContainerTag, int32_t(bytes.size()), 0, bytes.data());
         API_Element e = Fetch(g);
         InUndoStep([&] { ASSERT_EQ(store.SaveToElem(&e.header, false), NoError); });
@@ -722,8 +736,21 @@ TEST_F(OpEnvTest, CopyMapReachesTheOperationRemap)
         EXPECT_EQ(LinesWith("RemapAndReapplyOps: stored joint operations cannot be applied again yet"), 1u);
         EXPECT_EQ(LinesWith("CWoxOpEnv::Close"), 1u);
     }
-    // So does a copy whose source has them.
+    // So does a copy whose source has them, unless the copy had its operations copied
+    // already: it is never re-mapped again.
     StoreOps(source);
+    {
+        CWoxOpEnv env;
+        Cached(source);
+        TestPiece* c = Cached(copy);
+        c->Flags() |= kElemFlagDuplicatedWithOps;
+        CWoxCopiedElemMap copies;
+        copies.AddCopy(copy, source);
+        const size_t lines = Lines().size();
+        EXPECT_TRUE(CloseInStep(env, &copies, false));
+        EXPECT_EQ(c->Flags() & 0xC00000, uint32_t(kElemFlagDuplicatedWithOps)) << "no new marks";
+        EXPECT_EQ(Lines().size(), lines) << Lines().back();
+    }
     CWoxOpEnv env;
     Cached(source);
     TestPiece* c = Cached(copy);
@@ -732,6 +759,42 @@ TEST_F(OpEnvTest, CopyMapReachesTheOperationRemap)
     EXPECT_FALSE(CloseInStep(env, &copies, false));
     EXPECT_EQ(LinesWith("RemapAndReapplyOps"), 2u);
     EXPECT_EQ(c->Flags() & 0xC00000, 0u);
+}
+
+// A changed piece's operations stay as they are only when applying them again would keep
+// them: otherwise the remap refuses the commit.
+TEST_F(OpEnvTest, RemapRefusesWhatWouldChangeOperations)
+{
+    enum Stored { kNone, kStill, kLinkLost };
+    const struct {
+        const char* name;
+        Stored stored;
+        bool deleted;
+        bool refused;
+    } rows[] = {
+        {"operations that do not follow changes", kStill, false, false},
+        {"a linked operation whose main operation cannot be found", kLinkLost, false, true},
+        {"a piece without operations to be deleted", kNone, true, false},
+        {"a piece with operations to be deleted", kStill, true, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const API_Guid g = PlacePlank(0, 0, 0, 2);
+        if (r.stored == kStill)
+            StoreOps(g, false);
+        if (r.stored == kLinkLost)
+            StoreLinkedOp(g, GS::NewGuid());
+        const size_t before = LinesWith("RemapAndReapplyOps");
+        CWoxOpEnv env;
+        TestPiece* piece = Cached(g);
+        if (r.deleted)
+            piece->MarkForDelete(false);
+        CWoxCopiedElemMap copies;
+        copies.masters.insert(g);
+        EXPECT_EQ(CloseInStep(env, &copies, false), !r.refused);
+        EXPECT_EQ(LinesWith("RemapAndReapplyOps") - before, r.refused ? 1u : 0u);
+        EXPECT_EQ(Alive(g), !r.deleted || r.refused);
+    }
 }
 
 }  // namespace
