@@ -21,7 +21,10 @@
 #include "machining/McList.h"
 #include "machining/OpBase.h"
 #include "machining/OpContainer.h"
+#include "pieces/ElemRefs.h"
+#include "pieces/OpEnv.h"
 #include "pieces/PlankHandler.h"
+#include "pieces/handlers/PlankHandlerPlank.h"
 #include "pieces/PlankList.h"
 
 namespace {
@@ -236,6 +239,74 @@ TEST_F(CutJoin, TiltedPlankCutInPlan)
             EXPECT_NEAR(b.p0.x, 1.5 + 0.005, 1e-9);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+class CutJoinProjection : public woxtest::PlankJoinFixture {};
+
+// A master turned 30 degrees in plan, 4 long, drawn in a front elevation (view x along world
+// x) at (5, 6), where its axis shows 4 cos 30 long: a click above the drawing's middle cuts
+// the master in its middle by the plane square to the view's x, so its normal is world x:
+// (cos 30, -sin 30, 0) in the master's axes, the axes it is read back in.
+TEST_F(CutJoinProjection, CutsTheMasterAndKeepsTheNormalInItsAxes)
+{
+    const double c = std::cos(woxtest::kPi / 6), s = std::sin(woxtest::kPi / 6);
+    const API_Guid g = woxtest::PlacePlankObject(part_, {1, 2, 0, woxtest::kPi / 6},
+                                                 {{"iEndX", {4}}, {"iWidth", {0.1}}, {"iHeight", {0.2}}})
+                           .guid;
+    auto* master = dynamic_cast<CWoxPlankHandlerPlank*>(env_->Container().FindOrCreatePlank(g, true));
+    ASSERT_NE(master, nullptr);
+    auto* projection = dynamic_cast<CWoxPlankHandlerPlank*>(master->Duplicate(nullptr, 0));
+    ASSERT_TRUE(env_->Container().Add(projection));
+    WoxProjRecord view;
+    view.type = 10;
+    view.value = 7;
+    view.a = Vector3D(1, 0, 0);
+    view.b = Vector3D(0, 0, 1);
+    view.c = view.b.Cross(view.a);
+    ASSERT_TRUE(projection->ProjInit(view, master, 0));
+    projection->Elem().object.pos = {5, 6};
+    projection->MoveBy(0, 0, 0);
+    woxtest::InUndoStep([&] { EXPECT_EQ(projection->SaveElem(true, false), 2); });
+    projection->GetElemRefs().Add(kRefMaster, master->Guid(), 1);
+    master->GetElemRefs().Add(kRefProjection, projection->Guid(), 1);
+
+    CWoxPlankList list;
+    list.AddOnce(projection, 1);
+    WoxCutRequest req;
+    req.settings.kind = 1;
+    req.settings.cutType = 1;
+    req.settings.gap = 0.01;
+    req.settings.follow = 1;
+    req.throughProjections = 1;
+    req.projectionLine[0] = 5 + 2 * c;
+    req.projectionLine[1] = 6.1;
+    EXPECT_EQ(woxtest::InUndoStep([&] { return CutAndJoinPlanks(list, req, true); }), 1);
+    ASSERT_EQ(list.Count(), 2u);
+    CWoxBottomLine3D a, b;
+    master->GetBottomLine3D(a, 0);
+    list.Entries()[1].piece->GetBottomLine3D(b, 0);
+    // The oblique plane x = 1 + 2 cos 30 meets the master's side edges 0.05 tan 30 either side
+    // of its middle; the halves reach as far as the cut does, half the gap short of it.
+    const double slant = 0.005 / c;
+    EXPECT_NEAR(a.length, 2 + 0.05 * std::tan(woxtest::kPi / 6) - slant, 1e-9);
+    EXPECT_NEAR(b.p0.x - 1, (2 - 0.05 * std::tan(woxtest::kPi / 6) + slant) * c, 1e-9);
+    ASSERT_EQ(master->GetOpContainer().Count(), 1u);
+    EXPECT_EQ(projection->GetOpContainer().Count(), 0u);
+    WoxOpCutRecord rec{};
+    ASSERT_NE(dynamic_cast<const CWoxOpCut*>(master->GetOpContainer().At(0))->GetData(rec), nullptr);
+    EXPECT_NEAR(rec.normal[0], c, 1e-9);
+    EXPECT_NEAR(rec.normal[1], -s, 1e-9);
+    EXPECT_NEAR(rec.normal[2], 0.0, 1e-9);
+
+    // Without the switch to go through projections the projection is passed over.
+    CWoxPlankList again;
+    again.AddOnce(projection, 1);
+    req.throughProjections = 0;
+    EXPECT_EQ(woxtest::InUndoStep([&] { return CutAndJoinPlanks(again, req, true); }), 0);
 }
 
 }  // namespace
