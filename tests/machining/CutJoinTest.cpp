@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "pieces/PlankHandler.h"
 #include "pieces/handlers/PlankHandlerPlank.h"
 #include "pieces/PlankList.h"
+#include "shell/DataBlockStore.h"
 
 namespace {
 
@@ -75,6 +77,38 @@ protected:
     }
     std::unique_ptr<CWoxPlankList> list_;
 };
+
+int32_t Int(const char* p, size_t at)
+{
+    int32_t v = 0;
+    std::memcpy(&v, p + at, 4);
+    return v;
+}
+
+// The data block the container writes holds one cut operation with the id, the record size,
+// and one target.
+void ExpectStoredPair(CWoxOpContainer& ops, int32_t id, int32_t recordSize, const API_Guid& partner,
+                      int32_t partnerId, const char* name)
+{
+    DataBlockStore store;
+    ops.Save(store);
+    const DataBlockHeader* header = nullptr;
+    const char* p = store.Find("WXOD", &header);
+    ASSERT_NE(p, nullptr) << name;
+    ASSERT_EQ(header->size, 16 + 24 + recordSize + 24) << name;
+    EXPECT_EQ(Int(p, 4), 1) << name;
+    EXPECT_EQ(Int(p, 8), 1) << name;
+    EXPECT_EQ(Int(p, 16), CWoxOpBase::kTypeCut) << name;
+    EXPECT_EQ(Int(p, 20), id) << name;
+    EXPECT_EQ(Int(p, 24), 1) << name;
+    EXPECT_EQ(Int(p, 28), recordSize) << name;
+    const size_t target = 16 + 24 + size_t(recordSize);
+    API_Guid g;
+    std::memcpy(&g, p + target, sizeof g);
+    EXPECT_EQ(g, partner) << name;
+    EXPECT_EQ(Int(p, target + 16), partnerId) << name;
+    EXPECT_EQ(p[40], recordSize == 112 ? 0 : 1) << name << ": the main half's joint is at its end";
+}
 
 std::vector<const CWoxMcBase*> WithCode(IWoxPlankHandler* piece, int code)
 {
@@ -159,6 +193,8 @@ TEST_F(CutJoin, SplitsTable)
             EXPECT_EQ(linked->targets[0].guid, Piece(0)->Guid());
             EXPECT_EQ(linked->targets[0].partnerId, main->id);
             EXPECT_FALSE(linked->HasMainRecord());
+            ExpectStoredPair(ops0, 1, 112, copy->Guid(), 1, r.name);
+            ExpectStoredPair(ops1, 1, 8, Piece(0)->Guid(), 1, r.name);
         }
     }
 }
