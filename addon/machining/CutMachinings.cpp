@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "geometry/BottomLine3D.h"
 #include "geometry/Vector3D.h"
@@ -12,6 +13,7 @@
 #include "machining/McHelpers.h"
 #include "machining/McList.h"
 #include "machining/McSurface.h"
+#include "machining/OpBase.h"
 #include "machining/SideCut.h"
 #include "machining/TenonJoint.h"
 #include "pieces/PlankHandler.h"
@@ -379,4 +381,75 @@ McOwned MakeEndMortise(const CWoxTenonGeom& tenon, const CWoxPlankBody& targetBo
     mortise->par[12] = joint.roundingr;
     mortise->par[13] = mc::Deg(joint.angle);
     return mortise;
+}
+
+void MakeJointDrills(const WoxCutJoinSettings& settings, IWoxPlankHandler* piece, int32_t faceIndex, int32_t opId,
+                     bool atBegin)
+{
+    const int32_t count = settings.drillCount;
+    const double dia = settings.drillDia;
+    if (piece == nullptr || count <= 0 || dia < 0.001 || faceIndex < 0 || faceIndex > 3)
+        return;
+    const CWoxPlankBody body(piece);
+    const CWoxBottomLine3D& bl = body.bottomLine;
+    const double half = settings.a / 2.0;
+    const double centre = atBegin ? half : bl.length - half;
+    // Faces 1 and 3 span the width, 2 and 4 the height; the row runs along the face's middle.
+    const double across = (faceIndex % 2 == 0 ? bl.width : bl.height) / 2.0;
+    std::vector<double> positions;
+    const int32_t pairs = count / 2;
+    if (pairs > 0) {
+        double o = settings.midDrillDist / 2.0;
+        // Drills that would not fit beside the middle distance are spread evenly instead.
+        if (2.0 * dia + o > settings.a || !(o > 0.0))
+            o = count % 2 == 0 ? half / (count + 1) : half / (pairs + 1);
+        for (int32_t i = 0; i < pairs; ++i) {
+            const double u = i * (half - o) / pairs + o;
+            positions.push_back(centre - u);
+            positions.push_back(centre + u);
+        }
+    }
+    if (count % 2 != 0)
+        positions.push_back(centre);
+    CWoxMcList& list = piece->GetMcList();
+    for (double at : positions) {
+        auto drill = std::make_unique<CWoxMcDrill>();
+        drill->par[1] = at;
+        drill->par[2] = across;
+        drill->par[3] = dia;
+        drill->par[4] = 0.0;
+        drill->par[5] = faceIndex + 1;
+        drill->par[15] = opId;
+        list.Add(std::move(drill), 1);
+    }
+}
+
+void MakeCutJointEnds(const WoxCutJoinSettings& settings, IWoxPlankHandler* pieceA, int32_t idA, bool atBeginA,
+                      IWoxPlankHandler* pieceB, int32_t idB, bool atBeginB)
+{
+    // A joint end reads side 0 as face 1; deciding that first keeps B's half on the face
+    // opposite A's and gives both halves their drills.
+    const int32_t sideA = settings.side >= 1 && settings.side <= 4 ? settings.side : 1;
+    const int32_t sideB = (sideA + 1) % 4 + 1;
+    const bool drills = settings.drillCount != 0 && settings.drillDia > 1e-4;
+    auto make = [&](IWoxPlankHandler* piece, int32_t id, bool atBegin, int32_t side) {
+        if (piece == nullptr)
+            return;
+        auto end = std::make_unique<CWoxMcJointEnd>();
+        end->par[0] = atBegin ? 113 : 213;
+        end->par[1] = side;
+        end->par[2] = 0.0;
+        end->par[3] = settings.a;
+        end->par[4] = settings.b;
+        end->par[5] = settings.drillDia;
+        end->par[6] = settings.drillCount;
+        end->par[7] = settings.kind - 3;
+        end->par[8] = settings.midDrillDist;
+        end->par[15] = id;
+        piece->GetMcList().Add(std::move(end), 1);
+        if (drills)
+            MakeJointDrills(settings, piece, side - 1, id, atBegin);
+    };
+    make(pieceA, idA, atBeginA, sideA);
+    make(pieceB, idB, atBeginB, sideB);
 }

@@ -19,6 +19,19 @@ struct CWoxJoinToOpRecord;
 struct CWoxJoinToParams;
 struct CWoxTenonGeom;
 struct WoxSideCutRecord;
+struct WoxCutJoinSettings;
+class IWoxPlankHandler;
+
+// The joint ends (113 at the begin, 213 at the end) of the two halves of a scarf joint, each
+// with its drill row when the settings ask for drills. Piece A's joint lies on the settings'
+// face (0 counts as 1), B's on the opposite face, so that the two halves fit together.
+void MakeCutJointEnds(const WoxCutJoinSettings& settings, IWoxPlankHandler* pieceA, int32_t idA, bool atBeginA,
+                      IWoxPlankHandler* pieceB, int32_t idB, bool atBeginB);
+// The drill row (302) of one joint end on face faceIndex + 1, along the middle of that face,
+// spread over the joint's length A from the end. Nothing for a count below 1, a diameter
+// below 0.001 or a face index outside 0..3.
+void MakeJointDrills(const WoxCutJoinSettings& settings, IWoxPlankHandler* piece, int32_t faceIndex, int32_t opId,
+                     bool atBegin);
 
 // What a trial saw would be: its face, how deep it reaches, and par1..par9 of the saw.
 struct WoxSawProbe {

@@ -32,6 +32,7 @@ struct CWoxJoinToOpRecord {
     EndFacePlanes ends;
     int32_t mortiseFace = 0;
     bool done = false;
+    int32_t linkedId = 0;  // the operator's linked tenon operation, 0 none yet
 };
 
 // Hits of one target are ordered by their position along it first (positions within 0.0005

@@ -5,6 +5,7 @@
 
 #include "Geom3D.h"
 
+class CWoxPlankBody;
 class IWoxPlankHandler;
 
 // The side-cut record, as a stored side-cut operation keeps it (160 bytes).
@@ -24,6 +25,12 @@ struct WoxSideCutRecord {
 };
 static_assert(sizeof(WoxSideCutRecord) == 160, "the side-cut record is stored as 160 bytes");
 
-// Cuts the piece lengthwise by the record's planes (one when the other is all 0); true when
-// a saw machining was made.
+// Cuts the piece lengthwise by the record's planes (one when the other is all 0), moved by
+// the record's gap when the record names the face; true when a saw machining was made.
 bool SideCutByPlanes(IWoxPlankHandler* piece, int32_t opId, const WoxSideCutRecord& record);
+// Cuts the target lengthwise by the first face of the operator (grown by the record's
+// oversizes) that runs along the target, faces the target's chosen face and crosses one of
+// its long sides; the saw covers the stretch of the target inside the operator. True when a
+// saw machining was made; false when the two do not overlap.
+bool SideCutByOperator(const CWoxPlankBody& targetBody, IWoxPlankHandler* op, int32_t opId,
+                       const WoxSideCutRecord& record);

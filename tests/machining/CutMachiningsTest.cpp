@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "UndoStep.h"
 #include "machining/CutMachinings.h"
 #include "machining/McList.h"
+#include "machining/OpBase.h"
 #include "machining/JoinTo.h"
 #include "machining/SideCut.h"
 #include "machining/TenonJoint.h"
@@ -268,5 +270,143 @@ TEST_F(CutMachinings, MortiseFace)
     for (const auto& r : rows) {
         record.mortiseFace = r.own;
         EXPECT_EQ(MortiseFace(record, body, r.plane), r.face) << r.name;
+    }
+}
+
+namespace {
+
+WoxCutJoinSettings ScarfSettings(int32_t count, double dia, double a, double mid, int32_t side)
+{
+    WoxCutJoinSettings s{};
+    s.kind = 3;
+    s.cutType = 1;
+    s.a = a;
+    s.b = 0.05;
+    s.drillDia = dia;
+    s.drillCount = count;
+    s.side = side;
+    s.midDrillDist = mid;
+    return s;
+}
+
+// par1 of every drill in the list, in list order, with the face each lies on.
+std::vector<std::pair<double, int>> Drills(CWoxMcList& list)
+{
+    std::vector<std::pair<double, int>> out;
+    for (size_t i = 0; i < list.Size(); ++i)
+        if (list.At(i).par[0] == 302)
+            out.emplace_back(list.At(i).par[1], int(list.At(i).par[5]));
+    return out;
+}
+
+}  // namespace
+
+TEST_F(CutMachinings, MakeJointDrills)
+{
+    const struct {
+        const char* name;
+        int32_t count;
+        double dia, a, mid;
+        int32_t face;
+        bool atBegin;
+        std::vector<double> at;  // positions along the 3 m piece, in the order made
+    } rows[] = {
+        {"four spread over A", 4, 0.02, 0.4, 0.0, 0, true, {0.16, 0.24, 0.08, 0.32}},
+        {"three around the middle distance", 3, 0.02, 0.4, 0.1, 1, true, {0.15, 0.25, 0.2}},
+        {"two too wide for the middle distance", 2, 0.02, 0.4, 0.8, 2, true, {0.2 - 0.2 / 3, 0.2 + 0.2 / 3}},
+        {"at the end", 1, 0.02, 0.4, 0.0, 3, false, {2.8}},
+        {"no count", 0, 0.02, 0.4, 0.0, 0, true, {}},
+        {"too thin", 2, 0.0009, 0.4, 0.0, 0, true, {}},
+        {"face out of range", 2, 0.02, 0.4, 0.0, 4, true, {}},
+    };
+    for (const auto& r : rows) {
+        TestPiece piece(PlacePlank(0, 0, 0, 3.0, 0.1, 0.2));
+        MakeJointDrills(ScarfSettings(r.count, r.dia, r.a, r.mid, 1), &piece, r.face, 7, r.atBegin);
+        CWoxMcList& list = piece.GetMcList();
+        ASSERT_EQ(list.Size(), r.at.size()) << r.name;
+        for (size_t i = 0; i < r.at.size(); ++i) {
+            const CWoxMcBase& d = list.At(i);
+            EXPECT_EQ(d.par[0], 302) << r.name;
+            EXPECT_NEAR(d.par[1], r.at[i], 1e-12) << r.name << " drill " << i;
+            // Faces 1 and 3 span the width 0.1, faces 2 and 4 the height 0.2.
+            EXPECT_NEAR(d.par[2], r.face % 2 == 0 ? 0.05 : 0.1, 1e-12) << r.name;
+            EXPECT_EQ(d.par[3], r.dia) << r.name;
+            EXPECT_EQ(d.par[4], 0.0) << r.name;
+            EXPECT_EQ(d.par[5], r.face + 1) << r.name;
+            EXPECT_EQ(d.par[15], 7) << r.name;
+            EXPECT_EQ(d.state, 1) << r.name;
+        }
+    }
+}
+
+TEST_F(CutMachinings, MakeCutJointEndsHalvesMatch)
+{
+    // One scarf: A runs 0..2 and ends in the joint, B runs 1.6..4 and begins in it; they
+    // overlap by A = 0.4. Whatever the side, A's and B's joints lie on opposite faces and their
+    // drills meet in the same places.
+    const struct {
+        int32_t side, faceA, faceB;
+    } rows[] = {{0, 1, 3}, {1, 1, 3}, {2, 2, 4}, {3, 3, 1}, {4, 4, 2}};
+    for (const auto& r : rows) {
+        TestPiece a(PlacePlank(0, 0, 0, 2.0));
+        TestPiece b(PlacePlank(1.6, 0, 0, 2.4));
+        const WoxCutJoinSettings s = ScarfSettings(3, 0.02, 0.4, 0.1, r.side);
+        MakeCutJointEnds(s, &a, 11, false, &b, 12, true);
+        CWoxMcList& la = a.GetMcList();
+        CWoxMcList& lb = b.GetMcList();
+        ASSERT_GE(la.Size(), 1u);
+        ASSERT_GE(lb.Size(), 1u);
+        const CWoxMcBase& ea = la.At(0);
+        const CWoxMcBase& eb = lb.At(0);
+        EXPECT_EQ(ea.par[0], 213) << r.side;
+        EXPECT_EQ(eb.par[0], 113) << r.side;
+        EXPECT_EQ(ea.par[1], r.faceA) << r.side;
+        EXPECT_EQ(eb.par[1], r.faceB) << r.side;
+        for (const CWoxMcBase* e : {&ea, &eb}) {
+            EXPECT_EQ(e->par[2], 0.0);
+            EXPECT_EQ(e->par[3], 0.4);
+            EXPECT_EQ(e->par[4], 0.05);
+            EXPECT_EQ(e->par[5], 0.02);
+            EXPECT_EQ(e->par[6], 3);
+            EXPECT_EQ(e->par[7], 0);
+            EXPECT_EQ(e->par[8], 0.1);
+            EXPECT_EQ(e->state, 1);
+        }
+        EXPECT_EQ(ea.par[15], 11);
+        EXPECT_EQ(eb.par[15], 12);
+        auto da = Drills(la);
+        auto db = Drills(lb);
+        ASSERT_EQ(da.size(), 3u) << r.side;
+        ASSERT_EQ(db.size(), 3u) << r.side;
+        std::vector<double> wa, wb;
+        for (const auto& d : da) {
+            EXPECT_EQ(d.second, r.faceA);
+            wa.push_back(d.first);
+        }
+        for (const auto& d : db) {
+            EXPECT_EQ(d.second, r.faceB);
+            wb.push_back(1.6 + d.first);
+        }
+        std::sort(wa.begin(), wa.end());
+        std::sort(wb.begin(), wb.end());
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_NEAR(wa[i], wb[i], 1e-12) << r.side;
+        EXPECT_NEAR(wa[0], 1.75, 1e-12);
+        EXPECT_NEAR(wa[1], 1.8, 1e-12);
+        EXPECT_NEAR(wa[2], 1.85, 1e-12);
+    }
+}
+
+TEST_F(CutMachinings, MakeCutJointEndsWithoutDrills)
+{
+    for (const auto& s : {ScarfSettings(0, 0.02, 0.4, 0.0, 2), ScarfSettings(2, 1e-5, 0.4, 0.0, 2)}) {
+        TestPiece a(PlacePlank(0, 0, 0, 2.0));
+        TestPiece b(PlacePlank(1.6, 0, 0, 2.4));
+        MakeCutJointEnds(s, &a, 0, true, &b, 0, false);
+        ASSERT_EQ(a.GetMcList().Size(), 1u);
+        ASSERT_EQ(b.GetMcList().Size(), 1u);
+        EXPECT_EQ(a.GetMcList().At(0).par[0], 113);
+        EXPECT_EQ(b.GetMcList().At(0).par[0], 213);
+        EXPECT_EQ(b.GetMcList().At(0).par[1], 4);
     }
 }

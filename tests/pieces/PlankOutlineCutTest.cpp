@@ -228,21 +228,52 @@ TEST_F(PlankOutlineCut, WrongWayAndInsideTheEnd)
     EXPECT_NEAR(-plane.d / plane.a, 0.25, 1e-9) << "the V first reaches the edges at the new end";
 }
 
-// Outline edges that reach a seam fail with the seam's error: a lengthwise edge and a notch.
-TEST_F(PlankOutlineCut, CasesOfLaterCutsNameTheirOperation)
+// A lengthwise outline edge on the face's boundary saws the plank along it, one saw at the
+// edge's depth; with outline on both sides of its line it cuts nothing.
+TEST_F(PlankOutlineCut, LengthwiseEdges)
+{
+    const struct {
+        const char* name;
+        Point2D s, e;
+        std::vector<Point2D> outline;
+        bool cut;
+    } rows[] = {
+        {"outline on one side", {-1, 0.02}, {3, 0.02}, {{-1, 0.02}, {3, 0.02}, {3, 0.5}, {-1, 0.5}}, true},
+        {"outline on both sides", {0.5, 0.05}, {1.5, 0.05}, {{0, 0}, {2, 0}, {2, 0.1}, {0, 0.1}}, false},
+    };
+    for (const auto& r : rows) {
+        IWoxPlankHandler* piece = Plank(2.0);
+        CWoxPlankBody body(piece);
+        EXPECT_EQ(CutPlankByOutlineEdge(body, 0, r.s, r.e, Outline(r.outline)), r.cut) << r.name;
+        std::vector<const CWoxMcBase*> saws;
+        CWoxMcList& list = piece->GetMcList();
+        for (size_t i = 0; i < list.Size(); ++i)
+            if (list.At(i).par[0] == 305)
+                saws.push_back(&list.At(i));
+        ASSERT_EQ(saws.size(), r.cut ? 1u : 0u) << r.name;
+        if (!r.cut)
+            continue;
+        // The plane stands square on the bottom face, 0.02 in from its -width edge: on the
+        // side face towards -width (face 2) a line 0.02 deep over the whole length and height.
+        const CWoxMcBase& saw = *saws[0];
+        EXPECT_EQ(saw.par[1], 2);
+        EXPECT_EQ(saw.par[2], 0.0);
+        EXPECT_EQ(saw.par[3], 0.0);
+        EXPECT_NEAR(saw.par[4], 0.02, 1e-9);
+        EXPECT_NEAR(saw.par[5], Line(piece).height / 2.0, 1e-9);
+        EXPECT_NEAR(saw.par[6], 0.0, 1e-9);
+        EXPECT_NEAR(saw.par[7], 0.0, 1e-9);
+    }
+    IWoxPlankHandler* piece = Plank(2.0);
+    CWoxPlankBody body(piece);
+    EXPECT_FALSE(CutPlankByOutlineEdge(body, 4, {0, 0}, {0, 0.1}, Outline({{0, 0}, {2, 0}, {2, 0.1}, {0, 0.1}})));
+}
+
+// A notch beyond an outline edge reaches the groove joint, which is not there yet.
+TEST_F(PlankOutlineCut, NotchNamesTheGrooveJoint)
 {
     IWoxPlankHandler* piece = Plank(2.0);
     CWoxPlankBody body(piece);
-    const PolyShape outline = Outline({{-1, 0.02}, {3, 0.02}, {3, 0.5}, {-1, 0.5}});
-    try {
-        CutPlankByOutlineEdge(body, 0, {-1, 0.02}, {3, 0.02}, outline);
-        ADD_FAILURE() << "a lengthwise cut";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("SideCutByPlanes:", 0), 0u) << e.what();
-    }
-    // Outline on both sides of the edge's line: no lengthwise cut.
-    EXPECT_FALSE(CutPlankByOutlineEdge(body, 0, {0.5, 0.05}, {1.5, 0.05}, Outline({{0, 0}, {2, 0}, {2, 0.1}, {0, 0.1}})));
-    EXPECT_FALSE(CutPlankByOutlineEdge(body, 4, {0, 0}, {0, 0.1}, outline));
     try {
         NotchBeyondEdge(body, body.faces[0], {0.5, 0.05}, {1.0, 0.05});
         ADD_FAILURE() << "a notch";
