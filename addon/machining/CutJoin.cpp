@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "boards/BoardPanel.h"
@@ -98,6 +99,84 @@ bool PlaceThroughProjection(IWoxPlankHandler* piece, const WoxProjInfo& info, co
     return true;
 }
 
+// The piece as seen in the drawing plane, in the coordinates (u, v) of the carried axis:
+// its long edges between the end faces its endings leave, carried along the view. The body
+// is convex, so its outline is the hull of those corners.
+std::vector<std::pair<double, double>> OutlineInDrawing(const CWoxPlankBody& body, const WoxCutRequest& req,
+                                                        const Vector3D& c0, const Vector3D& X, const Vector3D& Y)
+{
+    const CWoxBottomLine3D& bl = body.bottomLine;
+    PlanePolygon ends[2];
+    body.GetEndFace(true, ends[0]);
+    body.GetEndFace(false, ends[1]);
+    std::vector<std::pair<double, double>> pts;
+    for (int k = 0; k < 4; ++k) {
+        Vector3D a, b;
+        bl.CornerPoint(bl.p0, k, a);
+        bl.CornerPoint(bl.p1, k, b);
+        for (const PlanePolygon& end : ends) {
+            const double da = PlaneDist(end.plane, a), db = PlaneDist(end.plane, b);
+            Vector3D q = std::fabs(db - da) < 1e-12 ? a : a + (b - a) * (da / (da - db));
+            Vector3D c;
+            if (!Carry(req.drawingPlane, req.viewDirection, q, c))
+                return {};
+            pts.emplace_back((c - c0).Dot(X), (c - c0).Dot(Y));
+        }
+    }
+    std::sort(pts.begin(), pts.end());
+    auto cross = [](const std::pair<double, double>& o, const std::pair<double, double>& a,
+                    const std::pair<double, double>& b) {
+        return (a.first - o.first) * (b.second - o.second) - (a.second - o.second) * (b.first - o.first);
+    };
+    std::vector<std::pair<double, double>> hull(2 * pts.size());
+    size_t n = 0;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        while (n >= 2 && cross(hull[n - 2], hull[n - 1], pts[i]) <= 0.0)
+            --n;
+        hull[n++] = pts[i];
+    }
+    for (size_t i = pts.size() - 1, lower = n + 1; i-- > 0;) {
+        while (n >= lower && cross(hull[n - 2], hull[n - 1], pts[i]) <= 0.0)
+            --n;
+        hull[n++] = pts[i];
+    }
+    hull.resize(n > 0 ? n - 1 : 0);
+    return hull;
+}
+
+// Whether the segment (u1, v1)-(u2, v2) meets the convex outline (counter-clockwise): the
+// part of the segment left inside every edge's half plane is not empty.
+bool SegmentMeetsOutline(const std::vector<std::pair<double, double>>& hull, double u1, double v1, double u2,
+                         double v2)
+{
+    if (hull.size() < 3)
+        return false;
+    constexpr double kTol = 1e-5;
+    double lo = 0.0, hi = 1.0;
+    for (size_t i = 0; i < hull.size(); ++i) {
+        const auto& a = hull[i];
+        const auto& b = hull[(i + 1) % hull.size()];
+        const double ex = b.first - a.first, ey = b.second - a.second;
+        const double el = std::hypot(ex, ey);
+        if (el < 1e-12)
+            continue;
+        // Signed distance inside the edge along the segment: f(t) = f0 + t * df.
+        const double f0 = (ex * (v1 - a.second) - ey * (u1 - a.first)) / el + kTol;
+        const double df = (ex * (v2 - v1) - ey * (u2 - u1)) / el;
+        if (std::fabs(df) < 1e-15) {
+            if (f0 < 0.0)
+                return false;
+        } else if (df > 0.0) {
+            lo = std::max(lo, -f0 / df);
+        } else {
+            hi = std::min(hi, -f0 / df);
+        }
+        if (lo > hi)
+            return false;
+    }
+    return true;
+}
+
 // A piece seen in the drawing plane: the pick carried onto its axis.
 bool PlaceInDrawing(IWoxPlankHandler* piece, const WoxCutRequest& req, CutPlace& out)
 {
@@ -130,11 +209,11 @@ bool PlaceInDrawing(IWoxPlankHandler* piece, const WoxCutRequest& req, CutPlace&
         dy = v2 - v1;
         if (std::fabs(dy) < 1e-12)
             return false;
-        const double t = -v1 / dy;
-        // The drawn line reaches the piece only where it crosses its axis.
-        if (!board && (t < -1e-9 || t > 1.0 + 1e-9))
+        // The drawn segment must reach the piece as it is seen, its endings included; the
+        // line through it then gives the cut wherever it meets the axis.
+        if (!board && !SegmentMeetsOutline(OutlineInDrawing(CWoxPlankBody(piece), req, c0, X, Y), u1, v1, u2, v2))
             return false;
-        mu = u1 + t * dx;
+        mu = u1 - v1 / dy * dx;
     }
     if (!board && (mu < -1e-5 || mu > clen + 1e-5))
         return false;

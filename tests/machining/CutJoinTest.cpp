@@ -19,6 +19,7 @@
 #include "PlankObjects.h"
 #include "UndoStep.h"
 #include "machining/CutJoin.h"
+#include "machining/CutPlankEnd.h"
 #include "machining/McList.h"
 #include "machining/OpBase.h"
 #include "machining/OpContainer.h"
@@ -135,6 +136,8 @@ TEST_F(CutJoin, SplitsTable)
         {"drawn line across", PlanRequest(1, 2, {1.0, -1, 0}, {1.0, 1, 0}), 1, 1.0 - gap / 2, 1.0 + gap / 2},
         {"scarf: the halves overlap by A", PlanRequest(3, 1, {2.0, 0, 0}), 1, 2.2, 1.8},
         {"a drawn line short of the plank", PlanRequest(1, 2, {1.0, 0.2, 0}, {1.0, 1, 0}), 0, 4, 0},
+        {"a drawn line into the plank, short of its axis", PlanRequest(1, 2, {1.0, 0.03, 0}, {1.0, 1, 0}), 1,
+         1.0 - gap / 2, 1.0 + gap / 2},
         {"a click beyond the end", PlanRequest(1, 1, {4.5, 0, 0}), 0, 4, 0},
     };
     for (const auto& r : rows) {
@@ -195,6 +198,33 @@ TEST_F(CutJoin, SplitsTable)
             EXPECT_FALSE(linked->HasMainRecord());
             ExpectStoredPair(ops0, 1, 112, copy->Guid(), 1, r.name);
             ExpectStoredPair(ops1, 1, 8, Piece(0)->Guid(), 1, r.name);
+        }
+    }
+}
+
+// The end cut at 45 degrees in plan through (3.5, 0): the piece reaches x = 3.55 on its
+// right edge (y = -0.05) and 3.5 on its axis. A drawn line must reach the piece as its ending
+// leaves it, not just its axis.
+TEST_F(CutJoin, DrawnLineMeetsThePieceAsItsEndingLeavesIt)
+{
+    const double r2 = std::sqrt(0.5);
+    const struct {
+        const char* name;
+        Vector3D p1, p2;
+        int32_t cuts;
+    } rows[] = {
+        {"across the axis only beyond the ending", {3.53, 0.02, 0}, {3.53, -0.01, 0}, 0},
+        {"across the corner the ending leaves", {3.53, -0.03, 0}, {3.53, -0.2, 0}, 1},
+        {"across the axis before the ending", {3.2, 0.02, 0}, {3.2, -0.01, 0}, 1},
+    };
+    for (const auto& r : rows) {
+        Place(4.0);
+        ASSERT_TRUE(CutPlankEndByPlane(Piece(0), 0, false, 0.0, {r2, r2, 0, -3.5 * r2}, 1, 0, true, nullptr));
+        ASSERT_NEAR(Line(0).length, 3.55, 1e-9) << "the nominal end reaches the farthest corner";
+        EXPECT_EQ(Cut(PlanRequest(1, 2, r.p1, r.p2)), r.cuts) << r.name;
+        EXPECT_EQ(list_->Count(), size_t(1 + r.cuts)) << r.name;
+        if (r.cuts == 1) {
+            EXPECT_NEAR(Line(1).p0.x, r.p1.x + 0.005, 1e-9) << r.name;
         }
     }
 }
