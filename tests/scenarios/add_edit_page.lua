@@ -16,16 +16,8 @@ wox.set_host_language(1033)
 wox.start_addon()
 wox.project_event("input_finished")
 
-local function open(resource)
-  for _, p in ipairs(wox.panels()) do
-    if p.resource == resource then return true end
-  end
-  return false
-end
-if not open(31235) then wox.invoke_menu() end
-if not open(PAL) then wox.press(31236, 2) end
-wox.press(PAL, 1)
-wox.check(open(PAGE), "the add and edit page is shown")
+local h = dofile(debug.getinfo(1, "S").source:match("^@(.*[/\\])") .. "lib/helpers.lua")
+h.open_plank_page(1, PAGE, "add and edit")
 
 local function item(id) return wox.item(PAGE, id) end
 local function near(a, b, tol) return math.abs(a - b) < (tol or 1e-7) end

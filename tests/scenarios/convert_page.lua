@@ -4,7 +4,7 @@
 -- sources away instead, and back-links that are not the source's own (copied along with a
 -- wall, or naming something that is no plank) delete nothing.
 
-local LAUNCHER, PLANKS, CONVERT = 31236, 31200, 31204
+local PLANKS, CONVERT = 31200, 31204
 local DO, TYPE, HEIGHT, DELETE, OWN_LAYER, CHOSEN_LAYER, LAYER, SMALLER, GREATER, TARGETS, STATUS =
   1, 3, 5, 6, 7, 8, 9, 10, 11, 13, 14
 local PLANK_PART = "Woxbuilder Plank"
@@ -21,16 +21,8 @@ local defaultLayer = wox.create_attribute("layer", {name = "Woxbuilder planks"})
 local timber = wox.attribute("layer", "Timber").index
 local wallsLayer = wox.attribute("layer", "Walls").index
 
-local function open(resource)
-  for _, p in ipairs(wox.panels()) do
-    if p.resource == resource then return true end
-  end
-  return false
-end
-if not open(31235) then wox.invoke_menu() end
-if not open(PLANKS) then wox.press(LAUNCHER, 2) end
-wox.press(PLANKS, 2)
-wox.check(open(CONVERT), "the convert page is shown")
+local h = dofile(debug.getinfo(1, "S").source:match("^@(.*[/\\])") .. "lib/helpers.lua")
+h.open_plank_page(2, CONVERT, "convert")
 
 local function item(id) return wox.item(CONVERT, id) end
 local function text(id) return item(id).text end

@@ -4,7 +4,7 @@
 -- "Empty", the status line, the result text, undo, and the gap kept in the configuration
 -- when the page goes.
 
-local LAUNCHER, PLANK_PALETTE, JOIN_ENDS = 31236, 31200, 31201
+local PLANK_PALETTE, JOIN_ENDS = 31200, 31201
 local DO, GAP, STATUS, GET_MARQUEE, SHOW, RESULT = 1, 3, 4, 5, 6, 11
 
 wox.set_host_language(1033)
@@ -20,16 +20,8 @@ end
 local a, b = plank(0, 0, 3, 0), plank(3, 0, 3, 2)
 local c, d = plank(10, 0, 14, 0), plank(13, -1, 13, 3)
 
-local function open(resource)
-  for _, p in ipairs(wox.panels()) do
-    if p.resource == resource then return true end
-  end
-  return false
-end
-if not open(31235) then wox.invoke_menu() end
-if not open(PLANK_PALETTE) then wox.press(LAUNCHER, 2) end
-wox.press(PLANK_PALETTE, 4)
-wox.check(open(JOIN_ENDS), "the join ends page is shown")
+local h = dofile(debug.getinfo(1, "S").source:match("^@(.*[/\\])") .. "lib/helpers.lua")
+h.open_plank_page(4, JOIN_ENDS, "join ends")
 
 local function text(id) return wox.item(JOIN_ENDS, id).text end
 local function length(g)
@@ -153,7 +145,7 @@ wox.check(wox.undo(), "undone")
 -- The gap is kept when the page goes and read back by the next one.
 wox.set_value(JOIN_ENDS, GAP, 0.025)
 wox.press(PLANK_PALETTE, 5)
-wox.check(not open(JOIN_ENDS), "another page replaces join ends")
+wox.check(not h.is_open(JOIN_ENDS), "another page replaces join ends")
 wox.press(PLANK_PALETTE, 4)
 wox.check(math.abs(wox.item(JOIN_ENDS, GAP).value - 0.025) < 1e-12,
   "a new page reads the gap back: " .. tostring(wox.item(JOIN_ENDS, GAP).value))

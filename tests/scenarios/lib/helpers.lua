@@ -38,21 +38,27 @@ function h.same_rows(label, got, want)
   end
 end
 
--- The plank palette's "Join ends" page, opened as the user opens it.
-h.JOIN_ENDS = 31201
-function h.open_join_ends()
-  local MAIN_PALETTE, LAUNCHER, PLANK_PALETTE = 31235, 31236, 31200
-  local function open(resource)
-    for _, p in ipairs(wox.panels()) do
-      if p.resource == resource then return true end
-    end
-    return false
+-- Whether a panel with the resource is open.
+function h.is_open(resource)
+  for _, p in ipairs(wox.panels()) do
+    if p.resource == resource then return true end
   end
-  if not open(MAIN_PALETTE) then wox.invoke_menu() end
-  if not open(PLANK_PALETTE) then wox.press(LAUNCHER, 2) end
-  wox.press(PLANK_PALETTE, 4)
-  wox.check(open(h.JOIN_ENDS), "the join ends page is shown")
+  return false
 end
+
+-- A page of the plank palette (its tab index and resource), opened as the user opens it:
+-- the menu item for the main palette, its launcher for the plank palette, then the tab.
+function h.open_plank_page(tab, resource, name)
+  local MAIN_PALETTE, LAUNCHER, PLANK_PALETTE = 31235, 31236, 31200
+  if not h.is_open(MAIN_PALETTE) then wox.invoke_menu() end
+  if not h.is_open(PLANK_PALETTE) then wox.press(LAUNCHER, 2) end
+  wox.press(PLANK_PALETTE, tab)
+  wox.check(h.is_open(resource), "the " .. name .. " page is shown")
+end
+
+-- The plank palette's "Join ends" page.
+h.JOIN_ENDS = 31201
+function h.open_join_ends() h.open_plank_page(4, h.JOIN_ENDS, "join ends") end
 
 -- Checks each element's add-on data (hex) against a golden file of lines "NAME HEX" in
 -- WOX_GOLDEN_DIR (else golden/ beside the scenarios). On a difference the actual lines are

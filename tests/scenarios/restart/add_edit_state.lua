@@ -2,7 +2,7 @@
 -- in the second run as it was left in the first, presets included.
 
 local run = tonumber(os.getenv("WOX_RUN") or "1")
-local PAL, PAGE = 31200, 31209
+local PAGE = 31209
 local deg = math.pi / 180
 
 wox.set_host_language(1033)
@@ -11,16 +11,8 @@ wox.start_addon()
 local layer = wox.create_attribute("layer", {name = "Joists"})
 wox.project_event("input_finished")
 
-local function open(resource)
-  for _, p in ipairs(wox.panels()) do
-    if p.resource == resource then return true end
-  end
-  return false
-end
-if not open(31235) then wox.invoke_menu() end
-if not open(PAL) then wox.press(31236, 2) end
-wox.press(PAL, 1)
-wox.check(open(PAGE), "the add and edit page is shown")
+local h = dofile(debug.getinfo(1, "S").source:match("^@(.*[/\\])") .. "../lib/helpers.lua")
+h.open_plank_page(1, PAGE, "add and edit")
 
 -- What the user leaves on the page, by item: a value, or a text for the text edits.
 local values = {
