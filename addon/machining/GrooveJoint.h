@@ -6,6 +6,8 @@
 #include "machining/JointSettings.h"
 
 class CWoxConnFilter;
+class CWoxOpGro;
+class XmlNode;
 class CWoxPlankBody;
 class CWoxPlankList;
 class IWoxPlankHandler;
@@ -27,3 +29,16 @@ struct CWoxGroRun {
 // was made.
 bool GrooveOne(const CWoxPlankBody& targetBody, IWoxPlankHandler* target, uint32_t listFlags, CWoxGroRun& run,
                const PlankBodyOffsets& offsets, CWoxPlankList& planks, IWoxPlankHandler* op, int32_t forcedSide);
+
+// Grooves every target of the list (flag 1) from its operators (flag 2). groove offsets grow
+// the target where the groove's extent is measured, search offsets where operators are
+// looked for.
+void MakeGrooveJoint(CWoxPlankList& planks, CWoxGroRun& run, const PlankBodyOffsets& grooveOffsets,
+                     const PlankBodyOffsets& searchOffsets);
+
+// The "groove" rule of an element or cover type over the pieces its selectors chose.
+void RunGrooveRule(const XmlNode& rule, CWoxPlankList& planks);
+
+// Makes the stored groove operation of the piece again (after edited fields, when edited,
+// were copied into it). 0 keep it, 1 remove it keeping its machinings, 2 with them.
+int32_t ReapplyGrooveOp(CWoxOpGro& op, IWoxPlankHandler* piece, bool edited);

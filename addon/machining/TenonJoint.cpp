@@ -26,3 +26,8 @@ bool MakeEndJoint(CWoxPlankBody&, int32_t, CWoxJoinToParams&, const PlaneEq&, st
     // would be left uncut where the user asked for a tenon.
     throw std::runtime_error("MakeEndJoint: tenon, dovetail, hidden shoe and balk wedge joints are not available yet");
 }
+
+int32_t ReapplyTenonOp(CWoxOpTenon&, IWoxPlankHandler*, bool)
+{
+    throw std::runtime_error("ReapplyTenonOp: tenon joints cannot be made again yet");
+}

@@ -9,7 +9,9 @@
 #include "geometry/Vector3D.h"
 #include "machining/JoinTo.h"
 
+class CWoxOpTenon;
 class CWoxPlankBody;
+class IWoxPlankHandler;
 
 // The tenon of one joint in its cut plane (the operator face, normal out of the target end).
 struct CWoxTenonGeom {
@@ -38,3 +40,7 @@ int32_t MortiseFace(const CWoxJoinToOpRecord& record, const CWoxPlankBody& opBod
 bool MakeEndJoint(CWoxPlankBody& target, int32_t side, CWoxJoinToParams& params, const PlaneEq& cutPlane,
                   std::vector<CWoxJoinToOpRecord>& ops, int32_t jointNumber, CWoxJoinToHitMap& hits,
                   CWoxJoinToHit& hit);
+
+// Makes the stored tenon operation of the piece again (after edited fields, when edited,
+// were copied into it). 0 keep it, 1 remove it keeping its machinings, 2 with them.
+int32_t ReapplyTenonOp(CWoxOpTenon& op, IWoxPlankHandler* piece, bool edited);
