@@ -57,12 +57,7 @@ protected:
 
     static std::vector<const CWoxMcBase*> OfCode(IWoxPlankHandler* piece, int32_t code)
     {
-        std::vector<const CWoxMcBase*> out;
-        CWoxMcList& list = piece->GetMcList();
-        for (size_t i = 0; i < list.Size(); ++i)
-            if (list.At(i).GetCode() == code)
-                out.push_back(&list.At(i));
-        return out;
+        return woxtest::McsOfCode(piece, code);
     }
 
     std::unique_ptr<CWoxPlankList> list_;
