@@ -15,6 +15,7 @@
 
 #include "GeometryTestUtils.h"
 #include "HostFixture.h"
+#include "PieceTestSupport.h"
 #include "PlankObjects.h"
 #include "machining/McEndings.h"
 #include "machining/McList.h"
@@ -61,12 +62,7 @@ protected:
     }
     static std::vector<const CWoxMcBase*> Endings(IWoxPlankHandler* piece, int32_t code)
     {
-        std::vector<const CWoxMcBase*> out;
-        CWoxMcList& list = piece->GetMcList();
-        for (size_t i = 0; i < list.Size(); ++i)
-            if (list.At(i).GetCode() == code)
-                out.push_back(&list.At(i));
-        return out;
+        return woxtest::McsOfCode(piece, code);
     }
     // The plane through the top-face point whose normal is the in-face direction.
     static PlaneEq TopPlane(const CWoxPlankBody& body, Point2D p, double nx, double ny)
