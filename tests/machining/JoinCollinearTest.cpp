@@ -81,6 +81,14 @@ protected:
             .guid;
     }
     IWoxPlankHandler* Piece(const API_Guid& g) { return WoxSettings().FindPlankHandler(g, true); }
+    // A plank placed along the line and added to the list as a target.
+    IWoxPlankHandler* Listed(CWoxPlankList& list, const Line& l, const Span& sp, double s = 1.0)
+    {
+        API_Element rec = woxtest::PieceFixture::Fetch(PlaceSpan(l, sp, s));
+        IWoxPlankHandler* piece = list.AddByGuid(rec, 1);
+        EXPECT_NE(piece, nullptr);
+        return piece;
+    }
 
     // A drill on the top face at the fraction of the plank's length, with its world point.
     static Vector3D AddDrill(IWoxPlankHandler* piece, double fraction, int32_t opId = 0)
@@ -140,8 +148,7 @@ TEST_F(JoinCollinear, MergesTable)
             std::vector<IWoxPlankHandler*> pieces;
             std::vector<Vector3D> drills;
             for (const Span& sp : r.planks) {
-                API_Element rec = woxtest::PieceFixture::Fetch(PlaceSpan(r.line, sp, s));
-                pieces.push_back(list.AddByGuid(rec, 1));
+                pieces.push_back(Listed(list, r.line, sp, s));
                 ASSERT_NE(pieces.back(), nullptr) << name;
                 drills.push_back(AddDrill(pieces.back(), 0.25));
             }
@@ -177,10 +184,8 @@ TEST_F(JoinCollinear, MarkedPiecesAndOtherElementsTakeNoPart)
     const Line l{};
     CWoxPlankList list;
     std::vector<IWoxPlankHandler*> p;
-    for (const Span& sp : {Span{0, 1}, Span{2, 3}, Span{4, 5}}) {
-        API_Element rec = woxtest::PieceFixture::Fetch(PlaceSpan(l, sp, 1.0));
-        p.push_back(list.AddByGuid(rec, 1));
-    }
+    for (const Span& sp : {Span{0, 1}, Span{2, 3}, Span{4, 5}})
+        p.push_back(Listed(list, l, sp));
     p[1]->MarkForDelete(false);
     EXPECT_EQ(JoinCollinearPlanks(list), 1);
     CWoxBottomLine3D bl;
@@ -192,10 +197,8 @@ TEST_F(JoinCollinear, MarkedPiecesAndOtherElementsTakeNoPart)
     // The first entry marked: the others still merge among themselves.
     CWoxPlankList second;
     std::vector<IWoxPlankHandler*> q;
-    for (const Span& sp : {Span{0, 1}, Span{2, 3}, Span{4, 5}}) {
-        API_Element rec = woxtest::PieceFixture::Fetch(PlaceSpan(Line{1.0, 0.0}, sp, 1.0));
-        q.push_back(second.AddByGuid(rec, 1));
-    }
+    for (const Span& sp : {Span{0, 1}, Span{2, 3}, Span{4, 5}})
+        q.push_back(Listed(second, Line{1.0, 0.0}, sp));
     q[0]->MarkForDelete(false);
     EXPECT_EQ(JoinCollinearPlanks(second), 1);
     q[1]->GetBottomLine3D(bl, 0);
@@ -208,10 +211,8 @@ TEST_F(JoinCollinear, EndingsOfBothEndsAndEqualMachiningsOnce)
     const double pi = kPi;
     const Line l{};
     CWoxPlankList list;
-    API_Element ra = woxtest::PieceFixture::Fetch(PlaceSpan(l, {0, 2}, 1.0));
-    API_Element rb = woxtest::PieceFixture::Fetch(PlaceSpan(l, {3, 1}, 1.0));
-    IWoxPlankHandler* a = list.AddByGuid(ra, 1);
-    IWoxPlankHandler* b = list.AddByGuid(rb, 1);
+    IWoxPlankHandler* a = Listed(list, l, {0, 2});
+    IWoxPlankHandler* b = Listed(list, l, {3, 1});
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     // A's begin and b's begin (its far end, at 3) are cut at an angle in plan; b's end (at
@@ -234,10 +235,13 @@ TEST_F(JoinCollinear, EndingsOfBothEndsAndEqualMachiningsOnce)
     PlaneEq begin{}, end{};
     CWoxMcList& mcs = a->GetMcList();
     for (size_t i = 0; i < mcs.Size(); ++i) {
-        codes.push_back(mcs.At(i).GetCode());
-        const int32_t at = mcs.At(i).GetEndPlane(merged, mcs.At(i).GetCode() == 101 ? begin : end, false);
-        if (mcs.At(i).GetCode() != 302)
-            EXPECT_EQ(at, mcs.At(i).GetCode() == 101 ? -1 : 1);
+        const int32_t code = mcs.At(i).GetCode();
+        codes.push_back(code);
+        if (code == 101) {
+            EXPECT_EQ(mcs.At(i).GetEndPlane(merged, begin, false), -1);
+        } else if (code == 201) {
+            EXPECT_EQ(mcs.At(i).GetEndPlane(merged, end, false), 1);
+        }
     }
     std::sort(codes.begin(), codes.end());
     EXPECT_EQ(codes, (std::vector<int32_t>{101, 201, 302})) << "one ending at each end and the drill once";
@@ -256,10 +260,10 @@ TEST_F(JoinCollinear, OperationsMoveWithTheirPartners)
 {
     const Line l{};
     CWoxPlankList list;
-    API_Element ra = woxtest::PieceFixture::Fetch(PlaceSpan(l, {0, 1}, 1.0));
-    API_Element rb = woxtest::PieceFixture::Fetch(PlaceSpan(l, {2, 4}, 1.0));
-    IWoxPlankHandler* a = list.AddByGuid(ra, 1);
-    IWoxPlankHandler* b = list.AddByGuid(rb, 1);
+    IWoxPlankHandler* a = Listed(list, l, {0, 1});
+    IWoxPlankHandler* b = Listed(list, l, {2, 4});
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
     const API_Elem_Head fh = woxtest::PlacePlankObject(part_, {3, -1, 0, kPi / 2}, {{"iEndX", {2.0}}});
     IWoxPlankHandler* female = WoxSettings().FindPlankHandler(fh.guid, true);
     ASSERT_NE(female, nullptr);
