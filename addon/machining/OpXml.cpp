@@ -39,10 +39,10 @@ struct RuleSide {
     std::string skip;
     uint32_t bits = 0;
 
-    RuleSide(const XmlNode& rule, const char* name, uint32_t sideBits)
+    RuleSide(const XmlNode& rule, const char* name, const char* exName, const char* skipName, uint32_t sideBits)
         : selector(XmlGetAttr(rule, name)),
-          qualifier(XmlFindAttrOpt(rule, (std::string(name) + "ex").c_str())),
-          skip(XmlFindAttr(rule, (std::string(name) + "skip").c_str())),
+          qualifier(XmlFindAttrOpt(rule, exName)),
+          skip(XmlFindAttr(rule, skipName)),
           bits(sideBits)
     {
     }
@@ -108,12 +108,12 @@ void CWoxOpXml::ThrowNoCurrent(const char* className)
 
 void CWoxOpXml::SelectPieces(const XmlNode& rule, CWoxPlankList& planks)
 {
-    // 1. Both selectors are required; the target is asked for first.
+    // 1., 2. Both selectors are required, the target's asked for first. A groove's operators
+    //    are the pieces that receive it, so the flags of its two sides are swapped.
     planks.Clear();
-    // 2. A groove's operators are the pieces that receive it, so its roles are swapped.
     const bool groove = KindOfRule(rule.Name()) == kRuleGroove;
-    const RuleSide target(rule, "target", groove ? 6u : 5u);
-    const RuleSide op(rule, "operator", groove ? 5u : 6u);
+    const RuleSide target(rule, "target", "targetex", "targetskip", groove ? 6u : 5u);
+    const RuleSide op(rule, "operator", "operatorex", "operatorskip", groove ? 5u : 6u);
 
     // 3. Every piece counts for the numbers, those marked for deletion too.
     Reset();
@@ -139,7 +139,7 @@ void CWoxOpXml::SelectPieces(const XmlNode& rule, CWoxPlankList& planks)
             if (op.NumberMatches(number))
                 bits |= op.bits;
         }
-        // 3.4
+        // 3.4 A skip clears its side's whole flags, the bit 4 the two sides share included.
         if ((bits & target.bits) != 0 && target.Skips(cur))
             bits &= ~target.bits;
         if ((bits & op.bits) != 0 && op.Skips(cur))
