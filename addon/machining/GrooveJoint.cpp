@@ -184,12 +184,14 @@ bool SquarePassBody(const PlanePolygon& face, const CWoxPlankBody& maker, double
     Vector3D xf = face.XDir(), yf = face.YDir();
     xf.Normalize();
     yf.Normalize();
+    // The box runs into the piece; its width lies along the face's y axis and its height
+    // along the x axis, either way as the turn of the axes asks.
     CWoxBottomLine3D line;
+    line.xDir = n * -1.0;
     line.yDir = yf;
-    line.zDir = xf;
-    line.xDir = yf.Cross(xf);
+    line.zDir = line.xDir.Cross(yf);
     Vector3D start;
-    face.ToWorld(b.xMin, (b.yMin + b.yMax) / 2.0, start);
+    face.ToWorld(line.zDir.Dot(xf) > 0.0 ? b.xMin : b.xMax, (b.yMin + b.yMax) / 2.0, start);
     line.p0 = start + n * 1.0;
     line.length = depth + 1.0;
     line.p1 = line.p0 + line.xDir * line.length;
@@ -347,7 +349,7 @@ bool GrooveByOperator(const CWoxPlankBody& targetBody, IWoxPlankHandler* target,
                 if (mode != 0)
                     return false;
                 // It goes on beyond the far face: the part beyond becomes a copy.
-                CWoxElemBase* dup = op->DuplicateInEnv(1);
+                CWoxElemBase* dup = op->DuplicateInEnv(2);
                 IWoxPlankHandler* copy = dup != nullptr ? dup->ToPlank() : nullptr;
                 if (copy == nullptr)
                     return false;
