@@ -36,6 +36,7 @@
 #include "pieces/PlankHandler.h"
 #include "pieces/PlankList.h"
 #include "pieces/body/PlankBody.h"
+#include "pieces/handlers/PlankHandlerPlank.h"
 #include "shell/XmlAccess.h"
 
 namespace {
@@ -473,4 +474,36 @@ TEST_F(GrooveJoint, GrooveRule)
     }
     for (size_t i = 0; i < 5; ++i)
         EXPECT_TRUE(Grooves(i).empty());
+}
+
+// A reinforcement on the inner side of a plank's right face (y = -0.05) sets up a support
+// plank inside it, 0.04 thick (y = -0.05..-0.01) and 0.1 high (z = 0.05..0.15); the plank's
+// groove in that face, x = 0.9..1.0 over its whole height and 0.03 deep, is made real on the
+// support: a groove in the support's right face (side 2), as deep, over the support's whole
+// height.
+TEST_F(GrooveJoint, GrooveRealizedOnASupportPlank)
+{
+    for (double s : {1.0, 0.25, 10.0}) {
+        SCOPED_TRACE(testing::Message() << "scale " << s);
+        Place({{0, 0, 0, 3, 0, 0, T, 0.1, 0.2}}, s);
+        IWoxPlankHandler* owner = Piece(0);
+        auto* groove = new CWoxMcGroove(1.0 * s, 0.0, 1.0 * s, 0.2 * s, 0.03 * s, 0.1 * s, 0.0, 0.0, 2);
+        owner->GetMcList().Add(McOwned(groove), 1);
+        CWoxMcReinforce reinforce;
+        reinforce.par[2] = 0.1 * s;  // at mid height
+        reinforce.par[3] = 0;        // the whole length
+        reinforce.par[4] = 0.1 * s;
+        reinforce.par[5] = 0.04 * s;
+        reinforce.par[8] = 1;        // inside the plank
+        auto* plank = new CWoxPlankHandlerPlank();
+        ASSERT_TRUE(env_->Container().Add(plank));
+        reinforce.PlaceSupportPlank(CWoxPlankBody(owner), 1, *plank);
+        CWoxBottomLine3D bl;
+        plank->GetBottomLine3D(bl, 0);
+        EXPECT_NEAR(bl.p0.y, -0.03 * s, 1e-9 * s);
+        EXPECT_NEAR(bl.p0.z, 0.05 * s, 1e-9 * s);
+        CWoxMcList& list = plank->GetMcList();
+        ASSERT_EQ(list.Size(), 1u);
+        ExpectMouth(list.At(0), {2, 0.03 * s, 0.9 * s, 1.0 * s, 0.0, 0.1 * s}, 1e-9 * s);
+    }
 }
