@@ -110,9 +110,9 @@ int32_t MainIdOf(const CWoxGroRun& run, IWoxPlankHandler* op)
     return found != run.mainIds.end() ? found->second : 0;
 }
 
-// The groove square to its face: the four edges of the face each give the depth the maker
-// reaches below it and widen the box of its section; the groove is that box, as deep as the
-// deepest of them.
+// The groove square to its face: the maker's footprint on the face gives a box; along each
+// of its four edges the depth the maker reaches below the face is found, widening the box
+// where the maker widens below the face. The groove is that box, as deep as the deepest.
 bool SquareGrooveToFace(CWoxMcGroove& groove, const CWoxPlankBody& receiverBody, const CWoxPlankBody& makerBody)
 {
     CWoxMcGroove::SParams p = groove.Params();
@@ -121,15 +121,27 @@ bool SquareGrooveToFace(CWoxMcGroove& groove, const CWoxPlankBody& receiverBody,
         return false;
     const PlanePolygon& f = receiverBody.faces[face];
     const double w = f.width, h = f.height;
-    Box2DData box;
-    InitBox(&box);
-    const Point2D corners[4] = {{0.0, 0.0}, {w, 0.0}, {w, h}, {0.0, h}};
+    const auto clipToFace = [w, h](Box2DData& b) {
+        b.xMin = std::max(b.xMin, 0.0);
+        b.yMin = std::max(b.yMin, 0.0);
+        b.xMax = std::min(b.xMax, w);
+        b.yMax = std::min(b.yMax, h);
+    };
+    PolyShape footprint;
+    if (!CWoxPlankBody::SectionByPlane(makerBody, f, footprint) || !footprint.HasSize())
+        return false;
+    Box2DData box = footprint.Box();
+    clipToFace(box);
+    if (box.xMin > box.xMax || box.yMin > box.yMax)
+        return false;
+    const Point2D corners[4] = {{box.xMin, box.yMin}, {box.xMax, box.yMin}, {box.xMax, box.yMax}, {box.xMin, box.yMax}};
     double depth = 0.0;
     for (int i = 0; i < 4; ++i) {
         const Point2D& a = corners[i];
         const Point2D& b = corners[(i + 1) % 4];
         depth = std::max(depth, GrooveDepthAlongLine(makerBody, f, box, a, b, std::hypot(b.x - a.x, b.y - a.y)));
     }
+    clipToFace(box);
     if (box.xMin > box.xMax || depth <= 0.0)
         return false;
     p.depth() = depth;
@@ -329,6 +341,7 @@ bool GrooveByOperator(const CWoxPlankBody& targetBody, IWoxPlankHandler* target,
     IntersectionOptions options;
     options.box = RegionOf(planks);
     bool split = false;
+    bool cutDone = false;
     int32_t side = forcedSide;
     for (int pass = 0;; ++pass) {
         const CWoxPlankBody opBody(op);
@@ -371,6 +384,7 @@ bool GrooveByOperator(const CWoxPlankBody& targetBody, IWoxPlankHandler* target,
                 }
             }
             bool cut = false;
+            cutDone = true;
             if (c.kind1 != 0) {
                 cut = CutPlankEndByPlane(op, id, true, 0.0, c.plane1, kCutKindClear, 0, sizeCheck, nullptr) || cut;
                 if (side == 0)
@@ -381,19 +395,18 @@ bool GrooveByOperator(const CWoxPlankBody& targetBody, IWoxPlankHandler* target,
                 if (side == 0)
                     side = 6;
             }
-            if (classified == 3 || pass > 0 || !cut) {
-                ++run.count;
-                // The offsets may have left the cut operator sunk into the target: the target
-                // is grooved where it now sits.
-                if (target != nullptr)
-                    step.Groove(CWoxPlankBody(target), target, CWoxPlankBody(op), op, side, true, split);
-                return true;
-            }
-            continue;
+            ++run.count;
+            if (classified == 2 && pass == 0 && cut)
+                continue;
+            // The offsets may have left the cut operator sunk into the target: the target is
+            // grooved where it now sits.
+            if (target != nullptr)
+                step.Groove(CWoxPlankBody(target), target, CWoxPlankBody(op), op, side, true, split);
+            return true;
         }
         // 3. Apart.
         if (classified == 0 && target == nullptr)
-            return false;
+            return cutDone;
         // 6. With a forced depth, an operator passing through the target grooves it from each
         //    face it crosses, as deep as forced.
         if (forced && mode == 0 && target != nullptr && (classified == 2 || classified == 3)) {
@@ -434,10 +447,11 @@ bool GrooveByOperator(const CWoxPlankBody& targetBody, IWoxPlankHandler* target,
         // 6. One groove: into the target, or for a shape without a piece into the operator.
         if (target == nullptr) {
             if (classified != 1)
-                return false;
-            return step.Groove(opBody, op, body, nullptr, side, false, split);
+                return cutDone;
+            return step.Groove(opBody, op, body, nullptr, side, false, split) || cutDone;
         }
-        return step.Groove(body, target, opBody, op, side, true, split);
+        // After a cut the groove is where the operator now sits in the target itself.
+        return step.Groove(cutDone ? CWoxPlankBody(target) : body, target, opBody, op, side, true, split) || cutDone;
     }
 }
 

@@ -276,6 +276,31 @@ TEST_F(GrooveJoint, Force90OnASlopingOperator)
     }
 }
 
+// A batten 0.1 wide lying along the sill, rising 0.14 per unit from its bottom at z = 0.06 at
+// x = 0.5, sinks into the middle of the top face: its bottom leaves the face at
+// x = 0.5 + 0.04 / 0.14 and its begin face, square to it, meets the face at
+// x = 0.5 - 0.14 x 0.04. Square to the face the groove spans that stretch, 0.05..0.15 across,
+// as deep as the batten's lowest edge (0.04), its line along the stretch's lower side.
+TEST_F(GrooveJoint, Force90InTheMiddleOfTheFace)
+{
+    for (double s : {1.0, 0.25, 10.0}) {
+        SCOPED_TRACE(testing::Message() << "scale " << s);
+        Place({{0, 0, 0, 2, 0, 0, T}, {0.5, 0, 0.06, 1.5, 0, 0.2, O, 0.1, 0.1}}, s);
+        CWoxGroRun run = Run();
+        run.settings.force90 = true;
+        MakeGrooveJoint(*list_, run, PlankBodyOffsets(), PlankBodyOffsets());
+        const std::vector<const CWoxMcBase*> grooves = Grooves(0);
+        ASSERT_EQ(grooves.size(), 1u) << Dump(*list_);
+        const CWoxMcBase& g = *grooves[0];
+        // The footprint comes from the polygon engine, which keeps micrometres.
+        ExpectMouth(g, {1, 0.04 * s, (0.5 - 0.14 * 0.04) * s, (0.5 + 0.04 / 0.14) * s, 0.05 * s, 0.15 * s}, 1e-6);
+        EXPECT_NEAR(g.par[2], 0.05 * s, 1e-9 * s);
+        EXPECT_NEAR(g.par[4], 0.05 * s, 1e-9 * s);
+        EXPECT_EQ(g.par[7], 0.0);
+        EXPECT_EQ(g.par[9], 0.0);
+    }
+}
+
 // With a forced depth a post through the sill is not cut: the sill is grooved 0.03 deep from
 // each face the post passes, from below and from above, square or not. A post that begins
 // inside the sill passes only its top face.
