@@ -79,13 +79,18 @@ void* Take(std::size_t bytes)
     if (bytes > (std::size_t(1) << kMaxShift))
         return ::operator new(bytes);
     const unsigned c = ClassOf(bytes);
+    void* block;
     if (FreeBlock* b = kept.head[c]) {
         WOX_UNPOISON(b, ClassBytes(c));
         kept.head[c] = b->next;
         kept.bytes -= ClassBytes(c);
-        return b;
+        block = b;
+    } else {
+        block = ::operator new(ClassBytes(c));
     }
-    return ::operator new(ClassBytes(c));
+    // What lies beyond the bytes asked for is nobody's either: an overrun is reported.
+    WOX_POISON(static_cast<char*>(block) + bytes, ClassBytes(c) - bytes);
+    return block;
 }
 
 void Give(void* block, std::size_t bytes) noexcept
@@ -98,6 +103,8 @@ void Give(void* block, std::size_t bytes) noexcept
     }
     const unsigned c = ClassOf(bytes);
     const std::size_t size = ClassBytes(c);
+    // A block that goes back to the system goes whole.
+    WOX_UNPOISON(block, size);
     if (kept.state != 1) {
         if (kept.state == 0) {
             static thread_local ReleaseAtThreadEnd release;

@@ -116,3 +116,29 @@ TEST_F(PolyStorageTest, VertexListsGoFromThreadToThread)
 }
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+namespace {
+
+// Kept memory hides no fault from the sanitizer build: a block given back, and the part of
+// a block beyond what was asked for, are nobody's.
+TEST(PolyStorageDeathTest, UseAfterGiveAndOverrunAreReported)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            auto* p = static_cast<volatile char*>(PolyStorage::Take(100));
+            PolyStorage::Give(const_cast<char*>(p), 100);
+            p[10] = 1;
+        },
+        "use-after-poison");
+    EXPECT_DEATH(
+        {
+            auto* p = static_cast<volatile char*>(PolyStorage::Take(100));
+            p[104] = 1;
+        },
+        "use-after-poison");
+}
+
+}  // namespace
+#endif
