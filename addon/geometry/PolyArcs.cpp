@@ -64,7 +64,7 @@ Point2D PolyEdge::Tangent(bool atEnd) const
 std::vector<std::vector<PolyEdge>> ContourEdges(const PolyShape& poly)
 {
     std::vector<std::vector<PolyEdge>> out(1);
-    const std::vector<PolyVertex>& vs = poly.vertices;
+    const PolyVertexList& vs = poly.vertices;
     size_t first = 0;
     for (size_t i = 0; i < vs.size(); ++i) {
         const PolyVertex& v = vs[i];

@@ -23,7 +23,7 @@ PGRESPOLYEXT ResultDesc(PolyShapePtrList& list)
 
 // Appends the contour [from, to) of src reversed: each arc moves to the vertex that now
 // starts it, runs the other way, and its angles swap.
-void AppendReversedContour(std::vector<PolyVertex>& out, const std::vector<PolyVertex>& src, size_t from, size_t to,
+void AppendReversedContour(PolyVertexList& out, const PolyVertexList& src, size_t from, size_t to,
                            bool asHole)
 {
     const size_t n = to - from;
@@ -55,7 +55,7 @@ void AppendReversedContour(std::vector<PolyVertex>& out, const std::vector<PolyV
 }
 
 // Contour ranges [begin, end) of a vertex list.
-std::vector<std::pair<size_t, size_t>> Contours(const std::vector<PolyVertex>& vs)
+std::vector<std::pair<size_t, size_t>> Contours(const PolyVertexList& vs)
 {
     std::vector<std::pair<size_t, size_t>> out;
     size_t start = 0;

@@ -129,7 +129,7 @@ void PolyShape::Clear()
 
 void PolyShape::FreeVertices()
 {
-    std::vector<PolyVertex>().swap(vertices);
+    PolyVertexList().swap(vertices);
 }
 
 uint8_t PolyShape::NewContourFlag() const
@@ -306,7 +306,7 @@ bool PolyShape::GetHoles(PolyShapePtrList& list) const
     return true;
 }
 
-bool PolyShape::BuildPolyExt(const std::vector<PolyVertex>* verts)
+bool PolyShape::BuildPolyExt(const PolyVertexList* verts)
 {
     std::memset(&desc, 0, sizeof(desc));
     if (verts != nullptr) {
@@ -369,10 +369,39 @@ GSErrCode PolyShape::OnGetVertex(const PGPOLYEXT* poly, int32_t index, PGVERTEXE
     return NoError;
 }
 
+namespace {
+// A contour just closed at its last vertex e: where the closing edge goes straight on from
+// the edge before it, or into the contour's first edge, the vertex between them goes.
+__attribute__((noinline)) void JoinStraightRunsAtClose(PolyVertexList& vs)
+{
+    size_t e = vs.size() - 1;
+    size_t s = 0;
+    for (size_t k = e + 1; k-- > 1;)
+        if (vs[k].flags & PV_HOLESTART) {
+            s = k;
+            break;
+        }
+    if (e >= 1 && e - 1 >= s) {
+        PolyVertex& p = vs[e - 1];
+        if (!(p.flags & (PV_ARC | PV_CONTOUREND)) && !(vs[e].flags & PV_ARC) && e - 1 != s &&
+            IsStraightContinuation(p, vs[e], vs[s])) {
+            p.flags = vs[e].flags;
+            vs.erase(vs.begin() + long(e));
+            --e;
+        }
+    }
+    if (s < e && s + 1 < vs.size() && !(vs[e].flags & PV_ARC) && !(vs[s].flags & (PV_ARC | PV_CONTOUREND)) &&
+        !(vs[s + 1].flags & (PV_ARC | PV_CONTOUREND)) && IsStraightContinuation(vs[e], vs[s], vs[s + 1])) {
+        vs[s + 1].flags = vs[s].flags;
+        vs.erase(vs.begin() + long(s));
+    }
+}
+}  // namespace
+
 GSErrCode PolyShape::OnPutVertex(PGPOLYEXT* poly, const PGVERTEXEXT* in)
 {
     auto* self = static_cast<PolyShape*>(poly->userData);
-    std::vector<PolyVertex>& vs = self->vertices;
+    PolyVertexList& vs = self->vertices;
     const size_t n = vs.size();
     // A straight run keeps only its two ends: a vertex that goes straight on from the last
     // two replaces the last one.
@@ -383,34 +412,13 @@ GSErrCode PolyShape::OnPutVertex(PGPOLYEXT* poly, const PGVERTEXEXT* in)
     } else {
         // Room for the records the host announces in the vertex count of a result it writes,
         // and the end marker; when it announces none, for 14 (1 KB; most results are small).
-        if (vs.capacity() == 0)
+        if (__builtin_expect(vs.capacity() == 0, 0))
             vs.reserve(poly->nVertices > 0 ? size_t(poly->nVertices) + 1 : 14);
         vs.push_back(*in);
     }
     const uint8_t flags = vs.back().flags;
-    if ((flags & PV_CONTOUREND) && !(flags & PV_ENDMARK) && vs.size() > 2) {
-        size_t e = vs.size() - 1;
-        size_t s = 0;
-        for (size_t k = e + 1; k-- > 1;)
-            if (vs[k].flags & PV_HOLESTART) {
-                s = k;
-                break;
-            }
-        if (e >= 1 && e - 1 >= s) {
-            PolyVertex& p = vs[e - 1];
-            if (!(p.flags & (PV_ARC | PV_CONTOUREND)) && !(vs[e].flags & PV_ARC) && e - 1 != s &&
-                IsStraightContinuation(p, vs[e], vs[s])) {
-                p.flags = vs[e].flags;
-                vs.erase(vs.begin() + long(e));
-                --e;
-            }
-        }
-        if (s < e && s + 1 < vs.size() && !(vs[e].flags & PV_ARC) && !(vs[s].flags & (PV_ARC | PV_CONTOUREND)) &&
-            !(vs[s + 1].flags & (PV_ARC | PV_CONTOUREND)) && IsStraightContinuation(vs[e], vs[s], vs[s + 1])) {
-            vs[s + 1].flags = vs[s].flags;
-            vs.erase(vs.begin() + long(s));
-        }
-    }
+    if ((flags & PV_CONTOUREND) && !(flags & PV_ENDMARK) && vs.size() > 2)
+        JoinStraightRunsAtClose(vs);
     return NoError;
 }
 

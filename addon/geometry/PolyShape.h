@@ -16,9 +16,12 @@
 #include "Geometry.h"
 #include "geometry/GeomEps.h"
 #include "geometry/Line2D.h"
+#include "geometry/PolyStorage.h"
 
 // A vertex has the host's vertex layout, so the host reads it without conversion.
 using PolyVertex = PGVERTEXEXT;
+// A polygon's vertex records, in memory kept for reuse (see PolyStorage.h).
+using PolyVertexList = std::vector<PolyVertex, PolyStorageAllocator<PolyVertex>>;
 
 constexpr uint8_t PV_ARC = PGVERT_ARC;
 constexpr uint8_t PV_CLOCKWISE = PGVERT_CLOCKWISE;
@@ -75,13 +78,16 @@ class PolyShape {
 public:
     uint16_t status = 0;
     int32_t hostError = 0;
-    std::vector<PolyVertex> vertices;
+    PolyVertexList vertices;
     int32_t closedCount = 0;
     PGPOLYEXT desc{};
     int32_t reserved[4] = {0, 0, 0, 0};
 
     PolyShape();
     PolyShape(const PolyShape& other);
+    // Polygons made one by one (the results of every operation) come from kept memory too.
+    static void* operator new(std::size_t bytes) { return PolyStorage::Take(bytes); }
+    static void operator delete(void* block, std::size_t bytes) noexcept { PolyStorage::Give(block, bytes); }
     PolyShape& operator=(const PolyShape& other);
     ~PolyShape();
 
@@ -102,7 +108,7 @@ public:
     bool GetHoles(PolyShapePtrList& list) const;
     // Fills the descriptor from the given vertices (normally this polygon's own), or an
     // empty descriptor without vertices.
-    bool BuildPolyExt(const std::vector<PolyVertex>* verts);
+    bool BuildPolyExt(const PolyVertexList* verts);
 
     // Queries.
     bool IsBuilt() const { return desc.getVertex != nullptr; }
@@ -186,7 +192,7 @@ public:
     PolyShapePtrList& operator=(const PolyShapePtrList&) = delete;
     ~PolyShapePtrList() { Clear(); }
 
-    std::list<PolyShape*> items;
+    std::list<PolyShape*, PolyStorageAllocator<PolyShape*>> items;
 
     size_t Size() const { return items.size(); }
     bool Empty() const { return items.empty(); }
@@ -202,7 +208,7 @@ public:
 // Polygon values.
 class PolyShapeList {
 public:
-    std::list<PolyShape> items;
+    std::list<PolyShape, PolyStorageAllocator<PolyShape>> items;
 
     size_t Size() const { return items.size(); }
     bool GetAreas(double& area, double& second) const;

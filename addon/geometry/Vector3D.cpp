@@ -437,7 +437,7 @@ bool MapPolygonToPlane(const PlanePolygon& target, const PlanePolygon& source, P
                        bool allContours, const PolyShape* vertices, bool alongNormal)
 {
     const PolyShape& from = vertices != nullptr ? *vertices : static_cast<const PolyShape&>(source);
-    const std::vector<PolyVertex> verts = from.vertices;  // out may be the source itself
+    const PolyVertexList verts = from.vertices;  // out may be the source itself
     out.Clear();
     for (const PolyVertex& pv : verts) {
         if (pv.flags & PV_ENDMARK)

@@ -385,6 +385,9 @@ struct RingSpan {
     const Path* rings;
     size_t count;
     const __int128* area2 = nullptr;
+    // Whether each hole is known to lie inside the outer contour, by the test IsRegular
+    // makes (PiecesInto gives a hole to an outer only when that test holds).
+    bool holesInOuter = false;
     const Path& operator[](size_t k) const { return rings[k]; }
     size_t size() const { return count; }
 };
@@ -392,7 +395,7 @@ struct RingSpan {
 RingSpan PieceRings(const PieceSet& set, size_t k)
 {
     const size_t from = set.start[k];
-    return {set.rings.data() + from, set.start[k + 1] - from, set.area2.data() + from};
+    return {set.rings.data() + from, set.start[k + 1] - from, set.area2.data() + from, true};
 }
 
 double PieceArea(const PieceSet& set, size_t k)
@@ -1009,7 +1012,7 @@ bool IsRegular(const RingSpan& paths, cInt minEdge, RegularityWork* work)
         return true;  // every vertex on the boundary: the same contour
     };
     for (size_t h = 1; h < paths.size(); ++h) {
-        if (!inside(paths[h], paths[0]))
+        if (!paths.holesInOuter && !inside(paths[h], paths[0]))
             return false;
         for (size_t k = 1; k < paths.size(); ++k)
             if (k != h && inside(paths[h], paths[k]))

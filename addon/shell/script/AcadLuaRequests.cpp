@@ -581,7 +581,7 @@ double ProlongationInside(const PolyShape& poly, const PolyVertex& from, const P
 bool CLuaHandler::LuaPushPoly(const PolyShape& poly, const char* key, double distance, LuaPolyCallback callback,
                               void* data)
 {
-    const std::vector<PolyVertex>& v = poly.vertices;
+    const PolyVertexList& v = poly.vertices;
     size_t count = 0;
     while (count < v.size() && (v[count].flags & PV_ENDMARK) == 0)
         ++count;
