@@ -21,6 +21,7 @@
 #include "machining/CreateOps.h"
 #include "machining/JoinTo.h"
 #include "machining/McBase.h"
+#include "machining/McEndings.h"
 #include "machining/McList.h"
 #include "machining/OpBase.h"
 #include "machining/OpContainer.h"
@@ -490,6 +491,44 @@ TEST_F(Tenons, ThroughAPlateIntoASecondOperator)
         }
         ASSERT_EQ(target->GetOpContainer().Count(), 1u);
         EXPECT_EQ(target->GetOpContainer().At(0)->targets.size(), 2u);
+    }
+}
+
+// A tenon turned by its rotation setting and moved sideways by its shift: the ending reads
+// back the tenon it was made from, its line meeting the shoulder at the tenon's origin and
+// its height axis turned by the rotation about the plane's normal (+x).
+TEST_F(Tenons, TurnedTenonReadsBack)
+{
+    for (const double rot : {0.35, -0.2}) {
+        SCOPED_TRACE(rot);
+        list_ = std::make_unique<CWoxPlankList>();
+        IWoxPlankHandler* target = Add(0, 0, 1.02, 0, T, 1);
+        Add(1.05, -1, 1.05, 1, O, 1);
+        CWoxJoinToParams params(true);
+        params.joint = TableSettings();
+        params.joint.rotation = rot;
+        params.joint.shift = 0.01;
+        params.joint.fixedwidth = params.joint.fixedheight = 1;
+        params.joint.bottomwidth = 0.03;
+        params.joint.height = 0.06;
+        JoinPlankTo(*list_, params);
+        const auto endings = OfCode(target, 212);
+        ASSERT_EQ(endings.size(), 1u);
+        const auto& ending = static_cast<const CWoxMcEndingTenonMort&>(*endings[0]);
+        EXPECT_NEAR(ending.par[8], rot * 180.0 / woxtest::kPi, 1e-9);
+        EXPECT_NEAR(ending.par[10], 0.03, 1e-12);
+        EXPECT_NEAR(ending.par[11], 0.06, 1e-12);
+        const CWoxPlankBody body(target);
+        PlaneEq shoulder{};
+        ASSERT_NE(ending.GetEndPlane(body, shoulder, true), 0);
+        Vector3D r, a1, a2;
+        ASSERT_TRUE(ending.CalcTenonAxes(body, shoulder, r, a1, a2));
+        // Turned by -rot about +x, the height axis leans towards +y for a positive rotation.
+        const Vector3D up(0, std::sin(rot), std::cos(rot));
+        const Vector3D across(0, -std::cos(rot), std::sin(rot));  // +x cross up
+        const Vector3D origin = Vector3D(1, 0, 0) + across * 0.01 + up * 0.05;
+        EXPECT_NEAR((r - origin).Length(), 0.0, 1e-9);
+        EXPECT_NEAR((a2 - up).Length(), 0.0, 1e-9);
     }
 }
 
