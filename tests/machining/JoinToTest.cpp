@@ -290,20 +290,29 @@ TEST_F(JoinTo, DeleteFirstCutsOneEndTwice)
     }
 }
 
-// Kinds 1 to 4 make tenon-type joints, which are not available yet: the run says so.
-TEST_F(JoinTo, TenonKindsReachTheJoint)
+// Kinds 1 to 4 make tenon-type joints at the end: the end cut and the operator's mortise
+// count, and the operator holds the pocket (none for a hidden shoe, which has its shoe).
+TEST_F(JoinTo, TenonKindsMakeJoints)
 {
+    ShoeSettings();
     for (int32_t kind : {1, 2, 3, 4}) {
         SCOPED_TRACE(kind);
         Place({{0, 0, 4, 0, T}, {3.97, -1, 3.97, 1, O}});
         CWoxJoinToParams params(true);
         params.joint.kind = kind;
-        try {
-            JoinPlankTo(*list_, params);
-            ADD_FAILURE() << "no error";
-        } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()).rfind("MakeEndJoint", 0), 0u) << e.what();
-        }
+        params.joint.len = 0.05;
+        params.joint.borderside = 0.01;
+        params.joint.bottomwidth = 0.05;
+        EXPECT_GE(JoinPlankTo(*list_, params), 1);
+        CWoxMcList& target = Piece(0)->GetMcList();
+        CWoxMcList& op = Piece(1)->GetMcList();
+        size_t pockets = 0, shoes = 0;
+        for (size_t i = 0; i < op.Size(); ++i)
+            pockets += op.At(i).GetCode() == 400;
+        for (size_t i = 0; i < target.Size(); ++i)
+            shoes += target.At(i).GetCode() == 211;
+        EXPECT_EQ(pockets, kind == 3 ? 0u : 1u);
+        EXPECT_EQ(shoes, kind == 3 ? 1u : 0u);
     }
 }
 
@@ -318,9 +327,16 @@ TEST_F(JoinTo, RuleNode)
     EXPECT_NEAR(Line(0).p1.x, 1.93, 1e-9);
     EXPECT_NEAR(Line(2).p0.x, 2.07, 1e-9);
 
+    // A tenon rule: the target split at the operator, each part tenoned into it.
     Place({{0, 0, 4, 0, T}, {2, -1, 2, 1, O}});
-    EXPECT_THROW(RunJoinToRule(XmlParseText("<jointo><mortisetenon/></jointo>", nullptr, nullptr), *list_),
-                 std::runtime_error);
+    EXPECT_EQ(RunJoinToRule(XmlParseText("<jointo><mortisetenon len='0.04'/></jointo>", nullptr, nullptr), *list_), 4);
+    ASSERT_EQ(list_->Count(), 3u);
+    EXPECT_NEAR(Line(0).p1.x, 1.99, 1e-9);
+    EXPECT_NEAR(Line(2).p0.x, 2.01, 1e-9);
+    size_t pockets = 0;
+    for (size_t i = 0; i < Piece(1)->GetMcList().Size(); ++i)
+        pockets += Piece(1)->GetMcList().At(i).GetCode() == 400;
+    EXPECT_EQ(pockets, 2u) << "one from each side";
     Place({{0, 0, 4, 0, T}, {2, -1, 2, 1, O}});
     try {
         RunJoinToRule(XmlParseText("<jointo><cut conntype='endtoend||linex'/></jointo>", nullptr, nullptr), *list_);

@@ -30,6 +30,16 @@ protected:
         env_.reset();
         HostFixture::TearDown();
     }
+    // The main settings document holding one hidden shoe, "S1", for the joints that add one.
+    void ShoeSettings()
+    {
+        WriteRealFile(dataDir_ + "/WoxbuilderBlocks.xml",
+                      "<woxbuilder><materials/><settings><balkhiddenjoints>"
+                      "<shoe id='S1' cutwidth='0.1' cutheight='0.2' cutdepth='0.03' grodepth='0.02' growidth='0.01' "
+                      "drilly1='0.05' drilldist='0.04' drillsize='0.012' drillspace='0.06' drillcount='3'/>"
+                      "</balkhiddenjoints></settings></woxbuilder>");
+        ASSERT_EQ(WoxSettings().BlocksXml().Load(true, nullptr), 0);
+    }
 
     int32_t part_ = 0;
     std::unique_ptr<CWoxOpEnv> env_;

@@ -1,14 +1,17 @@
 // Tenon-type joints over plank objects of the shipped plank part: the mortises they cut into
-// their operators.
+// their operators, the joints JoinPlankTo makes with them, and a stored tenon made again.
 //
 // Oracle: hand-computed. Planks are 0.1 wide and 0.2 high at level 0 unless a row says
-// otherwise; the target runs along +x and ends at x = 1 on the operator's face. Everything is
-// scaled by s to check several sizes.
+// otherwise; the target runs along +x and ends at x = 1 on the operator's face (or reaches
+// into the operator, whose face lies at x = 1). Everything is scaled by s to check several
+// sizes.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "GeometryTestUtils.h"
@@ -18,6 +21,7 @@
 #include "machining/CreateOps.h"
 #include "machining/JoinTo.h"
 #include "machining/McBase.h"
+#include "machining/McEndings.h"
 #include "machining/McList.h"
 #include "machining/OpBase.h"
 #include "machining/OpContainer.h"
@@ -35,6 +39,7 @@ protected:
     void SetUp() override
     {
         PlankJoinFixture::SetUp();
+        ShoeSettings();
         list_ = std::make_unique<CWoxPlankList>();
     }
     void TearDown() override
@@ -217,6 +222,313 @@ TEST_F(Tenons, EndMortiseAndTheCoveredEndFace)
             op->GetBottomLine3D(bl, 0);
             EXPECT_NEAR(bl.p0.x, s - 0.05 * s * std::tan(a), 1e-6);
         }
+    }
+}
+
+// What one joint onto the operator across the target's end leaves: where the target ends,
+// its tenon endings (par3, par4, par5, par9, par10, par11 and par7 each), and the operators'
+// side mortises (par2, par3 depth, par4 width, par5 height, par6 rotation, par10 kind). nan:
+// not checked.
+struct TenonRow {
+    const char* name;
+    std::function<void(CWoxJointSettings&)> set;
+    double targetEnd;
+    std::vector<std::vector<double>> endings;   // 212: par3, par4, par5, par9, par10, par11, par7
+    std::vector<std::vector<double>> mortises;  // 400: par2, par3, par4, par5, par6, par10 (on every operator)
+    int32_t cutCount;
+    std::vector<int32_t> otherEndings = {};  // codes that must be there besides
+    bool oneScale = false;                   // sizes held at their least, 0.001, do not scale
+};
+
+CWoxJointSettings TableSettings()
+{
+    CWoxJointSettings j;
+    j.kind = CWoxJointSettings::kKindTenon;
+    j.len = 0.05;
+    j.bordertop = 0.05;
+    j.borderbot = 0.05;
+    j.borderside = 0.01;
+    j.roundingr = 0.0225;
+    j.endgap = 0.003;
+    j.sidegap = 0.001;
+    j.numbered = 1;
+    return j;
+}
+
+// The target from x = 0 to 1.02 s reaches into an operator across it whose face lies at
+// x = s: the tenon (0.08 x 0.1 from borders 0.01 and 0.05, 0.05 long, anchored 0.05 above the
+// bottom) carries the end to 1.05 s, and the mortise (0.082 x 0.1, 0.053 deep) sits on the
+// operator's side face 4, s along it.
+TEST_F(Tenons, JointTable)
+{
+    const TenonRow rows[] = {
+        {"a tenon", [](CWoxJointSettings&) {}, 1.05, {{0.05, 0, 0.05, 0.05, 0.08, 0.1, 1}},
+         {{0.05, 0.053, 0.082, 0.1, 0, 1}}, 2},
+        {"borders 0 on a square cut: a plain extension, no tenon",
+         [](CWoxJointSettings& j) { j.bordertop = j.borderbot = j.borderside = j.roundingr = 0; }, 1.05, {},
+         {{0, 0.053, 0.102, 0.2, 0, 1}}, 2},
+        {"borders wider than the section: 0.001 x 0.001",
+         [](CWoxJointSettings& j) {
+             j.borderside = 0.06;
+             j.bordertop = 0.15;
+             j.borderbot = 0.1;
+         },
+         1.05, {{0.05, 0, 0.1, 0.05, 0.001, 0.001, 1}}, {{0.1, 0.053, 0.003, 0.001, 0, 1}}, 2, {}, true},
+        {"noadjust: the target stays, the operator gets its mortise", [](CWoxJointSettings& j) { j.noadjust = 1; },
+         1.02, {}, {{0.05, 0.053, 0.082, 0.1, 0, 1}}, 1},
+        {"a double tenon: the second inset 0.01 all round, 0.02 long; the first mortise shorter by it, the "
+         "second as deep as the second tenon reaches",
+         [](CWoxJointSettings& j) {
+             j.doubletenon = 1;
+             j.dbllen = 0.02;
+             j.m1 = j.m2 = j.m3 = j.m4 = 0.01;
+         },
+         1.05, {{0.05, 0, 0.05, 0.05, 0.08, 0.1, 1}, {0.02, 0, 0.06, 0.02, 0.06, 0.08, 1}},
+         {{0.05, 0.033, 0.082, 0.1, 0, 1}, {0.06, 0.053, 0.062, 0.08, 0, 1}}, 3},
+        {"a dovetail of fixed width 0.05 and 10 degrees",
+         [](CWoxJointSettings& j) {
+             j.kind = CWoxJointSettings::kKindDovetail;
+             j.fixedwidth = 1;
+             j.bottomwidth = 0.05;
+             j.angle = 10.0 * woxtest::kPi / 180.0;
+         },
+         1.05, {{0.05, 0, 0.05, 0.05, 0.05, 0.1, 2}}, {{0.05, 0.053, 0.052, 0.1, 0, 2}}, 2},
+        {"a hidden shoe: the end at the face with its shoe, no mortise",
+         [](CWoxJointSettings& j) { j.kind = CWoxJointSettings::kKindHiddenShoe; }, 1.0, {}, {}, 2, {211}},
+        {"a balk wedge: the end at the face, a tenon-and-mortise pocket", [](CWoxJointSettings& j) {
+             j.kind = CWoxJointSettings::kKindBalkWedge;
+         },
+         1.0, {}, {{0.05, 0.053, 0.082, 0.1, 0, 1}}, 1},
+        {"anchor 10: on the face lowest against the vertical, the bottom",
+         [](CWoxJointSettings& j) {
+             j.anchor = 10;
+             j.borderbot = 0.03;
+             j.bordertop = 0.07;
+         },
+         1.05, {{0.05, 0, 0.03, 0.05, 0.08, 0.1, 1}}, {{0.03, 0.053, 0.082, 0.1, 0, 1}}, 2},
+        {"anchor 11: on the face highest against the vertical, the top, its height running down",
+         [](CWoxJointSettings& j) {
+             j.anchor = 11;
+             j.borderbot = 0.03;
+             j.bordertop = 0.07;
+         },
+         1.05, {{0.05, 0, 0.03, 0.05, 0.08, 0.1, 1}}, {{0.17, 0.053, 0.082, 0.1, 180, 1}}, 2},
+    };
+    for (const double s : {1.0, 2.0}) {
+        for (const TenonRow& r : rows) {
+            if (r.oneScale && s != 1.0)
+                continue;
+            SCOPED_TRACE(testing::Message() << r.name << ", s " << s);
+            list_ = std::make_unique<CWoxPlankList>();
+            IWoxPlankHandler* target = Add(0, 0, 1.02, 0, T, s);
+            IWoxPlankHandler* op = Add(1.05, -1, 1.05, 1, O, s);
+            CWoxJoinToParams params(true);
+            params.joint = TableSettings();
+            r.set(params.joint);
+            for (double* v : {&params.joint.len, &params.joint.bordertop, &params.joint.borderbot,
+                              &params.joint.borderside, &params.joint.bottomwidth, &params.joint.dbllen,
+                              &params.joint.m1, &params.joint.m2, &params.joint.m3, &params.joint.m4,
+                              &params.joint.endgap, &params.joint.sidegap})
+                *v *= s;
+            EXPECT_EQ(JoinPlankTo(*list_, params), r.cutCount);
+            CWoxBottomLine3D bl;
+            target->GetBottomLine3D(bl, 0);
+            EXPECT_NEAR(bl.p1.x, r.targetEnd * s, 1e-6);
+            const auto endings = OfCode(target, 212);
+            ASSERT_EQ(endings.size(), r.endings.size());
+            for (size_t k = 0; k < endings.size(); ++k) {
+                const int at[] = {3, 4, 5, 9, 10, 11, 7};
+                for (int i = 0; i < 7; ++i) {
+                    const double want = i < 6 ? r.endings[k][i] * s : r.endings[k][i];
+                    EXPECT_NEAR(endings[k]->par[at[i]], want, 1e-6) << "ending " << k << " par" << at[i];
+                }
+                EXPECT_EQ(endings[k]->par[6], 3 - 2 * (params.joint.anchor == 11)) << "the anchor face";
+                EXPECT_NEAR(endings[k]->par[1], 90, 1e-9);
+                EXPECT_NEAR(endings[k]->par[2], 90, 1e-9);
+            }
+            for (int32_t code : r.otherEndings)
+                EXPECT_EQ(OfCode(target, code).size(), 1u) << code;
+            if (r.endings.empty()) {
+                EXPECT_EQ(OfCode(target, 112).size() + OfCode(target, 212).size(), 0u) << "no tenon ending";
+            }
+            const auto mortises = OfCode(op, 400);
+            ASSERT_EQ(mortises.size(), r.mortises.size());
+            const int32_t linkedId = op->GetOpContainer().Count() == 1 ? op->GetOpContainer().At(0)->id : -1;
+            for (size_t k = 0; k < mortises.size(); ++k) {
+                EXPECT_NEAR(mortises[k]->par[1], s, 1e-6) << "mortise " << k << " along the operator";
+                EXPECT_EQ(mortises[k]->par[9], 4) << "mortise " << k << " on the face towards the target";
+                const int at[] = {2, 3, 4, 5, 6, 10};
+                for (int i = 0; i < 6; ++i) {
+                    const double want = r.mortises[k][i];
+                    if (std::isnan(want))
+                        continue;
+                    const double got = mortises[k]->par[at[i]];
+                    // The rotation is an angle: a half turn either way is one.
+                    EXPECT_NEAR(i == 4 ? std::remainder(got - want, 360.0) + want : got, i < 4 ? want * s : want, 1e-6)
+                        << "mortise " << k << " par" << at[i];
+                }
+                EXPECT_EQ(mortises[k]->par[15], linkedId) << "the operator's linked tenon operation";
+            }
+        }
+    }
+}
+
+// A stored tenon made again after its operator moved: one that follows comes along (the
+// target ends len beyond the operator's new face, the machinings carry the operation's id,
+// the side it was made at recorded); one whose operator no longer meets the target goes, with
+// its linked operation, its mortise, its tenon and the length it took; one that does not
+// follow stays as it is.
+TEST_F(Tenons, StoredTenonMadeAgain)
+{
+    const struct {
+        const char* name;
+        bool follow;
+        double move;  // of the operator along x
+        bool kept;
+        double targetEnd;
+    } rows[] = {
+        {"the operator moved 0.02 towards the target", true, -0.02, true, 1.03},
+        {"the operator moved away", true, 2.0, false, 1.0},
+        {"not following: kept as it was", false, 2.0, true, 1.05},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        list_ = std::make_unique<CWoxPlankList>();
+        IWoxPlankHandler* target = Add(0, 0, 1.02, 0, T, 1);
+        IWoxPlankHandler* op = Add(1.05, -1, 1.05, 1, O, 1);
+        CWoxJoinToParams params(true);
+        params.joint = TableSettings();
+        params.joint.follow = r.follow ? 1 : 0;
+        ASSERT_EQ(JoinPlankTo(*list_, params), 2);
+        ASSERT_EQ(target->GetOpContainer().Count(), 1u);
+        auto* main = dynamic_cast<CWoxOpTenon*>(target->GetOpContainer().At(0));
+        ASSERT_NE(main, nullptr);
+        const int32_t id = main->id;
+        const int32_t linkedId = op->GetOpContainer().At(0)->id;
+
+        op->Elem().object.pos.x += r.move;
+        EXPECT_EQ(ReapplyTenonOp(*main, target, false), 0);
+        CWoxBottomLine3D bl;
+        target->GetBottomLine3D(bl, 0);
+        EXPECT_NEAR(bl.p1.x, r.targetEnd, 1e-6);
+        if (!r.kept) {
+            EXPECT_EQ(target->GetOpContainer().Count(), 0u);
+            EXPECT_EQ(op->GetOpContainer().Count(), 0u);
+            EXPECT_TRUE(OfCode(target, 212).empty());
+            EXPECT_TRUE(OfCode(op, 400).empty());
+            continue;
+        }
+        ASSERT_EQ(target->GetOpContainer().Count(), 1u);
+        EXPECT_EQ(main->data->side, 0) << "made at the end";
+        ASSERT_EQ(OfCode(target, 212).size(), 1u);
+        EXPECT_EQ(OfCode(target, 212)[0]->par[15], id);
+        ASSERT_EQ(OfCode(op, 400).size(), 1u);
+        EXPECT_EQ(OfCode(op, 400)[0]->par[15], linkedId);
+        EXPECT_NEAR(OfCode(op, 400)[0]->par[3], 0.053, 1e-9);
+    }
+}
+
+// An operator turned 2 degrees in plan: with borders 0 and no rounding the cut is no longer
+// square, so the tenon is kept as a machining; its shoulder is the operator's face.
+TEST_F(Tenons, TwoDegreesOffSquareKeepsTheTenon)
+{
+    const double a = 2.0 * woxtest::kPi / 180.0;
+    for (const double s : {1.0, 2.0}) {
+        SCOPED_TRACE(s);
+        list_ = std::make_unique<CWoxPlankList>();
+        IWoxPlankHandler* target = Add(0, 0, 1.02, 0, T, s);
+        IWoxPlankHandler* op = Add(1.05 + std::sin(a), -std::cos(a), 1.05 - std::sin(a), std::cos(a), O, s);
+        CWoxJoinToParams params(true);
+        params.joint = TableSettings();
+        params.joint.len = 0.05 * s;
+        params.joint.bordertop = params.joint.borderbot = params.joint.borderside = params.joint.roundingr = 0;
+        EXPECT_EQ(JoinPlankTo(*list_, params), 2);
+        const auto endings = OfCode(target, 212);
+        ASSERT_EQ(endings.size(), 1u);
+        EXPECT_NEAR(std::fabs(endings[0]->par[1] - 90.0), 2.0, 1e-6);
+        EXPECT_NEAR(endings[0]->par[2], 90.0, 1e-6);
+        PlaneEq shoulder{};
+        ASSERT_NE(endings[0]->GetEndPlane(CWoxPlankBody(target), shoulder, true), 0);
+        EXPECT_NE(CompareTo(shoulder, CWoxPlankBody(op).faces[3].plane, 1e-6), 0);
+        EXPECT_EQ(OfCode(op, 400).size(), 1u);
+    }
+}
+
+// A tenon 0.05 long through a plate 0.03 thick into a second operator behind it (found by
+// expandopfind 0.001, as it only touches the target's end): the plate's mortise goes the
+// whole length with the end gap, the second one takes what remains, 0.02, with the gap. The
+// one main operation names both operators.
+TEST_F(Tenons, ThroughAPlateIntoASecondOperator)
+{
+    for (const double s : {1.0, 2.0}) {
+        SCOPED_TRACE(s);
+        list_ = std::make_unique<CWoxPlankList>();
+        IWoxPlankHandler* target = Add(0, 0, 1.03, 0, T, s);
+        IWoxPlankHandler* plate = Add(1.015, -1, 1.015, 1, O, s, 0.03);
+        IWoxPlankHandler* second = Add(1.08, -1, 1.08, 1, O, s);
+        CWoxJoinToParams params(true);
+        params.joint = TableSettings();
+        for (double* v : {&params.joint.len, &params.joint.bordertop, &params.joint.borderbot,
+                          &params.joint.borderside, &params.joint.endgap, &params.joint.sidegap})
+            *v *= s;
+        params.joint.expandopfind = 0.001;
+        EXPECT_EQ(JoinPlankTo(*list_, params), 3);
+        CWoxBottomLine3D bl;
+        target->GetBottomLine3D(bl, 0);
+        EXPECT_NEAR(bl.p1.x, 1.05 * s, 1e-6);
+        const struct {
+            IWoxPlankHandler* op;
+            double depth;
+        } wanted[] = {{plate, 0.053}, {second, 0.023}};
+        for (const auto& w : wanted) {
+            const auto mortises = OfCode(w.op, 400);
+            ASSERT_EQ(mortises.size(), 1u);
+            EXPECT_NEAR(mortises[0]->par[1], s, 1e-6);
+            EXPECT_NEAR(mortises[0]->par[2], 0.05 * s, 1e-6);
+            EXPECT_NEAR(mortises[0]->par[3], w.depth * s, 1e-6);
+            ASSERT_EQ(w.op->GetOpContainer().Count(), 1u);
+            EXPECT_EQ(mortises[0]->par[15], w.op->GetOpContainer().At(0)->id);
+        }
+        ASSERT_EQ(target->GetOpContainer().Count(), 1u);
+        EXPECT_EQ(target->GetOpContainer().At(0)->targets.size(), 2u);
+    }
+}
+
+// A tenon turned by its rotation setting and moved sideways by its shift: the ending reads
+// back the tenon it was made from, its line meeting the shoulder at the tenon's origin and
+// its height axis turned by the rotation about the plane's normal (+x).
+TEST_F(Tenons, TurnedTenonReadsBack)
+{
+    for (const double rot : {0.35, -0.2}) {
+        SCOPED_TRACE(rot);
+        list_ = std::make_unique<CWoxPlankList>();
+        IWoxPlankHandler* target = Add(0, 0, 1.02, 0, T, 1);
+        Add(1.05, -1, 1.05, 1, O, 1);
+        CWoxJoinToParams params(true);
+        params.joint = TableSettings();
+        params.joint.rotation = rot;
+        params.joint.shift = 0.01;
+        params.joint.fixedwidth = params.joint.fixedheight = 1;
+        params.joint.bottomwidth = 0.03;
+        params.joint.height = 0.06;
+        JoinPlankTo(*list_, params);
+        const auto endings = OfCode(target, 212);
+        ASSERT_EQ(endings.size(), 1u);
+        const auto& ending = static_cast<const CWoxMcEndingTenonMort&>(*endings[0]);
+        EXPECT_NEAR(ending.par[8], rot * 180.0 / woxtest::kPi, 1e-9);
+        EXPECT_NEAR(ending.par[10], 0.03, 1e-12);
+        EXPECT_NEAR(ending.par[11], 0.06, 1e-12);
+        const CWoxPlankBody body(target);
+        PlaneEq shoulder{};
+        ASSERT_NE(ending.GetEndPlane(body, shoulder, true), 0);
+        Vector3D r, a1, a2;
+        ASSERT_TRUE(ending.CalcTenonAxes(body, shoulder, r, a1, a2));
+        // Turned by -rot about +x, the height axis leans towards +y for a positive rotation.
+        const Vector3D up(0, std::sin(rot), std::cos(rot));
+        const Vector3D across(0, -std::cos(rot), std::sin(rot));  // +x cross up
+        const Vector3D origin = Vector3D(1, 0, 0) + across * 0.01 + up * 0.05;
+        EXPECT_NEAR((r - origin).Length(), 0.0, 1e-9);
+        EXPECT_NEAR((a2 - up).Length(), 0.0, 1e-9);
     }
 }
 
