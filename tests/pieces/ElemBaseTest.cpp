@@ -289,7 +289,7 @@ TEST_F(ElemBaseTest, OpenTakesTheBaselineOnce)
     TestPiece piece(first);
     CEditData& edit = piece.EditData();
     double len = 0;
-    ASSERT_TRUE(edit.baselineParams.GetNum("iEndX", len));
+    ASSERT_TRUE(edit.BaselineParams().GetNum("iEndX", len));
     EXPECT_DOUBLE_EQ(len, 3);
     EXPECT_EQ(edit.baselineId.ToCP1252(), "A-1");
     API_Element head;
@@ -303,7 +303,7 @@ TEST_F(ElemBaseTest, OpenTakesTheBaselineOnce)
     const API_Element other = Fetch(second);
     InUndoStep([&] { piece.Open(&other, nullptr); });
     EXPECT_DOUBLE_EQ(HostParam(first, "iWidth"), 0.1);
-    ASSERT_TRUE(edit.baselineParams.GetNum("iEndX", len));
+    ASSERT_TRUE(edit.BaselineParams().GetNum("iEndX", len));
     EXPECT_DOUBLE_EQ(len, 3) << "the baseline is the first open's";
     std::memcpy(static_cast<void*>(&head), edit.baselineHead, sizeof edit.baselineHead);
     EXPECT_TRUE(head.header.guid == first);

@@ -68,7 +68,7 @@ double NumOr(vx::CParamHandler& params, const char* name, double fallback = 0.0)
     return params.GetNum(name, v) ? v : fallback;
 }
 
-bool Has(vx::CParamHandler& params, const char* name) { return params.FindParam(name) != nullptr; }
+bool Has(vx::CParamHandler& params, const char* name) { return params.LookUpParam(name) != nullptr; }
 
 // Equal but for the last bits of a computation.
 bool SameNumber(double a, double b) { return std::fabs(a - b) <= 1e-12 * std::max(1.0, std::fabs(b)); }
@@ -182,17 +182,19 @@ double CWoxPlankHandlerPlank::GetSizeB()
 
 // The record keeps the object's size as a ratio to its part's default size. The host hands
 // the defaults out only with the part's whole parameter list, and every save of the plank
-// asks for them several times: they are read once for the part the plank has.
+// asks for them several times: they are read once for the part the plank has, and inside a
+// command once for all planks of that part.
 double CWoxPlankHandlerPlank::RecordSizeUnit(bool alongA)
 {
     const int32_t part = Elem().object.libInd;
     if (part == 0 || part != sizeUnitPart_) {
-        for (int i = 0; i < 2; ++i) {
-            double size = 0.0;
-            if (GSErrCode err = vx::GetObjectDefaultSize(Elem(), i == 0, size))
-                ThrowAcadErrorElem(err, Guid(), "%s", "CWoxPlankHandlerPlank: reading the plank part's size");
-            sizeUnit_[i] = size != 0.0 ? size : 1.0;
-        }
+        double size[2] = {0.0, 0.0};
+        CWoxOpEnv* env = WoxSettings().GetCurOpEnv();
+        if (GSErrCode err = env != nullptr ? env->GetPartDefaultSizes(Elem(), size[0], size[1])
+                                           : vx::GetObjectDefaultSizes(Elem(), size[0], size[1]))
+            ThrowAcadErrorElem(err, Guid(), "%s", "CWoxPlankHandlerPlank: reading the plank part's size");
+        for (int i = 0; i < 2; ++i)
+            sizeUnit_[i] = size[i] != 0.0 ? size[i] : 1.0;
         sizeUnitPart_ = part;
     }
     return sizeUnit_[alongA ? 0 : 1];
