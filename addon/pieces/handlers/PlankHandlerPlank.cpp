@@ -859,6 +859,35 @@ void CWoxPlankHandlerPlank::ChangeMaterial(const char* id, const char* shownId)
 
 void CWoxPlankHandlerPlank::NormalizeParams()
 {
+    // Every save and every check for changes brings the plank into its stored form. A run
+    // that changed nothing is remembered with all it read: the same input again would change
+    // nothing again, and is not worked through.
+    vx::CParamHandler& params = GetParams();
+    const uint64_t stamp = params.ChangeStamp();
+    const double storyLevel = StoryLevel(Elem().header.floorInd);
+    auto same = [](const void* a, const void* b, size_t size) { return std::memcmp(a, b, size) == 0; };
+    NormalizedState* last = normalized_.get();
+    if (normalizedValid_ && last->params == &params && last->stamp == stamp &&
+        same(&last->storyLevel, &storyLevel, sizeof storyLevel) && same(&last->elem, &Elem(), sizeof(API_Element)) &&
+        same(&last->mask, EditData().maskPtr, sizeof(API_Element)))
+        return;
+    normalizedValid_ = false;
+    if (last == nullptr) {
+        normalized_ = std::make_unique<NormalizedState>();
+        last = normalized_.get();
+    }
+    last->params = &params;
+    last->stamp = stamp;
+    last->storyLevel = storyLevel;
+    std::memcpy(static_cast<void*>(&last->elem), &Elem(), sizeof(API_Element));
+    std::memcpy(static_cast<void*>(&last->mask), EditData().maskPtr, sizeof(API_Element));
+    NormalizeParamsNow();
+    normalizedValid_ = params.ChangeStamp() == stamp && same(&last->elem, &Elem(), sizeof(API_Element)) &&
+                       same(&last->mask, EditData().maskPtr, sizeof(API_Element));
+}
+
+void CWoxPlankHandlerPlank::NormalizeParamsNow()
+{
     vx::CParamHandler& params = GetParams();
     API_ObjectType& o = Elem().object;
     CWoxBottomLine3D line;

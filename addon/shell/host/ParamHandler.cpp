@@ -555,11 +555,33 @@ void CParamHandler::BuildIndex()
     } catch (const std::bad_alloc&) {
         return;  // FindParam scans instead
     }
+    const auto before = [](const API_AddParType* a, const API_AddParType* b) {
+        return FoldCompare(a->name, API_NameLen, b->name, API_NameLen) < 0;
+    };
+    // The lists opened are nearly always one library part's, in its order: the order found
+    // for the last list is tried first. It is taken only when it sorts the names strictly
+    // (no two names equal), which is then the one order a sort would give.
+    static std::vector<int32_t> lastOrder;
+    if (lastOrder.size() == size_t(paramCount_)) {
+        for (int32_t i : lastOrder)
+            index_.push_back(&params_[i]);
+        bool strict = true;
+        for (size_t i = 1; i < index_.size() && strict; ++i)
+            strict = before(index_[i - 1], index_[i]);
+        if (strict)
+            return;
+        index_.clear();
+    }
     for (int32_t i = 0; i < paramCount_; ++i)
         index_.push_back(&params_[i]);
-    std::sort(index_.begin(), index_.end(), [](const API_AddParType* a, const API_AddParType* b) {
-        return FoldCompare(a->name, API_NameLen, b->name, API_NameLen) < 0;
-    });
+    std::sort(index_.begin(), index_.end(), before);
+    try {
+        lastOrder.resize(index_.size());
+        for (size_t i = 0; i < index_.size(); ++i)
+            lastOrder[i] = int32_t(index_[i] - params_);
+    } catch (const std::bad_alloc&) {
+        lastOrder.clear();  // only the next look-up saved is lost
+    }
 }
 
 void CParamHandler::ReleaseForOpen()
