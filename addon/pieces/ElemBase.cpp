@@ -57,6 +57,7 @@ void CEditData::Reset()
     maskPtr = &mask;
     paramsPtr = &params;
     StopKeeping();
+    baselineFromHost_ = false;
     params.FreeParams();
     baselineId.Clear();
     std::memset(baselineHead, 0, sizeof baselineHead);
@@ -68,6 +69,7 @@ void CEditData::KeepOriginal()
     const bool open = paramsPtr != nullptr && paramsPtr->GetOpenMode() != vx::kParamClosed;
     if (keepBaselineParams && !baselinePending_ && baselineParams_.GetOpenMode() == vx::kParamClosed && open &&
         elemPtr->header.typeID == API_ObjectID) {
+        baselineFromHost_ = paramsPtr == &params && paramsFromHost;
         if (paramsPtr == &params) {
             // Most wrappers change a few records of the list or none: the list is watched,
             // and only what changes is copied.
@@ -169,7 +171,21 @@ CWoxElemBase::CWoxElemBase() = default;
 
 // The ops data goes first (it is declared after the working copy), then the working copy
 // closes both parameter handlers without writing.
-CWoxElemBase::~CWoxElemBase() = default;
+CWoxElemBase::~CWoxElemBase()
+{
+    if (tellTracker_)
+        WoxSettings().ChangeHandler().WrapperGoes(this);
+}
+
+bool CWoxElemBase::KeepsHostStateOf(const API_Elem_Head& head) const
+{
+    if (!edit_.KeepsHostParams() || head.guid == APINULLGuid)
+        return false;
+    API_Elem_Head kept;
+    static_assert(sizeof kept <= CEditData::kBaselineHeadSize, "the baseline holds the whole head");
+    std::memcpy(static_cast<void*>(&kept), edit_.baselineHead, sizeof kept);
+    return kept.guid == head.guid && kept.modiStamp == head.modiStamp;
+}
 
 API_Element* CWoxElemBase::GetElemMask() { return edit_.maskPtr; }
 
@@ -186,13 +202,16 @@ void CWoxElemBase::Open(const API_Element* elem, API_ElementMemo* memo)
     // The parameters open before are dropped, never written: nothing of the working copy
     // reaches the host before SaveElem.
     edit_.params.FreeParams();
+    edit_.paramsFromHost = false;
     if (elem != nullptr) {
         edit_.element = *elem;
         if (memo != nullptr) {
             // The memo stays the caller's.
             edit_.params.OpenMemo(memo, false, vx::ElemLibPartIndex(*elem));
-        } else if (elem->header.typeID == API_ObjectID && !edit_.params.OpenElem(*elem, true)) {
-            ThrowAcadErrorElem(edit_.params.GetErrCode(), elem->header.guid, "%s", edit_.params.GetErrContext());
+        } else if (elem->header.typeID == API_ObjectID) {
+            if (!edit_.params.OpenElem(*elem, true))
+                ThrowAcadErrorElem(edit_.params.GetErrCode(), elem->header.guid, "%s", edit_.params.GetErrContext());
+            edit_.paramsFromHost = true;
         }
     } else {
         std::memset(static_cast<void*>(&edit_.element), 0, sizeof edit_.element);
@@ -209,6 +228,7 @@ void CWoxElemBase::OpenShared(API_Element* elem, API_Element* mask, vx::CParamHa
     edit_.elemPtr = elem;
     edit_.maskPtr = mask != nullptr ? mask : &edit_.mask;
     edit_.paramsPtr = params;
+    edit_.paramsFromHost = false;
     opsData_.reset();
     edit_.KeepOriginal();
     PostOpen();

@@ -42,6 +42,11 @@ public:
     void KeepOriginal();
     // The parameters as first opened (closed when none are kept).
     vx::CParamHandler& BaselineParams();
+    // Whether the parameters as first opened are kept and were read from the element itself.
+    bool KeepsHostParams() const
+    {
+        return baselineFromHost_ && (baselinePending_ || baselineParams_.GetOpenMode() != vx::kParamClosed);
+    }
     // The memo of the current parameters; std::runtime_error without parameters.
     const API_ElementMemo& GetMemo() const;
 
@@ -57,6 +62,8 @@ public:
     // Off for a handler of an earlier state that is only read: it keeps no copy of its
     // parameters as opened (the ID text still is kept).
     bool keepBaselineParams = true;
+    // Set by the opening when the own parameters were read from the element itself.
+    bool paramsFromHost = false;
     // What the wrapper works on: the own buffers, or the caller's (OpenShared).
     API_Element* elemPtr = nullptr;
     API_Element* maskPtr = nullptr;
@@ -78,6 +85,7 @@ private:
     vx::CParamHandlerDiscard baselineParams_;
     // While the own parameters are watched instead of copied.
     bool baselinePending_ = false;
+    bool baselineFromHost_ = false;
     std::vector<KeptRecord> kept_;
     bool keptHasId_ = false;
     GS::UniString keptId_;
@@ -206,6 +214,13 @@ public:
     // piece uses no cut plane.
     bool GetCutPlaneZ(double& height);
 
+    // Whether the wrapper keeps its parameters as opened from the element in the state the
+    // head names (the same GUID and modification stamp).
+    bool KeepsHostStateOf(const API_Elem_Head& head) const;
+    // The change tracker holds on to the parameters as opened: it is told before the
+    // wrapper goes.
+    void TellTrackerWhenGoing() { tellTracker_ = true; }
+
     // --- what the wrapper is
     IWoxPlankHandler* ToPlank();
     IWoxPlankHandler* ToPlankX();
@@ -266,4 +281,5 @@ private:
     int32_t highestSave_ = 0;
     uint8_t inCache_ = 0;
     uint8_t deleteState_ = 0;
+    bool tellTracker_ = false;
 };
