@@ -53,6 +53,19 @@ WoxTrackedElem::WoxTrackedElem()
 
 WoxTrackedElem::~WoxTrackedElem() { HostDisposeElemMemo(&memo); }
 
+API_ElementMemo& WoxTrackedElem::Memo() const
+{
+    if (keptBy != nullptr) {
+        CWoxElemBase* wrapper = keptBy;
+        keptBy = nullptr;
+        HostDisposeElemMemo(&memo);
+        vx::CParamHandler& kept = wrapper->EditData().BaselineParams();
+        if (kept.GetOpenMode() != vx::kParamClosed && CopyMemoParamsAndInfo(&memo, &kept.GetMemo()) != NoError)
+            HostDisposeElemMemo(&memo);
+    }
+    return memo;
+}
+
 WoxTrackEvent::WoxTrackEvent(const vx::AcadEventInfo& info) : code(info.code), parent(info.parent)
 {
     std::memset(static_cast<void*>(&memo), 0, sizeof memo);
@@ -102,7 +115,22 @@ bool CWoxChangeHandler::HoldsType(int32_t type) const
     return false;
 }
 
-void CWoxChangeHandler::Clear() { entries_.clear(); }
+void CWoxChangeHandler::Clear()
+{
+    keptBy_.clear();
+    entries_.clear();
+}
+
+void CWoxChangeHandler::WrapperGoes(CWoxElemBase* wrapper)
+{
+    auto it = keptBy_.find(wrapper);
+    if (it == keptBy_.end())
+        return;
+    WoxTrackedElem* entry = it->second;
+    keptBy_.erase(it);
+    if (entry->keptBy == wrapper)
+        entry->Memo();
+}
 
 // --- recording
 
@@ -155,6 +183,15 @@ void CWoxChangeHandler::AddOwnChange(CWoxElemBase* wrapper)
         return;
     entry.elem = present;
     HostDisposeElemMemo(&entry.memo);
+    // Unchanged since the wrapper opened it (same element, same modification stamp): the
+    // wrapper's parameters as opened are what the host would answer, and are copied only
+    // when somebody asks.
+    if (wrapper->KeepsHostStateOf(present.header)) {
+        entry.keptBy = wrapper;
+        keptBy_[wrapper] = &entry;
+        wrapper->TellTrackerWhenGoing();
+        return;
+    }
     if (HostGetElementMemo(wrapper->Guid(), &entry.memo, kSnapshotMemoMask) != NoError)
         HostDisposeElemMemo(&entry.memo);
 }
@@ -283,7 +320,7 @@ void CWoxChangeHandler::RunStages(CWoxOpEnv* env, CWoxCopiedElemMap* copies, vx:
         if (plank) {
             planks.Collect(present, &entry, WoxUpdateVia(), deleted, nullptr);
         } else if (key.type == API_ObjectID && HasPart(key.libInd, settings.ElemSubtype())) {
-            ResyncElemLayer(entry.memo, present, entry.elem);
+            ResyncElemLayer(entry.Memo(), present, entry.elem);
         } else if (board) {
             boards.Collect(present, &entry, WoxUpdateVia(), deleted, nullptr);
         } else if (log) {

@@ -42,11 +42,17 @@ struct WoxTrackedElem {
 
     // Empty (type 0, null GUID) until a source of the earlier state is known.
     bool HasSnapshot() const { return elem.header.guid != APINULLGuid; }
-    bool HasParams() const { return memo.params != nullptr; }
+    bool HasParams() const { return Memo().params != nullptr; }
+    // The earlier state's parameters and ID text. When the entry was made from a wrapper
+    // that still held its element's parameters as opened, they are copied from there on
+    // first need (most entries never need them).
+    API_ElementMemo& Memo() const;
 
-    API_ElementMemo memo;  // owned
+    mutable API_ElementMemo memo;  // owned; see Memo()
     API_Element elem;
     uint32_t flags = 0;
+    // The wrapper whose parameters as opened are the memo, until they are copied.
+    mutable CWoxElemBase* keptBy = nullptr;
 };
 
 // What a listener slot hands to the tracker: the host's event and a memo of the element's
@@ -87,6 +93,8 @@ public:
     void AddOwnNew(CWoxElemBase* wrapper, const API_Guid& source);
     // An element the add-on deletes.
     void AddDeleted(const API_Guid& guid);
+    // Before a wrapper goes: an entry waiting for its parameters as opened takes them now.
+    void WrapperGoes(CWoxElemBase* wrapper);
     // Brings projections, copies, covers and element layers up to date with what was
     // recorded; the copies it meets go into the map, when one is given. Failures are logged,
     // never thrown; the snapshots are dropped either way.
@@ -109,5 +117,7 @@ private:
     void RunStages(CWoxOpEnv* env, CWoxCopiedElemMap* copies, vx::CElemListHolder& deleted, const char*& stage);
 
     std::map<Key, std::unique_ptr<WoxTrackedElem>> entries_;
+    // Entries whose earlier parameters are still their wrapper's, by wrapper.
+    std::map<const CWoxElemBase*, WoxTrackedElem*> keptBy_;
     int32_t pause_ = 0;
 };

@@ -25,8 +25,17 @@ GS::UniString IdOfMemo(const API_ElementMemo& memo)
 
 bool AnyByteSet(const API_Element& mask)
 {
-    for (uint8_t b : mask.bytes)
-        if (b != 0)
+    // Asked of every wrapper at every save: eight bytes at a time.
+    constexpr size_t kWord = sizeof(uint64_t);
+    size_t i = 0;
+    for (; i + kWord <= sizeof mask.bytes; i += kWord) {
+        uint64_t word;
+        std::memcpy(&word, mask.bytes + i, kWord);
+        if (word != 0)
+            return true;
+    }
+    for (; i < sizeof mask.bytes; ++i)
+        if (mask.bytes[i] != 0)
             return true;
     return false;
 }
@@ -37,7 +46,8 @@ bool AnyByteSet(const API_Element& mask)
 
 CEditData::CEditData() { Reset(); }
 
-CEditData::~CEditData() = default;
+// The own parameters go after this body: they must not report to a keeper that is gone.
+CEditData::~CEditData() { StopKeeping(); }
 
 void CEditData::Reset()
 {
@@ -46,22 +56,106 @@ void CEditData::Reset()
     elemPtr = &element;
     maskPtr = &mask;
     paramsPtr = &params;
+    StopKeeping();
+    baselineFromHost_ = false;
     params.FreeParams();
     baselineId.Clear();
     std::memset(baselineHead, 0, sizeof baselineHead);
-    baselineParams.FreeParams();
+    baselineParams_.FreeParams();
 }
 
 void CEditData::KeepOriginal()
 {
     const bool open = paramsPtr != nullptr && paramsPtr->GetOpenMode() != vx::kParamClosed;
-    if (keepBaselineParams && baselineParams.GetOpenMode() == vx::kParamClosed && open &&
+    if (keepBaselineParams && !baselinePending_ && baselineParams_.GetOpenMode() == vx::kParamClosed && open &&
         elemPtr->header.typeID == API_ObjectID) {
-        baselineParams.CopyFrom(*paramsPtr);
+        baselineFromHost_ = paramsPtr == &params && paramsFromHost;
+        if (paramsPtr == &params) {
+            // Most wrappers change a few records of the list or none: the list is watched,
+            // and only what changes is copied.
+            const API_ElementMemo& memo = params.GetMemo();
+            keptHasId_ = memo.elemInfoString != nullptr;
+            keptId_ = keptHasId_ ? *memo.elemInfoString : GS::UniString();
+            baselinePending_ = true;
+            params.SetOriginalKeeper(this);
+        } else {
+            // A caller's parameters may change behind the wrapper's back.
+            baselineParams_.CopyFrom(*paramsPtr);
+        }
         std::memcpy(baselineHead, elemPtr, sizeof baselineHead);
     }
     if (open && paramsPtr->GetMemo().elemInfoString != nullptr)
         baselineId = *paramsPtr->GetMemo().elemInfoString;
+}
+
+vx::CParamHandler& CEditData::BaselineParams()
+{
+    if (baselinePending_) {
+        params.SetOriginalKeeper(nullptr);
+        BuildBaseline(params);
+    }
+    return baselineParams_;
+}
+
+void CEditData::BeforeRecordChanges(const vx::CParamHandler& from, int32_t index)
+{
+    const API_AddParType& rec = (*from.GetMemo().params)[index];
+    KeptRecord kept;
+    kept.index = index;
+    kept.rec = rec;
+    kept.rec.hostPtr = nullptr;
+    if (rec.typeMod == API_ParArray && rec.value.array != nullptr) {
+        const GSSize size = BMGetHandleSize(rec.value.array);
+        kept.rec.value.array = BMAllocateHandle(size, 0, 0);
+        if (kept.rec.value.array == nullptr)
+            throw std::bad_alloc();
+        std::memcpy(*kept.rec.value.array, *rec.value.array, size_t(size));
+    }
+    try {
+        kept_.push_back(kept);
+    } catch (...) {
+        if (kept.rec.typeMod == API_ParArray)
+            BMKillHandle(&kept.rec.value.array);
+        throw;
+    }
+}
+
+void CEditData::BeforeListGoes(const vx::CParamHandler& from) { BuildBaseline(from); }
+
+void CEditData::BuildBaseline(const vx::CParamHandler& from)
+{
+    baselinePending_ = false;
+    API_ElementMemo copy{};
+    if (CopyParamList(from.GetMemo().params, &copy.params) != NoError) {
+        StopKeeping();
+        throw std::bad_alloc();
+    }
+    API_AddParType* recs = *copy.params;
+    for (KeptRecord& kept : kept_) {
+        API_AddParType& slot = recs[kept.index];
+        if (slot.typeMod == API_ParArray)
+            BMKillHandle(&slot.value.array);
+        slot = kept.rec;
+        kept.rec.typeMod = API_ParSimple;  // the array now belongs to the copy
+        kept.rec.value.array = nullptr;
+    }
+    if (keptHasId_)
+        copy.elemInfoString = new GS::UniString(keptId_);
+    StopKeeping();
+    baselineParams_.OpenMemo(&copy, true, from.GetLibInd());
+}
+
+void CEditData::StopKeeping()
+{
+    if (baselinePending_)
+        params.SetOriginalKeeper(nullptr);
+    baselinePending_ = false;
+    for (KeptRecord& kept : kept_)
+        if (kept.rec.typeMod == API_ParArray)
+            BMKillHandle(&kept.rec.value.array);
+    kept_.clear();
+    keptHasId_ = false;
+    keptId_.Clear();
 }
 
 const API_ElementMemo& CEditData::GetMemo() const
@@ -77,7 +171,21 @@ CWoxElemBase::CWoxElemBase() = default;
 
 // The ops data goes first (it is declared after the working copy), then the working copy
 // closes both parameter handlers without writing.
-CWoxElemBase::~CWoxElemBase() = default;
+CWoxElemBase::~CWoxElemBase()
+{
+    if (tellTracker_)
+        WoxSettings().ChangeHandler().WrapperGoes(this);
+}
+
+bool CWoxElemBase::KeepsHostStateOf(const API_Elem_Head& head) const
+{
+    if (!edit_.KeepsHostParams() || head.guid == APINULLGuid)
+        return false;
+    API_Elem_Head kept;
+    static_assert(sizeof kept <= CEditData::kBaselineHeadSize, "the baseline holds the whole head");
+    std::memcpy(static_cast<void*>(&kept), edit_.baselineHead, sizeof kept);
+    return kept.guid == head.guid && kept.modiStamp == head.modiStamp;
+}
 
 API_Element* CWoxElemBase::GetElemMask() { return edit_.maskPtr; }
 
@@ -94,13 +202,16 @@ void CWoxElemBase::Open(const API_Element* elem, API_ElementMemo* memo)
     // The parameters open before are dropped, never written: nothing of the working copy
     // reaches the host before SaveElem.
     edit_.params.FreeParams();
+    edit_.paramsFromHost = false;
     if (elem != nullptr) {
         edit_.element = *elem;
         if (memo != nullptr) {
             // The memo stays the caller's.
             edit_.params.OpenMemo(memo, false, vx::ElemLibPartIndex(*elem));
-        } else if (elem->header.typeID == API_ObjectID && !edit_.params.OpenElem(*elem, true)) {
-            ThrowAcadErrorElem(edit_.params.GetErrCode(), elem->header.guid, "%s", edit_.params.GetErrContext());
+        } else if (elem->header.typeID == API_ObjectID) {
+            if (!edit_.params.OpenElem(*elem, true))
+                ThrowAcadErrorElem(edit_.params.GetErrCode(), elem->header.guid, "%s", edit_.params.GetErrContext());
+            edit_.paramsFromHost = true;
         }
     } else {
         std::memset(static_cast<void*>(&edit_.element), 0, sizeof edit_.element);
@@ -117,6 +228,7 @@ void CWoxElemBase::OpenShared(API_Element* elem, API_Element* mask, vx::CParamHa
     edit_.elemPtr = elem;
     edit_.maskPtr = mask != nullptr ? mask : &edit_.mask;
     edit_.paramsPtr = params;
+    edit_.paramsFromHost = false;
     opsData_.reset();
     edit_.KeepOriginal();
     PostOpen();
@@ -295,7 +407,7 @@ bool CWoxElemBase::IdDiffersFromBaseline() { return IdOfMemo(GetMemoRef()) != ed
 
 bool CWoxElemBase::CountsAsChanged()
 {
-    return IdDiffersFromBaseline() || GetParams().IsChanged() || AnyByteSet(*edit_.maskPtr);
+    return GetParams().IsChanged() || AnyByteSet(*edit_.maskPtr) || IdDiffersFromBaseline();
 }
 
 int32_t CWoxElemBase::SaveElem(bool write, bool checkDependents)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ApiTypes.h"
 #include "UniString.h"
@@ -23,7 +24,7 @@ class IWoxPlankHandler;
 struct WoxCutPlaneSettings;
 
 // The working copy of one element.
-class CEditData {
+class CEditData : private vx::IParamOriginalKeeper {
 public:
     CEditData();
     ~CEditData();
@@ -33,10 +34,19 @@ public:
     // Zero record and mask, the pointers at the own buffers, the parameters and the ID text
     // closed, the baseline dropped.
     void Reset();
-    // Once per element: with the parameters open on a library-part object, copies them (when
+    // Once per element: with the parameters open on a library-part object, keeps them (when
     // kept) and the record's head, level and position as the baseline; then the ID text as
-    // it stands.
+    // it stands. The wrapper's own parameters are not copied whole: only each record's first
+    // change is, and the whole list as opened is put together when it is asked for or
+    // before the list goes.
     void KeepOriginal();
+    // The parameters as first opened (closed when none are kept).
+    vx::CParamHandler& BaselineParams();
+    // Whether the parameters as first opened are kept and were read from the element itself.
+    bool KeepsHostParams() const
+    {
+        return baselineFromHost_ && (baselinePending_ || baselineParams_.GetOpenMode() != vx::kParamClosed);
+    }
     // The memo of the current parameters; std::runtime_error without parameters.
     const API_ElementMemo& GetMemo() const;
 
@@ -49,14 +59,36 @@ public:
     vx::CParamHandlerDiscard params;
     GS::UniString baselineId;
     uint8_t baselineHead[kBaselineHeadSize];
-    vx::CParamHandlerDiscard baselineParams;
     // Off for a handler of an earlier state that is only read: it keeps no copy of its
     // parameters as opened (the ID text still is kept).
     bool keepBaselineParams = true;
+    // Set by the opening when the own parameters were read from the element itself.
+    bool paramsFromHost = false;
     // What the wrapper works on: the own buffers, or the caller's (OpenShared).
     API_Element* elemPtr = nullptr;
     API_Element* maskPtr = nullptr;
     vx::CParamHandler* paramsPtr = nullptr;
+
+private:
+    // A record of the list as opened, taken before its first change; owns its array.
+    struct KeptRecord {
+        int32_t index = 0;
+        API_AddParType rec{};
+    };
+
+    void BeforeRecordChanges(const vx::CParamHandler& from, int32_t index) override;
+    void BeforeListGoes(const vx::CParamHandler& from) override;
+    // The baseline from the list as it is now with the kept records put back.
+    void BuildBaseline(const vx::CParamHandler& from);
+    void StopKeeping();
+
+    vx::CParamHandlerDiscard baselineParams_;
+    // While the own parameters are watched instead of copied.
+    bool baselinePending_ = false;
+    bool baselineFromHost_ = false;
+    std::vector<KeptRecord> kept_;
+    bool keptHasId_ = false;
+    GS::UniString keptId_;
 };
 
 // The element's add-on data, read on first need.
@@ -182,6 +214,13 @@ public:
     // piece uses no cut plane.
     bool GetCutPlaneZ(double& height);
 
+    // Whether the wrapper keeps its parameters as opened from the element in the state the
+    // head names (the same GUID and modification stamp).
+    bool KeepsHostStateOf(const API_Elem_Head& head) const;
+    // The change tracker holds on to the parameters as opened: it is told before the
+    // wrapper goes.
+    void TellTrackerWhenGoing() { tellTracker_ = true; }
+
     // --- what the wrapper is
     IWoxPlankHandler* ToPlank();
     IWoxPlankHandler* ToPlankX();
@@ -242,4 +281,5 @@ private:
     int32_t highestSave_ = 0;
     uint8_t inCache_ = 0;
     uint8_t deleteState_ = 0;
+    bool tellTracker_ = false;
 };

@@ -25,6 +25,7 @@
 #include "shell/host/HostUtils.h"
 #include "shell/host/Stories.h"
 #include "shell/host/WaitCursor.h"
+#include "shell/script/AcadXmlToElem.h"
 
 namespace {
 
@@ -578,6 +579,21 @@ int16_t CWoxOpEnv::EnsureTempLayer()
     }
     tempLayer_ = layer.header.index;
     return tempLayer_;
+}
+
+GSErrCode CWoxOpEnv::GetPartDefaultSizes(const API_Element& object, double& a, double& b)
+{
+    auto& sizes = GetRoot()->partSizes_;
+    const int32_t part = object.object.libInd;
+    auto it = sizes.find(part);
+    if (it == sizes.end()) {
+        if (GSErrCode err = vx::GetObjectDefaultSizes(object, a, b))
+            return err;
+        it = sizes.emplace(part, std::make_pair(a, b)).first;
+    }
+    a = it->second.first;
+    b = it->second.second;
+    return NoError;
 }
 
 const std::vector<WoxPenColor>& CWoxOpEnv::GetPenColors()

@@ -146,6 +146,9 @@ public:
     const std::vector<WoxPenColor>& GetPenColors();
     // Reads the stories anew.
     void ReloadStories();
+    // The default sizes A and B of the object's library part, read once per root and part
+    // (library parts do not change inside a command); the host's error when it has none.
+    GSErrCode GetPartDefaultSizes(const API_Element& object, double& a, double& b);
 
     API_StoryInfo& Stories() { return stories_; }
     const API_DatabaseInfo& SavedDatabase() const { return savedDb_; }
@@ -201,6 +204,7 @@ private:
     std::unique_ptr<vx::CElemListHolderNoDup> allObjects_;
     uint8_t viewMapBuilt_ = 0;
     std::unique_ptr<std::vector<WoxPenColor>> penColors_;
+    std::map<int32_t, std::pair<double, double>> partSizes_;
     WoxCncLimits cnc_;
     uint8_t rotatingWarned_ = 0;
     uint8_t suspendedNotify_ = 0;

@@ -5,6 +5,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "geometry/GeomEps.h"
 #include "machining/McList.h"
 #include "pieces/Container.h"
 #include "pieces/OpEnv.h"
@@ -51,6 +52,35 @@ IWoxPlankHandler::IWoxPlankHandler() = default;
 
 // The machining list goes unwritten, then the wrapped element.
 IWoxPlankHandler::~IWoxPlankHandler() = default;
+
+namespace {
+
+// Bit for bit: the same bits make the same faces.
+bool SameLine(const CWoxBottomLine3D& a, const CWoxBottomLine3D& b)
+{
+    static_assert(sizeof(CWoxBottomLine3D) == 18 * sizeof(double), "a bottom line is doubles only");
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+}  // namespace
+
+const CWoxPlankBody* IWoxPlankHandler::KeptPlainBody(const CWoxBottomLine3D& line) const
+{
+    if (plainBody_ == nullptr || !SameLine(line, plainBodyLine_) ||
+        std::memcmp(&plainBodyEps_, &GeomEps, sizeof GeomEps) != 0)
+        return nullptr;
+    return plainBody_.get();
+}
+
+void IWoxPlankHandler::KeepPlainBody(const CWoxBottomLine3D& line, const CWoxPlankBody& body)
+{
+    if (plainBody_ == nullptr)
+        plainBody_ = std::make_unique<CWoxPlankBody>();
+    *plainBody_ = body;
+    plainBody_->handler = nullptr;
+    plainBodyLine_ = line;
+    plainBodyEps_ = GeomEps;
+}
 
 int32_t IWoxPlankHandler::CompareForRenum(IWoxRenumElem& other)
 {

@@ -129,7 +129,16 @@ public:
     void ReleaseMcList();
     bool McListChanged() const { return mcListChanged_ != 0; }
 
+    // The plain body (no offsets) last built from a bottom line: a save asks for the body
+    // many times over. It is handed out only for the same bottom line and the same geometry
+    // tolerance, which are all its faces are made of; null otherwise.
+    const CWoxPlankBody* KeptPlainBody(const CWoxBottomLine3D& line) const;
+    void KeepPlainBody(const CWoxBottomLine3D& line, const CWoxPlankBody& body);
+
 private:
     std::unique_ptr<CWoxMcList> mcList_;
     uint8_t mcListChanged_ = 0;
+    std::unique_ptr<CWoxPlankBody> plainBody_;
+    CWoxBottomLine3D plainBodyLine_;
+    double plainBodyEps_ = 0.0;
 };

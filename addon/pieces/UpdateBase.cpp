@@ -108,13 +108,20 @@ void CWoxUpdateBase::Collect(const API_Element& elem, WoxTrackedElem* entry, Wox
     // 1.
     if (!visited_.insert(guid).second)
         return;
-    // 2.
-    if (entry != nullptr) {
-        if (entry->HasSnapshot())
+    // 2. The element's earlier state is opened as a handler only when a record or a
+    //    comparison takes it: most elements a command changes have no links.
+    bool snapshotOpen = entry == nullptr || !entry->HasSnapshot();
+    auto withSnapshot = [&]() -> WoxUpdateVia& {
+        if (!snapshotOpen) {
             via.snapshot = MakeSnapshotHandler(*entry);
+            snapshotOpen = true;
+        }
+        return via;
+    };
+    if (entry != nullptr) {
         via.flags = entry->flags;
         if ((entry->flags & kTrackCreated) != 0) {
-            GetRecord(guid, nullptr, via);
+            GetRecord(guid, nullptr, withSnapshot());
             return;
         }
     }
@@ -126,6 +133,8 @@ void CWoxUpdateBase::Collect(const API_Element& elem, WoxTrackedElem* entry, Wox
     // 4. The references are copied: loading other handlers may not disturb them.
     bool dependent = false;
     const std::vector<CWoxElemRef> refs = piece->GetElemRefs().Refs();
+    if (!refs.empty())
+        withSnapshot();
     for (const CWoxElemRef& r : refs) {
         if (visited_.count(r.guid) != 0 && !(excluded != nullptr && r.guid == *excluded))
             continue;

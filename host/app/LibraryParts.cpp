@@ -36,8 +36,10 @@ bool IsKnownParamKind(const std::string& kind) { return ParamKindToType(kind) !=
 
 API_AddParID ParamKindToType(const std::string& kind)
 {
+    // Asked for every record of every parameter list handed out: the first letter picks the
+    // one or two kinds worth comparing whole.
     for (const auto& k : kKindCodes)
-        if (kind == k.kind)
+        if (kind[0] == k.kind[0] && kind == k.kind)
             return k.type;
     return APIParT_Undef;
 }

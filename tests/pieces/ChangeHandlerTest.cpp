@@ -33,6 +33,7 @@
 #include "shell/ApiForward.h"
 #include "shell/WoxSettings.h"
 #include "shell/host/AcadElemNotify.h"
+#include "shell/host/ParamHandler.h"
 
 namespace {
 
@@ -209,6 +210,45 @@ TEST_F(ChangeHandlerTest, FirstSnapshotIsKept)
         EXPECT_TRUE(InUndoStep([&] { return env.Close(); }));
     }
     tracker.Clear();
+}
+
+// The earlier state of an element the add-on is about to write: its wrapper's parameters
+// as opened while the element is unchanged since, the host's otherwise; taken over when the
+// wrapper goes first.
+TEST_F(ChangeHandlerTest, OwnChangesKeepTheParametersBeforeTheWrite)
+{
+    struct Row {
+        const char* name;
+        bool hostEditAfterOpen;  // the element changes in the host after the wrapper opened it
+        bool wrapperGoesFirst;   // the wrapper is gone before the earlier state is read
+        double before;           // iEndX of the earlier state
+    } rows[] = {
+        {"unchanged since opened", false, false, 2},
+        {"changed in the host after opening", true, false, 5},
+        {"the wrapper gone first", false, true, 2},
+    };
+    CWoxChangeHandler& tracker = WoxSettings().ChangeHandler();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const API_Guid g = Plank({1, 2}, {{"iEndX", {2}}});
+        auto plank = std::make_unique<CWoxPlankHandlerPlank>(Fetch(g), nullptr, false);
+        if (row.hostEditAfterOpen) {
+            vx::CParamHandler other;
+            ASSERT_TRUE(other.OpenElemByGuid(API_ObjectID, g, true));
+            ASSERT_TRUE(other.SetNum("iEndX", 5));
+            EXPECT_TRUE(InUndoStep([&] { return other.Close(); }));
+        }
+        // The working copy changed, not yet written: the tracker hears of it before the write.
+        ASSERT_TRUE(plank->GetParams().SetNum("iEndX", 3));
+        tracker.AddOwnChange(plank.get());
+        const WoxTrackedElem* entry = tracker.FindElem(Fetch(g));
+        ASSERT_NE(entry, nullptr);
+        if (row.wrapperGoesFirst)
+            plank.reset();
+        ASSERT_TRUE(entry->HasParams());
+        EXPECT_DOUBLE_EQ(FindParamInList("iEndX", entry->Memo().params)->value.real, row.before);
+        tracker.Clear();
+    }
 }
 
 // The plank updater with failures on call: applying to one element, or comparing with one

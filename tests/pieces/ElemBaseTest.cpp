@@ -289,7 +289,7 @@ TEST_F(ElemBaseTest, OpenTakesTheBaselineOnce)
     TestPiece piece(first);
     CEditData& edit = piece.EditData();
     double len = 0;
-    ASSERT_TRUE(edit.baselineParams.GetNum("iEndX", len));
+    ASSERT_TRUE(edit.BaselineParams().GetNum("iEndX", len));
     EXPECT_DOUBLE_EQ(len, 3);
     EXPECT_EQ(edit.baselineId.ToCP1252(), "A-1");
     API_Element head;
@@ -303,13 +303,111 @@ TEST_F(ElemBaseTest, OpenTakesTheBaselineOnce)
     const API_Element other = Fetch(second);
     InUndoStep([&] { piece.Open(&other, nullptr); });
     EXPECT_DOUBLE_EQ(HostParam(first, "iWidth"), 0.1);
-    ASSERT_TRUE(edit.baselineParams.GetNum("iEndX", len));
+    ASSERT_TRUE(edit.BaselineParams().GetNum("iEndX", len));
     EXPECT_DOUBLE_EQ(len, 3) << "the baseline is the first open's";
     std::memcpy(static_cast<void*>(&head), edit.baselineHead, sizeof edit.baselineHead);
     EXPECT_TRUE(head.header.guid == first);
     ASSERT_TRUE(piece.GetParams().GetNum("iEndX", len));
     EXPECT_DOUBLE_EQ(len, 4) << "the working copy is the second's";
     EXPECT_TRUE(MaskEmpty(piece));
+}
+
+// The parameters as opened are kept without a copy of the whole list: every way of writing
+// the list leaves them as they were, and the write itself still reaches the host.
+TEST_F(ElemBaseTest, TheBaselineSurvivesEveryWritePath)
+{
+    struct Row {
+        const char* name;
+        const char* param;
+        int32_t row, col;  // a cell of an array parameter (1-based), or 0
+        double was, now;
+        std::function<void(vx::CParamHandler&, vx::CParamHandler& other)> write;
+    } rows[] = {
+        {"SetNum", "iWidth", 0, 0, 0.1, 0.7, [](vx::CParamHandler& p, vx::CParamHandler&) { p.SetNum("iWidth", 0.7); }},
+        {"SetNumIfChanged", "iWidth", 0, 0, 0.1, 0.7,
+         [](vx::CParamHandler& p, vx::CParamHandler&) { p.SetNumIfChanged("iWidth", 0.7); }},
+        {"a record from FindParam", "iWidth", 0, 0, 0.1, 0.7,
+         [](vx::CParamHandler& p, vx::CParamHandler&) {
+             p.FindParam("iWidth")->value.real = 0.7;
+             p.SetChanged();
+         }},
+        {"a record from GetParamByIndex", "iWidth", 0, 0, 0.1, 0.7,
+         [](vx::CParamHandler& p, vx::CParamHandler&) {
+             p.GetParamByIndex(p.LookUpParam("iWidth")->index - 1)->value.real = 0.7;
+             p.SetChanged();
+         }},
+        {"an array cell", "iMc", 1, 4, 0.0, 0.7,
+         [](vx::CParamHandler& p, vx::CParamHandler&) {
+             vx::CParamNumArray cells;
+             ASSERT_TRUE(p.GetArray("iMc", cells));
+             ASSERT_TRUE(cells.SetCell(0, 3, 0.7));
+         }},
+        {"array rows added, then a cell", "iMc", 1, 4, 0.0, 0.7,
+         [](vx::CParamHandler& p, vx::CParamHandler&) {
+             vx::CParamNumArray cells;
+             ASSERT_TRUE(p.GetArray("iMc", cells));
+             ASSERT_TRUE(cells.SetRowCount(3));
+             ASSERT_TRUE(cells.SetCell(0, 3, 0.7));
+         }},
+        {"Copy from another handler", "iWidth", 0, 0, 0.1, 0.3,
+         [](vx::CParamHandler& p, vx::CParamHandler& other) { ASSERT_TRUE(p.Copy("iWidth", other)); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const API_Guid g = PlacePlank(1, 2, 0, 3);
+        Model(g).idText = "A-1";
+        const API_Guid source = PlacePlank(5, 2, 0, 3, 0.3);
+        vx::CParamHandler other;
+        ASSERT_TRUE(other.OpenElemByGuid(API_ObjectID, source, false));
+        TestPiece piece(g);
+        vx::CParamHandler& params = piece.GetParams();
+        row.write(params, other);
+        params.SetElemIdText("B-2");
+        double value = -1;
+        ASSERT_TRUE(params.GetNum(row.param, value, row.row, row.col));
+        EXPECT_DOUBLE_EQ(value, row.now);
+        vx::CParamHandler& baseline = piece.EditData().BaselineParams();
+        ASSERT_TRUE(baseline.GetNum(row.param, value, row.row, row.col));
+        EXPECT_DOUBLE_EQ(value, row.was) << "the baseline is the list as opened";
+        ASSERT_NE(baseline.GetMemo().elemInfoString, nullptr);
+        EXPECT_EQ(baseline.GetMemo().elemInfoString->ToCP1252(), "A-1");
+        EXPECT_EQ(baseline.GetParamCount(), params.GetParamCount());
+        InUndoStep([&] { EXPECT_EQ(piece.SaveElem(true, false), 1); });
+        vx::CParamHandler host;
+        ASSERT_TRUE(host.OpenElemByGuid(API_ObjectID, g, false));
+        ASSERT_TRUE(host.GetNum(row.param, value, row.row, row.col));
+        EXPECT_DOUBLE_EQ(value, row.now) << "the write reached the host";
+        ASSERT_TRUE(baseline.GetNum(row.param, value, row.row, row.col));
+        EXPECT_DOUBLE_EQ(value, row.was) << "the baseline stays the first open's";
+    }
+}
+
+// The list as opened is put together before the list goes, when nobody asked for it yet;
+// a piece that goes with a list still watched leaves nothing behind.
+TEST_F(ElemBaseTest, TheBaselineOutlivesTheListItCameFrom)
+{
+    const API_Guid first = PlacePlank(1, 2, 0.5, 3);
+    const API_Guid second = PlacePlank(7, 8, 0, 4);
+    {
+        TestPiece piece(first);
+        ASSERT_TRUE(piece.GetParams().SetNum("iEndX", 9));
+        const API_Element other = Fetch(second);
+        InUndoStep([&] { piece.Open(&other, nullptr); });
+        double len = 0;
+        ASSERT_TRUE(piece.EditData().BaselineParams().GetNum("iEndX", len));
+        EXPECT_DOUBLE_EQ(len, 3);
+        ASSERT_TRUE(piece.GetParams().GetNum("iEndX", len));
+        EXPECT_DOUBLE_EQ(len, 4);
+    }
+    {
+        TestPiece piece(first);
+        ASSERT_TRUE(piece.GetParams().SetNum("iEndX", 9));
+    }  // goes with its list still watched
+    {
+        TestPiece piece(first);
+        piece.EditData().Reset();
+        EXPECT_EQ(piece.EditData().BaselineParams().GetOpenMode(), vx::kParamClosed);
+    }
 }
 
 TEST_F(ElemBaseTest, OpeningAndBindingErrors)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -1117,6 +1118,76 @@ TEST_F(PlankHandlerPlankTest, SaveFitsTheEndsAndPlainCopiesTakeNoOperations)
     ExpectNear(after.p0, before.p0, 1e-9, "begin");
     ExpectNear(after.p1, before.p1 - before.xDir * 0.2, 1e-9, "end");
     EXPECT_NEAR(Num(*saved, "iLen"), before.length - 0.2, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+// A save asks for the stored form and the body many times; what is kept of an earlier
+// answer must follow every change, the ones made through records handed out included.
+TEST_F(PlankHandlerPlankTest, KeptFormAndBodyFollowEveryChange)
+{
+    struct Row {
+        const char* name;
+        bool handOut;  // the begin's record is handed out before the first run
+        // Moves the begin 0.5 along the plank, after the stored form was worked out once.
+        std::function<void(CWoxPlankHandlerPlank&, API_AddParType* handed)> edit;
+    } rows[] = {
+        {"a number written", false, [](CWoxPlankHandlerPlank& p, API_AddParType*) { p.GetParams().SetNum("iBegX", 0.5); }},
+        {"a record handed out before, written after", true,
+         [](CWoxPlankHandlerPlank&, API_AddParType* handed) { handed->value.real = 0.5; }},
+        {"a record by index", false,
+         [](CWoxPlankHandlerPlank& p, API_AddParType*) {
+             vx::CParamHandler& params = p.GetParams();
+             params.GetParamByIndex(params.LookUpParam("iBegX")->index - 1)->value.real = 0.5;
+         }},
+        {"the record moved", false, [](CWoxPlankHandlerPlank& p, API_AddParType*) { p.Elem().object.pos.x += 0.5; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const API_Guid guid = Plank({1, 2, 0, 0}, {{"iEndX", {2}}}).guid;
+        auto plank = Open(guid);
+        API_AddParType* handed = row.handOut ? plank->GetParams().FindParam("iBegX") : nullptr;
+        plank->NormalizeParams();
+        plank->NormalizeParams();  // changes nothing: its answer is kept
+        const CWoxPlankBody before(plank.get());
+        EXPECT_NEAR(before.bottomLine.p0.x, 1.0, 1e-12);
+        row.edit(*plank, handed);
+        plank->NormalizeParams();
+        EXPECT_NEAR(plank->Elem().object.pos.x, 1.5, 1e-12) << "the begin is at the object";
+        EXPECT_NEAR(Num(*plank, "iBegX"), 0.0, 1e-12);
+        const CWoxPlankBody after(plank.get());
+        EXPECT_NEAR(after.bottomLine.p0.x, 1.5, 1e-12);
+        // The body handed out again equals one made afresh from the same bottom line.
+        CWoxBottomLine3D line;
+        plank->GetBottomLine3D(line, 0);
+        CWoxPlankBody fresh;
+        ASSERT_TRUE(fresh.BuildFaces(line, PlankBodyOffsets()));
+        const CWoxPlankBody again(plank.get());
+        API_Box3D a, b;
+        again.GetBoundingBox(a);
+        fresh.GetBoundingBox(b);
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+        for (int f = 0; f < 6; ++f) {
+            EXPECT_EQ(again.faces[f].vertices.size(), fresh.faces[f].vertices.size());
+            EXPECT_EQ(std::memcmp(&again.faces[f].plane, &fresh.faces[f].plane, sizeof(PlaneEq)), 0);
+        }
+    }
+}
+
+// A plank body with offsets is never the kept plain one.
+TEST_F(PlankHandlerPlankTest, BodiesWithOffsetsAreMadeAfresh)
+{
+    auto plank = Open(Plank({}, {{"iEndX", {2}}, {"iWidth", {0.1}}}).guid);
+    const CWoxPlankBody plain(plank.get());
+    CWoxPlankBody wider;
+    PlankBodyOffsets offsets;
+    offsets.left = 0.1;
+    ASSERT_TRUE(wider.SetPlankOffset(plank.get(), offsets));
+    EXPECT_NEAR(wider.bottomLine.width, plain.bottomLine.width + 0.1, 1e-12);
+    const CWoxPlankBody plainAgain(plank.get());
+    EXPECT_NEAR(plainAgain.bottomLine.width, plain.bottomLine.width, 1e-12);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #include "machining/McList.h"
@@ -41,6 +42,22 @@ void McClipData::Clear()
     std::vector<PlankSidePolygons>().swap(sides);
 }
 
+namespace {
+
+// No offset at all, bit for bit (a negative zero moves nothing but may turn a zero's sign).
+bool IsPlain(const PlankBodyOffsets& o)
+{
+    const double values[] = {o.top,  o.bottom,        o.left,           o.right,  o.lift,  o.sideShift, o.refX,
+                             o.refY, o.refZ,          o.widthOverride,  o.heightOverride, o.begExt, o.endExt};
+    static const double kZero = 0.0;
+    for (const double& v : values)
+        if (std::memcmp(&v, &kZero, sizeof v) != 0)
+            return false;
+    return o.useRefPoint == 0;
+}
+
+}  // namespace
+
 CWoxPlankBody::CWoxPlankBody(IWoxPlankHandler* piece) { SetPlank(piece); }
 
 void CWoxPlankBody::SetPlank(IWoxPlankHandler* piece) { SetPlankOffset(piece, PlankBodyOffsets()); }
@@ -55,7 +72,18 @@ bool CWoxPlankBody::SetPlankOffset(IWoxPlankHandler* piece, const PlankBodyOffse
         return false;
     CWoxBottomLine3D line;
     piece->GetBottomLine3D(line, 0);
-    return BuildFaces(line, offsets);
+    if (!IsPlain(offsets))
+        return BuildFaces(line, offsets);
+    if (const CWoxPlankBody* kept = piece->KeptPlainBody(line)) {
+        bottomLine = kept->bottomLine;
+        for (int i = 0; i < 6; ++i)
+            faces[i] = kept->faces[i];
+        return true;
+    }
+    if (!BuildFaces(line, offsets))
+        return false;
+    piece->KeepPlainBody(line, *this);
+    return true;
 }
 
 bool CWoxPlankBody::BuildFaces(const CWoxBottomLine3D& line, const PlankBodyOffsets& offsets)

@@ -16,11 +16,11 @@ double ParamNumOr(vx::CParamHandler& params, const char* name, double fallback)
 
 std::string ParamText(vx::CParamHandler& params, const char* name)
 {
-    const char16_t* text = params.FindParam(name) != nullptr ? params.GetStrW(name) : nullptr;
+    const char16_t* text = params.LookUpParam(name) != nullptr ? params.GetStrW(name) : nullptr;
     return text != nullptr ? GS::UniString(text).ToCP1252() : std::string();
 }
 
-bool HasParam(vx::CParamHandler& params, const char* name) { return params.FindParam(name) != nullptr; }
+bool HasParam(vx::CParamHandler& params, const char* name) { return params.LookUpParam(name) != nullptr; }
 
 int SignBeyond(double difference, double tol) { return difference > tol ? 1 : difference < -tol ? -1 : 0; }
 

@@ -68,7 +68,7 @@ double NumOr(vx::CParamHandler& params, const char* name, double fallback = 0.0)
     return params.GetNum(name, v) ? v : fallback;
 }
 
-bool Has(vx::CParamHandler& params, const char* name) { return params.FindParam(name) != nullptr; }
+bool Has(vx::CParamHandler& params, const char* name) { return params.LookUpParam(name) != nullptr; }
 
 // Equal but for the last bits of a computation.
 bool SameNumber(double a, double b) { return std::fabs(a - b) <= 1e-12 * std::max(1.0, std::fabs(b)); }
@@ -182,17 +182,19 @@ double CWoxPlankHandlerPlank::GetSizeB()
 
 // The record keeps the object's size as a ratio to its part's default size. The host hands
 // the defaults out only with the part's whole parameter list, and every save of the plank
-// asks for them several times: they are read once for the part the plank has.
+// asks for them several times: they are read once for the part the plank has, and inside a
+// command once for all planks of that part.
 double CWoxPlankHandlerPlank::RecordSizeUnit(bool alongA)
 {
     const int32_t part = Elem().object.libInd;
     if (part == 0 || part != sizeUnitPart_) {
-        for (int i = 0; i < 2; ++i) {
-            double size = 0.0;
-            if (GSErrCode err = vx::GetObjectDefaultSize(Elem(), i == 0, size))
-                ThrowAcadErrorElem(err, Guid(), "%s", "CWoxPlankHandlerPlank: reading the plank part's size");
-            sizeUnit_[i] = size != 0.0 ? size : 1.0;
-        }
+        double size[2] = {0.0, 0.0};
+        CWoxOpEnv* env = WoxSettings().GetCurOpEnv();
+        if (GSErrCode err = env != nullptr ? env->GetPartDefaultSizes(Elem(), size[0], size[1])
+                                           : vx::GetObjectDefaultSizes(Elem(), size[0], size[1]))
+            ThrowAcadErrorElem(err, Guid(), "%s", "CWoxPlankHandlerPlank: reading the plank part's size");
+        for (int i = 0; i < 2; ++i)
+            sizeUnit_[i] = size[i] != 0.0 ? size[i] : 1.0;
         sizeUnitPart_ = part;
     }
     return sizeUnit_[alongA ? 0 : 1];
@@ -856,6 +858,35 @@ void CWoxPlankHandlerPlank::ChangeMaterial(const char* id, const char* shownId)
 // --- the stored form
 
 void CWoxPlankHandlerPlank::NormalizeParams()
+{
+    // Every save and every check for changes brings the plank into its stored form. A run
+    // that changed nothing is remembered with all it read: the same input again would change
+    // nothing again, and is not worked through.
+    vx::CParamHandler& params = GetParams();
+    const uint64_t stamp = params.ChangeStamp();
+    const double storyLevel = StoryLevel(Elem().header.floorInd);
+    auto same = [](const void* a, const void* b, size_t size) { return std::memcmp(a, b, size) == 0; };
+    NormalizedState* last = normalized_.get();
+    if (normalizedValid_ && last->params == &params && last->stamp == stamp &&
+        same(&last->storyLevel, &storyLevel, sizeof storyLevel) && same(&last->elem, &Elem(), sizeof(API_Element)) &&
+        same(&last->mask, EditData().maskPtr, sizeof(API_Element)))
+        return;
+    normalizedValid_ = false;
+    if (last == nullptr) {
+        normalized_ = std::make_unique<NormalizedState>();
+        last = normalized_.get();
+    }
+    last->params = &params;
+    last->stamp = stamp;
+    last->storyLevel = storyLevel;
+    std::memcpy(static_cast<void*>(&last->elem), &Elem(), sizeof(API_Element));
+    std::memcpy(static_cast<void*>(&last->mask), EditData().maskPtr, sizeof(API_Element));
+    NormalizeParamsNow();
+    normalizedValid_ = params.ChangeStamp() == stamp && same(&last->elem, &Elem(), sizeof(API_Element)) &&
+                       same(&last->mask, EditData().maskPtr, sizeof(API_Element));
+}
+
+void CWoxPlankHandlerPlank::NormalizeParamsNow()
 {
     vx::CParamHandler& params = GetParams();
     API_ObjectType& o = Elem().object;

@@ -154,6 +154,7 @@ private:
     // The part's default size along A or B, of which the record keeps the size as a ratio.
     double RecordSizeUnit(bool alongA);
     void SetRecordSize(bool alongA, double size);
+    void NormalizeParamsNow();
 
     // Set by ComparePieceData when the two differ only in their machinings.
     bool mirrorTest_ = false;
@@ -161,4 +162,15 @@ private:
     // (0: not read).
     int32_t sizeUnitPart_ = 0;
     double sizeUnit_[2] = {1.0, 1.0};
+    // What NormalizeParams last read, when that run changed nothing: the parameters (their
+    // handler and change stamp), the story's level, the record and its change mask.
+    struct NormalizedState {
+        const vx::CParamHandler* params = nullptr;
+        uint64_t stamp = 0;
+        double storyLevel = 0.0;
+        API_Element elem;
+        API_Element mask;
+    };
+    std::unique_ptr<NormalizedState> normalized_;
+    bool normalizedValid_ = false;
 };

@@ -35,7 +35,7 @@ double NumOr(vx::CParamHandler& params, const char* name, double fallback = 0.0)
     return params.GetNum(name, v) ? v : fallback;
 }
 
-bool Has(vx::CParamHandler& params, const char* name) { return params.FindParam(name) != nullptr; }
+bool Has(vx::CParamHandler& params, const char* name) { return params.LookUpParam(name) != nullptr; }
 
 // v turned about the unit axis by the angle, right-handed.
 Vector3D RotateAbout(const Vector3D& v, const Vector3D& axis, double angle)

@@ -29,13 +29,13 @@ CWoxPlankHandlerPlank& PlankX(IWoxPlankHandler* piece)
 
 WoxPieceRef CWoxUpdatePlank::MakeSnapshotHandler(WoxTrackedElem& entry)
 {
-    return std::make_shared<CWoxPlankHandlerPlank>(entry.elem, entry.HasParams() ? &entry.memo : nullptr, true);
+    return std::make_shared<CWoxPlankHandlerPlank>(entry.elem, entry.HasParams() ? &entry.Memo() : nullptr, true);
 }
 
 void CWoxUpdatePlank::FollowHostEdit(IWoxPlankHandler* piece, WoxTrackedElem& entry)
 {
     CWoxPlankHandlerPlank& plank = PlankX(piece);
-    CWoxPlankHandlerPlank previous(entry.elem, entry.HasParams() ? &entry.memo : nullptr, true);
+    CWoxPlankHandlerPlank previous(entry.elem, entry.HasParams() ? &entry.Memo() : nullptr, true);
     CWoxPlankHandlerPlank::FollowHostEdit(plank, previous);
 }
 

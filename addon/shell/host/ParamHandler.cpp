@@ -220,6 +220,8 @@ bool CParamNumArray::IsText() const { return rec_ != nullptr && IsTextType(rec_-
 
 bool CParamNumArray::GrowNumRows(int32_t rows)
 {
+    if (owner_ != nullptr)
+        owner_->BeforeWrite(rec_);
     const size_t cols = size_t(ColCount());
     const size_t oldCells = size_t(std::max(rec_->dim1, 0)) * cols;
     const size_t newCells = size_t(rows) * cols;
@@ -262,6 +264,7 @@ bool CParamNumArray::SetCell(int32_t row, int32_t col, double value)
     const size_t at = size_t(row) * size_t(ColCount()) + size_t(col);
     if (rec_->value.array == nullptr || (at + 1) * sizeof(double) > size_t(BMGetHandleSize(rec_->value.array)))
         return false;
+    owner_->BeforeWrite(rec_);
     reinterpret_cast<double*>(*rec_->value.array)[at] = value;
     owner_->SetChanged();
     return true;
@@ -280,6 +283,8 @@ void CParamNumArray::ZeroAll()
 {
     if (!IsNumeric() || rec_->value.array == nullptr)
         return;
+    if (owner_ != nullptr)
+        owner_->BeforeWrite(rec_);
     const size_t n = size_t(BMGetHandleSize(rec_->value.array)) / sizeof(double);
     std::fill_n(reinterpret_cast<double*>(*rec_->value.array), n, 0.0);
     if (owner_ != nullptr)
@@ -293,8 +298,10 @@ bool CParamNumArray::SetRowCount(int32_t rows)
         return false;
     if (rows == rec_->dim1)
         return true;
-    if (owner_ != nullptr)
+    if (owner_ != nullptr) {
+        owner_->BeforeWrite(rec_);
         owner_->SetChanged();
+    }
     if (IsNumeric())
         return GrowNumRows(rows);
     const size_t cols = size_t(ColCount());
@@ -369,6 +376,7 @@ bool CParamStrArray::SetCellW(int32_t row, int32_t col, const char16_t* text)
         return false;
     if (text == nullptr)
         text = kEmptyText;
+    owner_->BeforeWrite(rec_);
     if (row >= rec_->dim1) {
         if (!grow)
             return false;
@@ -448,6 +456,10 @@ void CParamHandler::SetError(GSErrCode code, const char* context)
 
 void CParamHandler::Reset()
 {
+    keeper_ = nullptr;
+    told_.clear();
+    handedOut_ = false;
+    ++stamp_;
     paramCount_ = 0;
     params_ = nullptr;
     index_.clear();
@@ -468,6 +480,7 @@ void CParamHandler::Reset()
 
 void CParamHandler::FreeParams()
 {
+    BeforeListGoes();
     if (memoOwned_)
         ACAPI_DisposeElemMemoHdls(&memo_);
     Reset();
@@ -475,6 +488,11 @@ void CParamHandler::FreeParams()
 
 void CParamHandler::TakeList(const API_ElementMemo& memo, bool owned)
 {
+    BeforeListGoes();
+    keeper_ = nullptr;
+    told_.clear();
+    handedOut_ = false;
+    ++stamp_;
     memo_ = memo;
     memoOwned_ = owned;
     paramCount_ = int32_t(size_t(BMGetHandleSize(reinterpret_cast<GSHandle>(memo_.params))) / sizeof(API_AddParType));
@@ -482,6 +500,50 @@ void CParamHandler::TakeList(const API_ElementMemo& memo, bool owned)
     BuildIndex();
     changed_ = false;
     editAllowed_ = true;
+}
+
+void CParamHandler::SetOriginalKeeper(IParamOriginalKeeper* keeper)
+{
+    keeper_ = keeper;
+    told_.assign(keeper != nullptr ? size_t(std::max(paramCount_, 0)) : 0, false);
+}
+
+void CParamHandler::BeforeListGoes()
+{
+    if (keeper_ == nullptr)
+        return;
+    IParamOriginalKeeper* keeper = keeper_;
+    keeper_ = nullptr;
+    told_.clear();
+    keeper->BeforeListGoes(*this);
+}
+
+void CParamHandler::BeforeWrite(const API_AddParType* rec)
+{
+    ++stamp_;
+    if (keeper_ == nullptr || rec == nullptr || rec < params_ || rec >= params_ + paramCount_)
+        return;
+    const size_t i = size_t(rec - params_);
+    if (i < told_.size() && !told_[i]) {
+        keeper_->BeforeRecordChanges(*this, int32_t(i));
+        told_[i] = true;
+    }
+}
+
+uint64_t CParamHandler::ChangeStamp()
+{
+    // A record handed out for writing may be written at any time without the handler
+    // knowing: the stamp then never matches an earlier one.
+    return handedOut_ ? ++stamp_ : stamp_;
+}
+
+API_AddParType* CParamHandler::GetParamByIndex(int32_t i)
+{
+    if (i < 0 || i >= paramCount_)
+        return nullptr;
+    BeforeWrite(&params_[i]);
+    handedOut_ = true;
+    return &params_[i];
 }
 
 void CParamHandler::BuildIndex()
@@ -493,11 +555,33 @@ void CParamHandler::BuildIndex()
     } catch (const std::bad_alloc&) {
         return;  // FindParam scans instead
     }
+    const auto before = [](const API_AddParType* a, const API_AddParType* b) {
+        return FoldCompare(a->name, API_NameLen, b->name, API_NameLen) < 0;
+    };
+    // The lists opened are nearly always one library part's, in its order: the order found
+    // for the last list is tried first. It is taken only when it sorts the names strictly
+    // (no two names equal), which is then the one order a sort would give.
+    static std::vector<int32_t> lastOrder;
+    if (lastOrder.size() == size_t(paramCount_)) {
+        for (int32_t i : lastOrder)
+            index_.push_back(&params_[i]);
+        bool strict = true;
+        for (size_t i = 1; i < index_.size() && strict; ++i)
+            strict = before(index_[i - 1], index_[i]);
+        if (strict)
+            return;
+        index_.clear();
+    }
     for (int32_t i = 0; i < paramCount_; ++i)
         index_.push_back(&params_[i]);
-    std::sort(index_.begin(), index_.end(), [](const API_AddParType* a, const API_AddParType* b) {
-        return FoldCompare(a->name, API_NameLen, b->name, API_NameLen) < 0;
-    });
+    std::sort(index_.begin(), index_.end(), before);
+    try {
+        lastOrder.resize(index_.size());
+        for (size_t i = 0; i < index_.size(); ++i)
+            lastOrder[i] = int32_t(index_[i] - params_);
+    } catch (const std::bad_alloc&) {
+        lastOrder.clear();  // only the next look-up saved is lost
+    }
 }
 
 void CParamHandler::ReleaseForOpen()
@@ -642,6 +726,18 @@ bool CParamHandler::CopyFrom(const CParamHandler& other)
 
 API_AddParType* CParamHandler::FindParam(const char* name)
 {
+    API_AddParType* r = Find(name);
+    if (r != nullptr) {
+        BeforeWrite(r);
+        handedOut_ = true;
+    }
+    return r;
+}
+
+const API_AddParType* CParamHandler::LookUpParam(const char* name) { return Find(name); }
+
+API_AddParType* CParamHandler::Find(const char* name)
+{
     const size_t len = name != nullptr ? std::strlen(name) : 0;
     API_AddParType* found = nullptr;
     if (name != nullptr && !index_.empty()) {
@@ -668,7 +764,7 @@ API_AddParType* CParamHandler::FindParam(const char* name)
 bool CParamHandler::GetNum(const char* name, double& value, int32_t row, int32_t col)
 {
     value = 0.0;
-    const API_AddParType* r = FindParam(name);
+    const API_AddParType* r = Find(name);
     if (r == nullptr || !IsNumericType(r->typeID))
         return false;
     if (row == 0) {
@@ -700,7 +796,7 @@ void CParamHandler::ThrowMissing(const char* name)
 
 double CParamHandler::GetNumX(const char* name)
 {
-    const API_AddParType* r = FindParam(name);
+    const API_AddParType* r = Find(name);
     if (r == nullptr || IsArray(*r) || !IsNumericType(r->typeID))
         ThrowMissing(name);
     return r->value.real;
@@ -708,7 +804,7 @@ double CParamHandler::GetNumX(const char* name)
 
 const char16_t* CParamHandler::GetStrW(const char* name)
 {
-    const API_AddParType* r = FindParam(name);
+    const API_AddParType* r = Find(name);
     if (r == nullptr || !IsTextType(r->typeID) || IsArray(*r))
         return nullptr;
     return r->value.uStr;
@@ -737,7 +833,8 @@ char* CParamHandler::GetStrX(const char* name, char* buffer, int32_t bufferLengt
 
 bool CParamHandler::GetArray(const char* name, CParamNumArray& array)
 {
-    API_AddParType* r = FindParam(name);
+    // The accessor reports its own writes.
+    API_AddParType* r = Find(name);
     if (r == nullptr)
         return false;
     if (!IsArray(*r)) {
@@ -812,12 +909,13 @@ bool CParamHandler::NeedEdit()
 
 bool CParamHandler::SetNum(const char* name, double value, int32_t row, int32_t col)
 {
-    API_AddParType* r = FindParam(name);
+    API_AddParType* r = Find(name);
     if (r == nullptr || !IsNumericType(r->typeID))
         return false;
     if (row == 0) {
         if (IsArray(*r))
             return false;
+        BeforeWrite(r);
         r->value.real = value;
         changed_ = true;
         return true;
@@ -839,6 +937,7 @@ bool CParamHandler::SetNum(const char* name, double value, int32_t row, int32_t 
     const size_t at = size_t(row - 1) * size_t(cols) + size_t(c - 1);
     if (r->value.array == nullptr || (at + 1) * sizeof(double) > size_t(BMGetHandleSize(r->value.array)))
         return false;
+    BeforeWrite(r);
     reinterpret_cast<double*>(*r->value.array)[at] = value;
     changed_ = true;
     return true;
@@ -846,9 +945,10 @@ bool CParamHandler::SetNum(const char* name, double value, int32_t row, int32_t 
 
 bool CParamHandler::SetNumRaw(const char* name, double value)
 {
-    API_AddParType* r = FindParam(name);
+    API_AddParType* r = Find(name);
     if (r == nullptr || IsArray(*r) || !IsNumericType(r->typeID))
         return false;
+    BeforeWrite(r);
     r->value.real = value;
     changed_ = true;
     return true;
@@ -856,7 +956,7 @@ bool CParamHandler::SetNumRaw(const char* name, double value)
 
 bool CParamHandler::SetNumIfChanged(const char* name, double value, bool* changed)
 {
-    const API_AddParType* r = FindParam(name);
+    const API_AddParType* r = Find(name);
     if (r == nullptr || IsArray(*r) || !IsNumericType(r->typeID))
         return false;
     if (std::fabs(r->value.real - value) < kNumEps)
@@ -870,9 +970,10 @@ bool CParamHandler::SetNumIfChanged(const char* name, double value, bool* change
 
 bool CParamHandler::SetStr(const char* name, const char* text)
 {
-    API_AddParType* r = FindParam(name);
+    API_AddParType* r = Find(name);
     if (r == nullptr || IsArray(*r) || !IsTextType(r->typeID))
         return false;
+    BeforeWrite(r);
     AnsiToUnicode(r->value.uStr, text != nullptr ? text : "", API_UAddParStrLen);
     changed_ = true;
     return true;
@@ -880,9 +981,10 @@ bool CParamHandler::SetStr(const char* name, const char* text)
 
 bool CParamHandler::SetStrW(const char* name, const char16_t* text)
 {
-    API_AddParType* r = FindParam(name);
+    API_AddParType* r = Find(name);
     if (r == nullptr || IsArray(*r) || !IsTextType(r->typeID))
         return false;
+    BeforeWrite(r);
     const size_t n = text != nullptr ? U16Len(text, API_UAddParStrLen - 1) : 0;
     if (n > 0)
         std::memmove(r->value.uStr, text, n * sizeof(char16_t));
@@ -915,19 +1017,21 @@ bool CParamHandler::SetElemIdText(const char* text)
     }
     SetMemoInfoString(&memo_, text);
     changed_ = true;
+    ++stamp_;
     return true;
 }
 
 bool CParamHandler::Copy(const char* name, CParamHandler& other)
 {
-    API_AddParType* to = FindParam(name);
-    const API_AddParType* from = other.FindParam(name);
+    API_AddParType* to = Find(name);
+    const API_AddParType* from = other.Find(name);
     if (to == nullptr || from == nullptr || !NeedEdit())
         return false;
     if (to->typeID != from->typeID || to->typeMod != from->typeMod) {
         SetError(kParamErrCopyKinds, "Copy");
         return false;
     }
+    BeforeWrite(to);
     if (to == from) {
         changed_ = true;
         return true;
@@ -956,7 +1060,7 @@ bool CParamHandler::Copy(const char* name, CParamHandler& other)
 bool CParamHandler::SetOversizeParams(const char* left, const char* right, const char* upperName,
                                       const char* lowerName, double upper, double lower, double side)
 {
-    API_AddParType* recs[4] = {FindParam(left), FindParam(right), FindParam(upperName), FindParam(lowerName)};
+    const API_AddParType* recs[4] = {Find(left), Find(right), Find(upperName), Find(lowerName)};
     for (const API_AddParType* r : recs)
         if (r == nullptr || IsArray(*r))
             return false;

@@ -88,6 +88,19 @@ public:
     bool SetCellIfChanged(int32_t row, int32_t col, const char16_t* text);
 };
 
+// Keeps a handler's list as it was opened without copying it whole: told once per record
+// before the record may change for the first time (a write, or a pointer to it handed out
+// for writing), and once before the list itself is let go or replaced, after which it is no
+// longer told anything. The memo's ID text is not reported: a keeper copies it at the start.
+class IParamOriginalKeeper {
+public:
+    virtual void BeforeRecordChanges(const CParamHandler& params, int32_t index) = 0;
+    virtual void BeforeListGoes(const CParamHandler& params) = 0;
+
+protected:
+    ~IParamOriginalKeeper() = default;
+};
+
 class CParamHandler : public IParamHandlerBase {
 public:
     CParamHandler();
@@ -105,7 +118,10 @@ public:
     bool CopyFrom(const CParamHandler& other);
 
     // --- reading
+    // The record, for reading and writing: it counts as changed from here on.
     API_AddParType* FindParam(const char* name) override;
+    // The record for reading only (the same look-up and the same error when missing).
+    const API_AddParType* LookUpParam(const char* name);
     bool GetNum(const char* name, double& value, int32_t row = 0, int32_t col = 0);
     double GetNumX(const char* name);
     const char16_t* GetStrW(const char* name);
@@ -120,7 +136,11 @@ public:
 
     // --- writing
     bool NeedEdit() override;
-    void SetChanged() { changed_ = true; }
+    void SetChanged()
+    {
+        changed_ = true;
+        ++stamp_;
+    }
     // After the owner wrote the parameters itself (a new element made from the memo).
     void ClearChanged() { changed_ = false; }
     bool SetNum(const char* name, double value, int32_t row = 0, int32_t col = 0) override;
@@ -148,7 +168,9 @@ public:
 
     // --- state
     int32_t GetParamCount() const { return paramCount_; }
-    API_AddParType* GetParamByIndex(int32_t i) { return i >= 0 && i < paramCount_ ? &params_[i] : nullptr; }
+    // The record, for reading and writing: it counts as changed from here on.
+    API_AddParType* GetParamByIndex(int32_t i);
+    // For reading: the list is written through the handler's own calls only.
     const API_ElementMemo& GetMemo() const { return memo_; }
     bool IsEditMode() const { return edit_; }
     bool IsChanged() const { return changed_; }
@@ -163,12 +185,27 @@ public:
     void SetBorrowedElem(const API_Element* elem) { borrowed_ = elem; }
     void SetError(GSErrCode code, const char* context);
 
+    // --- the list as opened
+    // The keeper is told before the open list changes (see IParamOriginalKeeper); null
+    // stops it. It must outlive the list or be taken off first.
+    void SetOriginalKeeper(IParamOriginalKeeper* keeper);
+    // Changes whenever the list may have changed: every write, every record handed out for
+    // writing, every new list. While records handed out for writing may still be written
+    // through, it changes at every call.
+    uint64_t ChangeStamp();
+    // Before a record of the list changes; the array accessors call it too.
+    void BeforeWrite(const API_AddParType* rec);
+
 private:
     void Reset();
     // What an opening does with the parameters open before it: a discard handler drops them,
     // any other closes them (writing back a handler in edit mode on an element).
     void ReleaseForOpen();
     void TakeList(const API_ElementMemo& memo, bool owned);
+    // Before the list is let go or replaced: the keeper's last word.
+    void BeforeListGoes();
+    // The index look-up without any notice.
+    API_AddParType* Find(const char* name);
     void BuildIndex();
     [[noreturn]] void ThrowMissing(const char* name);
     GSErrCode WriteBack(const API_Element* dest, const API_Element* mask);
@@ -199,6 +236,10 @@ private:
     bool discard_ = false;
     bool changed_ = false;
     bool growOnSet_ = false;
+    IParamOriginalKeeper* keeper_ = nullptr;
+    std::vector<bool> told_;  // records the keeper has been told of
+    uint64_t stamp_ = 0;
+    bool handedOut_ = false;  // a record went out for writing since the list was taken
 };
 
 // A handler that drops its changes when it is destroyed; shared by reference count.

@@ -924,12 +924,21 @@ bool ElemFieldByName(API_Element& element, ElemFieldItem& item)
 
 GSErrCode GetObjectDefaultSize(const API_Element& object, bool alongA, double& size)
 {
-    API_ElementMemo memo{};
     double a = 0.0, b = 0.0;
+    const GSErrCode err = GetObjectDefaultSizes(object, a, b);
+    size = alongA ? a : b;
+    return err;
+}
+
+GSErrCode GetObjectDefaultSizes(const API_Element& object, double& a, double& b)
+{
+    API_ElementMemo memo{};
     int32_t count = 0;
+    a = b = 0.0;
     const GSErrCode err = ACAPI_LibPart_GetParams(object.object.libInd, &a, &b, &count, &memo.params);
     ACAPI_DisposeElemMemoHdls(&memo);
-    size = err == NoError ? (alongA ? a : b) : 0.0;
+    if (err != NoError)
+        a = b = 0.0;
     return err;
 }
 

@@ -85,6 +85,8 @@ void ElemFieldSpans(API_ElemTypeID type, const char* name, std::vector<std::pair
 // The default size of an object's library part along "a" (its A) or "b" (its B), of which
 // the object record keeps its size as a ratio; the host's error when the part cannot be read.
 GSErrCode GetObjectDefaultSize(const API_Element& object, bool alongA, double& size);
+// Both default sizes (A and B) of the object's library part from one host call.
+GSErrCode GetObjectDefaultSizes(const API_Element& object, double& a, double& b);
 // Whether the element field of that name can hold the number: integer fields (attribute
 // indexes, kinds, flags) take whole parts within their width, real fields finite numbers.
 bool ElemFieldNumberFits(API_ElemTypeID type, const char* name, double value);
