@@ -59,7 +59,10 @@ void RemapAndReapplyOps(const std::set<API_Guid>& changedPieces, CWoxCopiedElemM
             if (copy == nullptr || (copy->Flags() & kElemFlagDuplicatedWithOps) != 0)
                 continue;
             IWoxPlankHandler* source = WoxSettings().FindPlankHandler(sourceGuid, true);
-            if (source == nullptr)
+            // A copy the add-on made of a piece it duplicated with its operations in this
+            // command (a cut's second half, say) holds them already, re-pointed to their
+            // partners as the duplication set them up; the source carries the mark then.
+            if (source == nullptr || (source->Flags() & kElemFlagDuplicatedWithOps) != 0)
                 continue;
             remap.owner = copy;
             copy->GetOpContainer().CopyFromOriginal(source, remap);
