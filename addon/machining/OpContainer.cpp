@@ -307,7 +307,10 @@ void CWoxOpContainer::CopyFromOriginal(IWoxPlankHandler* sourcePiece, CWoxOpAppl
     for (size_t i = 0; i < count && i < source.ops_.size(); ++i) {
         std::unique_ptr<CWoxOpBase> clone(source.ops_[i]->CloneWhole());
         const int32_t kept = clone->Relink(copy, sourcePiece, context);
-        if ((kept & 1) == 0)
+        // An operation kept on the copy is made again with it when it follows changes, and
+        // makes its machinings anew then; one that does not follow is never made again, so
+        // the copy keeps what it has of it.
+        if ((kept & 1) == 0 && ((kept & 2) == 0 || clone->TestFollow()))
             RemoveOpMachinings(copy->GetMcList(), clone->id);
         if ((kept & 2) != 0) {
             // The copy's joints were set up again: this command's processing marks no longer

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -23,6 +25,7 @@
 #include "HostEdits.h"
 #include "HostUi.h"
 #include "PieceTestSupport.h"
+#include "OpTestSupport.h"
 #include "PlankObjects.h"
 #include "UndoStep.h"
 #include "machining/CreateOps.h"
@@ -260,20 +263,27 @@ TEST_F(ReapplyOps, TheCommitThatMadeACutKeepsIt)
 // inside the user's undo step; one undo puts both back.
 TEST_F(ReapplyOps, DraggedHalfTakesTheOtherAlong)
 {
+    // A script's plane cut x = 2 is made again as the plain cuts are: half the gap on each
+    // side, no joint ends.
+    WoxCutRequest byPlane = Cut(100, {});
+    byPlane.drawingPlane = {1, 0, 0, -2};
     const struct {
         const char* name;
+        WoxCutRequest req;
         bool dragMain;
         double dx;
         double endA, beginB;
     } rows[] = {
-        {"the main half forwards", true, 0.2, 2.195, 2.205},
-        {"the main half back", true, -0.3, 1.695, 1.705},
-        {"the linked half forwards", false, 0.2, 2.195, 2.205},
-        {"the linked half back", false, -0.3, 1.695, 1.705},
+        {"the main half forwards", Cut(1, {2, 0.3, 0}), true, 0.2, 2.195, 2.205},
+        {"the main half back", Cut(1, {2, 0.3, 0}), true, -0.3, 1.695, 1.705},
+        {"the linked half forwards", Cut(1, {2, 0.3, 0}), false, 0.2, 2.195, 2.205},
+        {"the linked half back", Cut(1, {2, 0.3, 0}), false, -0.3, 1.695, 1.705},
+        {"a script's plane cut, the main half", byPlane, true, 0.2, 2.195, 2.205},
+        {"a script's plane cut, the linked half", byPlane, false, -0.3, 1.695, 1.705},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
-        const auto [a, b] = Split(Plank(4), Cut(1, {2, 0.3, 0}));
+        const auto [a, b] = Split(Plank(4), r.req);
         const PieceState a0 = State(a), b0 = State(b);
         const size_t depth = HostEdits::Get().UndoDepth();
         HostEdits::Get().Transform({r.dragMain ? a : b}, Drag(r.dx, 0));
@@ -286,6 +296,7 @@ TEST_F(ReapplyOps, DraggedHalfTakesTheOtherAlong)
         EXPECT_NEAR(EndX(b1), r.dragMain ? 4.0 : 4.0 + r.dx, 1e-9);
         EXPECT_EQ(a1.ops.size(), 1u);
         EXPECT_EQ(b1.ops.size(), 1u);
+        EXPECT_EQ(a1.McsWithCode(213) + b1.McsWithCode(113), 0u) << "no joint ends";
         ASSERT_TRUE(HostEdits::Get().Undo());
         ExpectSameLine(State(a).line, a0.line, "undo: the first half");
         ExpectSameLine(State(b).line, b0.line, "undo: the second half");
@@ -519,3 +530,168 @@ TEST_F(ReapplyOps, SideCutFollowsItsPlank)
 }
 
 }  // namespace
+
+namespace {
+
+// Joints stored the way the joint tools store them, none following changes (making them
+// again belongs to the joints themselves): a tenon of stud S into plate P, a groove that
+// operator O made in G, a lap of male M on female F. Each linked side carries a machining of
+// its operation.
+class CopiedJoints : public ReapplyOps {
+protected:
+    void SetUp() override
+    {
+        ReapplyOps::SetUp();
+        stud = Plank(1, 1, 0, kPi / 2);  // from (1, 0) along +y
+        plate = Plank(3, 0, 1.05);
+        op = Plank(2, 0, 4);
+        grooved = Plank(2, 0, 4.5);
+        male = Plank(2, 0, 7);
+        female = Plank(2, 0, 7.5);
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            auto piece = [](const API_Guid& g) { return WoxSettings().FindPlankHandler(g, false); };
+            Link(piece(stud), piece(plate), CWoxOpBase::kTypeTenon);
+            Link(piece(op), piece(grooved), CWoxOpBase::kTypeGro);
+            Link(piece(male), piece(female), CWoxOpBase::kTypeLap);
+            EXPECT_TRUE(env.Close());
+        });
+    }
+
+    // The main operation on a, the linked one on b, with a drill of each id on both.
+    static void Link(IWoxPlankHandler* a, IWoxPlankHandler* b, int32_t type)
+    {
+        std::unique_ptr<CWoxOpBase> mainOp(CWoxOpBase::CreateInstance(type));
+        std::unique_ptr<CWoxOpBase> linked(CWoxOpBase::CreateInstance(type));
+        mainOp->id = a->GetOpContainer().NewId();
+        linked->id = b->GetOpContainer().NewId();
+        if (type == CWoxOpBase::kTypeTenon)
+            static_cast<CWoxOpTenon&>(*mainOp).SetData(0, CWoxJointSettings());
+        if (type == CWoxOpBase::kTypeGro)
+            static_cast<CWoxOpGro&>(*mainOp).SetData(woxtest::Zeroed<WoxGroToolValues>());
+        if (type == CWoxOpBase::kTypeLap)
+            static_cast<CWoxOpLap&>(*mainOp).SetData(0, woxtest::Zeroed<WoxLapSettings>());
+        mainOp->AddTarget(b->Guid(), linked->id);
+        linked->MakeLinked(a->Guid(), mainOp->id);
+        AddDrill(a, mainOp->id);
+        AddDrill(b, linked->id);
+        a->GetOpContainer().Append(mainOp.release());
+        b->GetOpContainer().Append(linked.release());
+    }
+    static void AddDrill(IWoxPlankHandler* piece, int32_t id)
+    {
+        McOwned drill(McCreate(302));
+        const double row[] = {302, 0.5, 0.05, 0.02, 0.03, 1};
+        std::copy(std::begin(row), std::end(row), drill->par);
+        drill->par[15] = id;
+        piece->GetMcList().AddMerged(std::move(drill), 1);
+    }
+    static std::vector<API_Guid> UserCopies(const std::vector<API_Guid>& guids, double dx, double dy)
+    {
+        API_ActTranPars t{};
+        if (dx != 0 || dy != 0) {
+            t.typeID = APIEdit_Drag;
+            t.theDisp = {dx, dy, 0};
+        }
+        return HostEdits::Get().Copy(guids, t);
+    }
+
+    API_Guid stud, plate, op, grooved, male, female;
+};
+
+}  // namespace
+
+// A stud copied sideways along its plate meets the plate elsewhere: the plate gets a second
+// linked tenon for the copy. Copied in place or along its own axis, the copy drops the tenon
+// and its machinings.
+TEST_F(CopiedJoints, TenonOfACopiedStud)
+{
+    const struct {
+        const char* name;
+        double dx, dy;
+        bool linked;
+    } rows[] = {
+        {"sideways along the plate", 0.6, 0, true},
+        {"in place", 0, 0, false},
+        {"along its own axis", 0, -0.3, false},
+    };
+    const int32_t tenonId = State(stud).ops.at(0).id;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const size_t links = State(plate).ops.size();
+        const std::vector<API_Guid> copy = UserCopies({stud}, r.dx, r.dy);
+        ASSERT_EQ(copy.size(), 1u);
+        const PieceState sc = State(copy[0]), sp = State(plate);
+        ASSERT_EQ(sc.ops.size(), r.linked ? 1u : 0u);
+        EXPECT_EQ(sc.McsOf(tenonId), r.linked ? 1u : 0u);
+        EXPECT_EQ(sp.ops.size(), links + (r.linked ? 1 : 0));
+        if (!r.linked)
+            continue;
+        const auto& t = sc.ops[0].targets.at(0);
+        EXPECT_TRUE(t.first == plate);
+        const PieceState::Op& added = sp.ops.back();
+        EXPECT_EQ(added.id, t.second);
+        EXPECT_FALSE(added.main);
+        EXPECT_TRUE(added.targets.at(0) == std::make_pair(copy[0], tenonId));
+    }
+    // The original stud keeps its tenon into the plate.
+    EXPECT_TRUE(State(stud).ops.at(0).targets.at(0).first == plate);
+}
+
+// A groove's piece copied makes its own groove link in the grooved piece; a grooved piece
+// copied alone joins the groove of the piece that made it; copied together, the copy of the
+// piece that made the groove links the grooved copy.
+TEST_F(CopiedJoints, GrooveOfCopiedPieces)
+{
+    const int32_t mainId = State(op).ops.at(0).id, linkedId = State(grooved).ops.at(0).id;
+    const std::vector<API_Guid> opCopy = UserCopies({op}, 0, -1);
+    PieceState c = State(opCopy.at(0)), g = State(grooved);
+    ASSERT_EQ(c.ops.size(), 1u);
+    ASSERT_EQ(g.ops.size(), 2u);
+    EXPECT_TRUE(c.ops[0].targets.at(0) == std::make_pair(grooved, g.ops[1].id));
+    EXPECT_TRUE(g.ops[1].targets.at(0) == std::make_pair(opCopy[0], mainId));
+
+    // G now holds two links, to O and to O's copy: its copy joins both grooves.
+    const std::vector<API_Guid> groovedCopy = UserCopies({grooved}, 0, 1);
+    const PieceState gc = State(groovedCopy.at(0)), o = State(op);
+    ASSERT_EQ(gc.ops.size(), 2u) << "the copy keeps both links";
+    EXPECT_EQ(gc.McsOf(linkedId), 1u);
+    ASSERT_EQ(o.ops.at(0).targets.size(), 2u);
+    EXPECT_TRUE(o.ops[0].targets[1] == std::make_pair(groovedCopy[0], linkedId));
+    EXPECT_EQ(State(opCopy[0]).ops.at(0).targets.size(), 2u);
+
+    // Copied together, O's copy grooves G's copy (and O's other grooved piece, G's first
+    // copy, which was not copied); G's copy lets go of its link to O, which was copied.
+    const std::vector<API_Guid> both = UserCopies({op, grooved}, 4, 0);
+    ASSERT_EQ(both.size(), 2u);
+    const PieceState bo = State(both[0]), bg = State(both[1]);
+    ASSERT_EQ(bo.ops.size(), 1u);
+    int32_t toCopy = 0;
+    for (const auto& t : bo.ops[0].targets)
+        if (t.first == both[1])
+            toCopy = t.second;
+    ASSERT_NE(toCopy, 0);
+    bool back = false;
+    for (const auto& o : bg.ops) {
+        EXPECT_FALSE(o.targets.at(0).first == op) << "no link to the source of a copied groove";
+        back = back || (o.id == toCopy && o.targets.at(0) == std::make_pair(both[0], mainId));
+    }
+    EXPECT_TRUE(back);
+}
+
+// A lap copied with its partner points to the partner's copy; the male copied alone drops
+// the lap and keeps its machinings.
+TEST_F(CopiedJoints, LapOfCopiedPlanks)
+{
+    const int32_t maleId = State(male).ops.at(0).id, femaleId = State(female).ops.at(0).id;
+    const std::vector<API_Guid> alone = UserCopies({male}, 0, 2);
+    const PieceState a = State(alone.at(0));
+    EXPECT_TRUE(a.ops.empty());
+    EXPECT_EQ(a.McsOf(maleId), 1u);
+    const std::vector<API_Guid> both = UserCopies({male, female}, 0, 3);
+    const PieceState m = State(both.at(0)), f = State(both.at(1));
+    ASSERT_EQ(m.ops.size(), 1u);
+    ASSERT_EQ(f.ops.size(), 1u);
+    EXPECT_TRUE(m.ops[0].targets.at(0) == std::make_pair(both[1], femaleId));
+    EXPECT_TRUE(f.ops[0].targets.at(0) == std::make_pair(both[0], maleId));
+}
