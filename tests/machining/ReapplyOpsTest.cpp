@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
 #include <cstring>
 #include <functional>
@@ -27,6 +28,7 @@
 #include "PieceTestSupport.h"
 #include "OpTestSupport.h"
 #include "PlankObjects.h"
+#include "ProjectFile.h"
 #include "UndoStep.h"
 #include "machining/CreateOps.h"
 #include "machining/CutJoin.h"
@@ -694,4 +696,35 @@ TEST_F(CopiedJoints, LapOfCopiedPlanks)
     ASSERT_EQ(f.ops.size(), 1u);
     EXPECT_TRUE(m.ops[0].targets.at(0) == std::make_pair(both[1], femaleId));
     EXPECT_TRUE(f.ops[0].targets.at(0) == std::make_pair(both[0], maleId));
+}
+
+namespace {
+
+const std::string kJointsFixture = WOX_SOURCE_DIR "/tests/scenarios/fixtures/maintained_joints.json";
+
+}  // namespace
+
+// The project the scenario maintained_joints.lua opens, made by the add-on's own code: run
+// with UPDATE_GOLDEN=1 to make it anew, otherwise it checks the stored file. A plank 4 long
+// at (0, 0) split at x = 2 by a square cut with "Maintain machinings in related planks"
+// (gap 0.01): half A (0 to 1.995, the main operation) and half B (2.005 to 4). Joints of
+// other kinds join it as they come.
+TEST_F(ReapplyOps, ScenarioFixture)
+{
+    if (std::getenv("UPDATE_GOLDEN") != nullptr) {
+        Split(Plank(4), Cut(1, {2, 0.3, 0}));
+        std::string error;
+        ASSERT_TRUE(hostapp::SaveProjectFile(kJointsFixture, error)) << error;
+    }
+    std::string error;
+    ASSERT_TRUE(hostapp::OpenProjectFile(kJointsFixture, error)) << error;
+    const std::vector<API_Guid> made = hostapp::Application::Get().ElementGuids();
+    ASSERT_EQ(made.size(), 2u);
+    const PieceState a = State(made[0]), b = State(made[1]);
+    EXPECT_NEAR(EndX(a), 1.995, 1e-9);
+    EXPECT_NEAR(BeginX(b), 2.005, 1e-9);
+    ASSERT_EQ(a.ops.size(), 1u);
+    ASSERT_EQ(b.ops.size(), 1u);
+    EXPECT_TRUE(a.ops[0].main);
+    EXPECT_TRUE(a.ops[0].targets.at(0) == std::make_pair(made[1], b.ops[0].id));
 }
