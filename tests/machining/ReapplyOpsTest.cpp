@@ -728,3 +728,77 @@ TEST_F(ReapplyOps, ScenarioFixture)
     EXPECT_TRUE(a.ops[0].main);
     EXPECT_TRUE(a.ops[0].targets.at(0) == std::make_pair(made[1], b.ops[0].id));
 }
+
+// A side cut by an operator's faces: the user drags the operator (which holds the linked
+// operation) and the target's saw follows it. The target runs along x from 0 to 2 (0.1 x
+// 0.2); the operator (0.3 wide, 0.2 high, 1 long) lies on it from x 0.5, sunk 0.05 into its
+// top: the saw covers x 0.5 to 1.5. Dragged 0.3 along x it covers 0.8 to 1.8; dragged clear of
+// the target it leaves no saw, and the operation stays to saw again when they meet.
+TEST_F(ReapplyOps, SideCutByOperatorFollowsTheOperator)
+{
+    const API_Guid target = Plank(2);
+    const API_Guid op = woxtest::PlacePlankObject(part_, {0.5, 0, 0.15, 0},
+                                                  {{"iEndX", {1.0}}, {"iWidth", {0.3}}, {"iHeight", {0.2}}})
+                            .guid;
+    HostEdits::Get().AttachObserver(op);
+    InUndoStep([&] {
+        CWoxOpEnv env;
+        CWoxPlankList list;
+        list.AddOnce(WoxSettings().FindPlankHandler(target, false), 1);
+        list.AddOnce(WoxSettings().FindPlankHandler(op, false), 2);
+        WoxSideCutRecord rec{};
+        rec.kind = 3;
+        rec.follow = 1;
+        rec.targetSurface = 1;
+        EXPECT_EQ(CreateSideCuts(list, rec), 1);
+        EXPECT_TRUE(env.Close());
+    });
+    auto saw = [&](double& start, double& length) {
+        const PieceState s = State(target);
+        size_t n = 0;
+        for (const auto& m : s.mcs) {
+            if (m[0] == 305) {
+                start = m[2];
+                length = m[3];
+                ++n;
+            }
+        }
+        return n;
+    };
+    double start = 0, length = 0;
+    ASSERT_EQ(saw(start, length), 1u);
+    EXPECT_NEAR(start, 0.5, 1e-9);
+    EXPECT_NEAR(length, 1.0, 1e-9);
+    HostEdits::Get().Transform({op}, Drag(0.3, 0));
+    ASSERT_EQ(saw(start, length), 1u);
+    EXPECT_NEAR(start, 0.8, 1e-9);
+    EXPECT_NEAR(length, 1.0, 1e-9);
+    HostEdits::Get().Transform({op}, Drag(5, 0));
+    EXPECT_EQ(saw(start, length), 0u);
+    EXPECT_EQ(State(target).ops.size(), 1u);
+    EXPECT_EQ(State(op).ops.size(), 1u);
+}
+
+// A cut whose side byte names neither end (only a damaged or foreign block holds one) has no
+// end to cut again: the pair is kept as it stands and the other half does not follow.
+TEST_F(ReapplyOps, CutAtNeitherEndIsLeftAsItStands)
+{
+    for (const bool mainSide : {true, false}) {
+        SCOPED_TRACE(mainSide ? "the main record's side" : "the linked record's side");
+        const auto [a, b] = Split(Plank(4), Cut(1, {2, 0.3, 0}));
+        Command(mainSide ? a : b, [&](IWoxPlankHandler* piece) {
+            auto* cut = dynamic_cast<CWoxOpCut*>(piece->GetOpContainer().At(0));
+            ASSERT_NE(cut, nullptr);
+            if (mainSide)
+                cut->data->side = 2;
+            else
+                cut->linkData->side = 7;
+        });
+        HostEdits::Get().Transform({a}, Drag(0.2, 0));
+        const PieceState sa = State(a), sb = State(b);
+        EXPECT_NEAR(EndX(sa), 2.195, 1e-9);
+        EXPECT_NEAR(BeginX(sb), 2.005, 1e-9);
+        EXPECT_EQ(sa.ops.size(), 1u);
+        EXPECT_EQ(sb.ops.size(), 1u);
+    }
+}
