@@ -134,6 +134,14 @@ template <class Op> Op* MainOpOn(IWoxPlankHandler* piece, int32_t id, int32_t ty
     return found != nullptr && found->type == type && found->HasMainRecord() ? static_cast<Op*>(found) : nullptr;
 }
 
+// The main operation that a linked one names by its first target, and the piece holding it;
+// null without targets, or when that operation is of another class or holds no main record.
+template <class Op> Op* MainOfLinked(const CWoxOpBase& linked, IWoxPlankHandler*& piece)
+{
+    piece = linked.targets.empty() ? nullptr : FindOpPiece(linked.targets[0].guid);
+    return piece != nullptr ? MainOpOn<Op>(piece, linked.targets[0].partnerId, linked.type) : nullptr;
+}
+
 // While an operation makes itself again its own end cuts and removals must not take it.
 class ApplyingScope {
 public:
@@ -279,12 +287,8 @@ int32_t CWoxOpCut::ApplyPair(CWoxOpApplyContext& context, const CWoxOpEditBase* 
         return result;
     }
     // 2. A linked operation makes its main operation's joint from its own end.
-    if (targets.empty())
-        return 1;
-    IWoxPlankHandler* piece = FindOpPiece(targets[0].guid);
-    if (piece == nullptr)
-        return 1;
-    CWoxOpCut* main = MainOpOn<CWoxOpCut>(piece, targets[0].partnerId, kTypeCut);
+    IWoxPlankHandler* piece = nullptr;
+    CWoxOpCut* main = MainOfLinked<CWoxOpCut>(*this, piece);
     if (main == nullptr)
         return 1;
     if (main->data->settings.follow == 0)
@@ -365,12 +369,8 @@ int32_t CWoxOpSideCut::ApplyPair(CWoxOpApplyContext& context, const CWoxOpEditBa
     if (data != nullptr)
         return data->follow != 0 || edit != nullptr ? Reapply(*this, context.owner, edit) : 0;
     // 2.
-    if (targets.empty())
-        return 1;
-    IWoxPlankHandler* piece = FindOpPiece(targets[0].guid);
-    if (piece == nullptr)
-        return 1;
-    CWoxOpSideCut* main = MainOpOn<CWoxOpSideCut>(piece, targets[0].partnerId, kTypeSideCut);
+    IWoxPlankHandler* piece = nullptr;
+    CWoxOpSideCut* main = MainOfLinked<CWoxOpSideCut>(*this, piece);
     if (main == nullptr)
         return 1;
     if (main->data->follow != 0 || edit != nullptr)
@@ -407,10 +407,8 @@ int32_t CWoxOpTenon::ApplyPair(CWoxOpApplyContext& context, const CWoxOpEditBase
     const CEditData* edit = EditOf<CEditData>(editBase);
     if (data != nullptr)
         return ReapplyTenon(*this, context.owner, edit);
-    if (targets.empty())
-        return 1;
-    IWoxPlankHandler* piece = FindOpPiece(targets[0].guid);
-    CWoxOpTenon* main = MainOpOn<CWoxOpTenon>(piece, targets[0].partnerId, kTypeTenon);
+    IWoxPlankHandler* piece = nullptr;
+    CWoxOpTenon* main = MainOfLinked<CWoxOpTenon>(*this, piece);
     if (main == nullptr)
         return 1;
     ReapplyTenon(*main, piece, edit);
@@ -465,8 +463,8 @@ int32_t CWoxOpLap::ApplyPair(CWoxOpApplyContext& context, const CWoxOpEditBase* 
         return 1;
     if (!context.EnterDone(targets[0].guid, targets[0].partnerId))
         return 0;
-    IWoxPlankHandler* piece = FindOpPiece(targets[0].guid);
-    CWoxOpLap* main = MainOpOn<CWoxOpLap>(piece, targets[0].partnerId, kTypeLap);
+    IWoxPlankHandler* piece = nullptr;
+    CWoxOpLap* main = MainOfLinked<CWoxOpLap>(*this, piece);
     if (main == nullptr)
         return 1;
     Reapply(*main, piece, edit);
@@ -518,8 +516,8 @@ int32_t CWoxOpGro::ApplyPair(CWoxOpApplyContext& context, const CWoxOpEditBase* 
         return 1;
     if (!context.EnterDone(targets[0].guid, targets[0].partnerId))
         return 0;
-    IWoxPlankHandler* piece = FindOpPiece(targets[0].guid);
-    CWoxOpGro* main = MainOpOn<CWoxOpGro>(piece, targets[0].partnerId, kTypeGro);
+    IWoxPlankHandler* piece = nullptr;
+    CWoxOpGro* main = MainOfLinked<CWoxOpGro>(*this, piece);
     if (main == nullptr)
         return 1;
     if (main->data->follow != 0 || edit != nullptr)

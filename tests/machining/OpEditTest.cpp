@@ -36,55 +36,44 @@ TEST(OpEdit, SideCutMarks)
     EXPECT_EQ(stored.searchExpanding, 0);
 }
 
-// Every field a class's dialog can mark is carried over, and nothing else: marking all bytes
-// of the record changes exactly the listed fields.
+// Every field of R that an edit record marking all of its bytes carries over: the record
+// with only those fields taken from the edit's values.
+template <class Edit, class R> R CarriedWhenAllMarked(uint8_t seed)
+{
+    Edit e;
+    e.values = Patterned<R>(seed);
+    std::memset(static_cast<void*>(&e.marks), 0x11, sizeof e.marks);
+    R s = Zeroed<R>();
+    e.CopyMarked(s);
+    return s;
+}
+
+template <class R> bool SameBytes(const R& a, const R& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Marking every byte of a record carries over exactly the fields the class's dialog edits.
 TEST(OpEdit, EachClassCarriesItsFields)
 {
-    {
-        CWoxOpCut::CEditData e;
-        e.values = Patterned<WoxCutJoinSettings>(3);
-        std::memset(static_cast<void*>(&e.marks), 0x11, sizeof e.marks);
-        WoxCutJoinSettings s = Zeroed<WoxCutJoinSettings>();
-        e.CopyMarked(s);
-        WoxCutJoinSettings want = e.values;
-        want.cutType = 0;
-        std::memset(want.zero17, 0, sizeof want.zero17);
-        std::memset(want.kept, 0, sizeof want.kept);
-        EXPECT_EQ(std::memcmp(&s, &want, sizeof s), 0) << "cut: all but the cut type and the kept bytes";
-    }
-    {
-        CWoxOpLap::CEditData e;
-        e.values = Patterned<WoxLapSettings>(5);
-        std::memset(static_cast<void*>(&e.marks), 0x11, sizeof e.marks);
-        WoxLapSettings s = Zeroed<WoxLapSettings>();
-        e.CopyMarked(s);
-        WoxLapSettings want = e.values;
-        std::memset(want.zero6, 0, sizeof want.zero6);
-        std::memset(want.carried, 0, sizeof want.carried);
-        EXPECT_EQ(std::memcmp(&s, &want, sizeof s), 0) << "lap: all but the carried bytes";
-    }
-    {
-        CWoxOpGro::CEditData e;
-        e.values = Patterned<WoxGroToolValues>(9);
-        std::memset(static_cast<void*>(&e.marks), 0x11, sizeof e.marks);
-        WoxGroToolValues s = Zeroed<WoxGroToolValues>();
-        e.CopyMarked(s);
-        WoxGroToolValues want = e.values;
-        want.zero7 = 0;
-        std::memset(want.carried, 0, sizeof want.carried);
-        EXPECT_EQ(std::memcmp(&s, &want, sizeof s), 0) << "groove: all but the carried bytes";
-    }
-    {
-        CWoxOpTenon::CEditData e;
-        e.values = Patterned<CWoxJointSettings>(11);
-        std::memset(static_cast<void*>(&e.marks), 0x11, sizeof e.marks);
-        CWoxJointSettings s = Zeroed<CWoxJointSettings>();
-        e.CopyMarked(s);
-        CWoxJointSettings want = e.values;
-        want.pad183 = 0;
-        std::memset(want.pad217, 0, sizeof want.pad217);
-        EXPECT_EQ(std::memcmp(&s, &want, sizeof s), 0) << "tenon: every field of the joint settings";
-    }
+    WoxCutJoinSettings cut = Patterned<WoxCutJoinSettings>(3);
+    cut.cutType = 0;
+    std::memset(cut.zero17, 0, sizeof cut.zero17);
+    std::memset(cut.kept, 0, sizeof cut.kept);
+    EXPECT_TRUE(SameBytes(CarriedWhenAllMarked<CWoxOpCut::CEditData, WoxCutJoinSettings>(3), cut))
+        << "cut: all but the cut type and the kept bytes";
+    WoxLapSettings lap = Patterned<WoxLapSettings>(5);
+    std::memset(lap.zero6, 0, sizeof lap.zero6);
+    std::memset(lap.carried, 0, sizeof lap.carried);
+    EXPECT_TRUE(SameBytes(CarriedWhenAllMarked<CWoxOpLap::CEditData, WoxLapSettings>(5), lap))
+        << "lap: all but the carried bytes";
+    WoxGroToolValues groove = Patterned<WoxGroToolValues>(9);
+    groove.zero7 = 0;
+    std::memset(groove.carried, 0, sizeof groove.carried);
+    EXPECT_TRUE(SameBytes(CarriedWhenAllMarked<CWoxOpGro::CEditData, WoxGroToolValues>(9), groove))
+        << "groove: all but the carried bytes";
+    CWoxJointSettings tenon = Patterned<CWoxJointSettings>(11);
+    tenon.pad183 = 0;
+    std::memset(tenon.pad217, 0, sizeof tenon.pad217);
+    EXPECT_TRUE(SameBytes(CarriedWhenAllMarked<CWoxOpTenon::CEditData, CWoxJointSettings>(11), tenon))
+        << "tenon: every field of the joint settings";
 }
 
 }  // namespace

@@ -437,12 +437,12 @@ TEST_F(ReapplyOps, ApplyEditWithMarkedFields)
 // operation its partner does not hold.
 void AppendOp(const API_Guid& g, int32_t id, bool main, const API_Guid& partner, int32_t partnerId)
 {
+    std::string bytes = woxtest::StoredOpBlock(g);
+    if (bytes.empty())
+        bytes.assign(16, '\0');
     DataBlockStore store;
     API_Element e = woxtest::PieceFixture::Fetch(g);
     store.LoadFromElem(&e.header, true, nullptr);
-    const DataBlockHeader* h = nullptr;
-    const char* p = store.Find(kOpContainerTag, &h);
-    std::string bytes = p != nullptr ? std::string(p, size_t(h->size)) : std::string(16, '\0');
     int32_t count = 0;
     std::memcpy(&count, &bytes[8], 4);
     ++count;

@@ -135,16 +135,6 @@ protected:
         API_Element e = Fetch(g);
         InUndoStep([&] { ASSERT_EQ(store.SaveToElem(&e.header, false), NoError); });
     }
-    // The element's "WXOD" block as stored; empty without one.
-    static std::string StoredBlock(const API_Guid& g)
-    {
-        DataBlockStore store;
-        const API_Element e = Fetch(g);
-        store.LoadFromElem(&e.header, true, nullptr);
-        const DataBlockHeader* h = nullptr;
-        const char* p = store.Find(kOpContainerTag, &h);
-        return p != nullptr ? std::string(p, size_t(h->size)) : std::string();
-    }
     static bool CloseInStep(CWoxOpEnv& env, CWoxCopiedElemMap* copies = nullptr, bool applyTracker = true)
     {
         return InUndoStep([&] { return env.Close(copies, applyTracker); });
@@ -728,7 +718,7 @@ TEST_F(OpEnvTest, CopyMapReachesTheOperationRemap)
     // The masters of the map are applied again: an operation that does not follow changes
     // stays as it is; a linked one whose main operation is gone goes.
     StoreOps(master, false);
-    const std::string still = StoredBlock(master);
+    const std::string still = woxtest::StoredOpBlock(master);
     {
         CWoxOpEnv env;
         Cached(master);
@@ -736,7 +726,7 @@ TEST_F(OpEnvTest, CopyMapReachesTheOperationRemap)
         copies.masters.insert(master);
         EXPECT_TRUE(CloseInStep(env, &copies, false));
         EXPECT_TRUE(Lines().empty()) << Lines().front();
-        EXPECT_EQ(StoredBlock(master), still);
+        EXPECT_EQ(woxtest::StoredOpBlock(master), still);
     }
     StoreLinkedOp(master, GS::NewGuid());
     {
@@ -745,13 +735,13 @@ TEST_F(OpEnvTest, CopyMapReachesTheOperationRemap)
         CWoxCopiedElemMap copies;
         copies.masters.insert(master);
         EXPECT_TRUE(CloseInStep(env, &copies, false));
-        EXPECT_TRUE(StoredBlock(master).empty()) << "the lost link is removed";
+        EXPECT_TRUE(woxtest::StoredOpBlock(master).empty()) << "the lost link is removed";
     }
     // A copy takes its source's operations, each re-pointed or dropped; one that had its
     // operations copied already is never re-mapped again.
     StoreLinkedOp(source, GS::NewGuid());
     StoreOps(copy, false);
-    const std::string copied = StoredBlock(copy);
+    const std::string copied = woxtest::StoredOpBlock(copy);
     {
         CWoxOpEnv env;
         Cached(source);
@@ -761,7 +751,7 @@ TEST_F(OpEnvTest, CopyMapReachesTheOperationRemap)
         copies.AddCopy(copy, source);
         EXPECT_TRUE(CloseInStep(env, &copies, false));
         EXPECT_EQ(c->Flags() & 0xC00000, uint32_t(kElemFlagDuplicatedWithOps)) << "no new marks";
-        EXPECT_EQ(StoredBlock(copy), copied);
+        EXPECT_EQ(woxtest::StoredOpBlock(copy), copied);
     }
     CWoxOpEnv env;
     Cached(source);
@@ -770,7 +760,7 @@ TEST_F(OpEnvTest, CopyMapReachesTheOperationRemap)
     copies.AddCopy(copy, source);
     EXPECT_TRUE(CloseInStep(env, &copies, false));
     EXPECT_EQ(c->Flags() & 0xC00000, 0xC00000u);
-    EXPECT_TRUE(StoredBlock(copy).empty()) << "the source's link leads nowhere: the copy holds no operation";
+    EXPECT_TRUE(woxtest::StoredOpBlock(copy).empty()) << "the source's link leads nowhere: the copy holds no operation";
 }
 
 // A piece to be deleted lets go of its operations at the commit and is deleted.

@@ -78,6 +78,9 @@ public:
     using TestPiece::TestPiece;
 };
 
+// The element's stored "WXOD" block (its operations) as the host keeps it; empty without one.
+std::string StoredOpBlock(const API_Guid& guid);
+
 // Runs the call and expects the error of a look-up that finds no operation environment:
 // vx::CAcadException 0x81060001 whose text starts "CWoxSettings::GetOpEnvX: No environment".
 void ExpectNoEnvironment(const std::function<void()>& call);
