@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "machining/CutMachinings.h"
+#include "machining/CutPlankEnd.h"
 #include "machining/JoinTo.h"
 #include "machining/McBase.h"
+#include "machining/McHelpers.h"
 #include "machining/McList.h"
+#include "machining/McTenonSide.h"
 #include "machining/OpBase.h"
 #include "machining/OpContainer.h"
 #include "machining/SideCut.h"
+#include "machining/TenonJoint.h"
 #include "pieces/PlankHandler.h"
 #include "pieces/PlankList.h"
 #include "pieces/body/PlankBody.h"
@@ -93,6 +98,228 @@ int32_t CreateSideCuts(CWoxPlankList& list, const WoxSideCutRecord& record)
         ++count;
     }
     return count;
+}
+
+namespace {
+
+// A convex polygon in the local coordinates of its plane.
+using Convex2D = std::vector<Point2D>;
+
+// The first contour of the shape.
+Convex2D FirstContour(const PolyShape& shape)
+{
+    Convex2D out;
+    for (const PolyVertex& v : shape.vertices) {
+        if ((v.flags & PV_ENDMARK) != 0)
+            break;
+        out.push_back({v.x, v.y});
+        if ((v.flags & PV_CONTOUREND) != 0)
+            break;
+    }
+    return out;
+}
+
+// What of the convex polygon lies on no plane's positive side (outside, for outward
+// normals). A plane the polygon lies wholly beyond leaves nothing, even where it does not
+// cross the polygon's plane inside the polygon.
+Convex2D ClipBehindPlanes(const PlanePolygon& in, Convex2D poly, const std::vector<PlaneEq>& planes)
+{
+    for (const PlaneEq& plane : planes) {
+        Convex2D kept;
+        auto dist = [&](const Point2D& p) {
+            Vector3D w;
+            in.ToWorld(p.x, p.y, w);
+            return PlaneDist(plane, w);
+        };
+        for (size_t i = 0; i < poly.size(); ++i) {
+            const Point2D& a = poly[i];
+            const Point2D& b = poly[(i + 1) % poly.size()];
+            const double da = dist(a), db = dist(b);
+            if (da <= 0.0)
+                kept.push_back(a);
+            if ((da < 0.0 && db > 0.0) || (da > 0.0 && db < 0.0)) {
+                const double t = da / (da - db);
+                kept.push_back({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)});
+            }
+        }
+        poly.swap(kept);
+    }
+    return poly;
+}
+
+double Area2D(const Convex2D& p)
+{
+    double twice = 0.0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const Point2D& a = p[i];
+        const Point2D& b = p[(i + 1) % p.size()];
+        twice += a.x * b.y - b.x * a.y;
+    }
+    return std::fabs(twice) / 2.0;
+}
+
+double BoxArea2D(const Convex2D& p)
+{
+    if (p.empty())
+        return 0.0;
+    double x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+    for (const Point2D& q : p) {
+        x0 = std::min(x0, q.x);
+        x1 = std::max(x1, q.x);
+        y0 = std::min(y0, q.y);
+        y1 = std::max(y1, q.y);
+    }
+    return (x1 - x0) * (y1 - y0);
+}
+
+// False, with out empty, for a polygon without area.
+bool ToShape(const Convex2D& p, PolyShape& out)
+{
+    out.Clear();
+    if (p.size() < 3 || Area2D(p) < 1e-12)
+        return false;
+    for (const Point2D& q : p)
+        out.AddVertex(q.x, q.y);
+    out.CloseContour();
+    return out.Finish();
+}
+
+// The target's four long sides, each 0.001 inside, the one opposite the anchor face moved
+// out by as much as the tenon with its top gap reaches beyond the section.
+std::vector<PlaneEq> CoverPlanes(const CWoxTenonGeom& tenon, const CWoxPlankBody& target, const CWoxJointSettings& joint)
+{
+    const int32_t anchorFace = (tenon.anchor >= 1 && tenon.anchor <= 4 ? tenon.anchor : 3) - 1;
+    const int32_t opposite = (anchorFace + 2) % 4;
+    // Anchored on a side face the tenon's height runs across the width.
+    const double extent = anchorFace % 2 == 0 ? target.bottomLine.height : target.bottomLine.width;
+    const double beyond = joint.borderbot + tenon.height + joint.topgap - extent;
+    std::vector<PlaneEq> planes;
+    for (int32_t f = 0; f < 4; ++f) {
+        PlaneEq plane = target.faces[f].plane;
+        plane.d += 0.001;
+        if (f == opposite && beyond > 0.0)
+            plane.d -= beyond;
+        planes.push_back(plane);
+    }
+    return planes;
+}
+
+}  // namespace
+
+bool MakeMortise(const CWoxTenonGeom& tenon, const CWoxPlankBody& targetBody, int32_t jointNumber, int32_t side,
+                 CWoxJoinToParams& params, double depth, CWoxJoinToOpRecord& op)
+{
+    IWoxPlankHandler* opPiece = op.op;
+    if (opPiece == nullptr)
+        return false;
+    // 1.
+    CWoxMcList& list = opPiece->GetMcList();
+    const CWoxPlankBody opBody(opPiece);
+    const CWoxJointSettings& joint = params.joint;
+    const bool cutsMortise = joint.kind == CWoxJointSettings::kKindTenon ||
+                             joint.kind == CWoxJointSettings::kKindDovetail ||
+                             joint.kind == CWoxJointSettings::kKindBalkWedge;
+    // 2. An end face is taken as the operator's endings shape it.
+    const bool named = op.mortiseFace != 0;
+    const int32_t faceNo = MortiseFace(op, opBody, tenon.plane);
+    if (faceNo == 0)
+        return false;
+    const int32_t faceIndex = faceNo - 1;
+    const bool endFace = faceIndex >= 4;
+    PlanePolygon face = opBody.faces[faceIndex];
+    if (endFace)
+        opBody.GetEndFace(faceIndex == 4, face);
+    // 3.
+    double x = 0.0, y = 0.0;
+    face.ToLocal(tenon.origin, x, y);
+    // 4.
+    const double w = tenon.width + 2.0 * joint.sidegap;
+    const double h = tenon.height + joint.topgap;
+    McOwned mortise;
+    if (cutsMortise) {
+        if (CompareTo(face.plane, tenon.plane, 0.001) == 0 || named || endFace) {
+            op.mortiseFace = faceNo;
+            mortise = MakeEndMortise(tenon, targetBody, op, params, depth);
+        } else if (y < face.height - 0.001 + 1e-5 && y + h > 9.9e-4) {
+            Vector3D up = tenon.heightAxis;
+            face.DirToLocal(up);
+            mortise = std::make_unique<CWoxMcTenonSide>(
+                joint.kind == CWoxJointSettings::kKindBalkWedge ? 1 : joint.kind, faceIndex, x, y, depth, w, h,
+                joint.roundingr, joint.angle, std::atan2(-up.x, up.y));
+        }
+    }
+    const bool endMortise =
+        mortise != nullptr && (mortise->GetCode() == 112 || mortise->GetCode() == 212);
+
+    double moved = 0.0;  // how far the operator's end moved since the mortise was measured
+    if (!op.done) {
+        op.done = true;
+        // 5. The face under the target: what the target covers of it, or else what its
+        //    section covers of it, loses the shoes and older mortises lying there.
+        const std::vector<PlaneEq> sides = CoverPlanes(tenon, targetBody, joint);
+        const Convex2D faceOutline = FirstContour(face);
+        Convex2D covered = ClipBehindPlanes(face, faceOutline, sides);
+        if (Area2D(covered) < 1e-12 && tenon.section.HasSize()) {
+            covered.clear();
+            for (const Point2D& p : ClipBehindPlanes(tenon.section, FirstContour(tenon.section), sides)) {
+                Vector3D world;
+                tenon.section.ToWorld(p.x, p.y, world);
+                Point2D q{};
+                face.ToLocal(world, q.x, q.y);
+                covered.push_back(q);
+            }
+        }
+        PolyShape cover;
+        const bool anyCovered = ToShape(covered, cover);
+        if (anyCovered) {
+            if (faceIndex == 4)
+                list.RemoveTypeRange(111, 111);
+            else if (faceIndex == 5)
+                list.RemoveTypeRange(211, 211);
+            list.RemoveCoveredMortises(opBody, faceIndex, face, cover);
+        }
+        // 6. The mortise's rectangle must reach the face.
+        Convex2D rect;
+        Vector3D corner = tenon.origin - tenon.widthAxis * (w / 2.0);
+        for (const Vector3D& step : {tenon.widthAxis * w, tenon.heightAxis * h, tenon.widthAxis * -w, Vector3D()}) {
+            Point2D q{};
+            face.ToLocal(corner, q.x, q.y);
+            rect.push_back(q);
+            corner = corner + step;
+        }
+        PolyShape rectShape;
+        if (ToShape(rect, rectShape) && !rectShape.Overlaps(face))
+            return false;
+        // 6.1 A target that covers almost the whole end face gives the operator's end its
+        //     plane, a hair beyond it.
+        if (endFace && endMortise && anyCovered && Area2D(covered) > 0.9 * BoxArea2D(faceOutline)) {
+            PlaneEq plane = tenon.plane;
+            const double out = PlaneNormal(plane).Dot(opBody.bottomLine.xDir);
+            if (faceIndex == 4 ? out > 0.0 : out < 0.0)
+                plane = {-plane.a, -plane.b, -plane.c, -plane.d};
+            plane.d -= 5e-4;
+            double e = 0.0;
+            if (CutPlankEndByPlane(opPiece, 0, faceIndex == 4, 0.0, plane, 0, 0, false, &e))
+                moved += e;
+        }
+    }
+    // 6.2
+    if (depth < 0.001 && joint.kind != CWoxJointSettings::kKindHiddenShoe)
+        return false;
+    const int32_t id = LinkTenonOps(op, opPiece, params, targetBody.handler, jointNumber, side);
+    if (mortise != nullptr) {
+        if (endMortise) {
+            // The end reaches the plane, and the mortise keeps its depth from the end's new
+            // place.
+            double e = 0.0;
+            CutPlankEndByPlane(opPiece, 0, mortise->GetCode() == 112, 0.0, tenon.plane, 5, 0, false, &e);
+            mortise->ExtendEnd(moved + e);
+        }
+        mortise->par[15] = id;
+        list.AddMerged(std::move(mortise), 3);
+    }
+    ++params.cutCount;
+    return true;
 }
 
 int32_t LinkTenonOps(CWoxJoinToOpRecord& op, IWoxPlankHandler* opPiece, const CWoxJoinToParams& params,

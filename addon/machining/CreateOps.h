@@ -8,10 +8,12 @@
 #include "machining/JointSettings.h"
 
 class CWoxMcBase;
+class CWoxPlankBody;
 class CWoxPlankList;
 class IWoxPlankHandler;
 struct CWoxJoinToOpRecord;
 struct CWoxJoinToParams;
+struct CWoxTenonGeom;
 struct WoxSideCutRecord;
 
 // What one groove run keeps to link its grooves: the record the main operation stores, the
@@ -30,6 +32,16 @@ struct WoxGroLink {
 // on the operator); a cut that made none gives its id back. The number of cuts made. A
 // record without any plane fails with host error 0x81060001, cutting nothing.
 int32_t CreateSideCuts(CWoxPlankList& list, const WoxSideCutRecord& record);
+
+// The mortise the tenon needs in the operator of the record: a side mortise on a long face
+// lying in the cut plane, an end mortise in an end face (or in a face the record names or
+// the plane does not lie in); none for a hidden shoe. The first mortise of an operator in a
+// joint also clears the face: its hidden shoe endings and the older mortises the target now
+// covers go, and an end face the target covers almost wholly has its end set at the plane.
+// The operation pair is linked and the mortise added (par15 its id) when it reaches at
+// least 0.001 deep, or always for a hidden shoe; the run's cutCount counts it. True then.
+bool MakeMortise(const CWoxTenonGeom& tenon, const CWoxPlankBody& targetBody, int32_t jointNumber, int32_t side,
+                 CWoxJoinToParams& params, double depth, CWoxJoinToOpRecord& op);
 
 // The id the operator's mortise machinings carry: the one being re-applied, the one the
 // operator record already holds, or a new linked tenon operation on the operator (with the

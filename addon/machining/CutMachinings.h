@@ -55,6 +55,8 @@ void ExpandMarkingText(const CWoxPlankBody& body, const std::string& templ, std:
 
 // The mortise the tenon cuts into the operator's end face (the record's face 5 or 6; null
 // for another face), as an end mortise machining (112, 212) that the caller adds; depth is
-// how deep it reaches into the operator.
+// how deep it reaches into the operator. Its par3 is the depth of the tenon's origin behind
+// the operator's end face, positive inward as an end plane's offset runs, so that the
+// mortise starts where the tenon does.
 McOwned MakeEndMortise(const CWoxTenonGeom& tenon, const CWoxPlankBody& targetBody, const CWoxJoinToOpRecord& op,
                        const CWoxJoinToParams& params, double depth);

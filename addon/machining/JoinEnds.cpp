@@ -10,6 +10,7 @@
 #include "pieces/PlankHandler.h"
 #include "pieces/PlankList.h"
 #include "pieces/body/PlankBody.h"
+#include "shell/XmlAccess.h"
 #include "shell/host/ElemList.h"
 
 namespace {
@@ -247,6 +248,15 @@ int32_t JoinPlankEnds(CWoxPlankList& planks, CWoxJoinEndsParams& params)
         }
     }
     return cutEnds / 2;
+}
+
+int32_t RunJoinEndsRule(const XmlNode& rule, CWoxPlankList& planks)
+{
+    const XmlNode settings = rule.Child(0);
+    CWoxJoinEndsParams params;
+    params.jointgap = XmlFindAttrNum(settings, "jointgap", 0.0);
+    params.filter.ReadXml(settings);
+    return JoinPlankEnds(planks, params);
 }
 
 bool ChooseJoinEnd(const CWoxBottomLine3D& a, const CWoxBottomLine3D& b, const CWoxJoinEndsParams& params,

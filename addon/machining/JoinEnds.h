@@ -19,6 +19,7 @@ class CWoxPlankBody;
 class CWoxPlankList;
 class IWoxPlankHandler;
 class MarqueeArea;
+class XmlNode;
 
 struct CWoxJoinEndsParams {
     int32_t kind = 1;
@@ -54,6 +55,12 @@ struct CWoxJoinEndsRun {
 // made (each joint cuts two ends). The planks change inside the current operation
 // environment; saving them is the caller's.
 int32_t JoinPlankEnds(CWoxPlankList& planks, CWoxJoinEndsParams& params);
+
+// An operation rule "joinends": its first child element holds the joint gap ("jointgap",
+// default 0) and the connection filter ("conntype" and its distances); JoinPlankEnds then
+// runs on the rule's planks. A rule without a child element joins with the defaults. The
+// number of joints made.
+int32_t RunJoinEndsRule(const XmlNode& rule, CWoxPlankList& planks);
 
 // Whether the end point of A's line is the end to join (true) or its begin point (false),
 // A meeting B. The region, when it is not empty, holds the end that stays.

@@ -361,20 +361,12 @@ protected:
     }
 };
 
-// The groove's box is cut into the target piece by the groove joint; a body without a
-// piece has nothing to cut.
-TEST_F(GrooveInfoTest, RealizeReachesTheGrooveJoint)
+// A body made without a piece has nothing to cut the groove's box into.
+TEST_F(GrooveInfoTest, RealizeWithoutAPiece)
 {
-    McPlank source(Plank(2.0)), target(Plank(2.0));
+    McPlank source(Plank(2.0));
     CWoxMcGroove g = MakeGroove({0.5, 0.02, 1.5, 0.02, 0.03, 0.04, 0, 1, 0, 0});
-    const CWoxPlankBody sourceBody(&source), targetBody(&target);
-    EXPECT_EQ(g.Realize(sourceBody, PlankBody(1.0)), -1);
-    try {
-        g.Realize(sourceBody, targetBody);
-        ADD_FAILURE() << "the groove joint is not there yet";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("GrooveOne:", 0), 0u) << e.what();
-    }
+    EXPECT_EQ(g.Realize(CWoxPlankBody(&source), PlankBody(1.0)), -1);
 }
 
 void ExpectLine(const GrooveInfoLine& line, const std::vector<double>& expected, double scale = 1.0)

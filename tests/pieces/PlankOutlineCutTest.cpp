@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "GeometryTestUtils.h"
 #include "HostFixture.h"
+#include "PieceTestSupport.h"
 #include "PlankObjects.h"
 #include "machining/McEndings.h"
 #include "machining/McList.h"
@@ -61,12 +63,7 @@ protected:
     }
     static std::vector<const CWoxMcBase*> Endings(IWoxPlankHandler* piece, int32_t code)
     {
-        std::vector<const CWoxMcBase*> out;
-        CWoxMcList& list = piece->GetMcList();
-        for (size_t i = 0; i < list.Size(); ++i)
-            if (list.At(i).GetCode() == code)
-                out.push_back(&list.At(i));
-        return out;
+        return woxtest::McsOfCode(piece, code);
     }
     // The plane through the top-face point whose normal is the in-face direction.
     static PlaneEq TopPlane(const CWoxPlankBody& body, Point2D p, double nx, double ny)
@@ -269,16 +266,60 @@ TEST_F(PlankOutlineCut, LengthwiseEdges)
     EXPECT_FALSE(CutPlankByOutlineEdge(body, 4, {0, 0}, {0, 0.1}, Outline({{0, 0}, {2, 0}, {2, 0.1}, {0, 0.1}})));
 }
 
-// A notch beyond an outline edge reaches the groove joint, which is not there yet.
-TEST_F(PlankOutlineCut, NotchNamesTheGrooveJoint)
+// Notches drawn on the top face (y from the right side, 0..0.1), as grooves in the left face
+// (side 4) over the plank's whole height, the plank's length unchanged; x is scaled, y not.
+// An edge with both ends inside the face removes y = 0.06..0.1 under it: 0.04 deep. Where
+// the outline comes down to y = 0.095 at x = 1 and turns back, rising 0.01 over 0.8 (under
+// a degree), the rising edge is carried on and the wedge above it goes: from x = 1, 0.005
+// deep, to where it leaves the face at x = 0.6; its wall slopes by atan(0.0125), so its line
+// ends lie 0.005 x 0.0125 off the face's corners.
+TEST_F(PlankOutlineCut, NotchesBeyondEdges)
 {
-    IWoxPlankHandler* piece = Plank(2.0);
-    CWoxPlankBody body(piece);
-    try {
-        NotchBeyondEdge(body, body.faces[0], {0.5, 0.05}, {1.0, 0.05});
-        ADD_FAILURE() << "a notch";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("GrooveOne:", 0), 0u) << e.what();
+    const struct {
+        const char* name;
+        std::vector<Point2D> outline;
+        std::vector<double> scales;
+        double x0, x1, depth, tol;
+    } rows[] = {
+        {"an edge with both ends inside the face",
+         {{-1, -1}, {3, -1}, {3, 2}, {1.2, 2}, {1.2, 0.06}, {0.8, 0.06}, {0.8, 2}, {-1, 2}},
+         {1.0, 0.25, 10.0},
+         0.8,
+         1.2,
+         0.04,
+         1e-9},
+        {"the outline turns back inside the face",
+         {{1.0, 2}, {1.0, 0.095}, {0.2, 0.105}, {-1, 0.105}, {-1, -1}, {3, -1}, {3, 2}},
+         {1.0, 10.0},
+         0.6,
+         1.0,
+         0.005,
+         1e-4},
+    };
+    for (const auto& r : rows) {
+        for (double scale : r.scales) {
+            SCOPED_TRACE(testing::Message() << r.name << ", scale " << scale);
+            IWoxPlankHandler* piece = Plank(2.0 * scale);
+            CWoxPlankBody body(piece);
+            std::vector<Point2D> points = r.outline;
+            for (Point2D& p : points)
+                p.x *= scale;
+            CutPlankToOutline(body, Outline(points), 0);
+            EXPECT_NEAR(Line(piece).length, 2.0 * scale, 1e-9 * scale);
+            const std::vector<const CWoxMcBase*> grooves = Endings(piece, 301);
+            ASSERT_EQ(grooves.size(), 1u);
+            ASSERT_EQ(piece->GetMcList().Size(), 1u);
+            const CWoxMcBase& g = *grooves[0];
+            EXPECT_EQ(g.par[8], 4.0);
+            EXPECT_NEAR(g.par[5], r.depth, r.tol);
+            // The mouth: the line and the line moved by the width to its left.
+            const double len = std::hypot(g.par[3] - g.par[1], g.par[4] - g.par[2]);
+            const double lx = -(g.par[4] - g.par[2]) / len * g.par[6], ly = (g.par[3] - g.par[1]) / len * g.par[6];
+            EXPECT_NEAR(std::min({g.par[1], g.par[3], g.par[1] + lx, g.par[3] + lx}), r.x0 * scale, r.tol * scale);
+            EXPECT_NEAR(std::max({g.par[1], g.par[3], g.par[1] + lx, g.par[3] + lx}), r.x1 * scale, r.tol * scale);
+            EXPECT_NEAR(std::min({g.par[2], g.par[4], g.par[2] + ly, g.par[4] + ly}), 0.0, 1e-9);
+            EXPECT_NEAR(std::max({g.par[2], g.par[4], g.par[2] + ly, g.par[4] + ly}), 0.2, 1e-9);
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "HostApp.h"
 #include "HostFixture.h"
+#include "machining/McList.h"
 #include "pieces/PlankHandler.h"
 
 namespace woxtest {
@@ -80,6 +81,17 @@ public:
 
 // The element's stored "WXOD" block (its operations) as the host keeps it; empty without one.
 std::string StoredOpBlock(const API_Guid& guid);
+
+// The piece's machinings of the code, in list order.
+inline std::vector<const CWoxMcBase*> McsOfCode(IWoxPlankHandler* piece, int32_t code)
+{
+    std::vector<const CWoxMcBase*> out;
+    CWoxMcList& list = piece->GetMcList();
+    for (size_t i = 0; i < list.Size(); ++i)
+        if (list.At(i).GetCode() == code)
+            out.push_back(&list.At(i));
+    return out;
+}
 
 // Runs the call and expects the error of a look-up that finds no operation environment:
 // vx::CAcadException 0x81060001 whose text starts "CWoxSettings::GetOpEnvX: No environment".
