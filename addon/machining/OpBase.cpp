@@ -126,13 +126,18 @@ CWoxOpBase* CWoxOpBase::CreateInstance(int32_t type)
 
 void CWoxOpBase::RemoveMachinings(CWoxElemBase*, CWoxMcList& list, int32_t) { RemoveOpMachinings(list, id); }
 
-int32_t CWoxOpBase::Apply(CWoxOpApplyContext&) { throw std::runtime_error("CWoxOpBase::Apply"); }
-
-int32_t CWoxOpBase::ApplyEdit(CWoxOpApplyContext&) { throw std::runtime_error("CWoxOpBase::ApplyEdit"); }
-
-int32_t CWoxOpBase::Relink(IWoxPlankHandler*, IWoxPlankHandler*, CWoxOpApplyContext&)
+int32_t CWoxOpBase::Apply(CWoxOpApplyContext& context)
 {
-    throw std::runtime_error("CWoxOpBase::Relink");
+    if (context.owner == nullptr)
+        throw std::invalid_argument("CWoxOpBase::Apply: no piece holds the operation");
+    return ApplyPair(context, nullptr);
+}
+
+int32_t CWoxOpBase::ApplyEdit(CWoxOpApplyContext& context)
+{
+    if (context.owner == nullptr)
+        throw std::invalid_argument("CWoxOpBase::ApplyEdit: no piece holds the operation");
+    return ApplyPair(context, context.edit);
 }
 
 bool CWoxOpBase::OwnsMcPair(const CWoxMcBase& removed, const CWoxMcBase& other) const

@@ -9,6 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "ApiTypes.h"
@@ -23,7 +26,55 @@ class CWoxMcList;
 class CWoxPlankBody;
 class IWoxPlankHandler;
 class CWoxCopiedElemMap;
-struct CWoxOpApplyContext;
+
+// The edit record an operation dialog fills: a full copy of the class's settings with a
+// change mark per field. Each operation class has its own (its nested CEditData); applying an
+// operation with the edit record of another class fails with std::bad_cast.
+class CWoxOpEditBase {
+public:
+    virtual ~CWoxOpEditBase() = default;
+};
+
+// What one run of re-applying operations shares between its pieces.
+struct CWoxOpApplyContext {
+    // (element GUID, operation id) of the main operations made in this run: a main operation
+    // that several linked ones lead to is made once.
+    std::set<std::pair<API_Guid, int32_t>> done;
+    const CWoxOpEditBase* edit = nullptr;
+    IWoxPlankHandler* owner = nullptr;  // the piece whose operation is being applied
+    CWoxCopiedElemMap* copies = nullptr;
+
+    // True when the pair was not in the done set yet (it is now).
+    bool EnterDone(const API_Guid& guid, int32_t id) { return done.insert({guid, id}).second; }
+    bool IsDone(const API_Guid& guid, int32_t id) const { return done.count({guid, id}) != 0; }
+};
+
+// A field of a settings record that an edit record can mark: its place and size, and whether
+// it holds reals (a real field is marked by a non-zero value; any other field by any non-zero
+// byte). A field of several values is marked and copied as a whole.
+struct WoxOpEditField {
+    size_t offset;
+    size_t size;
+    bool real;
+};
+
+// Copies every field that marks (a record of the same type) marks from values into into.
+void CopyMarkedFields(const void* values, const void* marks, void* into, const WoxOpEditField* fields,
+                      size_t count);
+
+// An edit record over the settings record R: the dialog's values and their marks.
+template <class R> class CWoxOpEditOf : public CWoxOpEditBase {
+public:
+    R values;
+    R marks;
+
+    CWoxOpEditOf() { Clear(); }
+    void Clear()
+    {
+        std::memset(static_cast<void*>(&values), 0, sizeof values);
+        std::memset(static_cast<void*>(&marks), 0, sizeof marks);
+    }
+};
 
 // The other end of a joint: the other piece's element and the id of the operation there.
 struct CWoxOpTarget {
@@ -152,8 +203,10 @@ public:
     virtual int32_t Unmirror(CWoxElemBase* piece) = 0;
     // Removes the operation's machinings from the piece's list; flags as RemoveOp has them.
     virtual void RemoveMachinings(CWoxElemBase* piece, CWoxMcList& list, int32_t flags);
-    // Makes the joint again from the pieces as they stand: 0 keep, 1 remove keeping the
-    // machinings, 2 remove with them. Not built yet: std::runtime_error naming itself.
+    // Makes the joint again from the pieces as they stand (owner: the piece holding this
+    // operation): 0 keep, 1 remove keeping the machinings, 2 remove with them. ApplyEdit
+    // first takes the marked fields of the context's edit record (of this class, else
+    // std::bad_cast).
     virtual int32_t Apply(CWoxOpApplyContext& context);
     virtual int32_t ApplyEdit(CWoxOpApplyContext& context);
     // Whether removing the first machining leaves the second one to this operation alone.
@@ -161,9 +214,9 @@ public:
     virtual void ClearFollow() = 0;
     // The follow flag of the main record, own or the main operation's; false without one.
     virtual bool TestFollow() const;
-    // The operation copied to a copy of its piece: bit 1 keep its machinings, bit 2 keep it.
-    // Not built yet: std::runtime_error naming itself.
-    virtual int32_t Relink(IWoxPlankHandler* newOwner, IWoxPlankHandler* sourceOwner, CWoxOpApplyContext& context);
+    // This operation, cloned for a copy of its piece, re-pointed to the partners the copy
+    // belongs with: bit 1 keep its machinings on the copy, bit 2 keep it.
+    virtual int32_t Relink(IWoxPlankHandler* newOwner, IWoxPlankHandler* sourceOwner, CWoxOpApplyContext& context) = 0;
 
     // --- shared
     virtual bool HasMainRecord() const = 0;
@@ -191,12 +244,20 @@ public:
 protected:
     explicit CWoxOpBase(int32_t typeCode) : type(typeCode) {}
     virtual void FreeMainRecord() = 0;
+    // The class's apply, with the edit record or none.
+    virtual int32_t ApplyPair(CWoxOpApplyContext& context, const CWoxOpEditBase* edit) = 0;
 };
 
 class CWoxOpCut : public CWoxOpBase {
 public:
     WoxOpCutRecord* data = nullptr;
     WoxOpCutLinkRecord* linkData = nullptr;
+
+    // Marks: kind, gap, follow, a, b, drillDia, drillCount, side, midDrillDist.
+    class CEditData : public CWoxOpEditOf<WoxCutJoinSettings> {
+    public:
+        void CopyMarked(WoxCutJoinSettings& into) const;
+    };
 
     CWoxOpCut() : CWoxOpBase(kTypeCut) {}
     ~CWoxOpCut() override;
@@ -219,6 +280,16 @@ public:
     void SetLinked(uint8_t side, const API_Guid& partnerGuid, int32_t partnerId);
     const CWoxOpCut* GetData(WoxOpCutRecord& out) const;
 
+    int32_t Relink(IWoxPlankHandler* newOwner, IWoxPlankHandler* sourceOwner, CWoxOpApplyContext& context) override;
+    // Cuts the two halves again at the joint: the plane is rebuilt in the main piece's axes
+    // through the end of the reference half (the main one, or the linked one). 1 when the
+    // halves no longer run along one line.
+    static int32_t Reapply(CWoxOpCut& main, IWoxPlankHandler* mainPiece, IWoxPlankHandler* linkedPiece,
+                           CWoxOpCut& linked, bool referenceIsMain, const CEditData* edit);
+
+protected:
+    int32_t ApplyPair(CWoxOpApplyContext& context, const CWoxOpEditBase* edit) override;
+
 private:
     void FreeMainRecord() override;
     void FreeRecords();
@@ -231,6 +302,12 @@ void RemoveOpMachinings(CWoxMcList& list, int32_t opId);
 class CWoxOpTenon : public CWoxOpBase {
 public:
     WoxOpTenonRecord* data = nullptr;
+
+    // Marks: every field of the joint settings.
+    class CEditData : public CWoxOpEditOf<CWoxJointSettings> {
+    public:
+        void CopyMarked(CWoxJointSettings& into) const;
+    };
 
     CWoxOpTenon() : CWoxOpBase(kTypeTenon) {}
     ~CWoxOpTenon() override;
@@ -252,6 +329,11 @@ public:
     void SetData(uint8_t side, const CWoxJointSettings& settings);
     const CWoxOpTenon* GetData(WoxOpTenonRecord& out) const;
 
+    int32_t Relink(IWoxPlankHandler* newOwner, IWoxPlankHandler* sourceOwner, CWoxOpApplyContext& context) override;
+
+protected:
+    int32_t ApplyPair(CWoxOpApplyContext& context, const CWoxOpEditBase* edit) override;
+
 private:
     void FreeMainRecord() override;
 };
@@ -260,6 +342,12 @@ class CWoxOpLap : public CWoxOpBase {
 public:
     WoxOpLapRecord* data = nullptr;
     WoxOpLapLinkRecord* linkData = nullptr;
+
+    // Marks: cutside, follow, adjust, a, b, c, d, e.
+    class CEditData : public CWoxOpEditOf<WoxLapSettings> {
+    public:
+        void CopyMarked(WoxLapSettings& into) const;
+    };
 
     CWoxOpLap() : CWoxOpBase(kTypeLap) {}
     ~CWoxOpLap() override;
@@ -281,6 +369,13 @@ public:
     void SetLinked(int8_t direction, const API_Guid& partnerGuid, int32_t partnerId);
     const CWoxOpLap* GetData(WoxOpLapRecord& out) const;
 
+    int32_t Relink(IWoxPlankHandler* newOwner, IWoxPlankHandler* sourceOwner, CWoxOpApplyContext& context) override;
+    // Makes the lap again with the piece as its male: 0 when a machining of the pair remains.
+    static int32_t Reapply(CWoxOpLap& op, IWoxPlankHandler* piece, const CEditData* edit);
+
+protected:
+    int32_t ApplyPair(CWoxOpApplyContext& context, const CWoxOpEditBase* edit) override;
+
 private:
     void FreeMainRecord() override;
     void FreeRecords();
@@ -289,6 +384,13 @@ private:
 class CWoxOpSideCut : public CWoxOpBase {
 public:
     WoxSideCutRecord* data = nullptr;
+
+    // Marks: follow, plane1 and plane2 (each as a whole), gap, the four oversizes each,
+    // oversizeEnds, targetSurface, sides.
+    class CEditData : public CWoxOpEditOf<WoxSideCutRecord> {
+    public:
+        void CopyMarked(WoxSideCutRecord& into) const;
+    };
 
     CWoxOpSideCut() : CWoxOpBase(kTypeSideCut) {}
     ~CWoxOpSideCut() override;
@@ -310,6 +412,12 @@ public:
     void SetData(const WoxSideCutRecord& record, const API_Guid* partnerGuid, int32_t partnerId);
     const CWoxOpSideCut* GetData(WoxSideCutRecord& out, IWoxPlankHandler** holder) const;
 
+    // Saws the piece again: 1 when a cut by an operator has no single operator to cut by.
+    static int32_t Reapply(CWoxOpSideCut& op, IWoxPlankHandler* piece, const CEditData* edit);
+
+protected:
+    int32_t ApplyPair(CWoxOpApplyContext& context, const CWoxOpEditBase* edit) override;
+
 private:
     void FreeMainRecord() override;
 };
@@ -317,6 +425,12 @@ private:
 class CWoxOpGro : public CWoxOpBase {
 public:
     WoxGroToolValues* data = nullptr;
+
+    // Marks: every switch and value of the groove tool but the carried bytes.
+    class CEditData : public CWoxOpEditOf<WoxGroToolValues> {
+    public:
+        void CopyMarked(WoxGroToolValues& into) const;
+    };
 
     CWoxOpGro() : CWoxOpBase(kTypeGro) {}
     ~CWoxOpGro() override;
@@ -336,6 +450,11 @@ public:
     // Appends a target without the duplicate test.
     void AddLink(const API_Guid& guid, int32_t partnerId);
     const CWoxOpGro* GetData(WoxGroToolValues& out, IWoxPlankHandler** holder) const;
+
+    int32_t Relink(IWoxPlankHandler* newOwner, IWoxPlankHandler* sourceOwner, CWoxOpApplyContext& context) override;
+
+protected:
+    int32_t ApplyPair(CWoxOpApplyContext& context, const CWoxOpEditBase* edit) override;
 
 private:
     void FreeMainRecord() override;

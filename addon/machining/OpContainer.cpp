@@ -288,6 +288,39 @@ int32_t CWoxOpContainer::CopyOpAt(const CWoxOpContainer& source, size_t index, b
     return id;
 }
 
+void CWoxOpContainer::CopyFromOriginal(IWoxPlankHandler* sourcePiece, CWoxOpApplyContext& context)
+{
+    // 1. The partners name the copy by its GUID.
+    IWoxPlankHandler* copy = owner_ != nullptr ? owner_->ToPlank() : nullptr;
+    if (copy == nullptr || owner_->Guid() == APINULLGuid || sourcePiece == nullptr)
+        return;
+    // 2. What the host copied with the element is the source's block as it was stored: the
+    //    operations are made again from the source's own, so none is held twice.
+    const CWoxOpContainer& source = sourcePiece->GetOpContainer();
+    Clear();
+    nextId_ = source.nextId_;
+    reserved_ = source.reserved_;
+    // 3. Relinking may add partners to other pieces' containers; only the operations the
+    //    source held at the start are copied.
+    const size_t count = source.ops_.size();
+    ops_.reserve(count);
+    for (size_t i = 0; i < count && i < source.ops_.size(); ++i) {
+        std::unique_ptr<CWoxOpBase> clone(source.ops_[i]->CloneWhole());
+        const int32_t kept = clone->Relink(copy, sourcePiece, context);
+        // An operation kept on the copy is made again with it when it follows changes, and
+        // makes its machinings anew then; one that does not follow is never made again, so
+        // the copy keeps what it has of it.
+        if ((kept & 1) == 0 && ((kept & 2) == 0 || clone->TestFollow()))
+            RemoveOpMachinings(copy->GetMcList(), clone->id);
+        if ((kept & 2) != 0) {
+            // The copy's joints were set up again: this command's processing marks no longer
+            // hold for it.
+            owner_->Flags() &= ~uint32_t(0xE);
+            Append(clone.release());
+        }
+    }
+}
+
 void CWoxOpContainer::FreezeOpOf(const CWoxMcBase& machining)
 {
     const int32_t id = OpIdOf(machining);

@@ -14,6 +14,8 @@
 #include <vector>
 
 class CWoxElemBase;
+class IWoxPlankHandler;
+struct CWoxOpApplyContext;
 class CWoxMcBase;
 class CWoxMcList;
 class CWoxOpBase;
@@ -76,6 +78,13 @@ public:
     // are moved to point here, else they get copies. The copy's id; std::out_of_range for an
     // index past the end.
     int32_t CopyOpAt(const CWoxOpContainer& source, size_t index, bool renumber);
+    // The owner is a copy the host made of the source piece: it holds the source's operations,
+    // each re-pointed to the partners the copy belongs with (Relink); an operation that
+    // cannot be kept goes, with its machinings on the copy unless it keeps them. Nothing for
+    // an owner not yet in the host.
+    void CopyFromOriginal(IWoxPlankHandler* sourcePiece, CWoxOpApplyContext& context);
+    // The operation's place, or the count when the container does not hold it.
+    size_t IndexOf(const CWoxOpBase* op) const;
     // A machining made by an operation was edited by hand: that operation stops following.
     void FreezeOpOf(const CWoxMcBase& machining);
 
@@ -91,8 +100,6 @@ public:
 private:
     // The copy's partners pointed at the copy (renumbered from oldId of the source piece).
     void RepointPartners(CWoxOpBase& copy, const CWoxElemBase* sourceOwner, int32_t oldId, bool move);
-    // The operation's place, or the count once it is gone.
-    size_t IndexOf(const CWoxOpBase* op) const;
     bool OwnerHasMcOf(int32_t opId) const;
     void MirrorAll(bool across);
 

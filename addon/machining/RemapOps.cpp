@@ -1,9 +1,8 @@
 #include "machining/RemapOps.h"
 
-#include <stdexcept>
-
 #include "machining/OpBase.h"
 #include "machining/OpContainer.h"
+#include "pieces/Container.h"
 #include "pieces/ElemBase.h"
 #include "pieces/PlankHandler.h"
 #include "scripting/CopiedElemMap.h"
@@ -11,56 +10,88 @@
 
 namespace {
 
+// A copy that took its source's operations: never re-mapped again.
 constexpr uint32_t kCopyTookOps = 0xC00000;
+constexpr int32_t kRemoveKeepMc = kOpRemovePartners | kOpRemoveKeepMc;
+constexpr int32_t kRemoveWithMc = kOpRemovePartners | kOpRemoveMcByOp;
 
-bool HasOps(CWoxElemBase& piece) { return piece.GetOpContainer().Count() != 0; }
-
-[[noreturn]] void CannotApply()
+// Every operation of the piece made again, from the last to the first. An apply can take
+// other operations of the piece with it: positions past the end are passed over.
+void ReapplyPiece(IWoxPlankHandler* piece, CWoxOpApplyContext& context)
 {
-    throw std::runtime_error("RemapAndReapplyOps: stored joint operations cannot be applied again yet");
-}
-
-// Whether applying the piece's operations again would keep each of them as it is: none
-// follows changes, each finds its main operation, and the piece stays.
-bool AllStayAsTheyAre(CWoxElemBase& piece)
-{
-    CWoxOpContainer& ops = piece.GetOpContainer();
-    if (ops.Count() != 0 && piece.DeleteState() != 0)
-        return false;
-    for (size_t i = 0; i < ops.Count(); ++i) {
-        const CWoxOpBase& op = *ops.At(i);
-        if (op.TestFollow() || op.FindMainOp() == nullptr)
-            return false;
+    CWoxOpContainer& ops = piece->GetOpContainer();
+    context.owner = piece;
+    if (piece->DeleteState() != 0) {
+        // A piece that goes takes its joints along; those that follow changes take their
+        // machinings on the partners too.
+        for (size_t i = ops.Count(); i-- > 0;)
+            if (i < ops.Count())
+                ops.RemoveOp(i, ops.At(i)->TestFollow() ? kRemoveWithMc : kRemoveKeepMc);
+        return;
     }
-    return true;
+    for (size_t i = ops.Count(); i-- > 0;) {
+        if (i >= ops.Count())
+            continue;
+        CWoxOpBase* op = ops.At(i);
+        const int32_t r = op->Apply(context);
+        if (r == 1 || r == 2)
+            ops.RemoveOp(ops.IndexOf(op), r == 1 ? kRemoveKeepMc : kRemoveWithMc);
+    }
 }
+
+bool Editable(CWoxElemBase& piece) { return (piece.Flags() & kElemFlagReadOnly) == 0; }
 
 }  // namespace
 
 void RemapAndReapplyOps(const std::set<API_Guid>& changedPieces, CWoxCopiedElemMap* copies)
 {
+    // 1.
+    CWoxOpApplyContext context;
+    CWoxContainerBase& root = WoxSettings().GetContainerX();
+    const size_t start = root.Count();
+
+    // 2. Copies first, so that the changed pieces below apply the copies' joints too.
     if (copies != nullptr) {
+        CWoxOpApplyContext remap;
+        remap.copies = copies;
         for (const auto& [copyGuid, sourceGuid] : copies->sourceOf) {
-            // A copy marked as having had its operations copied already (an earlier re-map of
-            // this command gave it 0xC00000, or the add-on duplicated it with its operations)
-            // is never re-mapped again: its operations stay as they are, whatever its source
-            // holds, so passing it over is what re-mapping does with it.
             IWoxPlankHandler* copy = WoxSettings().FindPlankHandler(copyGuid, true);
             if (copy == nullptr || (copy->Flags() & kElemFlagDuplicatedWithOps) != 0)
                 continue;
             IWoxPlankHandler* source = WoxSettings().FindPlankHandler(sourceGuid, true);
-            if (source == nullptr)
+            // A copy the add-on made of a piece it duplicated with its operations in this
+            // command (a cut's second half, say) holds them already, re-pointed to their
+            // partners as the duplication set them up; the source carries the mark then.
+            if (source == nullptr || (source->Flags() & kElemFlagDuplicatedWithOps) != 0)
                 continue;
-            if (HasOps(*source))
-                CannotApply();
+            remap.owner = copy;
+            copy->GetOpContainer().CopyFromOriginal(source, remap);
             copy->Flags() |= kCopyTookOps;
         }
     }
+
+    // 3.
     for (const API_Guid& guid : changedPieces) {
         IWoxPlankHandler* piece = WoxSettings().FindPlankHandler(guid, false);
-        if (piece == nullptr || (piece->Flags() & kElemFlagReadOnly) != 0)
+        if (piece == nullptr || !Editable(*piece) || piece->GetOpContainer().Count() == 0)
             continue;
-        if (!AllStayAsTheyAre(*piece))
-            CannotApply();
+        ReapplyPiece(piece, context);
+    }
+
+    // 4. Pieces the applies made (copies of split operators, say) hold joints too; those
+    //    that join meanwhile wait for the next commit.
+    const size_t end = root.Count();
+    for (size_t i = start; i < end && i < root.Count(); ++i) {
+        CWoxElemBase* w = root.Wrappers()[i];
+        IWoxPlankHandler* piece = w->ToPlank();
+        if (piece == nullptr || changedPieces.count(w->Guid()) != 0 || !Editable(*w))
+            continue;
+        if (w->HighestSaveResult() == 0 && w->SaveElem(false, false) == 0)
+            continue;
+        double projOnly = 0.0;
+        piece->GetNumProp(1, projOnly);
+        if (projOnly != 0.0 || piece->GetOpContainer().Count() == 0)
+            continue;
+        ReapplyPiece(piece, context);
     }
 }

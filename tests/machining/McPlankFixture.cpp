@@ -133,15 +133,7 @@ void McPlankFixture::StoreOpBlock(const API_Guid& g, const std::string& bytes)
     InUndoStep([&] { ASSERT_EQ(store.SaveToElem(&e.header, false), NoError); });
 }
 
-std::string McPlankFixture::OpBlock(const API_Guid& g)
-{
-    DataBlockStore store;
-    const API_Element e = Fetch(g);
-    store.LoadFromElem(&e.header, true, nullptr);
-    const DataBlockHeader* h = nullptr;
-    const char* p = store.Find(kOpContainerTag, &h);
-    return p != nullptr ? std::string(p, size_t(h->size)) : std::string();
-}
+std::string McPlankFixture::OpBlock(const API_Guid& g) { return StoredOpBlock(g); }
 
 bool SplittingMc::ClipToPlank(const CWoxPlankBody&, McClipData& clip)
 {

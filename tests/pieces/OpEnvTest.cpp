@@ -715,9 +715,10 @@ TEST_F(OpEnvTest, CopyMapReachesTheOperationRemap)
         EXPECT_EQ(c->Flags() & 0xC00000, 0xC00000u);
         EXPECT_TRUE(Lines().empty()) << Lines().front();
     }
-    // The masters of the map are applied again: operations that do not follow changes stay
-    // as they are; one that follows them meets the remap's limit, which the close logs.
+    // The masters of the map are applied again: an operation that does not follow changes
+    // stays as it is; a linked one whose main operation is gone goes.
     StoreOps(master, false);
+    const std::string still = woxtest::StoredOpBlock(master);
     {
         CWoxOpEnv env;
         Cached(master);
@@ -725,20 +726,22 @@ TEST_F(OpEnvTest, CopyMapReachesTheOperationRemap)
         copies.masters.insert(master);
         EXPECT_TRUE(CloseInStep(env, &copies, false));
         EXPECT_TRUE(Lines().empty()) << Lines().front();
+        EXPECT_EQ(woxtest::StoredOpBlock(master), still);
     }
-    StoreOps(master);
+    StoreLinkedOp(master, GS::NewGuid());
     {
         CWoxOpEnv env;
         Cached(master);
         CWoxCopiedElemMap copies;
         copies.masters.insert(master);
-        EXPECT_FALSE(CloseInStep(env, &copies, false));
-        EXPECT_EQ(LinesWith("RemapAndReapplyOps: stored joint operations cannot be applied again yet"), 1u);
-        EXPECT_EQ(LinesWith("CWoxOpEnv::Close"), 1u);
+        EXPECT_TRUE(CloseInStep(env, &copies, false));
+        EXPECT_TRUE(woxtest::StoredOpBlock(master).empty()) << "the lost link is removed";
     }
-    // So does a copy whose source has them, unless the copy had its operations copied
-    // already: it is never re-mapped again.
-    StoreOps(source);
+    // A copy takes its source's operations, each re-pointed or dropped; one that had its
+    // operations copied already is never re-mapped again.
+    StoreLinkedOp(source, GS::NewGuid());
+    StoreOps(copy, false);
+    const std::string copied = woxtest::StoredOpBlock(copy);
     {
         CWoxOpEnv env;
         Cached(source);
@@ -746,36 +749,33 @@ TEST_F(OpEnvTest, CopyMapReachesTheOperationRemap)
         c->Flags() |= kElemFlagDuplicatedWithOps;
         CWoxCopiedElemMap copies;
         copies.AddCopy(copy, source);
-        const size_t lines = Lines().size();
         EXPECT_TRUE(CloseInStep(env, &copies, false));
         EXPECT_EQ(c->Flags() & 0xC00000, uint32_t(kElemFlagDuplicatedWithOps)) << "no new marks";
-        EXPECT_EQ(Lines().size(), lines) << Lines().back();
+        EXPECT_EQ(woxtest::StoredOpBlock(copy), copied);
     }
     CWoxOpEnv env;
     Cached(source);
     TestPiece* c = Cached(copy);
     CWoxCopiedElemMap copies;
     copies.AddCopy(copy, source);
-    EXPECT_FALSE(CloseInStep(env, &copies, false));
-    EXPECT_EQ(LinesWith("RemapAndReapplyOps"), 2u);
-    EXPECT_EQ(c->Flags() & 0xC00000, 0u);
+    EXPECT_TRUE(CloseInStep(env, &copies, false));
+    EXPECT_EQ(c->Flags() & 0xC00000, 0xC00000u);
+    EXPECT_TRUE(woxtest::StoredOpBlock(copy).empty()) << "the source's link leads nowhere: the copy holds no operation";
 }
 
-// A changed piece's operations stay as they are only when applying them again would keep
-// them: otherwise the remap refuses the commit.
-TEST_F(OpEnvTest, RemapRefusesWhatWouldChangeOperations)
+// A piece to be deleted lets go of its operations at the commit and is deleted.
+TEST_F(OpEnvTest, PiecesToBeDeletedLetGoOfTheirOperations)
 {
     enum Stored { kNone, kStill, kLinkLost };
     const struct {
         const char* name;
         Stored stored;
         bool deleted;
-        bool refused;
     } rows[] = {
-        {"operations that do not follow changes", kStill, false, false},
-        {"a linked operation whose main operation cannot be found", kLinkLost, false, true},
-        {"a piece without operations to be deleted", kNone, true, false},
-        {"a piece with operations to be deleted", kStill, true, true},
+        {"operations that do not follow changes", kStill, false},
+        {"a piece without operations to be deleted", kNone, true},
+        {"a piece with operations to be deleted", kStill, true},
+        {"a piece with a lost link to be deleted", kLinkLost, true},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -784,16 +784,15 @@ TEST_F(OpEnvTest, RemapRefusesWhatWouldChangeOperations)
             StoreOps(g, false);
         if (r.stored == kLinkLost)
             StoreLinkedOp(g, GS::NewGuid());
-        const size_t before = LinesWith("RemapAndReapplyOps");
         CWoxOpEnv env;
         TestPiece* piece = Cached(g);
         if (r.deleted)
             piece->MarkForDelete(false);
         CWoxCopiedElemMap copies;
         copies.masters.insert(g);
-        EXPECT_EQ(CloseInStep(env, &copies, false), !r.refused);
-        EXPECT_EQ(LinesWith("RemapAndReapplyOps") - before, r.refused ? 1u : 0u);
-        EXPECT_EQ(Alive(g), !r.deleted || r.refused);
+        EXPECT_TRUE(CloseInStep(env, &copies, false));
+        EXPECT_TRUE(Lines().empty()) << Lines().front();
+        EXPECT_EQ(Alive(g), !r.deleted);
     }
 }
 

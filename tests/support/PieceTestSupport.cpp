@@ -8,7 +8,9 @@
 #include "LibraryParts.h"
 #include "shell/AcadException.h"
 #include "shell/ApiForward.h"
+#include "shell/DataBlockStore.h"
 #include "shell/WoxSettings.h"
+#include "machining/OpContainer.h"
 #include "shell/host/LibPartGuidMap.h"
 
 namespace woxtest {
@@ -165,6 +167,16 @@ int16_t PieceFixture::AddLayer(const char* name, int32_t flags)
     layer.header.flags = int16_t(flags);
     EXPECT_EQ(hostapp::Attributes().Create(layer, nullptr), NoError);
     return int16_t(layer.header.index);
+}
+
+std::string StoredOpBlock(const API_Guid& guid)
+{
+    DataBlockStore store;
+    const API_Element e = PieceFixture::Fetch(guid);
+    store.LoadFromElem(&e.header, true, nullptr);
+    const DataBlockHeader* h = nullptr;
+    const char* p = store.Find(kOpContainerTag, &h);
+    return p != nullptr ? std::string(p, size_t(h->size)) : std::string();
 }
 
 void ExpectNoEnvironment(const std::function<void()>& call)

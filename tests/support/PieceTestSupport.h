@@ -79,6 +79,9 @@ public:
     using TestPiece::TestPiece;
 };
 
+// The element's stored "WXOD" block (its operations) as the host keeps it; empty without one.
+std::string StoredOpBlock(const API_Guid& guid);
+
 // The piece's machinings of the code, in list order.
 inline std::vector<const CWoxMcBase*> McsOfCode(IWoxPlankHandler* piece, int32_t code)
 {

@@ -60,27 +60,49 @@ end
 h.JOIN_ENDS = 31201
 function h.open_join_ends() h.open_plank_page(4, h.JOIN_ENDS, "join ends") end
 
--- Checks each element's add-on data (hex) against a golden file of lines "NAME HEX" in
--- WOX_GOLDEN_DIR (else golden/ beside the scenarios). On a difference the actual lines are
--- written next to the golden file with the ending ".actual" and the scenario fails; when
--- they agree an old ".actual" file is removed.
-function h.check_golden_userdata(file, guids, order)
+-- Checks the text against a golden file in WOX_GOLDEN_DIR (else golden/ beside the
+-- scenarios); with UPDATE_GOLDEN set the golden file is written instead. On a difference the
+-- actual text is written next to the golden file with the ending ".actual" and the scenario
+-- fails; when they agree an old ".actual" file is removed.
+function h.check_golden_text(file, actual, what)
   local path = (os.getenv("WOX_GOLDEN_DIR") or (h.dir .. "golden")) .. "/" .. file
+  if os.getenv("UPDATE_GOLDEN") then
+    local f = io.open(path, "wb")
+    f:write(actual)
+    f:close()
+  end
   local golden = h.read_file(path)
   wox.check(golden ~= nil, "the golden file " .. path .. " is there")
-  local actual = {}
-  for _, name in ipairs(order) do
-    actual[#actual + 1] = name .. " " .. tostring(wox.userdata(guids[name])) .. "\n"
-  end
-  actual = table.concat(actual)
   if actual ~= golden then
     local f = io.open(path .. ".actual", "wb")
     f:write(actual)
     f:close()
-    wox.fail("the add-on data differs from the golden file " .. path .. " (the actual data is in " .. path
+    wox.fail((what or "the text") .. " differs from the golden file " .. path .. " (the actual text is in " .. path
       .. ".actual)")
   end
   os.remove(path .. ".actual")
+end
+
+-- Checks each element's add-on data (hex) against a golden file of lines "NAME HEX".
+function h.check_golden_userdata(file, guids, order)
+  local actual = {}
+  for _, name in ipairs(order) do
+    actual[#actual + 1] = name .. " " .. tostring(wox.userdata(guids[name])) .. "\n"
+  end
+  h.check_golden_text(file, table.concat(actual), "the add-on data")
+end
+
+-- A piece's machinings (iMc rows, "%.12g") and add-on data (hex, its "WXOD" block among
+-- them), as lines "NAME iMc ..." and "NAME data HEX".
+function h.piece_lines(name, guid)
+  local out = {}
+  for _, row in ipairs(h.stored(guid)) do
+    local v = {}
+    for k = 1, 16 do v[k] = string.format("%.12g", row[k]) end
+    out[#out + 1] = name .. " iMc " .. table.concat(v, " ") .. "\n"
+  end
+  out[#out + 1] = name .. " data " .. tostring(wox.userdata(guid)) .. "\n"
+  return table.concat(out)
 end
 
 return h
