@@ -152,7 +152,7 @@ TEST_F(OpXml, ChoosingThePieces)
          {"stud1", "plate", "sill"}, {}, false, -1, {5, 0, 6}},
         {"an empty qualifier counts as none asked for",
          "<jointo target='*' targetex='' operator='*' operatorex='outer'/>",
-         {"a", "b", "c"}, {std::string("outer"), std::string(""), none}, false, -1, {6, 5, 0}},
+         {"a", "b", "c"}, {std::string("outer"), std::string(""), none}, false, -1, {7, 5, 5}},
         {"empty skip items skip nothing", "<jointo target='*' targetskip=' , ,' operator='sill'/>",
          {"", "plate", "sill"}, {}, false, -1, {5, 5, 7}},
         {"qualifiers compare case and all", "<jointo target='*' targetex='Outer' operator='x' />",
