@@ -113,6 +113,10 @@ int32_t MainIdOf(const CWoxGroRun& run, IWoxPlankHandler* op)
 // The groove square to its face: the maker's footprint on the face gives a box; along each
 // of its four edges the depth the maker reaches below the face is found, widening the box
 // where the maker widens below the face. The groove is that box, as deep as the deepest.
+// The depths are measured along the footprint box's edges, not along the face's own edges:
+// a maker sunk inside the face, touching none of its edges, would find nothing below them
+// and get depth 0. For the same reason a maker with no footprint on the face makes no
+// groove here.
 bool SquareGrooveToFace(CWoxMcGroove& groove, const CWoxPlankBody& receiverBody, const CWoxPlankBody& makerBody)
 {
     CWoxMcGroove::SParams p = groove.Params();
@@ -220,7 +224,7 @@ public:
 
     // The groove the maker body leaves in the receiver; true when one was added.
     bool Groove(const CWoxPlankBody& receiverBody, IWoxPlankHandler* receiver, const CWoxPlankBody& makerBody,
-                IWoxPlankHandler* maker, int32_t forcedSide, bool receiverIsTarget, bool split);
+                IWoxPlankHandler* maker, int32_t forcedSide, bool receiverIsTarget);
 
 private:
     CWoxGroRun& run_;
@@ -230,7 +234,7 @@ private:
 
 bool GrooveStep::Groove(const CWoxPlankBody& receiverBody, IWoxPlankHandler* receiver,
                         const CWoxPlankBody& makerBody, IWoxPlankHandler* maker, int32_t forcedSide,
-                        bool receiverIsTarget, bool split)
+                        bool receiverIsTarget)
 {
     if (receiver == nullptr)
         return false;
@@ -238,6 +242,9 @@ bool GrooveStep::Groove(const CWoxPlankBody& receiverBody, IWoxPlankHandler* rec
     IntersectionOptions options;
     options.box = region_;
     options.otherFace = forcedSide;
+    // The stored forcetargetside names the face of the grooved piece that may take the
+    // groove; it filters the target's faces here rather than being handed on as the
+    // operator's forced side, which stays the face a cut end left the operator with.
     if (receiverIsTarget)
         options.targetFace = s.forcetargetside;
     PlankIntersection answer;
@@ -252,9 +259,9 @@ bool GrooveStep::Groove(const CWoxPlankBody& receiverBody, IWoxPlankHandler* rec
             return false;
     }
     // A groove the receiver has already (or a larger one) is not made twice; one this groove
-    // covers goes.
+    // covers goes. Once an operator of the run was split, its parts each make their own.
     CWoxMcList& list = receiver->GetMcList();
-    if (run_.link != nullptr && !split) {
+    if (run_.link != nullptr && !run_.opSplit) {
         for (size_t i = list.Size(); i-- > 0;) {
             CWoxMcBase& old = list.At(i);
             if (old.par[0] != groove->par[0])
@@ -318,9 +325,14 @@ double GrooveDepthAlongLine(const CWoxPlankBody& opBody, const PlanePolygon& fac
     return any ? depth : 0.0;
 }
 
-bool GrooveByOperator(const CWoxPlankBody& targetBody, IWoxPlankHandler* target, uint32_t listFlags, CWoxGroRun& run,
-                      const PlankBodyOffsets& offsets, CWoxPlankList& planks, IWoxPlankHandler* op,
-                      CWoxGroDoneSet& done, int32_t mode, int32_t forcedSide, bool checkDone)
+namespace {
+
+// GrooveByOperator with the operator's body given as a shape (a forced-depth pass) instead of
+// being built from the operator; the operator is still the piece the groove is tied to.
+bool GrooveWithShape(const CWoxPlankBody& targetBody, IWoxPlankHandler* target, uint32_t listFlags, CWoxGroRun& run,
+                     const PlankBodyOffsets& offsets, CWoxPlankList& planks, IWoxPlankHandler* op,
+                     const CWoxPlankBody* opShape, CWoxGroDoneSet& done, int32_t mode, int32_t forcedSide,
+                     bool checkDone)
 {
     if (op == nullptr)
         return false;
@@ -340,35 +352,41 @@ bool GrooveByOperator(const CWoxPlankBody& targetBody, IWoxPlankHandler* target,
         body.SetPlankOffset(target, offsets);
     IntersectionOptions options;
     options.box = RegionOf(planks);
-    bool split = false;
     bool cutDone = false;
     int32_t side = forcedSide;
     for (int pass = 0;; ++pass) {
-        const CWoxPlankBody opBody(op);
+        const CWoxPlankBody opBody = opShape != nullptr ? *opShape : CWoxPlankBody(op);
         PlankIntersection how;
         const int classified = AnalyzePlankIntersection(opBody, body, options, how);
-        // 4. Wholly inside: the operator goes when the command ends.
-        if (classified == 4) {
+        // 4. Wholly inside: the operator goes when the command ends. A pass shape inside the
+        //    target says nothing of the operator itself.
+        if (classified == 4 && opShape == nullptr) {
             op->MarkForDelete(false);
             ++run.count;
             return true;
         }
-        // 5. Through the target: the operator is cut at its faces.
-        if ((classified == 2 || classified == 3) && !forced) {
+        // 5. Through the target: the operator is cut at its faces, on the first
+        //    classification only; after the cut the groove follows.
+        if ((classified == 2 || classified == 3) && !forced && pass == 0) {
             const PlankCrossing& c = how.crossing;
+            if (c.kind3 != 0 && mode != 0)
+                return false;
             const bool sizeCheck = !IsModifierKeyDown(kShiftKey);
+            // With a link the operator's cuts belong to the pair's operations: the pair is
+            // made before the first cut, so that a cut made before any groove carries them.
+            if (target != nullptr)
+                PairId(run, target, op);
             const int32_t id = MainIdOf(run, op);
             if (c.kind3 != 0) {
-                if (mode != 0)
-                    return false;
                 // It goes on beyond the far face: the part beyond becomes a copy.
                 CWoxElemBase* dup = op->DuplicateInEnv(2);
                 IWoxPlankHandler* copy = dup != nullptr ? dup->ToPlank() : nullptr;
                 if (copy == nullptr)
                     return false;
                 run.opSplit = true;
-                split = true;
-                if (id != 0)
+                // A stored operation being made again belongs to the operator, not to its
+                // copy: the copy's duplicate of it goes, its machinings kept.
+                if (run.existingOp && id != 0)
                     copy->GetOpContainer().RemoveById(id, kOpRemovePartners | kOpRemoveKeepMc);
                 CutPlankEndByPlane(copy, id, true, 0.0, c.plane3, kCutKindClear, 0, sizeCheck, nullptr);
                 planks.AddOnce(copy, listFlags);
@@ -380,7 +398,7 @@ bool GrooveByOperator(const CWoxPlankBody& targetBody, IWoxPlankHandler* target,
                 } else {
                     done[copy].insert(target);
                     if (target != nullptr)
-                        step.Groove(CWoxPlankBody(target), target, copyBody, copy, 5, true, true);
+                        step.Groove(CWoxPlankBody(target), target, copyBody, copy, 5, true);
                 }
             }
             bool cut = false;
@@ -396,12 +414,12 @@ bool GrooveByOperator(const CWoxPlankBody& targetBody, IWoxPlankHandler* target,
                     side = 6;
             }
             ++run.count;
-            if (classified == 2 && pass == 0 && cut)
+            if (classified == 2 && cut)
                 continue;
             // The offsets may have left the cut operator sunk into the target: the target is
             // grooved where it now sits.
             if (target != nullptr)
-                step.Groove(CWoxPlankBody(target), target, CWoxPlankBody(op), op, side, true, split);
+                step.Groove(CWoxPlankBody(target), target, CWoxPlankBody(op), op, side, true);
             return true;
         }
         // 3. Apart.
@@ -409,6 +427,12 @@ bool GrooveByOperator(const CWoxPlankBody& targetBody, IWoxPlankHandler* target,
             return cutDone;
         // 6. With a forced depth, an operator passing through the target grooves it from each
         //    face it crosses, as deep as forced.
+        //    The faces are the target's, so the positions are taken along the operator's
+        //    centre line, its end clearances are the ones asked, and it is the operator's
+        //    body that is cut back to reach forcedepth past the face: the operator is what
+        //    enters the target through those faces. The target's own centre line runs along
+        //    its long faces and would meet none of them, and a target cut back along its
+        //    length would give a groove measured along the target instead of into the face.
         if (forced && mode == 0 && target != nullptr && (classified == 2 || classified == 3)) {
             BodyHits hits;
             int first = -1, second = -1;
@@ -416,20 +440,22 @@ bool GrooveByOperator(const CWoxPlankBody& targetBody, IWoxPlankHandler* target,
             if (!FindCrossedFacePair(hits, opBody, body, first, second, nullptr, 0))
                 return false;
             const CWoxBottomLine3D& bl = opBody.bottomLine;
+            const CWoxPlankBody plainTarget(target);
             bool made = false;
             for (int k = 0; k < 2; ++k) {
                 const PlanePolygon& face = body.faces[k == 0 ? first : second];
                 double h = 0.0;
                 if (!CentreHit(bl, face.plane, h))
                     continue;
-                // The operator must reach the face from outside the target.
+                // The operator must reach the face from outside the target, with room at
+                // that end; once it does not, no further pass is made.
                 if (k == 0 ? h < 0.0001 : h > bl.length - 0.0001)
-                    continue;
+                    break;
                 if (op->GetMcList().EndOutlineDistance(k == 0, face.plane) < 0.0001)
-                    continue;
-                CWoxPlankBody pass;
+                    break;
+                CWoxPlankBody passBody;
                 if (s.force90) {
-                    if (!SquarePassBody(face, opBody, s.forcedepth, pass))
+                    if (!SquarePassBody(face, opBody, s.forcedepth, passBody))
                         continue;
                 } else {
                     PlankBodyOffsets cutBack;
@@ -437,10 +463,12 @@ bool GrooveByOperator(const CWoxPlankBody& targetBody, IWoxPlankHandler* target,
                         cutBack.endExt = h + s.forcedepth - bl.length;
                     else
                         cutBack.begExt = -(h - s.forcedepth);
-                    if (!pass.BuildFaces(bl, cutBack))
+                    if (!passBody.BuildFaces(bl, cutBack))
                         continue;
                 }
-                made = step.Groove(body, target, pass, op, 0, true, split) || made;
+                made = GrooveWithShape(plainTarget, target, listFlags, run, PlankBodyOffsets(), planks, op, &passBody,
+                                       done, 1, side, false) ||
+                       made;
             }
             return made;
         }
@@ -448,11 +476,21 @@ bool GrooveByOperator(const CWoxPlankBody& targetBody, IWoxPlankHandler* target,
         if (target == nullptr) {
             if (classified != 1)
                 return cutDone;
-            return step.Groove(opBody, op, body, nullptr, side, false, split) || cutDone;
+            return step.Groove(opBody, op, body, nullptr, side, false) || cutDone;
         }
         // After a cut the groove is where the operator now sits in the target itself.
-        return step.Groove(cutDone ? CWoxPlankBody(target) : body, target, opBody, op, side, true, split) || cutDone;
+        return step.Groove(cutDone ? CWoxPlankBody(target) : body, target, opBody, op, side, true) || cutDone;
     }
+}
+
+}  // namespace
+
+bool GrooveByOperator(const CWoxPlankBody& targetBody, IWoxPlankHandler* target, uint32_t listFlags, CWoxGroRun& run,
+                      const PlankBodyOffsets& offsets, CWoxPlankList& planks, IWoxPlankHandler* op,
+                      CWoxGroDoneSet& done, int32_t mode, int32_t forcedSide, bool checkDone)
+{
+    return GrooveWithShape(targetBody, target, listFlags, run, offsets, planks, op, nullptr, done, mode, forcedSide,
+                           checkDone);
 }
 
 bool GrooveOne(const CWoxPlankBody& targetBody, IWoxPlankHandler* target, uint32_t listFlags, CWoxGroRun& run,
@@ -493,12 +531,17 @@ void KindOneWalk::BodyHit(const CWoxPlankBody& a, const CWoxPlankBody& aSearch, 
     int first = -1, second = -1;
     if (!FindCrossedFacePair(hits, aSearch, b, first, second, nullptr, 0))
         return;
-    const CWoxBottomLine3D& bl = a.bottomLine;
+    // Positions are found along the search body's centre line, from its begin, and then
+    // start that body's begin offset earlier, so that they count from the target's own begin.
+    const CWoxBottomLine3D& bl = aSearch.bottomLine;
+    const double startOffset = -searchOffsets_.begExt;
     double nearPos = 0.0, farPos = 0.0;
     Vector3D nearPoint, farPoint;
     if (!CentreHit(bl, b.faces[first].plane, nearPos, &nearPoint) ||
         !CentreHit(bl, b.faces[second].plane, farPos, &farPoint))
         return;
+    nearPos += startOffset;
+    farPos += startOffset;
     if (nearPos > farPos) {
         std::swap(nearPos, farPos);
         std::swap(nearPoint, farPoint);
@@ -510,7 +553,7 @@ void KindOneWalk::BodyHit(const CWoxPlankBody& a, const CWoxPlankBody& aSearch, 
         return;
     // The search body reaches as far as its begin and end offsets beyond the target.
     const double reach = searchOffsets_.begExt + searchOffsets_.endExt;
-    if (reach < -farPos - kPosTol || reach < nearPos - bl.length - kPosTol)
+    if (reach < -farPos - kPosTol || reach < nearPos - a.bottomLine.length - kPosTol)
         return;
     CWoxJoinToHitKey key;
     key.plane = {1, 0, 0, 0};
@@ -657,6 +700,9 @@ void MakeGrooveJoint(CWoxPlankList& planks, CWoxGroRun& run, const PlankBodyOffs
             }
             if (run.filter != nullptr && !run.filter->Accepts(opBody, CWoxPlankBody(target)))
                 continue;
+            // The stored forcetargetside is applied as the filter of the target's faces where
+            // the groove is made (GrooveStep), not as the operator's forced side: that one
+            // names the operator face left by an end cut.
             GrooveByOperator(search, target, e.flags, run, grooveOffsets, planks, op, done, 0, 0, true);
         }
     }
@@ -732,6 +778,7 @@ int32_t ReapplyGrooveOp(CWoxOpGro& op, IWoxPlankHandler* piece, bool)
         partner->GetMcList().RemoveByOp(t.partnerId);
         ++partnerOp->applyDepth;
         run.opSplit = false;
+        run.existingOp = true;
         run.mainIds.clear();
         run.pairIds.clear();
         run.mainIds[piece] = op.id;
@@ -746,9 +793,10 @@ int32_t ReapplyGrooveOp(CWoxOpGro& op, IWoxPlankHandler* piece, bool)
         list.AddOnce(piece, kFlagOperator | kFlagFromOp);
         MakeGrooveJoint(list, run, grooveOffsets, searchOffsets);
         --partnerOp->applyDepth;
-        // 4.
+        // 4. A partner link that was re-pointed to a copy goes when it got nothing; an
+        //    operator split in the run leaves the pair to its parts.
         const bool made = partner->GetMcList().FindByOp(t.partnerId) != nullptr;
-        if (run.opSplit || !made) {
+        if (run.opSplit || (t.relinked != 0 && !made)) {
             partner->GetOpContainer().RemoveById(t.partnerId, run.opSplit ? kOpRemoveKeepMc : kOpRemoveMcById);
             drop();
         }

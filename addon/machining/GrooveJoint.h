@@ -22,7 +22,6 @@ class CWoxPlankBody;
 class CWoxPlankList;
 class IWoxPlankHandler;
 class PlanePolygon;
-class PolyShape;
 struct PlankBodyOffsets;
 struct Point2D;
 struct WoxGroLink;
@@ -33,8 +32,8 @@ struct CWoxGroRun {
     WoxGroLink* link = nullptr;          // the stored groove operation being built or applied
     CWoxConnFilter* filter = nullptr;
     int32_t count = 0;                   // grooves, balk joints and operator cuts made
-    int32_t boardMode = 0;
-    const PolyShape* boardPolygon = nullptr;
+    // The link is a stored operation being made again, not one being built.
+    bool existingOp = false;
     // Set when an operator was split in the run.
     bool opSplit = false;
     // With a link: the main operation each operator holds for the run, and the linked

@@ -2,7 +2,6 @@
 
 #include <map>
 #include <memory>
-#include <set>
 #include <vector>
 
 #include "machining/McBase.h"
@@ -113,13 +112,11 @@ void MoveMachiningsAndOps(IWoxPlankHandler* target, IWoxPlankHandler* source)
     CWoxMcList& to = target->GetMcList();
     CWoxOpContainer& fromOps = source->GetOpContainer();
     CWoxOpContainer& toOps = target->GetOpContainer();
-    std::set<int32_t> noted;
     std::map<int32_t, int32_t> renumbered;
     // 1. and 2. From the last machining to the first.
     for (size_t i = from.Size(); i-- > 0;) {
         const CWoxMcBase& mc = from.At(i);
         const int32_t k = int32_t(mc.par[15]);
-        noted.insert(k);
         bool absorbed = false;
         for (size_t t = 0; t < to.Size() && !absorbed; ++t)
             absorbed = to.At(t).Merge(mc);
@@ -127,8 +124,7 @@ void MoveMachiningsAndOps(IWoxPlankHandler* target, IWoxPlankHandler* source)
             continue;
         // Taken out of the source as it is: the source's operations are not told, they move
         // over below.
-        McOwned moved(mc.Clone());
-        from.RemoveAt(i, false);
+        McOwned moved = from.Take(i, false);
         if (k != 0) {
             auto it = renumbered.find(k);
             if (it == renumbered.end()) {
@@ -142,8 +138,10 @@ void MoveMachiningsAndOps(IWoxPlankHandler* target, IWoxPlankHandler* source)
         }
         to.Add(std::move(moved), 4);
     }
-    // 3. The operations none of the machinings named.
+    // 3. The operations no moved machining took along. One whose machinings the target's own
+    //    absorbed moves too: its partners still name it, and its settings would be lost with
+    //    the source.
     for (size_t i = 0; i < fromOps.Count(); ++i)
-        if (noted.count(fromOps.At(i)->id) == 0)
+        if (renumbered.count(fromOps.At(i)->id) == 0)
             toOps.CopyOpAt(fromOps, i, true);
 }

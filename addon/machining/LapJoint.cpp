@@ -202,7 +202,7 @@ bool MakeLapJoint(IWoxPlankHandler* male, IWoxPlankHandler* female, const WoxLap
     lower.handler = male;
     const int lowerMeeting = lower.BuildFaces(ref, below) ? Classify(femaleBody, lower, answer) : 0;
     if (lowerMeeting != 1) {
-        if (maleOp != nullptr)
+        if (maleId != 0)
             WoxSettings().LogElemPrintf(&female->Guid(), kNoIntersection, lowerMeeting);
         return false;
     }

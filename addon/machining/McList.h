@@ -58,6 +58,9 @@ public:
     // machining has left the list and before it is deleted. An index past the end does
     // nothing.
     void RemoveAt(size_t index, bool report);
+    // Takes the entry out of the list without destroying it; with report the container hears
+    // of it. The caller owns the machining.
+    McOwned Take(size_t index, bool report);
     // Every machining of the operation, or every one for -1; nothing is reported.
     int32_t RemoveByOp(int32_t opId);
     int32_t MarkByOp(int32_t opId);
@@ -109,9 +112,6 @@ public:
     bool SaveToParams(IWoxPlankHandler* owner, double shift);
 
 private:
-    // Takes the entry out of the list; with report the container hears of it. The caller
-    // owns the machining.
-    McOwned Take(size_t index, bool report);
     void Report(const CWoxMcBase& mc);
     // The first entry other than skip whose Merge takes the machining, with the rule of
     // loadedOnly; -1 when none does.

@@ -41,10 +41,18 @@ struct RuleSide {
 
     RuleSide(const XmlNode& rule, const char* name, const char* exName, const char* skipName, uint32_t sideBits)
         : selector(XmlGetAttr(rule, name)),
-          qualifier(XmlFindAttrOpt(rule, exName)),
+          qualifier(QualifierOf(rule, exName)),
           skip(XmlFindAttr(rule, skipName)),
           bits(sideBits)
     {
+    }
+
+    // The XML reader answers "" for a missing attribute and an empty one alike, so an empty
+    // qualifier counts as none asked for: a settings file's targetex="" must not choose nothing.
+    static std::optional<std::string> QualifierOf(const XmlNode& rule, const char* exName)
+    {
+        std::string value = XmlFindAttr(rule, exName);
+        return value.empty() ? std::nullopt : std::optional<std::string>(std::move(value));
     }
 
     bool NameMatches(const CWoxOpXmlCurrent& cur) const
@@ -84,6 +92,9 @@ bool RuleSide::Skips(const CWoxOpXmlCurrent& cur) const
     SplitTokens(items, text.data(), ',');
     for (char* raw : items) {
         const char* item = TrimChars(raw);
+        // As an empty selector item matches nothing, an empty skip item skips nothing.
+        if (item[0] == '\0')
+            continue;
         if (item[0] == '@') {
             char handle[32];
             if (std::strcmp(item, WXMISC_ElemToRefString(cur.piece, handle)) == 0)

@@ -528,14 +528,6 @@ std::string XmlFindAttr(const XmlNode& node, const char* name)
     return v != nullptr ? std::string(v) : std::string();
 }
 
-std::optional<std::string> XmlFindAttrOpt(const XmlNode& node, const char* name)
-{
-    if (node.IsEmpty() || name == nullptr)
-        return std::nullopt;
-    const char* v = FindAttrRaw(node.Raw(), name);
-    return v != nullptr ? std::optional<std::string>(v) : std::nullopt;
-}
-
 double XmlFindAttrNum(const XmlNode& node, const char* name, double defaultValue)
 {
     std::string v = XmlFindAttr(node, name);

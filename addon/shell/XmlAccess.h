@@ -13,7 +13,6 @@
 // without regard to case. A name or value put into a path must pass XmlIsSafePathValue.
 
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -103,9 +102,6 @@ XmlNode XmlGetPath(const XmlNode& node, const char* path);
 // The attribute's value, or "" when the node is empty or has no such attribute (the first
 // attribute of that name, compared without regard to case, counts).
 std::string XmlFindAttr(const XmlNode& node, const char* name);
-// The attribute's value, empty when it is given empty; none when the node is empty or has no
-// such attribute (compared as XmlFindAttr compares).
-std::optional<std::string> XmlFindAttrOpt(const XmlNode& node, const char* name);
 // The attribute read as a decimal real (leading text only), or the default when "".
 double XmlFindAttrNum(const XmlNode& node, const char* name, double defaultValue);
 // As XmlFindAttr, but a missing attribute raises XMLException "XML-Attribute %s missing.".

@@ -25,6 +25,7 @@
 #include "PlankObjects.h"
 #include "UndoStep.h"
 #include "HostApp.h"
+#include "machining/ConnFilter.h"
 #include "machining/CreateOps.h"
 #include "machining/GrooveJoint.h"
 #include "machining/McGroove.h"
@@ -37,6 +38,7 @@
 #include "pieces/PlankList.h"
 #include "pieces/body/PlankBody.h"
 #include "pieces/handlers/PlankHandlerPlank.h"
+#include "shell/WoxSettings.h"
 #include "shell/XmlAccess.h"
 
 namespace {
@@ -302,8 +304,9 @@ TEST_F(GrooveJoint, Force90InTheMiddleOfTheFace)
 }
 
 // With a forced depth a post through the sill is not cut: the sill is grooved 0.03 deep from
-// each face the post passes, from below and from above, square or not. A post that begins
-// inside the sill passes only its top face.
+// each face the post passes, from below and from above, square or not. The passes stop at
+// the first face the post does not reach from outside: a post that begins inside the sill
+// makes none.
 TEST_F(GrooveJoint, ForcedDepthPasses)
 {
     const struct {
@@ -314,8 +317,9 @@ TEST_F(GrooveJoint, ForcedDepthPasses)
     } rows[] = {
         {"through", -0.5, false, {1, 3}},
         {"through, square", -0.5, true, {1, 3}},
-        {"from inside", 0.05, false, {1}},
-        {"from inside, square", 0.05, true, {1}},
+        // The first face lies behind the post's begin: no pass is made at all.
+        {"from inside", 0.05, false, {}},
+        {"from inside, square", 0.05, true, {}},
     };
     for (double s : {1.0, 0.25, 10.0}) {
         for (const auto& r : rows) {
@@ -335,7 +339,172 @@ TEST_F(GrooveJoint, ForcedDepthPasses)
                       [](const CWoxMcBase* a, const CWoxMcBase* b) { return a->par[8] < b->par[8]; });
             for (size_t i = 0; i < grooves.size(); ++i)
                 ExpectMouth(*grooves[i], {r.sides[i], 0.03 * s, 0.9 * s, 1.0 * s, 0.05 * s, 0.15 * s}, 1e-9 * s);
+            EXPECT_EQ(Piece(1)->DeleteState(), 0) << "a pass says nothing of the post itself";
         }
+    }
+}
+
+// A run with a link splitting a leaning post through the sill, made first and made again.
+// The post's end cuts carry its main operation from the first cut on, and the copy grooves
+// the sill under a pair of its own. Made again, the split leaves the stored operation
+// without partners: the sill's partner goes, its grooves kept.
+TEST_F(GrooveJoint, SplitWithALink)
+{
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again ? "made again" : "first run");
+        // The post leans, so that its cuts leave angled endings that name their operation.
+        Place({{0, 0, 0, 2, 0, 0, T}, {0.9, 0, -0.5, 1.1, 0, 0.6, O, 0.1, 0.1}});
+        IWoxPlankHandler* sill = Piece(0);
+        IWoxPlankHandler* post = Piece(1);
+        const API_Guid postGuid = post->Guid();
+        WoxGroLink link;
+        link.record.usemargins = 1;
+        link.record.follow = 1;
+        link.record.overtop = link.record.overbot = -0.02;
+        int32_t mainId = 0;
+        if (!again) {
+            CWoxGroRun run = Run();
+            run.link = &link;
+            PlankBodyOffsets grooveOffsets;
+            grooveOffsets.top = grooveOffsets.bottom = -0.02;
+            // The copy is created in the host, which takes new elements only in an undo step.
+            woxtest::InUndoStep([&] { MakeGrooveJoint(*list_, run, grooveOffsets, PlankBodyOffsets()); });
+            ASSERT_EQ(post->GetOpContainer().Count(), 1u);
+            mainId = post->GetOpContainer().At(0)->id;
+        } else {
+            const int32_t partnerId = LinkGrooveOps(&link, sill, post);
+            ASSERT_NE(partnerId, 0);
+            mainId = link.mainId;
+            auto* main = dynamic_cast<CWoxOpGro*>(post->GetOpContainer().FindById(mainId));
+            ASSERT_NE(main, nullptr);
+            woxtest::InUndoStep([&] { EXPECT_EQ(ReapplyGrooveOp(*main, post, false), 1); });
+            EXPECT_TRUE(main->targets.empty());
+            EXPECT_EQ(sill->GetOpContainer().FindById(partnerId), nullptr);
+            EXPECT_EQ(Grooves(0).size(), 2u) << "the partner went with flags 8, its grooves kept";
+        }
+        // The post's end cut, made before any groove, carries its main operation.
+        size_t cuts = 0;
+        CWoxMcList& mcs = post->GetMcList();
+        for (size_t i = 0; i < mcs.Size(); ++i, ++cuts)
+            EXPECT_EQ(mcs.At(i).par[15], double(mainId)) << Dump(*list_);
+        EXPECT_GT(cuts, 0u);
+        // The copy is the piece the sill's remaining operations name besides the post.
+        IWoxPlankHandler* copy = nullptr;
+        CWoxOpContainer& sillOps = sill->GetOpContainer();
+        for (size_t i = 0; i < sillOps.Count(); ++i)
+            for (const CWoxOpTarget& t : sillOps.At(i)->targets)
+                if (t.guid != postGuid)
+                    copy = WoxSettings().FindPlankHandler(t.guid, false);
+        ASSERT_NE(copy, nullptr);
+        // The copy grooves the sill under a pair of its own.
+        EXPECT_EQ(copy->GetOpContainer().Count(), 1u);
+        EXPECT_EQ(sillOps.Count(), again ? 1u : 2u);
+        size_t namingPost = 0;
+        for (size_t i = 0; i < sillOps.Count(); ++i)
+            for (const CWoxOpTarget& t : sillOps.At(i)->targets)
+                namingPost += t.guid == postGuid ? 1 : 0;
+        EXPECT_EQ(namingPost, again ? 0u : 1u);
+    }
+}
+
+// Grooves already in the sill where a linked run grooves it: one that covers the new one
+// (as deep or deeper over the same mouth) keeps its place and the new one is dropped; one
+// the new one covers goes. Once an operator of the run was split nothing is compared.
+TEST_F(GrooveJoint, ExistingGroovesTable)
+{
+    const struct {
+        const char* name;
+        double oldDepth;
+        bool splitBefore;
+        std::vector<double> depths;  // of the sill's grooves afterwards
+        bool made;
+    } rows[] = {
+        {"an older deeper groove covers the new one", 0.05, false, {0.05}, false},
+        {"the new groove covers an older shallower one", 0.01, false, {0.03}, true},
+        {"after a split both stay", 0.01, true, {0.01, 0.03}, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        Place({{0, 0, 0, 2, 0, 0, T}, {1, -0.5, 0.07, 1, 0.5, 0.07, O, 0.1, 0.1}});
+        const CWoxPlankBody sill(Piece(0));
+        const PlankBodyOffsets none;
+        {
+            CWoxGroRun plain = Run();
+            CWoxGroDoneSet done;
+            ASSERT_TRUE(GrooveByOperator(sill, Piece(0), T, plain, none, *list_, Piece(1), done, 0, 0, false));
+        }
+        CWoxMcList& mcs = Piece(0)->GetMcList();
+        ASSERT_EQ(mcs.Size(), 1u);
+        mcs.At(0).par[5] = r.oldDepth;
+        WoxGroLink link;
+        link.record.follow = 1;
+        CWoxGroRun run = Run();
+        run.link = &link;
+        run.opSplit = r.splitBefore;
+        CWoxGroDoneSet done;
+        EXPECT_EQ(GrooveByOperator(sill, Piece(0), T, run, none, *list_, Piece(1), done, 0, 0, false), r.made);
+        std::vector<double> depths;
+        for (const CWoxMcBase* g : Grooves(0))
+            depths.push_back(g->par[5]);
+        std::sort(depths.begin(), depths.end());
+        ASSERT_EQ(depths.size(), r.depths.size()) << Dump(*list_);
+        for (size_t i = 0; i < depths.size(); ++i)
+            EXPECT_NEAR(depths[i], r.depths[i], 1e-9);
+    }
+}
+
+// par10 of a groove is the forced operator side when it names a long face (below 4), else 0.
+TEST_F(GrooveJoint, OperatorSideOfTheGroove)
+{
+    const struct {
+        int8_t forceoperatorside;
+        double par10;
+    } rows[] = {{0, 0}, {1, 1}, {3, 3}, {4, 0}, {6, 0}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(int(r.forceoperatorside));
+        Place({{0, 0, 0, 2, 0, 0, T}, {1, -0.5, 0.07, 1, 0.5, 0.07, O, 0.1, 0.1}});
+        CWoxGroRun run = Run();
+        run.settings.forceoperatorside = r.forceoperatorside;
+        CWoxGroDoneSet done;
+        ASSERT_TRUE(GrooveByOperator(CWoxPlankBody(Piece(0)), Piece(0), T, run, PlankBodyOffsets(), *list_, Piece(1),
+                                     done, 0, 0, false));
+        ASSERT_EQ(Grooves(0).size(), 1u);
+        EXPECT_EQ(Grooves(0)[0]->par[10], r.par10);
+    }
+}
+
+// The operator-first walk: without marginsearch only an operator the search body meets is
+// tried, with it every one, grooved as far as the groove offsets reach; a connection filter
+// refusing the pair grooves nothing.
+TEST_F(GrooveJoint, OperatorFirstWalkTable)
+{
+    const struct {
+        const char* name;
+        double battenZ;   // a batten 0.1 high across the sill, whose top is at 0.1
+        double reach;     // how far the groove offsets raise the sill's top
+        bool marginsearch;
+        const char* filter;  // null: none
+        size_t grooves;
+    } rows[] = {
+        {"the search body misses a batten above", 0.12, 0.05, false, nullptr, 0},
+        {"marginsearch tries it anyway", 0.12, 0.05, true, nullptr, 1},
+        {"a filter that accepts bodies meeting", 0.07, 0.0, false, "<f conntype='hasx'/>", 1},
+        {"a filter that refuses the pair", 0.07, 0.0, false, "<f conntype='endtoend'/>", 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        Place({{0, 0, 0, 2, 0, 0, T}, {1, -0.5, r.battenZ, 1, 0.5, r.battenZ, O, 0.1, 0.1}});
+        CWoxGroRun run = Run();
+        run.settings.marginsearch = r.marginsearch;
+        CWoxConnFilter filter;
+        if (r.filter != nullptr) {
+            filter.ReadXml(XmlParseText(r.filter, nullptr, nullptr));
+            run.filter = &filter;
+        }
+        PlankBodyOffsets grooveOffsets;
+        grooveOffsets.top = r.reach;
+        MakeGrooveJoint(*list_, run, grooveOffsets, PlankBodyOffsets());
+        EXPECT_EQ(Grooves(0).size(), r.grooves) << Dump(*list_);
     }
 }
 
@@ -434,7 +603,26 @@ TEST_F(GrooveJoint, OneBattenInFiveJoists)
     batten->MoveBy(0, 0, 0.01);
     EXPECT_EQ(ReapplyGrooveOp(*main, batten, false), 0);
     check(0.02);
+    // Moved away, the batten grooves nothing; the pairs stay, so that the grooves come back
+    // when it does.
     batten->MoveBy(0, 0, 1.0);
+    EXPECT_EQ(ReapplyGrooveOp(*main, batten, false), 0);
+    EXPECT_EQ(main->targets.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(Piece(i)->GetOpContainer().Count(), 1u);
+        EXPECT_TRUE(Grooves(i).empty());
+    }
+    batten->MoveBy(0, 0, -1.0);
+    EXPECT_EQ(ReapplyGrooveOp(*main, batten, false), 0);
+    check(0.02);
+    // A partner link marked as re-pointed goes, with its operation, when it got nothing.
+    batten->MoveBy(0, 0, 1.0);
+    main->targets[1].relinked = 1;
+    EXPECT_EQ(ReapplyGrooveOp(*main, batten, false), 0);
+    ASSERT_EQ(main->targets.size(), 4u);
+    EXPECT_EQ(Piece(1)->GetOpContainer().Count(), 0u);
+    for (CWoxOpTarget& t : main->targets)
+        t.relinked = 1;
     EXPECT_EQ(ReapplyGrooveOp(*main, batten, false), 1);
     EXPECT_TRUE(main->targets.empty());
     for (size_t i = 0; i < 5; ++i) {

@@ -340,6 +340,51 @@ TEST_F(JoinCollinear, OperationsMoveWithTheirPartners)
     EXPECT_EQ(drill->par[15], 0.0);
 }
 
+// An operation whose every machining the target already has (so none moves) still moves:
+// its partner names it, and its settings would be lost with the plank merged away.
+TEST_F(JoinCollinear, AnOperationWhoseMachiningsWereAbsorbedMovesToo)
+{
+    const Line l{};
+    IWoxPlankHandler* a = Piece(PlaceSpan(l, {2, 4}, 1.0));
+    IWoxPlankHandler* b = Piece(PlaceSpan(l, {2, 4}, 1.0));
+    const API_Elem_Head fh = woxtest::PlacePlankObject(part_, {3, -1, 0, kPi / 2}, {{"iEndX", {2.0}}});
+    IWoxPlankHandler* female = WoxSettings().FindPlankHandler(fh.guid, true);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(female, nullptr);
+    WoxLapSettings lap{};
+    lap.follow = 1;
+    lap.a = 0.03;
+    ASSERT_TRUE(MakeLapJoint(b, female, lap, 0, 0, false, false));
+    const int32_t lapId = b->GetOpContainer().At(0)->id;
+    // a lies where b lies and has b's groove already, made by hand.
+    size_t grooves = 0;
+    for (size_t i = 0; i < b->GetMcList().Size(); ++i) {
+        McOwned same(b->GetMcList().At(i).Clone());
+        ASSERT_EQ(same->par[15], double(lapId));
+        same->par[15] = 0;
+        a->GetMcList().Add(std::move(same), 0);
+        ++grooves;
+    }
+    ASSERT_GT(grooves, 0u);
+
+    MoveMachiningsAndOps(a, b);
+
+    EXPECT_EQ(a->GetMcList().Size(), grooves) << "the equal grooves were absorbed, not doubled";
+    ASSERT_EQ(a->GetOpContainer().Count(), 1u);
+    auto* moved = dynamic_cast<CWoxOpLap*>(a->GetOpContainer().At(0));
+    ASSERT_NE(moved, nullptr) << "the lap operation moved although none of its machinings did";
+    ASSERT_NE(moved->data, nullptr);
+    EXPECT_DOUBLE_EQ(moved->data->lap.a, 0.03) << "with its settings";
+    ASSERT_EQ(moved->targets.size(), 1u);
+    EXPECT_EQ(moved->targets[0].guid, female->Guid());
+    CWoxOpContainer& fOps = female->GetOpContainer();
+    ASSERT_EQ(fOps.Count(), 1u);
+    ASSERT_EQ(fOps.At(0)->targets.size(), 1u);
+    EXPECT_EQ(fOps.At(0)->targets[0].guid, a->Guid()) << "the female's link names the plank that stays";
+    EXPECT_EQ(fOps.At(0)->targets[0].partnerId, moved->id);
+}
+
 TEST_F(JoinCollinear, MergedPlanksGoWhenTheCommandCommits)
 {
     env_.reset();

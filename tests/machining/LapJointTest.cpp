@@ -317,39 +317,54 @@ TEST_F(LapJoint, MadeAgainAfterTheMaleMovedAway)
     // A new lap there is refused without a word: there was nothing to remove.
     EXPECT_FALSE(MakeLapJoint(male, female, Lap(), 0, 0, true, false));
     EXPECT_EQ(LogLinesWith(kNoIntersection), 1u);
+    // An id the male does not hold still asks for a lap made again: the line is logged.
+    EXPECT_FALSE(MakeLapJoint(male, female, Lap(), 7, 0, true, false));
+    EXPECT_EQ(LogLinesWith(kNoIntersection), 2u);
 }
 
-// Adjusting fits a corner's two ends to each other's far faces; the side each took is stored,
-// and making the lap again keeps its operations although the fitting cuts those same ends.
+// Adjusting fits a corner's two ends to each other's far faces (adjust 1), or only the
+// male's (adjust 2); the side each fitting took is stored, and making the lap again keeps
+// its operations although the fitting cuts those same ends.
 TEST_F(LapJoint, CornerFittedAndMadeAgain)
 {
-    IWoxPlankHandler* female = Place({1, -1, 1, 0.1});
-    IWoxPlankHandler* male = Place({0, 0, 1.1, 0});
-    const WoxLapSettings lap = Lap(0, 0, 0, 0, 0, 1);
-    ASSERT_TRUE(MakeLapJoint(male, female, lap, 0, 0, true, false));
-    CWoxBottomLine3D m, f;
-    male->GetBottomLine3D(m, 0);
-    female->GetBottomLine3D(f, 0);
-    EXPECT_NEAR(m.length, 1.05, 1e-9) << "the male ends at the female's far face";
-    EXPECT_NEAR(f.length, 1.05, 1e-9) << "the female ends at the male's far face";
-    auto* main = dynamic_cast<CWoxOpLap*>(male->GetOpContainer().FindById(1));
-    auto* linked = dynamic_cast<CWoxOpLap*>(female->GetOpContainer().FindById(1));
-    ASSERT_NE(main, nullptr);
-    ASSERT_NE(linked, nullptr);
-    EXPECT_EQ(main->data->direction, 1);
-    EXPECT_EQ(linked->linkData->direction, 1);
-    EXPECT_EQ(main->Direction(male), 1);
-    ExpectGrooveBox(male, *Grooves(male).at(0), {.95, -.05, .1, 1.05, .05, .2}, 1.0, "male");
-    ExpectGrooveBox(female, *Grooves(female).at(0), {.95, -.05, 0, 1.05, .05, .1}, 1.0, "female");
+    const struct {
+        int8_t adjust;
+        double femaleLength;
+        int8_t femaleSide;
+        int32_t direction;  // where the male's operation says the lap lies
+    } rows[] = {{1, 1.05, 1, 1}, {2, 1.1, 0, 0}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << "adjust " << int(r.adjust));
+        IWoxPlankHandler* female = Place({1, -1, 1, 0.1});
+        IWoxPlankHandler* male = Place({0, 0, 1.1, 0});
+        const WoxLapSettings lap = Lap(0, 0, 0, 0, 0, r.adjust);
+        ASSERT_TRUE(MakeLapJoint(male, female, lap, 0, 0, true, false));
+        CWoxBottomLine3D m, f;
+        male->GetBottomLine3D(m, 0);
+        female->GetBottomLine3D(f, 0);
+        EXPECT_NEAR(m.length, 1.05, 1e-9) << "the male ends at the female's far face";
+        EXPECT_NEAR(f.length, r.femaleLength, 1e-9) << "the female ends at the male's far face when fitted";
+        auto* main = dynamic_cast<CWoxOpLap*>(male->GetOpContainer().FindById(1));
+        auto* linked = dynamic_cast<CWoxOpLap*>(female->GetOpContainer().FindById(1));
+        ASSERT_NE(main, nullptr);
+        ASSERT_NE(linked, nullptr);
+        EXPECT_EQ(main->data->direction, 1);
+        EXPECT_EQ(linked->linkData->direction, r.femaleSide);
+        EXPECT_EQ(main->Direction(male), r.direction);
+        ExpectGrooveBox(male, *Grooves(male).at(0), {.95, -.05, .1, 1.05, .05, .2}, 1.0, "male");
+        ExpectGrooveBox(female, *Grooves(female).at(0), {.95, -.05, 0, 1.05, .05, .1}, 1.0, "female");
 
-    ASSERT_TRUE(MakeLapJoint(male, female, lap, 1, 1, true, false));
-    EXPECT_EQ(male->GetOpContainer().Count(), 1u);
-    EXPECT_EQ(female->GetOpContainer().Count(), 1u);
-    EXPECT_EQ(main->applyDepth, 0);
-    EXPECT_EQ(Grooves(male).size(), 1u);
-    EXPECT_EQ(Grooves(female).size(), 1u);
-    male->GetBottomLine3D(m, 0);
-    EXPECT_NEAR(m.length, 1.05, 1e-9);
+        ASSERT_TRUE(MakeLapJoint(male, female, lap, 1, 1, true, false));
+        EXPECT_EQ(male->GetOpContainer().Count(), 1u);
+        EXPECT_EQ(female->GetOpContainer().Count(), 1u);
+        EXPECT_EQ(main->applyDepth, 0);
+        EXPECT_EQ(Grooves(male).size(), 1u);
+        EXPECT_EQ(Grooves(female).size(), 1u);
+        male->GetBottomLine3D(m, 0);
+        female->GetBottomLine3D(f, 0);
+        EXPECT_NEAR(m.length, 1.05, 1e-9);
+        EXPECT_NEAR(f.length, r.femaleLength, 1e-9);
+    }
 }
 
 // The list command: which planks are males and which females, and a new lap over an old one.

@@ -150,9 +150,11 @@ TEST_F(OpXml, ChoosingThePieces)
          {"stud1", "plate", "sill"}, {}, false, -1, {0, 0, 6}},
         {"numbers still choose pieces without a qualifier", "<jointo target='#1' targetex='outer' operator='sill'/>",
          {"stud1", "plate", "sill"}, {}, false, -1, {5, 0, 6}},
-        {"qualifiers match exactly, an empty one too",
+        {"an empty qualifier counts as none asked for",
          "<jointo target='*' targetex='' operator='*' operatorex='outer'/>",
-         {"a", "b", "c"}, {std::string("outer"), std::string(""), none}, false, -1, {6, 5, 0}},
+         {"a", "b", "c"}, {std::string("outer"), std::string(""), none}, false, -1, {7, 5, 5}},
+        {"empty skip items skip nothing", "<jointo target='*' targetskip=' , ,' operator='sill'/>",
+         {"", "plate", "sill"}, {}, false, -1, {5, 5, 7}},
         {"qualifiers compare case and all", "<jointo target='*' targetex='Outer' operator='x' />",
          {"a", "b"}, {std::string("outer"), std::string("Outer ")}, false, -1, {0, 0}},
         {"a braced item that is no GUID skips nothing",
@@ -266,13 +268,7 @@ TEST_F(OpXml, GrooveReachesTheGrooveJoint)
     IWoxPlankHandler* sill = Place({"sill", 0, 0, 4, 0});
     IWoxPlankHandler* joist = Place({"joist", 2, -1, 2, 1, 0.15});
     const size_t before = sill->GetMcList().Size();
-    try {
-        ops_.Run(Parse("<operations><groove target='joist' operator='sill'><groove/></groove></operations>"));
-    } catch (const std::runtime_error& e) {
-        // Until groove joints are built, their entry point says so.
-        EXPECT_EQ(std::string(e.what()).rfind("RunGrooveRule", 0), 0u) << e.what();
-        return;
-    }
+    ops_.Run(Parse("<operations><groove target='joist' operator='sill'><groove/></groove></operations>"));
     auto grooves = [](IWoxPlankHandler* piece) {
         int n = 0;
         CWoxMcList& mcs = piece->GetMcList();

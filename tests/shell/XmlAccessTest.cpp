@@ -112,11 +112,6 @@ TEST(XmlAccessTest, Attributes)
     EXPECT_DOUBLE_EQ(XmlFindAttrNum(n, "z", 7), 0);
     EXPECT_DOUBLE_EQ(XmlGetAttrNum(n, "T"), 12.5);
     EXPECT_THROW(XmlGetAttr(n, "e"), XMLException);
-    // The optional look-up tells an empty value from a missing one.
-    EXPECT_EQ(XmlFindAttrOpt(n, "E"), std::optional<std::string>(""));
-    EXPECT_EQ(XmlFindAttrOpt(n, "Id"), std::optional<std::string>("x1"));
-    EXPECT_EQ(XmlFindAttrOpt(n, "missing"), std::nullopt);
-    EXPECT_EQ(XmlFindAttrOpt(XmlNode(), "id"), std::nullopt);
 }
 
 TEST(XmlAccessTest, ExceptionTexts)
