@@ -130,7 +130,7 @@ static_assert(sizeof(WoxOpTenonRecord) == 272 && offsetof(WoxOpTenonRecord, sett
 struct WoxLapSettings {
     int32_t cutside;
     uint8_t follow;
-    int8_t adjust;     // 0 no adjusting, 1 adjust ends (the direction is valid), 2 adjust to side
+    int8_t adjust;     // 0 no fitting, 1 the male fitted to the female and then the female to the male, 2 the male only
     uint8_t zero6[2];
     double a, b, c, d, e;
     uint8_t carried[8];
