@@ -704,6 +704,15 @@ namespace {
 
 const std::string kJointsFixture = WOX_SOURCE_DIR "/tests/scenarios/fixtures/maintained_joints.json";
 
+// The two pieces in the list as a joint tool lists them: the target (flag 1), the operator (2).
+void ListTargetAndOperator(CWoxPlankList& list, const API_Guid& target, const API_Guid& op)
+{
+    for (const auto& [g, flags] : {std::make_pair(target, 1u), std::make_pair(op, 2u)}) {
+        API_Element rec = woxtest::PieceFixture::Fetch(g);
+        ASSERT_NE(list.AddByGuid(rec, 0x76000 | flags), nullptr);
+    }
+}
+
 }  // namespace
 
 // The project the scenario maintained_joints.lua opens, made by the add-on's own code: run
@@ -722,10 +731,7 @@ TEST_F(ReapplyOps, ScenarioFixture)
         InUndoStep([&] {
             CWoxOpEnv env;
             CWoxPlankList list;
-            for (const auto& [g, flags] : {std::make_pair(stud, 1u), std::make_pair(plate, 2u)}) {
-                API_Element rec = woxtest::PieceFixture::Fetch(g);
-                ASSERT_NE(list.AddByGuid(rec, 0x76000 | flags), nullptr);
-            }
+            ListTargetAndOperator(list, stud, plate);
             CWoxJoinToParams params(true);
             params.joint.kind = CWoxJointSettings::kKindTenon;
             params.joint.len = 0.05;
@@ -788,10 +794,7 @@ TEST_F(ReapplyOps, DISABLED_GrooveOfAPostSunkInASillSurvivesItsCommit)
     InUndoStep([&] {
         CWoxOpEnv env;
         CWoxPlankList list;
-        for (const auto& [g, flags] : {std::make_pair(sill, 1u), std::make_pair(post, 2u)}) {
-            API_Element rec = woxtest::PieceFixture::Fetch(g);
-            ASSERT_NE(list.AddByGuid(rec, 0x76000 | flags), nullptr);
-        }
+        ListTargetAndOperator(list, sill, post);
         WoxGroLink link;
         link.record.usemargins = 1;
         link.record.follow = 1;

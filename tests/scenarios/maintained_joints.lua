@@ -38,6 +38,19 @@ local function state()
   return {a0, a1, b0, b1, wox.userdata(A), wox.userdata(B), h.piece_lines("A", A) .. h.piece_lines("B", B)}
 end
 
+-- Nothing went wrong in the add-on's follow-ups, and one undo puts the values back.
+local function nothing_logged()
+  for _, line in ipairs(wox.report()) do
+    wox.check(not line:find("exception", 1, true), "nothing was logged: " .. line)
+  end
+end
+local function undo_restores(what, now, was, count)
+  wox.check(wox.undo(), what .. " is undone")
+  for i = 1, count do
+    wox.check(now()[i] == was[i], "after undoing " .. what .. ", value " .. i .. " is as before")
+  end
+end
+
 local before = state()
 wox.check(near(before[2], 1.995) and near(before[3], 2.005), "the halves meet at x = 2")
 
@@ -49,17 +62,11 @@ local after = state()
 wox.check(near(after[1], 0.2) and near(after[2], 2.195), "A moved: " .. after[1] .. " to " .. after[2])
 wox.check(near(after[3], 2.205), "B's begin followed: " .. after[3])
 wox.check(near(after[4], 4), "B's end stays: " .. after[4])
-for _, line in ipairs(wox.report()) do
-  wox.check(not line:find("exception", 1, true), "nothing was logged: " .. line)
-end
+nothing_logged()
 h.check_golden_text("maintained_joints.txt", after[7], "the halves' machinings and add-on data")
 
 -- One undo puts both back, their add-on data included.
-wox.check(wox.undo(), "the drag is undone")
-local undone = state()
-for i = 1, 6 do
-  wox.check(undone[i] == before[i], "after undo, value " .. i .. " is as before")
-end
+undo_restores("the drag", state, before, 6)
 
 -- The plate dragged along the stud: the tenon follows.
 local function rows_of(g, code)
@@ -83,15 +90,9 @@ local dragged = tenon_state()
 wox.check(near(dragged[1], 0), "the stud's begin stays: " .. dragged[1])
 wox.check(near(dragged[2], 0.95), "the stud's end followed the plate: " .. dragged[2])
 wox.check(#rows_of(stud, 212) == 1 and #rows_of(plate, 400) == 1, "the tenon and the mortise are made again")
-for _, line in ipairs(wox.report()) do
-  wox.check(not line:find("exception", 1, true), "nothing was logged: " .. line)
-end
+nothing_logged()
 h.check_golden_text("maintained_joints_tenon.txt", dragged[5], "the stud's and the plate's machinings and add-on data")
-wox.check(wox.undo(), "the plate's drag is undone")
-local tenon_undone = tenon_state()
-for i = 1, 4 do
-  wox.check(tenon_undone[i] == tenon_before[i], "after undo, tenon value " .. i .. " is as before")
-end
+undo_restores("the plate's drag", tenon_state, tenon_before, 4)
 
 -- The stud copied 0.5 sideways along the plate: a second linked tenon.
 local mortise = rows_of(plate, 400)[1]
