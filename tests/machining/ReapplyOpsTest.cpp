@@ -32,6 +32,8 @@
 #include "UndoStep.h"
 #include "machining/CreateOps.h"
 #include "machining/CutJoin.h"
+#include "machining/GrooveJoint.h"
+#include "machining/JoinTo.h"
 #include "machining/McBase.h"
 #include "machining/McList.h"
 #include "machining/OpBase.h"
@@ -702,24 +704,53 @@ namespace {
 
 const std::string kJointsFixture = WOX_SOURCE_DIR "/tests/scenarios/fixtures/maintained_joints.json";
 
+// The two pieces in the list as a joint tool lists them: the target (flag 1), the operator (2).
+void ListTargetAndOperator(CWoxPlankList& list, const API_Guid& target, const API_Guid& op)
+{
+    for (const auto& [g, flags] : {std::make_pair(target, 1u), std::make_pair(op, 2u)}) {
+        API_Element rec = woxtest::PieceFixture::Fetch(g);
+        ASSERT_NE(list.AddByGuid(rec, 0x76000 | flags), nullptr);
+    }
+}
+
 }  // namespace
 
 // The project the scenario maintained_joints.lua opens, made by the add-on's own code: run
-// with UPDATE_GOLDEN=1 to make it anew, otherwise it checks the stored file. A plank 4 long
-// at (0, 0) split at x = 2 by a square cut with "Maintain machinings in related planks"
-// (gap 0.01): half A (0 to 1.995, the main operation) and half B (2.005 to 4). Joints of
-// other kinds join it as they come.
+// with UPDATE_GOLDEN=1 to make it anew, otherwise it checks the stored file. Its joints
+// follow changes:
+// - a plank 4 long at (0, 0) split at x = 2 by a square cut with "Maintain machinings in
+//   related planks" (gap 0.01): half A (0 to 1.995, the main operation) and half B (2.005 to 4);
+// - a stud from (0, 3) along +x into a plate along +y at x = 1.05 (from y = 2, 2 long, its
+//   face at x = 1): a numbered tenon 0.05 long, the stud holding the main operation and its
+//   tenon and ending at 1.05, the plate the linked operation and the mortise.
 TEST_F(ReapplyOps, ScenarioFixture)
 {
     if (std::getenv("UPDATE_GOLDEN") != nullptr) {
         Split(Plank(4), Cut(1, {2, 0.3, 0}));
+        const API_Guid stud = Plank(1.02, 0, 3), plate = Plank(2, 1.05, 2, kPi / 2);
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            CWoxPlankList list;
+            ListTargetAndOperator(list, stud, plate);
+            CWoxJoinToParams params(true);
+            params.joint.kind = CWoxJointSettings::kKindTenon;
+            params.joint.len = 0.05;
+            params.joint.bordertop = params.joint.borderbot = 0.05;
+            params.joint.borderside = 0.01;
+            params.joint.endgap = 0.003;
+            params.joint.sidegap = 0.001;
+            params.joint.numbered = 1;
+            params.joint.follow = 1;
+            EXPECT_GT(JoinPlankTo(list, params), 0);
+            EXPECT_TRUE(env.Close());
+        });
         std::string error;
         ASSERT_TRUE(hostapp::SaveProjectFile(kJointsFixture, error)) << error;
     }
     std::string error;
     ASSERT_TRUE(hostapp::OpenProjectFile(kJointsFixture, error)) << error;
     const std::vector<API_Guid> made = hostapp::Application::Get().ElementGuids();
-    ASSERT_EQ(made.size(), 2u);
+    ASSERT_EQ(made.size(), 4u);
     const PieceState a = State(made[0]), b = State(made[1]);
     EXPECT_NEAR(EndX(a), 1.995, 1e-9);
     EXPECT_NEAR(BeginX(b), 2.005, 1e-9);
@@ -727,6 +758,64 @@ TEST_F(ReapplyOps, ScenarioFixture)
     ASSERT_EQ(b.ops.size(), 1u);
     EXPECT_TRUE(a.ops[0].main);
     EXPECT_TRUE(a.ops[0].targets.at(0) == std::make_pair(made[1], b.ops[0].id));
+    // The tenon: the stud's main operation names the plate's linked one and the reverse, and
+    // each side's machining (the tenon 212, the mortise 400) carries its side's operation.
+    const PieceState stud = State(made[2]), plate = State(made[3]);
+    ASSERT_EQ(stud.ops.size(), 1u);
+    ASSERT_EQ(plate.ops.size(), 1u);
+    EXPECT_TRUE(stud.ops[0].main && !plate.ops[0].main);
+    EXPECT_TRUE(stud.ops[0].targets.at(0) == std::make_pair(made[3], plate.ops[0].id));
+    EXPECT_TRUE(plate.ops[0].targets.at(0) == std::make_pair(made[2], stud.ops[0].id));
+    EXPECT_EQ(stud.McsWithCode(212), 1u);
+    EXPECT_EQ(stud.McsOf(stud.ops[0].id), 1u);
+    EXPECT_EQ(plate.McsWithCode(400), 1u);
+    EXPECT_EQ(plate.McsOf(plate.ops[0].id), 1u);
+    EXPECT_NEAR(EndX(stud), 1.05, 1e-9) << "the stud ends the tenon's length past the plate's face";
+}
+
+// A post standing on a sill (2 long along x, 0.2 wide, 0.1 high), 0.1 x 0.1 at x = 1 from
+// z = 0.05, grooved with a groove that follows changes and is cut 0.02 below the sill's
+// faces: the post is cut there and the sill grooved 0.02 deep where it sits. The commit of
+// the command that made the groove makes it again, and the groove has to survive that.
+// Disabled: made again, the cut post only touches the sill's body shrunk by the offsets, so
+// nothing is grooved and the sill is left with its operation and no groove.
+TEST_F(ReapplyOps, DISABLED_GrooveOfAPostSunkInASillSurvivesItsCommit)
+{
+    auto placed = [&](woxtest::Placement at, double endX, double endZ, double side, double height) {
+        const API_Guid g = woxtest::PlacePlankObject(
+                               part_, at,
+                               {{"iEndX", {endX}}, {"iEndZ", {endZ}}, {"iWidth", {side}}, {"iHeight", {height}}})
+                               .guid;
+        HostEdits::Get().AttachObserver(g);
+        return g;
+    };
+    const API_Guid sill = placed({0, 0, 0, 0}, 2, 0, 0.2, 0.1), post = placed({1, 0, 0.05, 0}, 0, 0.95, 0.1, 0.1);
+    size_t madeBeforeCommit = 0;
+    InUndoStep([&] {
+        CWoxOpEnv env;
+        CWoxPlankList list;
+        ListTargetAndOperator(list, sill, post);
+        WoxGroLink link;
+        link.record.usemargins = 1;
+        link.record.follow = 1;
+        link.record.overtop = link.record.overbot = -0.02;
+        CWoxGroRun run;
+        run.settings.kind = 2;
+        run.settings.extendmaxlen = 50.0;
+        run.link = &link;
+        PlankBodyOffsets grooveOffsets;
+        grooveOffsets.top = grooveOffsets.bottom = -0.02;
+        MakeGrooveJoint(list, run, grooveOffsets, PlankBodyOffsets());
+        madeBeforeCommit = list.Entries()[0].piece->GetMcList().Size();
+        EXPECT_TRUE(env.Close());
+    });
+    EXPECT_EQ(madeBeforeCommit, 1u) << "the run grooves the sill";
+    const PieceState s = State(sill), p = State(post);
+    ASSERT_EQ(s.ops.size(), 1u);
+    ASSERT_EQ(p.ops.size(), 1u);
+    EXPECT_NEAR(p.line.p0.z, 0.08, 1e-9) << "the post is cut 0.02 below the sill's top";
+    ASSERT_EQ(s.McsWithCode(301), 1u) << "the commit keeps the groove";
+    EXPECT_EQ(s.McsOf(s.ops[0].id), 1u);
 }
 
 // A side cut by an operator's faces: the user drags the operator (which holds the linked

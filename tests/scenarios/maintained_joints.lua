@@ -5,6 +5,16 @@
 -- axis: B's begin follows, half the gap past A's end, in the same undo step. The halves'
 -- machinings and add-on data afterwards are the golden lines of golden/maintained_joints.txt
 -- (UPDATE_GOLDEN=1 writes them). One undo puts both halves back.
+--
+-- The fixture's stud runs from (0, 3) along +x into a plate along +y at x = 1.05 (its face at
+-- x = 1) with a numbered tenon 0.05 long that follows changes: the stud holds the main
+-- operation and ends at 1.05, the plate the linked one and the mortise. The user drags the
+-- plate 0.1 along the stud towards its begin: the stud's end and its tenon follow to 0.95,
+-- the mortise is made again (golden/maintained_joints_tenon.txt), and one undo puts both
+-- back. (Dragged away from the stud, the plate would no longer meet it and the tenon would
+-- go.) A copy of the stud
+-- 0.5 sideways along the plate meets the plate there: the plate gets a second mortise under a
+-- linked operation of its own; a copy in place drops the tenon and its machinings.
 
 local h = dofile(debug.getinfo(1, "S").source:match("^@(.*[/\\])") .. "lib/helpers.lua")
 
@@ -12,8 +22,8 @@ wox.start_addon()
 wox.open_project("fixtures/maintained_joints.json")
 wox.project_event("input_finished")
 local planks = wox.elements()
-wox.check(#planks == 2, "the fixture holds the two halves")
-local A, B = planks[1], planks[2]
+wox.check(#planks == 4, "the fixture holds the two halves, the stud and the plate")
+local A, B, stud, plate = planks[1], planks[2], planks[3], planks[4]
 
 local function near(a, b) return math.abs(a - b) < 1e-9 end
 -- Where a half begins and ends along x (the planks lie along +x).
@@ -28,6 +38,19 @@ local function state()
   return {a0, a1, b0, b1, wox.userdata(A), wox.userdata(B), h.piece_lines("A", A) .. h.piece_lines("B", B)}
 end
 
+-- Nothing went wrong in the add-on's follow-ups, and one undo puts the values back.
+local function nothing_logged()
+  for _, line in ipairs(wox.report()) do
+    wox.check(not line:find("exception", 1, true), "nothing was logged: " .. line)
+  end
+end
+local function undo_restores(what, now, was, count)
+  wox.check(wox.undo(), what .. " is undone")
+  for i = 1, count do
+    wox.check(now()[i] == was[i], "after undoing " .. what .. ", value " .. i .. " is as before")
+  end
+end
+
 local before = state()
 wox.check(near(before[2], 1.995) and near(before[3], 2.005), "the halves meet at x = 2")
 
@@ -39,14 +62,54 @@ local after = state()
 wox.check(near(after[1], 0.2) and near(after[2], 2.195), "A moved: " .. after[1] .. " to " .. after[2])
 wox.check(near(after[3], 2.205), "B's begin followed: " .. after[3])
 wox.check(near(after[4], 4), "B's end stays: " .. after[4])
-for _, line in ipairs(wox.report()) do
-  wox.check(not line:find("exception", 1, true), "nothing was logged: " .. line)
-end
+nothing_logged()
 h.check_golden_text("maintained_joints.txt", after[7], "the halves' machinings and add-on data")
 
 -- One undo puts both back, their add-on data included.
-wox.check(wox.undo(), "the drag is undone")
-local undone = state()
-for i = 1, 6 do
-  wox.check(undone[i] == before[i], "after undo, value " .. i .. " is as before")
+undo_restores("the drag", state, before, 6)
+
+-- The plate dragged along the stud: the tenon follows.
+local function rows_of(g, code)
+  local out = {}
+  for _, r in ipairs(h.stored(g)) do
+    if r[1] == code then out[#out + 1] = r end
+  end
+  return out
 end
+local function tenon_state()
+  local s0, s1 = span(stud)
+  return {s0, s1, wox.userdata(stud), wox.userdata(plate), h.piece_lines("stud", stud) .. h.piece_lines("plate", plate)}
+end
+local tenon_before = tenon_state()
+wox.check(near(tenon_before[2], 1.05), "the stud ends in the plate: " .. tenon_before[2])
+wox.check(#rows_of(stud, 212) == 1 and #rows_of(plate, 400) == 1, "a tenon and its mortise")
+steps = wox.undo_depth()
+wox.move(plate, -0.1, 0)
+wox.check(wox.undo_depth() == steps + 1, "the tenon's follow-up is part of the user's step")
+local dragged = tenon_state()
+wox.check(near(dragged[1], 0), "the stud's begin stays: " .. dragged[1])
+wox.check(near(dragged[2], 0.95), "the stud's end followed the plate: " .. dragged[2])
+wox.check(#rows_of(stud, 212) == 1 and #rows_of(plate, 400) == 1, "the tenon and the mortise are made again")
+nothing_logged()
+h.check_golden_text("maintained_joints_tenon.txt", dragged[5], "the stud's and the plate's machinings and add-on data")
+undo_restores("the plate's drag", tenon_state, tenon_before, 4)
+
+-- The stud copied 0.5 sideways along the plate: a second linked tenon.
+local mortise = rows_of(plate, 400)[1]
+local copy = wox.copy(stud, 0, 0.5)
+local mortises = rows_of(plate, 400)
+wox.check(#mortises == 2, "the plate has a mortise for the copy: " .. #mortises)
+wox.check(near(mortises[1][2], mortise[2]) and near(mortises[2][2], mortise[2] + 0.5),
+  "the second mortise lies 0.5 further along the plate")
+wox.check(mortises[1][16] ~= mortises[2][16], "each mortise carries its own linked operation")
+local copied_tenon = rows_of(copy, 212)
+wox.check(#copied_tenon == 1 and copied_tenon[1][16] == rows_of(stud, 212)[1][16],
+  "the copy keeps the tenon under the stud's operation id")
+wox.check(wox.undo(), "the copy is undone")
+wox.check(wox.userdata(plate) == tenon_before[4], "after undo the plate is as before")
+
+-- A copy in place meets the plate where the stud does: it drops the tenon.
+local in_place = wox.copy(stud)
+wox.check(#rows_of(in_place, 212) == 0, "the copy in place drops the tenon")
+wox.check(#rows_of(plate, 400) == 1, "the plate keeps one mortise")
+wox.check(wox.userdata(plate) == tenon_before[4], "the plate is left as it was")
