@@ -8,6 +8,7 @@
 #include "machining/JointSettings.h"
 #include "machining/McBase.h"
 #include "machining/McList.h"
+#include "machining/OpBase.h"
 #include "pieces/ElemBase.h"
 #include "pieces/PlankHandler.h"
 #include "pieces/body/PlankBody.h"
@@ -23,3 +24,14 @@ CWoxMcList& IWoxPlankHandler::GetMcList() { std::abort(); }
 CWoxPlankBody::CWoxPlankBody(IWoxPlankHandler*) { std::abort(); }
 PolyShape::PolyShape() { std::abort(); }
 PolyShape::~PolyShape() { std::abort(); }
+
+// Applying and re-pointing operations works on pieces, which a block alone never has.
+int32_t CWoxOpCut::Relink(IWoxPlankHandler*, IWoxPlankHandler*, CWoxOpApplyContext&) { std::abort(); }
+int32_t CWoxOpCut::ApplyPair(CWoxOpApplyContext&, const CWoxOpEditBase*) { std::abort(); }
+int32_t CWoxOpTenon::Relink(IWoxPlankHandler*, IWoxPlankHandler*, CWoxOpApplyContext&) { std::abort(); }
+int32_t CWoxOpTenon::ApplyPair(CWoxOpApplyContext&, const CWoxOpEditBase*) { std::abort(); }
+int32_t CWoxOpLap::Relink(IWoxPlankHandler*, IWoxPlankHandler*, CWoxOpApplyContext&) { std::abort(); }
+int32_t CWoxOpLap::ApplyPair(CWoxOpApplyContext&, const CWoxOpEditBase*) { std::abort(); }
+int32_t CWoxOpSideCut::ApplyPair(CWoxOpApplyContext&, const CWoxOpEditBase*) { std::abort(); }
+int32_t CWoxOpGro::Relink(IWoxPlankHandler*, IWoxPlankHandler*, CWoxOpApplyContext&) { std::abort(); }
+int32_t CWoxOpGro::ApplyPair(CWoxOpApplyContext&, const CWoxOpEditBase*) { std::abort(); }
