@@ -213,6 +213,38 @@ TEST_F(GrooveJoint, PostThroughSillIsSplit)
     }
 }
 
+// A post standing in the sill, grooved with the sill's faces 0.02 short: one starting below
+// that offset face is cut at it and sunk 0.02 into the sill; one already ending on it, as
+// that cut leaves a post, is not cut again but sits just as deep. Both give the sill the same
+// groove on its top over the post's x = 0.9..1.0, 0.05..0.15 across, 0.02 deep: a groove made
+// again after the run that cut the post is the groove that run made.
+TEST_F(GrooveJoint, PostEndingOnTheOffsetFaceIsGroovedAsCut)
+{
+    const struct {
+        const char* name;
+        double z0;
+        int32_t count;
+    } rows[] = {
+        {"cut in the run", 0.05, 2},
+        {"ending where a cut left it", 0.08, 1},
+    };
+    for (double s : {1.0, 0.25, 10.0}) {
+        for (const auto& r : rows) {
+            SCOPED_TRACE(testing::Message() << "scale " << s << ", " << r.name);
+            Place({{0, 0, 0, 2, 0, 0, T}, {1, 0, r.z0, 1, 0, 0.6, O, 0.1, 0.1}}, s);
+            CWoxGroRun run = Run();
+            PlankBodyOffsets grooveOffsets;
+            grooveOffsets.top = grooveOffsets.bottom = -0.02 * s;
+            MakeGrooveJoint(*list_, run, grooveOffsets, PlankBodyOffsets());
+            EXPECT_EQ(run.count, r.count);
+            EXPECT_NEAR(Line(1).p0.z, 0.08 * s, 1e-9 * s);
+            const std::vector<const CWoxMcBase*> grooves = Grooves(0);
+            ASSERT_EQ(grooves.size(), 1u) << Dump(*list_);
+            ExpectMouth(*grooves[0], {1, 0.02 * s, 0.9 * s, 1.0 * s, 0.05 * s, 0.15 * s}, 1e-9 * s);
+        }
+    }
+}
+
 // A block lying wholly inside the beam goes: marked at once, counted, and deleted from the
 // project when the command's environment commits; the beam is left as it was.
 TEST_F(GrooveJoint, BlockInsideBeamIsRemoved)

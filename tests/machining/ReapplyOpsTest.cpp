@@ -776,10 +776,9 @@ TEST_F(ReapplyOps, ScenarioFixture)
 // A post standing on a sill (2 long along x, 0.2 wide, 0.1 high), 0.1 x 0.1 at x = 1 from
 // z = 0.05, grooved with a groove that follows changes and is cut 0.02 below the sill's
 // faces: the post is cut there and the sill grooved 0.02 deep where it sits. The commit of
-// the command that made the groove makes it again, and the groove has to survive that.
-// Disabled: made again, the cut post only touches the sill's body shrunk by the offsets, so
-// nothing is grooved and the sill is left with its operation and no groove.
-TEST_F(ReapplyOps, DISABLED_GrooveOfAPostSunkInASillSurvivesItsCommit)
+// the command that made the groove makes it again, and the groove it leaves is the one the
+// run made.
+TEST_F(ReapplyOps, GrooveOfAPostSunkInASillSurvivesItsCommit)
 {
     auto placed = [&](woxtest::Placement at, double endX, double endZ, double side, double height) {
         const API_Guid g = woxtest::PlacePlankObject(
@@ -790,7 +789,7 @@ TEST_F(ReapplyOps, DISABLED_GrooveOfAPostSunkInASillSurvivesItsCommit)
         return g;
     };
     const API_Guid sill = placed({0, 0, 0, 0}, 2, 0, 0.2, 0.1), post = placed({1, 0, 0.05, 0}, 0, 0.95, 0.1, 0.1);
-    size_t madeBeforeCommit = 0;
+    std::vector<std::vector<double>> madeBeforeCommit;
     InUndoStep([&] {
         CWoxOpEnv env;
         CWoxPlankList list;
@@ -806,16 +805,19 @@ TEST_F(ReapplyOps, DISABLED_GrooveOfAPostSunkInASillSurvivesItsCommit)
         PlankBodyOffsets grooveOffsets;
         grooveOffsets.top = grooveOffsets.bottom = -0.02;
         MakeGrooveJoint(list, run, grooveOffsets, PlankBodyOffsets());
-        madeBeforeCommit = list.Entries()[0].piece->GetMcList().Size();
+        madeBeforeCommit = Read(list.Entries()[0].piece).mcs;
         EXPECT_TRUE(env.Close());
     });
-    EXPECT_EQ(madeBeforeCommit, 1u) << "the run grooves the sill";
+    ASSERT_EQ(madeBeforeCommit.size(), 1u) << "the run grooves the sill";
     const PieceState s = State(sill), p = State(post);
     ASSERT_EQ(s.ops.size(), 1u);
     ASSERT_EQ(p.ops.size(), 1u);
     EXPECT_NEAR(p.line.p0.z, 0.08, 1e-9) << "the post is cut 0.02 below the sill's top";
     ASSERT_EQ(s.McsWithCode(301), 1u) << "the commit keeps the groove";
     EXPECT_EQ(s.McsOf(s.ops[0].id), 1u);
+    for (int k = 0; k < 16; ++k)
+        EXPECT_NEAR(s.mcs[0][k], madeBeforeCommit[0][k], 1e-9) << "par" << k;
+    EXPECT_NEAR(s.mcs[0][5], 0.02, 1e-9) << "as deep as the post sits";
 }
 
 // A side cut by an operator's faces: the user drags the operator (which holds the linked
