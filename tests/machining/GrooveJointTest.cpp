@@ -21,7 +21,7 @@
 #include "GeometryTestUtils.h"
 #include "HostFixture.h"
 #include "PieceTestSupport.h"
-#include "PlankJoinFixture.h"
+#include "PlankListFixture.h"
 #include "PlankObjects.h"
 #include "UndoStep.h"
 #include "HostApp.h"
@@ -47,43 +47,13 @@ using woxtest::kPi;
 
 constexpr uint32_t T = 1, O = 2;
 
-// A plank from (x0, y0, z0) to (x1, y1, z1) with its list flags and section.
-struct PlankDef {
-    double x0, y0, z0, x1, y1, z1;
-    uint32_t flags;
-    double width = 0.2;
-    double height = 0.1;
-};
+// A plank from (x0, y0, z0) to (x1, y1, z1) with its list flags; the section 0.2 x 0.1 unless given.
+using PlankDef = woxtest::PlankLine;
 
-class GrooveJoint : public woxtest::PlankJoinFixture {
+class GrooveJoint : public woxtest::PlankListFixture {
 protected:
-    void TearDown() override
-    {
-        list_.reset();
-        PlankJoinFixture::TearDown();
-    }
+    GrooveJoint() : PlankListFixture(0.2, 0.1) {}
 
-    void Place(const std::vector<PlankDef>& defs, double s = 1.0)
-    {
-        list_ = std::make_unique<CWoxPlankList>();
-        for (const PlankDef& d : defs) {
-            const double dx = (d.x1 - d.x0) * s, dy = (d.y1 - d.y0) * s;
-            const double plan = std::hypot(dx, dy);
-            const double angle = plan > 1e-9 ? std::atan2(dy, dx) : 0.0;
-            const API_Elem_Head head = woxtest::PlacePlankObject(
-                part_, {d.x0 * s, d.y0 * s, d.z0 * s, angle},
-                {{"iEndX", {plan}}, {"iEndZ", {(d.z1 - d.z0) * s}}, {"iWidth", {d.width * s}}, {"iHeight", {d.height * s}}});
-            API_Element rec = woxtest::PieceFixture::Fetch(head.guid);
-            ASSERT_NE(list_->AddByGuid(rec, 0x76000 | d.flags), nullptr);
-        }
-    }
-    IWoxPlankHandler* Piece(size_t i) { return list_->Entries().at(i).piece; }
-    CWoxBottomLine3D Line(size_t i)
-    {
-        CWoxBottomLine3D bl;
-        Piece(i)->GetBottomLine3D(bl, 0);
-        return bl;
-    }
     // The grooves (301) of the entry.
     std::vector<const CWoxMcBase*> Grooves(size_t i, int32_t code = 301)
     {
@@ -101,8 +71,6 @@ protected:
         run.settings.extendmaxlen = 50.0;
         return run;
     }
-
-    std::unique_ptr<CWoxPlankList> list_;
 };
 
 // Prints what the run made, for looking at a failing case.
