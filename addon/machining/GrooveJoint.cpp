@@ -217,6 +217,27 @@ bool SquarePassBody(const PlanePolygon& face, const CWoxPlankBody& maker, double
     return out.BuildFaces(line, PlankBodyOffsets());
 }
 
+// The operator end (5 begin, 6 end; 0 neither) that lies flat on a face of the target body
+// and overlaps it: where a cut at that face leaves the operator. Such an end only touches
+// the body, so the body alone would groove nothing there.
+int32_t EndOnFace(const CWoxPlankBody& opBody, const CWoxPlankBody& body)
+{
+    constexpr double kCoincide = 0.0001;
+    for (int end = 4; end <= 5; ++end) {
+        const PlanePolygon& section = opBody.faces[end];
+        for (const PlanePolygon& face : body.faces) {
+            if (CompareTo(section.plane, face.plane, kCoincide) != -1)
+                continue;
+            PolyShape overlap;
+            double area = 0.0, second = 0.0;
+            if (MapPolygonToPlane(face, section, overlap, true, false, nullptr, true) &&
+                overlap.GetArea(area, second) && std::fabs(area) > kCoincide * kCoincide)
+                return end + 1;
+        }
+    }
+    return 0;
+}
+
 // One groove run over one (target, operator) meeting.
 class GrooveStep {
 public:
@@ -478,7 +499,18 @@ bool GrooveWithShape(const CWoxPlankBody& targetBody, IWoxPlankHandler* target, 
                 return cutDone;
             return step.Groove(opBody, op, body, nullptr, side, false) || cutDone;
         }
-        // After a cut the groove is where the operator now sits in the target itself.
+        // After a cut the groove is where the operator now sits in the target itself. An
+        // operator that a cut at the body's face left before (the run that made a stored
+        // groove) sits there just the same, though only touching the body: it is grooved as
+        // the cut one was, or a groove made again would be lost.
+        if (!cutDone && classified == 0 && opShape == nullptr) {
+            const int32_t end = EndOnFace(opBody, body);
+            if (end != 0) {
+                if (side == 0)
+                    side = end;
+                return step.Groove(CWoxPlankBody(target), target, opBody, op, side, true);
+            }
+        }
         return step.Groove(cutDone ? CWoxPlankBody(target) : body, target, opBody, op, side, true) || cutDone;
     }
 }

@@ -21,7 +21,7 @@
 #include "GeometryTestUtils.h"
 #include "HostFixture.h"
 #include "PieceTestSupport.h"
-#include "PlankJoinFixture.h"
+#include "PlankListFixture.h"
 #include "PlankObjects.h"
 #include "UndoStep.h"
 #include "HostApp.h"
@@ -47,43 +47,13 @@ using woxtest::kPi;
 
 constexpr uint32_t T = 1, O = 2;
 
-// A plank from (x0, y0, z0) to (x1, y1, z1) with its list flags and section.
-struct PlankDef {
-    double x0, y0, z0, x1, y1, z1;
-    uint32_t flags;
-    double width = 0.2;
-    double height = 0.1;
-};
+// A plank from (x0, y0, z0) to (x1, y1, z1) with its list flags; the section 0.2 x 0.1 unless given.
+using PlankDef = woxtest::PlankLine;
 
-class GrooveJoint : public woxtest::PlankJoinFixture {
+class GrooveJoint : public woxtest::PlankListFixture {
 protected:
-    void TearDown() override
-    {
-        list_.reset();
-        PlankJoinFixture::TearDown();
-    }
+    GrooveJoint() : PlankListFixture(0.2, 0.1) {}
 
-    void Place(const std::vector<PlankDef>& defs, double s = 1.0)
-    {
-        list_ = std::make_unique<CWoxPlankList>();
-        for (const PlankDef& d : defs) {
-            const double dx = (d.x1 - d.x0) * s, dy = (d.y1 - d.y0) * s;
-            const double plan = std::hypot(dx, dy);
-            const double angle = plan > 1e-9 ? std::atan2(dy, dx) : 0.0;
-            const API_Elem_Head head = woxtest::PlacePlankObject(
-                part_, {d.x0 * s, d.y0 * s, d.z0 * s, angle},
-                {{"iEndX", {plan}}, {"iEndZ", {(d.z1 - d.z0) * s}}, {"iWidth", {d.width * s}}, {"iHeight", {d.height * s}}});
-            API_Element rec = woxtest::PieceFixture::Fetch(head.guid);
-            ASSERT_NE(list_->AddByGuid(rec, 0x76000 | d.flags), nullptr);
-        }
-    }
-    IWoxPlankHandler* Piece(size_t i) { return list_->Entries().at(i).piece; }
-    CWoxBottomLine3D Line(size_t i)
-    {
-        CWoxBottomLine3D bl;
-        Piece(i)->GetBottomLine3D(bl, 0);
-        return bl;
-    }
     // The grooves (301) of the entry.
     std::vector<const CWoxMcBase*> Grooves(size_t i, int32_t code = 301)
     {
@@ -101,8 +71,6 @@ protected:
         run.settings.extendmaxlen = 50.0;
         return run;
     }
-
-    std::unique_ptr<CWoxPlankList> list_;
 };
 
 // Prints what the run made, for looking at a failing case.
@@ -209,6 +177,38 @@ TEST_F(GrooveJoint, PostThroughSillIsSplit)
             }
             EXPECT_TRUE(Grooves(1).empty());
             EXPECT_TRUE(Grooves(2).empty());
+        }
+    }
+}
+
+// A post standing in the sill, grooved with the sill's faces 0.02 short: one starting below
+// that offset face is cut at it and sunk 0.02 into the sill; one already ending on it, as
+// that cut leaves a post, is not cut again but sits just as deep. Both give the sill the same
+// groove on its top over the post's x = 0.9..1.0, 0.05..0.15 across, 0.02 deep: a groove made
+// again after the run that cut the post is the groove that run made.
+TEST_F(GrooveJoint, PostEndingOnTheOffsetFaceIsGroovedAsCut)
+{
+    const struct {
+        const char* name;
+        double z0;
+        int32_t count;
+    } rows[] = {
+        {"cut in the run", 0.05, 2},
+        {"ending where a cut left it", 0.08, 1},
+    };
+    for (double s : {1.0, 0.25, 10.0}) {
+        for (const auto& r : rows) {
+            SCOPED_TRACE(testing::Message() << "scale " << s << ", " << r.name);
+            Place({{0, 0, 0, 2, 0, 0, T}, {1, 0, r.z0, 1, 0, 0.6, O, 0.1, 0.1}}, s);
+            CWoxGroRun run = Run();
+            PlankBodyOffsets grooveOffsets;
+            grooveOffsets.top = grooveOffsets.bottom = -0.02 * s;
+            MakeGrooveJoint(*list_, run, grooveOffsets, PlankBodyOffsets());
+            EXPECT_EQ(run.count, r.count);
+            EXPECT_NEAR(Line(1).p0.z, 0.08 * s, 1e-9 * s);
+            const std::vector<const CWoxMcBase*> grooves = Grooves(0);
+            ASSERT_EQ(grooves.size(), 1u) << Dump(*list_);
+            ExpectMouth(*grooves[0], {1, 0.02 * s, 0.9 * s, 1.0 * s, 0.05 * s, 0.15 * s}, 1e-9 * s);
         }
     }
 }

@@ -21,7 +21,7 @@
 #include "GeometryTestUtils.h"
 #include "HostFixture.h"
 #include "PieceTestSupport.h"
-#include "PlankJoinFixture.h"
+#include "PlankListFixture.h"
 #include "PlankObjects.h"
 #include "machining/CutMachinings.h"
 #include "machining/JoinTo.h"
@@ -51,35 +51,19 @@ struct PlankDef {
     double height = 0.2;
 };
 
-class JoinTo : public woxtest::PlankJoinFixture {
+class JoinTo : public woxtest::PlankListFixture {
 protected:
-    void TearDown() override
-    {
-        list_.reset();
-        PlankJoinFixture::TearDown();
-    }
+    JoinTo() : PlankListFixture(0.1, 0.2) {}
 
     void Place(const std::vector<PlankDef>& defs, double s = 1.0)
     {
-        list_ = std::make_unique<CWoxPlankList>();
+        std::vector<woxtest::PlankLine> lines;
         for (const PlankDef& d : defs) {
-            const double plan = std::hypot(d.x1 - d.x0, d.y1 - d.y0) * s;
-            const API_Elem_Head head = woxtest::PlacePlankObject(
-                part_, {d.x0 * s, d.y0 * s, d.level * s, std::atan2(d.y1 - d.y0, d.x1 - d.x0)},
-                {{"iEndX", {plan}}, {"iEndZ", {plan * std::tan(d.tilt)}}, {"iWidth", {d.width * s}}, {"iHeight", {d.height * s}}});
-            API_Element rec = woxtest::PieceFixture::Fetch(head.guid);
-            ASSERT_NE(list_->AddByGuid(rec, 0x76000 | d.flags), nullptr);
+            const double rise = std::hypot(d.x1 - d.x0, d.y1 - d.y0) * std::tan(d.tilt);
+            lines.push_back({d.x0, d.y0, d.level, d.x1, d.y1, d.level + rise, d.flags, d.width, d.height});
         }
+        PlankListFixture::Place(lines, s);
     }
-    IWoxPlankHandler* Piece(size_t i) { return list_->Entries().at(i).piece; }
-    CWoxBottomLine3D Line(size_t i)
-    {
-        CWoxBottomLine3D bl;
-        Piece(i)->GetBottomLine3D(bl, 0);
-        return bl;
-    }
-
-    std::unique_ptr<CWoxPlankList> list_;
 };
 
 constexpr uint32_t T = 1, O = 2;

@@ -713,6 +713,47 @@ void ListTargetAndOperator(CWoxPlankList& list, const API_Guid& target, const AP
     }
 }
 
+// A post sunk in a sill as the groove tools do it, in a command of its own: a sill 2 long along
+// x from sillAt (0.2 wide, 0.1 high) and a post 0.1 x 0.1 standing at postAt up to z = 1,
+// grooved with a groove that follows changes and is cut 0.02 below the sill's faces. The sill's
+// machinings as the run left them, before its commit, go to before.
+std::pair<API_Guid, API_Guid> SinkPostInSill(int32_t part, woxtest::Placement sillAt, woxtest::Placement postAt,
+                                             std::vector<std::vector<double>>* before = nullptr)
+{
+    auto placed = [part](woxtest::Placement at, double endX, double endZ, double side, double height) {
+        const API_Guid g = woxtest::PlacePlankObject(
+                               part, at,
+                               {{"iEndX", {endX}}, {"iEndZ", {endZ}}, {"iWidth", {side}}, {"iHeight", {height}}})
+                               .guid;
+        HostEdits::Get().AttachObserver(g);
+        return g;
+    };
+    const API_Guid sill = placed(sillAt, 2, 0, 0.2, 0.1), post = placed(postAt, 0, 1.0 - postAt.level, 0.1, 0.1);
+    InUndoStep([&] {
+        CWoxOpEnv env;
+        CWoxPlankList list;
+        ListTargetAndOperator(list, sill, post);
+        WoxGroLink link;
+        link.record.usemargins = 1;
+        link.record.follow = 1;
+        link.record.overtop = link.record.overbot = -0.02;
+        CWoxGroRun run;
+        run.settings.kind = 2;
+        run.settings.extendmaxlen = 50.0;
+        run.link = &link;
+        PlankBodyOffsets grooveOffsets;
+        grooveOffsets.top = grooveOffsets.bottom = -0.02;
+        MakeGrooveJoint(list, run, grooveOffsets, PlankBodyOffsets());
+        if (before != nullptr) {
+            CWoxMcList& mcs = list.Entries()[0].piece->GetMcList();
+            for (size_t i = 0; i < mcs.Size(); ++i)
+                before->emplace_back(mcs.At(i).par, mcs.At(i).par + 16);
+        }
+        EXPECT_TRUE(env.Close());
+    });
+    return {sill, post};
+}
+
 }  // namespace
 
 // The project the scenario maintained_joints.lua opens, made by the add-on's own code: run
@@ -722,7 +763,10 @@ void ListTargetAndOperator(CWoxPlankList& list, const API_Guid& target, const AP
 //   related planks" (gap 0.01): half A (0 to 1.995, the main operation) and half B (2.005 to 4);
 // - a stud from (0, 3) along +x into a plate along +y at x = 1.05 (from y = 2, 2 long, its
 //   face at x = 1): a numbered tenon 0.05 long, the stud holding the main operation and its
-//   tenon and ending at 1.05, the plate the linked operation and the mortise.
+//   tenon and ending at 1.05, the plate the linked operation and the mortise;
+// - a post 0.1 x 0.1 at (1, 6) from z = 0.05 up to 1 sunk in a sill 2 long along x at (0, 6)
+//   (0.2 wide, 0.1 high) by a groove cut 0.02 below the sill's faces: the post, cut there at
+//   z = 0.08, holds the main operation, the sill the linked one and a groove 0.02 deep.
 TEST_F(ReapplyOps, ScenarioFixture)
 {
     if (std::getenv("UPDATE_GOLDEN") != nullptr) {
@@ -744,13 +788,14 @@ TEST_F(ReapplyOps, ScenarioFixture)
             EXPECT_GT(JoinPlankTo(list, params), 0);
             EXPECT_TRUE(env.Close());
         });
+        SinkPostInSill(part_, {0, 6, 0, 0}, {1, 6, 0.05, 0});
         std::string error;
         ASSERT_TRUE(hostapp::SaveProjectFile(kJointsFixture, error)) << error;
     }
     std::string error;
     ASSERT_TRUE(hostapp::OpenProjectFile(kJointsFixture, error)) << error;
     const std::vector<API_Guid> made = hostapp::Application::Get().ElementGuids();
-    ASSERT_EQ(made.size(), 4u);
+    ASSERT_EQ(made.size(), 6u);
     const PieceState a = State(made[0]), b = State(made[1]);
     EXPECT_NEAR(EndX(a), 1.995, 1e-9);
     EXPECT_NEAR(BeginX(b), 2.005, 1e-9);
@@ -771,51 +816,35 @@ TEST_F(ReapplyOps, ScenarioFixture)
     EXPECT_EQ(plate.McsWithCode(400), 1u);
     EXPECT_EQ(plate.McsOf(plate.ops[0].id), 1u);
     EXPECT_NEAR(EndX(stud), 1.05, 1e-9) << "the stud ends the tenon's length past the plate's face";
+    // The groove: the post holds the main operation, the sill the linked one and the groove.
+    const PieceState sill = State(made[4]), post = State(made[5]);
+    ASSERT_EQ(sill.ops.size(), 1u);
+    ASSERT_EQ(post.ops.size(), 1u);
+    EXPECT_TRUE(post.ops[0].main && !sill.ops[0].main);
+    EXPECT_TRUE(post.ops[0].targets.at(0) == std::make_pair(made[4], sill.ops[0].id));
+    EXPECT_EQ(sill.McsWithCode(301), 1u);
+    EXPECT_EQ(sill.McsOf(sill.ops[0].id), 1u);
+    EXPECT_NEAR(post.line.p0.z, 0.08, 1e-9) << "the post sits 0.02 deep in the sill";
 }
 
-// A post standing on a sill (2 long along x, 0.2 wide, 0.1 high), 0.1 x 0.1 at x = 1 from
-// z = 0.05, grooved with a groove that follows changes and is cut 0.02 below the sill's
-// faces: the post is cut there and the sill grooved 0.02 deep where it sits. The commit of
-// the command that made the groove makes it again, and the groove has to survive that.
-// Disabled: made again, the cut post only touches the sill's body shrunk by the offsets, so
-// nothing is grooved and the sill is left with its operation and no groove.
-TEST_F(ReapplyOps, DISABLED_GrooveOfAPostSunkInASillSurvivesItsCommit)
+// A post standing on a sill at x = 1 from z = 0.05, sunk with a groove that follows changes:
+// the post is cut 0.02 below the sill's top and the sill grooved 0.02 deep where it sits. The
+// commit of the command that made the groove makes it again, and the groove it leaves is the
+// one the run made.
+TEST_F(ReapplyOps, GrooveOfAPostSunkInASillSurvivesItsCommit)
 {
-    auto placed = [&](woxtest::Placement at, double endX, double endZ, double side, double height) {
-        const API_Guid g = woxtest::PlacePlankObject(
-                               part_, at,
-                               {{"iEndX", {endX}}, {"iEndZ", {endZ}}, {"iWidth", {side}}, {"iHeight", {height}}})
-                               .guid;
-        HostEdits::Get().AttachObserver(g);
-        return g;
-    };
-    const API_Guid sill = placed({0, 0, 0, 0}, 2, 0, 0.2, 0.1), post = placed({1, 0, 0.05, 0}, 0, 0.95, 0.1, 0.1);
-    size_t madeBeforeCommit = 0;
-    InUndoStep([&] {
-        CWoxOpEnv env;
-        CWoxPlankList list;
-        ListTargetAndOperator(list, sill, post);
-        WoxGroLink link;
-        link.record.usemargins = 1;
-        link.record.follow = 1;
-        link.record.overtop = link.record.overbot = -0.02;
-        CWoxGroRun run;
-        run.settings.kind = 2;
-        run.settings.extendmaxlen = 50.0;
-        run.link = &link;
-        PlankBodyOffsets grooveOffsets;
-        grooveOffsets.top = grooveOffsets.bottom = -0.02;
-        MakeGrooveJoint(list, run, grooveOffsets, PlankBodyOffsets());
-        madeBeforeCommit = list.Entries()[0].piece->GetMcList().Size();
-        EXPECT_TRUE(env.Close());
-    });
-    EXPECT_EQ(madeBeforeCommit, 1u) << "the run grooves the sill";
+    std::vector<std::vector<double>> madeBeforeCommit;
+    const auto [sill, post] = SinkPostInSill(part_, {0, 0, 0, 0}, {1, 0, 0.05, 0}, &madeBeforeCommit);
+    ASSERT_EQ(madeBeforeCommit.size(), 1u) << "the run grooves the sill";
     const PieceState s = State(sill), p = State(post);
     ASSERT_EQ(s.ops.size(), 1u);
     ASSERT_EQ(p.ops.size(), 1u);
     EXPECT_NEAR(p.line.p0.z, 0.08, 1e-9) << "the post is cut 0.02 below the sill's top";
     ASSERT_EQ(s.McsWithCode(301), 1u) << "the commit keeps the groove";
     EXPECT_EQ(s.McsOf(s.ops[0].id), 1u);
+    for (int k = 0; k < 16; ++k)
+        EXPECT_NEAR(s.mcs[0][k], madeBeforeCommit[0][k], 1e-9) << "par" << k;
+    EXPECT_NEAR(s.mcs[0][5], 0.02, 1e-9) << "as deep as the post sits";
 }
 
 // A side cut by an operator's faces: the user drags the operator (which holds the linked

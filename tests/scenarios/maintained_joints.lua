@@ -15,6 +15,13 @@
 -- go.) A copy of the stud
 -- 0.5 sideways along the plate meets the plate there: the plate gets a second mortise under a
 -- linked operation of its own; a copy in place drops the tenon and its machinings.
+--
+-- The fixture's post (0.1 x 0.1, at x = 0.9 to 1) stands in a sill along x at y = 6 (0.2 wide,
+-- 0.1 high), sunk 0.02 deep by a groove that follows changes: the post holds the main
+-- operation and begins at z = 0.08, the sill the linked one and the groove on its top, 0.02
+-- deep. The user drags the sill 0.05 across the post: the groove follows, 0.05 nearer the
+-- sill's right side (golden/maintained_joints_groove.txt), the post stays, nothing is logged,
+-- and one undo puts both back.
 
 local h = dofile(debug.getinfo(1, "S").source:match("^@(.*[/\\])") .. "lib/helpers.lua")
 
@@ -22,8 +29,8 @@ wox.start_addon()
 wox.open_project("fixtures/maintained_joints.json")
 wox.project_event("input_finished")
 local planks = wox.elements()
-wox.check(#planks == 4, "the fixture holds the two halves, the stud and the plate")
-local A, B, stud, plate = planks[1], planks[2], planks[3], planks[4]
+wox.check(#planks == 6, "the fixture holds the two halves, the stud and the plate, the sill and the post")
+local A, B, stud, plate, sill, post = planks[1], planks[2], planks[3], planks[4], planks[5], planks[6]
 
 local function near(a, b) return math.abs(a - b) < 1e-9 end
 -- Where a half begins and ends along x (the planks lie along +x).
@@ -113,3 +120,26 @@ local in_place = wox.copy(stud)
 wox.check(#rows_of(in_place, 212) == 0, "the copy in place drops the tenon")
 wox.check(#rows_of(plate, 400) == 1, "the plate keeps one mortise")
 wox.check(wox.userdata(plate) == tenon_before[4], "the plate is left as it was")
+
+-- The sill dragged across the post: the groove follows.
+local function groove_state()
+  return {wox.userdata(sill), wox.userdata(post), h.piece_lines("sill", sill) .. h.piece_lines("post", post)}
+end
+local function post_begin() return wox.element(post).level + wox.params(post).iBegZ end
+local groove_before = groove_state()
+local groove = rows_of(sill, 301)
+wox.check(#groove == 1 and near(groove[1][6], 0.02), "the sill is grooved 0.02 deep")
+wox.check(near(post_begin(), 0.08), "the post sits 0.02 deep in the sill: " .. post_begin())
+steps = wox.undo_depth()
+wox.move(sill, 0, 0.05)
+wox.check(wox.undo_depth() == steps + 1, "the groove's follow-up is part of the user's step")
+local moved = rows_of(sill, 301)
+wox.check(#moved == 1, "the groove is made again: " .. #moved)
+wox.check(near(moved[1][6], 0.02), "as deep as before: " .. moved[1][6])
+wox.check(near(moved[1][3], groove[1][3] - 0.05) and near(moved[1][5], groove[1][5] - 0.05),
+  "the groove lies 0.05 nearer the sill's right side")
+wox.check(moved[1][16] == groove[1][16], "under the sill's operation as before")
+wox.check(near(post_begin(), 0.08), "the post stays: " .. post_begin())
+nothing_logged()
+h.check_golden_text("maintained_joints_groove.txt", groove_state()[3], "the sill's and the post's machinings and add-on data")
+undo_restores("the sill's drag", groove_state, groove_before, 3)
