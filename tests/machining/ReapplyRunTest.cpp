@@ -30,12 +30,10 @@
 
 #include "GSGuid.h"
 #include "HostUi.h"
-#include "McPlankFixture.h"
 #include "OpTestSupport.h"
 #include "PieceTestSupport.h"
 #include "PlankJoinFixture.h"
 #include "PlankObjects.h"
-#include "UndoStep.h"
 #include "machining/CreateOps.h"
 #include "machining/GrooveJoint.h"
 #include "machining/LapJoint.h"
@@ -72,14 +70,11 @@ protected:
         return WoxSettings().FindPlankHandler(head.guid, true);
     }
 
-    static std::vector<const CWoxMcBase*> McsWithCode(IWoxPlankHandler* piece, int32_t code)
+    // The element of a plank placed in the project, for a piece of the tests' own.
+    API_Guid PlaceGuid()
     {
-        std::vector<const CWoxMcBase*> out;
-        CWoxMcList& list = piece->GetMcList();
-        for (size_t i = 0; i < list.Size(); ++i)
-            if (list.At(i).GetCode() == code)
-                out.push_back(&list.At(i));
-        return out;
+        return woxtest::PlacePlankObject(part_, {0, 0, 0, 0}, {{"iEndX", {3.0}}, {"iWidth", {0.1}}, {"iHeight", {0.2}}})
+            .guid;
     }
     // Every machining of the piece, as its values.
     static std::vector<std::vector<double>> McValues(IWoxPlankHandler* piece)
@@ -92,7 +87,7 @@ protected:
     }
     static void ExpectGrooveBox(IWoxPlankHandler* piece, const Box& want, double ox)
     {
-        const std::vector<const CWoxMcBase*> grooves = McsWithCode(piece, 301);
+        const std::vector<const CWoxMcBase*> grooves = woxtest::McsOfCode(piece, 301);
         ASSERT_EQ(grooves.size(), 1u);
         const auto* groove = dynamic_cast<const CWoxMcGroove*>(grooves[0]);
         ASSERT_NE(groove, nullptr);
@@ -168,7 +163,7 @@ protected:
     {
         std::vector<double> out;
         for (size_t j = 0; j < 5; ++j) {
-            const std::vector<const CWoxMcBase*> grooves = McsWithCode(pieces[j], 301);
+            const std::vector<const CWoxMcBase*> grooves = woxtest::McsOfCode(pieces[j], 301);
             out.push_back(grooves.size() == 1 ? grooves[0]->par[5] : -1.0);
         }
         return out;
@@ -337,7 +332,7 @@ TEST_F(ReapplyRun, LapReapplyResult)
         LapPair lap = MakeLap(ox);
         row.change(lap);
         EXPECT_EQ(CWoxOpLap::Reapply(*lap.main, lap.male, nullptr), row.result);
-        EXPECT_EQ(McsWithCode(lap.male, 301).size(), row.maleGrooves);
+        EXPECT_EQ(woxtest::McsOfCode(lap.male, 301).size(), row.maleGrooves);
     }
 }
 
@@ -352,8 +347,8 @@ TEST_F(ReapplyRun, LapGoesWhenItsMaleMovedAway)
     RemapAndReapplyOps({lap.male->Guid()}, nullptr);
     EXPECT_EQ(lap.male->GetOpContainer().Count(), 0u);
     EXPECT_EQ(lap.female->GetOpContainer().Count(), 0u);
-    EXPECT_TRUE(McsWithCode(lap.male, 301).empty());
-    EXPECT_TRUE(McsWithCode(lap.female, 301).empty());
+    EXPECT_TRUE(woxtest::McsOfCode(lap.male, 301).empty());
+    EXPECT_TRUE(woxtest::McsOfCode(lap.female, 301).empty());
     EXPECT_EQ(LogLinesWith("Lap joint removed") - logged, 1u);
     EXPECT_EQ(LogLinesWith("Lap joint removed: No intersection (0)") - noIntersection, 1u);
     EXPECT_EQ(LogLinesWith(GS::GuidToString(lap.female->Guid())), 1u);
@@ -428,7 +423,7 @@ TEST_F(ReapplyRun, ApplyEditMakesTheJointWithTheMarkedFields)
              EXPECT_EQ(plank->GetOpContainer().Count(), 1u);
              plank->GetOpContainer().At(0)->ClearFollow();
              return Joint{plank, nullptr, [plank] {
-                              const std::vector<const CWoxMcBase*> saws = McsWithCode(plank, 305);
+                              const std::vector<const CWoxMcBase*> saws = woxtest::McsOfCode(plank, 305);
                               ASSERT_EQ(saws.size(), 1u);
                               EXPECT_NEAR(saws[0]->par[4], -0.02, 1e-9);
                               EXPECT_NEAR(saws[0]->par[5], -0.05, 1e-9);
@@ -524,36 +519,15 @@ TEST_F(ReapplyRun, ApplyRemovingItsOwnOperationTakesNoOther)
     EXPECT_EQ(ops.At(0)->id, 2);
 }
 
-}  // namespace
-
-namespace woxtest {
-namespace {
-
-class CopyFromOriginal : public McPlankFixture {
-protected:
-    void SetUp() override
-    {
-        McPlankFixture::SetUp();
-        env_ = std::make_unique<CWoxOpEnv>(true);
-    }
-    void TearDown() override
-    {
-        InUndoStep([&] { env_->End(); });
-        env_.reset();
-        McPlankFixture::TearDown();
-    }
-    std::unique_ptr<CWoxOpEnv> env_;
-};
-
 // The source's lap, its female copied too: a copy of the male in the host takes the lap,
 // pointed at the female's copy; a copy whose element is not yet in the host (no GUID) gets
 // none of the operations, and no piece is touched.
-TEST_F(CopyFromOriginal, CopyWithoutGuidGetsNoOperations)
+TEST_F(ReapplyRun, CopyWithoutGuidGetsNoOperations)
 {
-    McPlank source(Plank(3.0)), partner(Plank(3.0));
+    woxtest::TestPiece source(PlaceGuid()), partner(PlaceGuid());
     auto* lap = new CWoxOpLap;
     lap->id = source.GetOpContainer().NewId();
-    lap->SetData(0, Zeroed<WoxLapSettings>());
+    lap->SetData(0, woxtest::Zeroed<WoxLapSettings>());
     auto* linked = new CWoxOpLap;
     linked->id = partner.GetOpContainer().NewId();
     linked->SetLinked(0, source.Guid(), lap->id);
@@ -564,7 +538,7 @@ TEST_F(CopyFromOriginal, CopyWithoutGuidGetsNoOperations)
 
     for (const bool inHost : {true, false}) {
         SCOPED_TRACE(inHost ? "in the host" : "not yet in the host");
-        McPlank copy(Plank(3.0));
+        woxtest::TestPiece copy(PlaceGuid());
         if (!inHost)
             copy.Elem().header.guid = APINULLGuid;
         CWoxCopiedElemMap copies;
@@ -588,4 +562,3 @@ TEST_F(CopyFromOriginal, CopyWithoutGuidGetsNoOperations)
 }
 
 }  // namespace
-}  // namespace woxtest
