@@ -221,9 +221,12 @@ bool LiesOffLine(IWoxPlankHandler* source, IWoxPlankHandler* copy)
 
 int32_t ReapplyTenon(CWoxOpTenon& op, IWoxPlankHandler* piece, const CWoxOpTenon::CEditData* edit)
 {
-    // A tenon that does not follow changes stays as it was made.
+    // A tenon that does not follow changes stays as it was made; one without operators goes
+    // as it stands, so an edit is not taken into a record about to be removed.
     if (edit == nullptr && op.data->settings.follow == 0)
         return 0;
+    if (op.targets.empty())
+        return 1;
     if (edit != nullptr)
         edit->CopyMarked(op.data->settings);
     return ReapplyTenonOp(op, piece, edit != nullptr);
@@ -328,8 +331,14 @@ int32_t CWoxOpCut::Reapply(CWoxOpCut& main, IWoxPlankHandler* mainPiece, IWoxPla
         // 4. A scarf's halves overlap by A around the joint's plane.
         point = point - n * (v * o * s.a / 2.0);
     } else {
-        // 5. The end lies at the farthest edge the plane met; the plane met the centre line
-        //    that much closer in, half the gap short of the joint's own plane.
+        // 5. A cut end reaches as far as the farthest corner of its cut face: the end point
+        //    lies level with the corner at hi, while the plane through it crosses the centre
+        //    line at centre. Moving back by hi - centre puts the point where the cut face
+        //    meets the centre line, which is what the joint's plane passes through (half the
+        //    gap short of it). Moving back by the whole spread hi - lo would set the plane
+        //    back by the near corners' distance once more at every re-application, so a cut
+        //    at an angle would creep along the plank each time its partner moved; the form
+        //    here keeps it where it was made.
         double lo = 0.0, centre = 0.0, hi = 0.0;
         if (rb.PlaneHitRange(MakePlane(point, n), point, o, lo, centre, hi))
             point = point - rb.xDir * ((hi - centre) * o);

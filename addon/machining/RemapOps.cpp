@@ -32,10 +32,14 @@ void ReapplyPiece(IWoxPlankHandler* piece, CWoxOpApplyContext& context)
     for (size_t i = ops.Count(); i-- > 0;) {
         if (i >= ops.Count())
             continue;
-        CWoxOpBase* op = ops.At(i);
-        const int32_t r = op->Apply(context);
-        if (r == 1 || r == 2)
-            ops.RemoveOp(ops.IndexOf(op), r == 1 ? kRemoveKeepMc : kRemoveWithMc);
+        // The apply may itself remove the operation (a lap that can no longer be made takes
+        // both of its operations), and an operation made meanwhile may take its memory: the
+        // operation is found again by its id, which the container never hands out twice.
+        const int32_t id = ops.At(i)->id;
+        const int32_t r = ops.At(i)->Apply(context);
+        size_t index = 0;
+        if ((r == 1 || r == 2) && ops.FindById(id, &index) != nullptr)
+            ops.RemoveOp(index, r == 1 ? kRemoveKeepMc : kRemoveWithMc);
     }
 }
 
