@@ -264,7 +264,7 @@ void CWoxJoinToSideTool::UpdateJointType(bool fromTypeChange)
     RefreshStatus();
 }
 
-void CWoxJoinToSideTool::JoinToSide()
+void CWoxJoinToSideTool::JoinToSideCommand()
 {
     // 2. Shift held keeps the joint's ends from being checked for size.
     CWoxJoinToParams params(!IsModifierKeyDown(0));
@@ -301,7 +301,7 @@ void CWoxJoinToSideTool::OnCommand(int32_t id)
             marquee_.Restore();
             break;
         case kDo:
-            JoinToSide();
+            JoinToSideCommand();
             break;
         default:
             break;

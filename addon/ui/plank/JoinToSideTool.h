@@ -84,7 +84,7 @@ public:
 
 private:
     // The join-to-side command through the command wrapper.
-    void JoinToSide();
+    void JoinToSideCommand();
     // The status line, inside an operation environment of its own when none is open.
     void RefreshStatus();
     // The shoe popup from the catalogue, choosing the shoe with the id.
