@@ -74,12 +74,53 @@ struct CWoxJointSettings {
     void ReadXml(const XmlNode& node, const API_Guid* plank);
 };
 static_assert(sizeof(CWoxJointSettings) == 264, "the joint settings are stored as 264 bytes");
-static_assert(offsetof(CWoxJointSettings, angle) == 112 && offsetof(CWoxJointSettings, usematerial) == 121 &&
-                  offsetof(CWoxJointSettings, shoeId) == 128 && offsetof(CWoxJointSettings, shoevalue) == 152 &&
-                  offsetof(CWoxJointSettings, expandopfind) == 168 && offsetof(CWoxJointSettings, anchor) == 176 &&
-                  offsetof(CWoxJointSettings, bottomwidth) == 184 && offsetof(CWoxJointSettings, doubletenon) == 216 &&
-                  offsetof(CWoxJointSettings, m4) == 256,
-              "the joint settings' stored offsets");
+// Every field at its stored offset: the record is read and written as bytes.
+#define WOX_JOINT_AT(field, offset) \
+    static_assert(offsetof(CWoxJointSettings, field) == (offset), "joint settings: " #field " at " #offset)
+WOX_JOINT_AT(kind, 0);
+WOX_JOINT_AT(removepart, 4);
+WOX_JOINT_AT(extendmaxlen, 8);
+WOX_JOINT_AT(jointgap, 16);
+WOX_JOINT_AT(keeppoint, 24);
+WOX_JOINT_AT(len, 48);
+WOX_JOINT_AT(bordertop, 56);
+WOX_JOINT_AT(borderbot, 64);
+WOX_JOINT_AT(borderside, 72);
+WOX_JOINT_AT(roundingr, 80);
+WOX_JOINT_AT(endgap, 88);
+WOX_JOINT_AT(sidegap, 96);
+WOX_JOINT_AT(topgap, 104);
+WOX_JOINT_AT(angle, 112);
+WOX_JOINT_AT(recordFlag, 120);
+WOX_JOINT_AT(usematerial, 121);
+WOX_JOINT_AT(noadjust, 122);
+WOX_JOINT_AT(toend, 123);
+WOX_JOINT_AT(follow, 124);
+WOX_JOINT_AT(numbered, 125);
+WOX_JOINT_AT(deletefirst, 126);
+WOX_JOINT_AT(shoetype, 127);
+WOX_JOINT_AT(shoeId, 128);
+WOX_JOINT_AT(shoevalue, 152);
+WOX_JOINT_AT(endshape, 160);
+WOX_JOINT_AT(shoeparam, 164);
+WOX_JOINT_AT(expandopfind, 168);
+WOX_JOINT_AT(anchor, 176);
+WOX_JOINT_AT(fixedheight, 180);
+WOX_JOINT_AT(endfaces, 181);
+WOX_JOINT_AT(fixedwidth, 182);
+WOX_JOINT_AT(pad183, 183);
+WOX_JOINT_AT(bottomwidth, 184);
+WOX_JOINT_AT(height, 192);
+WOX_JOINT_AT(shift, 200);
+WOX_JOINT_AT(rotation, 208);
+WOX_JOINT_AT(doubletenon, 216);
+WOX_JOINT_AT(pad217, 217);
+WOX_JOINT_AT(dbllen, 224);
+WOX_JOINT_AT(m1, 232);
+WOX_JOINT_AT(m2, 240);
+WOX_JOINT_AT(m3, 248);
+WOX_JOINT_AT(m4, 256);
+#undef WOX_JOINT_AT
 
 // The values of a groove tool page, as a stored groove operation keeps them (152 bytes).
 struct WoxGroToolValues {

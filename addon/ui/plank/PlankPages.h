@@ -6,6 +6,7 @@
 #include "ui/plank/AddEditPage.h"
 #include "ui/plank/JoinEndTool.h"
 #include "ui/plank/ConvertPage.h"
+#include "ui/plank/JoinToSideTool.h"
 
 // Page 3: cutting and joining.
 class CWoxCutTool : public CWoxPendingPage {
@@ -20,11 +21,6 @@ public:
     CWoxJoinSideTool(DG::Palette& palette, const DG::TabControl& tabs) : CWoxPendingPage(palette, tabs, 2) {}
 };
 
-// Page 6: dovetail, tenon and other joints to a side.
-class CWoxJoinToSideTool : public CWoxPendingPage {
-public:
-    CWoxJoinToSideTool(DG::Palette& palette, const DG::TabControl& tabs) : CWoxPendingPage(palette, tabs, 3) {}
-};
 
 // Page 7: balk joints.
 class CWoxJoinBalkTool : public CWoxPendingPage {
