@@ -15,10 +15,7 @@ public:
 
 
 // Page 5: adjusting planks to other pieces' sides, and markings.
-class CWoxJoinSideTool : public CWoxPendingPage {
-public:
-    CWoxJoinSideTool(DG::Palette& palette, const DG::TabControl& tabs) : CWoxPendingPage(palette, tabs, 2) {}
-};
+#include "ui/plank/JoinSideTool.h"
 
 // Page 6: dovetail, tenon and other joints to a side.
 class CWoxJoinToSideTool : public CWoxPendingPage {
