@@ -166,6 +166,22 @@ for _, t in ipairs({t1, t2}) do
 end
 wox.check(wox.undo(), "undone")
 
+-- A target left shorter than 5 cm goes, unless Shift is held at "Do".
+local stub = plank(5, -0.02, 5, 0.09)
+local all = #wox.elements()
+wox.select({stub})
+wox.set_key(0x10, true)
+wox.press(ADJUST, DO)
+wox.set_key(0x10, false)
+local sb, se = ends(stub)
+wox.check(#wox.elements() == all and near(math.abs(se[2] - sb[2]), 0.03),
+  "with Shift the 3 cm left stay: " .. math.abs(se[2] - sb[2]))
+wox.check(wox.undo(), "undone")
+wox.select({stub})
+wox.press(ADJUST, DO)
+wox.check(#wox.elements() == all - 1, "without Shift they go")
+wox.check(wox.undo(), "undone")
+
 -- Picking a plane needs the 3D window.
 wox.check(wox.hotkey(PLANKS, "Alt+4"), "Alt+4 picks a plane")
 wox.check(text(RESULT) == "Only 3D-window supported", "in the floor plan: " .. text(RESULT))
