@@ -27,24 +27,6 @@ local function entries(id)
   for t in all:sub(from, to):gmatch('item %d+ "([^"]*)"') do out[#out + 1] = t end
   return out
 end
-local function same(x, y)
-  if type(x) ~= type(y) then return false end
-  if type(x) ~= "table" then return x == y end
-  for k, v in pairs(x) do
-    if not same(v, y[k]) then return false end
-  end
-  for k in pairs(y) do
-    if x[k] == nil then return false end
-  end
-  return true
-end
-local function snapshot(guids)
-  local s = {}
-  for _, g in ipairs(guids) do
-    s[g] = {element = wox.element(g), params = wox.params(g), userdata = wox.userdata(g)}
-  end
-  return s
-end
 -- A horizontal plank from (x0, y0) to (x1, y1): 0.1 wide across its line, 0.2 high.
 local function plank(x0, y0, x1, y1, level)
   local len = math.sqrt((x1 - x0) ^ 2 + (y1 - y0) ^ 2)
@@ -78,9 +60,9 @@ h.open_plank_page(5, ADJUST, "adjust planks")
 wox.check(item(ADJUST_ON).value == 1 and item(MARK).value == 0, "adjusting on, marking off")
 wox.check(item(POSX).value == 2 and item(POSY).value == 2, "the text in the centre")
 wox.check(item(END_SHAPE).value == 3, "the end shape \"Angled remove old\"")
-wox.check(same(entries(CUT), {"Cut to the operator", "Cut with upwards extrusion", "Cut with downwards extrusion",
+wox.check(h.same(entries(CUT), {"Cut to the operator", "Cut with upwards extrusion", "Cut with downwards extrusion",
   "Cut and keep end closer to user origin"}), "the cut choices without a plane")
-wox.check(same(entries(SURFACE), {"Automatic", "Top", "Front", "Bottom", "Back"}), "the target surfaces")
+wox.check(h.same(entries(SURFACE), {"Automatic", "Top", "Front", "Bottom", "Back"}), "the target surfaces")
 for _, id in ipairs({GAP, CUT, END_SHAPE}) do
   wox.check(item(id).enabled, "item " .. id .. " adjusts")
 end
@@ -108,7 +90,7 @@ local t1, t2 = plank(1, -0.02, 1, 3), plank(3, 0, 3, 3)
 wox.set_element_id(t1, "T1")
 wox.set_element_id(t2, "T2")
 depth = wox.undo_depth()
-local before = snapshot({op, t1, t2})
+local before = h.snapshot({op, t1, t2})
 
 -- The operator taken with Alt+1, the targets selected; "Select" shows the operator again.
 wox.select({op})
@@ -116,7 +98,7 @@ wox.check(wox.hotkey(PLANKS, "Alt+1"), "Alt+1 takes the operators")
 wox.check(text(OPS) == "1 elements", "operator line: " .. text(OPS))
 wox.deselect()
 wox.press(ADJUST, SELECT)
-wox.check(same(wox.selection(), {op}), "\"Select\" selects the operator")
+wox.check(h.same(wox.selection(), {op}), "\"Select\" selects the operator")
 wox.select({t1, t2})
 wox.check(text(STATUS) == "ArchiCAD selection(2 elements)", "status: " .. text(STATUS))
 
@@ -135,17 +117,17 @@ end
 wox.check(rows_of(op, 303) == 4, "two lines a target on the operator: " .. rows_of(op, 303))
 wox.check(has_text(op, "T1") and has_text(op, "T2"), "the targets' IDs on the operator")
 wox.check(wox.undo(), "the run is undone")
-wox.check(same(snapshot({op, t1, t2}), before), "undo restores the planks exactly")
+wox.check(h.same(h.snapshot({op, t1, t2}), before), "undo restores the planks exactly")
 
 -- Again by Alt+3; a second run meets the targets where the first left them: nothing changes.
 wox.select({t1, t2})
 wox.check(wox.hotkey(PLANKS, "Alt+3"), "Alt+3 runs the command")
 wox.check(text(RESULT) == "Adjusted 2 pcs, markings 2 pcs", "result by Alt+3: " .. text(RESULT))
-local adjusted = snapshot({op, t1, t2})
+local adjusted = h.snapshot({op, t1, t2})
 wox.press(ADJUST, MARK)
 wox.answer_message("ok", "Operation did not affect any element.")
 wox.press(ADJUST, DO)
-wox.check(same(snapshot({op, t1, t2}), adjusted), "a second run changes nothing")
+wox.check(h.same(h.snapshot({op, t1, t2}), adjusted), "a second run changes nothing")
 while wox.undo_depth() > depth do wox.undo() end
 
 -- A page switch loses the operators but keeps the settings. Without operators every piece

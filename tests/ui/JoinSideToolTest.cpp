@@ -18,16 +18,7 @@ using Page = CWoxJoinSideTool;
 class JoinSideToolTest : public uitest::UiFixture {
 protected:
     // The plank palette on the adjust page, made anew (reading the stored record).
-    Page& OpenPage()
-    {
-        if (GetOpenPalette(1) == nullptr) {
-            EXPECT_TRUE(PaletteToggle(1, true));
-        }
-        auto* palette = dynamic_cast<CWoxToolPalette*>(GetOpenPalette(1));
-        palette->SwitchPage(4);
-        palette->SwitchPage(5);
-        return *dynamic_cast<Page*>(palette->CurrentPage());
-    }
+    static Page& OpenPage() { return OpenPlankPage<Page>(5, 4); }
     // Another page in its place: the adjust page writes its record as it goes.
     static void LeavePage() { dynamic_cast<CWoxToolPalette*>(GetOpenPalette(1))->SwitchPage(4); }
     static hostdg::ItemInfo Item(Page& page, short id)

@@ -55,14 +55,6 @@ int32_t EntryOf(int32_t stored) { return stored >= 0 && stored < 1000 ? stored +
 // The stored choice of a popup's entry.
 int32_t ChoiceOf(const UC::UC257& popup) { return std::max(popup.GetValue() - 1, 0); }
 
-// Holds the add-on's input flag while the user picks in the model, clearing it on every exit.
-struct InputScope {
-    InputScope() { SetInputInProgress(true); }
-    ~InputScope() { SetInputInProgress(false); }
-    InputScope(const InputScope&) = delete;
-    InputScope& operator=(const InputScope&) = delete;
-};
-
 }  // namespace
 
 // --- the record
@@ -254,7 +246,7 @@ bool CWoxJoinSideTool::PickPlane()
     // 1.
     if (InputInProgress())
         return false;
-    InputScope input;
+    CWoxInputInProgressScope input;
     // 2. Only the 3D window tells which surface lies under the cursor.
     if (GetCurrentWindowType() != APIWind_3DModelID) {
         SetItemTextA(result_, WoxSettings().GetResStdString(kOnly3DText).c_str());
@@ -270,7 +262,7 @@ bool CWoxJoinSideTool::PickPlane()
     return true;
 }
 
-void CWoxJoinSideTool::AdjustPlanks()
+void CWoxJoinSideTool::AdjustPlanksCommand()
 {
     // 1. Shift held at the click lets pieces cut too small stay.
     const bool checkSize = !IsModifierKeyDown(0);
@@ -297,7 +289,7 @@ void CWoxJoinSideTool::AdjustPlanks()
             joint.jointgap = record.gap;
             API_Coord3D origin{};
             if (GSErrCode err = ACAPI_Database(APIDb_GetLocOrigoID, &origin, nullptr, nullptr); err != NoError)
-                ThrowAcadError(err, "CWoxJoinSideTool::AdjustPlanks: the user origin");
+                ThrowAcadError(err, "CWoxJoinSideTool::AdjustPlanksCommand: the user origin");
             joint.keeppoint[0] = origin.x;
             joint.keeppoint[1] = origin.y;
             joint.keeppoint[2] = origin.z;
@@ -345,7 +337,7 @@ void CWoxJoinSideTool::OnCommand(int32_t id)
             marquee_.Restore();
             break;
         case kDo:
-            AdjustPlanks();
+            AdjustPlanksCommand();
             break;
         case kPickPlane:
             // A plane taken has brought the status up to date; none taken leaves the

@@ -122,7 +122,7 @@ public:
 
 private:
     // The adjust command through the command wrapper.
-    void AdjustPlanks();
+    void AdjustPlanksCommand();
     // UpdateStatus inside an operation environment of its own when none is open.
     void RefreshStatus();
 

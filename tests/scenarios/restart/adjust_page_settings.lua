@@ -11,18 +11,13 @@ wox.set_host_language(1033)
 wox.start_addon()
 wox.project_event("input_finished")
 
-local function is_open(resource)
-  for _, p in ipairs(wox.panels()) do
-    if p.resource == resource then return true end
-  end
-  return false
-end
+local h = dofile(debug.getinfo(1, "S").source:match("^@(.*[/\\])") .. "../lib/helpers.lua")
 -- The palettes open at the end of the first run come back; the plank palette shows its
 -- last page.
 local function open_page()
-  if not is_open(MAIN) then wox.invoke_menu() end
-  if not is_open(PLANKS) then wox.press(LAUNCHER, 2) end
-  return is_open(ADJUST)
+  if not h.is_open(MAIN) then wox.invoke_menu() end
+  if not h.is_open(PLANKS) then wox.press(LAUNCHER, 2) end
+  return h.is_open(ADJUST)
 end
 
 local values = {[GAP] = 0.02, [CUT] = 4, [LINES] = 2, [POSX] = 3, [POSY] = 1, [FONT] = 2.5, [END_SHAPE] = 5,
