@@ -344,6 +344,7 @@ void JoinToRun::Walk(IWoxPlankHandler* target)
     // 3.
     IWoxPlankHandler* current = target;
     double w = 0.0;
+    bool onCopy = false;  // the current piece is the copy split off at the current entry
     const CWoxJointSettings& joint = params_.joint;
     while (at < order_.size()) {
         CWoxJoinToHit& hit = order_[at]->second;
@@ -377,7 +378,10 @@ void JoinToRun::Walk(IWoxPlankHandler* target)
         }
         params_.sideTaken = keepEnd ? -1 : 1;
         int planeRule = 0;
-        if (params_.hasPlane && (joint.removepart == 1 || joint.removepart == 2)) {
+        // The copy just split off at this entry is the part beyond the plane: its begin is cut
+        // there. Were the plane rule asked again, it would split the copy once more, and so on
+        // without end.
+        if (params_.hasPlane && (joint.removepart == 1 || joint.removepart == 2) && !onCopy) {
             const int s = SignTol(orig.xDir.Dot(PlaneNormal(params_.plane)));
             planeRule = joint.removepart == 1 ? -s : s;
         }
@@ -411,6 +415,7 @@ void JoinToRun::Walk(IWoxPlankHandler* target)
                 planks_.AddOnce(copy, targetFlags_);
                 current = copy;
                 advance = false;
+                onCopy = true;
             }
         } else {
             // 3.5
@@ -423,6 +428,7 @@ void JoinToRun::Walk(IWoxPlankHandler* target)
             break;
         w = hit.farPos;
         if (advance) {
+            onCopy = false;
             ++at;
             while (at < order_.size() && order_[at]->second.farPos <= w + kPosTol)
                 ++at;

@@ -245,6 +245,50 @@ TEST_F(JoinTo, ExplicitPlane)
     }
 }
 
+// An explicit plane with a part to remove: a target through it is split there once, and the
+// part on the removed side goes, whichever way the target runs. (The copy split off is cut at
+// its begin, not split again.)
+TEST_F(JoinTo, ExplicitPlaneRemovesAPart)
+{
+    const double t = 30.0 * kPi / 180.0;
+    const PlaneEq level1 = MakePlane({0, 0, 1.0}, {0, 0, 1});
+    const PlaneEq level1Down = MakePlane({0, 0, 1.0}, {0, 0, -1});
+    const struct {
+        const char* name;
+        double level;
+        double tilt;
+        int32_t removepart;
+        int32_t result;
+        size_t pieces;
+        bool targetDeleted;
+    } rows[] = {
+        {"rising, above removed", 0.0, t, 1, 2, 2, false},
+        {"rising, below removed", 0.0, t, 2, 1, 1, false},
+        {"falling, above removed", 4.0 * std::sin(t), -t, 1, 1, 1, false},
+        {"falling, below removed", 4.0 * std::sin(t), -t, 2, 2, 2, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        Place({{0, 0, 4 * std::cos(t), 0, T, r.level, r.tilt}});
+        CWoxJoinToParams params(false);
+        params.joint.kind = CWoxJointSettings::kKindCut;
+        params.joint.removepart = r.removepart;
+        params.hasPlane = true;
+        params.plane = level1;
+        EXPECT_EQ(JoinPlankTo(*list_, params), r.result);
+        ASSERT_EQ(list_->Count(), r.pieces);
+        EXPECT_EQ(Piece(0)->DeleteState() != 0, r.targetDeleted);
+        if (r.pieces == 2) {
+            EXPECT_NE(Piece(1)->DeleteState(), 0) << "the part split off lies on the removed side";
+        }
+        // What stays lies on the kept side, reaching the plane at its farthest corner.
+        const bool rising = r.tilt > 0.0;
+        const bool keptAtBegin = (r.removepart == 1) == rising;
+        const PlaneEq& outward = r.removepart == 1 ? level1 : level1Down;
+        EXPECT_NEAR(Piece(0)->GetMcList().EndOutlineDistance(!keptAtBegin, outward), 0.0, 1e-9);
+    }
+}
+
 // With deletefirst the first cut of an end takes ending shape 2 and a second operator whose
 // face meets the first inside the piece cuts the same end again, adding its angled ending:
 // the end then lies behind both faces, touching each.

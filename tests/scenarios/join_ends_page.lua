@@ -28,25 +28,6 @@ local function length(g)
   local p = wox.params(g)
   return math.sqrt((p.iEndX - p.iBegX) ^ 2 + (p.iEndY - p.iBegY) ^ 2 + (p.iEndZ - p.iBegZ) ^ 2)
 end
--- What undo must bring back: each plank's record, parameters and add-on data.
-local function snapshot(guids)
-  local s = {}
-  for _, g in ipairs(guids) do
-    s[g] = {element = wox.element(g), params = wox.params(g), userdata = wox.userdata(g)}
-  end
-  return s
-end
-local function same(x, y)
-  if type(x) ~= type(y) then return false end
-  if type(x) ~= "table" then return x == y end
-  for k, v in pairs(x) do
-    if not same(v, y[k]) then return false end
-  end
-  for k in pairs(y) do
-    if x[k] == nil then return false end
-  end
-  return true
-end
 local function mitred(g)
   local mc = wox.params(g).iMc
   for row = 0, #mc / 16 - 1 do
@@ -71,7 +52,7 @@ wox.check(text(RESULT) == "", "no result without targets")
 -- exactly as they were.
 wox.select({a, b})
 wox.check(text(STATUS) == "ArchiCAD selection(2 elements)", "status with two selected: " .. text(STATUS))
-local before = snapshot({a, b, c, d})
+local before = h.snapshot({a, b, c, d})
 wox.set_value(JOIN_ENDS, GAP, 0.01)
 wox.press(JOIN_ENDS, DO)
 wox.check(text(RESULT) == "Adjusted 1 pcs", "result: " .. text(RESULT))
@@ -79,19 +60,19 @@ wox.check(wox.undo_depth() == depth + 1, "one step a run")
 wox.check(mitred(a) and mitred(b), "both ends are mitred")
 wox.check(not mitred(c) and not mitred(d), "planks not selected stay")
 wox.check(wox.undo(), "the run is undone")
-wox.check(same(snapshot({a, b, c, d}), before), "undo restores the planks exactly")
+wox.check(h.same(h.snapshot({a, b, c, d}), before), "undo restores the planks exactly")
 
 -- The same by Alt+3. Running again joins the same corner again, which changes nothing: the
 -- user is told, and the result text still gives the count.
 wox.check(wox.hotkey(PLANK_PALETTE, "Alt+3"), "Alt+3 runs the command")
 wox.check(text(RESULT) == "Adjusted 1 pcs", "result by Alt+3: " .. text(RESULT))
-local joined = snapshot({a, b})
+local joined = h.snapshot({a, b})
 wox.answer_message("ok", "Operation did not affect any element.")
 wox.check(wox.hotkey(PLANK_PALETTE, "Alt+3"), "Alt+3 runs the command again")
 wox.check(text(RESULT) == "Adjusted 1 pcs", "the result text after a run that changed nothing: " .. text(RESULT))
-local planksNow = snapshot({a, b})
+local planksNow = h.snapshot({a, b})
 for _, g in ipairs({a, b}) do
-  wox.check(same(planksNow[g].params, joined[g].params), "a second run changes no plank")
+  wox.check(h.same(planksNow[g].params, joined[g].params), "a second run changes no plank")
 end
 
 -- The X crossing without a marquee: the longer part of each plank stays.
@@ -111,7 +92,7 @@ wox.select({c, d})
 wox.check(wox.marquee() == nil, "selecting clears the host's marquee")
 wox.press(JOIN_ENDS, SHOW)
 local m = wox.marquee()
-wox.check(m and m.kind == "box" and same(m.min, {12.5, -1.5}) and same(m.max, {14.5, 0.5}),
+wox.check(m and m.kind == "box" and h.same(m.min, {12.5, -1.5}) and h.same(m.max, {14.5, 0.5}),
   "\"Show\" restores the kept marquee")
 wox.select({c, d})
 wox.press(JOIN_ENDS, DO)

@@ -53,16 +53,7 @@ protected:
         ASSERT_EQ(WoxSettings().BlocksXml().Load(true, nullptr), 0);
     }
     // The plank palette on the convert page, made anew (reading the stored record).
-    CWoxConvertTool& OpenPage()
-    {
-        if (GetOpenPalette(1) == nullptr) {
-            EXPECT_TRUE(PaletteToggle(1, true));
-        }
-        auto* palette = dynamic_cast<CWoxToolPalette*>(GetOpenPalette(1));
-        palette->SwitchPage(3);
-        palette->SwitchPage(2);
-        return *dynamic_cast<CWoxConvertTool*>(palette->CurrentPage());
-    }
+    static CWoxConvertTool& OpenPage() { return OpenPlankPage<CWoxConvertTool>(2, 3); }
     static hostdg::ItemInfo Item(CWoxConvertTool& page, short id)
     {
         hostdg::ItemInfo info;

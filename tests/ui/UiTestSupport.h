@@ -22,6 +22,7 @@
 #include "ui/PaletteManager.h"
 #include "ui/base/HotKeyObserver.h"
 #include "ui/base/ToolChild.h"
+#include "ui/base/ToolPalette.h"
 
 namespace uitest {
 
@@ -197,6 +198,19 @@ protected:
         for (const auto& b : hostapp::ShownMessageBoxes())
             r.push_back(b.text);
         return r;
+    }
+    // The plank palette (opened when it is not) on the page of the index, made anew: the page
+    // other stands in between, so that the page reads its stored settings again.
+    template <class Page>
+    static Page& OpenPlankPage(int32_t index, int32_t other)
+    {
+        if (GetOpenPalette(1) == nullptr) {
+            EXPECT_TRUE(PaletteToggle(1, true));
+        }
+        auto* palette = dynamic_cast<CWoxToolPalette*>(GetOpenPalette(1));
+        palette->SwitchPage(other);
+        palette->SwitchPage(index);
+        return *dynamic_cast<Page*>(palette->CurrentPage());
     }
     // The help file next to the add-on module.
     std::string HelpFileReal() const { return tempRoot_ + "/WoxbuilderEng.pdf"; }

@@ -17,6 +17,19 @@ class CWoxToolChild;
 bool InputInProgress();
 void SetInputInProgress(bool running);
 
+// Holds the input flag while a page waits for the user's clicks, and gives back the value it
+// found on every exit.
+class CWoxInputInProgressScope {
+public:
+    CWoxInputInProgressScope() : saved_(InputInProgress()) { SetInputInProgress(true); }
+    ~CWoxInputInProgressScope() { SetInputInProgress(saved_); }
+    CWoxInputInProgressScope(const CWoxInputInProgressScope&) = delete;
+    CWoxInputInProgressScope& operator=(const CWoxInputInProgressScope&) = delete;
+
+private:
+    bool saved_;
+};
+
 class CWoxToolPaletteBase : public DG::Palette, public DG::PanelObserver, public GS::DisposableObject {
 public:
     // Built from the interface language's palette resource; closed, without a page, its

@@ -121,13 +121,6 @@ struct Filling {
     ~Filling() { --count; }
 };
 
-// The add command holds the add-on's input flag for its whole run.
-struct InputFlag {
-    bool saved = InputInProgress();
-    InputFlag() { SetInputInProgress(true); }
-    ~InputFlag() { SetInputInProgress(saved); }
-};
-
 }  // namespace
 
 CWoxAddEditTool::CWoxAddEditTool(DG::Palette& palette, const DG::TabControl& tabs)
@@ -611,7 +604,8 @@ void CWoxAddEditTool::AddPlank()
     // 1.
     if (InputInProgress())
         return;
-    InputFlag flag;
+    // The add command holds the add-on's input flag for its whole run.
+    CWoxInputInProgressScope flag;
     // 2. A layer the user would not have, or that cannot be made, stops the add before
     // any point is asked for.
     CWoxOpEnv env;

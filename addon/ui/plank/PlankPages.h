@@ -16,10 +16,7 @@ public:
 
 
 // Page 5: adjusting planks to other pieces' sides, and markings.
-class CWoxJoinSideTool : public CWoxPendingPage {
-public:
-    CWoxJoinSideTool(DG::Palette& palette, const DG::TabControl& tabs) : CWoxPendingPage(palette, tabs, 2) {}
-};
+#include "ui/plank/JoinSideTool.h"
 
 
 // Page 7: balk joints.

@@ -38,6 +38,28 @@ function h.same_rows(label, got, want)
   end
 end
 
+-- Whether two values are equal, tables compared key by key all the way down.
+function h.same(x, y)
+  if type(x) ~= type(y) then return false end
+  if type(x) ~= "table" then return x == y end
+  for k, v in pairs(x) do
+    if not h.same(v, y[k]) then return false end
+  end
+  for k in pairs(y) do
+    if x[k] == nil then return false end
+  end
+  return true
+end
+
+-- What undo must bring back of each element: its record, parameters and add-on data.
+function h.snapshot(guids)
+  local s = {}
+  for _, g in ipairs(guids) do
+    s[g] = {element = wox.element(g), params = wox.params(g), userdata = wox.userdata(g)}
+  end
+  return s
+end
+
 -- Whether a panel with the resource is open.
 function h.is_open(resource)
   for _, p in ipairs(wox.panels()) do
