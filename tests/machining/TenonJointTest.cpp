@@ -8,10 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "GeometryTestUtils.h"
@@ -285,6 +290,14 @@ TEST_F(Tenons, JointTable)
          },
          1.05, {{0.05, 0, 0.05, 0.05, 0.08, 0.1, 1}, {0.02, 0, 0.06, 0.02, 0.06, 0.08, 1}},
          {{0.05, 0.033, 0.082, 0.1, 0, 1}, {0.06, 0.053, 0.062, 0.08, 0, 1}}, 3},
+        {"a double tenon on a plain extension: no tenon to sit on, so one mortise as deep as the end reaches",
+         [](CWoxJointSettings& j) {
+             j.bordertop = j.borderbot = j.borderside = j.roundingr = 0;
+             j.doubletenon = 1;
+             j.dbllen = 0.02;
+             j.m1 = j.m2 = j.m3 = j.m4 = 0.01;
+         },
+         1.05, {}, {{0, 0.053, 0.102, 0.2, 0, 1}}, 2},
         {"a dovetail of fixed width 0.05 and 10 degrees",
          [](CWoxJointSettings& j) {
              j.kind = CWoxJointSettings::kKindDovetail;
@@ -529,6 +542,280 @@ TEST_F(Tenons, TurnedTenonReadsBack)
         const Vector3D origin = Vector3D(1, 0, 0) + across * 0.01 + up * 0.05;
         EXPECT_NEAR((r - origin).Length(), 0.0, 1e-9);
         EXPECT_NEAR((a2 - up).Length(), 0.0, 1e-9);
+    }
+}
+
+// More of the joint's paths, each row's expectations hand-computed for a target of 0.1 x 0.2
+// along +x and scaled by s: the tenon anchored on a side face (2, the right side at -y, and 4,
+// the left at +y: the section is then the plank's height wide and its width high), a tenon at
+// the target's begin, the kind-1 tip on a cut 10 degrees off square, and the operator marked
+// where the tenoned end meets it.
+struct PathRow {
+    const char* name;
+    std::vector<std::array<double, 4>> planks;  // x0, y0, x1, y1; the first the target, the rest operators
+    std::function<void(CWoxJoinToParams&)> set;
+    std::function<void(double s, IWoxPlankHandler* target, IWoxPlankHandler* op)> check;
+};
+
+// The one machining of the code on the piece.
+const CWoxMcBase& OnlyOf(IWoxPlankHandler* piece, int32_t code)
+{
+    const auto found = woxtest::McsOfCode(piece, code);
+    if (found.size() != 1)
+        throw std::runtime_error("expected one machining of code " + std::to_string(code) + ", found " +
+                                 std::to_string(found.size()));
+    return *found[0];
+}
+
+void ExpectPars(const CWoxMcBase& mc, const std::vector<std::pair<int, double>>& want)
+{
+    for (const auto& [at, value] : want)
+        EXPECT_NEAR(mc.par[at], value, 1e-6) << "par" << at;
+}
+
+TEST_F(Tenons, EndJointPaths)
+{
+    const double a = 10.0 * woxtest::kPi / 180.0;
+    // The operator turned by a in plan with its face towards the target through (1, 0).
+    const Vector3D n(std::cos(a), std::sin(a), 0), d(-std::sin(a), std::cos(a), 0);
+    const Vector3D c = Vector3D(1, 0, 0) + n * 0.05;
+    const PathRow rows[] = {
+        {"anchor 2: on the right side, 0.18 wide across the height, 0.05 high from 0.02 off that side",
+         {{0, 0, 1.02, 0}, {1.05, -1, 1.05, 1}},
+         [](CWoxJoinToParams& p) {
+             p.joint.anchor = 2;
+             p.joint.borderbot = 0.02;
+             p.joint.bordertop = 0.03;
+         },
+         [](double s, IWoxPlankHandler* target, IWoxPlankHandler* op) {
+             ExpectPars(OnlyOf(target, 212),
+                        {{3, 0.05 * s}, {4, 0}, {5, 0.02 * s}, {6, 2}, {9, 0.05 * s}, {10, 0.18 * s}, {11, 0.05 * s}});
+             // The mortise's first edge stands upright, centred 0.03 s before the middle and
+             // 0.1 s up; its width runs up the face.
+             ExpectPars(OnlyOf(op, 400), {{1, 0.97 * s}, {2, 0.1 * s}, {3, 0.053 * s}, {4, 0.182 * s}, {5, 0.05 * s}});
+             EXPECT_NEAR(std::fabs(std::remainder(OnlyOf(op, 400).par[6], 360.0)), 90.0, 1e-6);
+         }},
+        {"anchor 4: on the left side, the mirror image",
+         {{0, 0, 1.02, 0}, {1.05, -1, 1.05, 1}},
+         [](CWoxJoinToParams& p) {
+             p.joint.anchor = 4;
+             p.joint.borderbot = 0.02;
+             p.joint.bordertop = 0.03;
+         },
+         [](double s, IWoxPlankHandler* target, IWoxPlankHandler* op) {
+             ExpectPars(OnlyOf(target, 212),
+                        {{3, 0.05 * s}, {4, 0}, {5, 0.02 * s}, {6, 4}, {9, 0.05 * s}, {10, 0.18 * s}, {11, 0.05 * s}});
+             ExpectPars(OnlyOf(op, 400), {{1, 1.03 * s}, {2, 0.1 * s}, {3, 0.053 * s}, {4, 0.182 * s}, {5, 0.05 * s}});
+             EXPECT_NEAR(std::fabs(std::remainder(OnlyOf(op, 400).par[6], 360.0)), 90.0, 1e-6);
+         }},
+        {"at the begin: the begin carried 0.05 into the operator behind it, its tenon a 112",
+         {{-0.02, 0, 2, 0}, {-0.05, -1, -0.05, 1}},
+         [](CWoxJoinToParams&) {},
+         [](double s, IWoxPlankHandler* target, IWoxPlankHandler* op) {
+             CWoxBottomLine3D bl;
+             target->GetBottomLine3D(bl, 0);
+             EXPECT_NEAR(bl.p0.x, -0.05 * s, 1e-6);
+             EXPECT_NEAR(bl.p1.x, 2 * s, 1e-6);
+             EXPECT_TRUE(woxtest::McsOfCode(target, 212).empty());
+             ExpectPars(OnlyOf(target, 112),
+                        {{1, 90}, {2, 90}, {3, 0.05 * s}, {4, 0}, {5, 0.05 * s}, {9, 0.05 * s}, {10, 0.08 * s},
+                         {11, 0.1 * s}});
+             // On the operator's right side (face 2), which faces +x.
+             ExpectPars(OnlyOf(op, 400), {{1, s}, {2, 0.05 * s}, {3, 0.053 * s}, {4, 0.082 * s}, {5, 0.1 * s}, {9, 2}});
+         }},
+        {"kind 1 on a cut 10 degrees off square: the tip is the end square to the target, out to the tenon's "
+         "farthest tip corner",
+         {{0, 0, 1.02, 0}, {(c - d).x, (c - d).y, (c + d).x, (c + d).y}},
+         [](CWoxJoinToParams&) {},
+         [a](double s, IWoxPlankHandler* target, IWoxPlankHandler*) {
+             // The section is 0.1 / cos a wide in the plane; the tenon 0.02 narrower. Its tip
+             // corner on the far side lies len cos a + (width / 2) sin a beyond the origin.
+             const double width = 0.1 / std::cos(a) - 0.02;
+             const double reach = 0.05 * std::cos(a) + width / 2.0 * std::sin(a);
+             CWoxBottomLine3D bl;
+             target->GetBottomLine3D(bl, 0);
+             EXPECT_NEAR(bl.p1.x, (1 + reach) * s, 1e-6);
+             const CWoxMcBase& ending = OnlyOf(target, 212);
+             ExpectPars(ending, {{3, reach * s}, {9, 0.05 * s}, {10, width * s}, {11, 0.1 * s}});
+             EXPECT_NEAR(std::fabs(ending.par[1] - 90.0), 10.0, 1e-6);
+             EXPECT_NEAR(ending.par[2], 90.0, 1e-6);
+         }},
+        {"domark 1: the operator marked where the tenoned end meets its face, along the target's sides",
+         {{0, 0, 1.02, 0}, {1.05, -1, 1.05, 1}},
+         [](CWoxJoinToParams& p) { p.domark = 1; },
+         [](double s, IWoxPlankHandler* target, IWoxPlankHandler* op) {
+             EXPECT_EQ(woxtest::McsOfCode(target, 212).size(), 1u);
+             std::vector<double> along;
+             for (const CWoxMcBase* m : woxtest::McsOfCode(op, 303)) {
+                 EXPECT_EQ(m->par[8], 4) << "the face towards the target";
+                 EXPECT_NEAR(m->par[1], m->par[3], 1e-9);
+                 EXPECT_NEAR(std::fabs(m->par[4] - m->par[2]), 0.2 * s, 1e-6) << "across the operator's height";
+                 along.push_back(m->par[1]);
+             }
+             std::sort(along.begin(), along.end());
+             ASSERT_EQ(along.size(), 2u);
+             EXPECT_NEAR(along[0], 0.95 * s, 1e-6);
+             EXPECT_NEAR(along[1], 1.05 * s, 1e-6);
+         }},
+    };
+    for (const double s : {1.0, 2.5}) {
+        for (const PathRow& r : rows) {
+            SCOPED_TRACE(testing::Message() << r.name << ", s " << s);
+            list_ = std::make_unique<CWoxPlankList>();
+            std::vector<IWoxPlankHandler*> pieces;
+            for (const auto& p : r.planks)
+                pieces.push_back(Add(p[0], p[1], p[2], p[3], pieces.empty() ? T : O, s));
+            CWoxJoinToParams params(true);
+            params.joint = TableSettings();
+            r.set(params);
+            for (double* v : {&params.joint.len, &params.joint.bordertop, &params.joint.borderbot,
+                              &params.joint.borderside, &params.joint.endgap, &params.joint.sidegap})
+                *v *= s;
+            EXPECT_GE(JoinPlankTo(*list_, params), 2);
+            r.check(s, pieces[0], pieces[1]);
+        }
+    }
+}
+
+// endfaces 2: each kind is made on the mitre of the target and its operator, which runs on
+// past the corner; the operator's mortise (none for a hidden shoe) goes into its end face and
+// starts at the tenon's origin, on the mitre 0.05 s up; the hidden shoe and the balk wedge end
+// the target on the mitre itself.
+TEST_F(Tenons, MitredEndFacesForEachKind)
+{
+    Vector3D m(1, 1, 0);
+    m.Normalize();
+    for (const double s : {1.0, 2.5}) {
+        for (const int32_t kind : {1, 2, 3, 4}) {
+            SCOPED_TRACE(testing::Message() << "kind " << kind << ", s " << s);
+            list_ = std::make_unique<CWoxPlankList>();
+            IWoxPlankHandler* target = Add(0, 0, 3, 0, T, s);
+            IWoxPlankHandler* op = Add(3, 2, 3, -0.05, O, s);
+            CWoxJoinToParams params(true);
+            params.joint = TableSettings();
+            params.joint.kind = kind;
+            params.joint.endfaces = 2;
+            params.joint.bottomwidth = 0.05 * s;
+            for (double* v : {&params.joint.len, &params.joint.bordertop, &params.joint.borderbot,
+                              &params.joint.borderside, &params.joint.endgap, &params.joint.sidegap})
+                *v *= s;
+            EXPECT_GE(JoinPlankTo(*list_, params), 1);
+            const PlaneEq mitre = MakePlane({3 * s, 0, 0}, m);
+            const CWoxPlankBody body(target);
+            if (kind <= 2) {
+                const CWoxMcBase& tenon = OnlyOf(target, 212);
+                EXPECT_EQ(tenon.par[7], kind);
+                PlaneEq shoulder{};
+                ASSERT_NE(tenon.GetEndPlane(body, shoulder, true), 0);
+                EXPECT_TRUE(CompareTo(shoulder, mitre, 1e-6) != 0 ||
+                            CompareTo(shoulder, PlaneEq{-mitre.a, -mitre.b, -mitre.c, -mitre.d}, 1e-6) != 0);
+            } else {
+                EXPECT_NEAR(target->GetMcList().EndOutlineDistance(false, mitre), 0.0, 1e-9);
+            }
+            EXPECT_EQ(woxtest::McsOfCode(target, 211).size(), kind == 3 ? 1u : 0u);
+            const auto mortises = woxtest::McsOfCode(op, 212);
+            EXPECT_TRUE(woxtest::McsOfCode(op, 400).empty()) << "no side mortise";
+            if (kind == 3) {
+                EXPECT_TRUE(mortises.empty());
+                continue;
+            }
+            ASSERT_EQ(mortises.size(), 1u);
+            EXPECT_EQ(mortises[0]->par[7], kind == 2 ? 4 : 3);
+            EXPECT_NEAR(mortises[0]->par[9], 0.053 * s, 1e-6);
+            PlaneEq plane{};
+            ASSERT_NE(mortises[0]->GetEndPlane(CWoxPlankBody(op), plane, true), 0);
+            EXPECT_NEAR(PlaneDist(plane, {3 * s, 0, 0.05 * s}), 0.0, 1e-6);
+        }
+    }
+}
+
+// The hidden shoe's ending names its shoe by the id text of the settings record: it carries
+// that id and takes the shoe's values, with the record's topmost drill (and the height that
+// follows it) and anchor side. A record without an id takes the first shoe and carries none.
+TEST_F(Tenons, HiddenShoeEndingCarriesItsShoe)
+{
+    woxtest::WriteRealFile(dataDir_ + "/WoxbuilderBlocks.xml",
+                  "<woxbuilder><materials/><settings><balkhiddenjoints>"
+                  "<shoe id='S1' cutwidth='0.1' cutheight='0.2' cutdepth='0.03' grodepth='0.02' growidth='0.01' "
+                  "drilly1='0.05' drilldist='0.04' drillsize='0.012' drillspace='0.06' drillcount='3'/>"
+                  "<shoe id='S2' cutwidth='0.12' cutheight='0.25' cutdepth='0.035' grodepth='0.025' growidth='0.015' "
+                  "drilly1='0.06' drilldist='0.045' drillsize='0.014' drillspace='0.07' drillcount='4' "
+                  "cutheight_customy1='drilly1*2+0.01'/>"
+                  "</balkhiddenjoints></settings></woxbuilder>");
+    ASSERT_EQ(WoxSettings().BlocksXml().Load(true, nullptr), 0);
+    const struct {
+        const char* name;
+        const char* id;
+        double topmost;
+        int32_t anchorSide;
+        std::vector<std::pair<int, double>> want;
+    } rows[] = {
+        {"S2 with its topmost drill and anchor side", "S2", 0.08, 2,
+         {{1, 0.12}, {2, 0.17}, {3, 0.035}, {6, 0.08}, {10, 4}, {11, 2}}},
+        {"S2 as the settings give it", "S2", 0, 0, {{1, 0.12}, {2, 0.25}, {6, 0.06}, {11, 1}}},
+        {"no id: the first shoe", "", 0, 3, {{1, 0.1}, {2, 0.2}, {6, 0.05}, {10, 3}, {11, 3}}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        list_ = std::make_unique<CWoxPlankList>();
+        IWoxPlankHandler* target = Add(0, 0, 1.02, 0, T, 1);
+        Add(1.05, -1, 1.05, 1, O, 1);
+        CWoxJoinToParams params(true);
+        params.joint = TableSettings();
+        params.joint.kind = CWoxJointSettings::kKindHiddenShoe;
+        std::snprintf(params.joint.shoeId, sizeof params.joint.shoeId, "%s", r.id);
+        params.joint.shoevalue = r.topmost;
+        params.joint.shoeparam = r.anchorSide;
+        EXPECT_EQ(JoinPlankTo(*list_, params), 2);
+        const CWoxMcBase& shoe = OnlyOf(target, 211);
+        EXPECT_EQ(shoe.text.ToCP1252(), r.id);
+        ExpectPars(shoe, r.want);
+        ASSERT_EQ(target->GetOpContainer().Count(), 1u);
+        EXPECT_EQ(shoe.par[15], target->GetOpContainer().At(0)->id);
+    }
+}
+
+// An edit record on a stored tenon: its marked fields (a shorter tenon, the follow switch off)
+// replace the stored ones before the joint is made again, its unmarked ones (a dovetail
+// kind) do not. From the operator's linked operation the main one is made again the same way.
+TEST_F(Tenons, ApplyEditMakesTheTenonAgain)
+{
+    for (const bool fromMain : {true, false}) {
+        SCOPED_TRACE(fromMain ? "from the main operation" : "from the operator's linked one");
+        list_ = std::make_unique<CWoxPlankList>();
+        IWoxPlankHandler* target = Add(0, 0, 1.02, 0, T, 1);
+        IWoxPlankHandler* op = Add(1.05, -1, 1.05, 1, O, 1);
+        CWoxJoinToParams params(true);
+        params.joint = TableSettings();
+        params.joint.follow = 1;
+        ASSERT_EQ(JoinPlankTo(*list_, params), 2);
+        auto* main = dynamic_cast<CWoxOpTenon*>(target->GetOpContainer().At(0));
+        ASSERT_NE(main, nullptr);
+
+        CWoxOpTenon::CEditData edit;
+        edit.values.len = 0.03;
+        edit.marks.len = 1.0;
+        edit.values.follow = 0;
+        edit.marks.follow = 1;
+        edit.values.kind = CWoxJointSettings::kKindDovetail;  // not marked
+        CWoxOpApplyContext context;
+        context.owner = fromMain ? target : op;
+        context.edit = &edit;
+        CWoxOpBase* applied = fromMain ? static_cast<CWoxOpBase*>(main) : op->GetOpContainer().At(0);
+        EXPECT_EQ(applied->ApplyEdit(context), 0);
+
+        CWoxBottomLine3D bl;
+        target->GetBottomLine3D(bl, 0);
+        EXPECT_NEAR(bl.p1.x, 1.03, 1e-6);
+        EXPECT_NEAR(main->data->settings.len, 0.03, 1e-12);
+        EXPECT_EQ(main->data->settings.follow, 0);
+        EXPECT_EQ(main->data->settings.kind, CWoxJointSettings::kKindTenon);
+        ExpectPars(OnlyOf(target, 212), {{7, 1}, {9, 0.03}, {15, main->id}});
+        ExpectPars(OnlyOf(op, 400), {{3, 0.033}, {10, 1}, {15, op->GetOpContainer().At(0)->id}});
+        // An edit record of another class is refused as a bad cast.
+        CWoxOpLap::CEditData lap;
+        context.edit = &lap;
+        EXPECT_THROW(main->ApplyEdit(context), std::bad_cast);
     }
 }
 
