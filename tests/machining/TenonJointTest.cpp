@@ -20,9 +20,12 @@
 #include <vector>
 
 #include "GeometryTestUtils.h"
+#include "HostEdits.h"
+#include "HostFixture.h"
 #include "PieceTestSupport.h"
 #include "PlankJoinFixture.h"
 #include "PlankObjects.h"
+#include "UndoStep.h"
 #include "machining/CreateOps.h"
 #include "machining/JoinTo.h"
 #include "machining/McBase.h"
@@ -33,7 +36,11 @@
 #include "machining/TenonJoint.h"
 #include "pieces/PlankHandler.h"
 #include "pieces/PlankList.h"
+#include "pieces/OpEnv.h"
 #include "pieces/body/PlankBody.h"
+#include "shell/WoxEnv.h"
+#include "shell/WoxSettings.h"
+#include "shell/host/AcadElemNotify.h"
 
 namespace {
 
@@ -816,6 +823,131 @@ TEST_F(Tenons, ApplyEditMakesTheTenonAgain)
         CWoxOpLap::CEditData lap;
         context.edit = &lap;
         EXPECT_THROW(main->ApplyEdit(context), std::bad_cast);
+    }
+}
+
+// A tenon that follows changes, made by a joint command and then met by the user's edits of
+// its operator, played through the simulated host's edit functions with the add-on listening:
+// the tenon is made again at the commit inside the user's undo step.
+class MaintainedTenon : public woxtest::HostFixture {
+protected:
+    void SetUp() override
+    {
+        HostFixture::SetUp();
+        part_ = woxtest::LoadDataLibrary();
+        ASSERT_GT(part_, 0);
+        InitConfigRecord(WoxEnvOwn().ConfigRecord());
+        vx::CAcadElemNotify* notify = vx::CAcadElemNotify::GetGlobal();
+        ASSERT_NE(notify, nullptr);
+        ASSERT_EQ(notify->Install(), NoError);
+        notify->AddListener(&WoxSettings(), 1);
+        WoxSettings().UpdateLibraryKinds();
+    }
+    void TearDown() override
+    {
+        vx::CAcadElemNotify::GetGlobal()->RemoveListener(&WoxSettings());
+        HostFixture::TearDown();
+    }
+
+    API_Guid Plank(double length, double x, double y, double angle)
+    {
+        const API_Guid g = woxtest::PlacePlankObject(part_, {x, y, 0, angle},
+                                                     {{"iEndX", {length}}, {"iWidth", {0.1}}, {"iHeight", {0.2}}})
+                               .guid;
+        hostapp::HostEdits::Get().AttachObserver(g);
+        return g;
+    }
+
+    // What the piece holds now, read in an environment of its own: its end along x, its
+    // machinings of the code and its operations.
+    struct Seen {
+        CWoxBottomLine3D line;
+        std::vector<std::vector<double>> mcs;
+        size_t ops = 0;
+    };
+    static Seen Look(const API_Guid& g, int32_t code)
+    {
+        CWoxOpEnv env;
+        IWoxPlankHandler* piece = WoxSettings().FindPlankHandler(g, false);
+        Seen seen;
+        if (piece == nullptr) {
+            ADD_FAILURE() << "no piece";
+            return seen;
+        }
+        piece->GetBottomLine3D(seen.line, 0);
+        for (const CWoxMcBase* m : woxtest::McsOfCode(piece, code))
+            seen.mcs.emplace_back(m->par, m->par + 16);
+        seen.ops = piece->GetOpContainer().Count();
+        return seen;
+    }
+
+    int32_t part_ = 0;
+};
+
+// The stud runs along +x from the origin, 1.02 long, into a plate along +y at x = 1.05 (its
+// face at x = 1): tenoned 0.05 with the end gap 0.003, it ends at 1.05 and the plate's
+// mortise lies 1 along it. The user drags the plate: towards the stud, away from it (as long as
+// the tenon still meets it) and along its own axis the tenon follows it; dragged clear of the
+// stud the joint goes with its tenon, its length and its mortise. Each time one undo puts
+// everything back.
+TEST_F(MaintainedTenon, FollowsTheUsersDragOfItsOperator)
+{
+    const API_Guid stud = Plank(1.02, 0, 0, 0), plate = Plank(2, 1.05, -1, woxtest::kPi / 2);
+    woxtest::InUndoStep([&] {
+        CWoxOpEnv env;
+        CWoxPlankList list;
+        for (const auto& [g, flags] : {std::make_pair(stud, 1u), std::make_pair(plate, 2u)}) {
+            API_Element rec = woxtest::PieceFixture::Fetch(g);
+            ASSERT_NE(list.AddByGuid(rec, 0x76000 | flags), nullptr);
+        }
+        CWoxJoinToParams params(true);
+        params.joint = TableSettings();
+        params.joint.follow = 1;
+        EXPECT_EQ(JoinPlankTo(list, params), 2);
+        EXPECT_TRUE(env.Close());
+    });
+    const Seen stud0 = Look(stud, 212), plate0 = Look(plate, 400);
+    ASSERT_NEAR(stud0.line.p1.x, 1.05, 1e-9) << "the commit keeps the joint it made";
+    ASSERT_EQ(plate0.mcs.size(), 1u);
+    const struct {
+        const char* name;
+        double dx, dy;
+        bool kept;
+        double studEnd, mortiseAlong;
+    } rows[] = {
+        {"towards the stud", -0.02, 0, true, 1.03, 1.0},
+        {"away from it, still meeting the tenon", 0.03, 0, true, 1.08, 1.0},
+        {"along its own axis", 0, 0.3, true, 1.05, 0.7},
+        {"clear of the stud", 2.0, 0, false, 1.0, 0},
+    };
+    hostapp::HostEdits& edits = hostapp::HostEdits::Get();
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const size_t depth = edits.UndoDepth();
+        API_ActTranPars drag{};
+        drag.typeID = APIEdit_Drag;
+        drag.theDisp = {r.dx, r.dy, 0};
+        edits.Transform({plate}, drag);
+        EXPECT_EQ(edits.UndoDepth(), depth + 1) << "the follow-up is part of the user's step";
+        const Seen s = Look(stud, 212), p = Look(plate, 400);
+        EXPECT_NEAR(s.line.p1.x, r.studEnd, 1e-9);
+        EXPECT_NEAR(s.line.p0.x, 0.0, 1e-12) << "the stud's other end stays";
+        EXPECT_EQ(s.ops, r.kept ? 1u : 0u);
+        EXPECT_EQ(p.ops, r.kept ? 1u : 0u);
+        EXPECT_EQ(s.mcs.size(), r.kept ? 1u : 0u);
+        ASSERT_EQ(p.mcs.size(), r.kept ? 1u : 0u);
+        if (r.kept) {
+            EXPECT_NEAR(s.mcs[0][9], 0.05, 1e-9);
+            EXPECT_NEAR(p.mcs[0][1], r.mortiseAlong, 1e-9);
+            EXPECT_NEAR(p.mcs[0][3], 0.053, 1e-9);
+        }
+        ASSERT_TRUE(edits.Undo());
+        const Seen back = Look(stud, 212), backPlate = Look(plate, 400);
+        EXPECT_NEAR(back.line.p1.x, 1.05, 1e-9);
+        EXPECT_EQ(back.mcs, stud0.mcs);
+        EXPECT_EQ(backPlate.mcs, plate0.mcs);
+        EXPECT_EQ(back.ops, 1u);
+        EXPECT_EQ(backPlate.ops, 1u);
     }
 }
 
