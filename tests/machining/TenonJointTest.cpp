@@ -21,7 +21,6 @@
 
 #include "GeometryTestUtils.h"
 #include "HostEdits.h"
-#include "HostFixture.h"
 #include "PieceTestSupport.h"
 #include "PlankJoinFixture.h"
 #include "PlankObjects.h"
@@ -38,9 +37,7 @@
 #include "pieces/PlankList.h"
 #include "pieces/OpEnv.h"
 #include "pieces/body/PlankBody.h"
-#include "shell/WoxEnv.h"
 #include "shell/WoxSettings.h"
-#include "shell/host/AcadElemNotify.h"
 
 namespace {
 
@@ -580,6 +577,27 @@ void ExpectPars(const CWoxMcBase& mc, const std::vector<std::pair<int, double>>&
         EXPECT_NEAR(mc.par[at], value, 1e-6) << "par" << at;
 }
 
+// A tenon anchored on a side face (its borders 0.02 from that face and 0.03 from the other):
+// the mortise's first edge stands upright, centred where the tenon's origin lies along the
+// operator and 0.1 s up, its width running up the face, turned by the rotation.
+PathRow SideAnchorRow(const char* name, int32_t anchor, double along, double rotation)
+{
+    return {name,
+            {{0, 0, 1.02, 0}, {1.05, -1, 1.05, 1}},
+            [anchor](CWoxJoinToParams& p) {
+                p.joint.anchor = anchor;
+                p.joint.borderbot = 0.02;
+                p.joint.bordertop = 0.03;
+            },
+            [anchor, along, rotation](double s, IWoxPlankHandler* target, IWoxPlankHandler* op) {
+                ExpectPars(OnlyOf(target, 212), {{3, 0.05 * s}, {4, 0}, {5, 0.02 * s}, {6, anchor}, {9, 0.05 * s},
+                                                 {10, 0.18 * s}, {11, 0.05 * s}});
+                const CWoxMcBase& mortise = OnlyOf(op, 400);
+                ExpectPars(mortise, {{1, along * s}, {2, 0.1 * s}, {3, 0.053 * s}, {4, 0.182 * s}, {5, 0.05 * s}});
+                EXPECT_NEAR(std::remainder(mortise.par[6] - rotation, 360.0), 0.0, 1e-6) << mortise.par[6];
+            }};
+}
+
 TEST_F(Tenons, EndJointPaths)
 {
     const double a = 10.0 * woxtest::kPi / 180.0;
@@ -587,34 +605,9 @@ TEST_F(Tenons, EndJointPaths)
     const Vector3D n(std::cos(a), std::sin(a), 0), d(-std::sin(a), std::cos(a), 0);
     const Vector3D c = Vector3D(1, 0, 0) + n * 0.05;
     const PathRow rows[] = {
-        {"anchor 2: on the right side, 0.18 wide across the height, 0.05 high from 0.02 off that side",
-         {{0, 0, 1.02, 0}, {1.05, -1, 1.05, 1}},
-         [](CWoxJoinToParams& p) {
-             p.joint.anchor = 2;
-             p.joint.borderbot = 0.02;
-             p.joint.bordertop = 0.03;
-         },
-         [](double s, IWoxPlankHandler* target, IWoxPlankHandler* op) {
-             ExpectPars(OnlyOf(target, 212),
-                        {{3, 0.05 * s}, {4, 0}, {5, 0.02 * s}, {6, 2}, {9, 0.05 * s}, {10, 0.18 * s}, {11, 0.05 * s}});
-             // The mortise's first edge stands upright, centred 0.03 s before the middle and
-             // 0.1 s up; its width runs up the face.
-             ExpectPars(OnlyOf(op, 400), {{1, 0.97 * s}, {2, 0.1 * s}, {3, 0.053 * s}, {4, 0.182 * s}, {5, 0.05 * s}});
-             EXPECT_NEAR(std::fabs(std::remainder(OnlyOf(op, 400).par[6], 360.0)), 90.0, 1e-6);
-         }},
-        {"anchor 4: on the left side, the mirror image",
-         {{0, 0, 1.02, 0}, {1.05, -1, 1.05, 1}},
-         [](CWoxJoinToParams& p) {
-             p.joint.anchor = 4;
-             p.joint.borderbot = 0.02;
-             p.joint.bordertop = 0.03;
-         },
-         [](double s, IWoxPlankHandler* target, IWoxPlankHandler* op) {
-             ExpectPars(OnlyOf(target, 212),
-                        {{3, 0.05 * s}, {4, 0}, {5, 0.02 * s}, {6, 4}, {9, 0.05 * s}, {10, 0.18 * s}, {11, 0.05 * s}});
-             ExpectPars(OnlyOf(op, 400), {{1, 1.03 * s}, {2, 0.1 * s}, {3, 0.053 * s}, {4, 0.182 * s}, {5, 0.05 * s}});
-             EXPECT_NEAR(std::fabs(std::remainder(OnlyOf(op, 400).par[6], 360.0)), 90.0, 1e-6);
-         }},
+        SideAnchorRow("anchor 2: on the right side, 0.18 wide across the height, 0.05 high from 0.02 off that side",
+                      2, 0.97, -90),
+        SideAnchorRow("anchor 4: on the left side, the mirror image", 4, 1.03, 90),
         {"at the begin: the begin carried 0.05 into the operator behind it, its tenon a 112",
          {{-0.02, 0, 2, 0}, {-0.05, -1, -0.05, 1}},
          [](CWoxJoinToParams&) {},
@@ -829,24 +822,18 @@ TEST_F(Tenons, ApplyEditMakesTheTenonAgain)
 // A tenon that follows changes, made by a joint command and then met by the user's edits of
 // its operator, played through the simulated host's edit functions with the add-on listening:
 // the tenon is made again at the commit inside the user's undo step.
-class MaintainedTenon : public woxtest::HostFixture {
+class MaintainedTenon : public woxtest::PlankJoinFixture {
 protected:
     void SetUp() override
     {
-        HostFixture::SetUp();
-        part_ = woxtest::LoadDataLibrary();
-        ASSERT_GT(part_, 0);
-        InitConfigRecord(WoxEnvOwn().ConfigRecord());
-        vx::CAcadElemNotify* notify = vx::CAcadElemNotify::GetGlobal();
-        ASSERT_NE(notify, nullptr);
-        ASSERT_EQ(notify->Install(), NoError);
-        notify->AddListener(&WoxSettings(), 1);
-        WoxSettings().UpdateLibraryKinds();
+        PlankJoinFixture::SetUp();
+        env_.reset();  // each command and each of the user's edits opens its own
+        woxtest::ListenToElementEvents();
     }
     void TearDown() override
     {
-        vx::CAcadElemNotify::GetGlobal()->RemoveListener(&WoxSettings());
-        HostFixture::TearDown();
+        woxtest::StopListeningToElementEvents();
+        PlankJoinFixture::TearDown();
     }
 
     API_Guid Plank(double length, double x, double y, double angle)
@@ -881,7 +868,6 @@ protected:
         return seen;
     }
 
-    int32_t part_ = 0;
 };
 
 // The stud runs along +x from the origin, 1.02 long, into a plate along +y at x = 1.05 (its
