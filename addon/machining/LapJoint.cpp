@@ -281,7 +281,11 @@ bool MakeLapJoint(IWoxPlankHandler* male, IWoxPlankHandler* female, const WoxLap
     addStrip(settings.d, true);
     addStrip(settings.e, false);
 
-    // 10. A lap that grooved neither plank is no lap.
+    // 10. A lap that grooved neither plank is no lap. No geometry reaches this today: a lap
+    //     gets here only with the part below the lap meeting the female, and that meeting
+    //     always gives the female its groove (a groove set from a meeting is never refused,
+    //     and one made by an operation is appended, never merged away). The check stays so
+    //     that a lap never keeps a pair of operations without a machining to show for it.
     if (!HasMcOf(male, maleOpId) && !HasMcOf(female, femaleOpId)) {
         maleOps.RemoveById(maleOpId, kOpRemoveKeepMc);
         femaleOps.RemoveById(femaleOpId, kOpRemoveKeepMc);

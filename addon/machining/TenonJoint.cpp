@@ -308,11 +308,18 @@ bool MakeEndJoint(CWoxPlankBody& target, int32_t side, CWoxJoinToParams& params,
         number = params.reapply->jointNumber;
     else if (number == 0 && joint.numbered != 0)
         number = piece->GetOpContainer().NewId();
-    const SecondTenon second =
-        joint.kind == CWoxJointSettings::kKindTenon || joint.kind == CWoxJointSettings::kKindDovetail
-            ? SecondOf(tenon, joint)
-            : SecondTenon();
     const Vector3D n = PlaneNormal(tenon.plane);
+    const bool tenonKind = joint.kind == CWoxJointSettings::kKindTenon || joint.kind == CWoxJointSettings::kKindDovetail;
+    // A square tenon of the whole section with sharp corners is no tenon: the end simply goes
+    // on len into the operator.
+    const bool plainExtension = joint.kind == CWoxJointSettings::kKindTenon && joint.roundingr < 0.0001 &&
+                                tenon.fullWidth && tenon.fullHeight &&
+                                std::fabs(n.Dot(target.bottomLine.xDir)) > kParallelCos;
+    // The second tenon of a double tenon sits on the first one's ending; a plain extension
+    // writes none, so it has none either. Its operators then take one mortise as deep as the
+    // whole end reaches: made shorter by a second tenon that is not there, the end would run
+    // into the mortise's bottom.
+    const SecondTenon second = tenonKind && !plainExtension ? SecondOf(tenon, joint) : SecondTenon();
 
     // 3.
     if (joint.noadjust == 0) {
@@ -320,11 +327,7 @@ bool MakeEndJoint(CWoxPlankBody& target, int32_t side, CWoxJoinToParams& params,
             ++params.cutCount;
         const PlaneEq zone = Moved(tenon.plane, 0.0005);
         list.RemoveEndingsInZone(target, atBegin, &zone, nullptr);
-        const bool tenonKind = joint.kind == CWoxJointSettings::kKindTenon || joint.kind == CWoxJointSettings::kKindDovetail;
-        const bool plainExtension = joint.kind == CWoxJointSettings::kKindTenon && joint.roundingr < 0.0001 &&
-                                    tenon.fullWidth && tenon.fullHeight &&
-                                    std::fabs(n.Dot(target.bottomLine.xDir)) > kParallelCos;
-        if (tenonKind && plainExtension) {
+        if (plainExtension) {
             // The whole section goes on into the operator: a longer piece, no tenon.
             CutPlankEndByPlane(piece, number, atBegin, 0.0, Moved(tenon.plane, joint.len), 0, 0, params.checksize,
                                nullptr);
@@ -352,6 +355,10 @@ bool MakeEndJoint(CWoxPlankBody& target, int32_t side, CWoxJoinToParams& params,
             // 4. and 5. A plain end at the operator's face; a hidden shoe adds its ending.
             CutPlankEndByPlane(piece, number, atBegin, 0.0, tenon.plane, 0, 0, params.checksize, nullptr);
             if (joint.kind == CWoxJointSettings::kKindHiddenShoe) {
+                // The shoe is named by its id text in the settings record, the 24 bytes right
+                // after the shoe type byte (which the tool pages leave 0): that text is what
+                // the ending carries and what picks its shoe from the settings. The topmost
+                // drill and the anchor side follow it.
                 char id[sizeof joint.shoeId + 1] = {};
                 std::copy(std::begin(joint.shoeId), std::end(joint.shoeId), id);
                 auto shoe = std::make_unique<CWoxMcHiddenShoeEnding>(atBegin ? 111 : 211, id, joint.shoevalue,
@@ -372,7 +379,12 @@ bool MakeEndJoint(CWoxPlankBody& target, int32_t side, CWoxJoinToParams& params,
             SecondMortise(second.made, tenon, target, number, side, params, r);
         }
         // 5. On through the operators that lie behind, parallel, as far as the tenon reaches:
-        //    each gets a mortise as deep as the tenon reaches into it, with the end gap.
+        //    each gets a mortise as deep as the tenon reaches into it (less the second
+        //    tenon's share) plus the end gap, the same gap the first mortise leaves beyond the
+        //    tip. Taking the gap off the reach instead would leave the tip standing on the
+        //    mortise's bottom, and a tip reaching less than the gap into an operator would
+        //    find no mortise there at all; so the walk ends only where the tip no longer
+        //    reaches the operator.
         auto at = hits.begin();
         while (at != hits.end() && &at->second != &hit)
             ++at;

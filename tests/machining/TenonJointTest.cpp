@@ -8,16 +8,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "GeometryTestUtils.h"
+#include "HostEdits.h"
 #include "PieceTestSupport.h"
 #include "PlankJoinFixture.h"
 #include "PlankObjects.h"
+#include "UndoStep.h"
 #include "machining/CreateOps.h"
 #include "machining/JoinTo.h"
 #include "machining/McBase.h"
@@ -28,7 +35,9 @@
 #include "machining/TenonJoint.h"
 #include "pieces/PlankHandler.h"
 #include "pieces/PlankList.h"
+#include "pieces/OpEnv.h"
 #include "pieces/body/PlankBody.h"
+#include "shell/WoxSettings.h"
 
 namespace {
 
@@ -285,6 +294,14 @@ TEST_F(Tenons, JointTable)
          },
          1.05, {{0.05, 0, 0.05, 0.05, 0.08, 0.1, 1}, {0.02, 0, 0.06, 0.02, 0.06, 0.08, 1}},
          {{0.05, 0.033, 0.082, 0.1, 0, 1}, {0.06, 0.053, 0.062, 0.08, 0, 1}}, 3},
+        {"a double tenon on a plain extension: no tenon to sit on, so one mortise as deep as the end reaches",
+         [](CWoxJointSettings& j) {
+             j.bordertop = j.borderbot = j.borderside = j.roundingr = 0;
+             j.doubletenon = 1;
+             j.dbllen = 0.02;
+             j.m1 = j.m2 = j.m3 = j.m4 = 0.01;
+         },
+         1.05, {}, {{0, 0.053, 0.102, 0.2, 0, 1}}, 2},
         {"a dovetail of fixed width 0.05 and 10 degrees",
          [](CWoxJointSettings& j) {
              j.kind = CWoxJointSettings::kKindDovetail;
@@ -529,6 +546,394 @@ TEST_F(Tenons, TurnedTenonReadsBack)
         const Vector3D origin = Vector3D(1, 0, 0) + across * 0.01 + up * 0.05;
         EXPECT_NEAR((r - origin).Length(), 0.0, 1e-9);
         EXPECT_NEAR((a2 - up).Length(), 0.0, 1e-9);
+    }
+}
+
+// More of the joint's paths, each row's expectations hand-computed for a target of 0.1 x 0.2
+// along +x and scaled by s: the tenon anchored on a side face (2, the right side at -y, and 4,
+// the left at +y: the section is then the plank's height wide and its width high), a tenon at
+// the target's begin, the kind-1 tip on a cut 10 degrees off square, and the operator marked
+// where the tenoned end meets it.
+struct PathRow {
+    const char* name;
+    std::vector<std::array<double, 4>> planks;  // x0, y0, x1, y1; the first the target, the rest operators
+    std::function<void(CWoxJoinToParams&)> set;
+    std::function<void(double s, IWoxPlankHandler* target, IWoxPlankHandler* op)> check;
+};
+
+// The one machining of the code on the piece.
+const CWoxMcBase& OnlyOf(IWoxPlankHandler* piece, int32_t code)
+{
+    const auto found = woxtest::McsOfCode(piece, code);
+    if (found.size() != 1)
+        throw std::runtime_error("expected one machining of code " + std::to_string(code) + ", found " +
+                                 std::to_string(found.size()));
+    return *found[0];
+}
+
+void ExpectPars(const CWoxMcBase& mc, const std::vector<std::pair<int, double>>& want)
+{
+    for (const auto& [at, value] : want)
+        EXPECT_NEAR(mc.par[at], value, 1e-6) << "par" << at;
+}
+
+// A tenon anchored on a side face (its borders 0.02 from that face and 0.03 from the other):
+// the mortise's first edge stands upright, centred where the tenon's origin lies along the
+// operator and 0.1 s up, its width running up the face, turned by the rotation.
+PathRow SideAnchorRow(const char* name, int32_t anchor, double along, double rotation)
+{
+    return {name,
+            {{0, 0, 1.02, 0}, {1.05, -1, 1.05, 1}},
+            [anchor](CWoxJoinToParams& p) {
+                p.joint.anchor = anchor;
+                p.joint.borderbot = 0.02;
+                p.joint.bordertop = 0.03;
+            },
+            [anchor, along, rotation](double s, IWoxPlankHandler* target, IWoxPlankHandler* op) {
+                ExpectPars(OnlyOf(target, 212), {{3, 0.05 * s}, {4, 0}, {5, 0.02 * s}, {6, anchor}, {9, 0.05 * s},
+                                                 {10, 0.18 * s}, {11, 0.05 * s}});
+                const CWoxMcBase& mortise = OnlyOf(op, 400);
+                ExpectPars(mortise, {{1, along * s}, {2, 0.1 * s}, {3, 0.053 * s}, {4, 0.182 * s}, {5, 0.05 * s}});
+                EXPECT_NEAR(std::remainder(mortise.par[6] - rotation, 360.0), 0.0, 1e-6) << mortise.par[6];
+            }};
+}
+
+TEST_F(Tenons, EndJointPaths)
+{
+    const double a = 10.0 * woxtest::kPi / 180.0;
+    // The operator turned by a in plan with its face towards the target through (1, 0).
+    const Vector3D n(std::cos(a), std::sin(a), 0), d(-std::sin(a), std::cos(a), 0);
+    const Vector3D c = Vector3D(1, 0, 0) + n * 0.05;
+    const PathRow rows[] = {
+        SideAnchorRow("anchor 2: on the right side, 0.18 wide across the height, 0.05 high from 0.02 off that side",
+                      2, 0.97, -90),
+        SideAnchorRow("anchor 4: on the left side, the mirror image", 4, 1.03, 90),
+        {"at the begin: the begin carried 0.05 into the operator behind it, its tenon a 112",
+         {{-0.02, 0, 2, 0}, {-0.05, -1, -0.05, 1}},
+         [](CWoxJoinToParams&) {},
+         [](double s, IWoxPlankHandler* target, IWoxPlankHandler* op) {
+             CWoxBottomLine3D bl;
+             target->GetBottomLine3D(bl, 0);
+             EXPECT_NEAR(bl.p0.x, -0.05 * s, 1e-6);
+             EXPECT_NEAR(bl.p1.x, 2 * s, 1e-6);
+             EXPECT_TRUE(woxtest::McsOfCode(target, 212).empty());
+             ExpectPars(OnlyOf(target, 112),
+                        {{1, 90}, {2, 90}, {3, 0.05 * s}, {4, 0}, {5, 0.05 * s}, {9, 0.05 * s}, {10, 0.08 * s},
+                         {11, 0.1 * s}});
+             // On the operator's right side (face 2), which faces +x.
+             ExpectPars(OnlyOf(op, 400), {{1, s}, {2, 0.05 * s}, {3, 0.053 * s}, {4, 0.082 * s}, {5, 0.1 * s}, {9, 2}});
+         }},
+        {"kind 1 on a cut 10 degrees off square: the tip is the end square to the target, out to the tenon's "
+         "farthest tip corner",
+         {{0, 0, 1.02, 0}, {(c - d).x, (c - d).y, (c + d).x, (c + d).y}},
+         [](CWoxJoinToParams&) {},
+         [a](double s, IWoxPlankHandler* target, IWoxPlankHandler*) {
+             // The section is 0.1 / cos a wide in the plane; the tenon 0.02 narrower. Its tip
+             // corner on the far side lies len cos a + (width / 2) sin a beyond the origin.
+             const double width = 0.1 / std::cos(a) - 0.02;
+             const double reach = 0.05 * std::cos(a) + width / 2.0 * std::sin(a);
+             CWoxBottomLine3D bl;
+             target->GetBottomLine3D(bl, 0);
+             EXPECT_NEAR(bl.p1.x, (1 + reach) * s, 1e-6);
+             const CWoxMcBase& ending = OnlyOf(target, 212);
+             ExpectPars(ending, {{3, reach * s}, {9, 0.05 * s}, {10, width * s}, {11, 0.1 * s}});
+             EXPECT_NEAR(std::fabs(ending.par[1] - 90.0), 10.0, 1e-6);
+             EXPECT_NEAR(ending.par[2], 90.0, 1e-6);
+         }},
+        {"domark 1: the operator marked where the tenoned end meets its face, along the target's sides",
+         {{0, 0, 1.02, 0}, {1.05, -1, 1.05, 1}},
+         [](CWoxJoinToParams& p) { p.domark = 1; },
+         [](double s, IWoxPlankHandler* target, IWoxPlankHandler* op) {
+             EXPECT_EQ(woxtest::McsOfCode(target, 212).size(), 1u);
+             std::vector<double> along;
+             for (const CWoxMcBase* m : woxtest::McsOfCode(op, 303)) {
+                 EXPECT_EQ(m->par[8], 4) << "the face towards the target";
+                 EXPECT_NEAR(m->par[1], m->par[3], 1e-9);
+                 EXPECT_NEAR(std::fabs(m->par[4] - m->par[2]), 0.2 * s, 1e-6) << "across the operator's height";
+                 along.push_back(m->par[1]);
+             }
+             std::sort(along.begin(), along.end());
+             ASSERT_EQ(along.size(), 2u);
+             EXPECT_NEAR(along[0], 0.95 * s, 1e-6);
+             EXPECT_NEAR(along[1], 1.05 * s, 1e-6);
+         }},
+    };
+    for (const double s : {1.0, 2.5}) {
+        for (const PathRow& r : rows) {
+            SCOPED_TRACE(testing::Message() << r.name << ", s " << s);
+            list_ = std::make_unique<CWoxPlankList>();
+            std::vector<IWoxPlankHandler*> pieces;
+            for (const auto& p : r.planks)
+                pieces.push_back(Add(p[0], p[1], p[2], p[3], pieces.empty() ? T : O, s));
+            CWoxJoinToParams params(true);
+            params.joint = TableSettings();
+            r.set(params);
+            for (double* v : {&params.joint.len, &params.joint.bordertop, &params.joint.borderbot,
+                              &params.joint.borderside, &params.joint.endgap, &params.joint.sidegap})
+                *v *= s;
+            EXPECT_GE(JoinPlankTo(*list_, params), 2);
+            r.check(s, pieces[0], pieces[1]);
+        }
+    }
+}
+
+// endfaces 2: each kind is made on the mitre of the target and its operator, which runs on
+// past the corner; the operator's mortise (none for a hidden shoe) goes into its end face and
+// starts at the tenon's origin, on the mitre 0.05 s up; the hidden shoe and the balk wedge end
+// the target on the mitre itself.
+TEST_F(Tenons, MitredEndFacesForEachKind)
+{
+    Vector3D m(1, 1, 0);
+    m.Normalize();
+    for (const double s : {1.0, 2.5}) {
+        for (const int32_t kind : {1, 2, 3, 4}) {
+            SCOPED_TRACE(testing::Message() << "kind " << kind << ", s " << s);
+            list_ = std::make_unique<CWoxPlankList>();
+            IWoxPlankHandler* target = Add(0, 0, 3, 0, T, s);
+            IWoxPlankHandler* op = Add(3, 2, 3, -0.05, O, s);
+            CWoxJoinToParams params(true);
+            params.joint = TableSettings();
+            params.joint.kind = kind;
+            params.joint.endfaces = 2;
+            params.joint.bottomwidth = 0.05 * s;
+            for (double* v : {&params.joint.len, &params.joint.bordertop, &params.joint.borderbot,
+                              &params.joint.borderside, &params.joint.endgap, &params.joint.sidegap})
+                *v *= s;
+            EXPECT_GE(JoinPlankTo(*list_, params), 1);
+            const PlaneEq mitre = MakePlane({3 * s, 0, 0}, m);
+            const CWoxPlankBody body(target);
+            if (kind <= 2) {
+                const CWoxMcBase& tenon = OnlyOf(target, 212);
+                EXPECT_EQ(tenon.par[7], kind);
+                PlaneEq shoulder{};
+                ASSERT_NE(tenon.GetEndPlane(body, shoulder, true), 0);
+                EXPECT_TRUE(CompareTo(shoulder, mitre, 1e-6) != 0 ||
+                            CompareTo(shoulder, PlaneEq{-mitre.a, -mitre.b, -mitre.c, -mitre.d}, 1e-6) != 0);
+            } else {
+                EXPECT_NEAR(target->GetMcList().EndOutlineDistance(false, mitre), 0.0, 1e-9);
+            }
+            EXPECT_EQ(woxtest::McsOfCode(target, 211).size(), kind == 3 ? 1u : 0u);
+            const auto mortises = woxtest::McsOfCode(op, 212);
+            EXPECT_TRUE(woxtest::McsOfCode(op, 400).empty()) << "no side mortise";
+            if (kind == 3) {
+                EXPECT_TRUE(mortises.empty());
+                continue;
+            }
+            ASSERT_EQ(mortises.size(), 1u);
+            EXPECT_EQ(mortises[0]->par[7], kind == 2 ? 4 : 3);
+            EXPECT_NEAR(mortises[0]->par[9], 0.053 * s, 1e-6);
+            PlaneEq plane{};
+            ASSERT_NE(mortises[0]->GetEndPlane(CWoxPlankBody(op), plane, true), 0);
+            EXPECT_NEAR(PlaneDist(plane, {3 * s, 0, 0.05 * s}), 0.0, 1e-6);
+        }
+    }
+}
+
+// The hidden shoe's ending names its shoe by the id text of the settings record: it carries
+// that id and takes the shoe's values, with the record's topmost drill (and the height that
+// follows it) and anchor side. A record without an id takes the first shoe and carries none.
+TEST_F(Tenons, HiddenShoeEndingCarriesItsShoe)
+{
+    woxtest::WriteRealFile(dataDir_ + "/WoxbuilderBlocks.xml",
+                  "<woxbuilder><materials/><settings><balkhiddenjoints>"
+                  "<shoe id='S1' cutwidth='0.1' cutheight='0.2' cutdepth='0.03' grodepth='0.02' growidth='0.01' "
+                  "drilly1='0.05' drilldist='0.04' drillsize='0.012' drillspace='0.06' drillcount='3'/>"
+                  "<shoe id='S2' cutwidth='0.12' cutheight='0.25' cutdepth='0.035' grodepth='0.025' growidth='0.015' "
+                  "drilly1='0.06' drilldist='0.045' drillsize='0.014' drillspace='0.07' drillcount='4' "
+                  "cutheight_customy1='drilly1*2+0.01'/>"
+                  "</balkhiddenjoints></settings></woxbuilder>");
+    ASSERT_EQ(WoxSettings().BlocksXml().Load(true, nullptr), 0);
+    const struct {
+        const char* name;
+        const char* id;
+        double topmost;
+        int32_t anchorSide;
+        std::vector<std::pair<int, double>> want;
+    } rows[] = {
+        {"S2 with its topmost drill and anchor side", "S2", 0.08, 2,
+         {{1, 0.12}, {2, 0.17}, {3, 0.035}, {6, 0.08}, {10, 4}, {11, 2}}},
+        {"S2 as the settings give it", "S2", 0, 0, {{1, 0.12}, {2, 0.25}, {6, 0.06}, {11, 1}}},
+        {"no id: the first shoe", "", 0, 3, {{1, 0.1}, {2, 0.2}, {6, 0.05}, {10, 3}, {11, 3}}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        list_ = std::make_unique<CWoxPlankList>();
+        IWoxPlankHandler* target = Add(0, 0, 1.02, 0, T, 1);
+        Add(1.05, -1, 1.05, 1, O, 1);
+        CWoxJoinToParams params(true);
+        params.joint = TableSettings();
+        params.joint.kind = CWoxJointSettings::kKindHiddenShoe;
+        std::snprintf(params.joint.shoeId, sizeof params.joint.shoeId, "%s", r.id);
+        params.joint.shoevalue = r.topmost;
+        params.joint.shoeparam = r.anchorSide;
+        EXPECT_EQ(JoinPlankTo(*list_, params), 2);
+        const CWoxMcBase& shoe = OnlyOf(target, 211);
+        EXPECT_EQ(shoe.text.ToCP1252(), r.id);
+        ExpectPars(shoe, r.want);
+        ASSERT_EQ(target->GetOpContainer().Count(), 1u);
+        EXPECT_EQ(shoe.par[15], target->GetOpContainer().At(0)->id);
+    }
+}
+
+// An edit record on a stored tenon: its marked fields (a shorter tenon, the follow switch off)
+// replace the stored ones before the joint is made again, its unmarked ones (a dovetail
+// kind) do not. From the operator's linked operation the main one is made again the same way.
+TEST_F(Tenons, ApplyEditMakesTheTenonAgain)
+{
+    for (const bool fromMain : {true, false}) {
+        SCOPED_TRACE(fromMain ? "from the main operation" : "from the operator's linked one");
+        list_ = std::make_unique<CWoxPlankList>();
+        IWoxPlankHandler* target = Add(0, 0, 1.02, 0, T, 1);
+        IWoxPlankHandler* op = Add(1.05, -1, 1.05, 1, O, 1);
+        CWoxJoinToParams params(true);
+        params.joint = TableSettings();
+        params.joint.follow = 1;
+        ASSERT_EQ(JoinPlankTo(*list_, params), 2);
+        auto* main = dynamic_cast<CWoxOpTenon*>(target->GetOpContainer().At(0));
+        ASSERT_NE(main, nullptr);
+
+        CWoxOpTenon::CEditData edit;
+        edit.values.len = 0.03;
+        edit.marks.len = 1.0;
+        edit.values.follow = 0;
+        edit.marks.follow = 1;
+        edit.values.kind = CWoxJointSettings::kKindDovetail;  // not marked
+        CWoxOpApplyContext context;
+        context.owner = fromMain ? target : op;
+        context.edit = &edit;
+        CWoxOpBase* applied = fromMain ? static_cast<CWoxOpBase*>(main) : op->GetOpContainer().At(0);
+        EXPECT_EQ(applied->ApplyEdit(context), 0);
+
+        CWoxBottomLine3D bl;
+        target->GetBottomLine3D(bl, 0);
+        EXPECT_NEAR(bl.p1.x, 1.03, 1e-6);
+        EXPECT_NEAR(main->data->settings.len, 0.03, 1e-12);
+        EXPECT_EQ(main->data->settings.follow, 0);
+        EXPECT_EQ(main->data->settings.kind, CWoxJointSettings::kKindTenon);
+        ExpectPars(OnlyOf(target, 212), {{7, 1}, {9, 0.03}, {15, main->id}});
+        ExpectPars(OnlyOf(op, 400), {{3, 0.033}, {10, 1}, {15, op->GetOpContainer().At(0)->id}});
+        // An edit record of another class is refused as a bad cast.
+        CWoxOpLap::CEditData lap;
+        context.edit = &lap;
+        EXPECT_THROW(main->ApplyEdit(context), std::bad_cast);
+    }
+}
+
+// A tenon that follows changes, made by a joint command and then met by the user's edits of
+// its operator, played through the simulated host's edit functions with the add-on listening:
+// the tenon is made again at the commit inside the user's undo step.
+class MaintainedTenon : public woxtest::PlankJoinFixture {
+protected:
+    void SetUp() override
+    {
+        PlankJoinFixture::SetUp();
+        env_.reset();  // each command and each of the user's edits opens its own
+        woxtest::ListenToElementEvents();
+    }
+    void TearDown() override
+    {
+        woxtest::StopListeningToElementEvents();
+        PlankJoinFixture::TearDown();
+    }
+
+    API_Guid Plank(double length, double x, double y, double angle)
+    {
+        const API_Guid g = woxtest::PlacePlankObject(part_, {x, y, 0, angle},
+                                                     {{"iEndX", {length}}, {"iWidth", {0.1}}, {"iHeight", {0.2}}})
+                               .guid;
+        hostapp::HostEdits::Get().AttachObserver(g);
+        return g;
+    }
+
+    // What the piece holds now, read in an environment of its own: its end along x, its
+    // machinings of the code and its operations.
+    struct Seen {
+        CWoxBottomLine3D line;
+        std::vector<std::vector<double>> mcs;
+        size_t ops = 0;
+    };
+    static Seen Look(const API_Guid& g, int32_t code)
+    {
+        CWoxOpEnv env;
+        IWoxPlankHandler* piece = WoxSettings().FindPlankHandler(g, false);
+        Seen seen;
+        if (piece == nullptr) {
+            ADD_FAILURE() << "no piece";
+            return seen;
+        }
+        piece->GetBottomLine3D(seen.line, 0);
+        for (const CWoxMcBase* m : woxtest::McsOfCode(piece, code))
+            seen.mcs.emplace_back(m->par, m->par + 16);
+        seen.ops = piece->GetOpContainer().Count();
+        return seen;
+    }
+
+};
+
+// The stud runs along +x from the origin, 1.02 long, into a plate along +y at x = 1.05 (its
+// face at x = 1): tenoned 0.05 with the end gap 0.003, it ends at 1.05 and the plate's
+// mortise lies 1 along it. The user drags the plate: towards the stud, away from it (as long as
+// the tenon still meets it) and along its own axis the tenon follows it; dragged clear of the
+// stud the joint goes with its tenon, its length and its mortise. Each time one undo puts
+// everything back.
+TEST_F(MaintainedTenon, FollowsTheUsersDragOfItsOperator)
+{
+    const API_Guid stud = Plank(1.02, 0, 0, 0), plate = Plank(2, 1.05, -1, woxtest::kPi / 2);
+    woxtest::InUndoStep([&] {
+        CWoxOpEnv env;
+        CWoxPlankList list;
+        for (const auto& [g, flags] : {std::make_pair(stud, 1u), std::make_pair(plate, 2u)}) {
+            API_Element rec = woxtest::PieceFixture::Fetch(g);
+            ASSERT_NE(list.AddByGuid(rec, 0x76000 | flags), nullptr);
+        }
+        CWoxJoinToParams params(true);
+        params.joint = TableSettings();
+        params.joint.follow = 1;
+        EXPECT_EQ(JoinPlankTo(list, params), 2);
+        EXPECT_TRUE(env.Close());
+    });
+    const Seen stud0 = Look(stud, 212), plate0 = Look(plate, 400);
+    ASSERT_NEAR(stud0.line.p1.x, 1.05, 1e-9) << "the commit keeps the joint it made";
+    ASSERT_EQ(plate0.mcs.size(), 1u);
+    const struct {
+        const char* name;
+        double dx, dy;
+        bool kept;
+        double studEnd, mortiseAlong;
+    } rows[] = {
+        {"towards the stud", -0.02, 0, true, 1.03, 1.0},
+        {"away from it, still meeting the tenon", 0.03, 0, true, 1.08, 1.0},
+        {"along its own axis", 0, 0.3, true, 1.05, 0.7},
+        {"clear of the stud", 2.0, 0, false, 1.0, 0},
+    };
+    hostapp::HostEdits& edits = hostapp::HostEdits::Get();
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const size_t depth = edits.UndoDepth();
+        API_ActTranPars drag{};
+        drag.typeID = APIEdit_Drag;
+        drag.theDisp = {r.dx, r.dy, 0};
+        edits.Transform({plate}, drag);
+        EXPECT_EQ(edits.UndoDepth(), depth + 1) << "the follow-up is part of the user's step";
+        const Seen s = Look(stud, 212), p = Look(plate, 400);
+        EXPECT_NEAR(s.line.p1.x, r.studEnd, 1e-9);
+        EXPECT_NEAR(s.line.p0.x, 0.0, 1e-12) << "the stud's other end stays";
+        EXPECT_EQ(s.ops, r.kept ? 1u : 0u);
+        EXPECT_EQ(p.ops, r.kept ? 1u : 0u);
+        EXPECT_EQ(s.mcs.size(), r.kept ? 1u : 0u);
+        ASSERT_EQ(p.mcs.size(), r.kept ? 1u : 0u);
+        if (r.kept) {
+            EXPECT_NEAR(s.mcs[0][9], 0.05, 1e-9);
+            EXPECT_NEAR(p.mcs[0][1], r.mortiseAlong, 1e-9);
+            EXPECT_NEAR(p.mcs[0][3], 0.053, 1e-9);
+        }
+        ASSERT_TRUE(edits.Undo());
+        const Seen back = Look(stud, 212), backPlate = Look(plate, 400);
+        EXPECT_NEAR(back.line.p1.x, 1.05, 1e-9);
+        EXPECT_EQ(back.mcs, stud0.mcs);
+        EXPECT_EQ(backPlate.mcs, plate0.mcs);
+        EXPECT_EQ(back.ops, 1u);
+        EXPECT_EQ(backPlate.ops, 1u);
     }
 }
 

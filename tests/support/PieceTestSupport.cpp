@@ -11,6 +11,7 @@
 #include "shell/DataBlockStore.h"
 #include "shell/WoxSettings.h"
 #include "machining/OpContainer.h"
+#include "shell/host/AcadElemNotify.h"
 #include "shell/host/LibPartGuidMap.h"
 
 namespace woxtest {
@@ -178,6 +179,16 @@ std::string StoredOpBlock(const API_Guid& guid)
     const char* p = store.Find(kOpContainerTag, &h);
     return p != nullptr ? std::string(p, size_t(h->size)) : std::string();
 }
+
+void ListenToElementEvents()
+{
+    vx::CAcadElemNotify* notify = vx::CAcadElemNotify::GetGlobal();
+    ASSERT_NE(notify, nullptr);
+    ASSERT_EQ(notify->Install(), NoError);
+    notify->AddListener(&WoxSettings(), 1);
+}
+
+void StopListeningToElementEvents() { vx::CAcadElemNotify::GetGlobal()->RemoveListener(&WoxSettings()); }
 
 void ExpectNoEnvironment(const std::function<void()>& call)
 {

@@ -97,6 +97,11 @@ inline std::vector<const CWoxMcBase*> McsOfCode(IWoxPlankHandler* piece, int32_t
 // vx::CAcadException 0x81060001 whose text starts "CWoxSettings::GetOpEnvX: No environment".
 void ExpectNoEnvironment(const std::function<void()>& call);
 
+// The add-on listens to the host's element notifications as it does once started, so that
+// the user's edits played through the host reach it inside their undo step; Stop... ends it.
+void ListenToElementEvents();
+void StopListeningToElementEvents();
+
 // Library indices of the fixture's parts.
 enum FixturePart : int32_t {
     kPartPlank = 1,  // the plank subtype, with the parameters TestPiece reads
