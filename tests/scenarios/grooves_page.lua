@@ -200,3 +200,31 @@ for i, w in ipairs(want) do
 end
 wox.check(wox.undo(), "undone")
 wox.check(#wox.elements() == count, "undo takes the parts away")
+
+-- A host beam whose profile attribute is an I (drawn hanging below the beam's axis at 0.2)
+-- stands for the plank it would be converted into: its three parts become new planks, the
+-- beam stays as it was. The dialog offers the oversizes of the last run (the top part 0.01
+-- higher), and OK keeps them.
+local outlineI = {
+  {-0.05, -0.2}, {0.05, -0.2}, {0.05, -0.18}, {0.005, -0.18}, {0.005, -0.02}, {0.05, -0.02}, {0.05, 0},
+  {-0.05, 0}, {-0.05, -0.02}, {-0.005, -0.02}, {-0.005, -0.18}, {-0.05, -0.18},
+}
+local profileI = wox.create_attribute("profile", {name = "I 100x200", drawing = {{polygon = outlineI}}})
+local beam = wox.place_beam{from = {0, 4}, to = {3, 4}, width = 0.1, height = 0.2, level = 0.2, profile = profileI}
+local beamBefore = wox.element(beam)
+wox.select({beam})
+count = #wox.elements()
+wox.answer_dialog(function() return true end, "I-Beam grooves")
+wox.press(GRO, DO_IBEAM)
+wox.check(#wox.elements() == count + 3, "the beam's three parts are new planks")
+wox.check(same(wox.element(beam), beamBefore), "the beam is unchanged")
+local levels = {}
+for i = count + 1, #wox.elements() do
+  local e = wox.elements()[i]
+  levels[#levels + 1] = {wox.element(e).level, wox.params(e).iHeight}
+end
+table.sort(levels, function(a, b) return a[1] < b[1] end)
+for i, w in ipairs({{0, 0.02}, {0.02, 0.16}, {0.18, 0.03}}) do
+  wox.check(near(levels[i][1], w[1]) and near(levels[i][2], w[2]),
+    string.format("beam part %d at %.6g, %.6g high", i, levels[i][1], levels[i][2]))
+end
