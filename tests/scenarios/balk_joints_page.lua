@@ -130,6 +130,13 @@ wox.check(#parts == 2 and near(parts[1].level, -0.5) and near(parts[2].level, 0.
   "the parts end and begin at the sill's bottom and top")
 wox.check(wox.undo(), "undone")
 
+-- An operator that meets no target: the user is told that nothing changed.
+wox.select({joist})
+wox.press(BALK, GET_OPERATORS)
+wox.select({sill})
+wox.answer_message("ok", "Operation did not affect any element.")
+wox.press(BALK, DO)
+
 -- Material defaults with an intact balk: a plank of "C24-50x225" brings its own "balkcut"
 -- (sides and length 0.002), any other plank the file's (all 0).
 wox.set_value(BALK, USE_MATERIAL, true)
