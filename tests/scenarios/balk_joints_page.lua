@@ -8,6 +8,8 @@ local PLANK_PALETTE, BALK = 31200, 31205
 local GET_OPERATORS, OPERATORS, DO, TYPE, CUT_TOP, CUT_BOTTOM, CUT_SIDES, OVER_LENGTH = 2, 4, 8, 10, 12, 14, 16, 18
 local OVER_TOP, OVER_BOTTOM, OVER_SIDES, USE_MATERIAL, STATUS, SEARCH = 20, 22, 24, 25, 26, 28
 
+-- The page's first look is checked: no configuration left by an earlier run of this scenario.
+os.remove(wox.config_dir() .. "/WoxbuilderMain.cfg")
 wox.set_host_language(1033)
 wox.start_addon()
 wox.project_event("input_finished")

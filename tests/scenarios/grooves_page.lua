@@ -9,6 +9,8 @@ local TARGETS, GET_OPERATORS, OPERATORS, BY_OVERSIZE, TOP, BOTTOM, LEFT, FORCED 
 local WIDTH, HEIGHT, DO, STATUS, SEARCH, RIGHT_GIVEN, RIGHT, SURFACE, GROOVE_TYPE, DO_IBEAM =
   17, 19, 25, 29, 30, 36, 37, 39, 41, 42
 
+-- The page's first look is checked: no configuration left by an earlier run of this scenario.
+os.remove(wox.config_dir() .. "/WoxbuilderMain.cfg")
 wox.set_host_language(1033)
 wox.start_addon()
 wox.project_event("input_finished")
