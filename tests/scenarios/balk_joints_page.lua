@@ -21,26 +21,10 @@ local function plank(x0, y0, z0, x1, y1, z1, w, ht, extra)
   for k, v in pairs(extra or {}) do p[k] = v end
   return wox.place_object("Woxbuilder Plank", {pos = {x0, y0}, level = z0, angle = math.atan2(y1 - y0, x1 - x0), params = p})
 end
-local function same(x, y)
-  if type(x) ~= type(y) then return false end
-  if type(x) ~= "table" then return x == y end
-  for k, v in pairs(x) do
-    if not same(v, y[k]) then return false end
-  end
-  for k in pairs(y) do
-    if x[k] == nil then return false end
-  end
-  return true
-end
+local same = h.same
 local function near(a, b) return math.abs(a - b) < 1e-9 end
 local function item(id) return wox.item(BALK, id) end
-local function rows(g, code)
-  local out = {}
-  for _, r in ipairs(h.stored(g)) do
-    if r[1] == code then out[#out + 1] = r end
-  end
-  return out
-end
+local rows = h.stored_of
 local function values(list)
   local out = {}
   for _, id in ipairs(list) do out[#out + 1] = item(id).value end

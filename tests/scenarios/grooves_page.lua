@@ -24,24 +24,8 @@ local function plank(x0, y0, x1, y1, z, w, ht, extra)
 end
 local function near(a, b) return math.abs(a - b) < 1e-9 end
 local function item(id) return wox.item(GRO, id) end
-local function grooves(g)
-  local out = {}
-  for _, r in ipairs(h.stored(g)) do
-    if r[1] == 301 then out[#out + 1] = r end
-  end
-  return out
-end
-local function same(x, y)
-  if type(x) ~= type(y) then return false end
-  if type(x) ~= "table" then return x == y end
-  for k, v in pairs(x) do
-    if not same(v, y[k]) then return false end
-  end
-  for k in pairs(y) do
-    if x[k] == nil then return false end
-  end
-  return true
-end
+local function grooves(g) return h.stored_of(g, 301) end
+local same = h.same
 
 h.open_plank_page(8, GRO, "grooves")
 

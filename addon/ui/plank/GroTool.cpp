@@ -35,7 +35,6 @@ static_assert(offsetof(IBeamOversizes, parts) == 0 && sizeof(IBeamOversizes::par
 
 namespace {
 
-constexpr int32_t kMaleFemaleText = 38;
 constexpr int32_t kSidesText = 93;
 constexpr int32_t kAutomaticText = 133;
 constexpr int32_t kGrooveTypesText = 153;
@@ -324,10 +323,7 @@ void CWoxGroTool::MakeGrooves(bool iBeams)
             run.link = &link;
             counts = RunGrooveJoint(planks, run, grooveOffsets, searchOffsets);
         },
-        [&] {
-            SetItemTextA(status_, WoxSettings().FormatResStdString(kMaleFemaleText, int(counts.male),
-                                                                   int(counts.female)).c_str());
-        });
+        [&] { ShowGrooveJointCounts(status_, counts); });
 }
 
 void CWoxGroTool::OnCommand(int32_t id)

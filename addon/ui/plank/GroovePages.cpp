@@ -8,6 +8,8 @@
 #include "pieces/PlankHandler.h"
 #include "pieces/PlankList.h"
 #include "pieces/body/PlankBody.h"
+#include "shell/Messages.h"
+#include "shell/WoxSettings.h"
 #include "shell/host/ElemList.h"
 #include "ui/base/ToolCommand.h"
 
@@ -18,6 +20,7 @@ constexpr uint32_t kFlagTarget = 1;
 constexpr int32_t kGrooveCode = 301;
 constexpr int32_t kBalkJointCode = 401;
 constexpr int32_t kStateNew = 1;
+constexpr int32_t kMaleFemaleText = 38;
 
 // Grooves and balk joints the run has added to the targets so far.
 int32_t NewTargetJoints(const CWoxPlankList& planks)
@@ -70,4 +73,9 @@ CWoxGrooveJointCounts RunGrooveJoint(CWoxPlankList& planks, CWoxGroRun& run, con
     counts.male = std::min(run.count, std::max(0, NewTargetJoints(planks) - before));
     counts.female = run.count - counts.male;
     return counts;
+}
+
+void ShowGrooveJointCounts(DG::Item& status, const CWoxGrooveJointCounts& counts)
+{
+    SetItemTextA(status, WoxSettings().FormatResStdString(kMaleFemaleText, int(counts.male), int(counts.female)).c_str());
 }

@@ -5,6 +5,9 @@
 #include <cstdint>
 
 class CWoxPlankList;
+namespace DG {
+class Item;
+}
 class MarqueeArea;
 struct CWoxGroRun;
 struct PlankBodyOffsets;
@@ -24,6 +27,9 @@ struct CWoxGrooveJointCounts {
     int32_t male = 0;
     int32_t female = 0;
 };
+
+// The status line after a run: "Male joints %d, female joints %d".
+void ShowGrooveJointCounts(DG::Item& status, const CWoxGrooveJointCounts& counts);
 
 // Grooves the list's targets from its operators (MakeGrooveJoint) and counts what it made.
 CWoxGrooveJointCounts RunGrooveJoint(CWoxPlankList& planks, CWoxGroRun& run, const PlankBodyOffsets& grooveOffsets,

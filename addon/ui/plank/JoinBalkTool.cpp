@@ -36,7 +36,6 @@ static_assert(offsetof(BalkSettings, extendmaxlen) == 8 && offsetof(BalkSettings
 namespace {
 
 constexpr int32_t kTypesText = 17;
-constexpr int32_t kMaleFemaleText = 38;
 // Targets: any piece with a handler; operators: planks, logs and boards. A projection
 // stands for its master in both.
 constexpr uint32_t kBalkTargetMask = 0x2001;
@@ -276,10 +275,7 @@ void CWoxJoinBalkTool::MakeBalkJoints()
             run.link = &link;
             counts = RunGrooveJoint(planks, run, grooveOffsets, searchOffsets);
         },
-        [&] {
-            SetItemTextA(status_, WoxSettings().FormatResStdString(kMaleFemaleText, int(counts.male),
-                                                                   int(counts.female)).c_str());
-        });
+        [&] { ShowGrooveJointCounts(status_, counts); });
 }
 
 void CWoxJoinBalkTool::OnCommand(int32_t id)
@@ -297,31 +293,28 @@ void CWoxJoinBalkTool::ShowHelp() { WoxSettings().OpenHelp("qppalplankbalk"); }
 
 void CWoxJoinBalkTool::ButtonClicked(const DG::ButtonClickEvent& ev) { PageButtonClicked(ev); }
 
+void CWoxJoinBalkTool::UpdateItemsInEnv()
+{
+    ReportCallbackErrors([&] {
+        std::unique_ptr<CWoxOpEnv> env;
+        CreateOpEnvIfNone(env);
+        UpdateItems();
+    });
+}
+
 void CWoxJoinBalkTool::CheckItemChanged(const DG::CheckItemChangeEvent& ev)
 {
     if (ev.GetSource() != &useMaterial_)
         return;
-    ReportCallbackErrors([&] {
-        std::unique_ptr<CWoxOpEnv> env;
-        CreateOpEnvIfNone(env);
-        UpdateItems();
-    });
+    UpdateItemsInEnv();
 }
 
 void CWoxJoinBalkTool::UserControlChanged(const DG::UserControlChangeEvent&)
 {
-    ReportCallbackErrors([&] {
-        std::unique_ptr<CWoxOpEnv> env;
-        CreateOpEnvIfNone(env);
-        UpdateItems();
-    });
+    UpdateItemsInEnv();
 }
 
 void CWoxJoinBalkTool::OnSelectionChanged(const API_Element*, const API_Neig*)
 {
-    ReportCallbackErrors([&] {
-        std::unique_ptr<CWoxOpEnv> env;
-        CreateOpEnvIfNone(env);
-        UpdateItems();
-    });
+    UpdateItemsInEnv();
 }

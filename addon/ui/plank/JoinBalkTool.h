@@ -106,6 +106,9 @@ public:
 
 private:
     void RefreshStatus();
+    // UpdateItems in an operation environment of its own when none is open, for the item
+    // and selection changes; what fails is shown to the user.
+    void UpdateItemsInEnv();
     // The record's fields into the items.
     void ShowRecord(const BalkSettings& record);
     // The node of the chosen kind ("balkborder", "balkcut") of the last selected object's

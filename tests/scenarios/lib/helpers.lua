@@ -27,6 +27,15 @@ function h.stored(guid)
   return out
 end
 
+-- The rows of h.stored with the type code.
+function h.stored_of(guid, code)
+  local out = {}
+  for _, r in ipairs(h.stored(guid)) do
+    if r[1] == code then out[#out + 1] = r end
+  end
+  return out
+end
+
 -- Checks the rows against the expected ones (missing values 0) within 1e-9.
 function h.same_rows(label, got, want)
   wox.check(#got == #want, string.format("%s: %d rows, %d expected", label, #got, #want))
@@ -36,6 +45,19 @@ function h.same_rows(label, got, want)
       wox.check(math.abs(g - w) < 1e-9, string.format("%s row %d par%d: %.12g, %.12g expected", label, i, k - 1, g, w))
     end
   end
+end
+
+-- Whether two values are the same, tables compared key by key all the way down.
+function h.same(x, y)
+  if type(x) ~= type(y) then return false end
+  if type(x) ~= "table" then return x == y end
+  for k, v in pairs(x) do
+    if not h.same(v, y[k]) then return false end
+  end
+  for k in pairs(y) do
+    if x[k] == nil then return false end
+  end
+  return true
 end
 
 -- Whether a panel with the resource is open.
