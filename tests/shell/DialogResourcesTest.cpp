@@ -38,7 +38,7 @@ TEST_F(DialogResources, EveryDialogBuildsInEveryLanguage)
     hostdg::ResetHostState();
     RegisterHolder();
     std::vector<int32_t> ids = wox::CompiledDialogIds();
-    ASSERT_EQ(ids.size(), 70u * 5u) << "every gathered dialog with a resource number, in five languages";
+    ASSERT_EQ(ids.size(), 71u * 5u) << "every gathered dialog with a resource number, in five languages";
     hostdg::EventScope scope;
     DG::Palette holder(0, kHolderRes, 0, APINULLGuid);
     holder.BeginEventProcessing();

@@ -167,9 +167,9 @@ TEST_F(Palettes, PlankPageSwitch)
 TEST_F(Palettes, IconsSwitchPages)
 {
     ASSERT_TRUE(PaletteToggle(1, true));
-    EXPECT_EQ(hostdg::PressItem(Panel(kPlankRes), 8), "");
-    EXPECT_EQ(PageRes(Plank()), 31206);
-    EXPECT_EQ(WoxSettings().Prefs().plankPage, 8);
+    EXPECT_EQ(hostdg::PressItem(Panel(kPlankRes), 3), "");
+    EXPECT_EQ(PageRes(Plank()), 31210);
+    EXPECT_EQ(WoxSettings().Prefs().plankPage, 3);
     DG::Panel& page = *Plank()->CurrentPage();
     EXPECT_NE(hostdg::PanelText(page).find(std::string("static \"") + CWoxPendingPage::NoticeText() + "\"\n"),
               std::string::npos)

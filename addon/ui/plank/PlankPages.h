@@ -20,13 +20,7 @@ public:
 
 
 // Page 7: balk joints.
-class CWoxJoinBalkTool : public CWoxPendingPage {
-public:
-    CWoxJoinBalkTool(DG::Palette& palette, const DG::TabControl& tabs) : CWoxPendingPage(palette, tabs, 5) {}
-};
+#include "ui/plank/JoinBalkTool.h"
 
 // Page 8: grooves.
-class CWoxGroTool : public CWoxPendingPage {
-public:
-    CWoxGroTool(DG::Palette& palette, const DG::TabControl& tabs) : CWoxPendingPage(palette, tabs, 6) {}
-};
+#include "ui/plank/GroTool.h"

@@ -27,6 +27,15 @@ function h.stored(guid)
   return out
 end
 
+-- The rows of h.stored with the type code.
+function h.stored_of(guid, code)
+  local out = {}
+  for _, r in ipairs(h.stored(guid)) do
+    if r[1] == code then out[#out + 1] = r end
+  end
+  return out
+end
+
 -- Checks the rows against the expected ones (missing values 0) within 1e-9.
 function h.same_rows(label, got, want)
   wox.check(#got == #want, string.format("%s: %d rows, %d expected", label, #got, #want))
