@@ -304,6 +304,28 @@ TEST_F(OpEnvTest, EndWarnsOfDoublesRestoresRoofsAndTheTrackerPause)
     EXPECT_EQ(LinesWith("CHECK FOR DOUBLES"), 1u) << "once per start";
 }
 
+// Doubles found inside a nested environment belong to the command: the root reports them once,
+// when it ends, and selects them.
+TEST_F(OpEnvTest, DoublesOfNestedEnvironmentsReportedOnceByTheRoot)
+{
+    std::vector<API_Guid> planks = {PlacePlank(0, 0, 0, 2), PlacePlank(0, 0, 0, 2), PlacePlank(0, 0, 0, 2)};
+    CWoxOpEnv root;
+    {
+        CWoxOpEnv nested;
+        for (const API_Guid& g : planks)
+            EXPECT_TRUE(nested.AddToSelection(Cached(g)));
+        EXPECT_EQ(root.Doubles().Elems().size(), 3u);
+        InUndoStep([&] { nested.End(); });
+        EXPECT_EQ(LinesWith("CHECK FOR DOUBLES"), 0u) << "not at the nested end";
+    }
+    InUndoStep([&] { root.End(); });
+    EXPECT_EQ(LinesWith("WARNING: FOUND 3 PLANKS FROM SAME POSITION. CHECK FOR DOUBLES!!"), 1u);
+    std::vector<API_Guid> selected = hostapp::HostEdits::Get().Selection();
+    std::sort(selected.begin(), selected.end());
+    std::sort(planks.begin(), planks.end());
+    EXPECT_EQ(selected, planks);
+}
+
 // --- commits that fail
 
 TEST_F(OpEnvTest, LayerThatRefusesWritesSkipsItsPiecesOnly)
