@@ -94,6 +94,14 @@ protected:
         return piece;
     }
     static uint64_t Stamp(const API_Guid& g) { return Application::Get().FindAnyElement(g)->rec.header.modiStamp; }
+    // The host's selection holds exactly these elements.
+    static void ExpectSelected(std::vector<API_Guid> elems)
+    {
+        std::vector<API_Guid> selected = hostapp::HostEdits::Get().Selection();
+        std::sort(selected.begin(), selected.end());
+        std::sort(elems.begin(), elems.end());
+        EXPECT_EQ(selected, elems);
+    }
     static bool Alive(const API_Guid& g) { return Application::Get().FindElement(g) != nullptr; }
     static const std::vector<std::string>& Lines() { return hostapp::HostUi::Get().ReportLines(); }
     static size_t LinesWith(const std::string& text)
@@ -294,10 +302,7 @@ TEST_F(OpEnvTest, EndWarnsOfDoublesRestoresRoofsAndTheTrackerPause)
     EXPECT_GT(Fetch(roof).roof.planeRoof.levelHeight, 3.0);
     InUndoStep([&] { env.End(); });
     EXPECT_EQ(LinesWith("WARNING: FOUND 3 PLANKS FROM SAME POSITION. CHECK FOR DOUBLES!!"), 1u);
-    std::vector<API_Guid> selected = hostapp::HostEdits::Get().Selection();
-    std::sort(selected.begin(), selected.end());
-    std::sort(planks.begin(), planks.end());
-    EXPECT_EQ(selected, planks);
+    ExpectSelected(planks);
     EXPECT_DOUBLE_EQ(Fetch(roof).roof.planeRoof.levelHeight, 3.0);
     EXPECT_EQ(tracker.Pause(), 0);
     InUndoStep([&] { env.End(); });
@@ -320,10 +325,7 @@ TEST_F(OpEnvTest, DoublesOfNestedEnvironmentsReportedOnceByTheRoot)
     }
     InUndoStep([&] { root.End(); });
     EXPECT_EQ(LinesWith("WARNING: FOUND 3 PLANKS FROM SAME POSITION. CHECK FOR DOUBLES!!"), 1u);
-    std::vector<API_Guid> selected = hostapp::HostEdits::Get().Selection();
-    std::sort(selected.begin(), selected.end());
-    std::sort(planks.begin(), planks.end());
-    EXPECT_EQ(selected, planks);
+    ExpectSelected(planks);
 }
 
 // --- commits that fail

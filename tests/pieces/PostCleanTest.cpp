@@ -15,6 +15,7 @@
 
 #include "HostApp.h"
 #include "HostUi.h"
+#include "ObserverProbe.h"
 #include "PieceTestSupport.h"
 #include "PlankObjects.h"
 #include "UndoStep.h"
@@ -31,23 +32,7 @@ using woxtest::TestPiece;
 
 namespace {
 
-// What the observer saw: per call the value it was given and how many references to the
-// owning element the piece held during the call.
-struct Observed {
-    static CWoxElemBase* piece;
-    static std::vector<std::pair<int, int>> calls;
-    static int Record(lua_State* L)
-    {
-        int owners = 0;
-        if (piece != nullptr)
-            for (const CWoxElemRef& r : piece->GetElemRefs().Refs())
-                owners += r.kind == kRefElemLayer ? 1 : 0;
-        calls.push_back({int(lua_tointeger(L, 1)), owners});
-        return 0;
-    }
-};
-CWoxElemBase* Observed::piece = nullptr;
-std::vector<std::pair<int, int>> Observed::calls;
+using woxtest::ObserverProbe;
 
 // The settings' observer records each call and answers the global "answer".
 void InstallObserver(const std::string& dataDir)
@@ -60,11 +45,7 @@ void InstallObserver(const std::string& dataDir)
                            "  return answer\n"
                            "end\n]]></observer></woxbuilder>");
     ASSERT_EQ(WoxSettings().BlocksXml().Load(true, nullptr), 0);
-    lua_State* L = WoxSettings().BlocksXml().ObserverState();
-    ASSERT_NE(L, nullptr);
-    lua_register(L, "record", &Observed::Record);
-    Observed::calls.clear();
-    Observed::piece = nullptr;
+    ASSERT_TRUE(woxtest::RegisterObserverProbe());
 }
 
 void SetAnswer(int answer)
@@ -150,11 +131,11 @@ TEST_F(PostCleanTest, PassesAndTheObserver)
         r.setup(piece);
         const bool running = (piece.Flags() & kPieceFlagUpkeepRunning) != 0;
         SetAnswer(r.answer);
-        Observed::calls.clear();
+        ObserverProbe::calls.clear();
         const size_t loggedBefore = r.logged != nullptr ? LinesWith(r.logged) : 0;
         EXPECT_EQ(piece.PostClean(), r.result);
         std::vector<int> told;
-        for (const auto& call : Observed::calls)
+        for (const auto& call : ObserverProbe::calls)
             told.push_back(call.first);
         EXPECT_EQ(told, r.told);
         EXPECT_EQ(piece.mcReads, r.reads);
@@ -190,7 +171,7 @@ TEST_F(PostCleanTest, CallersRecordsGetTheList)
         EXPECT_EQ(piece.PostClean(), 1);
         EXPECT_EQ(piece.mcWrites, shared ? 1 : 0);
         EXPECT_EQ(piece.McListChanged(), !shared);
-        EXPECT_TRUE(Observed::calls.empty());
+        EXPECT_TRUE(ObserverProbe::calls.empty());
     }
 }
 
@@ -202,7 +183,7 @@ TEST_F(PostCleanTest, NoCleanUpFromInsideItself)
     static int innerAnswer = -1;
     lua_State* L = WoxSettings().BlocksXml().ObserverState();
     lua_register(L, "record", [](lua_State*) -> int {
-        Observed::calls.push_back({0, 0});
+        ObserverProbe::calls.push_back({0, 0});
         innerAnswer = inner->PostClean();
         return 0;
     });
@@ -212,7 +193,7 @@ TEST_F(PostCleanTest, NoCleanUpFromInsideItself)
     piece.MoveBy(1, 0, 0);
     SetAnswer(0);
     EXPECT_EQ(piece.PostClean(), 1);
-    EXPECT_EQ(Observed::calls.size(), 1u);
+    EXPECT_EQ(ObserverProbe::calls.size(), 1u);
     EXPECT_EQ(innerAnswer, 0);
 }
 
@@ -270,13 +251,13 @@ TEST_F(PostCleanPlankTest, NewPiecesBorrowTheirOwner)
         ASSERT_NE(piece, nullptr);
         if (!r.ownerCached)
             env.Container().Remove(plank);  // and gone
-        Observed::piece = piece;
-        Observed::calls.clear();
+        ObserverProbe::piece = piece;
+        ObserverProbe::calls.clear();
         EXPECT_EQ(piece->UpdateDependents(), 1);
-        ASSERT_EQ(Observed::calls.size(), 1u);
-        EXPECT_EQ(Observed::calls[0], std::make_pair(1, r.owners)) << "told: a new piece";
+        ASSERT_EQ(ObserverProbe::calls.size(), 1u);
+        EXPECT_EQ(ObserverProbe::calls[0], std::make_pair(1, r.owners)) << "told: a new piece";
         EXPECT_EQ(piece->GetElemRefs().Count(), 0u) << "the lent references go back";
-        Observed::piece = nullptr;
+        ObserverProbe::piece = nullptr;
     }
 }
 
