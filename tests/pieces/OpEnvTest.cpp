@@ -725,6 +725,49 @@ TEST_F(OpEnvTest, DuplicatesInTheEnvironment)
     EXPECT_EQ(Application::Get().ElementGuids().size(), count + 2) << "the plain copy is made at the commit";
 }
 
+// A copy takes its source's stored operations; a copy not yet in the host is made first,
+// because the operations are kept with its element, and one that cannot be made takes none.
+TEST_F(OpEnvTest, CopyOpsFrom)
+{
+    struct Row {
+        const char* name;
+        bool isNew;
+        bool markedForDeletion;
+        bool lockedLayer;
+        int32_t highest;  // save result
+        size_t ops;
+        bool made;        // a new element in the host
+    } rows[] = {
+        {"a copy in the host", false, false, false, 0, 1, false},
+        {"a new copy, made first", true, false, false, 2, 1, true},
+        {"a new copy marked for deletion", true, true, false, 3, 0, false},
+        {"a new copy its layer refuses", true, false, true, 0, 0, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const API_Guid source = PlacePlank(0, 0, 0, 2), other = PlacePlank(1, 0, 0, 2);
+        StoreOps(source);
+        const int16_t locked = r.lockedLayer ? AddLayer(r.name, APILay_Locked) : 1;
+        CWoxOpEnv env;
+        TestPiece* from = Cached(source);
+        auto* copy = new TestPiece(other);
+        if (r.isNew) {
+            copy->Elem().header.guid = APINULLGuid;
+            copy->Elem().header.layer = locked;
+        }
+        ASSERT_TRUE(env.Container().Add(copy));
+        if (r.markedForDeletion)
+            copy->MarkForDelete(false);
+        const size_t count = Application::Get().ElementGuids().size();
+        InUndoStep([&] { copy->CopyOpsFrom(*from); });
+        EXPECT_EQ(copy->HighestSaveResult(), r.highest);
+        EXPECT_EQ(copy->GetOpContainer().Count(), r.ops);
+        EXPECT_EQ(Application::Get().ElementGuids().size(), count + (r.made ? 1 : 0));
+        EXPECT_EQ(from->GetOpContainer().Count(), 1u) << "the source keeps its own";
+        CloseInStep(env);
+    }
+}
+
 TEST_F(OpEnvTest, CopyMapReachesTheOperationRemap)
 {
     const API_Guid source = PlacePlank(0, 0, 0, 2), copy = PlacePlank(1, 0, 0, 2);
