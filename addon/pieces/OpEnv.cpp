@@ -489,7 +489,8 @@ const WoxCncLimits& CWoxOpEnv::GetCncLimits()
 
 bool CWoxOpEnv::AddToSelection(IWoxPlankHandler* piece)
 {
-    return piece != nullptr && doubles_.AddElemByGuid(piece->Guid());
+    // The root collects them, so that the command reports its doubles once, at its end.
+    return piece != nullptr && GetRoot()->doubles_.AddElemByGuid(piece->Guid());
 }
 
 vx::CElemListHolderNoDup& CWoxOpEnv::GetAllObjectsList()

@@ -132,6 +132,8 @@ public:
     void CheckCutPlane(int16_t story, const WoxCutPlaneSettings& settings);
     void WarnRotatingProjection();
     const WoxCncLimits& GetCncLimits();
+    // Notes a piece found at the same position as another; the root environment's end
+    // reports and selects them. False when the host has no such element.
     bool AddToSelection(IWoxPlankHandler* piece);
     vx::CElemListHolderNoDup& GetAllObjectsList();
     void SetGuidRemap(const API_Guid& model, const API_Guid& section);
@@ -155,7 +157,7 @@ public:
     vx::CElemListHolderNoDup& DeleteList() { return deleteList_; }
     GuidSetMap& RegroupMap() { return regroup_; }
     vx::CAcadForceOverSize& OverSize() { return overSize_; }
-    vx::CAcadElemSelect& Doubles() { return doubles_; }
+    vx::CAcadElemSelect& Doubles() { return GetRoot()->doubles_; }
     LayerStateList& LayerKeeper() { return layerKeeper_; }
     const std::map<API_Guid, API_Guid>& ViewMap() const { return viewMap_; }
     const std::set<API_Guid>& ViewRedraw() const { return viewRedraw_; }

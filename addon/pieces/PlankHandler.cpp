@@ -11,6 +11,7 @@
 #include "pieces/OpEnv.h"
 #include "pieces/PieceKinds.h"
 #include "pieces/body/PlankBody.h"
+#include "pieces/handlers/PlankHandlerPlank.h"
 #include "shell/ApiForward.h"
 #include "shell/BlocksXml.h"
 #include "shell/Messages.h"
@@ -275,14 +276,31 @@ void IWoxPlankHandler::ReleaseMcList()
 
 namespace {
 
+// The piece a new piece stands for until it has references of its own: the piece it was
+// copied from, or the plank a support plank reinforces while that plank is still cached.
+CWoxElemBase* SourceOfNewPiece(CWoxElemBase& piece)
+{
+    if (piece.SourceWrapper() != nullptr)
+        return piece.SourceWrapper();
+    auto* plank = dynamic_cast<CWoxPlankHandlerPlank*>(&piece);
+    if (plank == nullptr || (plank->Flags() & kPieceFlagSupportPlank) == 0 || plank->supportOwnerLink == nullptr)
+        return nullptr;
+    CWoxOpEnv* env = WoxSettings().GetCurOpEnv();
+    if (env == nullptr || !env->GetRootContainer().Contains(plank->supportOwnerLink))
+        return nullptr;
+    return plank->supportOwnerLink;
+}
+
 // A new piece tells the observer which element it belongs to through its source's
 // references to the owning element, lent to it for the call.
 class BorrowedOwnerRefs {
 public:
     explicit BorrowedOwnerRefs(CWoxElemBase& piece) : refs_(piece.GetElemRefs())
     {
-        CWoxElemBase* source = piece.SourceWrapper();
-        if (refs_.Count() != 0 || piece.Guid() != APINULLGuid || source == nullptr)
+        if (refs_.Count() != 0 || piece.Guid() != APINULLGuid)
+            return;
+        CWoxElemBase* source = SourceOfNewPiece(piece);
+        if (source == nullptr)
             return;
         for (const CWoxElemRef& r : source->GetElemRefs().Refs())
             if (r.kind == kRefElemLayer)
@@ -299,61 +317,67 @@ private:
 
 }  // namespace
 
-int32_t IWoxPlankHandler::UpdateDependents()
+int32_t IWoxPlankHandler::PostClean()
 {
+    // 1. A projection is cleaned up with its master.
     double projOnly = 0.0;
     if ((Flags() & kPieceFlagUpkeepRunning) != 0 || (GetNumProp(1, projOnly) && projOnly != 0.0))
         return 0;
+    // The observer may close this piece again from its script: that call finds the flag set.
+    struct Running {
+        uint32_t& flags;
+        ~Running() { flags &= ~kPieceFlagUpkeepRunning; }
+    } running{Flags()};
     Flags() |= kPieceFlagUpkeepRunning;
     try {
+        // A second pass only after the observer changed the piece, and without the observer.
         for (int pass = 1; pass <= 2; ++pass) {
+            // 2.
             CWoxMcList& list = GetMcList();
             list.FitPlankEnd(true);
             list.FitPlankEnd(false);
             Flags() |= kPieceFlagCleaned;
-            if (DeleteState() != 0) {
-                Flags() &= ~kPieceFlagUpkeepRunning;
+            // 3.
+            if (DeleteState() != 0)
                 return 3;
-            }
-            // Records owned by the caller are written by the caller: the list goes there now.
+            // 4. Records owned by the caller are written by the caller: the list goes there now.
             if (EditData().elemPtr != &EditData().element && McListChanged())
                 FlushMcList();
+            // 5.
             if (pass == 2) {
                 FlushMcList();
                 break;
             }
+            // 6.
             if ((Flags() & kPieceFlagSkipSaveCheck) == 0 && SaveElem(false, false) == 0 && HighestSaveResult() == 0)
                 break;
-            BeforeSave(true, false);
-            // Writing the machinings marks a piece under the minimum length for deletion:
+            // 7. Writing the machinings marks a piece under the minimum length for deletion:
             // it is not handed to the observer.
-            if (DeleteState() != 0) {
-                Flags() &= ~kPieceFlagUpkeepRunning;
+            BeforeSave(true, false);
+            if (DeleteState() != 0)
                 return 3;
-            }
             EnsureOpsData();
             const bool isNew = Guid() == APINULLGuid;
+            // 8.
             int32_t changed = 0;
             {
                 BorrowedOwnerRefs lent(*this);
                 changed = WoxSettings().BlocksXml().CallOnPostClean(this, isNew ? 1 : 2);
             }
+            // 9. The script changed the parameters: the list is read again from them.
             if (changed == 0)
                 break;
-            // The script changed the parameters: the list is read again from them.
             Flags() |= kPieceFlagObserverChanged;
             DiscardMcList();
         }
     } catch (const std::exception& e) {
-        Flags() &= ~kPieceFlagUpkeepRunning;
-        // Never unseen: the line names the piece and what went wrong.
+        // Never unseen: the line names the piece and what went wrong. What was done before
+        // stays done.
         WoxSettings().LogElemPrintf(&Guid(), "UpdateDependents: %s", e.what());
         return 0;
     } catch (...) {
-        Flags() &= ~kPieceFlagUpkeepRunning;
         WoxSettings().LogElemPrintf(&Guid(), "UpdateDependents: %s", "unknown exception");
         return 0;
     }
-    Flags() &= ~kPieceFlagUpkeepRunning;
     return 1;
 }

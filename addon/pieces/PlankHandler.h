@@ -94,18 +94,21 @@ public:
     virtual int32_t ComparePieceData(IWoxPlankHandler& other);
 
     // --- what every piece shares as a wrapped element
-    // The upkeep after a piece was edited: its machinings fitted to both ends, the observer
-    // script of the settings run (a second pass when the script changed the piece). A new
-    // copy without references holds its source's references to the owning element during
-    // the script. 0 for a projection piece, while it is running, or after a failure (logged);
-    // 3 when the piece is to be deleted; else 1.
-    int32_t UpdateDependents() override;
+    // The wrapped element's dependents update is the piece's clean-up.
+    int32_t UpdateDependents() override { return PostClean(); }
     void GetBox(API_Box3D& box, int32_t options) override;
     // The begin point of the bottom line as the piece's body holds it.
     bool GetRefPoint(Vector3D& point) override;
     void GetSides(const PlanePolygon& planeA, const PlanePolygon& planeB, API_Box& boxA, API_Box& boxB) override;
 
     // --- shared operations
+    // The clean-up after a piece was edited by hand or by a script: its machinings fitted to
+    // both ends, the observer script of the settings run (once; a second pass when the
+    // script changed the piece). A new piece without references (a copy, a support plank)
+    // holds its source's references to the owning element during the script. 0 for a
+    // projection piece, while it is running, or after a failure (logged); 3 when the piece
+    // is to be deleted; else 1.
+    int32_t PostClean();
     // The piece's element ID text becomes empty (a piece split or joined is no longer the
     // piece the ID named). std::runtime_error "CWoxElemBase::GetParams()" without parameters.
     void ClearElemId();

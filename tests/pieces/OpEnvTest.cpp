@@ -94,6 +94,14 @@ protected:
         return piece;
     }
     static uint64_t Stamp(const API_Guid& g) { return Application::Get().FindAnyElement(g)->rec.header.modiStamp; }
+    // The host's selection holds exactly these elements.
+    static void ExpectSelected(std::vector<API_Guid> elems)
+    {
+        std::vector<API_Guid> selected = hostapp::HostEdits::Get().Selection();
+        std::sort(selected.begin(), selected.end());
+        std::sort(elems.begin(), elems.end());
+        EXPECT_EQ(selected, elems);
+    }
     static bool Alive(const API_Guid& g) { return Application::Get().FindElement(g) != nullptr; }
     static const std::vector<std::string>& Lines() { return hostapp::HostUi::Get().ReportLines(); }
     static size_t LinesWith(const std::string& text)
@@ -294,14 +302,30 @@ TEST_F(OpEnvTest, EndWarnsOfDoublesRestoresRoofsAndTheTrackerPause)
     EXPECT_GT(Fetch(roof).roof.planeRoof.levelHeight, 3.0);
     InUndoStep([&] { env.End(); });
     EXPECT_EQ(LinesWith("WARNING: FOUND 3 PLANKS FROM SAME POSITION. CHECK FOR DOUBLES!!"), 1u);
-    std::vector<API_Guid> selected = hostapp::HostEdits::Get().Selection();
-    std::sort(selected.begin(), selected.end());
-    std::sort(planks.begin(), planks.end());
-    EXPECT_EQ(selected, planks);
+    ExpectSelected(planks);
     EXPECT_DOUBLE_EQ(Fetch(roof).roof.planeRoof.levelHeight, 3.0);
     EXPECT_EQ(tracker.Pause(), 0);
     InUndoStep([&] { env.End(); });
     EXPECT_EQ(LinesWith("CHECK FOR DOUBLES"), 1u) << "once per start";
+}
+
+// Doubles found inside a nested environment belong to the command: the root reports them once,
+// when it ends, and selects them.
+TEST_F(OpEnvTest, DoublesOfNestedEnvironmentsReportedOnceByTheRoot)
+{
+    std::vector<API_Guid> planks = {PlacePlank(0, 0, 0, 2), PlacePlank(0, 0, 0, 2), PlacePlank(0, 0, 0, 2)};
+    CWoxOpEnv root;
+    {
+        CWoxOpEnv nested;
+        for (const API_Guid& g : planks)
+            EXPECT_TRUE(nested.AddToSelection(Cached(g)));
+        EXPECT_EQ(root.Doubles().Elems().size(), 3u);
+        InUndoStep([&] { nested.End(); });
+        EXPECT_EQ(LinesWith("CHECK FOR DOUBLES"), 0u) << "not at the nested end";
+    }
+    InUndoStep([&] { root.End(); });
+    EXPECT_EQ(LinesWith("WARNING: FOUND 3 PLANKS FROM SAME POSITION. CHECK FOR DOUBLES!!"), 1u);
+    ExpectSelected(planks);
 }
 
 // --- commits that fail
@@ -699,6 +723,49 @@ TEST_F(OpEnvTest, DuplicatesInTheEnvironment)
     EXPECT_EQ(source->Flags() & kElemFlagDuplicatedWithOps, kElemFlagDuplicatedWithOps);
     EXPECT_TRUE(CloseInStep(env));
     EXPECT_EQ(Application::Get().ElementGuids().size(), count + 2) << "the plain copy is made at the commit";
+}
+
+// A copy takes its source's stored operations; a copy not yet in the host is made first,
+// because the operations are kept with its element, and one that cannot be made takes none.
+TEST_F(OpEnvTest, CopyOpsFrom)
+{
+    struct Row {
+        const char* name;
+        bool isNew;
+        bool markedForDeletion;
+        bool lockedLayer;
+        int32_t highest;  // save result
+        size_t ops;
+        bool made;        // a new element in the host
+    } rows[] = {
+        {"a copy in the host", false, false, false, 0, 1, false},
+        {"a new copy, made first", true, false, false, 2, 1, true},
+        {"a new copy marked for deletion", true, true, false, 3, 0, false},
+        {"a new copy its layer refuses", true, false, true, 0, 0, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const API_Guid source = PlacePlank(0, 0, 0, 2), other = PlacePlank(1, 0, 0, 2);
+        StoreOps(source);
+        const int16_t locked = r.lockedLayer ? AddLayer(r.name, APILay_Locked) : 1;
+        CWoxOpEnv env;
+        TestPiece* from = Cached(source);
+        auto* copy = new TestPiece(other);
+        if (r.isNew) {
+            copy->Elem().header.guid = APINULLGuid;
+            copy->Elem().header.layer = locked;
+        }
+        ASSERT_TRUE(env.Container().Add(copy));
+        if (r.markedForDeletion)
+            copy->MarkForDelete(false);
+        const size_t count = Application::Get().ElementGuids().size();
+        InUndoStep([&] { copy->CopyOpsFrom(*from); });
+        EXPECT_EQ(copy->HighestSaveResult(), r.highest);
+        EXPECT_EQ(copy->GetOpContainer().Count(), r.ops);
+        EXPECT_EQ(Application::Get().ElementGuids().size(), count + (r.made ? 1 : 0));
+        EXPECT_EQ(from->GetOpContainer().Count(), 1u) << "the source keeps its own";
+        CloseInStep(env);
+    }
 }
 
 TEST_F(OpEnvTest, CopyMapReachesTheOperationRemap)

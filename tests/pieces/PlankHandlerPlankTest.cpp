@@ -20,6 +20,7 @@
 #include "HostUi.h"
 #include "HostFixture.h"
 #include "LibraryParts.h"
+#include "ObserverProbe.h"
 #include "PieceTestSupport.h"
 #include "PlankObjects.h"
 #include "UndoStep.h"
@@ -1008,23 +1009,7 @@ TEST_F(PlankHandlerPlankTest, ChangeMaterialAttributeFields)
 
 namespace {
 
-// The observer's OnPostClean calls, each with its value and the count of references to the
-// owning element the piece holds at that moment.
-struct ObserverProbe {
-    static CWoxElemBase* piece;
-    static std::vector<std::pair<int, int>> calls;
-    static int Record(lua_State* L)
-    {
-        int owners = 0;
-        if (piece != nullptr)
-            for (const CWoxElemRef& r : piece->GetElemRefs().Refs())
-                owners += r.kind == kRefElemLayer ? 1 : 0;
-        calls.push_back({int(lua_tointeger(L, 1)), owners});
-        return 0;
-    }
-};
-CWoxElemBase* ObserverProbe::piece = nullptr;
-std::vector<std::pair<int, int>> ObserverProbe::calls;
+using woxtest::ObserverProbe;
 
 // The upkeep calls the observer once and runs a second pass when it reports a change; a new
 // copy holds its source's owner references for the call only; an unchanged plank is left
@@ -1036,10 +1021,7 @@ TEST_F(PlankHandlerPlankTest, UpdateDependentsAndTheObserver)
                             "  record(value)\n"
                             "  return 1\n"
                             "end\n]]></observer>");
-    lua_State* L = WoxSettings().BlocksXml().ObserverState();
-    ASSERT_NE(L, nullptr);
-    lua_register(L, "record", &ObserverProbe::Record);
-    ObserverProbe::calls.clear();
+    ASSERT_TRUE(woxtest::RegisterObserverProbe());
 
     const API_Guid source = Plank({}, {{"iEndX", {2}}}).guid;
     const API_Guid owner = Plank({5, 5}, {}).guid;
