@@ -250,13 +250,26 @@ void PushPieceTable(lua_State* L, IWoxPlankHandler* piece)
 // master.
 uint32_t KindLookup(int32_t kindMask) { return kPlankListByKindMask | (uint32_t(kindMask) << 16) | kPlankListToMaster; }
 
-// The piece the open-plank requests work on, or the request's error.
-IWoxPlankHandler* OpenPlankX(CWoxLuaHandler& handler, lua_State* L, const char* error)
+// The first checks of a request on the open plank, in this order: enough arguments, then
+// a plank open and still the command's; the errors name the request.
+IWoxPlankHandler* OpenPlankRequestX(CWoxLuaHandler& handler, lua_State* L, int argCount, int needed,
+                                    const char* request)
 {
+    if (argCount < needed)
+        LuaRaiseError(L, "qp_request/%s: missing parameter", request);
     IWoxPlankHandler* piece = handler.OpenPlank();
     if (piece == nullptr)
-        LuaRaiseError(L, "%s", error);
+        LuaRaiseError(L, "qp_request/%s: ac_objectopen/plank missing", request);
     return piece;
+}
+
+// The plane table at the index, or the request's "bad plane".
+PlaneEq PlaneArgX(lua_State* L, int index, const char* request)
+{
+    PlaneEq plane{0, 0, 0, 0};
+    if (!ReadPlane(L, index, plane))
+        LuaRaiseError(L, "qp_request/%s: bad plane", request);
+    return plane;
 }
 
 }  // namespace
@@ -300,7 +313,9 @@ int QpPlankInfo(CWoxLuaHandler& handler, lua_State* L, int argCount)
         if (piece == nullptr)
             return 0;
     } else {
-        piece = OpenPlankX(handler, L, "qp_request/plankinfo: ac_objectopen not called/not plank");
+        piece = handler.OpenPlank();
+        if (piece == nullptr)
+            LuaRaiseError(L, "qp_request/plankinfo: ac_objectopen not called/not plank");
     }
     PushPieceTable(L, piece);
     return 1;
@@ -389,9 +404,7 @@ int QpGetSelListing(CWoxLuaHandler& handler, lua_State* L, int)
 
 int QpGetBegEndPlane(CWoxLuaHandler& handler, lua_State* L, int argCount)
 {
-    if (argCount < 2)
-        LuaRaiseError(L, "qp_request/GetBegEndPlane: missing parameter");
-    IWoxPlankHandler* piece = OpenPlankX(handler, L, "qp_request/GetBegEndPlane: ac_objectopen/plank missing");
+    IWoxPlankHandler* piece = OpenPlankRequestX(handler, L, argCount, 2, "GetBegEndPlane");
     const char* side = lua_tostring(L, 2);
     if (side == nullptr)
         LuaRaiseError(L, "qp_request/GetBegEndPlane: bad side");
@@ -433,12 +446,8 @@ int QpGetBegEndPlane(CWoxLuaHandler& handler, lua_State* L, int argCount)
 
 int QpAdjustBegEnd(CWoxLuaHandler& handler, lua_State* L, int argCount)
 {
-    if (argCount < 3)
-        LuaRaiseError(L, "qp_request/AdjustBegEnd: missing parameter");
-    IWoxPlankHandler* piece = OpenPlankX(handler, L, "qp_request/AdjustBegEnd: ac_objectopen/plank missing");
-    PlaneEq plane{0, 0, 0, 0};
-    if (!ReadPlane(L, 3, plane))
-        LuaRaiseError(L, "qp_request/AdjustBegEnd: bad plane");
+    IWoxPlankHandler* piece = OpenPlankRequestX(handler, L, argCount, 3, "AdjustBegEnd");
+    const PlaneEq plane = PlaneArgX(L, 3, "AdjustBegEnd");
     const char* side = lua_tostring(L, 2);
     const bool atBegin = side != nullptr && StrCmpNoCase(side, "beg") == 0;
     CutPlankEndByPlane(piece, 0, atBegin, 0.0, plane, 2, 0, false, nullptr);
@@ -449,12 +458,8 @@ int QpAdjustBegEnd(CWoxLuaHandler& handler, lua_State* L, int argCount)
 
 int QpCutPlank(CWoxLuaHandler& handler, lua_State* L, int argCount)
 {
-    if (argCount < 2)
-        LuaRaiseError(L, "qp_request/CutPlank: missing parameter");
-    IWoxPlankHandler* piece = OpenPlankX(handler, L, "qp_request/CutPlank: ac_objectopen/plank missing");
-    PlaneEq plane{0, 0, 0, 0};
-    if (!ReadPlane(L, 2, plane))
-        LuaRaiseError(L, "qp_request/CutPlank: bad plane");
+    IWoxPlankHandler* piece = OpenPlankRequestX(handler, L, argCount, 2, "CutPlank");
+    const PlaneEq plane = PlaneArgX(L, 2, "CutPlank");
     CWoxPlankList list;
     list.AddOnce(piece, 1);
     WoxCutRequest request;
@@ -524,11 +529,8 @@ int QpAdjustToSide(CWoxLuaHandler& handler, lua_State* L, int argCount)
     joint.expandopfind = FieldNumOr(L, 2, "expandopfind", 0.001);
     joint.toend = FieldNumOr(L, 2, "cuttoendplane", 0.0) != 0.0 ? 1 : 0;
     params.skipopsides = ToInt32(FieldNumOr(L, 2, "skipopsides", 0.0));
-    double pa = 0, pb = 0, pc = 0, pd = 0;
-    if (FieldNum(L, 2, "pa", pa) && FieldNum(L, 2, "pb", pb) && FieldNum(L, 2, "pc", pc) && FieldNum(L, 2, "pd", pd)) {
-        params.hasPlane = true;
-        params.plane = {pa, pb, pc, pd};
-    }
+    // A fixed plane when all four coefficients are there (and make a plane).
+    params.hasPlane = ReadPlane(L, 2, params.plane);
     lua_getfield(L, 2, "keeporig");
     if (lua_istable(L, -1)) {
         const int point = lua_gettop(L);

@@ -324,13 +324,14 @@ TEST_F(PieceRequests, SelectedListing)
     Name("A", a);
     Name("IN", inLayer);
     Name("BOARD", viaBoardRef);
-    // The selected plank and the layer's pieces, each once; the layer itself is no piece.
-    EXPECT_EQ(Run("local t = qp_request('getsellisting') local s = #t"
+    // The selected plank first, then the layer's pieces (in the order of their references,
+    // which is the GUIDs'), each once; the layer itself is no piece.
+    EXPECT_EQ(Run("local t = qp_request('getsellisting') local s = {}"
                   " for i, e in ipairs(t) do"
                   "  local who = e.guid == A and 'A' or e.guid == IN and 'IN' or e.guid == BOARD and 'BOARD' or e.guid"
-                  "  s = s .. ' ' .. who .. ':' .. e.type .. ':' .. e.id .. ':' .. e.ptr:sub(1, 1)"
-                  " end r = s"),
-              "3 A:1:P-1:@ IN:1::@ BOARD:1:P-4:@");
+                  "  s[i] = who .. ':' .. e.type .. ':' .. e.id .. ':' .. e.ptr:sub(1, 1)"
+                  " end local first = table.remove(s, 1) table.sort(s) r = #t .. ' ' .. first .. ' ' .. table.concat(s, ' ')"),
+              "3 A:1:P-1:@ BOARD:1:P-4:@ IN:1::@");
     // Without a selection: every piece of the plan.
     HostEdits::Get().ClearSelection();
     EXPECT_EQ(Run("r = #qp_request('getsellisting')"), "4");
@@ -469,6 +470,7 @@ TEST_F(PieceRequests, AdjustToSide)
     const API_Guid op = Plank(1.5, -1, 2, M_PI / 2);
     Name("T", target);
     Name("OP", op);
+    Name("T2", Plank(0, 5, 2));
     const Case cases[] = {
         {"missing", "qp_request('adjusttoside', {})", "error: qp_request/AdjustToSide: missing parameter"},
         {"settings", "qp_request('adjusttoside', 1, T)", "error: qp_request/AdjustToSide: parameter 2 must be settings table"},
@@ -484,6 +486,11 @@ TEST_F(PieceRequests, AdjustToSide)
          " ac_objectopen(t[2]) local j = qp_request('plankinfo') ac_objectclose()"
          " r = #t .. ' ' .. tostring(t[1] == i.ptr) .. ' ' .. N(i.endc.x) .. ' ' .. N(j.begc.x) .. ' ' .. N(j.endc.x)",
          "2 true 1.4500 1.5500 2.0000"},
+        // A fixed plane instead of operators, its equation scaled: x = 1.2.
+        {"a fixed plane",
+         "local t = qp_request('adjusttoside', {pa=-2, pb=0, pc=0, pd=2.4}, T2) local i = qp_request('plankinfo', T2)"
+         " r = #t .. ' ' .. N(i.begc.x) .. ' ' .. N(i.endc.x)",
+         "2 0.0000 1.2000"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Run(c.chunk), c.expected) << c.name;
