@@ -476,8 +476,10 @@ int32_t CWoxOpLap::ApplyPair(CWoxOpApplyContext& context, const CWoxOpEditBase* 
     CWoxOpLap* main = MainOfLinked<CWoxOpLap>(*this, piece);
     if (main == nullptr)
         return 1;
-    Reapply(*main, piece, edit);
-    return 0;
+    // The main's answer is the pair's: the main's own apply finds it made and answers 0, so a
+    // lap that can no longer be made would otherwise keep both operations whenever the run
+    // reaches the female first. Removing this operation takes the main with it.
+    return Reapply(*main, piece, edit);
 }
 
 int32_t CWoxOpLap::Reapply(CWoxOpLap& op, IWoxPlankHandler* piece, const CEditData* edit)
@@ -529,9 +531,15 @@ int32_t CWoxOpGro::ApplyPair(CWoxOpApplyContext& context, const CWoxOpEditBase* 
     CWoxOpGro* main = MainOfLinked<CWoxOpGro>(*this, piece);
     if (main == nullptr)
         return 1;
-    if (main->data->follow != 0 || edit != nullptr)
-        ReapplyGroove(*main, piece, edit);
-    return 0;
+    if (main->data->follow == 0 && edit == nullptr)
+        return 0;
+    // A groove made nowhere any more has let go of its grooved pieces, this one's operation
+    // among them, so nothing is left to take the main along and its own apply finds it made:
+    // it goes here, as it goes when the run reaches its piece first.
+    const int32_t r = ReapplyGroove(*main, piece, edit);
+    if (r != 0)
+        piece->GetOpContainer().RemoveById(main->id, kOpRemovePartners | kOpRemoveKeepMc);
+    return r;
 }
 
 int32_t CWoxOpGro::Relink(IWoxPlankHandler* newOwner, IWoxPlankHandler*, CWoxOpApplyContext& context)

@@ -1,6 +1,7 @@
 // One run of making stored joint operations again: a lap or a groove that several changed
 // pieces lead to is made once per run; a lap that can no longer be made goes with both of
-// its operations; the operation dialogs' edit records reach the lap, the groove and the side
+// its operations, and a copied groove made nowhere with its own, whichever of their pieces
+// the run reaches first; the operation dialogs' edit records reach the lap, the groove and the side
 // cut and make the joint again with the new values, whether or not the joint follows
 // changes; an apply that removes its own operation never takes another one with it; a copy
 // not yet in the host gets no operations.
@@ -352,6 +353,61 @@ TEST_F(ReapplyRun, LapGoesWhenItsMaleMovedAway)
     EXPECT_EQ(LogLinesWith("Lap joint removed") - logged, 1u);
     EXPECT_EQ(LogLinesWith("Lap joint removed: No intersection (0)") - noIntersection, 1u);
     EXPECT_EQ(LogLinesWith(GS::GuidToString(lap.female->Guid())), 1u);
+}
+
+// The run visits the changed pieces in GUID order. A lap that can no longer be made goes with
+// both of its operations whichever of its pieces comes first, the female (whose linked
+// operation makes the lap from its side) or the male (which holds the main one).
+TEST_F(ReapplyRun, LapGoesWhicheverPieceTheRunReachesFirst)
+{
+    double ox = 0;
+    for (const bool femaleFirst : {true, false}) {
+        SCOPED_TRACE(femaleFirst ? "the female first" : "the male first");
+        LapPair lap{};
+        do {
+            ox += 10;
+            lap = MakeLap(ox);
+        } while ((lap.female->Guid() < lap.male->Guid()) != femaleFirst && ox < 500);
+        ASSERT_EQ(lap.female->Guid() < lap.male->Guid(), femaleFirst);
+        lap.male->MoveBy(0, 0, -0.15);
+        const size_t noIntersection = LogLinesWith("Lap joint removed: No intersection (0)");
+        RemapAndReapplyOps(GuidsOf({lap.male, lap.female}), nullptr);
+        EXPECT_EQ(lap.male->GetOpContainer().Count(), 0u);
+        EXPECT_EQ(lap.female->GetOpContainer().Count(), 0u);
+        EXPECT_TRUE(woxtest::McsOfCode(lap.male, 301).empty());
+        EXPECT_TRUE(woxtest::McsOfCode(lap.female, 301).empty());
+        EXPECT_EQ(LogLinesWith("Lap joint removed: No intersection (0)") - noIntersection, 1u) << "made once";
+    }
+}
+
+// A groove's piece copied clear of the pieces it grooves: the copy's groove is made nowhere,
+// so its links in the grooved pieces go, and with them the copy's operation, whichever comes
+// first in the run, the copy or a grooved piece (which reaches the copy's operation through
+// its new link). The source's groove stays as it was.
+TEST_F(ReapplyRun, CopiedGrooveMadeNowhereGoesWhicheverPieceTheRunReachesFirst)
+{
+    double ox = 0;
+    for (const bool groovedFirst : {true, false}) {
+        SCOPED_TRACE(groovedFirst ? "a grooved piece first" : "the copy first");
+        std::vector<IWoxPlankHandler*> pieces;
+        IWoxPlankHandler* copy = nullptr;
+        IWoxPlankHandler* grooved = nullptr;
+        while (grooved == nullptr && ox < 500) {
+            ox += 10;
+            pieces = MakeFiveJoists(ox);
+            copy = Place(1 + ox, 5, 0.07, 1 + ox, 8, 0.07, 0.1, 0.1);
+            for (size_t j = 0; j < 5 && grooved == nullptr; ++j)
+                if ((pieces[j]->Guid() < copy->Guid()) == groovedFirst)
+                    grooved = pieces[j];
+        }
+        ASSERT_NE(grooved, nullptr);
+        CWoxCopiedElemMap copies;
+        copies.AddCopy(copy->Guid(), pieces[5]->Guid());
+        RemapAndReapplyOps(GuidsOf({copy, grooved}), &copies);
+        EXPECT_EQ(copy->GetOpContainer().Count(), 0u);
+        ExpectGroovePairs(pieces);
+        ExpectDepths(pieces, 0.03);
+    }
 }
 
 // An operation dialog's edit applied from either piece of the joint: the marked fields reach
