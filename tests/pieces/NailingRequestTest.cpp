@@ -15,10 +15,12 @@
 #include "DGTypes.h"
 #include "GSGuid.h"
 #include "HostApp.h"
+#include "HostFixture.h"
 #include "PlankObjects.h"
 #include "boards/NailingJob.h"
 #include "pieces/NailingRequest.h"
 #include "pieces/OpEnv.h"
+#include "pieces/PlankHandler.h"
 #include "pieces/PlankList.h"
 #include "shell/WoxEnv.h"
 #include "shell/WoxSettings.h"
@@ -103,16 +105,15 @@ TEST_F(NailingRequestTest, PiecesOfBothTables)
 {
     const API_Guid a = Plank(0), b = Plank(1), c = Plank(2);
     const API_Guid roof = Application::Get().AddElement(API_RoofID);
-    const API_Guid gone = Plank(3);
-    Application::Get().DeleteElement(gone);
+    const std::string unknown = "'11111111-2222-3333-4444-555555555555'";
     Prepare("{" + Quoted(a) + ", 'not a guid', " + Quoted(roof) + ", " + Quoted(b) + "}, {" + Quoted(b) + ", " +
-            Quoted(c) + ", " + Quoted(gone) + ", " + Quoted(a) + "}, {}");
+            Quoted(c) + ", " + unknown + ", " + Quoted(a) + "}, {}");
 
     struct Expected {
         API_Guid guid;
         uint32_t flags;
     } rows[] = {{a, kNailingTargetFlags}, {b, kNailingTargetFlags}, {c, kNailingFurtherFlags}};
-    ASSERT_EQ(list_.Count(), 3u) << "no piece for a text that is no GUID, a roof or a deleted element";
+    ASSERT_EQ(list_.Count(), 3u) << "no piece for a text that is no GUID, a roof or a GUID of no element";
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(list_.Entries()[i].piece->Guid() == rows[i].guid);
