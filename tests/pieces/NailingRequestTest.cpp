@@ -125,43 +125,24 @@ TEST_F(NailingRequestTest, PiecesOfBothTables)
 
 TEST_F(NailingRequestTest, SettingsTable)
 {
-    auto field = [](NailingSettings& s, const char* key) -> double& {
-        const struct {
-            const char* key;
-            double NailingSettings::*field;
-        } fields[] = {
-            {"spacing_edge", &NailingSettings::spacing_edge},
-            {"spacing_mid", &NailingSettings::spacing_mid},
-            {"mindist_board", &NailingSettings::mindist_board},
-            {"maxdist_board", &NailingSettings::maxdist_board},
-            {"mindist_plank", &NailingSettings::mindist_plank},
-            {"mindist_nails", &NailingSettings::mindist_nails},
-            {"spacing_plank_cross", &NailingSettings::spacing_plank_cross},
-            {"spacing_plank_parallel", &NailingSettings::spacing_plank_parallel},
-        };
-        for (const auto& f : fields)
-            if (std::strcmp(f.key, key) == 0)
-                return s.*f.field;
-        throw std::logic_error(key);
-    };
     struct Row {
         const char* name;
         std::string settings;
-        const char* changed;  // the field set to 0.5, or none
+        size_t changed;  // the byte offset of the real set to 0.5 in the stored record, or 0
     } rows[] = {
-        {"no keys: the stored record", "{}", nullptr},
-        {"no table: the stored record", "nil", nullptr},
-        {"a text is no number", "{spacing_edge = 'wide'}", nullptr},
-        {"a boolean is no number", "{spacing_mid = true}", nullptr},
-        {"fields scripts do not set", "{spacing_lines = 0.5, board_nailing = 0, board_margin = 0.5}", nullptr},
-        {"spacing_edge", "{spacing_edge = 0.5}", "spacing_edge"},
-        {"spacing_mid", "{spacing_mid = 0.5}", "spacing_mid"},
-        {"mindist_board", "{mindist_board = 0.5}", "mindist_board"},
-        {"maxdist_board", "{maxdist_board = 0.5}", "maxdist_board"},
-        {"mindist_plank", "{mindist_plank = 0.5}", "mindist_plank"},
-        {"mindist_nails", "{mindist_nails = 0.5}", "mindist_nails"},
-        {"spacing_plank_cross", "{spacing_plank_cross = 0.5}", "spacing_plank_cross"},
-        {"spacing_plank_parallel", "{spacing_plank_parallel = 0.5}", "spacing_plank_parallel"},
+        {"no keys: the stored record", "{}", 0},
+        {"no table: the stored record", "nil", 0},
+        {"a text is no number", "{spacing_edge = 'wide'}", 0},
+        {"a boolean is no number", "{spacing_mid = true}", 0},
+        {"fields scripts do not set", "{spacing_lines = 0.5, board_nailing = 0, board_margin = 0.5}", 0},
+        {"spacing_edge", "{spacing_edge = 0.5}", 8},
+        {"spacing_mid", "{spacing_mid = 0.5}", 16},
+        {"mindist_board", "{mindist_board = 0.5}", 32},
+        {"maxdist_board", "{maxdist_board = 0.5}", 40},
+        {"mindist_plank", "{mindist_plank = 0.5}", 48},
+        {"mindist_nails", "{mindist_nails = 0.5}", 56},
+        {"spacing_plank_cross", "{spacing_plank_cross = 0.5}", 64},
+        {"spacing_plank_parallel", "{spacing_plank_parallel = 0.5}", 72},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -173,8 +154,10 @@ TEST_F(NailingRequestTest, SettingsTable)
             << err;
         NailingSettings expected = stored_;
         expected.reserved0 = 0;
-        if (r.changed != nullptr)
-            field(expected, r.changed) = 0.5;
+        if (r.changed != 0) {
+            const double half = 0.5;
+            std::memcpy(reinterpret_cast<char*>(&expected) + r.changed, &half, sizeof half);
+        }
         EXPECT_EQ(std::memcmp(&job.Settings(), &expected, sizeof expected), 0);
         EXPECT_EQ(job.Settings().board_nailing, 1) << "the passes come from the stored record";
     }
