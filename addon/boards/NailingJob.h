@@ -1,0 +1,99 @@
+#pragma once
+// The automatic nailing: boards nailed onto the framing planks under them, and chosen target
+// planks onto the planks they lie on. One job is one run: its settings record (kept in the
+// main configuration file as "WENA"), the boards and planks to work on, the user's nailing
+// lines and the areas nails keep out of.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "ApiTypes.h"
+#include "geometry/Line2D.h"
+#include "geometry/PolyShape.h"
+#include "pieces/body/PlankBody.h"
+
+class CWoxPlankList;
+class IWoxPlankHandler;
+
+// The nailing settings, byte for byte as stored (376 bytes, little-endian, lengths in
+// metres). The dialog edits it, scripts override single fields, every job starts from it.
+struct NailingSettings {
+    int32_t reserved0;               // always stored as 0
+    uint8_t reserved4[4];
+    double spacing_edge;             // along the rows at board edges
+    double spacing_mid;              // along the rows over the planks' centre lines
+    double spacing_lines;            // along the user's nailing lines
+    double mindist_board;            // least distance of a nail from its board's edge
+    double maxdist_board;            // greatest distance of an edge row from the board edge
+    double mindist_plank;            // least distance of a nail from the edge of its plank
+    double mindist_nails;            // least distance between two nails in one plank
+    double spacing_plank_cross;      // where a target plank crosses a framing plank
+    double spacing_plank_parallel;   // where a target plank runs along a framing plank
+    char target_layers[256];         // the dialog's chosen target layers, one terminated text
+    uint8_t remove_existing;         // remove earlier managed nails before the run
+    uint8_t board_nailing;           // run the board pass
+    uint8_t plank_nailing;           // run the plank pass
+    uint8_t reserved339[5];
+    double dist_bottom_crossing;     // plank pass: rows along the face's Y keep off its bottom (0 off)
+    double dist_top_crossing;        // the same from its top
+    double board_margin;             // a board's body grown by this when its planks are sought
+    double nail_depth;               // how near a face an existing nail of a neighbour counts
+
+    static constexpr char kTag[4] = {'W', 'E', 'N', 'A'};
+    static constexpr int32_t kSize = 376;
+    // A board grown by less would miss planks that touch it exactly.
+    static constexpr double kMinBoardMargin = 0.001;
+
+    NailingSettings() { SetDefaults(); }
+    // Every field its default, the rest zero.
+    void SetDefaults();
+    // Stored as the preference "WENA" (the whole record, its first field 0); it reaches the
+    // configuration file when the add-on unloads.
+    void Write() const;
+};
+static_assert(sizeof(NailingSettings) == NailingSettings::kSize, "the nailing record is 376 bytes");
+
+// One board or plank of a job.
+struct NailingPiece {
+    CWoxPlankBody body;                          // of the piece whose faces are nailed
+    IWoxPlankHandler* nailed = nullptr;          // receives the nails (a projection's source)
+    IWoxPlankHandler* projection = nullptr;      // the projection chosen, or null
+    API_Guid layerGuid = APINULLGuid;            // the element layer the piece belongs to
+    double sortKey = 0.0;                        // boards: their order in the run
+    uint8_t target = 0;                          // planks: 1 nailed onto others, 0 framing
+};
+
+class CWoxNailingJob {
+public:
+    // The defaults, then the stored record over them.
+    CWoxNailingJob();
+    ~CWoxNailingJob();
+    CWoxNailingJob(const CWoxNailingJob&) = delete;
+    CWoxNailingJob& operator=(const CWoxNailingJob&) = delete;
+
+    // The defaults, then as much of the stored "WENA" as it holds (a shorter record keeps
+    // the later defaults); the board margin is at least kMinBoardMargin afterwards.
+    static void LoadSettings(NailingSettings& settings);
+
+    // Every piece of the list in its order; a plank whose flags have bit 0 is a target.
+    void AddPlankList(const CWoxPlankList& list);
+    // The nails an earlier run made, removed (when the settings say so).
+    void RemoveAutoNails();
+    // The nails of the board pass and the plank pass, into the pieces' machining lists.
+    void Run();
+
+    NailingSettings& Settings() { return settings_; }
+    const NailingSettings& Settings() const { return settings_; }
+    const std::vector<NailingPiece>& Boards() const { return boards_; }
+    const std::vector<NailingPiece>& Planks() const { return planks_; }
+    const std::vector<Line2D>& Lines() const { return lines_; }
+    const std::vector<PolyShape>& FreeAreas() const { return freeAreas_; }
+
+private:
+    NailingSettings settings_;
+    std::vector<NailingPiece> boards_;
+    std::vector<NailingPiece> planks_;
+    std::vector<Line2D> lines_;          // plan coordinates
+    std::vector<PolyShape> freeAreas_;   // plan coordinates
+};
