@@ -1,12 +1,16 @@
 #pragma once
-// The element-parent script handler. The element requests it offers scripts come with the
-// wall elements; until then it is the plain script host, which is all the observer script
-// of the main settings document needs.
+// The element-parent script handler: the piece script host with the options dialog, as
+// element script handlers are made. The element and parent requests it will offer scripts
+// come with the wall elements; until then those selectors answer that they are not
+// available yet and every other selector goes to the piece requests, which is all the
+// observer script of the main settings document needs.
 
-#include "shell/script/LuaHandler.h"
+#include "scripting/WoxLuaHandler.h"
 
-class CWoxElemParentLua : public CLuaHandler {
+class CWoxElemParentLua : public CWoxLuaHandler {
 public:
-    // A new state with the standard libraries; std::runtime_error when none can be made.
+    // std::runtime_error when no state can be made.
     CWoxElemParentLua();
+
+    int DoRequest(lua_State* L, const char* selector, int argCount) override;
 };

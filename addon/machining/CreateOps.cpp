@@ -318,7 +318,7 @@ bool MakeMortise(const CWoxTenonGeom& tenon, const CWoxPlankBody& targetBody, in
         mortise->par[15] = id;
         list.AddMerged(std::move(mortise), 3);
     }
-    ++params.cutCount;
+    ++params.markCount;
     return true;
 }
 

@@ -39,7 +39,9 @@ int32_t CreateSideCuts(CWoxPlankList& list, const WoxSideCutRecord& record);
 // joint also clears the face: its hidden shoe endings and the older mortises the target now
 // covers go, and an end face the target covers almost wholly has its end set at the plane.
 // The operation pair is linked and the mortise added (par15 its id) when it reaches at
-// least 0.001 deep, or always for a hidden shoe; the run's cutCount counts it. True then.
+// least 0.001 deep, or always for a hidden shoe; the run's markCount counts it, so that the two
+// counters are the male joints (target ends) and the female joints (what the operators got)
+// the tool pages report. True then.
 bool MakeMortise(const CWoxTenonGeom& tenon, const CWoxPlankBody& targetBody, int32_t jointNumber, int32_t side,
                  CWoxJoinToParams& params, double depth, CWoxJoinToOpRecord& op);
 

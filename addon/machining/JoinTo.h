@@ -92,8 +92,8 @@ struct CWoxJoinToParams {
     bool halfrule = false;     // the side kept is the one away from the operator's half of the target
     int32_t forceside = 0;     // not 0: the side kept is forced, negative keeping the end part
     int32_t sideTaken = 0;     // -1 the last decision kept the end part, 1 the begin part
-    int32_t cutCount = 0;      // target ends cut and joints made
-    int32_t markCount = 0;     // markings and V-cut ends made
+    int32_t cutCount = 0;      // male joints: target ends cut and joints made
+    int32_t markCount = 0;     // female joints: mortises, markings and V-cut ends made
 
     // Everything zero, false or empty but the joint's extendmaxlen (50) and checksize.
     explicit CWoxJoinToParams(bool checksizeFlag);

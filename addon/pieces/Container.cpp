@@ -31,6 +31,13 @@ bool CWoxContainerBase::Add(CWoxElemBase* wrapper)
         delete wrapper;
         throw;
     }
+    try {
+        byAddress_[reinterpret_cast<uintptr_t>(wrapper)] = wrapper;
+    } catch (...) {
+        wrappers_.pop_back();
+        delete wrapper;
+        throw;
+    }
     wrapper->InCache() = 1;
     if (guid != APINULLGuid)
         byGuid_[guid] = wrapper;
@@ -55,6 +62,7 @@ void CWoxContainerBase::Remove(CWoxElemBase* wrapper)
     if (key != byGuid_.end() && key->second == wrapper)
         byGuid_.erase(key);
     wrappers_.erase(std::next(it).base());
+    byAddress_.erase(reinterpret_cast<uintptr_t>(wrapper));
     delete wrapper;
 }
 
@@ -63,13 +71,20 @@ void CWoxContainerBase::Clear()
     std::vector<CWoxElemBase*> wrappers;
     wrappers.swap(wrappers_);
     byGuid_.clear();
+    byAddress_.clear();
     for (CWoxElemBase* w : wrappers)
         delete w;
 }
 
 bool CWoxContainerBase::Contains(const CWoxElemBase* wrapper) const
 {
-    return std::find(wrappers_.begin(), wrappers_.end(), wrapper) != wrappers_.end();
+    return byAddress_.count(reinterpret_cast<uintptr_t>(wrapper)) != 0;
+}
+
+CWoxElemBase* CWoxContainerBase::FindByAddress(uintptr_t address) const
+{
+    auto it = byAddress_.find(address);
+    return it != byAddress_.end() ? it->second : nullptr;
 }
 
 CWoxElemBase* CWoxContainerBase::Filtered(CWoxElemBase* wrapper, int32_t kindMask)

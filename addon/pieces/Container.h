@@ -35,6 +35,9 @@ public:
     void Remove(CWoxElemBase* wrapper);
     void Clear();
     bool Contains(const CWoxElemBase* wrapper) const;
+    // The held wrapper whose address is the number, or null: scripts name pieces by their
+    // addresses, and only the cache's own wrappers are ever answered.
+    CWoxElemBase* FindByAddress(uintptr_t address) const;
 
     // The cached wrapper of the record's element when the mask takes its kind, else a new
     // one made for the mask and cached; null when none is made.
@@ -64,4 +67,5 @@ private:
 
     std::vector<CWoxElemBase*> wrappers_;
     std::map<API_Guid, CWoxElemBase*> byGuid_;
+    std::map<uintptr_t, CWoxElemBase*> byAddress_;
 };

@@ -35,7 +35,7 @@ enum : int32_t {
     kRefDrawnFirst = 3000,    // drawing items -> the pieces they describe: 3000 to 3009
     kRefDrawnLast = 3009,
     kRefCoverGroup = 5100,    // cover pieces and covered elements -> cover groups
-    kRefCoverPiece = 5101,    // wall, window or door -> a cover piece on it
+    kRefCoverPiece = 5101,    // cover plank, or covered wall, window or door -> its group's head
     kRefCovered = 5102,       // cover piece -> the element it covers
 };
 

@@ -207,10 +207,9 @@ CWoxElemBase* WXMISC_RefStringToPointer(const char* text)
     const unsigned long long number = std::strtoull(text + 1, &end, 16);
     if (errno != 0 || end == text + 1 || *end != '\0')
         return nullptr;
-    for (CWoxElemBase* cached : env->GetRootContainer().Wrappers())
-        if (reinterpret_cast<uintptr_t>(cached) == number)
-            return cached;
-    return nullptr;
+    if (number > UINTPTR_MAX)
+        return nullptr;
+    return env->GetRootContainer().FindByAddress(uintptr_t(number));
 }
 
 IWoxPlankHandler* WXMISC_ElemFromRefString(const char* text)

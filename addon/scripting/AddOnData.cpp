@@ -72,6 +72,9 @@ void FreeAddOnData()
     OnAddOnUnload();
     if (vx::CAcadElemNotify* notifier = vx::CAcadElemNotify::GetGlobal())
         notifier->RemoveListener(&WoxSettings());
+    // The observer's script host owns a dialog of the host's dialog library, which must not
+    // outlive the add-on's time in the host.
+    WoxSettings().BlocksXml().ReleaseObserver();
 }
 
 void LogConfigFileDamage()

@@ -1,6 +1,10 @@
 #include "scripting/WoxLuaOptDlg.h"
 
+#include <cstdio>
+#include <string>
+
 #include "shell/WoxEnv.h"
+#include "shell/script/LuaHandler.h"
 #include "shell/WoxSettings.h"
 
 namespace {
@@ -16,7 +20,7 @@ int32_t OptionsDialogResId()
 
 }  // namespace
 
-CWoxLuaOptDlg::CWoxLuaOptDlg() : vx::CAcadLuaOptDlg(OptionsDialogResId()) {}
+CWoxLuaOptDlg::CWoxLuaOptDlg() : vx::CAcadLuaOptDlg(OptionsDialogResId()), help_(*this, helpAnchor_) {}
 
 void CWoxLuaOptDlg::StoreBlock(const char tag[4], int32_t size, int32_t version, const void* data)
 {
@@ -26,4 +30,15 @@ void CWoxLuaOptDlg::StoreBlock(const char tag[4], int32_t size, int32_t version,
 const char* CWoxLuaOptDlg::FindBlock(const char tag[4], const DataBlockHeader** header)
 {
     return WoxSettings().PrefStore().Find(tag, header);
+}
+
+void CWoxLuaOptDlg::PanelOpened(const DG::PanelOpenEvent& ev)
+{
+    vx::CAcadLuaOptDlg::PanelOpened(ev);
+    CLuaHandler* handler = AttachedHandler();
+    std::string anchor;
+    if (handler == nullptr || handler->State() == nullptr || !handler->GetGlobalStr("gHelpAnchor", anchor))
+        return;
+    std::snprintf(helpAnchor_, sizeof helpAnchor_, "%s", anchor.c_str());
+    help_.OnDlgOpened(*this);
 }

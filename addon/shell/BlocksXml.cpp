@@ -233,6 +233,8 @@ int32_t CWoxBlocksXml::CallOnPostClean(CWoxElemBase* piece, int32_t value)
     return RunObserver(WXMISC_ElemToRefString(piece, ref), value, env->observerErrorLogged);
 }
 
+void CWoxBlocksXml::ReleaseObserver() { observer_.reset(); }
+
 lua_State* CWoxBlocksXml::ObserverState() const { return observer_ != nullptr ? observer_->State() : nullptr; }
 
 int32_t CWoxBlocksXml::RunObserver(const char* refText, int32_t value, bool& failureLogged)

@@ -72,6 +72,9 @@ public:
     // becomes; answers 0 then.
     int32_t RunObserver(const char* refText, int32_t value, bool& failureLogged);
     bool HasObserver() const { return observer_ != nullptr; }
+    // Closes the observer's script state (and its options dialog) while the dialog library
+    // is still there: when the add-on is unloaded.
+    void ReleaseObserver();
     // The observer's Lua state, or null: what the script sees of a piece is looked at there.
     lua_State* ObserverState() const;
 

@@ -331,7 +331,8 @@ TEST_F(JoinTo, TenonKindsMakeJoints)
         params.joint.len = 0.05;
         params.joint.borderside = 0.01;
         params.joint.bottomwidth = 0.05;
-        EXPECT_GE(JoinPlankTo(*list_, params), 1);
+        EXPECT_EQ(JoinPlankTo(*list_, params), kind == 4 ? 0 : 1);  // a balk wedge's end is no male joint
+        EXPECT_EQ(params.markCount, 1);
         CWoxMcList& target = Piece(0)->GetMcList();
         CWoxMcList& op = Piece(1)->GetMcList();
         size_t pockets = 0, shoes = 0;
@@ -357,7 +358,7 @@ TEST_F(JoinTo, RuleNode)
 
     // A tenon rule: the target split at the operator, each part tenoned into it.
     Place({{0, 0, 4, 0, T}, {2, -1, 2, 1, O}});
-    EXPECT_EQ(RunJoinToRule(XmlParseText("<jointo><mortisetenon len='0.04'/></jointo>", nullptr, nullptr), *list_), 4);
+    EXPECT_EQ(RunJoinToRule(XmlParseText("<jointo><mortisetenon len='0.04'/></jointo>", nullptr, nullptr), *list_), 2);
     ASSERT_EQ(list_->Count(), 3u);
     EXPECT_NEAR(Line(0).p1.x, 1.99, 1e-9);
     EXPECT_NEAR(Line(2).p0.x, 2.01, 1e-9);

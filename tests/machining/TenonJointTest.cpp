@@ -123,7 +123,7 @@ TEST_F(Tenons, SideMortiseAtTwoScales)
             record.op = op;
             const int32_t joint = numbered ? target->GetOpContainer().NewId() : 0;
             ASSERT_TRUE(MakeMortise(HandTenon(s, {1, 0, 0}), CWoxPlankBody(target), joint, 0, params, 0.05 * s, record));
-            EXPECT_EQ(params.cutCount, 1);
+            EXPECT_EQ(params.markCount, 1);
             EXPECT_TRUE(record.done);
 
             const auto mortises = OfCode(op, 400);
@@ -244,7 +244,7 @@ struct TenonRow {
     double targetEnd;
     std::vector<std::vector<double>> endings;   // 212: par3, par4, par5, par9, par10, par11, par7
     std::vector<std::vector<double>> mortises;  // 400: par2, par3, par4, par5, par6, par10 (on every operator)
-    int32_t cutCount;
+    std::pair<int32_t, int32_t> counts;      // male joints (target ends), female joints (mortises)
     std::vector<int32_t> otherEndings = {};  // codes that must be there besides
     bool oneScale = false;                   // sizes held at their least, 0.001, do not scale
 };
@@ -272,19 +272,19 @@ TEST_F(Tenons, JointTable)
 {
     const TenonRow rows[] = {
         {"a tenon", [](CWoxJointSettings&) {}, 1.05, {{0.05, 0, 0.05, 0.05, 0.08, 0.1, 1}},
-         {{0.05, 0.053, 0.082, 0.1, 0, 1}}, 2},
+         {{0.05, 0.053, 0.082, 0.1, 0, 1}}, {1, 1}},
         {"borders 0 on a square cut: a plain extension, no tenon",
          [](CWoxJointSettings& j) { j.bordertop = j.borderbot = j.borderside = j.roundingr = 0; }, 1.05, {},
-         {{0, 0.053, 0.102, 0.2, 0, 1}}, 2},
+         {{0, 0.053, 0.102, 0.2, 0, 1}}, {1, 1}},
         {"borders wider than the section: 0.001 x 0.001",
          [](CWoxJointSettings& j) {
              j.borderside = 0.06;
              j.bordertop = 0.15;
              j.borderbot = 0.1;
          },
-         1.05, {{0.05, 0, 0.1, 0.05, 0.001, 0.001, 1}}, {{0.1, 0.053, 0.003, 0.001, 0, 1}}, 2, {}, true},
+         1.05, {{0.05, 0, 0.1, 0.05, 0.001, 0.001, 1}}, {{0.1, 0.053, 0.003, 0.001, 0, 1}}, {1, 1}, {}, true},
         {"noadjust: the target stays, the operator gets its mortise", [](CWoxJointSettings& j) { j.noadjust = 1; },
-         1.02, {}, {{0.05, 0.053, 0.082, 0.1, 0, 1}}, 1},
+         1.02, {}, {{0.05, 0.053, 0.082, 0.1, 0, 1}}, {0, 1}},
         {"a double tenon: the second inset 0.01 all round, 0.02 long; the first mortise shorter by it, the "
          "second as deep as the second tenon reaches",
          [](CWoxJointSettings& j) {
@@ -293,7 +293,7 @@ TEST_F(Tenons, JointTable)
              j.m1 = j.m2 = j.m3 = j.m4 = 0.01;
          },
          1.05, {{0.05, 0, 0.05, 0.05, 0.08, 0.1, 1}, {0.02, 0, 0.06, 0.02, 0.06, 0.08, 1}},
-         {{0.05, 0.033, 0.082, 0.1, 0, 1}, {0.06, 0.053, 0.062, 0.08, 0, 1}}, 3},
+         {{0.05, 0.033, 0.082, 0.1, 0, 1}, {0.06, 0.053, 0.062, 0.08, 0, 1}}, {1, 2}},
         {"a double tenon on a plain extension: no tenon to sit on, so one mortise as deep as the end reaches",
          [](CWoxJointSettings& j) {
              j.bordertop = j.borderbot = j.borderside = j.roundingr = 0;
@@ -301,7 +301,7 @@ TEST_F(Tenons, JointTable)
              j.dbllen = 0.02;
              j.m1 = j.m2 = j.m3 = j.m4 = 0.01;
          },
-         1.05, {}, {{0, 0.053, 0.102, 0.2, 0, 1}}, 2},
+         1.05, {}, {{0, 0.053, 0.102, 0.2, 0, 1}}, {1, 1}},
         {"a dovetail of fixed width 0.05 and 10 degrees",
          [](CWoxJointSettings& j) {
              j.kind = CWoxJointSettings::kKindDovetail;
@@ -309,27 +309,27 @@ TEST_F(Tenons, JointTable)
              j.bottomwidth = 0.05;
              j.angle = 10.0 * woxtest::kPi / 180.0;
          },
-         1.05, {{0.05, 0, 0.05, 0.05, 0.05, 0.1, 2}}, {{0.05, 0.053, 0.052, 0.1, 0, 2}}, 2},
+         1.05, {{0.05, 0, 0.05, 0.05, 0.05, 0.1, 2}}, {{0.05, 0.053, 0.052, 0.1, 0, 2}}, {1, 1}},
         {"a hidden shoe: the end at the face with its shoe, no mortise",
-         [](CWoxJointSettings& j) { j.kind = CWoxJointSettings::kKindHiddenShoe; }, 1.0, {}, {}, 2, {211}},
+         [](CWoxJointSettings& j) { j.kind = CWoxJointSettings::kKindHiddenShoe; }, 1.0, {}, {}, {1, 1}, {211}},
         {"a balk wedge: the end at the face, a tenon-and-mortise pocket", [](CWoxJointSettings& j) {
              j.kind = CWoxJointSettings::kKindBalkWedge;
          },
-         1.0, {}, {{0.05, 0.053, 0.082, 0.1, 0, 1}}, 1},
+         1.0, {}, {{0.05, 0.053, 0.082, 0.1, 0, 1}}, {0, 1}},
         {"anchor 10: on the face lowest against the vertical, the bottom",
          [](CWoxJointSettings& j) {
              j.anchor = 10;
              j.borderbot = 0.03;
              j.bordertop = 0.07;
          },
-         1.05, {{0.05, 0, 0.03, 0.05, 0.08, 0.1, 1}}, {{0.03, 0.053, 0.082, 0.1, 0, 1}}, 2},
+         1.05, {{0.05, 0, 0.03, 0.05, 0.08, 0.1, 1}}, {{0.03, 0.053, 0.082, 0.1, 0, 1}}, {1, 1}},
         {"anchor 11: on the face highest against the vertical, the top, its height running down",
          [](CWoxJointSettings& j) {
              j.anchor = 11;
              j.borderbot = 0.03;
              j.bordertop = 0.07;
          },
-         1.05, {{0.05, 0, 0.03, 0.05, 0.08, 0.1, 1}}, {{0.17, 0.053, 0.082, 0.1, 180, 1}}, 2},
+         1.05, {{0.05, 0, 0.03, 0.05, 0.08, 0.1, 1}}, {{0.17, 0.053, 0.082, 0.1, 180, 1}}, {1, 1}},
     };
     for (const double s : {1.0, 2.0}) {
         for (const TenonRow& r : rows) {
@@ -347,7 +347,8 @@ TEST_F(Tenons, JointTable)
                               &params.joint.m1, &params.joint.m2, &params.joint.m3, &params.joint.m4,
                               &params.joint.endgap, &params.joint.sidegap})
                 *v *= s;
-            EXPECT_EQ(JoinPlankTo(*list_, params), r.cutCount);
+            EXPECT_EQ(JoinPlankTo(*list_, params), r.counts.first);
+            EXPECT_EQ(params.markCount, r.counts.second);
             CWoxBottomLine3D bl;
             target->GetBottomLine3D(bl, 0);
             EXPECT_NEAR(bl.p1.x, r.targetEnd * s, 1e-6);
@@ -416,7 +417,8 @@ TEST_F(Tenons, StoredTenonMadeAgain)
         CWoxJoinToParams params(true);
         params.joint = TableSettings();
         params.joint.follow = r.follow ? 1 : 0;
-        ASSERT_EQ(JoinPlankTo(*list_, params), 2);
+        ASSERT_EQ(JoinPlankTo(*list_, params), 1);
+        ASSERT_EQ(params.markCount, 1);
         ASSERT_EQ(target->GetOpContainer().Count(), 1u);
         auto* main = dynamic_cast<CWoxOpTenon*>(target->GetOpContainer().At(0));
         ASSERT_NE(main, nullptr);
@@ -459,7 +461,8 @@ TEST_F(Tenons, TwoDegreesOffSquareKeepsTheTenon)
         params.joint = TableSettings();
         params.joint.len = 0.05 * s;
         params.joint.bordertop = params.joint.borderbot = params.joint.borderside = params.joint.roundingr = 0;
-        EXPECT_EQ(JoinPlankTo(*list_, params), 2);
+        EXPECT_EQ(JoinPlankTo(*list_, params), 1);
+        EXPECT_EQ(params.markCount, 1);
         const auto endings = OfCode(target, 212);
         ASSERT_EQ(endings.size(), 1u);
         EXPECT_NEAR(std::fabs(endings[0]->par[1] - 90.0), 2.0, 1e-6);
@@ -489,7 +492,8 @@ TEST_F(Tenons, ThroughAPlateIntoASecondOperator)
                           &params.joint.borderside, &params.joint.endgap, &params.joint.sidegap})
             *v *= s;
         params.joint.expandopfind = 0.001;
-        EXPECT_EQ(JoinPlankTo(*list_, params), 3);
+        EXPECT_EQ(JoinPlankTo(*list_, params), 1);
+        EXPECT_EQ(params.markCount, 2);
         CWoxBottomLine3D bl;
         target->GetBottomLine3D(bl, 0);
         EXPECT_NEAR(bl.p1.x, 1.05 * s, 1e-6);
@@ -671,7 +675,8 @@ TEST_F(Tenons, EndJointPaths)
             for (double* v : {&params.joint.len, &params.joint.bordertop, &params.joint.borderbot,
                               &params.joint.borderside, &params.joint.endgap, &params.joint.sidegap})
                 *v *= s;
-            EXPECT_GE(JoinPlankTo(*list_, params), 2);
+            EXPECT_EQ(JoinPlankTo(*list_, params), 1);
+            EXPECT_GE(params.markCount, 1);
             r.check(s, pieces[0], pieces[1]);
         }
     }
@@ -699,7 +704,8 @@ TEST_F(Tenons, MitredEndFacesForEachKind)
             for (double* v : {&params.joint.len, &params.joint.bordertop, &params.joint.borderbot,
                               &params.joint.borderside, &params.joint.endgap, &params.joint.sidegap})
                 *v *= s;
-            EXPECT_GE(JoinPlankTo(*list_, params), 1);
+            JoinPlankTo(*list_, params);
+            EXPECT_GE(params.markCount, 1);
             const PlaneEq mitre = MakePlane({3 * s, 0, 0}, m);
             const CWoxPlankBody body(target);
             if (kind <= 2) {
@@ -766,7 +772,8 @@ TEST_F(Tenons, HiddenShoeEndingCarriesItsShoe)
         std::snprintf(params.joint.shoeId, sizeof params.joint.shoeId, "%s", r.id);
         params.joint.shoevalue = r.topmost;
         params.joint.shoeparam = r.anchorSide;
-        EXPECT_EQ(JoinPlankTo(*list_, params), 2);
+        EXPECT_EQ(JoinPlankTo(*list_, params), 1);
+        EXPECT_EQ(params.markCount, 1);
         const CWoxMcBase& shoe = OnlyOf(target, 211);
         EXPECT_EQ(shoe.text.ToCP1252(), r.id);
         ExpectPars(shoe, r.want);
@@ -788,7 +795,8 @@ TEST_F(Tenons, ApplyEditMakesTheTenonAgain)
         CWoxJoinToParams params(true);
         params.joint = TableSettings();
         params.joint.follow = 1;
-        ASSERT_EQ(JoinPlankTo(*list_, params), 2);
+        ASSERT_EQ(JoinPlankTo(*list_, params), 1);
+        ASSERT_EQ(params.markCount, 1);
         auto* main = dynamic_cast<CWoxOpTenon*>(target->GetOpContainer().At(0));
         ASSERT_NE(main, nullptr);
 
@@ -889,7 +897,8 @@ TEST_F(MaintainedTenon, FollowsTheUsersDragOfItsOperator)
         CWoxJoinToParams params(true);
         params.joint = TableSettings();
         params.joint.follow = 1;
-        EXPECT_EQ(JoinPlankTo(list, params), 2);
+        EXPECT_EQ(JoinPlankTo(list, params), 1);
+        EXPECT_EQ(params.markCount, 1);
         EXPECT_TRUE(env.Close());
     });
     const Seen stud0 = Look(stud, 212), plate0 = Look(plate, 400);

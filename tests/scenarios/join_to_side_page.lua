@@ -6,9 +6,9 @@
 -- items each type shows, the defaults of the selected plank's material, nothing selected,
 -- a run that changes nothing, and Shift held at "Do".
 --
--- The result line gives the two counters the joint operation keeps: every end cut and every
--- mortise made count as its male joints; its female counter counts markings, which these
--- joints make none of.
+-- The result line gives the two counters the joint operation keeps: the target ends cut count
+-- as its male joints, the mortises (and markings) the operators get as its female joints; a
+-- balk wedge's end is not counted, only its pocket.
 
 local PAGE = 31203
 local STATUS, GET_OPERATORS, OPERATOR_TEXT, DO, TYPE = 1, 2, 4, 8, 10
@@ -114,14 +114,14 @@ for id, v in pairs({[LENGTH] = 0.05, [TOP] = 0.05, [BOT] = 0.05, [SIDES] = 0.01,
                     [BOT_GAP] = 0.003, [SIDE_GAP] = 0.001}) do
   wox.set_value(PAGE, id, v)
 end
-run("tenon and mortise", 212, 1, "Male joints 2, female joints 0")
+run("tenon and mortise", 212, 1, "Male joints 1, female joints 1")
 
 -- A run that changes nothing: the joint made once more is the same joint.
 pick()
 wox.press(PAGE, DO)
 wox.answer_message("ok", "Operation did not affect any element.")
 wox.press(PAGE, DO)
-wox.check(text(RESULT) == "Male joints 2, female joints 0", "the counters of a run that changed nothing")
+wox.check(text(RESULT) == "Male joints 1, female joints 1", "the counters of a run that changed nothing")
 wox.check(wox.undo(), "the first of the two is undone")
 
 -- A dovetail: choosing the type with the joist selected loads the settings file's dovetail
@@ -134,7 +134,7 @@ wox.check(text(SIDES_TEXT) == "Dovetail width:", "a dovetail's width: " .. text(
 wox.check(near(item(SIDES).value, 0.06) and near(item(LENGTH).value, 0.05) and near(item(TOP).value, 0.04),
   "the dovetail's defaults")
 wox.check(near(item(ANGLE).value, 10 * math.pi / 180), "the broadening angle: " .. item(ANGLE).value)
-run("dovetail", 212, 1, "Male joints 2, female joints 0")
+run("dovetail", 212, 1, "Male joints 1, female joints 1")
 
 -- A hidden shoe: only the shoe popup below the type, with the settings file's shoes.
 wox.set_value(PAGE, TYPE, HIDDEN_SHOE)
@@ -142,7 +142,7 @@ check_items(HIDDEN_SHOE, "hidden shoe")
 wox.check(item(SHOE).count == 3, "the three shoes of the settings file")
 wox.check(wox.panel_text(PAGE):find("Hidden beam hanger 140", 1, true) ~= nil, "the shoes by their names")
 wox.set_value(PAGE, SHOE, 2)
-run("hidden shoe", 211, 0, "Male joints 2, female joints 0", function()
+run("hidden shoe", 211, 0, "Male joints 1, female joints 1", function()
   wox.check(wox.params(joist).iMcStr[1] == "BSH140", "the shoe's ending names the shoe chosen")
 end)
 
@@ -151,7 +151,7 @@ end)
 wox.set_value(PAGE, TYPE, BALK_WEDGE)
 check_items(BALK_WEDGE, "balk wedge")
 wox.set_value(PAGE, TOP, 0)
-run("balk wedge", nil, 1, "Male joints 1, female joints 0")
+run("balk wedge", nil, 1, "Male joints 0, female joints 1")
 wox.check(item(TOP).value == 0, "the page still shows a border top of 0")
 h.check_golden_text("join_to_side_page.txt", table.concat(golden), "the joints")
 

@@ -11,6 +11,7 @@
 
 #include "DGHost.h"
 #include "shell/AddOnExports.h"
+#include "shell/WoxSettings.h"
 #include "HostApp.h"
 #include "HostEdits.h"
 #include "HostPaths.h"
@@ -49,6 +50,9 @@ void HostFixture::TearDown()
     EXPECT_FALSE(hostapp::HostEdits::Get().InUndoableCommand()) << "an undo step was left open";
     // As the host does when it gets control back: palettes that closed are deleted.
     hostdg::DeleteCollected();
+    // The settings observer's script host holds a dialog, which goes with the dialog library
+    // as the add-on's unload lets it go.
+    WoxSettings().BlocksXml().ReleaseObserver();
     std::error_code ec;
     fs::remove_all(tempRoot_, ec);
 }

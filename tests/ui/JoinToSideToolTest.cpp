@@ -457,7 +457,7 @@ TEST_F(JoinToSideToolTest, StoredRecordAskingForMaintainedJointsGivesThem)
     hostapp::HostEdits::Get().ClearSelection();
     hostapp::HostEdits::Get().Select({joist}, true);
     page.OnCommand(Page::kDo);
-    EXPECT_EQ(Item(page, Page::kResult).text, "Male joints 2, female joints 0");
+    EXPECT_EQ(Item(page, Page::kResult).text, "Male joints 1, female joints 1");
     for (const API_Guid& g : {joist, beam}) {
         API_Elem_Head head{};
         head.guid = g;

@@ -195,6 +195,10 @@ GSErrCode CAcadLuaHandler::FindElemByGuid(const API_Guid& guid, API_Element& ele
     return NoError;
 }
 
+int CAcadLuaHandler::DoRequest(lua_State*, const char*, int) { return 0; }
+
+IWoxPlankHandler* CAcadLuaHandler::OpenHandlerByGuid(const char*) { return nullptr; }
+
 int CAcadLuaHandler::ElemGet(lua_State* L)
 {
     if (lua_gettop(L) < 1)
@@ -276,17 +280,21 @@ int CAcadLuaHandler::GetObjParam(lua_State* L)
     return LuaPushObjParam(L, elem, *params, name, row, col, &autoTexts_);
 }
 
-int CAcadLuaHandler::ObjectOpen(lua_State* L)
+void CAcadLuaHandler::CheckObjectOpenArgs(lua_State* L)
 {
     if (lua_gettop(L) < 1)
         LuaRaiseError(L, "ac_objectopen: missing parameter");
     if (ObjectIsOpen())
         LuaRaiseError(L, "ac_objectopen: already opened - cannot nest");
-    if (lua_isnil(L, 1) && UseOwnElemRecord())
-        return 0;
-    luaL_checktype(L, 1, LUA_TSTRING);
+}
+
+void CAcadLuaHandler::OpenObjectByGuidStr(lua_State* L, const char* text)
+{
     std::memset(&curElem_, 0, sizeof curElem_);
-    curElem_.header.guid = GuidArg(L, 1);
+    API_Guid guid = APINULLGuid;
+    if (text == nullptr || !StringToGuid(text, guid))
+        guid = APINULLGuid;
+    curElem_.header.guid = guid;
     if (ACAPI_Element_Get(&curElem_) != NoError) {
         DropObject();
         LuaRaiseError(L, "ac_objectopen: ACAPI_Element_Get failed");
@@ -295,6 +303,15 @@ int CAcadLuaHandler::ObjectOpen(lua_State* L)
         DropObject();
         LuaRaiseError(L, "ac_objectopen: Opening object parameters failed");
     }
+}
+
+int CAcadLuaHandler::ObjectOpen(lua_State* L)
+{
+    CheckObjectOpenArgs(L);
+    if (lua_isnil(L, 1) && UseOwnElemRecord())
+        return 0;
+    luaL_checktype(L, 1, LUA_TSTRING);
+    OpenObjectByGuidStr(L, lua_tostring(L, 1));
     return 0;
 }
 

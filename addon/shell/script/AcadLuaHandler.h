@@ -16,6 +16,7 @@
 #include "shell/host/ParamHandler.h"
 #include "shell/script/LuaHandler.h"
 
+class IWoxPlankHandler;
 class PolyShape;
 class PolyShapeList;
 struct Line2D;
@@ -44,6 +45,11 @@ public:
     virtual API_Element& GetCurMask() { return curMask_; }
     // Makes the database of the handler's elements current before listing or selecting.
     virtual void SelectElemDatabase() {}
+    // The requests of derived handlers by selector (lower-cased, the argument count with
+    // the selector): the number of results pushed. No handler here knows any: 0.
+    virtual int DoRequest(lua_State* L, const char* selector, int argCount);
+    // The piece a reference text names; the pieces come with derived handlers: null here.
+    virtual IWoxPlankHandler* OpenHandlerByGuid(const char* text);
 
     // Init, then the ac_ functions; with loadAutoTexts the project's autotexts are read and
     // the result is the success of that read.
@@ -53,12 +59,23 @@ public:
     AutoTextList& AutoTexts() { return autoTexts_; }
     bool ObjectIsOpen() const { return curElem_.header.typeID != API_ZombieElemID; }
 
+    // ac_objectopen's checks: an argument, and no object open yet (Lua errors).
+    void CheckObjectOpenArgs(lua_State* L);
+    // Opens the host object of the GUID text as the open object (Lua errors when the host
+    // cannot read it or its parameters).
+    void OpenObjectByGuidStr(lua_State* L, const char* text);
+
     // Bodies of the functions that are not virtual slots.
     int FindObj(lua_State* L);
     int GetObjParam(lua_State* L);
 
 protected:
     void DropObject();
+    // The handler's own open-object records and parameters, which derived handlers fill
+    // when they open their own kind of object.
+    API_Element& OwnCurElem() { return curElem_; }
+    API_Element& OwnCurMask() { return curMask_; }
+    CParamHandler& OwnParams() { return objParams_; }
 
 private:
     CElemListHolderNoDup allObjects_;

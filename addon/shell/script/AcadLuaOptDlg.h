@@ -75,6 +75,8 @@ public:
     static std::string ValueListLabel(const std::string& valueList, double value);
 
     const Rows& GetRows() const { return rows_; }
+    // The script handler the dialog is attached to, or null.
+    CLuaHandler* AttachedHandler() const { return handler_; }
     const std::vector<StoredValue>& GetStoredValues() const { return stored_; }
 
     void PanelOpened(const DG::PanelOpenEvent& ev) override;

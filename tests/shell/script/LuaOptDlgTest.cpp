@@ -264,3 +264,32 @@ TEST(LuaOptDlgLabels, ValueListLabels)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LuaOptDlgTest, TheScriptsHelpAnchorGivesTheDialogItsHelp)
+{
+    char hint[64];
+    WoxSettings().GetHelpKeyText(hint, sizeof hint);
+    const struct {
+        const char* name;
+        const char* prelude;
+        std::string title;
+        const char* anchor;
+    } cases[] = {
+        {"no anchor", "", "Options", ""},
+        {"an anchor", "gHelpAnchor = 'qpdlgscript'\n", std::string("Options") + hint, "qpdlgscript"},
+        {"an anchor taken back", "gHelpAnchor = nil\n", "Options", ""},
+    };
+    for (const auto& c : cases) {
+        dlg_ = std::make_unique<CWoxLuaOptDlg>();
+        dlg_->AttachLua(lua_);
+        std::string title;
+        Answer([&](DG::ModalDialog& d) { title = d.GetTitle().ToUTF8(); }, false);
+        Run(std::string(c.prelude) + kRows + "ac_optiondlg('HLP1', 'Options', rows)");
+        EXPECT_EQ(title, c.title) << c.name;
+        EXPECT_STREQ(dlg_->HelpAnchor(), c.anchor) << c.name;
+    }
+}
+
+}  // namespace
