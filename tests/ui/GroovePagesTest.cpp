@@ -77,9 +77,9 @@ protected:
         EXPECT_TRUE(hostdg::GetItemInfo(page, id, info));
         return info;
     }
-    static void Store(const char tag[4], const std::string& bytes)
+    static void Store(const char tag[4], const std::string& bytes, int32_t version = 0)
     {
-        WoxSettings().WritePref(tag, int32_t(bytes.size()), 0, bytes.data(), 1);
+        WoxSettings().WritePref(tag, int32_t(bytes.size()), version, bytes.data(), 1);
     }
     static std::string Stored(const char tag[4])
     {
@@ -147,6 +147,14 @@ Outline FilletedI()
             {-0.005, 0.17},      {-0.005, 0.03},     {-0.005 - c, 0.02 + c}, {-0.015, 0.02}, {-0.05, 0.02}};
 }
 
+// A T standing on a tall web that widens by two chamfers into its flange: five levels, the
+// lowest the only one below the middle.
+Outline TallWebT()
+{
+    return {{-0.005, 0},  {0.005, 0},   {0.005, 0.12}, {0.02, 0.15},   {0.05, 0.18},
+            {0.05, 0.2},  {-0.05, 0.2}, {-0.05, 0.18}, {-0.02, 0.15}, {-0.005, 0.12}};
+}
+
 struct Part {
     double lift, across, width, height;  // of the new plank, from the split plank's bottom line
 };
@@ -186,6 +194,8 @@ TEST_F(GroovePages, IBeamSplitTable)
          {{-0.005, 0, 0.1, 0.025}, {0.02, 0, 0.016, 0.16}, {0.18, -0.001, 0.106, 0.03}}},
         {"a part the oversizes leave without width makes no plank", PlainI(), 0x6001,
          Oversizes({O{0, 0, -0.05, -0.05, 1, {}}, O{}, O{}}), {{0, 0, 0.1, 0.02}, {0.02, 0, 0.01, 0.16}}},
+        {"only the lowest level below the middle: it is kept once", TallWebT(), 0x6001, none,
+         {{0, 0, 0.01, 0.12}, {0.12, 0, 0.04, 0.03}, {0.15, 0, 0.1, 0.05}}},
         {"a T: three levels, no split", {{-0.05, 0}, {0.05, 0}, {0.05, 0.02}, {0.005, 0.02}, {0.005, 0.2}, {-0.005, 0.2},
                                           {-0.005, 0.02}, {-0.05, 0.02}}, 0x6001, none, {}},
         {"a rectangle", {{-0.05, 0}, {0.05, 0}, {0.05, 0.2}, {-0.05, 0.2}}, 0x6001, none, {}},
@@ -280,19 +290,21 @@ TEST_F(GroovePages, GrooveRecordIsReadOverZeros)
     const struct {
         const char* name;
         std::string bytes;  // empty: none stored
+        int32_t version;
         bool byOversize;
         double left, right, ends;
         bool search, rightGiven;
     } rows[] = {
-        {"nothing stored: the page's own values", "", true, 0, 0, 0, false, false},
-        {"a whole record", full, false, 0.013, 0.021, 0.019, true, true},
-        {"a block of 32 bytes: the rest zero", full.substr(0, 32), false, 0.013, 0, 0, true, true},
-        {"a longer block", full + "more", false, 0.013, 0.021, 0.019, true, true},
+        {"nothing stored: the page's own values", "", 0, true, 0, 0, 0, false, false},
+        {"a whole record", full, 0, false, 0.013, 0.021, 0.019, true, true},
+        {"a block of 32 bytes: the rest zero", full.substr(0, 32), 0, false, 0.013, 0, 0, true, true},
+        {"a longer block", full + "more", 0, false, 0.013, 0.021, 0.019, true, true},
+        {"another version: the page's own values", full, 1, true, 0, 0, 0, false, false},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         if (!r.bytes.empty())
-            Store(GrooveSettings::kTag, r.bytes);
+            Store(GrooveSettings::kTag, r.bytes, r.version);
         CWoxGroTool& page = OpenPage<CWoxGroTool>(8);
         EXPECT_EQ(Item(page, CWoxGroTool::kByOversize).value != 0, r.byOversize);
         EXPECT_EQ(Item(page, CWoxGroTool::kForced).value != 0, !r.byOversize);
@@ -368,22 +380,23 @@ TEST_F(GroovePages, BalkRecordIsReadWhole)
     const struct {
         const char* name;
         std::string bytes;
+        int32_t version;
         bool useMaterial;
         int type;
         double cutTop, sides, length;
         bool search;
     } rows[] = {
-        {"nothing stored: material defaults, the file's balkborder", "", true, 1, 0.01, 0, 0, false},
-        {"a whole record", full, false, 2, 0.001, 0.006, 0.007, true},
-        {"160 bytes are ignored", full.substr(0, 160), true, 1, 0.01, 0, 0, false},
-        {"a whole record asking for material defaults: the file's balkcut", BalkRecord(2, {0.001, 0.002, 0.003},
-                                                                                       {0.004, 0.005, 0.006}, 0.007, 1, 1),
-         true, 2, 0, 0.002, 0.003, false},
+        {"nothing stored: material defaults, the file's balkborder", "", 0, true, 1, 0.01, 0, 0, false},
+        {"a whole record", full, 0, false, 2, 0.001, 0.006, 0.007, true},
+        {"160 bytes are ignored", full.substr(0, 160), 0, true, 1, 0.01, 0, 0, false},
+        {"another version is ignored", full, 1, true, 1, 0.01, 0, 0, false},
+        {"a whole record asking for material defaults: the file's balkcut",
+         BalkRecord(2, {0.001, 0.002, 0.003}, {0.004, 0.005, 0.006}, 0.007, 1, 1), 0, true, 2, 0, 0.002, 0.003, false},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         if (!r.bytes.empty())
-            Store(BalkSettings::kTag, r.bytes);
+            Store(BalkSettings::kTag, r.bytes, r.version);
         CWoxJoinBalkTool& page = OpenPage<CWoxJoinBalkTool>(7);
         EXPECT_EQ(Item(page, CWoxJoinBalkTool::kUseMaterial).value != 0, r.useMaterial);
         EXPECT_EQ(Item(page, CWoxJoinBalkTool::kType).value, r.type);

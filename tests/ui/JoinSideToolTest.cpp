@@ -6,7 +6,13 @@
 #include <cstring>
 #include <string>
 
+#include "HostApp.h"
+#include "HostEdits.h"
+#include "PieceTestSupport.h"
+#include "PlankObjects.h"
+#include "TestScenario.h"
 #include "UiTestSupport.h"
+#include "shell/AddOnExports.h"
 #include "shell/DataBlockStore.h"
 #include "ui/base/ToolPalette.h"
 #include "ui/plank/JoinSideTool.h"
@@ -27,9 +33,9 @@ protected:
         EXPECT_TRUE(hostdg::GetItemInfo(page, id, info));
         return info;
     }
-    static void Store(const std::string& bytes)
+    static void Store(const std::string& bytes, int32_t version = 0)
     {
-        WoxSettings().WritePref(AdjustSettings::kTag, int32_t(bytes.size()), 0, bytes.data(), 1);
+        WoxSettings().WritePref(AdjustSettings::kTag, int32_t(bytes.size()), version, bytes.data(), 1);
     }
     static std::string Stored()
     {
@@ -96,6 +102,7 @@ TEST_F(JoinSideToolTest, StoredRecordsAreReadSafely)
         const char* name;
         bool stored;
         std::string bytes;
+        int32_t version;
         // what the page shows: adjust, gap, cut, end shape, mark, along, lines, surface,
         // text, pos x, pos y, font size (popups from 1)
         bool adjust;
@@ -107,19 +114,20 @@ TEST_F(JoinSideToolTest, StoredRecordsAreReadSafely)
         int posX, posY;
         double fontSize;
     } rows[] = {
-        {"nothing stored: the defaults", false, "", true, 0, 1, 3, false, false, 1, 1, "", 2, 2, 0},
-        {"a whole record", true, Bytes(full), false, 0.02, 4, 5, true, true, 2, 3, "Nr <ID>", 3, 1, 2.5},
-        {"end shape 0 shows as 2", true, Bytes(shape0), true, 0, 1, 3, false, false, 1, 1, "", 2, 2, 0},
-        {"end shape 1 shows as 2", true, Bytes(shape1), true, 0, 1, 3, false, false, 1, 1, "", 2, 2, 0},
-        {"values outside their popups show the first entry", true, Bytes(outside), true, 0, 1, 3, false, false, 1, 1,
+        {"nothing stored: the defaults", false, "", 0, true, 0, 1, 3, false, false, 1, 1, "", 2, 2, 0},
+        {"a whole record", true, Bytes(full), 0, false, 0.02, 4, 5, true, true, 2, 3, "Nr <ID>", 3, 1, 2.5},
+        {"end shape 0 shows as 2", true, Bytes(shape0), 0, true, 0, 1, 3, false, false, 1, 1, "", 2, 2, 0},
+        {"end shape 1 shows as 2", true, Bytes(shape1), 0, true, 0, 1, 3, false, false, 1, 1, "", 2, 2, 0},
+        {"values outside their popups show the first entry", true, Bytes(outside), 0, true, 0, 1, 3, false, false, 1, 1,
          "", 1, 2, 0},
-        {"a short record over the defaults", true, Bytes(full).substr(0, 17), false, 0.02, 4, 5, false, false, 1, 1, "",
-         2, 2, 0},
-        {"a text without its terminator ends in its field", true, stored, true, 0, 1, 3, false, false, 1, 1,
+        {"a short record over the defaults", true, Bytes(full).substr(0, 17), 0, false, 0.02, 4, 5, false, false, 1, 1,
+         "", 2, 2, 0},
+        {"a text without its terminator ends in its field", true, stored, 0, true, 0, 1, 3, false, false, 1, 1,
          std::string(63, 'x'), 2, 2, 0},
+        {"another version: the defaults", true, Bytes(full), 1, true, 0, 1, 3, false, false, 1, 1, "", 2, 2, 0},
         // The reals, each about 2.26e6, are held by their edits' limits.
-        {"every byte damaged", true, std::string(112, 'A'), true, 9999, 1, 1, true, true, 1, 1, std::string(63, 'A'), 1, 1,
-         100},
+        {"every byte damaged", true, std::string(112, 'A'), 0, true, 9999, 1, 1, true, true, 1, 1, std::string(63, 'A'),
+         1, 1, 100},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -127,7 +135,7 @@ TEST_F(JoinSideToolTest, StoredRecordsAreReadSafely)
         if (GetOpenPalette(1) != nullptr)
             LeavePage();
         if (r.stored)
-            Store(r.bytes);
+            Store(r.bytes, r.version);
         Page& page = OpenPage();
         EXPECT_EQ(Item(page, Page::kAdjust).value != 0, r.adjust);
         EXPECT_EQ(Item(page, Page::kCut).value, r.cut);
@@ -208,6 +216,31 @@ TEST_F(JoinSideToolTest, GroupsFollowTheirCheckBoxes)
         for (short id : marking)
             EXPECT_EQ(Item(page, id).enabled, r.mark) << "item " << id;
     }
+}
+
+// The reference point of a run is the host's user origin; a host that cannot tell it stops
+// the run with a message naming what was missing, and the targets stay as they were.
+TEST_F(JoinSideToolTest, WithoutTheUserOriginNothingIsAdjusted)
+{
+    ASSERT_GT(woxtest::LoadDataLibrary(), 0);
+    WoxSettings().UpdateLibraryKinds();
+    woxtest::TestScenario scenario(outDir_, dataDir_, configDir_);
+    const API_Guid op = scenario.Guid("wox.place_object('Woxbuilder Plank', {pos = {0, 0}, params = {iEndX = 6}})");
+    const API_Guid target = scenario.Guid(
+        "wox.place_object('Woxbuilder Plank', {pos = {1, -0.02}, angle = math.pi / 2, params = {iEndX = 3}})");
+    Page& page = OpenPage();
+    hostapp::HostEdits::Get().Select({op}, true);
+    page.OnCommand(Page::kGetOperators);
+    hostapp::HostEdits::Get().ClearSelection();
+    hostapp::HostEdits::Get().Select({target}, true);
+    const API_Element before = woxtest::PieceFixture::Fetch(target);
+    ASSERT_TRUE(hostapp::Application::Get().ClearSlot("ACAPI_Database"));
+    SetImportedFuncAddrs(&hostapp::Application::Get().FuncTable());
+    hostapp::QueueMessageBoxAnswer(IDOK, "CWoxJoinSideTool::AdjustPlanksCommand: the user origin", "no user origin");
+    page.OnCommand(Page::kDo);
+    const API_Element after = woxtest::PieceFixture::Fetch(target);
+    EXPECT_EQ(after.header.modiStamp, before.header.modiStamp) << "the target is unchanged";
+    EXPECT_EQ(Item(page, Page::kResult).text, "");
 }
 
 }  // namespace

@@ -8,16 +8,19 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
 
+#include "HostApp.h"
 #include "HostEdits.h"
 #include "PlankObjects.h"
 #include "TestScenario.h"
 #include "UiTestSupport.h"
 #include "machining/JoinTo.h"
 #include "shell/BlocksXml.h"
+#include "shell/AddOnExports.h"
 #include "shell/DataBlockStore.h"
 #include "ui/base/ToolPalette.h"
 #include "ui/machining/JointRecord.h"
@@ -292,22 +295,111 @@ TEST_F(JoinToSideToolTest, ShoeCatalogue)
     EXPECT_STREQ(FromBytes(Stored()).shoeId, "KEPT");
 }
 
-// An edit or a change of the shoe popup writes nothing by itself; a type change writes the
-// record with them.
-TEST_F(JoinToSideToolTest, RecordIsWrittenAtTypeChangesOnly)
+// The record is written at every change of the type, of "Use material specific defaults"
+// and of the selection; an edit, a change of the shoe popup or the page's going writes
+// nothing by itself.
+TEST_F(JoinToSideToolTest, RecordIsWrittenAtTypeCheckBoxAndSelectionChanges)
 {
+    ASSERT_GT(woxtest::LoadDataLibrary(), 0);
+    WoxSettings().UpdateLibraryKinds();
+    const API_Guid plank = scenario_->Guid("wox.place_object('Woxbuilder Plank', {pos = {0, 0}})");
     Page& page = OpenPage();
-    WoxSettings().WritePref(kJoinToSideRecordTag, 0, 0, nullptr, 0);
-    ASSERT_EQ(hostdg::SetItemValue(page, Page::kTenonLength, 0.09), "");
-    EXPECT_EQ(Stored(), "") << "an edit alone writes nothing";
-    ASSERT_EQ(hostdg::SetItemValue(page, Page::kType, 3), "");
-    const std::string afterType = Stored();
-    EXPECT_NEAR(FromBytes(afterType).len, 0.09, 1e-12);
-    ASSERT_EQ(hostdg::SetItemValue(page, Page::kShoe, 2), "");
-    EXPECT_EQ(Stored(), afterType);
     auto* palette = dynamic_cast<CWoxToolPalette*>(GetOpenPalette(1));
-    palette->SwitchPage(4);
-    EXPECT_EQ(Stored(), afterType) << "the page's going writes nothing";
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        bool written;
+        uint8_t useMaterial;  // byte 121 of what is written
+    } rows[] = {
+        {"an edit", [&] { ASSERT_EQ(hostdg::SetItemValue(page, Page::kTenonLength, 0.09), ""); }, false, 0},
+        {"the type", [&] { ASSERT_EQ(hostdg::SetItemValue(page, Page::kType, 3), ""); }, true, 0},
+        {"the shoe popup", [&] { ASSERT_EQ(hostdg::SetItemValue(page, Page::kShoe, 2), ""); }, false, 0},
+        {"the type back", [&] { ASSERT_EQ(hostdg::SetItemValue(page, Page::kType, 1), ""); }, true, 0},
+        {"material defaults on", [&] { ASSERT_EQ(hostdg::PressItem(page, Page::kUseMaterial), ""); }, true, 1},
+        // As the add-on's notification dispatcher tells the page.
+        {"the selection",
+         [&] {
+             hostapp::HostEdits::Get().Select({plank}, true);
+             page.OnSelectionChanged(nullptr, nullptr);
+         },
+         true, 1},
+        {"material defaults off", [&] { ASSERT_EQ(hostdg::PressItem(page, Page::kUseMaterial), ""); }, true, 0},
+        {"the page's going", [&] { palette->SwitchPage(4); }, false, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        WoxSettings().WritePref(kJoinToSideRecordTag, 0, 0, nullptr, 0);
+        r.change();
+        const std::string written = Stored();
+        ASSERT_EQ(written.size(), r.written ? 264u : 0u);
+        if (r.written) {
+            const CWoxJointSettings w = FromBytes(written);
+            EXPECT_NEAR(w.len, 0.09, 1e-12) << "the edit goes with the next change";
+            EXPECT_EQ(w.usematerial, r.useMaterial);
+        }
+    }
+}
+
+// A type change takes the settings file's node of the new type for the selected plank at
+// once, even without "Use material specific defaults"; a hidden shoe takes its dimensions
+// from the shoe and reads no node.
+TEST_F(JoinToSideToolTest, TypeChangeLoadsTheTypesDefaults)
+{
+    UseSettings("<woxbuilder><materials/><settings>"
+                "<mortisetenon len='0.061' borderside='0.011'/>"
+                "<dovetail len='0.062' bottomwidth='0.072'/>"
+                "<balkwedge len='0.064' bottomwidth='0.074'/>"
+                "</settings></woxbuilder>");
+    ASSERT_GT(woxtest::LoadDataLibrary(), 0);
+    WoxSettings().UpdateLibraryKinds();
+    const API_Guid plank = scenario_->Guid("wox.place_object('Woxbuilder Plank', {pos = {0, 0}})");
+    Page& page = OpenPage();
+    hostapp::HostEdits::Get().Select({plank}, true);
+    page.OnSelectionChanged(nullptr, nullptr);
+    const struct {
+        const char* name;
+        int type;
+        double length, edit18;  // shown and written
+    } rows[] = {
+        {"balk wedge", 4, 0.064, 0.074},
+        {"hidden shoe: the values stay", 3, 0.09, 0.074},
+        {"dovetail", 2, 0.062, 0.072},
+        {"tenon and mortise", 1, 0.061, 0.011},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        // (A hidden shoe hides the edit.)
+        if (Item(page, Page::kTenonLength).visible) {
+            ASSERT_EQ(hostdg::SetItemValue(page, Page::kTenonLength, 0.09), "");
+        }
+        ASSERT_EQ(hostdg::SetItemValue(page, Page::kType, r.type), "");
+        EXPECT_NEAR(Item(page, Page::kTenonLength).value, r.length, 1e-12);
+        EXPECT_NEAR(Item(page, Page::kBorderSides).value, r.edit18, 1e-12);
+        const CWoxJointSettings w = FromBytes(Stored());
+        EXPECT_EQ(w.kind, r.type);
+        EXPECT_NEAR(w.len, r.length, 1e-12);
+        EXPECT_EQ(Item(page, Page::kUseMaterial).value, 0) << "the check box stays as it was";
+    }
+}
+
+// The reference point is the host's user origin of the moment; a host that cannot tell it
+// leaves the stored record as it was, rather than writing a point it did not give.
+TEST_F(JoinToSideToolTest, WithoutTheUserOriginTheRecordStays)
+{
+    Store(Bytes(Patterned(1)));
+    Page& page = OpenPage();
+    ASSERT_EQ(hostdg::SetItemValue(page, Page::kTenonLength, 0.09), "");
+    const std::string before = Stored();
+    ASSERT_TRUE(hostapp::Application::Get().ClearSlot("ACAPI_Database"));
+    SetImportedFuncAddrs(&hostapp::Application::Get().FuncTable());
+    try {
+        page.SaveSettings(nullptr);
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("CWoxJoinToSideTool::SaveSettings: the user origin"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(Stored(), before);
 }
 
 // What a run does to the parameters after the page filled them.

@@ -13,12 +13,12 @@
 #include "pieces/PlankList.h"
 #include "pieces/body/PlankBody.h"
 #include "pieces/handlers/PlankHandlerPlank.h"
-#include "shell/DataBlockStore.h"
 #include "shell/Messages.h"
 #include "shell/WoxSettings.h"
 #include "shell/host/UC257ItemList.h"
 #include "ui/base/ToolCommand.h"
 #include "ui/plank/GroovePages.h"
+#include "ui/plank/PageRecords.h"
 
 static_assert(offsetof(GrooveSettings, values) == 0 && offsetof(GrooveSettings, ibeam) == 152, "TBGR layout");
 static_assert(offsetof(WoxGroToolValues, marginsearch) == 1 && offsetof(WoxGroToolValues, force90) == 2 &&
@@ -56,13 +56,8 @@ GrooveSettings::GrooveSettings() { std::memset(static_cast<void*>(this), 0, size
 
 bool GrooveSettings::Read()
 {
-    const DataBlockHeader* header = nullptr;
-    const char* data = WoxSettings().ReadPref(kTag, &header, 1);
     *this = GrooveSettings();
-    if (data == nullptr || header == nullptr || header->size <= 0)
-        return false;
-    std::memcpy(static_cast<void*>(this), data, size_t(std::min(header->size, kSize)));
-    return true;
+    return ReadPageRecord(kTag, this, kSize);
 }
 
 void GrooveSettings::Write() const { WoxSettings().WritePref(kTag, kSize, 0, this, 1); }

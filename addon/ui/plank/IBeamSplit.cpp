@@ -43,6 +43,9 @@ std::vector<double> IBeamLevels(const PolyShape& profile)
             if (levels[i] < mid)
                 lastBelow = i;
         std::vector<double> kept{levels.front()};
+        // When the lowest level is the only one below the middle, it is also the last one
+        // below it: the rest then starts after it, or it would be kept twice and make a band
+        // of no height.
         kept.insert(kept.end(), levels.begin() + long(std::max<size_t>(lastBelow, 1)), levels.end());
         if (kept.size() > 4)
             kept = {kept[0], kept[1], kept[2], kept.back()};

@@ -15,7 +15,6 @@
 #include "pieces/body/PlankBody.h"
 #include "shell/ApiForward.h"
 #include "shell/BlocksXml.h"
-#include "shell/DataBlockStore.h"
 #include "shell/Messages.h"
 #include "shell/WoxSettings.h"
 #include "shell/XmlAccess.h"
@@ -23,6 +22,7 @@
 #include "shell/host/UC257ItemList.h"
 #include "ui/base/ToolCommand.h"
 #include "ui/plank/GroovePages.h"
+#include "ui/plank/PageRecords.h"
 
 static_assert(offsetof(BalkSettings, extendmaxlen) == 8 && offsetof(BalkSettings, bordertop) == 16 &&
                   offsetof(BalkSettings, borderbot) == 24 && offsetof(BalkSettings, borderside) == 32 &&
@@ -79,12 +79,7 @@ BalkSettings::BalkSettings()
 
 bool BalkSettings::Read()
 {
-    const DataBlockHeader* header = nullptr;
-    const char* data = WoxSettings().ReadPref(kTag, &header, 1);
-    if (data == nullptr || header == nullptr || header->size < kSize)
-        return false;
-    std::memcpy(static_cast<void*>(this), data, kSize);
-    return true;
+    return ReadPageRecord(kTag, this, kSize, kSize);
 }
 
 void BalkSettings::Write() const { WoxSettings().WritePref(kTag, kSize, 0, this, 1); }

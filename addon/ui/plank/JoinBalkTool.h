@@ -46,8 +46,8 @@ struct BalkSettings {
 
     // Zeros, with the extend length 50.
     BalkSettings();
-    // The stored record; false, leaving this one as it was, when none of the full length is
-    // stored.
+    // The stored record; false, leaving this one as it was, when none of the full length and
+    // of version 0 is stored.
     bool Read();
     void Write() const;
     // The groove run's settings: the record's fields, the length oversize at both ends.

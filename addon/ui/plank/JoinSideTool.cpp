@@ -6,15 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "ApiStories.h"
 #include "ApiWindows.h"
 #include "machining/JoinTo.h"
 #include "pieces/OpEnv.h"
 #include "pieces/PieceUtils.h"
 #include "pieces/PlanePick.h"
 #include "pieces/PlankList.h"
-#include "shell/ApiForward.h"
-#include "shell/DataBlockStore.h"
 #include "shell/Messages.h"
 #include "shell/TextUtils.h"
 #include "shell/WoxSettings.h"
@@ -22,6 +19,7 @@
 #include "shell/host/UC257ItemList.h"
 #include "ui/base/ToolCommand.h"
 #include "ui/base/ToolPaletteBase.h"
+#include "ui/plank/PageRecords.h"
 
 namespace {
 
@@ -69,12 +67,9 @@ AdjustSettings::AdjustSettings()
 
 bool AdjustSettings::Read()
 {
-    const DataBlockHeader* header = nullptr;
-    const char* data = WoxSettings().ReadPref(kTag, &header, 1);
-    if (data == nullptr || header == nullptr || header->size <= 0)
-        return false;
     // An older, shorter record keeps the defaults for the fields it lacks.
-    std::memcpy(static_cast<void*>(this), data, size_t(std::min(header->size, kSize)));
+    if (!ReadPageRecord(kTag, this, kSize))
+        return false;
     text[sizeof text - 1] = '\0';
     return true;
 }
@@ -287,12 +282,7 @@ void CWoxJoinSideTool::AdjustPlanksCommand()
             joint.kind = CWoxJointSettings::kKindCut;
             joint.removepart = record.cutOperation;
             joint.jointgap = record.gap;
-            API_Coord3D origin{};
-            if (GSErrCode err = ACAPI_Database(APIDb_GetLocOrigoID, &origin, nullptr, nullptr); err != NoError)
-                ThrowAcadError(err, "CWoxJoinSideTool::AdjustPlanksCommand: the user origin");
-            joint.keeppoint[0] = origin.x;
-            joint.keeppoint[1] = origin.y;
-            joint.keeppoint[2] = origin.z;
+            SetJointReferencePointX(joint, "CWoxJoinSideTool::AdjustPlanksCommand");
             joint.recordFlag = 1;
             joint.noadjust = record.adjust != 0 ? 0 : 1;
             joint.endshape = record.endShape;

@@ -37,8 +37,8 @@ struct AdjustSettings {
     // Everything zero but adjusting on and both text positions in the centre.
     AdjustSettings();
     // The stored record copied over the defaults (as much of it as there is, at most the
-    // record's size); false when none is stored. The text always ends inside its field,
-    // however the stored bytes were damaged.
+    // record's size); false when none of version 0 is stored. The text always ends inside
+    // its field, however the stored bytes were damaged.
     bool Read();
     void Write() const;
     // The text cut to its field, with its terminator and the rest of the field zeroed.

@@ -3,12 +3,10 @@
 #include <cstring>
 #include <memory>
 
-#include "ApiStories.h"
 #include "machining/JoinTo.h"
 #include "pieces/OpEnv.h"
 #include "pieces/PieceUtils.h"
 #include "pieces/PlankList.h"
-#include "shell/ApiForward.h"
 #include "shell/BlocksXml.h"
 #include "shell/Messages.h"
 #include "shell/TextUtils.h"
@@ -19,6 +17,7 @@
 #include "shell/host/UC257ItemList.h"
 #include "ui/base/ToolCommand.h"
 #include "ui/machining/JointRecord.h"
+#include "ui/plank/PageRecords.h"
 
 namespace {
 
@@ -26,7 +25,6 @@ constexpr int32_t kTypesText = 8;       // "Tenon&Mortise,Dovetail,Hidden shoe,B
 constexpr int32_t kSidesTexts = 9;      // "Border sides:,Dovetail width:"
 constexpr int32_t kNoCatalogueText = 19;
 constexpr int32_t kJointsText = 38;     // "Male joints %d, female joints %d"
-constexpr double kPi = 3.14159265358979323846;
 
 const CWoxHotKeyDef kHotKeys[] = {
     {CWoxJoinToSideTool::kGetOperators, '1', DG::Key::Option, 0, 0},
@@ -183,12 +181,7 @@ void CWoxJoinToSideTool::SaveSettings(CWoxJoinToParams* params)
     CWoxJointSettings& r = fresh.joint;
     ReadJointRecord(kJoinToSideRecordTag, r);
     r.kind = type_.GetValue();
-    API_Coord3D origin{};
-    if (ACAPI_Database(APIDb_GetLocOrigoID, &origin, nullptr, nullptr) == NoError) {
-        r.keeppoint[0] = origin.x;
-        r.keeppoint[1] = origin.y;
-        r.keeppoint[2] = origin.z;
-    }
+    SetJointReferencePointX(r, "CWoxJoinToSideTool::SaveSettings");
     r.len = tenonLength_.GetValue();
     r.bordertop = borderTop_.GetValue();
     r.borderbot = borderBot_.GetValue();
