@@ -50,6 +50,11 @@ cInt ToInt(double v)
     return i;
 }
 
+// Every program that uses the engine links this library at start-up, so its per-thread
+// storage can sit in the block the loader sets up for the threads: reached at a fixed
+// offset instead of through a look-up call on every use.
+#define WOX_THREAD_STORAGE __attribute__((tls_model("initial-exec")))
+
 // Working storage kept from call to call on each thread, so that steady use of the engine
 // does not allocate afresh for every polygon. A call made while another one holds the
 // storage (from inside a caller's callback) gets fresh storage of its own.
@@ -85,7 +90,7 @@ private:
     };
     static Slot& ThreadSlot()
     {
-        thread_local Slot slot;
+        thread_local Slot slot WOX_THREAD_STORAGE;
         return slot;
     }
     Slot* held_ = nullptr;
@@ -289,9 +294,13 @@ Paths Flatten(const std::vector<Contour>& contours, ArcRegistry* reg)
 }
 
 // A polygon of straight edges read straight into integer paths, as ReadContours and then
-// FlattenInto make it, without the vertex records in between (storage of out reused). Stops
-// at the first arc edge with arc set: such a polygon is read through ReadContours.
-GSErrCode ReadStraightPaths(const PGPOLYEXT* poly, Paths& out, bool& arc)
+// FlattenInto make it, without the vertex records in between. Stops at the first arc edge
+// with arc set: such a polygon is read through ReadContours. The storage of out is reused;
+// paths it no longer needs wait in spare with theirs, so that a polygon with more contours
+// than the last one read does not grow fresh paths point by point.
+constexpr size_t kSparePaths = 64;  // what spare keeps at most
+
+GSErrCode ReadStraightPaths(const PGPOLYEXT* poly, Paths& out, Paths& spare, bool& arc)
 {
     arc = false;
     size_t used = 0;
@@ -301,16 +310,23 @@ GSErrCode ReadStraightPaths(const PGPOLYEXT* poly, Paths& out, bool& arc)
             return false;
         }
         if (first) {
-            if (used == out.size())
-                out.emplace_back();
-            else
-                out[used].clear();
+            if (used == out.size()) {
+                if (spare.empty()) {
+                    out.emplace_back();
+                } else {
+                    out.push_back(std::move(spare.back()));
+                    spare.pop_back();
+                }
+            }
+            out[used].clear();
             ++used;
         }
         out[used - 1].push_back({ToInt(v.x), ToInt(v.y)});
         return true;
     });
-    out.resize(used);
+    for (; out.size() > used; out.pop_back())
+        if (spare.size() < kSparePaths)
+            spare.push_back(std::move(out.back()));
     return err;
 }
 
@@ -732,9 +748,25 @@ GSErrCode PutPieces(const PieceSet& pieces, const PGRESPOLYEXT* res, const ArcRe
 
 // ---- Regularity ----------------------------------------------------------------------
 
+// The regularity test's products are exact in W: __int128 always, int64_t when every
+// coordinate of the operands is narrow, below kNarrow in magnitude (where it needs fewer
+// instructions). Differences of result coordinates then stay below 2^31 and the sum of two
+// products below 2^63, with 2^20 to spare for a new vertex rounded beyond the operands' box.
+constexpr cInt kNarrow = (cInt(1) << 30) - (cInt(1) << 20);
+
+bool Narrow(const Paths& ps)
+{
+    for (const Path& p : ps)
+        for (const IntPoint& q : p)
+            if (q.X >= kNarrow || q.X <= -kNarrow || q.Y >= kNarrow || q.Y <= -kNarrow)
+                return false;
+    return true;
+}
+
+template <class W = __int128>
 inline __attribute__((always_inline)) int Orient(const IntPoint& a, const IntPoint& b, const IntPoint& c)
 {
-    const __int128 v = __int128(b.X - a.X) * (c.Y - a.Y) - __int128(b.Y - a.Y) * (c.X - a.X);
+    const W v = W(b.X - a.X) * W(c.Y - a.Y) - W(b.Y - a.Y) * W(c.X - a.X);
     return int(v > 0) - int(v < 0);
 }
 
@@ -744,9 +776,10 @@ bool OnSegment(const IntPoint& a, const IntPoint& b, const IntPoint& p)
            p.Y <= std::max(a.Y, b.Y);
 }
 
+template <class W>
 bool SegmentsMeet(const IntPoint& a, const IntPoint& b, const IntPoint& c, const IntPoint& d)
 {
-    const int o1 = Orient(a, b, c), o2 = Orient(a, b, d), o3 = Orient(c, d, a), o4 = Orient(c, d, b);
+    const int o1 = Orient<W>(a, b, c), o2 = Orient<W>(a, b, d), o3 = Orient<W>(c, d, a), o4 = Orient<W>(c, d, b);
     if (o1 != o2 && o3 != o4 && o1 != 0 && o2 != 0 && o3 != 0 && o4 != 0)
         return true;
     return (o1 == 0 && OnSegment(a, b, c)) || (o2 == 0 && OnSegment(a, b, d)) || (o3 == 0 && OnSegment(c, d, a)) ||
@@ -781,6 +814,30 @@ struct RegularityWork {
     Path loop, rest;
 };
 
+// Whether the loop of p on work.stack from place from on (turning against the contour)
+// lies inside the rest of the contour rather than outside it.
+bool LoopInsideRest(const Path& p, size_t from, RegularityWork& work)
+{
+    const size_t n = p.size();
+    Path& loop = work.loop;
+    loop.clear();
+    for (size_t k = from; k < work.stack.size(); ++k)
+        loop.push_back(p[work.stack[k]]);
+    std::vector<char>& inLoop = work.inLoop;
+    inLoop.assign(n, 0);
+    for (size_t k = from + 1; k < work.stack.size(); ++k)
+        inLoop[work.stack[k]] = 1;
+    Path& rest = work.rest;
+    rest.clear();
+    for (size_t k = 0; k < n; ++k)
+        if (!inLoop[k])
+            rest.push_back(p[k]);
+    int where = -1;
+    for (size_t k = 1; k < loop.size() && where == -1; ++k)
+        where = ClipperLib::PointInPolygon(loop[k], rest);
+    return where != 0;  // outside the rest, the contour crosses itself there
+}
+
 // A contour may touch itself at a vertex. A loop it makes that way either turns as the
 // whole contour does (two lobes side by side) or the other way and lies inside the rest
 // (a hole pinched off at the vertex); a loop turning the other way outside the rest means
@@ -804,35 +861,25 @@ bool LoopsAreSound(const Path& p, int path, bool positive, RegularityWork& work)
     at.assign(n, kNone);
     std::vector<size_t>& stack = work.stack;  // indices into p
     stack.clear();
-    std::vector<char>& inLoop = work.inLoop;
-    inLoop.assign(n, 0);
-    Path& loop = work.loop;
-    Path& rest = work.rest;
     for (size_t i = 0; i < n; ++i) {
         if (at[id[i]] == kNone) {
             at[id[i]] = stack.size();
             stack.push_back(i);
             continue;
         }
-        const size_t from = at[id[i]];
-        loop.clear();
-        for (size_t k = from; k < stack.size(); ++k)
-            loop.push_back(p[stack[k]]);
-        if (loop.size() >= 3 && (Area2(loop) > 0) != positive) {
-            std::fill(inLoop.begin(), inLoop.end(), 0);
-            for (size_t k = from + 1; k < stack.size(); ++k)
-                inLoop[stack[k]] = 1;
-            rest.clear();
-            for (size_t k = 0; k < n; ++k)
-                if (!inLoop[k])
-                    rest.push_back(p[k]);
-            int where = -1;
-            for (size_t k = 1; k < loop.size() && where == -1; ++k)
-                where = ClipperLib::PointInPolygon(loop[k], rest);
-            if (where == 0)  // a loop outside the rest: the contour crosses itself
+        const size_t from = at[id[i]], to = stack.size();
+        if (to - from >= 3) {
+            // The loop's turning sense from its twice signed area, read in place.
+            __int128 a2 = 0;
+            for (size_t k = from; k < to; ++k) {
+                const IntPoint& u = p[stack[k]];
+                const IntPoint& w = p[stack[k + 1 == to ? from : k + 1]];
+                a2 += __int128(u.X) * w.Y - __int128(w.X) * u.Y;
+            }
+            if ((a2 > 0) != positive && !LoopInsideRest(p, from, work))
                 return false;
         }
-        for (size_t k = from + 1; k < stack.size(); ++k)
+        for (size_t k = from + 1; k < to; ++k)
             at[id[stack[k]]] = kNone;
         stack.resize(from + 1);
     }
@@ -846,6 +893,7 @@ constexpr size_t kFewEdges = 24;
 // convex, and no two of its edges meet but neighbours at their common vertex. Directions
 // that turn left at every vertex, by less than a half turn each, sweep whole turns, and the
 // sign of their x part changes twice in each turn.
+template <class W>
 bool ConvexOnce(const Path& p)
 {
     const size_t n = p.size();
@@ -854,7 +902,7 @@ bool ConvexOnce(const Path& p)
         const size_t j = NextIndex(i, n);
         const IntPoint& u = p[i];
         const IntPoint& w = p[j];
-        if (Orient(u, w, p[NextIndex(j, n)]) <= 0)
+        if (Orient<W>(u, w, p[NextIndex(j, n)]) <= 0)
             return false;
         const int sign = (w.X > u.X) - (w.X < u.X);
         if (sign == 0)
@@ -880,7 +928,8 @@ inline bool ShortEdge(const IntPoint& u, const IntPoint& w, cInt minEdge, __int1
     return __int128(dx) * dx + __int128(dy) * dy < min2;
 }
 
-bool IsRegular(const RingSpan& paths, cInt minEdge, RegularityWork* work)
+template <class W>
+bool IsRegularIn(const RingSpan& paths, cInt minEdge, RegularityWork* work)
 {
     if (paths.size() == 0)
         return false;
@@ -894,7 +943,7 @@ bool IsRegular(const RingSpan& paths, cInt minEdge, RegularityWork* work)
         const __int128 a2 = paths.area2 != nullptr ? paths.area2[pi] : Area2(p);
         if (pi == 0 ? a2 <= 0 : a2 >= 0)
             return false;
-        if (paths.size() == 1 && ConvexOnce(p)) {
+        if (paths.size() == 1 && ConvexOnce<W>(p)) {
             // Nothing to pair and no loops: only the edges' lengths are left to test.
             for (size_t i = 0; i < n; ++i)
                 if (ShortEdge(p[i], p[NextIndex(i, n)], minEdge, min2))
@@ -928,8 +977,7 @@ bool IsRegular(const RingSpan& paths, cInt minEdge, RegularityWork* work)
                 return false;
             // A spike: the next edge runs straight back along this one.
             const IntPoint& z = q[NextIndex(NextIndex(i, n), n)];
-            if (Orient(u, w, z) == 0 &&
-                (__int128(z.X - w.X) * (w.X - u.X) + __int128(z.Y - w.Y) * (w.Y - u.Y)) < 0)
+            if (Orient<W>(u, w, z) == 0 && (W(z.X - w.X) * W(w.X - u.X) + W(z.Y - w.Y) * W(w.Y - u.Y)) < 0)
                 return false;
             boxes[at] = {std::min(u.X, w.X), std::max(u.X, w.X), std::min(u.Y, w.Y), std::max(u.Y, w.Y), at};
             next[at] = i + 1 == n ? at + 1 - n : at + 1;
@@ -956,14 +1004,14 @@ bool IsRegular(const RingSpan& paths, cInt minEdge, RegularityWork* work)
             // Touching at a common vertex is allowed; overlapping along a line is not.
             const IntPoint& ge = (ba || aa) ? g.b : g.a;
             const IntPoint& ee = (aa || ab) ? e.b : e.a;
-            return (Orient(e.a, e.b, ge) == 0 && OnSegment(e.a, e.b, ge)) ||
-                   (Orient(g.a, g.b, ee) == 0 && OnSegment(g.a, g.b, ee));
+            return (Orient<W>(e.a, e.b, ge) == 0 && OnSegment(e.a, e.b, ge)) ||
+                   (Orient<W>(g.a, g.b, ee) == 0 && OnSegment(g.a, g.b, ee));
         }
         // Both ends of g strictly on one side of e's line: they cannot meet.
-        const int o1 = Orient(e.a, e.b, g.a);
-        if (o1 != 0 && o1 == Orient(e.a, e.b, g.b))
+        const int o1 = Orient<W>(e.a, e.b, g.a);
+        if (o1 != 0 && o1 == Orient<W>(e.a, e.b, g.b))
             return false;
-        return SegmentsMeet(e.a, e.b, g.a, g.b);
+        return SegmentsMeet<W>(e.a, e.b, g.a, g.b);
     };
     // Neighbours may meet only at their shared vertex, and the one way they can meet
     // elsewhere, running back along each other, is a spike, refused above: neighbours are
@@ -1019,6 +1067,12 @@ bool IsRegular(const RingSpan& paths, cInt minEdge, RegularityWork* work)
                 return false;
     }
     return true;
+}
+
+// narrow: every coordinate of paths is narrow (see kNarrow).
+bool IsRegular(const RingSpan& paths, cInt minEdge, RegularityWork* work, bool narrow)
+{
+    return narrow ? IsRegularIn<int64_t>(paths, minEdge, work) : IsRegularIn<__int128>(paths, minEdge, work);
 }
 
 // Drops consecutive repeated points (and a closing point that repeats the first), then
@@ -1142,11 +1196,11 @@ cInt MinEdge(const PGPOLYEXT* poly)
     return std::max<cInt>(1, ToInt(eps));
 }
 
-bool AllRegular(const PieceSet& pieces, cInt minEdge)
+bool AllRegular(const PieceSet& pieces, cInt minEdge, bool narrow)
 {
     Scratch<RegularityWork> work;
     for (size_t k = 0; k < pieces.Count(); ++k)
-        if (!IsRegular(PieceRings(pieces, k), minEdge, &*work))
+        if (!IsRegular(PieceRings(pieces, k), minEdge, &*work, narrow))
             return false;
     return true;
 }
@@ -1278,17 +1332,17 @@ private:
     size_t cursor_ = 0;             // where the next look-up starts: results come back in the order given out
 };
 
-thread_local RegularMemo regularMemo;
+thread_local RegularMemo regularMemo WOX_THREAD_STORAGE;
 
 // Pieces made regular in one pass: vertices closer than the tolerance merge, and strictly
 // simple output (no contour touching itself, which costs much more in Clipper) is asked
 // for only when the plain result still has touching contours.
 // regular tells whether the pieces were found regular (strictly simple ones are not tested).
-PieceSet Regularised(Paths paths, cInt minEdge, bool tree, bool& regular)
+PieceSet Regularised(Paths paths, cInt minEdge, bool tree, bool narrow, bool& regular)
 {
     ClipperLib::CleanPolygons(paths, double(minEdge));
     PieceSet pieces = Clip(ClipperLib::ctUnion, paths, nullptr, false, tree);
-    regular = AllRegular(pieces, minEdge);
+    regular = AllRegular(pieces, minEdge, narrow);
     if (!regular)
         pieces = Clip(ClipperLib::ctUnion, paths, nullptr, true, tree);
     return pieces;
@@ -1310,9 +1364,11 @@ struct KeepWhenDone {
 
 struct Operands {
     std::vector<Contour> ca, cb;
-    Paths a, b;
+    Paths a, b, spare;
     ArcRegistry reg;
     bool arcs = false;
+    // Every coordinate of a and b is narrow (see kNarrow); results lie within their box.
+    bool narrow = false;
     double areaA = 0.0, areaB = 0.0;
     // How much area rounding may add to or take from each operand's region (square
     // micrometres): see Prepare.
@@ -1327,9 +1383,9 @@ struct Operands {
 PieceSet& BooleanPieces(ClipperLib::ClipType op, Operands& o, cInt minEdge)
 {
     ClipInto(op, o.a, o.b, o.clipped, o.pieces);
-    o.regular = AllRegular(o.pieces, minEdge);
+    o.regular = AllRegular(o.pieces, minEdge, o.narrow);
     if (!o.regular)
-        o.pieces = Regularised(std::move(o.pieces.rings), minEdge, false, o.regular);
+        o.pieces = Regularised(std::move(o.pieces.rings), minEdge, false, o.narrow, o.regular);
     return o.pieces;
 }
 
@@ -1341,12 +1397,12 @@ GSErrCode Prepare(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPOLYEXT* 
     o.reg.Clear();
     // Straight operands are read straight into paths; one with arcs has its chords registered.
     bool arcA = false, arcB = false;
-    if (GSErrCode err = ReadStraightPaths(pa, o.a, arcA); err != NoError)
+    if (GSErrCode err = ReadStraightPaths(pa, o.a, o.spare, arcA); err != NoError)
         return err;
     if (arcA)
         if (GSErrCode err = ReadContours(pa, o.ca); err != NoError)
             return err;
-    if (GSErrCode err = ReadStraightPaths(pb, o.b, arcB); err != NoError)
+    if (GSErrCode err = ReadStraightPaths(pb, o.b, o.spare, arcB); err != NoError)
         return err;
     if (arcB)
         if (GSErrCode err = ReadContours(pb, o.cb); err != NoError)
@@ -1358,6 +1414,7 @@ GSErrCode Prepare(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPOLYEXT* 
     if (arcB)
         FlattenInto(o.cb, &o.reg, o.b);
     RemoveRepeats(o.b);
+    o.narrow = Narrow(o.a) && Narrow(o.b);
     o.areaA = RegionArea(o.a);
     o.areaB = RegionArea(o.b);
     // The relation of the operands is read from the result: B lies inside A when the union
@@ -1372,7 +1429,7 @@ GSErrCode Prepare(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPOLYEXT* 
 
 struct MakeRegularWork {
     std::vector<Contour> contours;
-    Paths raw;
+    Paths raw, spare;
     ArcRegistry reg;
 };
 
@@ -1395,7 +1452,7 @@ GSErrCode PGPolyMakeRegularExt(const PGPOLYEXT* poly, const PGRESPOLYEXT* res, v
     Scratch<MakeRegularWork> work;
     Paths& raw = work->raw;
     bool arcs = false;
-    if (GSErrCode err = ReadStraightPaths(poly, raw, arcs); err != NoError)
+    if (GSErrCode err = ReadStraightPaths(poly, raw, work->spare, arcs); err != NoError)
         return err;
     ArcRegistry& reg = work->reg;
     reg.Clear();
@@ -1407,13 +1464,15 @@ GSErrCode PGPolyMakeRegularExt(const PGPOLYEXT* poly, const PGRESPOLYEXT* res, v
     }
     if (regularMemo.KnownRegular(raw, MinEdge(poly)))
         return NoError;
+    // What the engine makes of raw lies within its box: its coordinates bound the results'.
+    const bool narrow = Narrow(raw);
     {
         Scratch<RegularityWork> regularity;
-        if (IsRegular(RingSpan{raw.data(), raw.size()}, MinEdge(poly), &*regularity))
+        if (IsRegular(RingSpan{raw.data(), raw.size()}, MinEdge(poly), &*regularity, narrow))
             return NoError;
     }
     bool regular = false;
-    PieceSet pieces = Regularised(WithoutRepeats(raw), MinEdge(poly), !arcs, regular);
+    PieceSet pieces = Regularised(WithoutRepeats(raw), MinEdge(poly), !arcs, narrow, regular);
     if (pieces.Empty())
         return PGErr_Degenerate;
     const KeepWhenDone keep{pieces, regular, MinEdge(poly)};
