@@ -339,6 +339,14 @@ bool HasArcs(const std::vector<Contour>& contours)
     return false;
 }
 
+// v as a double, rounded as the conversion rounds it; one within 64 bits is converted
+// without the library's call for the wider type.
+inline double ToDouble(__int128 v)
+{
+    const int64_t narrow = int64_t(v);
+    return narrow == v ? double(narrow) : double(v);
+}
+
 // Twice the signed area, exact.
 __int128 Area2(const Path& p)
 {
@@ -376,10 +384,10 @@ double RegionArea(const Paths& ps)
 {
     if (ps.empty())
         return 0.0;
-    double outer = std::fabs(double(Area2(ps.front()))) / 2.0;
+    double outer = std::fabs(ToDouble(Area2(ps.front()))) / 2.0;
     double holes = 0.0;
     for (size_t i = 1; i < ps.size(); ++i)
-        holes += std::fabs(double(Area2(ps[i]))) / 2.0;
+        holes += std::fabs(ToDouble(Area2(ps[i]))) / 2.0;
     return outer - holes;
 }
 
@@ -417,9 +425,9 @@ RingSpan PieceRings(const PieceSet& set, size_t k)
 double PieceArea(const PieceSet& set, size_t k)
 {
     const size_t from = set.start[k], to = set.start[k + 1];
-    double a = std::fabs(double(set.area2[from])) / 2.0;
+    double a = std::fabs(ToDouble(set.area2[from])) / 2.0;
     for (size_t r = from + 1; r < to; ++r)
-        a -= std::fabs(double(set.area2[r])) / 2.0;
+        a -= std::fabs(ToDouble(set.area2[r])) / 2.0;
     return a;
 }
 
@@ -439,7 +447,7 @@ bool IsSliver(const Path& p, __int128& twiceArea)
         manhattan += std::fabs(double(w.X - u.X)) + std::fabs(double(w.Y - u.Y));
     }
     twiceArea = a2;
-    const double a = std::fabs(double(a2));
+    const double a = std::fabs(ToDouble(a2));
     if (a >= 2.0 * manhattan * (1.0 + 1e-9) + 1.0)
         return false;
     double per = 0.0;
@@ -541,7 +549,7 @@ void PiecesInto(Paths& paths, PieceSet& out)
         areas.resize(outers.size());
         for (size_t k = 0; k < outers.size(); ++k) {
             bounds[k] = BoundsOf(paths[outers[k]]);
-            areas[k] = std::fabs(double(area2[outers[k]]));
+            areas[k] = std::fabs(ToDouble(area2[outers[k]]));
         }
         std::vector<size_t>& bySize = work->bySize;
         bySize.resize(outers.size());
@@ -756,11 +764,13 @@ constexpr cInt kNarrow = (cInt(1) << 30) - (cInt(1) << 20);
 
 bool Narrow(const Paths& ps)
 {
+    // q lies in [-kNarrow, kNarrow) when q + kNarrow, unsigned, is below 2 kNarrow.
+    constexpr uint64_t shift = uint64_t(kNarrow), span = 2 * uint64_t(kNarrow);
+    bool wide = false;
     for (const Path& p : ps)
         for (const IntPoint& q : p)
-            if (q.X >= kNarrow || q.X <= -kNarrow || q.Y >= kNarrow || q.Y <= -kNarrow)
-                return false;
-    return true;
+            wide |= (uint64_t(q.X) + shift >= span) | (uint64_t(q.Y) + shift >= span);
+    return !wide;
 }
 
 template <class W = __int128>
@@ -814,19 +824,19 @@ struct RegularityWork {
     Path loop, rest;
 };
 
-// Whether the loop of p on work.stack from place from on (turning against the contour)
-// lies inside the rest of the contour rather than outside it.
-bool LoopInsideRest(const Path& p, size_t from, RegularityWork& work)
+// Whether the loop of p at the places stack[from..to) (turning against the contour) lies
+// inside the rest of the contour rather than outside it.
+bool LoopInsideRest(const Path& p, const size_t* stack, size_t from, size_t to, RegularityWork& work)
 {
     const size_t n = p.size();
     Path& loop = work.loop;
     loop.clear();
-    for (size_t k = from; k < work.stack.size(); ++k)
-        loop.push_back(p[work.stack[k]]);
+    for (size_t k = from; k < to; ++k)
+        loop.push_back(p[stack[k]]);
     std::vector<char>& inLoop = work.inLoop;
     inLoop.assign(n, 0);
-    for (size_t k = from + 1; k < work.stack.size(); ++k)
-        inLoop[work.stack[k]] = 1;
+    for (size_t k = from + 1; k < to; ++k)
+        inLoop[stack[k]] = 1;
     Path& rest = work.rest;
     rest.clear();
     for (size_t k = 0; k < n; ++k)
@@ -846,28 +856,33 @@ bool LoopInsideRest(const Path& p, size_t from, RegularityWork& work)
 bool LoopsAreSound(const Path& p, int path, bool positive, RegularityWork& work)
 {
     const size_t n = p.size();
-    // Each vertex gets the first place of its point.
-    std::vector<size_t>& id = work.id;
-    id.resize(n);
-    for (size_t i = 0; i < n; ++i)
+    if (work.id.size() < n) {
+        work.id.resize(n);
+        work.at.resize(n);
+        work.stack.resize(n);
+    }
+    size_t* const id = work.id.data();        // the first place of each vertex's point
+    size_t* const at = work.at.data();        // stack position of a point
+    size_t* const stack = work.stack.data();  // places in p
+    constexpr size_t kNone = size_t(-1);
+    for (size_t i = 0; i < n; ++i) {
         id[i] = i;
+        at[i] = kNone;
+    }
     for (const Repeat& r : work.repeats)
         if (r.path == path) {
             const size_t lo = size_t(std::min(r.i, r.j)), hi = size_t(std::max(r.i, r.j));
             id[hi] = std::min(id[hi], lo);
         }
-    constexpr size_t kNone = size_t(-1);
-    std::vector<size_t>& at = work.at;  // stack position of a point
-    at.assign(n, kNone);
-    std::vector<size_t>& stack = work.stack;  // indices into p
-    stack.clear();
+    size_t top = 0;
     for (size_t i = 0; i < n; ++i) {
-        if (at[id[i]] == kNone) {
-            at[id[i]] = stack.size();
-            stack.push_back(i);
+        size_t& slot = at[id[i]];
+        if (slot == kNone) {
+            slot = top;
+            stack[top++] = i;
             continue;
         }
-        const size_t from = at[id[i]], to = stack.size();
+        const size_t from = slot, to = top;
         if (to - from >= 3) {
             // The loop's turning sense from its twice signed area, read in place.
             __int128 a2 = 0;
@@ -876,12 +891,12 @@ bool LoopsAreSound(const Path& p, int path, bool positive, RegularityWork& work)
                 const IntPoint& w = p[stack[k + 1 == to ? from : k + 1]];
                 a2 += __int128(u.X) * w.Y - __int128(w.X) * u.Y;
             }
-            if ((a2 > 0) != positive && !LoopInsideRest(p, from, work))
+            if ((a2 > 0) != positive && !LoopInsideRest(p, stack, from, to, work))
                 return false;
         }
         for (size_t k = from + 1; k < to; ++k)
             at[id[stack[k]]] = kNone;
-        stack.resize(from + 1);
+        top = from + 1;
     }
     return true;
 }
