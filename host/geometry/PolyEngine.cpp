@@ -294,22 +294,37 @@ Paths Flatten(const std::vector<Contour>& contours, ArcRegistry* reg)
 }
 
 // A polygon of straight edges read straight into integer paths, as ReadContours and then
-// FlattenInto make it, without the vertex records in between. Stops at the first arc edge
-// with arc set: such a polygon is read through ReadContours. The storage of out is reused;
-// paths it no longer needs wait in spare with theirs, so that a polygon with more contours
-// than the last one read does not grow fresh paths point by point.
+// FlattenInto make it, without the vertex records in between; with dropRepeats, as
+// RemoveRepeats then leaves them. Stops at the first arc edge with arc set: such a polygon
+// is read through ReadContours. The storage of out is reused; paths it no longer needs wait
+// in spare with theirs, so that a polygon with more contours than the last one read does
+// not grow fresh paths point by point.
 constexpr size_t kSparePaths = 64;  // what spare keeps at most
 
-GSErrCode ReadStraightPaths(const PGPOLYEXT* poly, Paths& out, Paths& spare, bool& arc)
+GSErrCode ReadStraightPaths(const PGPOLYEXT* poly, Paths& out, Paths& spare, bool& arc, bool dropRepeats = false)
 {
     arc = false;
     size_t used = 0;
+    // The last path read is done: points repeating its first go, and a path left with fewer
+    // than three points gives its place (and storage) to the next.
+    auto close = [&]() {
+        if (!dropRepeats || used == 0)
+            return;
+        Path& q = out[used - 1];
+        size_t m = q.size();
+        while (m > 1 && q[0] == q[m - 1])
+            --m;
+        q.resize(m);
+        if (m < 3)
+            --used;
+    };
     const GSErrCode err = ForEachVertex(poly, [&](const PGVERTEXEXT& v, bool first) {
         if (v.flags & PGVERT_ARC) {
             arc = true;
             return false;
         }
         if (first) {
+            close();
             if (used == out.size()) {
                 if (spare.empty()) {
                     out.emplace_back();
@@ -321,9 +336,14 @@ GSErrCode ReadStraightPaths(const PGPOLYEXT* poly, Paths& out, Paths& spare, boo
             out[used].clear();
             ++used;
         }
-        out[used - 1].push_back({ToInt(v.x), ToInt(v.y)});
+        Path& q = out[used - 1];
+        const IntPoint p{ToInt(v.x), ToInt(v.y)};
+        if (!dropRepeats || q.empty() || !(q.back() == p))
+            q.push_back(p);
         return true;
     });
+    if (!arc)
+        close();
     for (; out.size() > used; out.pop_back())
         if (spare.size() < kSparePaths)
             spare.push_back(std::move(out.back()));
@@ -1412,23 +1432,26 @@ GSErrCode Prepare(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPOLYEXT* 
     o.reg.Clear();
     // Straight operands are read straight into paths; one with arcs has its chords registered.
     bool arcA = false, arcB = false;
-    if (GSErrCode err = ReadStraightPaths(pa, o.a, o.spare, arcA); err != NoError)
+    if (GSErrCode err = ReadStraightPaths(pa, o.a, o.spare, arcA, true); err != NoError)
         return err;
     if (arcA)
         if (GSErrCode err = ReadContours(pa, o.ca); err != NoError)
             return err;
-    if (GSErrCode err = ReadStraightPaths(pb, o.b, o.spare, arcB); err != NoError)
+    if (GSErrCode err = ReadStraightPaths(pb, o.b, o.spare, arcB, true); err != NoError)
         return err;
     if (arcB)
         if (GSErrCode err = ReadContours(pb, o.cb); err != NoError)
             return err;
     o.arcs = arcA || arcB;
-    if (arcA)
+    // Straight operands were read without their repeated points.
+    if (arcA) {
         FlattenInto(o.ca, &o.reg, o.a);
-    RemoveRepeats(o.a);
-    if (arcB)
+        RemoveRepeats(o.a);
+    }
+    if (arcB) {
         FlattenInto(o.cb, &o.reg, o.b);
-    RemoveRepeats(o.b);
+        RemoveRepeats(o.b);
+    }
     o.narrow = Narrow(o.a) && Narrow(o.b);
     o.areaA = RegionArea(o.a);
     o.areaB = RegionArea(o.b);
@@ -1499,8 +1522,9 @@ GSErrCode PGPolyUnionExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPO
     Scratch<Operands> o;
     if (GSErrCode err = Prepare(pa, pb, res, *o); err != NoError)
         return err;
-    PieceSet& u = BooleanPieces(ClipperLib::ctUnion, *o, MinEdge(pa));
-    const KeepWhenDone keep{u, o->regular, MinEdge(pa)};
+    const cInt minEdge = MinEdge(pa);
+    PieceSet& u = BooleanPieces(ClipperLib::ctUnion, *o, minEdge);
+    const KeepWhenDone keep{u, o->regular, minEdge};
     const double area = Total(u);
     // B adds nothing to A, or A nothing to B.
     const bool coversA = std::fabs(area - o->areaA) <= o->slackB, coversB = std::fabs(area - o->areaB) <= o->slackA;
@@ -1526,8 +1550,9 @@ GSErrCode PGPolyIntersectionExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const 
     Scratch<Operands> o;
     if (GSErrCode err = Prepare(pa, pb, res, *o); err != NoError)
         return err;
-    PieceSet& in = BooleanPieces(ClipperLib::ctIntersection, *o, MinEdge(pa));
-    const KeepWhenDone keep{in, o->regular, MinEdge(pa)};
+    const cInt minEdge = MinEdge(pa);
+    PieceSet& in = BooleanPieces(ClipperLib::ctIntersection, *o, minEdge);
+    const KeepWhenDone keep{in, o->regular, minEdge};
     const double area = Total(in);
     // Nothing of A, or of B, lies outside the other.
     const bool isA = std::fabs(area - o->areaA) <= o->slackA, isB = std::fabs(area - o->areaB) <= o->slackB;
@@ -1553,8 +1578,9 @@ GSErrCode PGPolyDifferenceExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PG
     Scratch<Operands> o;
     if (GSErrCode err = Prepare(pa, pb, res, *o, false); err != NoError)
         return err;
-    PieceSet& d = BooleanPieces(ClipperLib::ctDifference, *o, MinEdge(pa));
-    const KeepWhenDone keep{d, o->regular, MinEdge(pa)};
+    const cInt minEdge = MinEdge(pa);
+    PieceSet& d = BooleanPieces(ClipperLib::ctDifference, *o, minEdge);
+    const KeepWhenDone keep{d, o->regular, minEdge};
     const double area = Total(d);
     PGRelPolyPosExt r = PGRel_Result;
     // Nothing of A is left: A lies inside B, or covers the same region when B adds nothing
