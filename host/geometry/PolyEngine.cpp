@@ -50,10 +50,24 @@ cInt ToInt(double v)
     return i;
 }
 
-// Every program that uses the engine links this library at start-up, so its per-thread
-// storage can sit in the block the loader sets up for the threads: reached at a fixed
-// offset instead of through a look-up call on every use.
+// Per-thread storage of a shared library is reached through a look-up call on every use.
+// The engine reaches each of its per-thread objects through a pointer kept at a fixed
+// offset in the thread's block instead, set at the first use on the thread. The objects
+// themselves live on the heap, owned by the thread: the loader keeps little room in that
+// block for libraries opened after start-up (the add-on module, and this library with it,
+// may be), and a library that asks for it needs room there for all of its per-thread data.
 #define WOX_THREAD_STORAGE __attribute__((tls_model("initial-exec")))
+
+template <class T>
+T& ThreadObject()
+{
+    thread_local T* fast WOX_THREAD_STORAGE = nullptr;
+    if (__builtin_expect(fast == nullptr, 0)) {
+        thread_local const std::unique_ptr<T> owner = std::make_unique<T>();
+        fast = owner.get();
+    }
+    return *fast;
+}
 
 // Working storage kept from call to call on each thread, so that steady use of the engine
 // does not allocate afresh for every polygon. A call made while another one holds the
@@ -88,11 +102,7 @@ private:
         T value{};
         bool busy = false;
     };
-    static Slot& ThreadSlot()
-    {
-        thread_local Slot slot WOX_THREAD_STORAGE;
-        return slot;
-    }
+    static Slot& ThreadSlot() { return ThreadObject<Slot>(); }
     Slot* held_ = nullptr;
     std::unique_ptr<T> own_;
     T* value_ = nullptr;
@@ -1367,7 +1377,7 @@ private:
     size_t cursor_ = 0;             // where the next look-up starts: results come back in the order given out
 };
 
-thread_local RegularMemo regularMemo WOX_THREAD_STORAGE;
+RegularMemo& Memo() { return ThreadObject<RegularMemo>(); }
 
 // Pieces made regular in one pass: vertices closer than the tolerance merge, and strictly
 // simple output (no contour touching itself, which costs much more in Clipper) is asked
@@ -1391,7 +1401,7 @@ struct KeepWhenDone {
     ~KeepWhenDone()
     {
         if (regular)
-            regularMemo.Take(pieces, minEdge);
+            Memo().Take(pieces, minEdge);
     }
 };
 
@@ -1485,7 +1495,7 @@ GSErrCode PGPolyMakeRegularExt(const PGPOLYEXT* poly, const PGRESPOLYEXT* res, v
 {
     if (res == nullptr || res->newPolygon == nullptr)
         return PGErr_BadParameters;
-    if (poly != nullptr && regularMemo.IsNext(poly, MinEdge(poly)))
+    if (poly != nullptr && Memo().IsNext(poly, MinEdge(poly)))
         return NoError;
     Scratch<MakeRegularWork> work;
     Paths& raw = work->raw;
@@ -1500,7 +1510,7 @@ GSErrCode PGPolyMakeRegularExt(const PGPOLYEXT* poly, const PGRESPOLYEXT* res, v
             return err;
         FlattenInto(contours, &reg, raw);
     }
-    if (regularMemo.KnownRegular(raw, MinEdge(poly)))
+    if (Memo().KnownRegular(raw, MinEdge(poly)))
         return NoError;
     // What the engine makes of raw lies within its box: its coordinates bound the results'.
     const bool narrow = Narrow(raw);
