@@ -50,6 +50,25 @@ cInt ToInt(double v)
     return i;
 }
 
+// Per-thread storage of a shared library is reached through a look-up call on every use.
+// The engine reaches each of its per-thread objects through a pointer kept at a fixed
+// offset in the thread's block instead, set at the first use on the thread. The objects
+// themselves live on the heap, owned by the thread: the loader keeps little room in that
+// block for libraries opened after start-up (the add-on module, and this library with it,
+// may be), and a library that asks for it needs room there for all of its per-thread data.
+#define WOX_THREAD_STORAGE __attribute__((tls_model("initial-exec")))
+
+template <class T>
+T& ThreadObject()
+{
+    thread_local T* fast WOX_THREAD_STORAGE = nullptr;
+    if (__builtin_expect(fast == nullptr, 0)) {
+        thread_local const std::unique_ptr<T> owner = std::make_unique<T>();
+        fast = owner.get();
+    }
+    return *fast;
+}
+
 // Working storage kept from call to call on each thread, so that steady use of the engine
 // does not allocate afresh for every polygon. A call made while another one holds the
 // storage (from inside a caller's callback) gets fresh storage of its own.
@@ -83,11 +102,7 @@ private:
         T value{};
         bool busy = false;
     };
-    static Slot& ThreadSlot()
-    {
-        thread_local Slot slot;
-        return slot;
-    }
+    static Slot& ThreadSlot() { return ThreadObject<Slot>(); }
     Slot* held_ = nullptr;
     std::unique_ptr<T> own_;
     T* value_ = nullptr;
@@ -289,28 +304,59 @@ Paths Flatten(const std::vector<Contour>& contours, ArcRegistry* reg)
 }
 
 // A polygon of straight edges read straight into integer paths, as ReadContours and then
-// FlattenInto make it, without the vertex records in between (storage of out reused). Stops
-// at the first arc edge with arc set: such a polygon is read through ReadContours.
-GSErrCode ReadStraightPaths(const PGPOLYEXT* poly, Paths& out, bool& arc)
+// FlattenInto make it, without the vertex records in between; with dropRepeats, as
+// RemoveRepeats then leaves them. Stops at the first arc edge with arc set: such a polygon
+// is read through ReadContours. The storage of out is reused; paths it no longer needs wait
+// in spare with theirs, so that a polygon with more contours than the last one read does
+// not grow fresh paths point by point.
+constexpr size_t kSparePaths = 64;  // what spare keeps at most
+
+GSErrCode ReadStraightPaths(const PGPOLYEXT* poly, Paths& out, Paths& spare, bool& arc, bool dropRepeats = false)
 {
     arc = false;
     size_t used = 0;
+    // The last path read is done: points repeating its first go, and a path left with fewer
+    // than three points gives its place (and storage) to the next.
+    auto close = [&]() {
+        if (!dropRepeats || used == 0)
+            return;
+        Path& q = out[used - 1];
+        size_t m = q.size();
+        while (m > 1 && q[0] == q[m - 1])
+            --m;
+        q.resize(m);
+        if (m < 3)
+            --used;
+    };
     const GSErrCode err = ForEachVertex(poly, [&](const PGVERTEXEXT& v, bool first) {
         if (v.flags & PGVERT_ARC) {
             arc = true;
             return false;
         }
         if (first) {
-            if (used == out.size())
-                out.emplace_back();
-            else
-                out[used].clear();
+            close();
+            if (used == out.size()) {
+                if (spare.empty()) {
+                    out.emplace_back();
+                } else {
+                    out.push_back(std::move(spare.back()));
+                    spare.pop_back();
+                }
+            }
+            out[used].clear();
             ++used;
         }
-        out[used - 1].push_back({ToInt(v.x), ToInt(v.y)});
+        Path& q = out[used - 1];
+        const IntPoint p{ToInt(v.x), ToInt(v.y)};
+        if (!dropRepeats || q.empty() || !(q.back() == p))
+            q.push_back(p);
         return true;
     });
-    out.resize(used);
+    if (!arc)
+        close();
+    for (; out.size() > used; out.pop_back())
+        if (spare.size() < kSparePaths)
+            spare.push_back(std::move(out.back()));
     return err;
 }
 
@@ -321,6 +367,14 @@ bool HasArcs(const std::vector<Contour>& contours)
             if (v.flags & PGVERT_ARC)
                 return true;
     return false;
+}
+
+// v as a double, rounded as the conversion rounds it; one within 64 bits is converted
+// without the library's call for the wider type.
+inline double ToDouble(__int128 v)
+{
+    const int64_t narrow = int64_t(v);
+    return narrow == v ? double(narrow) : double(v);
 }
 
 // Twice the signed area, exact.
@@ -360,10 +414,10 @@ double RegionArea(const Paths& ps)
 {
     if (ps.empty())
         return 0.0;
-    double outer = std::fabs(double(Area2(ps.front()))) / 2.0;
+    double outer = std::fabs(ToDouble(Area2(ps.front()))) / 2.0;
     double holes = 0.0;
     for (size_t i = 1; i < ps.size(); ++i)
-        holes += std::fabs(double(Area2(ps[i]))) / 2.0;
+        holes += std::fabs(ToDouble(Area2(ps[i]))) / 2.0;
     return outer - holes;
 }
 
@@ -401,9 +455,9 @@ RingSpan PieceRings(const PieceSet& set, size_t k)
 double PieceArea(const PieceSet& set, size_t k)
 {
     const size_t from = set.start[k], to = set.start[k + 1];
-    double a = std::fabs(double(set.area2[from])) / 2.0;
+    double a = std::fabs(ToDouble(set.area2[from])) / 2.0;
     for (size_t r = from + 1; r < to; ++r)
-        a -= std::fabs(double(set.area2[r])) / 2.0;
+        a -= std::fabs(ToDouble(set.area2[r])) / 2.0;
     return a;
 }
 
@@ -423,7 +477,7 @@ bool IsSliver(const Path& p, __int128& twiceArea)
         manhattan += std::fabs(double(w.X - u.X)) + std::fabs(double(w.Y - u.Y));
     }
     twiceArea = a2;
-    const double a = std::fabs(double(a2));
+    const double a = std::fabs(ToDouble(a2));
     if (a >= 2.0 * manhattan * (1.0 + 1e-9) + 1.0)
         return false;
     double per = 0.0;
@@ -525,7 +579,7 @@ void PiecesInto(Paths& paths, PieceSet& out)
         areas.resize(outers.size());
         for (size_t k = 0; k < outers.size(); ++k) {
             bounds[k] = BoundsOf(paths[outers[k]]);
-            areas[k] = std::fabs(double(area2[outers[k]]));
+            areas[k] = std::fabs(ToDouble(area2[outers[k]]));
         }
         std::vector<size_t>& bySize = work->bySize;
         bySize.resize(outers.size());
@@ -732,9 +786,27 @@ GSErrCode PutPieces(const PieceSet& pieces, const PGRESPOLYEXT* res, const ArcRe
 
 // ---- Regularity ----------------------------------------------------------------------
 
+// The regularity test's products are exact in W: __int128 always, int64_t when every
+// coordinate of the operands is narrow, below kNarrow in magnitude (where it needs fewer
+// instructions). Differences of result coordinates then stay below 2^31 and the sum of two
+// products below 2^63, with 2^20 to spare for a new vertex rounded beyond the operands' box.
+constexpr cInt kNarrow = (cInt(1) << 30) - (cInt(1) << 20);
+
+bool Narrow(const Paths& ps)
+{
+    // q lies in [-kNarrow, kNarrow) when q + kNarrow, unsigned, is below 2 kNarrow.
+    constexpr uint64_t shift = uint64_t(kNarrow), span = 2 * uint64_t(kNarrow);
+    bool wide = false;
+    for (const Path& p : ps)
+        for (const IntPoint& q : p)
+            wide |= (uint64_t(q.X) + shift >= span) | (uint64_t(q.Y) + shift >= span);
+    return !wide;
+}
+
+template <class W = __int128>
 inline __attribute__((always_inline)) int Orient(const IntPoint& a, const IntPoint& b, const IntPoint& c)
 {
-    const __int128 v = __int128(b.X - a.X) * (c.Y - a.Y) - __int128(b.Y - a.Y) * (c.X - a.X);
+    const W v = W(b.X - a.X) * W(c.Y - a.Y) - W(b.Y - a.Y) * W(c.X - a.X);
     return int(v > 0) - int(v < 0);
 }
 
@@ -744,9 +816,10 @@ bool OnSegment(const IntPoint& a, const IntPoint& b, const IntPoint& p)
            p.Y <= std::max(a.Y, b.Y);
 }
 
+template <class W>
 bool SegmentsMeet(const IntPoint& a, const IntPoint& b, const IntPoint& c, const IntPoint& d)
 {
-    const int o1 = Orient(a, b, c), o2 = Orient(a, b, d), o3 = Orient(c, d, a), o4 = Orient(c, d, b);
+    const int o1 = Orient<W>(a, b, c), o2 = Orient<W>(a, b, d), o3 = Orient<W>(c, d, a), o4 = Orient<W>(c, d, b);
     if (o1 != o2 && o3 != o4 && o1 != 0 && o2 != 0 && o3 != 0 && o4 != 0)
         return true;
     return (o1 == 0 && OnSegment(a, b, c)) || (o2 == 0 && OnSegment(a, b, d)) || (o3 == 0 && OnSegment(c, d, a)) ||
@@ -781,6 +854,30 @@ struct RegularityWork {
     Path loop, rest;
 };
 
+// Whether the loop of p at the places stack[from..to) (turning against the contour) lies
+// inside the rest of the contour rather than outside it.
+bool LoopInsideRest(const Path& p, const size_t* stack, size_t from, size_t to, RegularityWork& work)
+{
+    const size_t n = p.size();
+    Path& loop = work.loop;
+    loop.clear();
+    for (size_t k = from; k < to; ++k)
+        loop.push_back(p[stack[k]]);
+    std::vector<char>& inLoop = work.inLoop;
+    inLoop.assign(n, 0);
+    for (size_t k = from + 1; k < to; ++k)
+        inLoop[stack[k]] = 1;
+    Path& rest = work.rest;
+    rest.clear();
+    for (size_t k = 0; k < n; ++k)
+        if (!inLoop[k])
+            rest.push_back(p[k]);
+    int where = -1;
+    for (size_t k = 1; k < loop.size() && where == -1; ++k)
+        where = ClipperLib::PointInPolygon(loop[k], rest);
+    return where != 0;  // outside the rest, the contour crosses itself there
+}
+
 // A contour may touch itself at a vertex. A loop it makes that way either turns as the
 // whole contour does (two lobes side by side) or the other way and lies inside the rest
 // (a hole pinched off at the vertex); a loop turning the other way outside the rest means
@@ -789,52 +886,47 @@ struct RegularityWork {
 bool LoopsAreSound(const Path& p, int path, bool positive, RegularityWork& work)
 {
     const size_t n = p.size();
-    // Each vertex gets the first place of its point.
-    std::vector<size_t>& id = work.id;
-    id.resize(n);
-    for (size_t i = 0; i < n; ++i)
+    if (work.id.size() < n) {
+        work.id.resize(n);
+        work.at.resize(n);
+        work.stack.resize(n);
+    }
+    size_t* const id = work.id.data();        // the first place of each vertex's point
+    size_t* const at = work.at.data();        // stack position of a point
+    size_t* const stack = work.stack.data();  // places in p
+    constexpr size_t kNone = size_t(-1);
+    for (size_t i = 0; i < n; ++i) {
         id[i] = i;
+        at[i] = kNone;
+    }
     for (const Repeat& r : work.repeats)
         if (r.path == path) {
             const size_t lo = size_t(std::min(r.i, r.j)), hi = size_t(std::max(r.i, r.j));
             id[hi] = std::min(id[hi], lo);
         }
-    constexpr size_t kNone = size_t(-1);
-    std::vector<size_t>& at = work.at;  // stack position of a point
-    at.assign(n, kNone);
-    std::vector<size_t>& stack = work.stack;  // indices into p
-    stack.clear();
-    std::vector<char>& inLoop = work.inLoop;
-    inLoop.assign(n, 0);
-    Path& loop = work.loop;
-    Path& rest = work.rest;
+    size_t top = 0;
     for (size_t i = 0; i < n; ++i) {
-        if (at[id[i]] == kNone) {
-            at[id[i]] = stack.size();
-            stack.push_back(i);
+        size_t& slot = at[id[i]];
+        if (slot == kNone) {
+            slot = top;
+            stack[top++] = i;
             continue;
         }
-        const size_t from = at[id[i]];
-        loop.clear();
-        for (size_t k = from; k < stack.size(); ++k)
-            loop.push_back(p[stack[k]]);
-        if (loop.size() >= 3 && (Area2(loop) > 0) != positive) {
-            std::fill(inLoop.begin(), inLoop.end(), 0);
-            for (size_t k = from + 1; k < stack.size(); ++k)
-                inLoop[stack[k]] = 1;
-            rest.clear();
-            for (size_t k = 0; k < n; ++k)
-                if (!inLoop[k])
-                    rest.push_back(p[k]);
-            int where = -1;
-            for (size_t k = 1; k < loop.size() && where == -1; ++k)
-                where = ClipperLib::PointInPolygon(loop[k], rest);
-            if (where == 0)  // a loop outside the rest: the contour crosses itself
+        const size_t from = slot, to = top;
+        if (to - from >= 3) {
+            // The loop's turning sense from its twice signed area, read in place.
+            __int128 a2 = 0;
+            for (size_t k = from; k < to; ++k) {
+                const IntPoint& u = p[stack[k]];
+                const IntPoint& w = p[stack[k + 1 == to ? from : k + 1]];
+                a2 += __int128(u.X) * w.Y - __int128(w.X) * u.Y;
+            }
+            if ((a2 > 0) != positive && !LoopInsideRest(p, stack, from, to, work))
                 return false;
         }
-        for (size_t k = from + 1; k < stack.size(); ++k)
+        for (size_t k = from + 1; k < to; ++k)
             at[id[stack[k]]] = kNone;
-        stack.resize(from + 1);
+        top = from + 1;
     }
     return true;
 }
@@ -846,6 +938,7 @@ constexpr size_t kFewEdges = 24;
 // convex, and no two of its edges meet but neighbours at their common vertex. Directions
 // that turn left at every vertex, by less than a half turn each, sweep whole turns, and the
 // sign of their x part changes twice in each turn.
+template <class W>
 bool ConvexOnce(const Path& p)
 {
     const size_t n = p.size();
@@ -854,7 +947,7 @@ bool ConvexOnce(const Path& p)
         const size_t j = NextIndex(i, n);
         const IntPoint& u = p[i];
         const IntPoint& w = p[j];
-        if (Orient(u, w, p[NextIndex(j, n)]) <= 0)
+        if (Orient<W>(u, w, p[NextIndex(j, n)]) <= 0)
             return false;
         const int sign = (w.X > u.X) - (w.X < u.X);
         if (sign == 0)
@@ -880,7 +973,8 @@ inline bool ShortEdge(const IntPoint& u, const IntPoint& w, cInt minEdge, __int1
     return __int128(dx) * dx + __int128(dy) * dy < min2;
 }
 
-bool IsRegular(const RingSpan& paths, cInt minEdge, RegularityWork* work)
+template <class W>
+bool IsRegularIn(const RingSpan& paths, cInt minEdge, RegularityWork* work)
 {
     if (paths.size() == 0)
         return false;
@@ -894,7 +988,7 @@ bool IsRegular(const RingSpan& paths, cInt minEdge, RegularityWork* work)
         const __int128 a2 = paths.area2 != nullptr ? paths.area2[pi] : Area2(p);
         if (pi == 0 ? a2 <= 0 : a2 >= 0)
             return false;
-        if (paths.size() == 1 && ConvexOnce(p)) {
+        if (paths.size() == 1 && ConvexOnce<W>(p)) {
             // Nothing to pair and no loops: only the edges' lengths are left to test.
             for (size_t i = 0; i < n; ++i)
                 if (ShortEdge(p[i], p[NextIndex(i, n)], minEdge, min2))
@@ -928,8 +1022,7 @@ bool IsRegular(const RingSpan& paths, cInt minEdge, RegularityWork* work)
                 return false;
             // A spike: the next edge runs straight back along this one.
             const IntPoint& z = q[NextIndex(NextIndex(i, n), n)];
-            if (Orient(u, w, z) == 0 &&
-                (__int128(z.X - w.X) * (w.X - u.X) + __int128(z.Y - w.Y) * (w.Y - u.Y)) < 0)
+            if (Orient<W>(u, w, z) == 0 && (W(z.X - w.X) * W(w.X - u.X) + W(z.Y - w.Y) * W(w.Y - u.Y)) < 0)
                 return false;
             boxes[at] = {std::min(u.X, w.X), std::max(u.X, w.X), std::min(u.Y, w.Y), std::max(u.Y, w.Y), at};
             next[at] = i + 1 == n ? at + 1 - n : at + 1;
@@ -956,14 +1049,14 @@ bool IsRegular(const RingSpan& paths, cInt minEdge, RegularityWork* work)
             // Touching at a common vertex is allowed; overlapping along a line is not.
             const IntPoint& ge = (ba || aa) ? g.b : g.a;
             const IntPoint& ee = (aa || ab) ? e.b : e.a;
-            return (Orient(e.a, e.b, ge) == 0 && OnSegment(e.a, e.b, ge)) ||
-                   (Orient(g.a, g.b, ee) == 0 && OnSegment(g.a, g.b, ee));
+            return (Orient<W>(e.a, e.b, ge) == 0 && OnSegment(e.a, e.b, ge)) ||
+                   (Orient<W>(g.a, g.b, ee) == 0 && OnSegment(g.a, g.b, ee));
         }
         // Both ends of g strictly on one side of e's line: they cannot meet.
-        const int o1 = Orient(e.a, e.b, g.a);
-        if (o1 != 0 && o1 == Orient(e.a, e.b, g.b))
+        const int o1 = Orient<W>(e.a, e.b, g.a);
+        if (o1 != 0 && o1 == Orient<W>(e.a, e.b, g.b))
             return false;
-        return SegmentsMeet(e.a, e.b, g.a, g.b);
+        return SegmentsMeet<W>(e.a, e.b, g.a, g.b);
     };
     // Neighbours may meet only at their shared vertex, and the one way they can meet
     // elsewhere, running back along each other, is a spike, refused above: neighbours are
@@ -1019,6 +1112,12 @@ bool IsRegular(const RingSpan& paths, cInt minEdge, RegularityWork* work)
                 return false;
     }
     return true;
+}
+
+// narrow: every coordinate of paths is narrow (see kNarrow).
+bool IsRegular(const RingSpan& paths, cInt minEdge, RegularityWork* work, bool narrow)
+{
+    return narrow ? IsRegularIn<int64_t>(paths, minEdge, work) : IsRegularIn<__int128>(paths, minEdge, work);
 }
 
 // Drops consecutive repeated points (and a closing point that repeats the first), then
@@ -1142,11 +1241,11 @@ cInt MinEdge(const PGPOLYEXT* poly)
     return std::max<cInt>(1, ToInt(eps));
 }
 
-bool AllRegular(const PieceSet& pieces, cInt minEdge)
+bool AllRegular(const PieceSet& pieces, cInt minEdge, bool narrow)
 {
     Scratch<RegularityWork> work;
     for (size_t k = 0; k < pieces.Count(); ++k)
-        if (!IsRegular(PieceRings(pieces, k), minEdge, &*work))
+        if (!IsRegular(PieceRings(pieces, k), minEdge, &*work, narrow))
             return false;
     return true;
 }
@@ -1278,17 +1377,17 @@ private:
     size_t cursor_ = 0;             // where the next look-up starts: results come back in the order given out
 };
 
-thread_local RegularMemo regularMemo;
+RegularMemo& Memo() { return ThreadObject<RegularMemo>(); }
 
 // Pieces made regular in one pass: vertices closer than the tolerance merge, and strictly
 // simple output (no contour touching itself, which costs much more in Clipper) is asked
 // for only when the plain result still has touching contours.
 // regular tells whether the pieces were found regular (strictly simple ones are not tested).
-PieceSet Regularised(Paths paths, cInt minEdge, bool tree, bool& regular)
+PieceSet Regularised(Paths paths, cInt minEdge, bool tree, bool narrow, bool& regular)
 {
     ClipperLib::CleanPolygons(paths, double(minEdge));
     PieceSet pieces = Clip(ClipperLib::ctUnion, paths, nullptr, false, tree);
-    regular = AllRegular(pieces, minEdge);
+    regular = AllRegular(pieces, minEdge, narrow);
     if (!regular)
         pieces = Clip(ClipperLib::ctUnion, paths, nullptr, true, tree);
     return pieces;
@@ -1302,7 +1401,7 @@ struct KeepWhenDone {
     ~KeepWhenDone()
     {
         if (regular)
-            regularMemo.Take(pieces, minEdge);
+            Memo().Take(pieces, minEdge);
     }
 };
 
@@ -1310,9 +1409,11 @@ struct KeepWhenDone {
 
 struct Operands {
     std::vector<Contour> ca, cb;
-    Paths a, b;
+    Paths a, b, spare;
     ArcRegistry reg;
     bool arcs = false;
+    // Every coordinate of a and b is narrow (see kNarrow); results lie within their box.
+    bool narrow = false;
     double areaA = 0.0, areaB = 0.0;
     // How much area rounding may add to or take from each operand's region (square
     // micrometres): see Prepare.
@@ -1327,9 +1428,9 @@ struct Operands {
 PieceSet& BooleanPieces(ClipperLib::ClipType op, Operands& o, cInt minEdge)
 {
     ClipInto(op, o.a, o.b, o.clipped, o.pieces);
-    o.regular = AllRegular(o.pieces, minEdge);
+    o.regular = AllRegular(o.pieces, minEdge, o.narrow);
     if (!o.regular)
-        o.pieces = Regularised(std::move(o.pieces.rings), minEdge, false, o.regular);
+        o.pieces = Regularised(std::move(o.pieces.rings), minEdge, false, o.narrow, o.regular);
     return o.pieces;
 }
 
@@ -1341,23 +1442,27 @@ GSErrCode Prepare(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPOLYEXT* 
     o.reg.Clear();
     // Straight operands are read straight into paths; one with arcs has its chords registered.
     bool arcA = false, arcB = false;
-    if (GSErrCode err = ReadStraightPaths(pa, o.a, arcA); err != NoError)
+    if (GSErrCode err = ReadStraightPaths(pa, o.a, o.spare, arcA, true); err != NoError)
         return err;
     if (arcA)
         if (GSErrCode err = ReadContours(pa, o.ca); err != NoError)
             return err;
-    if (GSErrCode err = ReadStraightPaths(pb, o.b, arcB); err != NoError)
+    if (GSErrCode err = ReadStraightPaths(pb, o.b, o.spare, arcB, true); err != NoError)
         return err;
     if (arcB)
         if (GSErrCode err = ReadContours(pb, o.cb); err != NoError)
             return err;
     o.arcs = arcA || arcB;
-    if (arcA)
+    // Straight operands were read without their repeated points.
+    if (arcA) {
         FlattenInto(o.ca, &o.reg, o.a);
-    RemoveRepeats(o.a);
-    if (arcB)
+        RemoveRepeats(o.a);
+    }
+    if (arcB) {
         FlattenInto(o.cb, &o.reg, o.b);
-    RemoveRepeats(o.b);
+        RemoveRepeats(o.b);
+    }
+    o.narrow = Narrow(o.a) && Narrow(o.b);
     o.areaA = RegionArea(o.a);
     o.areaB = RegionArea(o.b);
     // The relation of the operands is read from the result: B lies inside A when the union
@@ -1372,7 +1477,7 @@ GSErrCode Prepare(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPOLYEXT* 
 
 struct MakeRegularWork {
     std::vector<Contour> contours;
-    Paths raw;
+    Paths raw, spare;
     ArcRegistry reg;
 };
 
@@ -1390,12 +1495,12 @@ GSErrCode PGPolyMakeRegularExt(const PGPOLYEXT* poly, const PGRESPOLYEXT* res, v
 {
     if (res == nullptr || res->newPolygon == nullptr)
         return PGErr_BadParameters;
-    if (poly != nullptr && regularMemo.IsNext(poly, MinEdge(poly)))
+    if (poly != nullptr && Memo().IsNext(poly, MinEdge(poly)))
         return NoError;
     Scratch<MakeRegularWork> work;
     Paths& raw = work->raw;
     bool arcs = false;
-    if (GSErrCode err = ReadStraightPaths(poly, raw, arcs); err != NoError)
+    if (GSErrCode err = ReadStraightPaths(poly, raw, work->spare, arcs); err != NoError)
         return err;
     ArcRegistry& reg = work->reg;
     reg.Clear();
@@ -1405,15 +1510,17 @@ GSErrCode PGPolyMakeRegularExt(const PGPOLYEXT* poly, const PGRESPOLYEXT* res, v
             return err;
         FlattenInto(contours, &reg, raw);
     }
-    if (regularMemo.KnownRegular(raw, MinEdge(poly)))
+    if (Memo().KnownRegular(raw, MinEdge(poly)))
         return NoError;
+    // What the engine makes of raw lies within its box: its coordinates bound the results'.
+    const bool narrow = Narrow(raw);
     {
         Scratch<RegularityWork> regularity;
-        if (IsRegular(RingSpan{raw.data(), raw.size()}, MinEdge(poly), &*regularity))
+        if (IsRegular(RingSpan{raw.data(), raw.size()}, MinEdge(poly), &*regularity, narrow))
             return NoError;
     }
     bool regular = false;
-    PieceSet pieces = Regularised(WithoutRepeats(raw), MinEdge(poly), !arcs, regular);
+    PieceSet pieces = Regularised(WithoutRepeats(raw), MinEdge(poly), !arcs, narrow, regular);
     if (pieces.Empty())
         return PGErr_Degenerate;
     const KeepWhenDone keep{pieces, regular, MinEdge(poly)};
@@ -1425,8 +1532,9 @@ GSErrCode PGPolyUnionExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPO
     Scratch<Operands> o;
     if (GSErrCode err = Prepare(pa, pb, res, *o); err != NoError)
         return err;
-    PieceSet& u = BooleanPieces(ClipperLib::ctUnion, *o, MinEdge(pa));
-    const KeepWhenDone keep{u, o->regular, MinEdge(pa)};
+    const cInt minEdge = MinEdge(pa);
+    PieceSet& u = BooleanPieces(ClipperLib::ctUnion, *o, minEdge);
+    const KeepWhenDone keep{u, o->regular, minEdge};
     const double area = Total(u);
     // B adds nothing to A, or A nothing to B.
     const bool coversA = std::fabs(area - o->areaA) <= o->slackB, coversB = std::fabs(area - o->areaB) <= o->slackA;
@@ -1452,8 +1560,9 @@ GSErrCode PGPolyIntersectionExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const 
     Scratch<Operands> o;
     if (GSErrCode err = Prepare(pa, pb, res, *o); err != NoError)
         return err;
-    PieceSet& in = BooleanPieces(ClipperLib::ctIntersection, *o, MinEdge(pa));
-    const KeepWhenDone keep{in, o->regular, MinEdge(pa)};
+    const cInt minEdge = MinEdge(pa);
+    PieceSet& in = BooleanPieces(ClipperLib::ctIntersection, *o, minEdge);
+    const KeepWhenDone keep{in, o->regular, minEdge};
     const double area = Total(in);
     // Nothing of A, or of B, lies outside the other.
     const bool isA = std::fabs(area - o->areaA) <= o->slackA, isB = std::fabs(area - o->areaB) <= o->slackB;
@@ -1479,8 +1588,9 @@ GSErrCode PGPolyDifferenceExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PG
     Scratch<Operands> o;
     if (GSErrCode err = Prepare(pa, pb, res, *o, false); err != NoError)
         return err;
-    PieceSet& d = BooleanPieces(ClipperLib::ctDifference, *o, MinEdge(pa));
-    const KeepWhenDone keep{d, o->regular, MinEdge(pa)};
+    const cInt minEdge = MinEdge(pa);
+    PieceSet& d = BooleanPieces(ClipperLib::ctDifference, *o, minEdge);
+    const KeepWhenDone keep{d, o->regular, minEdge};
     const double area = Total(d);
     PGRelPolyPosExt r = PGRel_Result;
     // Nothing of A is left: A lies inside B, or covers the same region when B adds nothing
