@@ -17,6 +17,21 @@ namespace {
 
 constexpr int32_t kNothingAffectedText = 36;
 
+// A piece deleted in the host, or marked for deletion by this run, is no piece to work on,
+// though the cache still holds a wrapper for it (a deletion is followed through it).
+bool IsGoneOrGoing(IWoxPlankHandler& piece)
+{
+    if (piece.DeleteState() != 0)
+        return true;
+    const API_Guid guid = piece.Guid();
+    if (guid == APINULLGuid)
+        return false;
+    API_Element elem;
+    std::memset(static_cast<void*>(&elem), 0, sizeof elem);
+    elem.header.guid = guid;
+    return ACAPI_Element_Get(&elem) == APIERR_DELETED;
+}
+
 bool IsPlanSwitchWindow(int32_t type)
 {
     return type == APIWind_SectionID || type == APIWind_3DModelID || type == APIWind_ElevationID ||
@@ -127,7 +142,7 @@ void CWoxPlankList::AddLuaTable(CLuaHandler& lua, int index, uint32_t flags)
         const char* text = lua_tostring(L, -1);
         IWoxPlankHandler* piece = text != nullptr ? WXMISC_ElemFromRefString(text) : nullptr;
         lua_pop(L, 2);
-        if (piece == nullptr)
+        if (piece == nullptr || IsGoneOrGoing(*piece))
             continue;
         const API_Guid guid = piece->Guid();
         if (guid != APINULLGuid && index_.count(guid) != 0)

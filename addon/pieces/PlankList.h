@@ -49,7 +49,8 @@ public:
                      uint32_t flags);
     void AddSelected(API_ElemTypeID type, uint32_t flags);
     void AddAllOfType(int32_t filterBits, uint32_t flags);
-    // The pieces named by the texts of the Lua table at the stack index; a Lua error
+    // The pieces named by the texts of the Lua table at the stack index (a text that names no
+    // editable piece, or one deleted or marked for deletion, is skipped); a Lua error
     // "AddLuaTable: expected table" when the value is no table.
     void AddLuaTable(CLuaHandler& lua, int index, uint32_t flags);
     void CollectGuids(std::set<API_Guid>& guids) const;

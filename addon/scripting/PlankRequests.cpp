@@ -17,6 +17,7 @@
 #include "machining/McBase.h"
 #include "machining/McList.h"
 #include "pieces/ElemRefs.h"
+#include "pieces/NailingRequest.h"
 #include "pieces/OpEnv.h"
 #include "pieces/PieceKinds.h"
 #include "pieces/PieceUtils.h"
@@ -602,5 +603,18 @@ int QpEditPlank(CWoxLuaHandler& handler, lua_State* L, int argCount)
     if (lua_istable(L, -1))
         handler.OnPlankEdit(plank);
     lua_pop(L, 1);
+    return 0;
+}
+
+// --- nailing
+
+int QpNailings(CWoxLuaHandler& handler, lua_State* L, int argCount)
+{
+    if (argCount < 4)
+        LuaRaiseError(L, "qp_request/McNailings: missing parameters");
+    // Scripts match this text, misspelling and all.
+    if (!lua_istable(L, 2))
+        LuaRaiseError(L, "qp_request/McNailings: excpected table of guids");
+    RunScriptNailing(handler, 2, 3, 4);
     return 0;
 }

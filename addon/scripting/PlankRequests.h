@@ -21,3 +21,5 @@ int QpJoinPlanks(CWoxLuaHandler& handler, lua_State* L, int argCount);
 int QpAdjustToSide(CWoxLuaHandler& handler, lua_State* L, int argCount);
 int QpDelPlank(CWoxLuaHandler& handler, lua_State* L, int argCount);
 int QpEditPlank(CWoxLuaHandler& handler, lua_State* L, int argCount);
+// "mc_nailings": the pieces of two GUID tables nailed with the settings of a third table.
+int QpNailings(CWoxLuaHandler& handler, lua_State* L, int argCount);

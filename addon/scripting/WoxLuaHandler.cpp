@@ -60,7 +60,7 @@ const Request kRequests[] = {
     {"mc_reinforce2planks", RequestNotBuilt},
     {"mc_reinforce2tbl", RequestNotBuilt},
     {"mc_explodepanel", RequestNotBuilt},
-    {"mc_nailings", RequestNotBuilt},
+    {"mc_nailings", QpNailings},
     {"getbegendplane", QpGetBegEndPlane},
     {"adjustbegend", QpAdjustBegEnd},
     {"cutplank", QpCutPlank},

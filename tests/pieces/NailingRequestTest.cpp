@@ -15,8 +15,10 @@
 #include "DGTypes.h"
 #include "GSGuid.h"
 #include "HostApp.h"
+#include "HostEdits.h"
 #include "HostFixture.h"
 #include "PlankObjects.h"
+#include "UndoStep.h"
 #include "boards/NailingJob.h"
 #include "pieces/NailingRequest.h"
 #include "pieces/OpEnv.h"
@@ -29,6 +31,7 @@
 namespace {
 
 using hostapp::Application;
+using woxtest::InUndoStep;
 
 // Where the script's call nail(targets, further, settings) puts what it prepared.
 CWoxPlankList* gList = nullptr;
@@ -121,6 +124,22 @@ TEST_F(NailingRequestTest, PiecesOfBothTables)
     }
     EXPECT_EQ(kNailingTargetFlags & 1u, 1u);
     EXPECT_EQ(kNailingFurtherFlags & 1u, 0u);
+}
+
+TEST_F(NailingRequestTest, DeletedPiecesAreSkipped)
+{
+    // The cache still makes wrappers for these: one deleted in the host, one a script deleted.
+    const API_Guid kept = Plank(0), gone = Plank(1), going = Plank(2);
+    InUndoStep([&] { hostapp::HostEdits::Get().Delete({gone}); });
+    IWoxPlankHandler* marked = WoxSettings().FindPlankHandler(going, true);
+    ASSERT_NE(marked, nullptr);
+    marked->MarkForDelete(false);
+    ASSERT_NE(WoxSettings().FindPlankHandler(gone, true), nullptr);
+
+    Prepare("{" + Quoted(gone) + ", " + Quoted(going) + ", " + Quoted(kept) + "}, {" + Quoted(gone) + ", " +
+            Quoted(going) + "}, {}");
+    ASSERT_EQ(list_.Count(), 1u);
+    EXPECT_TRUE(list_.Entries()[0].piece->Guid() == kept);
 }
 
 TEST_F(NailingRequestTest, SettingsTable)

@@ -179,8 +179,6 @@ TEST_F(PieceRequests, TheEntry)
          "error: qp_request/plankinfo: ac_objectopen not called/not plank"},
         {"a request not built yet", "qp_request('getpoly')",
          "error: qp_request exception std::runtime_error: qp_request/getpoly: not available yet"},
-        {"nailings not built yet", "qp_request('MC_Nailings', {}, {}, {})",
-         "error: qp_request exception std::runtime_error: qp_request/mc_nailings: not available yet"},
         {"caught by the script", "local ok, e = pcall(qp_request, 'op_get') r = tostring(ok) .. '|' .. e",
          "false|qp_request exception std::runtime_error: qp_request/op_get: not available yet"},
     };
@@ -461,6 +459,29 @@ TEST_F(PieceRequests, CutJoinEditDelete)
         EXPECT_EQ(Run(c.chunk), expected) << c.name;
     }
     EXPECT_EQ(Piece(b)->DeleteState(), 1);
+}
+
+TEST_F(PieceRequests, Nailings)
+{
+    Name("A", Plank(0, 0, 2));
+    Name("B", Plank(0, 1, 2));
+    const char* const seam =
+        "error: qp_request exception std::runtime_error: CWoxNailingJob::AddPlankList: nailing is not available yet";
+    const Case cases[] = {
+        {"no arguments", "qp_request('mc_nailings')", "error: qp_request/McNailings: missing parameters"},
+        {"three arguments", "qp_request('mc_nailings', {A}, {B})", "error: qp_request/McNailings: missing parameters"},
+        {"a GUID text instead of a table", "qp_request('mc_nailings', A, {B}, {})",
+         "error: qp_request/McNailings: excpected table of guids"},
+        {"nil instead of a table", "qp_request('mc_nailings', nil, {B}, {})",
+         "error: qp_request/McNailings: excpected table of guids"},
+        {"the list and job set up reach the nailing", "qp_request('MC_Nailings', {A}, {B}, {spacing_edge = 0.2})", seam},
+        {"empty tables and no settings table", "qp_request('mc_nailings', {}, {}, nil)", seam},
+        {"caught by the script",
+         "local ok, e = pcall(qp_request, 'mc_nailings', {A, 'nonsense'}, {}, {}) r = tostring(ok) .. '|' .. e",
+         "false|qp_request exception std::runtime_error: CWoxNailingJob::AddPlankList: nailing is not available yet"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Run(c.chunk), c.expected) << c.name;
 }
 
 TEST_F(PieceRequests, AdjustToSide)
