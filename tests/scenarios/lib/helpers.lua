@@ -136,4 +136,20 @@ function h.piece_lines(name, guid)
   return table.concat(out)
 end
 
+-- Writes the scenario's own WoxbuilderBlocks_custom.xml into its data folder (WOX_DATA_DIR,
+-- tests/scenarios/own_data/): the shipped WoxbuilderBlocks.xml with its observer script
+-- replaced by `observer`. Called before the add-on starts, or followed by two seconds on the
+-- host clock so that the add-on reads the file again.
+function h.write_custom_blocks(observer)
+  local dir = os.getenv("WOX_DATA_DIR")
+  wox.check(dir ~= nil, "WOX_DATA_DIR names the scenario's data folder")
+  local blocks = h.read_file(dir .. "/WoxbuilderBlocks.xml")
+  wox.check(blocks ~= nil, "the data folder holds WoxbuilderBlocks.xml")
+  local from, to = blocks:find("<observer>.-</observer>")
+  wox.check(from ~= nil, "the shipped document has an observer")
+  local f = io.open(dir .. "/WoxbuilderBlocks_custom.xml", "wb")
+  f:write(blocks:sub(1, from - 1), "<observer><![CDATA[\n", observer, "\n]]></observer>", blocks:sub(to + 1))
+  f:close()
+end
+
 return h
