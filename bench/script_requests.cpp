@@ -32,12 +32,15 @@ const char* kScript = R"(
 local sum, chars = 0, 0
 planks = 0
 for _, e in pairs(qp_request("getsellisting")) do
-  local t = qp_request("plankinfo", e.guid)
-  local mat = ac_getobjparam(e.guid, "iMatId")
-  local mc, count = ac_getobjparam(e.guid, "iMc"), 0
-  for row = 1, #mc, 16 do
-    if mc[row] ~= 0 then count = count + 1 end
-  end
+  -- The listing's reference opens the environment's piece itself: its fields are read
+  -- there, without asking the host for the element again.
+  ac_objectopen(e.ptr)
+  local t = qp_request("plankinfo")
+  local mat = ac_objectget("iMatId")
+  -- The machinings are the rows of iMc up to the first whose type code is 0.
+  local count = 0
+  while (ac_objectget("iMc", count + 1, 1) or 0) ~= 0 do count = count + 1 end
+  ac_objectclose()
   sum = sum + t.begc.x + t.begc.y + t.begc.z + t.len + t.width + t.height + t.type + count
   chars = chars + #e.id + #mat
   planks = planks + 1
@@ -56,7 +59,7 @@ void ReadByScript(benchmark::State& state)
     Host().Corners(n);
     CWoxLuaHandler lua(false, false);
     char err[2048] = {};
-    for (auto _ : state) {
+    const auto read = [&] {
         bool ok = false;
         woxtest::RunInUndoStep([&] {
             CWoxOpEnv env;
@@ -64,8 +67,13 @@ void ReadByScript(benchmark::State& state)
             env.End();
         });
         double planks = 0;
-        if (!ok || !lua.GetGlobalNum("planks", planks) || int(planks) != n) {
-            state.SkipWithError(ok ? "the script did not see every plank" : err);
+        return ok && lua.GetGlobalNum("planks", planks) && int(planks) == n;
+    };
+    // One run before timing: the first run of a process pays for the memory it touches first.
+    read();
+    for (auto _ : state) {
+        if (!read()) {
+            state.SkipWithError(err[0] != 0 ? err : "the script did not see every plank");
             break;
         }
     }
@@ -77,9 +85,9 @@ void ReadByHandlers(benchmark::State& state)
 {
     const int n = int(state.range(0));
     const std::vector<API_Guid> guids = Host().Corners(n);
-    for (auto _ : state) {
+    const auto read = [&] {
         Fields f;
-        int read = 0;
+        int count = 0;
         woxtest::RunInUndoStep([&] {
             CWoxOpEnv env;
             for (const API_Guid& g : guids) {
@@ -95,12 +103,16 @@ void ReadByHandlers(benchmark::State& state)
                 f.sum += line.p0.x + line.p0.y + line.p0.z + line.length + line.width + line.height +
                          double(piece->KindFlags() & 0xF) + double(mcs.Size());
                 f.chars += piece->GetElemId().size() + std::strlen(mat);
-                ++read;
+                ++count;
             }
             env.End();
         });
         benchmark::DoNotOptimize(f);
-        if (read != n) {
+        return count == n;
+    };
+    read();
+    for (auto _ : state) {
+        if (!read()) {
             state.SkipWithError("a plank was not found");
             break;
         }
