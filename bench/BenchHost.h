@@ -98,4 +98,18 @@ public:
     std::map<std::string, double> perPlank;
 };
 
+// Runs the program's benchmarks as its command line asks; each run's cost per plank by run
+// name, or false for a command line it does not take.
+inline bool RunPerPlank(int argc, char** argv, std::map<std::string, double>& perPlank)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return false;
+    PerPlankReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    perPlank = reporter.perPlank;
+    return true;
+}
+
 }  // namespace woxbench

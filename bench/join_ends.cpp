@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -134,13 +135,9 @@ BENCHMARK(HostBareWrite)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMill
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    std::map<std::string, double> p;
+    if (!woxbench::RunPerPlank(argc, argv, p))
         return 1;
-    woxbench::PerPlankReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    auto& p = reporter.perPlank;
     for (int n : {100, 1000, 10000}) {
         const std::string join = "JoinEndsThroughTheWrapper/" + std::to_string(n);
         const std::string bare = "HostBareWrite/" + std::to_string(n);

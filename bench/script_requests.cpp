@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -128,13 +129,9 @@ BENCHMARK(ReadByHandlers)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    std::map<std::string, double> p;
+    if (!woxbench::RunPerPlank(argc, argv, p))
         return 1;
-    woxbench::PerPlankReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    auto& p = reporter.perPlank;
     for (int n : {1000, 10000}) {
         const std::string script = "ReadByScript/" + std::to_string(n), cpp = "ReadByHandlers/" + std::to_string(n);
         if (p.count(script) && p.count(cpp))

@@ -17,16 +17,8 @@ function OnPostClean(ref, mode)
   return 1
 end]])
 
-wox.set_host_language(1033)
-wox.start_addon()
-wox.project_event("input_finished")
-
-local function plank(x0, y0, x1, y1)
-  local len = math.sqrt((x1 - x0) ^ 2 + (y1 - y0) ^ 2)
-  return wox.place_object("Woxbuilder Plank",
-    {pos = {x0, y0}, angle = math.atan2(y1 - y0, x1 - x0), params = {iEndX = len}})
-end
-local a, b = plank(0, 0, 3, 0), plank(3, 0, 3, 2)
+h.start_english()
+local a, b = h.plank(0, 0, 3, 0), h.plank(3, 0, 3, 2)
 local before = h.snapshot({a, b})
 -- Placing saves each plank once, with its square end.
 wox.check(wox.params(a).iQuality == "mode 2 len 3.0000 w 0.1000 h 0.2000 end 1.0000 0.0000 0.0000 -3.0000",

@@ -10,16 +10,8 @@ function OnPostClean(ref, mode)
   return 1
 end]])
 
-wox.set_host_language(1033)
-wox.start_addon()
-wox.project_event("input_finished")
-
-local function plank(x0, y0, x1, y1)
-  local len = math.sqrt((x1 - x0) ^ 2 + (y1 - y0) ^ 2)
-  return wox.place_object("Woxbuilder Plank",
-    {pos = {x0, y0}, angle = math.atan2(y1 - y0, x1 - x0), params = {iEndX = len}})
-end
-local a, b = plank(0, 0, 3, 0), plank(3, 0, 3, 2)
+h.start_english()
+local a, b = h.plank(0, 0, 3, 0), h.plank(3, 0, 3, 2)
 
 -- The observer's failures in the report window so far, and its text.
 local function failures()
