@@ -8,93 +8,23 @@
 // 10,000 planks within 1.5 times that at 100, and at most 3 times the bare write's.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "HostApp.h"
+#include "BenchHost.h"
 #include "HostEdits.h"
-#include "HostPaths.h"
-#include "PlankObjects.h"
 #include "machining/JoinEnds.h"
 #include "pieces/PlankList.h"
-#include "shell/AddOnExports.h"
 #include "shell/ApiForward.h"
-#include "shell/WoxEnv.h"
-#include "shell/WoxSettings.h"
 #include "ui/base/ToolCommand.h"
 
 namespace {
 
 using hostapp::HostEdits;
-
-constexpr double kPlankLength = 2.0;
-// Corners this far apart on the grid: the planks of one never reach another's.
-constexpr double kCornerStep = 4.0;
-
-// A fresh host with the add-on's table handed over, folders in a temporary folder, and the
-// shipped library parts.
-class BenchHost {
-public:
-    BenchHost()
-    {
-        char tmpl[] = "/tmp/woxbench-XXXXXX";
-        root_ = mkdtemp(tmpl) != nullptr ? tmpl : "/tmp/woxbench";
-        hostapp::HostPaths paths;
-        for (const char* d : {"data", "config", "out", "temp"})
-            std::filesystem::create_directories(root_ + "/" + d);
-        paths.dataDir = root_ + "/data";
-        paths.configDir = root_ + "/config";
-        paths.outDir = root_ + "/out";
-        paths.tempDir = root_ + "/temp";
-        paths.addOnDir = root_;
-        paths.programDir = root_;
-        hostapp::ApplyHostPaths(paths);
-        hostapp::Application::Get().NewProject();
-        SetImportedFuncAddrs(&hostapp::Application::Get().FuncTable());
-        InitConfigRecord(WoxEnvOwn().ConfigRecord());
-        std::memset(&WoxSettings().Prefs(), 0, sizeof(CWoxPrefsRecord));
-        part_ = woxtest::LoadDataLibrary();
-        WoxSettings().UpdateLibraryKinds();
-    }
-    ~BenchHost()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
-
-    // A new project of n planks (n even): L corners on a square grid.
-    std::vector<API_Guid> Corners(int n)
-    {
-        hostapp::Application::Get().NewProject();
-        std::vector<API_Guid> guids;
-        const int corners = n / 2;
-        const int side = int(std::ceil(std::sqrt(double(corners))));
-        for (int k = 0; k < corners; ++k) {
-            const double x = kCornerStep * (k % side), y = kCornerStep * (k / side);
-            guids.push_back(woxtest::PlacePlankObject(part_, {x, y, 0, 0}, {{"iEndX", {kPlankLength}}}).guid);
-            guids.push_back(
-                woxtest::PlacePlankObject(part_, {x + kPlankLength, y, 0, M_PI / 2}, {{"iEndX", {kPlankLength}}}).guid);
-        }
-        return guids;
-    }
-
-private:
-    std::string root_;
-    int32_t part_ = 0;
-};
-
-BenchHost& Host()
-{
-    static BenchHost host;
-    return host;
-}
+using woxbench::Host;
 
 // The page's command: the selected planks, joined without a gap. The number of joints.
 int32_t JoinSelected()
@@ -201,32 +131,13 @@ void HostBareWrite(benchmark::State& state)
 BENCHMARK(JoinEndsThroughTheWrapper)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(HostBareWrite)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// Shows the runs as usual and keeps each one's cost per plank for the goals.
-class GoalReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            const auto it = r.counters.find("per_plank");
-            if (!r.error_occurred && it != r.counters.end())
-                perPlank[r.benchmark_name()] = it->second.value;
-        }
-    }
-    std::map<std::string, double> perPlank;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    std::map<std::string, double> p;
+    if (!woxbench::RunPerPlank(argc, argv, p))
         return 1;
-    GoalReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    auto& p = reporter.perPlank;
     for (int n : {100, 1000, 10000}) {
         const std::string join = "JoinEndsThroughTheWrapper/" + std::to_string(n);
         const std::string bare = "HostBareWrite/" + std::to_string(n);

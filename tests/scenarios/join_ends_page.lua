@@ -7,20 +7,12 @@
 local PLANK_PALETTE, JOIN_ENDS = 31200, 31201
 local DO, GAP, STATUS, GET_MARQUEE, SHOW, RESULT = 1, 3, 4, 5, 6, 11
 
-wox.set_host_language(1033)
-wox.start_addon()
-wox.project_event("input_finished")
-
-local function plank(x0, y0, x1, y1)
-  local len = math.sqrt((x1 - x0) ^ 2 + (y1 - y0) ^ 2)
-  return wox.place_object("Woxbuilder Plank",
-    {pos = {x0, y0}, angle = math.atan2(y1 - y0, x1 - x0), params = {iEndX = len}})
-end
--- An L corner, and two planks crossing in an X away from their middles.
-local a, b = plank(0, 0, 3, 0), plank(3, 0, 3, 2)
-local c, d = plank(10, 0, 14, 0), plank(13, -1, 13, 3)
-
 local h = dofile(debug.getinfo(1, "S").source:match("^@(.*[/\\])") .. "lib/helpers.lua")
+
+h.start_english()
+-- An L corner, and two planks crossing in an X away from their middles.
+local a, b = h.plank(0, 0, 3, 0), h.plank(3, 0, 3, 2)
+local c, d = h.plank(10, 0, 14, 0), h.plank(13, -1, 13, 3)
 h.open_plank_page(4, JOIN_ENDS, "join ends")
 
 local function text(id) return wox.item(JOIN_ENDS, id).text end

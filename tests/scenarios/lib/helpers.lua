@@ -136,4 +136,34 @@ function h.piece_lines(name, guid)
   return table.concat(out)
 end
 
+-- Starts the add-on in an English host, with the input of the new project finished.
+function h.start_english()
+  wox.set_host_language(1033)
+  wox.start_addon()
+  wox.project_event("input_finished")
+end
+
+-- A plank of the shipped part from (x0, y0) to (x1, y1) on the floor; its GUID.
+function h.plank(x0, y0, x1, y1)
+  local len = math.sqrt((x1 - x0) ^ 2 + (y1 - y0) ^ 2)
+  return wox.place_object("Woxbuilder Plank",
+    {pos = {x0, y0}, angle = math.atan2(y1 - y0, x1 - x0), params = {iEndX = len}})
+end
+
+-- Writes the scenario's own WoxbuilderBlocks_custom.xml into its data folder (WOX_DATA_DIR,
+-- tests/scenarios/own_data/): the shipped WoxbuilderBlocks.xml with its observer script
+-- replaced by `observer`. Called before the add-on starts, or followed by two seconds on the
+-- host clock so that the add-on reads the file again.
+function h.write_custom_blocks(observer)
+  local dir = os.getenv("WOX_DATA_DIR")
+  wox.check(dir ~= nil, "WOX_DATA_DIR names the scenario's data folder")
+  local blocks = h.read_file(dir .. "/WoxbuilderBlocks.xml")
+  wox.check(blocks ~= nil, "the data folder holds WoxbuilderBlocks.xml")
+  local from, to = blocks:find("<observer>.-</observer>")
+  wox.check(from ~= nil, "the shipped document has an observer")
+  local f = io.open(dir .. "/WoxbuilderBlocks_custom.xml", "wb")
+  f:write(blocks:sub(1, from - 1), "<observer><![CDATA[\n", observer, "\n]]></observer>", blocks:sub(to + 1))
+  f:close()
+end
+
 return h

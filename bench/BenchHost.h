@@ -1,0 +1,115 @@
+#pragma once
+// The simulated host the add-on's benchmarks run against: a fresh host with the add-on's
+// table handed over, folders in a temporary folder, and the shipped library parts.
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "HostApp.h"
+#include "HostPaths.h"
+#include "PlankObjects.h"
+#include "shell/AddOnExports.h"
+#include "shell/WoxEnv.h"
+#include "shell/WoxSettings.h"
+
+namespace woxbench {
+
+// Corners this far apart on the grid: the planks of one never reach another's.
+constexpr double kCornerStep = 4.0;
+constexpr double kPlankLength = 2.0;
+
+class BenchHost {
+public:
+    BenchHost()
+    {
+        char tmpl[] = "/tmp/woxbench-XXXXXX";
+        root_ = mkdtemp(tmpl) != nullptr ? tmpl : "/tmp/woxbench";
+        hostapp::HostPaths paths;
+        for (const char* d : {"data", "config", "out", "temp"})
+            std::filesystem::create_directories(root_ + "/" + d);
+        paths.dataDir = root_ + "/data";
+        paths.configDir = root_ + "/config";
+        paths.outDir = root_ + "/out";
+        paths.tempDir = root_ + "/temp";
+        paths.addOnDir = root_;
+        paths.programDir = root_;
+        hostapp::ApplyHostPaths(paths);
+        hostapp::Application::Get().NewProject();
+        SetImportedFuncAddrs(&hostapp::Application::Get().FuncTable());
+        InitConfigRecord(WoxEnvOwn().ConfigRecord());
+        std::memset(&WoxSettings().Prefs(), 0, sizeof(CWoxPrefsRecord));
+        part_ = woxtest::LoadDataLibrary();
+        WoxSettings().UpdateLibraryKinds();
+    }
+    ~BenchHost()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+
+    // A new project of n planks (n even): L corners on a square grid.
+    std::vector<API_Guid> Corners(int n)
+    {
+        hostapp::Application::Get().NewProject();
+        std::vector<API_Guid> guids;
+        const int corners = n / 2;
+        const int side = int(std::ceil(std::sqrt(double(corners))));
+        for (int k = 0; k < corners; ++k) {
+            const double x = kCornerStep * (k % side), y = kCornerStep * (k / side);
+            guids.push_back(woxtest::PlacePlankObject(part_, {x, y, 0, 0}, {{"iEndX", {kPlankLength}}}).guid);
+            guids.push_back(
+                woxtest::PlacePlankObject(part_, {x + kPlankLength, y, 0, M_PI / 2}, {{"iEndX", {kPlankLength}}}).guid);
+        }
+        return guids;
+    }
+
+private:
+    std::string root_;
+    int32_t part_ = 0;
+};
+
+inline BenchHost& Host()
+{
+    static BenchHost host;
+    return host;
+}
+
+// Shows the runs as usual and keeps each one's counter "per_plank" by run name, for the
+// goals a program prints at the end.
+class PerPlankReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            const auto it = r.counters.find("per_plank");
+            if (!r.error_occurred && it != r.counters.end())
+                perPlank[r.benchmark_name()] = it->second.value;
+        }
+    }
+    std::map<std::string, double> perPlank;
+};
+
+// Runs the program's benchmarks as its command line asks; each run's cost per plank by run
+// name, or false for a command line it does not take.
+inline bool RunPerPlank(int argc, char** argv, std::map<std::string, double>& perPlank)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return false;
+    PerPlankReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    perPlank = reporter.perPlank;
+    return true;
+}
+
+}  // namespace woxbench
