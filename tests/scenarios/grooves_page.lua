@@ -189,7 +189,7 @@ wox.check(#wox.elements() == count, "undo takes the parts away")
 
 -- A host beam whose profile attribute is an I (drawn hanging below the beam's axis at 0.2)
 -- stands for the plank it would be converted into: its three parts become new planks, the
--- beam stays as it was. The dialog offers the oversizes of the last run (the top part 0.01
+-- beam stays as it was. The dialog offers the oversizes of the last run (the top flange 0.01
 -- higher), and OK keeps them.
 local outlineI = {
   {-0.05, -0.2}, {0.05, -0.2}, {0.05, -0.18}, {0.005, -0.18}, {0.005, -0.02}, {0.05, -0.02}, {0.05, 0},
