@@ -105,7 +105,7 @@ std::string Record(const std::string& type, int32_t height, int32_t del, int32_t
 }
 
 // Whatever the configuration holds, the page shows values it can show: a record too short
-// is ignored (whatever version it carries, a whole record is read),
+// is ignored, so is a block of another version,
 // and texts without their terminator end in their field.
 TEST_F(ConvertPageTest, StoredRecordsAreReadSafely)
 {
@@ -124,7 +124,7 @@ TEST_F(ConvertPageTest, StoredRecordsAreReadSafely)
         {"nothing stored", false, "", 0, 1, 1, false, false, false, false},
         {"a whole record (the type found without regard to case)", true, full, 0, 2, 2, true, true, true, true},
         {"one byte short", true, full.substr(0, 303), 0, 1, 1, false, false, false, false},
-        {"another version", true, full, 1, 2, 2, true, true, true, true},
+        {"another version", true, full, 1, 1, 1, false, false, false, false},
         {"a longer record", true, full + "extra", 0, 2, 2, true, true, true, true},
         {"texts without terminators", true, Record("M45" + std::string(29, 'x'), 3, 0, 1, 1, "Timber" + std::string(122, 'y')),
          0, 1, 3, false, false, false, false},

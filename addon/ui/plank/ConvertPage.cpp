@@ -27,6 +27,7 @@
 #include "shell/host/UC257ItemList.h"
 #include "shell/host/WaitCursor.h"
 #include "ui/base/ToolCommand.h"
+#include "ui/plank/PageRecords.h"
 
 static_assert(offsetof(ConvertSettings, heightAdjust) == 32, "TBCO layout");
 static_assert(offsetof(ConvertSettings, deleteSources) == 36, "TBCO layout");
@@ -107,11 +108,9 @@ ConvertSettings::ConvertSettings()
 
 bool ConvertSettings::Read()
 {
-    const DataBlockHeader* header = nullptr;
-    const char* data = WoxSettings().ReadPref(kTag, &header, 1);
-    if (data == nullptr || header == nullptr || header->size < kSize)
+    // Shorter blocks are not this record; a block of another version is not ours to read.
+    if (!ReadPageRecord(kTag, this, kSize, kSize))
         return false;
-    std::memcpy(static_cast<void*>(this), data, kSize);
     plankType[sizeof plankType - 1] = '\0';
     layerName[sizeof layerName - 1] = '\0';
     return true;
