@@ -177,8 +177,8 @@ TEST_F(PieceRequests, TheEntry)
         {"unknown", "r = select('#', qp_request('nosuchrequest', 1, 2))", "0"},
         {"a request's own error passes unchanged", "qp_request('plankinfo')",
          "error: qp_request/plankinfo: ac_objectopen not called/not plank"},
-        {"a request not built yet", "qp_request('getpoly')",
-         "error: qp_request exception std::runtime_error: qp_request/getpoly: not available yet"},
+        {"a request not built yet", "qp_request('mc_explodepanel')",
+         "error: qp_request exception std::runtime_error: qp_request/mc_explodepanel: not available yet"},
         {"caught by the script", "local ok, e = pcall(qp_request, 'op_get') r = tostring(ok) .. '|' .. e",
          "false|qp_request exception std::runtime_error: qp_request/op_get: not available yet"},
     };
