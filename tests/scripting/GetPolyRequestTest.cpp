@@ -272,6 +272,55 @@ TEST_F(GetPoly, HolesAndGrowing)
     });
 }
 
+TEST_F(GetPoly, GrowingMovesEveryHole)
+{
+    IWoxPlankHandler* plank = Plank("P", 2);
+    Groove(plank, 0.3, 0.03, 0.5, 0.03, 0.04);
+    Groove(plank, 1.3, 0.02, 1.6, 0.02, 0.03);
+    EXPECT_EQ(Run("r = V(qp_request('getpoly', {side = 1, expand = 0.01}, P).poly)"),
+              Polygon({Rect(-0.01, -0.01, 2.01, 0.11), Rect(0.31, 0.04, 0.49, 0.06), Rect(1.31, 0.03, 1.59, 0.04)}));
+}
+
+TEST_F(GetPoly, GrowingKeepsArcs)
+{
+    // A 2 x 1 rectangle with a half disc of radius 0.5 on its right and a round hole of
+    // radius 0.2 at (1, 0.5), grown by 0.01: the three straight sides move out by 0.01, the
+    // half disc's radius becomes 0.51 about the same centre, the hole's 0.19. Scripts see
+    // vertices only, so each one must lie on the grown outline: a straight side, the bigger
+    // half circle, or the smaller hole.
+    for (double s : {1.0, 10.0}) {
+        SCOPED_TRACE(s);
+        PolyShape p;
+        p.AddVertex(0, 0);
+        p.AddArcVertex(2 * s, 0, 2 * s, 0.5 * s, 0.5 * s, -0.5 * M_PI, 0.5 * M_PI, false);
+        p.AddVertex(2 * s, s);
+        p.AddVertex(0, s);
+        p.CloseContour();
+        p.AddArc(1.2 * s, 0.5 * s, s, 0.5 * s, 0.2 * s, 0, 2 * M_PI, false);
+        ASSERT_TRUE(p.Finish());
+        lua_State* L = lua_->State();
+        ASSERT_TRUE(lua_->PushExpandedPoly(p, -1, 0.01 * s, 0.01, nullptr));
+        lua_setglobal(L, "grown");
+        lua_pushnumber(L, s);
+        lua_setglobal(L, "s");
+        EXPECT_EQ(Run("local tol, corners, off, hole, holes = 1e-6 * s, 0, 0, false, 0"
+                      " local function near(a, b) return math.abs(a - b) < tol end"
+                      " for _, v in ipairs(grown) do"
+                      "  if v.isbeghole then hole = true end"
+                      "  if hole then holes = holes + 1"
+                      "   if not near(math.sqrt((v.x - s) ^ 2 + (v.y - 0.5 * s) ^ 2), 0.19 * s) then off = off + 1 end"
+                      "  else"
+                      "   local onArc = v.x > 2 * s - tol and near(math.sqrt((v.x - 2 * s) ^ 2 + (v.y - 0.5 * s) ^ 2), 0.51 * s)"
+                      "   local onSide = (near(v.x, -0.01 * s) or near(v.y, -0.01 * s) or near(v.y, 1.01 * s)) and v.x < 2 * s + tol"
+                      "   if not (onArc or onSide) then off = off + 1 end"
+                      "   if (near(v.x, -0.01 * s) or near(v.x, 2 * s)) and (near(v.y, -0.01 * s) or near(v.y, 1.01 * s)) then"
+                      "    corners = corners + 1 end"
+                      "  end"
+                      " end r = corners .. ' corners, ' .. off .. ' off the outline, ' .. tostring(holes > 0) .. ' hole'"),
+                  "4 corners, 0 off the outline, true hole");
+    }
+}
+
 TEST_F(GetPoly, GrowingThatFailsKeepsThePolygon)
 {
     // The hole reaches within 0.015 of both long edges: shrinking the wood by 0.02 parts it.
