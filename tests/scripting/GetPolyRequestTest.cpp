@@ -25,6 +25,7 @@
 #include "HostApp.h"
 #include "HostFixture.h"
 #include "LibraryParts.h"
+#include "PieceScriptFixture.h"
 #include "PlankObjects.h"
 #include "UndoStep.h"
 #include "machining/CutPlankEnd.h"
@@ -73,27 +74,8 @@ struct Case {
     std::string expected;  // r, or "error: " and the exact error text
 };
 
-class GetPoly : public woxtest::HostFixture {
+class GetPoly : public woxtest::PieceScriptFixture {
 protected:
-    void SetUp() override
-    {
-        HostFixture::SetUp();
-        part_ = woxtest::LoadDataLibrary();
-        ASSERT_GT(part_, 0);
-        InitConfigRecord(WoxEnvOwn().ConfigRecord());
-        SetWoxEnv(&WoxEnvOwn());
-        WoxSettings().UpdateLibraryKinds();
-        env_ = std::make_unique<CWoxOpEnv>();
-        lua_ = std::make_unique<CWoxLuaHandler>(false, false);
-    }
-    void TearDown() override
-    {
-        lua_.reset();
-        env_.reset();
-        SetWoxEnv(nullptr);
-        HostFixture::TearDown();
-    }
-
     // A plank of the shipped part (0.1 wide, 0.2 high) from the origin along the x axis,
     // every length times the scale; the global `name` holds its GUID text.
     IWoxPlankHandler* Plank(const char* name, double length, double scale = 1.0)
@@ -109,11 +91,6 @@ protected:
         const API_Guid g = woxtest::PlacePlankObject(index, {}, {}).guid;
         Name(name, g);
         return g;
-    }
-    void Name(const char* global, const API_Guid& g)
-    {
-        lua_pushstring(lua_->State(), GS::GuidToString(g).c_str());
-        lua_setglobal(lua_->State(), global);
     }
     // A groove in face 1 (the top) along its reference line, the width to the line's left.
     static void Groove(IWoxPlankHandler* piece, double x1, double y1, double x2, double y2, double width)
@@ -135,26 +112,13 @@ protected:
             " if #c > 0 then flush() end return table.concat(out, ' | ') end\n"
             "function H(t) return t.numpolys .. ' ' .. N(t.x1) .. ' ' .. N(t.y1) .. ' ' .. N(t.x2) .. ' ' .. N(t.y2) end\n" +
             chunk;
-        char err[2048] = {};
-        bool ok = false;
-        woxtest::InUndoStep([&] { ok = lua_->LoadString("script", text.c_str(), err, sizeof err, true); });
-        if (!ok) {
-            std::string e = err;
-            return "error: " + e.substr(0, e.find("\nstack traceback:"));
-        }
-        std::string r;
-        lua_->GetGlobalStr("r", r);
-        return r;
+        return RunScript(text);
     }
     void RunCases(const std::vector<Case>& cases)
     {
         for (const Case& c : cases)
             EXPECT_EQ(Run(c.chunk), c.expected) << c.name;
     }
-
-    int32_t part_ = 0;
-    std::unique_ptr<CWoxOpEnv> env_;
-    std::unique_ptr<CWoxLuaHandler> lua_;
 };
 
 TEST_F(GetPoly, SideTwoOfAPlankByDefault)
