@@ -11,6 +11,7 @@
 #include "pieces/OpEnv.h"
 #include "pieces/PieceUtils.h"
 #include "pieces/PlankHandler.h"
+#include "scripting/GetPolyRequest.h"
 #include "scripting/PlankRequests.h"
 #include "scripting/WoxLuaOptDlg.h"
 #include "shell/Messages.h"
@@ -44,7 +45,7 @@ const Request kRequests[] = {
     {"matlist", QpMatList},
     {"singlemat", QpSingleMat},
     {"plankinfo", QpPlankInfo},
-    {"getpoly", RequestNotBuilt},
+    {"getpoly", QpGetPoly},
     {"mc_swapgroref", RequestNotBuilt},
     {"mc_rotgro", RequestNotBuilt},
     {"mc_getgroinfo", RequestNotBuilt},
