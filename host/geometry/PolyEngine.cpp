@@ -931,9 +931,6 @@ bool LoopsAreSound(const Path& p, int path, bool positive, RegularityWork& work)
     return true;
 }
 
-// Up to this many edges every pair is tested; above it the edges are swept in x.
-constexpr size_t kFewEdges = 24;
-
 // Whether one contour turns strictly left at every vertex and goes round once: it is then
 // convex, and no two of its edges meet but neighbours at their common vertex. Directions
 // that turn left at every vertex, by less than a half turn each, sweep whole turns, and the
@@ -973,6 +970,79 @@ inline bool ShortEdge(const IntPoint& u, const IntPoint& w, cInt minEdge, __int1
     return __int128(dx) * dx + __int128(dy) * dy < min2;
 }
 
+// Whether two edges that are not neighbours meet anywhere but at a common vertex. Two edges
+// of one contour that share a point mark the contour in touches, and when both start there,
+// the two places go to repeats.
+template <class W>
+inline __attribute__((always_inline)) bool EdgesClash(const Edge& e, const Edge& g, char* touches,
+                                                     std::vector<Repeat>& repeats)
+{
+    const bool aa = e.a == g.a, ab = e.a == g.b, ba = e.b == g.a, bb = e.b == g.b;
+    if (aa || ab || ba || bb) {
+        if (e.path == g.path) {
+            touches[size_t(e.path)] = 1;
+            if (aa)
+                repeats.push_back({e.path, e.index, g.index});
+        }
+        // Touching at a common vertex is allowed; overlapping along a line is not.
+        const IntPoint& ge = (ba || aa) ? g.b : g.a;
+        const IntPoint& ee = (aa || ab) ? e.b : e.a;
+        return (Orient<W>(e.a, e.b, ge) == 0 && OnSegment(e.a, e.b, ge)) ||
+               (Orient<W>(g.a, g.b, ee) == 0 && OnSegment(g.a, g.b, ee));
+    }
+    // Both ends of g strictly on one side of e's line: they cannot meet.
+    const int o1 = Orient<W>(e.a, e.b, g.a);
+    if (o1 != 0 && o1 == Orient<W>(e.a, e.b, g.b))
+        return false;
+    return SegmentsMeet<W>(e.a, e.b, g.a, g.b);
+}
+
+// Up to this many edges every pair is tested; above it the edges are swept in x.
+constexpr size_t kFewEdges = 24;
+
+// The pair test of IsRegularIn for one contour of at most kFewEdges edges (most pieces of a
+// boolean are such): the edges are read from the path itself, each paired with every later
+// one but its neighbours, and no records beyond the edges' boxes are written.
+template <class W>
+bool FewEdgesRegular(const Path& p, cInt minEdge, __int128 min2, RegularityWork& work)
+{
+    const size_t n = p.size();
+    const IntPoint* const q = p.data();
+    struct Box {
+        cInt xmin, xmax, ymin, ymax;
+    };
+    Box boxes[kFewEdges];
+    for (size_t i = 0; i < n; ++i) {
+        const IntPoint& u = q[i];
+        const IntPoint& w = q[NextIndex(i, n)];
+        // (A repeated point makes a short edge too: the tolerance is at least one.)
+        if (ShortEdge(u, w, minEdge, min2))
+            return false;
+        // A spike: the next edge runs straight back along this one.
+        const IntPoint& z = q[NextIndex(NextIndex(i, n), n)];
+        if (Orient<W>(u, w, z) == 0 && (W(z.X - w.X) * W(w.X - u.X) + W(z.Y - w.Y) * W(w.Y - u.Y)) < 0)
+            return false;
+        boxes[i] = {std::min(u.X, w.X), std::max(u.X, w.X), std::min(u.Y, w.Y), std::max(u.Y, w.Y)};
+    }
+    char touches = 0;
+    std::vector<Repeat>& repeats = work.repeats;
+    repeats.clear();
+    // The neighbours of edge i among the later edges are i + 1 and, for the first edge, the last.
+    for (size_t i = 0; i + 2 < n; ++i) {
+        const Box e = boxes[i];
+        const size_t end = i == 0 ? n - 1 : n;
+        for (size_t j = i + 2; j < end; ++j) {
+            const Box& g = boxes[j];
+            if (g.xmin > e.xmax || e.xmin > g.xmax || g.ymin > e.ymax || e.ymin > g.ymax)
+                continue;
+            const Edge a{q[i], q[i + 1], 0, int(i)}, b{q[j], q[NextIndex(j, n)], 0, int(j)};
+            if (EdgesClash<W>(a, b, &touches, repeats))
+                return false;
+        }
+    }
+    return !touches || LoopsAreSound(p, 0, true, work);
+}
+
 template <class W>
 bool IsRegularIn(const RingSpan& paths, cInt minEdge, RegularityWork* work)
 {
@@ -997,6 +1067,8 @@ bool IsRegularIn(const RingSpan& paths, cInt minEdge, RegularityWork* work)
         }
         total += n;
     }
+    if (paths.size() == 1 && total <= kFewEdges)
+        return FewEdgesRegular<W>(paths[0], minEdge, min2, *work);
     // The edge records, written in place (storage kept from call to call).
     std::vector<Edge>& edgeList = work->edges;
     std::vector<EdgeBox>& boxList = work->boxes;
@@ -1037,26 +1109,8 @@ bool IsRegularIn(const RingSpan& paths, cInt minEdge, RegularityWork* work)
     touches.assign(paths.size(), 0);
     std::vector<Repeat>& repeats = work->repeats;
     repeats.clear();
-    // Whether two edges that are not neighbours meet anywhere but at a common vertex.
     auto clash = [&touches, &repeats](const Edge& e, const Edge& g) __attribute__((always_inline)) {
-        const bool aa = e.a == g.a, ab = e.a == g.b, ba = e.b == g.a, bb = e.b == g.b;
-        if (aa || ab || ba || bb) {
-            if (e.path == g.path) {
-                touches[size_t(e.path)] = 1;
-                if (aa)
-                    repeats.push_back({e.path, e.index, g.index});
-            }
-            // Touching at a common vertex is allowed; overlapping along a line is not.
-            const IntPoint& ge = (ba || aa) ? g.b : g.a;
-            const IntPoint& ee = (aa || ab) ? e.b : e.a;
-            return (Orient<W>(e.a, e.b, ge) == 0 && OnSegment(e.a, e.b, ge)) ||
-                   (Orient<W>(g.a, g.b, ee) == 0 && OnSegment(g.a, g.b, ee));
-        }
-        // Both ends of g strictly on one side of e's line: they cannot meet.
-        const int o1 = Orient<W>(e.a, e.b, g.a);
-        if (o1 != 0 && o1 == Orient<W>(e.a, e.b, g.b))
-            return false;
-        return SegmentsMeet<W>(e.a, e.b, g.a, g.b);
+        return EdgesClash<W>(e, g, touches.data(), repeats);
     };
     // Neighbours may meet only at their shared vertex, and the one way they can meet
     // elsewhere, running back along each other, is a spike, refused above: neighbours are
