@@ -886,6 +886,33 @@ bool LoopInsideRest(const Path& p, const size_t* stack, size_t from, size_t to, 
 bool LoopsAreSound(const Path& p, int path, bool positive, RegularityWork& work)
 {
     const size_t n = p.size();
+    // The common case, one point passed twice (at lo and hi), has one loop: the places lo to
+    // hi - 1, taken without the bookkeeping below for points passed many times.
+    const Repeat* only = nullptr;
+    size_t count = 0;
+    for (const Repeat& r : work.repeats)
+        if (r.path == path) {
+            only = &r;
+            ++count;
+        }
+    if (count == 1) {
+        const size_t lo = size_t(std::min(only->i, only->j)), hi = size_t(std::max(only->i, only->j));
+        if (hi - lo < 3)
+            return true;
+        __int128 a2 = 0;
+        for (size_t k = lo; k < hi; ++k) {
+            const IntPoint& u = p[k];
+            const IntPoint& w = p[k + 1 == hi ? lo : k + 1];
+            a2 += __int128(u.X) * w.Y - __int128(w.X) * u.Y;
+        }
+        if ((a2 > 0) == positive)
+            return true;
+        if (work.stack.size() < n)
+            work.stack.resize(n);
+        for (size_t k = lo; k < hi; ++k)
+            work.stack[k] = k;
+        return LoopInsideRest(p, work.stack.data(), lo, hi, work);
+    }
     if (work.id.size() < n) {
         work.id.resize(n);
         work.at.resize(n);
@@ -974,27 +1001,28 @@ inline bool ShortEdge(const IntPoint& u, const IntPoint& w, cInt minEdge, __int1
 // of one contour that share a point mark the contour in touches, and when both start there,
 // the two places go to repeats.
 template <class W>
-inline __attribute__((always_inline)) bool EdgesClash(const Edge& e, const Edge& g, char* touches,
-                                                     std::vector<Repeat>& repeats)
+inline __attribute__((always_inline)) bool EdgesClash(const IntPoint& ea, const IntPoint& eb, const IntPoint& ga,
+                                                     const IntPoint& gb, int epath, int gpath, int ei, int gi,
+                                                     char* touches, std::vector<Repeat>& repeats)
 {
-    const bool aa = e.a == g.a, ab = e.a == g.b, ba = e.b == g.a, bb = e.b == g.b;
+    const bool aa = ea == ga, ab = ea == gb, ba = eb == ga, bb = eb == gb;
     if (aa || ab || ba || bb) {
-        if (e.path == g.path) {
-            touches[size_t(e.path)] = 1;
+        if (epath == gpath) {
+            touches[size_t(epath)] = 1;
             if (aa)
-                repeats.push_back({e.path, e.index, g.index});
+                repeats.push_back({epath, ei, gi});
         }
         // Touching at a common vertex is allowed; overlapping along a line is not.
-        const IntPoint& ge = (ba || aa) ? g.b : g.a;
-        const IntPoint& ee = (aa || ab) ? e.b : e.a;
-        return (Orient<W>(e.a, e.b, ge) == 0 && OnSegment(e.a, e.b, ge)) ||
-               (Orient<W>(g.a, g.b, ee) == 0 && OnSegment(g.a, g.b, ee));
+        const IntPoint& ge = (ba || aa) ? gb : ga;
+        const IntPoint& ee = (aa || ab) ? eb : ea;
+        return (Orient<W>(ea, eb, ge) == 0 && OnSegment(ea, eb, ge)) ||
+               (Orient<W>(ga, gb, ee) == 0 && OnSegment(ga, gb, ee));
     }
     // Both ends of g strictly on one side of e's line: they cannot meet.
-    const int o1 = Orient<W>(e.a, e.b, g.a);
-    if (o1 != 0 && o1 == Orient<W>(e.a, e.b, g.b))
+    const int o1 = Orient<W>(ea, eb, ga);
+    if (o1 != 0 && o1 == Orient<W>(ea, eb, gb))
         return false;
-    return SegmentsMeet<W>(e.a, e.b, g.a, g.b);
+    return SegmentsMeet<W>(ea, eb, ga, gb);
 }
 
 // Up to this many edges every pair is tested; above it the edges are swept in x.
@@ -1035,8 +1063,7 @@ bool FewEdgesRegular(const Path& p, cInt minEdge, __int128 min2, RegularityWork&
             const Box& g = boxes[j];
             if (g.xmin > e.xmax || e.xmin > g.xmax || g.ymin > e.ymax || e.ymin > g.ymax)
                 continue;
-            const Edge a{q[i], q[i + 1], 0, int(i)}, b{q[j], q[NextIndex(j, n)], 0, int(j)};
-            if (EdgesClash<W>(a, b, &touches, repeats))
+            if (EdgesClash<W>(q[i], q[i + 1], q[j], q[NextIndex(j, n)], 0, 0, int(i), int(j), &touches, repeats))
                 return false;
         }
     }
@@ -1110,7 +1137,7 @@ bool IsRegularIn(const RingSpan& paths, cInt minEdge, RegularityWork* work)
     std::vector<Repeat>& repeats = work->repeats;
     repeats.clear();
     auto clash = [&touches, &repeats](const Edge& e, const Edge& g) __attribute__((always_inline)) {
-        return EdgesClash<W>(e, g, touches.data(), repeats);
+        return EdgesClash<W>(e.a, e.b, g.a, g.b, e.path, g.path, e.index, g.index, touches.data(), repeats);
     };
     // Neighbours may meet only at their shared vertex, and the one way they can meet
     // elsewhere, running back along each other, is a spike, refused above: neighbours are
