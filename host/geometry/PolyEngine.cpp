@@ -997,6 +997,18 @@ inline bool ShortEdge(const IntPoint& u, const IntPoint& w, cInt minEdge, __int1
     return __int128(dx) * dx + __int128(dy) * dy < min2;
 }
 
+// Whether the edge from u to w is long enough, and the next edge, to z, does not run
+// straight back along it (a spike). (A repeated point makes a short edge too: the tolerance
+// is at least one.)
+template <class W>
+inline __attribute__((always_inline)) bool EdgeIsSound(const IntPoint& u, const IntPoint& w, const IntPoint& z,
+                                                      cInt minEdge, __int128 min2)
+{
+    if (ShortEdge(u, w, minEdge, min2))
+        return false;
+    return !(Orient<W>(u, w, z) == 0 && (W(z.X - w.X) * W(w.X - u.X) + W(z.Y - w.Y) * W(w.Y - u.Y)) < 0);
+}
+
 // Whether two edges that are not neighbours meet anywhere but at a common vertex. Two edges
 // of one contour that share a point mark the contour in touches, and when both start there,
 // the two places go to repeats.
@@ -1043,12 +1055,7 @@ bool FewEdgesRegular(const Path& p, cInt minEdge, __int128 min2, RegularityWork&
     for (size_t i = 0; i < n; ++i) {
         const IntPoint& u = q[i];
         const IntPoint& w = q[NextIndex(i, n)];
-        // (A repeated point makes a short edge too: the tolerance is at least one.)
-        if (ShortEdge(u, w, minEdge, min2))
-            return false;
-        // A spike: the next edge runs straight back along this one.
-        const IntPoint& z = q[NextIndex(NextIndex(i, n), n)];
-        if (Orient<W>(u, w, z) == 0 && (W(z.X - w.X) * W(w.X - u.X) + W(z.Y - w.Y) * W(w.Y - u.Y)) < 0)
+        if (!EdgeIsSound<W>(u, w, q[NextIndex(NextIndex(i, n), n)], minEdge, min2))
             return false;
         boxes[i] = {std::min(u.X, w.X), std::max(u.X, w.X), std::min(u.Y, w.Y), std::max(u.Y, w.Y)};
     }
@@ -1116,12 +1123,7 @@ bool IsRegularIn(const RingSpan& paths, cInt minEdge, RegularityWork* work)
         for (size_t i = 0; i < n; ++i, ++at) {
             const IntPoint& u = q[i];
             const IntPoint& w = q[NextIndex(i, n)];
-            // (A repeated point makes a short edge too: the tolerance is at least one.)
-            if (ShortEdge(u, w, minEdge, min2))
-                return false;
-            // A spike: the next edge runs straight back along this one.
-            const IntPoint& z = q[NextIndex(NextIndex(i, n), n)];
-            if (Orient<W>(u, w, z) == 0 && (W(z.X - w.X) * W(w.X - u.X) + W(z.Y - w.Y) * W(w.Y - u.Y)) < 0)
+            if (!EdgeIsSound<W>(u, w, q[NextIndex(NextIndex(i, n), n)], minEdge, min2))
                 return false;
             boxes[at] = {std::min(u.X, w.X), std::max(u.X, w.X), std::min(u.Y, w.Y), std::max(u.Y, w.Y), at};
             next[at] = i + 1 == n ? at + 1 - n : at + 1;
