@@ -878,49 +878,66 @@ bool LoopInsideRest(const Path& p, const size_t* stack, size_t from, size_t to, 
     return where != 0;  // outside the rest, the contour crosses itself there
 }
 
+// Whether the loop of p at the places stack[from..to) turns as the contour does (positive
+// tells how) or, turning the other way, lies inside the rest of the contour.
+bool LoopIsSound(const Path& p, const size_t* stack, size_t from, size_t to, bool positive, RegularityWork& work)
+{
+    if (to - from < 3)
+        return true;
+    // The loop's turning sense from its twice signed area, read in place.
+    __int128 a2 = 0;
+    for (size_t k = from; k < to; ++k) {
+        const IntPoint& u = p[stack[k]];
+        const IntPoint& w = p[stack[k + 1 == to ? from : k + 1]];
+        a2 += __int128(u.X) * w.Y - __int128(w.X) * u.Y;
+    }
+    return (a2 > 0) == positive || LoopInsideRest(p, stack, from, to, work);
+}
+
 // A contour may touch itself at a vertex. A loop it makes that way either turns as the
 // whole contour does (two lobes side by side) or the other way and lies inside the rest
 // (a hole pinched off at the vertex); a loop turning the other way outside the rest means
 // the contour crosses itself there. work.repeats holds every two places of the contour
-// (number path) that share a point.
+// (number path) that share a point. Every loop is looked at, the one through the contour's
+// first vertex too: the walk starts at a point passed more than once, so that it ends by
+// closing the last loop there.
 bool LoopsAreSound(const Path& p, int path, bool positive, RegularityWork& work)
 {
     const size_t n = p.size();
-    // The common case, one point passed twice (at lo and hi), has one loop: the places lo to
-    // hi - 1, taken without the bookkeeping below for points passed many times.
-    const Repeat* only = nullptr;
-    size_t count = 0;
-    for (const Repeat& r : work.repeats)
-        if (r.path == path) {
-            only = &r;
-            ++count;
-        }
-    if (count == 1) {
-        const size_t lo = size_t(std::min(only->i, only->j)), hi = size_t(std::max(only->i, only->j));
-        if (hi - lo < 3)
-            return true;
-        __int128 a2 = 0;
-        for (size_t k = lo; k < hi; ++k) {
-            const IntPoint& u = p[k];
-            const IntPoint& w = p[k + 1 == hi ? lo : k + 1];
-            a2 += __int128(u.X) * w.Y - __int128(w.X) * u.Y;
-        }
-        if ((a2 > 0) == positive)
-            return true;
-        if (work.stack.size() < n)
-            work.stack.resize(n);
-        for (size_t k = lo; k < hi; ++k)
-            work.stack[k] = k;
-        return LoopInsideRest(p, work.stack.data(), lo, hi, work);
-    }
     if (work.id.size() < n) {
         work.id.resize(n);
         work.at.resize(n);
         work.stack.resize(n);
     }
-    size_t* const id = work.id.data();        // the first place of each vertex's point
-    size_t* const at = work.at.data();        // stack position of a point
     size_t* const stack = work.stack.data();  // places in p
+    const Repeat* first = nullptr;
+    size_t count = 0;
+    for (const Repeat& r : work.repeats)
+        if (r.path == path) {
+            if (first == nullptr)
+                first = &r;
+            ++count;
+        }
+    if (count == 0)
+        return true;  // no point passed twice: no loops
+    if (count == 1) {
+        // The common case, one point passed twice (at lo and hi), has two loops: the places lo
+        // to hi - 1, and hi round to lo - 1; taken without the bookkeeping below.
+        const size_t lo = size_t(std::min(first->i, first->j)), hi = size_t(std::max(first->i, first->j));
+        size_t len = 0;
+        for (size_t k = lo; k < hi; ++k)
+            stack[len++] = k;
+        if (!LoopIsSound(p, stack, 0, len, positive, work))
+            return false;
+        len = 0;
+        for (size_t k = hi; k < n; ++k)
+            stack[len++] = k;
+        for (size_t k = 0; k < lo; ++k)
+            stack[len++] = k;
+        return LoopIsSound(p, stack, 0, len, positive, work);
+    }
+    size_t* const id = work.id.data();  // the first place of each vertex's point
+    size_t* const at = work.at.data();  // stack position of a point
     constexpr size_t kNone = size_t(-1);
     for (size_t i = 0; i < n; ++i) {
         id[i] = i;
@@ -931,8 +948,12 @@ bool LoopsAreSound(const Path& p, int path, bool positive, RegularityWork& work)
             const size_t lo = size_t(std::min(r.i, r.j)), hi = size_t(std::max(r.i, r.j));
             id[hi] = std::min(id[hi], lo);
         }
+    // From s round to s again: s stays at the bottom of the stack, and the last step closes
+    // the loop that is left.
+    const size_t s = size_t(std::min(first->i, first->j));
     size_t top = 0;
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t t = 0; t <= n; ++t) {
+        const size_t i = s + t < n ? s + t : s + t - n;
         size_t& slot = at[id[i]];
         if (slot == kNone) {
             slot = top;
@@ -940,17 +961,8 @@ bool LoopsAreSound(const Path& p, int path, bool positive, RegularityWork& work)
             continue;
         }
         const size_t from = slot, to = top;
-        if (to - from >= 3) {
-            // The loop's turning sense from its twice signed area, read in place.
-            __int128 a2 = 0;
-            for (size_t k = from; k < to; ++k) {
-                const IntPoint& u = p[stack[k]];
-                const IntPoint& w = p[stack[k + 1 == to ? from : k + 1]];
-                a2 += __int128(u.X) * w.Y - __int128(w.X) * u.Y;
-            }
-            if ((a2 > 0) != positive && !LoopInsideRest(p, stack, from, to, work))
-                return false;
-        }
+        if (!LoopIsSound(p, stack, from, to, positive, work))
+            return false;
         for (size_t k = from + 1; k < to; ++k)
             at[id[stack[k]]] = kNone;
         top = from + 1;

@@ -345,6 +345,11 @@ TEST(PolyEngine, ContoursTouchingThemselvesAtAVertex)
         {"one point passed three times, two lobes and a pinched hole",
          {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}, {-1, 0}, {-1, -1}, {0, -1}, {0, 0}, {-0.25, -0.5}, {-0.5, -0.25}},
          true, 1.90625},
+        {"one point passed three times, the last loop outside turned the other way",
+         {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}, {-1, 0}, {-1, -1}, {0, -1}, {0, 0}, {0.5, -0.25}, {0.25, -0.5}},
+         false, 2.09375},
+        {"the loop through the first vertex outside turned the other way",
+         {{3, -1}, {1, -1}, {2, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}, {2, 0}}, false, 17},
     };
     for (const Case& c : cases)
         for (double scale : {0.01, 1.0, 100.0})
@@ -370,20 +375,27 @@ TEST(PolyEngine, ContoursTouchingThemselvesAtAVertex)
             SCOPED_TRACE(std::string(sound ? "half disc lobe" : "half disc turned the other way") + ", scale " +
                          std::to_string(scale));
             const double h = 0.5 * scale;
-            Poly p;
-            if (sound)  // from the top round the left to the bottom, then up: counterclockwise
-                p.Arc(0, 0, 0, -h, h, kPi / 2, 1.5 * kPi, false).Pt(0, -scale);
-            else  // round the right side, clockwise, below the square
-                p.Arc(0, 0, 0, -h, h, kPi / 2, -kPi / 2, true).Pt(0, -scale);
-            p.Pt(0, 0).Pt(scale, 0).Pt(scale, scale).Pt(0, scale).End();
-            Results r;
-            ASSERT_EQ(PGPolyMakeRegularExt(&p.desc, &r.res, nullptr), 0);
-            EXPECT_EQ(r.polys.empty(), sound);
-            const double half = kPi / 8 * scale * scale;  // the half disc of radius h
-            double area = 0, second = 0;
-            PGPolyAreaExt(&p.desc, &area, &second);
-            // Chords lie within the flattening's sagitta of the arc.
-            EXPECT_NEAR(sound ? area : r.Area(), scale * scale + half, 1e-3 * scale * scale);
+            for (bool arcFirst : {true, false}) {
+                SCOPED_TRACE(arcFirst ? "the half disc first" : "the square first");
+                Poly p;
+                if (!arcFirst)
+                    p.Pt(0, 0).Pt(scale, 0).Pt(scale, scale).Pt(0, scale);
+                if (sound)  // from the top round the left to the bottom, then up: counterclockwise
+                    p.Arc(0, 0, 0, -h, h, kPi / 2, 1.5 * kPi, false).Pt(0, -scale);
+                else  // round the right side, clockwise, below the square
+                    p.Arc(0, 0, 0, -h, h, kPi / 2, -kPi / 2, true).Pt(0, -scale);
+                if (arcFirst)
+                    p.Pt(0, 0).Pt(scale, 0).Pt(scale, scale).Pt(0, scale);
+                p.End();
+                Results r;
+                ASSERT_EQ(PGPolyMakeRegularExt(&p.desc, &r.res, nullptr), 0);
+                EXPECT_EQ(r.polys.empty(), sound);
+                const double half = kPi / 8 * scale * scale;  // the half disc of radius h
+                double area = 0, second = 0;
+                PGPolyAreaExt(&p.desc, &area, &second);
+                // Chords lie within the flattening's sagitta of the arc.
+                EXPECT_NEAR(sound ? area : r.Area(), scale * scale + half, 1e-3 * scale * scale);
+            }
         }
 }
 
