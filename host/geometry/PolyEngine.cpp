@@ -898,10 +898,10 @@ bool LoopIsSound(const Path& p, const size_t* stack, size_t from, size_t to, boo
 // whole contour does (two lobes side by side) or the other way and lies inside the rest
 // (a hole pinched off at the vertex); a loop turning the other way outside the rest means
 // the contour crosses itself there. work.repeats holds every two places of the contour
-// (number path) that share a point. Every loop is looked at, the one through the contour's
+// (number path) that share a point; whole is the contour's Area2. Every loop is looked at, the one through the contour's
 // first vertex too: the walk starts at a point passed more than once, so that it ends by
 // closing the last loop there.
-bool LoopsAreSound(const Path& p, int path, bool positive, RegularityWork& work)
+bool LoopsAreSound(const Path& p, int path, bool positive, __int128 whole, RegularityWork& work)
 {
     const size_t n = p.size();
     if (work.id.size() < n) {
@@ -922,19 +922,32 @@ bool LoopsAreSound(const Path& p, int path, bool positive, RegularityWork& work)
         return true;  // no point passed twice: no loops
     if (count == 1) {
         // The common case, one point passed twice (at lo and hi), has two loops: the places lo
-        // to hi - 1, and hi round to lo - 1; taken without the bookkeeping below.
+        // to hi - 1, and hi round to lo - 1; taken without the bookkeeping below. The two
+        // share only the point, so the second one's area is what the first leaves of the whole.
         const size_t lo = size_t(std::min(first->i, first->j)), hi = size_t(std::max(first->i, first->j));
-        size_t len = 0;
-        for (size_t k = lo; k < hi; ++k)
-            stack[len++] = k;
-        if (!LoopIsSound(p, stack, 0, len, positive, work))
-            return false;
-        len = 0;
-        for (size_t k = hi; k < n; ++k)
-            stack[len++] = k;
-        for (size_t k = 0; k < lo; ++k)
-            stack[len++] = k;
-        return LoopIsSound(p, stack, 0, len, positive, work);
+        __int128 inner = 0;
+        for (size_t k = lo; k < hi; ++k) {
+            const IntPoint& u = p[k];
+            const IntPoint& w = p[k + 1 == hi ? lo : k + 1];
+            inner += __int128(u.X) * w.Y - __int128(w.X) * u.Y;
+        }
+        const __int128 outer = whole - inner;
+        if (hi - lo >= 3 && (inner > 0) != positive) {
+            size_t len = 0;
+            for (size_t k = lo; k < hi; ++k)
+                stack[len++] = k;
+            if (!LoopInsideRest(p, stack, 0, len, work))
+                return false;
+        }
+        if (n - (hi - lo) >= 3 && (outer > 0) != positive) {
+            size_t len = 0;
+            for (size_t k = hi; k < n; ++k)
+                stack[len++] = k;
+            for (size_t k = 0; k < lo; ++k)
+                stack[len++] = k;
+            return LoopInsideRest(p, stack, 0, len, work);
+        }
+        return true;
     }
     size_t* const id = work.id.data();  // the first place of each vertex's point
     size_t* const at = work.at.data();  // stack position of a point
@@ -1056,7 +1069,7 @@ constexpr size_t kFewEdges = 24;
 // boolean are such): the edges are read from the path itself, each paired with every later
 // one but its neighbours, and no records beyond the edges' boxes are written.
 template <class W>
-bool FewEdgesRegular(const Path& p, cInt minEdge, __int128 min2, RegularityWork& work)
+bool FewEdgesRegular(const Path& p, __int128 a2, cInt minEdge, __int128 min2, RegularityWork& work)
 {
     const size_t n = p.size();
     const IntPoint* const q = p.data();
@@ -1086,7 +1099,7 @@ bool FewEdgesRegular(const Path& p, cInt minEdge, __int128 min2, RegularityWork&
                 return false;
         }
     }
-    return !touches || LoopsAreSound(p, 0, true, work);
+    return !touches || LoopsAreSound(p, 0, true, a2, work);
 }
 
 template <class W>
@@ -1096,6 +1109,7 @@ bool IsRegularIn(const RingSpan& paths, cInt minEdge, RegularityWork* work)
         return false;
     const __int128 min2 = __int128(minEdge) * minEdge;
     size_t total = 0;
+    __int128 firstArea2 = 0;
     for (size_t pi = 0; pi < paths.size(); ++pi) {
         const Path& p = paths[pi];
         const size_t n = p.size();
@@ -1104,6 +1118,8 @@ bool IsRegularIn(const RingSpan& paths, cInt minEdge, RegularityWork* work)
         const __int128 a2 = paths.area2 != nullptr ? paths.area2[pi] : Area2(p);
         if (pi == 0 ? a2 <= 0 : a2 >= 0)
             return false;
+        if (pi == 0)
+            firstArea2 = a2;
         if (paths.size() == 1 && ConvexOnce<W>(p)) {
             // Nothing to pair and no loops: only the edges' lengths are left to test.
             for (size_t i = 0; i < n; ++i)
@@ -1114,7 +1130,7 @@ bool IsRegularIn(const RingSpan& paths, cInt minEdge, RegularityWork* work)
         total += n;
     }
     if (paths.size() == 1 && total <= kFewEdges)
-        return FewEdgesRegular<W>(paths[0], minEdge, min2, *work);
+        return FewEdgesRegular<W>(paths[0], firstArea2, minEdge, min2, *work);
     // The edge records, written in place (storage kept from call to call).
     std::vector<Edge>& edgeList = work->edges;
     std::vector<EdgeBox>& boxList = work->boxes;
@@ -1187,7 +1203,9 @@ bool IsRegularIn(const RingSpan& paths, cInt minEdge, RegularityWork* work)
         }
     }
     for (size_t pi = 0; pi < paths.size(); ++pi)
-        if (touches[pi] && !LoopsAreSound(paths[pi], int(pi), pi == 0, *work))
+        if (touches[pi] &&
+            !LoopsAreSound(paths[pi], int(pi), pi == 0, paths.area2 != nullptr ? paths.area2[pi] : Area2(paths[pi]),
+                           *work))
             return false;
     // Holes lie inside the outer contour and outside each other.
     // (A hole may touch them at a vertex: the first of its vertices off their boundary decides.)
