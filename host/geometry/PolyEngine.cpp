@@ -898,9 +898,9 @@ bool LoopIsSound(const Path& p, const size_t* stack, size_t from, size_t to, boo
 // whole contour does (two lobes side by side) or the other way and lies inside the rest
 // (a hole pinched off at the vertex); a loop turning the other way outside the rest means
 // the contour crosses itself there. work.repeats holds every two places of the contour
-// (number path) that share a point; whole is the contour's Area2. Every loop is looked at, the one through the contour's
-// first vertex too: the walk starts at a point passed more than once, so that it ends by
-// closing the last loop there.
+// (number path) that share a point; whole is the contour's Area2. Every loop is looked at,
+// the one through the contour's first vertex too: the walk starts at a point passed more
+// than once, so that it ends by closing the last loop there.
 bool LoopsAreSound(const Path& p, int path, bool positive, __int128 whole, RegularityWork& work)
 {
     const size_t n = p.size();
