@@ -878,12 +878,30 @@ bool LoopInsideRest(const Path& p, const size_t* stack, size_t from, size_t to, 
     return where != 0;  // outside the rest, the contour crosses itself there
 }
 
+// Whether the loop of p at the places stack[from..to) turns as the contour does (positive
+// tells how) or, turning the other way, lies inside the rest of the contour.
+bool LoopIsSound(const Path& p, const size_t* stack, size_t from, size_t to, bool positive, RegularityWork& work)
+{
+    if (to - from < 3)
+        return true;
+    // The loop's turning sense from its twice signed area, read in place.
+    __int128 a2 = 0;
+    for (size_t k = from; k < to; ++k) {
+        const IntPoint& u = p[stack[k]];
+        const IntPoint& w = p[stack[k + 1 == to ? from : k + 1]];
+        a2 += __int128(u.X) * w.Y - __int128(w.X) * u.Y;
+    }
+    return (a2 > 0) == positive || LoopInsideRest(p, stack, from, to, work);
+}
+
 // A contour may touch itself at a vertex. A loop it makes that way either turns as the
 // whole contour does (two lobes side by side) or the other way and lies inside the rest
 // (a hole pinched off at the vertex); a loop turning the other way outside the rest means
 // the contour crosses itself there. work.repeats holds every two places of the contour
-// (number path) that share a point.
-bool LoopsAreSound(const Path& p, int path, bool positive, RegularityWork& work)
+// (number path) that share a point; whole is the contour's Area2. Every loop is looked at,
+// the one through the contour's first vertex too: the walk starts at a point passed more
+// than once, so that it ends by closing the last loop there.
+bool LoopsAreSound(const Path& p, int path, bool positive, __int128 whole, RegularityWork& work)
 {
     const size_t n = p.size();
     if (work.id.size() < n) {
@@ -891,9 +909,48 @@ bool LoopsAreSound(const Path& p, int path, bool positive, RegularityWork& work)
         work.at.resize(n);
         work.stack.resize(n);
     }
-    size_t* const id = work.id.data();        // the first place of each vertex's point
-    size_t* const at = work.at.data();        // stack position of a point
     size_t* const stack = work.stack.data();  // places in p
+    const Repeat* first = nullptr;
+    size_t count = 0;
+    for (const Repeat& r : work.repeats)
+        if (r.path == path) {
+            if (first == nullptr)
+                first = &r;
+            ++count;
+        }
+    if (count == 0)
+        return true;  // no point passed twice: no loops
+    if (count == 1) {
+        // The common case, one point passed twice (at lo and hi), has two loops: the places lo
+        // to hi - 1, and hi round to lo - 1; taken without the bookkeeping below. The two
+        // share only the point, so the second one's area is what the first leaves of the whole.
+        const size_t lo = size_t(std::min(first->i, first->j)), hi = size_t(std::max(first->i, first->j));
+        __int128 inner = 0;
+        for (size_t k = lo; k < hi; ++k) {
+            const IntPoint& u = p[k];
+            const IntPoint& w = p[k + 1 == hi ? lo : k + 1];
+            inner += __int128(u.X) * w.Y - __int128(w.X) * u.Y;
+        }
+        const __int128 outer = whole - inner;
+        if (hi - lo >= 3 && (inner > 0) != positive) {
+            size_t len = 0;
+            for (size_t k = lo; k < hi; ++k)
+                stack[len++] = k;
+            if (!LoopInsideRest(p, stack, 0, len, work))
+                return false;
+        }
+        if (n - (hi - lo) >= 3 && (outer > 0) != positive) {
+            size_t len = 0;
+            for (size_t k = hi; k < n; ++k)
+                stack[len++] = k;
+            for (size_t k = 0; k < lo; ++k)
+                stack[len++] = k;
+            return LoopInsideRest(p, stack, 0, len, work);
+        }
+        return true;
+    }
+    size_t* const id = work.id.data();  // the first place of each vertex's point
+    size_t* const at = work.at.data();  // stack position of a point
     constexpr size_t kNone = size_t(-1);
     for (size_t i = 0; i < n; ++i) {
         id[i] = i;
@@ -904,8 +961,12 @@ bool LoopsAreSound(const Path& p, int path, bool positive, RegularityWork& work)
             const size_t lo = size_t(std::min(r.i, r.j)), hi = size_t(std::max(r.i, r.j));
             id[hi] = std::min(id[hi], lo);
         }
+    // From s round to s again: s stays at the bottom of the stack, and the last step closes
+    // the loop that is left.
+    const size_t s = size_t(std::min(first->i, first->j));
     size_t top = 0;
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t t = 0; t <= n; ++t) {
+        const size_t i = s + t < n ? s + t : s + t - n;
         size_t& slot = at[id[i]];
         if (slot == kNone) {
             slot = top;
@@ -913,26 +974,14 @@ bool LoopsAreSound(const Path& p, int path, bool positive, RegularityWork& work)
             continue;
         }
         const size_t from = slot, to = top;
-        if (to - from >= 3) {
-            // The loop's turning sense from its twice signed area, read in place.
-            __int128 a2 = 0;
-            for (size_t k = from; k < to; ++k) {
-                const IntPoint& u = p[stack[k]];
-                const IntPoint& w = p[stack[k + 1 == to ? from : k + 1]];
-                a2 += __int128(u.X) * w.Y - __int128(w.X) * u.Y;
-            }
-            if ((a2 > 0) != positive && !LoopInsideRest(p, stack, from, to, work))
-                return false;
-        }
+        if (!LoopIsSound(p, stack, from, to, positive, work))
+            return false;
         for (size_t k = from + 1; k < to; ++k)
             at[id[stack[k]]] = kNone;
         top = from + 1;
     }
     return true;
 }
-
-// Up to this many edges every pair is tested; above it the edges are swept in x.
-constexpr size_t kFewEdges = 24;
 
 // Whether one contour turns strictly left at every vertex and goes round once: it is then
 // convex, and no two of its edges meet but neighbours at their common vertex. Directions
@@ -973,6 +1022,86 @@ inline bool ShortEdge(const IntPoint& u, const IntPoint& w, cInt minEdge, __int1
     return __int128(dx) * dx + __int128(dy) * dy < min2;
 }
 
+// Whether the edge from u to w is long enough, and the next edge, to z, does not run
+// straight back along it (a spike). (A repeated point makes a short edge too: the tolerance
+// is at least one.)
+template <class W>
+inline __attribute__((always_inline)) bool EdgeIsSound(const IntPoint& u, const IntPoint& w, const IntPoint& z,
+                                                      cInt minEdge, __int128 min2)
+{
+    if (ShortEdge(u, w, minEdge, min2))
+        return false;
+    return !(Orient<W>(u, w, z) == 0 && (W(z.X - w.X) * W(w.X - u.X) + W(z.Y - w.Y) * W(w.Y - u.Y)) < 0);
+}
+
+// Whether two edges that are not neighbours meet anywhere but at a common vertex. Two edges
+// of one contour that share a point mark the contour in touches, and when both start there,
+// the two places go to repeats.
+template <class W>
+inline __attribute__((always_inline)) bool EdgesClash(const IntPoint& ea, const IntPoint& eb, const IntPoint& ga,
+                                                     const IntPoint& gb, int epath, int gpath, int ei, int gi,
+                                                     char* touches, std::vector<Repeat>& repeats)
+{
+    const bool aa = ea == ga, ab = ea == gb, ba = eb == ga, bb = eb == gb;
+    if (aa || ab || ba || bb) {
+        if (epath == gpath) {
+            touches[size_t(epath)] = 1;
+            if (aa)
+                repeats.push_back({epath, ei, gi});
+        }
+        // Touching at a common vertex is allowed; overlapping along a line is not.
+        const IntPoint& ge = (ba || aa) ? gb : ga;
+        const IntPoint& ee = (aa || ab) ? eb : ea;
+        return (Orient<W>(ea, eb, ge) == 0 && OnSegment(ea, eb, ge)) ||
+               (Orient<W>(ga, gb, ee) == 0 && OnSegment(ga, gb, ee));
+    }
+    // Both ends of g strictly on one side of e's line: they cannot meet.
+    const int o1 = Orient<W>(ea, eb, ga);
+    if (o1 != 0 && o1 == Orient<W>(ea, eb, gb))
+        return false;
+    return SegmentsMeet<W>(ea, eb, ga, gb);
+}
+
+// Up to this many edges every pair is tested; above it the edges are swept in x.
+constexpr size_t kFewEdges = 24;
+
+// The pair test of IsRegularIn for one contour of at most kFewEdges edges (most pieces of a
+// boolean are such): the edges are read from the path itself, each paired with every later
+// one but its neighbours, and no records beyond the edges' boxes are written.
+template <class W>
+bool FewEdgesRegular(const Path& p, __int128 a2, cInt minEdge, __int128 min2, RegularityWork& work)
+{
+    const size_t n = p.size();
+    const IntPoint* const q = p.data();
+    struct Box {
+        cInt xmin, xmax, ymin, ymax;
+    };
+    Box boxes[kFewEdges];
+    for (size_t i = 0; i < n; ++i) {
+        const IntPoint& u = q[i];
+        const IntPoint& w = q[NextIndex(i, n)];
+        if (!EdgeIsSound<W>(u, w, q[NextIndex(NextIndex(i, n), n)], minEdge, min2))
+            return false;
+        boxes[i] = {std::min(u.X, w.X), std::max(u.X, w.X), std::min(u.Y, w.Y), std::max(u.Y, w.Y)};
+    }
+    char touches = 0;
+    std::vector<Repeat>& repeats = work.repeats;
+    repeats.clear();
+    // The neighbours of edge i among the later edges are i + 1 and, for the first edge, the last.
+    for (size_t i = 0; i + 2 < n; ++i) {
+        const Box e = boxes[i];
+        const size_t end = i == 0 ? n - 1 : n;
+        for (size_t j = i + 2; j < end; ++j) {
+            const Box& g = boxes[j];
+            if (g.xmin > e.xmax || e.xmin > g.xmax || g.ymin > e.ymax || e.ymin > g.ymax)
+                continue;
+            if (EdgesClash<W>(q[i], q[i + 1], q[j], q[NextIndex(j, n)], 0, 0, int(i), int(j), &touches, repeats))
+                return false;
+        }
+    }
+    return !touches || LoopsAreSound(p, 0, true, a2, work);
+}
+
 template <class W>
 bool IsRegularIn(const RingSpan& paths, cInt minEdge, RegularityWork* work)
 {
@@ -980,6 +1109,7 @@ bool IsRegularIn(const RingSpan& paths, cInt minEdge, RegularityWork* work)
         return false;
     const __int128 min2 = __int128(minEdge) * minEdge;
     size_t total = 0;
+    __int128 firstArea2 = 0;
     for (size_t pi = 0; pi < paths.size(); ++pi) {
         const Path& p = paths[pi];
         const size_t n = p.size();
@@ -988,6 +1118,8 @@ bool IsRegularIn(const RingSpan& paths, cInt minEdge, RegularityWork* work)
         const __int128 a2 = paths.area2 != nullptr ? paths.area2[pi] : Area2(p);
         if (pi == 0 ? a2 <= 0 : a2 >= 0)
             return false;
+        if (pi == 0)
+            firstArea2 = a2;
         if (paths.size() == 1 && ConvexOnce<W>(p)) {
             // Nothing to pair and no loops: only the edges' lengths are left to test.
             for (size_t i = 0; i < n; ++i)
@@ -997,6 +1129,8 @@ bool IsRegularIn(const RingSpan& paths, cInt minEdge, RegularityWork* work)
         }
         total += n;
     }
+    if (paths.size() == 1 && total <= kFewEdges)
+        return FewEdgesRegular<W>(paths[0], firstArea2, minEdge, min2, *work);
     // The edge records, written in place (storage kept from call to call).
     std::vector<Edge>& edgeList = work->edges;
     std::vector<EdgeBox>& boxList = work->boxes;
@@ -1017,12 +1151,7 @@ bool IsRegularIn(const RingSpan& paths, cInt minEdge, RegularityWork* work)
         for (size_t i = 0; i < n; ++i, ++at) {
             const IntPoint& u = q[i];
             const IntPoint& w = q[NextIndex(i, n)];
-            // (A repeated point makes a short edge too: the tolerance is at least one.)
-            if (ShortEdge(u, w, minEdge, min2))
-                return false;
-            // A spike: the next edge runs straight back along this one.
-            const IntPoint& z = q[NextIndex(NextIndex(i, n), n)];
-            if (Orient<W>(u, w, z) == 0 && (W(z.X - w.X) * W(w.X - u.X) + W(z.Y - w.Y) * W(w.Y - u.Y)) < 0)
+            if (!EdgeIsSound<W>(u, w, q[NextIndex(NextIndex(i, n), n)], minEdge, min2))
                 return false;
             boxes[at] = {std::min(u.X, w.X), std::max(u.X, w.X), std::min(u.Y, w.Y), std::max(u.Y, w.Y), at};
             next[at] = i + 1 == n ? at + 1 - n : at + 1;
@@ -1037,26 +1166,8 @@ bool IsRegularIn(const RingSpan& paths, cInt minEdge, RegularityWork* work)
     touches.assign(paths.size(), 0);
     std::vector<Repeat>& repeats = work->repeats;
     repeats.clear();
-    // Whether two edges that are not neighbours meet anywhere but at a common vertex.
     auto clash = [&touches, &repeats](const Edge& e, const Edge& g) __attribute__((always_inline)) {
-        const bool aa = e.a == g.a, ab = e.a == g.b, ba = e.b == g.a, bb = e.b == g.b;
-        if (aa || ab || ba || bb) {
-            if (e.path == g.path) {
-                touches[size_t(e.path)] = 1;
-                if (aa)
-                    repeats.push_back({e.path, e.index, g.index});
-            }
-            // Touching at a common vertex is allowed; overlapping along a line is not.
-            const IntPoint& ge = (ba || aa) ? g.b : g.a;
-            const IntPoint& ee = (aa || ab) ? e.b : e.a;
-            return (Orient<W>(e.a, e.b, ge) == 0 && OnSegment(e.a, e.b, ge)) ||
-                   (Orient<W>(g.a, g.b, ee) == 0 && OnSegment(g.a, g.b, ee));
-        }
-        // Both ends of g strictly on one side of e's line: they cannot meet.
-        const int o1 = Orient<W>(e.a, e.b, g.a);
-        if (o1 != 0 && o1 == Orient<W>(e.a, e.b, g.b))
-            return false;
-        return SegmentsMeet<W>(e.a, e.b, g.a, g.b);
+        return EdgesClash<W>(e.a, e.b, g.a, g.b, e.path, g.path, e.index, g.index, touches.data(), repeats);
     };
     // Neighbours may meet only at their shared vertex, and the one way they can meet
     // elsewhere, running back along each other, is a spike, refused above: neighbours are
@@ -1092,7 +1203,9 @@ bool IsRegularIn(const RingSpan& paths, cInt minEdge, RegularityWork* work)
         }
     }
     for (size_t pi = 0; pi < paths.size(); ++pi)
-        if (touches[pi] && !LoopsAreSound(paths[pi], int(pi), pi == 0, *work))
+        if (touches[pi] &&
+            !LoopsAreSound(paths[pi], int(pi), pi == 0, paths.area2 != nullptr ? paths.area2[pi] : Area2(paths[pi]),
+                           *work))
             return false;
     // Holes lie inside the outer contour and outside each other.
     // (A hole may touch them at a vertex: the first of its vertices off their boundary decides.)

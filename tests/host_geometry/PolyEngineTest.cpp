@@ -342,21 +342,60 @@ TEST(PolyEngine, ContoursTouchingThemselvesAtAVertex)
         {"a hole pinched off inside", {{0, 0}, {2, 0}, {1, 1}, {2, 2}, {3, 1}, {2, 0}, {4, 0}, {4, 4}, {0, 4}}, true, 14},
         {"a loop turned the other way outside", {{0, 0}, {2, 0}, {3, -1}, {1, -1}, {2, 0}, {4, 0}, {4, 4}, {0, 4}}, false,
          17},
+        {"one point passed three times, two lobes and a pinched hole",
+         {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}, {-1, 0}, {-1, -1}, {0, -1}, {0, 0}, {-0.25, -0.5}, {-0.5, -0.25}},
+         true, 1.90625},
+        {"one point passed three times, the last loop outside turned the other way",
+         {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}, {-1, 0}, {-1, -1}, {0, -1}, {0, 0}, {0.5, -0.25}, {0.25, -0.5}},
+         false, 2.09375},
+        {"the loop through the first vertex outside turned the other way",
+         {{3, -1}, {1, -1}, {2, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}, {2, 0}}, false, 17},
     };
     for (const Case& c : cases)
-        for (int n : {1, 8}) {
-            SCOPED_TRACE(std::string(c.name) + (n > 1 ? ", sides split" : ""));
-            Poly p;
-            for (const auto& [x, y] : split(c.corners, n))
-                p.Pt(x, y);
-            p.End();
-            Results r;
-            ASSERT_EQ(PGPolyMakeRegularExt(&p.desc, &r.res, nullptr), 0);
-            EXPECT_EQ(r.polys.empty(), c.regular);
-            double area = 0, second = 0;
-            PGPolyAreaExt(&p.desc, &area, &second);
-            // A regular contour is left as it is; the crossed one is replaced by its pieces.
-            EXPECT_NEAR(c.regular ? area : r.Area(), c.area, 1e-9);
+        for (double scale : {0.01, 1.0, 100.0})
+            for (int n : {1, 8}) {
+                SCOPED_TRACE(std::string(c.name) + (n > 1 ? ", sides split" : "") + ", scale " + std::to_string(scale));
+                Poly p;
+                for (const auto& [x, y] : split(c.corners, n))
+                    p.Pt(x * scale, y * scale);
+                p.End();
+                Results r;
+                ASSERT_EQ(PGPolyMakeRegularExt(&p.desc, &r.res, nullptr), 0);
+                EXPECT_EQ(r.polys.empty(), c.regular);
+                double area = 0, second = 0;
+                PGPolyAreaExt(&p.desc, &area, &second);
+                // A regular contour is left as it is; the crossed one is replaced by its pieces.
+                EXPECT_NEAR(c.regular ? area : r.Area(), c.area * scale * scale, 1e-9 * scale * scale);
+            }
+    // A lobe bounded by a half arc (a half disc of diameter 1 beside the unit square, turning
+    // as the square does), and the same half disc turned the other way, outside: the arc's
+    // chords are as many as the scale asks, so the few-edge and the swept pairing both occur.
+    for (double scale : {0.01, 1.0, 100.0})
+        for (bool sound : {true, false}) {
+            SCOPED_TRACE(std::string(sound ? "half disc lobe" : "half disc turned the other way") + ", scale " +
+                         std::to_string(scale));
+            const double h = 0.5 * scale;
+            for (bool arcFirst : {true, false}) {
+                SCOPED_TRACE(arcFirst ? "the half disc first" : "the square first");
+                Poly p;
+                if (!arcFirst)
+                    p.Pt(0, 0).Pt(scale, 0).Pt(scale, scale).Pt(0, scale);
+                if (sound)  // from the top round the left to the bottom, then up: counterclockwise
+                    p.Arc(0, 0, 0, -h, h, kPi / 2, 1.5 * kPi, false).Pt(0, -scale);
+                else  // round the right side, clockwise, below the square
+                    p.Arc(0, 0, 0, -h, h, kPi / 2, -kPi / 2, true).Pt(0, -scale);
+                if (arcFirst)
+                    p.Pt(0, 0).Pt(scale, 0).Pt(scale, scale).Pt(0, scale);
+                p.End();
+                Results r;
+                ASSERT_EQ(PGPolyMakeRegularExt(&p.desc, &r.res, nullptr), 0);
+                EXPECT_EQ(r.polys.empty(), sound);
+                const double half = kPi / 8 * scale * scale;  // the half disc of radius h
+                double area = 0, second = 0;
+                PGPolyAreaExt(&p.desc, &area, &second);
+                // Chords lie within the flattening's sagitta of the arc.
+                EXPECT_NEAR(sound ? area : r.Area(), scale * scale + half, 1e-3 * scale * scale);
+            }
         }
 }
 
