@@ -73,9 +73,11 @@ protected:
     }
     static IWoxPlankHandler* Piece(const API_Guid& g) { return WoxSettings().FindPlankHandler(g, true); }
     // A machining of the code with the parameters from par1 on.
-    static void AddMc(const API_Guid& g, int32_t code, std::initializer_list<double> values, int32_t opId = 0)
+    static void AddMc(const API_Guid& g, int32_t code, std::initializer_list<double> values, int32_t opId = 0,
+                      const char16_t* text = u"")
     {
         McOwned mc(McCreate(code));
+        mc->text = GS::UniString(text);
         int i = 1;
         for (double v : values)
             mc->par[i++] = v;
@@ -204,19 +206,26 @@ TEST_F(McRequests, GrooveInfo)
 TEST_F(McRequests, GrooveInfoVCutSwitch)
 {
     Plank("P", 0, 0, 2);
-    // A groove across the begin corner, cut only by the begin: a V whose angles are measured
-    // on its own face with the switch, on the next face without.
+    // A groove at 45 degrees across the begin corner, 0.05 deep: its far wall misses the
+    // plank, its reference wall and bottom are cut by the begin only and meet the left side
+    // (face 4) at x 0.07, 0.15 up. The bottom runs along the plank (square both ways); the
+    // reference wall is square on the left side and leans 45 degrees across its height, or,
+    // measured on the next face (the top, the plank upside down), turned 45 degrees across
+    // the width.
     const std::string groove = std::string(kGroove) +
                                "local function V(s) local i = qp_request('mc_getgroinfo', G{x1 = -0.05, y1 = -0.02, "
                                "x2 = 0.15, y2 = 0.18, depth = 0.05, width = 0.05, vCutToCurrent = s})"
-                               " return NS(i.vBeg, i.vAngleR, i.vBevelR, i.vAngleL, i.vBevelL) end\n";
-    const std::string on = Run(groove + "r = V(1)");
-    const std::string off = Run(groove + "r = V(nil)");
-    ASSERT_EQ(on.rfind("error", 0), std::string::npos) << on;
-    EXPECT_NE(on.substr(0, 6), "0.0000") << "a V at the begin: " << on;
-    EXPECT_NE(on, off);
-    EXPECT_EQ(Run(groove + "r = V(2)"), off) << "2 is no switch";
-    EXPECT_EQ(Run(groove + "r = V(0)"), off);
+                               " return NS(i.vBeg, i.vEnd, i.vFaceX, i.vFaceY, i.vAngleR, i.vBevelR, i.vAngleL, i.vBevelL) end\n";
+    const char* const on = "4.0000 0.0000 0.0700 0.1500 1.5708 1.5708 1.5708 0.7854";
+    const char* const off = "4.0000 0.0000 0.0700 0.1500 1.5708 1.5708 2.3562 1.5708";
+    const Case cases[] = {
+        {"1 switches it on", "r = V(1)", on},
+        {"2 is no switch", "r = V(2)", off},
+        {"0", "r = V(0)", off},
+        {"absent", "r = V(nil)", off},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Run(groove + c.chunk), c.expected) << c.name;
 }
 
 TEST_F(McRequests, TenonInfo)
@@ -329,14 +338,18 @@ TEST_F(McRequests, TextPositions)
 {
     const API_Guid p = Plank("P", 0, 0, 2);
     // On the top: a point mark at 0.5 (kept clear by 0.025 each way) and a groove from 1 to
-    // 1.2; on side 2 nothing.
+    // 1.2.
     AddMc(p, 303, {0.5, 0.05, 0.5, 0.05, 0, 0, 0, 1, 0, 0});
     AddMc(p, 301, {1.0, 0.02, 1.2, 0.02, 0.01, 0.02, 0, 1, 0});
+    // On side 2 a text "AB" from 0.8, size 10: 0.07 a letter.
+    AddMc(p, 303, {0.8, 0.1, 0.9, 0.1, 0, 0, 10, 2, 0, 0}, 0, u"AB");
     const Case cases[] = {
         {"a free place stays", "r = N(qp_request('mc_findtextpos', 1, 0.2, 0.1))", "0.2000"},
         {"before the mark, the nearer side", "r = N(qp_request('mc_findtextpos', 1, 0.43, 0.1))", "0.3750"},
         {"after the groove, the nearer side", "r = N(qp_request('mc_findtextpos', 1, 1.12, 0.1))", "1.2000"},
         {"another face is free", "r = N(qp_request('mc_findtextpos', 2, 0.43, 0.1))", "0.4300"},
+        {"before a text", "r = N(qp_request('mc_findtextpos', 2, 0.75, 0.1))", "0.7000"},
+        {"after a text", "r = N(qp_request('mc_findtextpos', 2, 0.9, 0.1))", "0.9400"},
         {"not a number", "qp_request('mc_findtextpos', 1, 'here', 0.1)",
          "error: [string \"script\"]:3: bad argument #3 to 'qp_request' (number expected, got string)"},
     };
