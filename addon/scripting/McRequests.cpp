@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -96,6 +97,23 @@ CWoxMcGroove GrooveOf(const double* v)
 }
 
 // --- Lua values
+
+struct NamedNumber {
+    // Counts and flags are numbers to a script too.
+    template <class T>
+    NamedNumber(const char* k, T v) : key(k), value(double(v))
+    {
+    }
+    const char* key;
+    double value;
+};
+
+// The numbers into the table on top of the stack, in the order given.
+void SetNumberFields(lua_State* L, std::initializer_list<NamedNumber> fields)
+{
+    for (const NamedNumber& f : fields)
+        LuaSetFieldNum(L, f.key, f.value, -3);
+}
 
 void PushVector(lua_State* L, const char* key, const Vector3D& v)
 {
@@ -404,20 +422,11 @@ int QpMcGetGroInfo(CWoxLuaHandler& handler, lua_State* L, int argCount)
         SetGrooveFields(L, -3, info.birdAltGro, true);
         lua_settable(L, -3);
     }
-    LuaSetFieldNum(L, "vBeg", info.vBeg, -3);
-    LuaSetFieldNum(L, "vEnd", info.vEnd, -3);
-    LuaSetFieldNum(L, "vHun", info.vHun, -3);
-    LuaSetFieldNum(L, "vAngleR", info.vAngleR, -3);
-    LuaSetFieldNum(L, "vBevelR", info.vBevelR, -3);
-    LuaSetFieldNum(L, "vAngleL", info.vAngleL, -3);
-    LuaSetFieldNum(L, "vBevelL", info.vBevelL, -3);
-    LuaSetFieldNum(L, "vFaceX", info.vFaceX, -3);
-    LuaSetFieldNum(L, "vFaceY", info.vFaceY, -3);
-    LuaSetFieldNum(L, "begIn", info.begIn ? 1 : 0, -3);
-    LuaSetFieldNum(L, "refIn", info.refIn ? 1 : 0, -3);
-    LuaSetFieldNum(L, "leftIn", info.leftIn ? 1 : 0, -3);
-    LuaSetFieldNum(L, "endIn", info.endIn ? 1 : 0, -3);
-    LuaSetFieldNum(L, "lenBot", lenBot, -3);
+    SetNumberFields(L, {{"vBeg", info.vBeg}, {"vEnd", info.vEnd}, {"vHun", info.vHun}, {"vAngleR", info.vAngleR},
+                        {"vBevelR", info.vBevelR}, {"vAngleL", info.vAngleL}, {"vBevelL", info.vBevelL},
+                        {"vFaceX", info.vFaceX}, {"vFaceY", info.vFaceY}, {"begIn", info.begIn},
+                        {"refIn", info.refIn}, {"leftIn", info.leftIn}, {"endIn", info.endIn},
+                        {"lenBot", lenBot}});
     PushVector(L, "vecLen", along);
     PushVector(L, "vecLeft", left);
     PushVector(L, "vecDown", down);
@@ -451,12 +460,8 @@ int QpMcGetTenonInfo(CWoxLuaHandler& handler, lua_State* L, int argCount)
 
     const TenonInfo info = DescribeTenon(CWoxPlankBody(piece), tenon, atBegin);
     lua_newtable(L);
-    LuaSetFieldNum(L, "xBot", info.xBot, -3);
-    LuaSetFieldNum(L, "yBot", info.yBot, -3);
-    LuaSetFieldNum(L, "hunBackCut", info.backCut, -3);
-    LuaSetFieldNum(L, "hunRotDeg", info.rotDeg, -3);
-    LuaSetFieldNum(L, "hunBevelDeg", info.bevelDeg, -3);
-    LuaSetFieldNum(L, "hunAngleDeg", info.angleDeg, -3);
+    SetNumberFields(L, {{"xBot", info.xBot}, {"yBot", info.yBot}, {"hunBackCut", info.backCut},
+                        {"hunRotDeg", info.rotDeg}, {"hunBevelDeg", info.bevelDeg}, {"hunAngleDeg", info.angleDeg}});
     return 1;
 }
 
@@ -484,17 +489,9 @@ int QpMcGetCutInfo(CWoxLuaHandler& handler, lua_State* L, int argCount)
     const CutInfo info = DescribeCut(body, list, index, cut, at < 0, McValueToInt(onlyFace));
 
     lua_newtable(L);
-    LuaSetFieldNum(L, "fullcut", info.full ? 1 : 0, -3);
-    LuaSetFieldNum(L, "side1", info.side, -3);
-    LuaSetFieldNum(L, "x1", info.x1, -3);
-    LuaSetFieldNum(L, "y1", info.y1, -3);
-    LuaSetFieldNum(L, "x2", info.x2, -3);
-    LuaSetFieldNum(L, "y2", info.y2, -3);
-    LuaSetFieldNum(L, "btl_p06", info.p06, -3);
-    LuaSetFieldNum(L, "btl_p07", info.p07, -3);
-    LuaSetFieldNum(L, "btl_p08", 0.0, -3);
-    LuaSetFieldNum(L, "btl_p11", info.depth, -3);
-    LuaSetFieldNum(L, "btl_p12", info.length, -3);
+    SetNumberFields(L, {{"fullcut", info.full}, {"side1", info.side}, {"x1", info.x1}, {"y1", info.y1},
+                        {"x2", info.x2}, {"y2", info.y2}, {"btl_p06", info.p06}, {"btl_p07", info.p07},
+                        {"btl_p08", 0.0}, {"btl_p11", info.depth}, {"btl_p12", info.length}});
     return 1;
 }
 

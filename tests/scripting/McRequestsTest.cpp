@@ -9,20 +9,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
 
-#include <lua.hpp>
-
-#include "GSGuid.h"
 #include "HostApp.h"
-#include "HostFixture.h"
-#include "LibraryParts.h"
 #include "PlankObjects.h"
-#include "UndoStep.h"
+#include "ScriptRequestTest.h"
 #include "machining/McBase.h"
 #include "machining/McEndings.h"
 #include "machining/McList.h"
@@ -30,9 +25,7 @@
 #include "machining/OpContainer.h"
 #include "pieces/OpEnv.h"
 #include "pieces/PlankHandler.h"
-#include "scripting/WoxLuaHandler.h"
 #include "shell/DataBlockStore.h"
-#include "shell/WoxEnv.h"
 #include "shell/WoxSettings.h"
 
 namespace {
@@ -40,35 +33,13 @@ namespace {
 using hostapp::Application;
 using woxtest::InUndoStep;
 
-constexpr double kPi = 3.14159265358979323846;
-
-class McRequests : public woxtest::HostFixture {
+class McRequests : public woxtest::ScriptRequestTest {
 protected:
-    void SetUp() override
-    {
-        HostFixture::SetUp();
-        part_ = woxtest::LoadDataLibrary();
-        ASSERT_GT(part_, 0);
-        InitConfigRecord(WoxEnvOwn().ConfigRecord());
-        SetWoxEnv(&WoxEnvOwn());
-        WoxSettings().UpdateLibraryKinds();
-        env_ = std::make_unique<CWoxOpEnv>();
-        lua_ = std::make_unique<CWoxLuaHandler>(false, false);
-    }
-    void TearDown() override
-    {
-        lua_.reset();
-        env_.reset();
-        SetWoxEnv(nullptr);
-        HostFixture::TearDown();
-    }
-
     // A plank of the shipped part from (x, y) along the x axis, named by the global.
     API_Guid Plank(const char* global, double x, double y, double length)
     {
         const API_Guid g = woxtest::PlacePlankObject(part_, {x, y, 0, 0}, {{"iEndX", {length}}}).guid;
-        lua_pushstring(lua_->State(), GS::GuidToString(g).c_str());
-        lua_setglobal(lua_->State(), global);
+        Name(global, g);
         return g;
     }
     static IWoxPlankHandler* Piece(const API_Guid& g) { return WoxSettings().FindPlankHandler(g, true); }
@@ -100,31 +71,6 @@ protected:
             ids += (ids.empty() ? "" : " ") + std::to_string(ops.At(i)->id);
         return ids;
     }
-    // Runs the chunk inside one undoable command; the global r as text, or "error: " and
-    // the error text without its traceback. N(x) in a chunk writes a number with four
-    // decimals, -0 as 0; NS(...) several, separated by spaces.
-    std::string Run(const std::string& chunk)
-    {
-        const std::string text =
-            "function N(x) local s = string.format('%.4f', x) if s == '-0.0000' then s = '0.0000' end return s end\n"
-            "function NS(...) local t = {} for i, x in ipairs({...}) do t[i] = N(x) end return table.concat(t, ' ') "
-            "end\n" +
-            chunk;
-        char err[2048] = {};
-        bool ok = false;
-        InUndoStep([&] { ok = lua_->LoadString("script", text.c_str(), err, sizeof err, true); });
-        if (!ok) {
-            std::string e = err;
-            return "error: " + e.substr(0, e.find("\nstack traceback:"));
-        }
-        std::string r;
-        lua_->GetGlobalStr("r", r);
-        return r;
-    }
-
-    int32_t part_ = 0;
-    std::unique_ptr<CWoxOpEnv> env_;
-    std::unique_ptr<CWoxLuaHandler> lua_;
 };
 
 struct Case {
@@ -351,7 +297,7 @@ TEST_F(McRequests, TextPositions)
         {"before a text", "r = N(qp_request('mc_findtextpos', 2, 0.75, 0.1))", "0.7000"},
         {"after a text", "r = N(qp_request('mc_findtextpos', 2, 0.9, 0.1))", "0.9400"},
         {"not a number", "qp_request('mc_findtextpos', 1, 'here', 0.1)",
-         "error: [string \"script\"]:3: bad argument #3 to 'qp_request' (number expected, got string)"},
+         "error: [string \"script\"]:2: bad argument #3 to 'qp_request' (number expected, got string)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Run(std::string("ac_objectopen(P) ") + c.chunk + " ac_objectclose()"), c.expected) << c.name;

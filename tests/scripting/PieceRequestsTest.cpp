@@ -23,6 +23,7 @@
 #include "HostFixture.h"
 #include "LibraryParts.h"
 #include "PlankObjects.h"
+#include "ScriptRequestTest.h"
 #include "UndoStep.h"
 #include "covers/CoverPlankData.h"
 #include "elements/ElemParentLua.h"
@@ -53,27 +54,13 @@ const char* kBlocks =
     "function OnPostClean(ref, mode) calls = calls + 1 lastmode = mode return 0 end\n"
     "]]></observer></woxbuilder>";
 
-class PieceRequests : public woxtest::HostFixture {
+class PieceRequests : public woxtest::ScriptRequestTest {
 protected:
     void SetUp() override
     {
-        HostFixture::SetUp();
-        part_ = woxtest::LoadDataLibrary();
-        ASSERT_GT(part_, 0);
-        InitConfigRecord(WoxEnvOwn().ConfigRecord());
-        SetWoxEnv(&WoxEnvOwn());
-        WoxSettings().UpdateLibraryKinds();
+        ScriptRequestTest::SetUp();
         woxtest::WriteRealFile(dataDir_ + "/WoxbuilderBlocks.xml", kBlocks);
         ASSERT_EQ(WoxSettings().BlocksXml().Load(true, nullptr), 0);
-        env_ = std::make_unique<CWoxOpEnv>();
-        lua_ = std::make_unique<CWoxLuaHandler>(false, false);
-    }
-    void TearDown() override
-    {
-        lua_.reset();
-        env_.reset();
-        SetWoxEnv(nullptr);
-        HostFixture::TearDown();
     }
 
     // A plank of the shipped part from (x, y) along the x axis (angle 0) or turned by angle.
@@ -88,31 +75,6 @@ protected:
         return woxtest::PlacePlankObject(index, {}, {}).guid;
     }
     static IWoxPlankHandler* Piece(const API_Guid& g) { return WoxSettings().FindPlankHandler(g, true); }
-    // Sets the global to the GUID text.
-    void Name(const char* global, const API_Guid& g)
-    {
-        lua_pushstring(lua_->State(), GS::GuidToString(g).c_str());
-        lua_setglobal(lua_->State(), global);
-    }
-    // Runs the chunk inside one undoable command, as the add-on's commands run scripts; the
-    // global r as text, or "error: " and the error text without its traceback. N(x) in a
-    // chunk writes a number with four decimals, -0 as 0.
-    std::string Run(const std::string& chunk)
-    {
-        const std::string text = "function N(x) local s = string.format('%.4f', x)"
-                                 " if s == '-0.0000' then s = '0.0000' end return s end\n" +
-                                 chunk;
-        char err[2048] = {};
-        bool ok = false;
-        InUndoStep([&] { ok = lua_->LoadString("script", text.c_str(), err, sizeof err, true); });
-        if (!ok) {
-            std::string e = err;
-            return "error: " + e.substr(0, e.find("\nstack traceback:"));
-        }
-        std::string r;
-        lua_->GetGlobalStr("r", r);
-        return r;
-    }
     static double HostNum(const API_Guid& g, const char* name)
     {
         for (const auto& p : Application::Get().FindElement(g)->params)
@@ -153,10 +115,6 @@ protected:
         lua_pop(L, 1);
         return n;
     }
-
-    int32_t part_ = 0;
-    std::unique_ptr<CWoxOpEnv> env_;
-    std::unique_ptr<CWoxLuaHandler> lua_;
 };
 
 struct Case {
