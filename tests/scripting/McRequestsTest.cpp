@@ -137,6 +137,16 @@ TEST_F(McRequests, GrooveInfo)
          "local i = qp_request('mc_getgroinfo', G{x1 = -0.2}) r = NS(i.begIn, i.endIn, i.lenBot)", "0.0000 1.0000 1.2000"},
         {"the tilt shortens the bottom", "local i = qp_request('mc_getgroinfo', G{groTiltAngleRad = math.pi / 3}) r = N(i.lenBot)",
          "0.2500"},
+        // Across the whole top at x 0.5 to 0.46: on the right side (2) the reference wall runs
+        // up from the bottom at 0.17, the bottom runs 0.04 and the far wall runs 0.03; on the
+        // left side (4) the same, the bottom from 0.46.
+        {"the traces of a groove across the top",
+         "local i = qp_request('mc_getgroinfo', G{x1 = 0.5, y1 = -0.01, x2 = 0.5, y2 = 0.11}) local p, q = i.projside1,"
+         " i.projside2 r = NS(i.begIn, i.endIn, p.side, p.lineref.x1, p.lineref.y1, p.lineref.x2, p.lineref.y2,"
+         " p.lineref.len, p.linebot.len, p.lineother.len, q.side, q.lineref.len, q.linebot.x1, q.linebot.y1,"
+         " q.linebot.x2, q.linebot.y2, q.lineother.len)",
+         "0.0000 0.0000 2.0000 0.5000 0.1700 0.5000 0.2000 0.0300 0.0400 0.0300 4.0000 0.0300 0.4600 0.1700 0.5000 "
+         "0.1700 0.0300"},
         {"face 7", "qp_request('mc_getgroinfo', G{face = 7})",
          "error: qp_request exception std::out_of_range: CWoxMcGroove::GetGroInfo"},
         {"no table", "qp_request('mc_getgroinfo', P)", "error: qp_request/mc_getgroinfo: missing tblParam"},
