@@ -18,3 +18,20 @@ bool MapPolygonToBoard(const CWoxBoardPanel&, const PlanePolygon&, PolyShape&)
 {
     throw std::runtime_error("MapPolygonToBoard: carrying a polygon into a board's plane is not available yet");
 }
+
+const PlanePolygon& CWoxBoardPanel::Face() const
+{
+    throw std::runtime_error("CWoxBoardPanel::Face: board pieces are not available");
+}
+
+bool CWoxBoardPanel::TransformPolygon(const PlanePolygon&, PolyShape&) const
+{
+    throw std::runtime_error("CWoxBoardPanel::TransformPolygon: board pieces are not available");
+}
+
+// A layer's boards cannot be opened yet; an empty list would tell a caller the layer has none.
+void ElemBoardList::CollectFromElement(CWoxElem&)
+{
+    boards_.clear();
+    throw std::runtime_error("ElemBoardList::CollectFromElement: board pieces are not available");
+}

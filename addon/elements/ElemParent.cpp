@@ -2,11 +2,17 @@
 
 #include <stdexcept>
 
+const PolyShape& CWoxElemOutline::FrontPolyX() const
+{
+    if (polys.items.empty())
+        throw std::runtime_error("Element has no polygon");
+    return polys.items.front();
+}
 
 // Wall and floor elements are not available yet: every operation that would read or change
 // an element's layers refuses, naming itself, so no caller mistakes it for done work.
 
-const CWoxRotatedOutline& CWoxElem::GetRotatedOutline()
+const CWoxElemOutline& CWoxElem::GetRotatedOutline()
 {
     throw std::runtime_error("CWoxElem::GetRotatedOutline: wall and floor elements are not available");
 }
@@ -34,4 +40,9 @@ void CWoxElemParent::AttachPlank(IWoxPlankHandler*, std::set<API_Guid>&, IWoxPla
 void CWoxElemParent::SaveAll()
 {
     throw std::runtime_error("CWoxElemParent::SaveAll: wall and floor elements are not available");
+}
+
+CWoxElem& CWoxElemParent::GetMasterElemX(int32_t&)
+{
+    throw std::runtime_error("CWoxElemParent::GetMasterElemX: wall and floor elements are not available");
 }

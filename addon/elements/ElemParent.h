@@ -14,12 +14,16 @@
 class IWoxPlankHandler;
 struct WoxProjRecord;
 
-// The outline of a layer turned by its "iRotY" parameter, in the outline's own 2D coordinates.
-struct CWoxRotatedOutline {
+// The outline of a layer: its polygons in the 2D coordinates of the outline's plane, and the
+// origin, x axis and normal that place them in the model.
+struct CWoxElemOutline {
     PolyShapeList polys;
     Vector3D origin;
     Vector3D xAxis;
     Vector3D normal;
+
+    // The first polygon; std::runtime_error "Element has no polygon" when there is none.
+    const PolyShape& FrontPolyX() const;
 };
 
 // One layer object of an element.
@@ -29,7 +33,7 @@ public:
     const API_Guid& Guid() const { return guid_; }
 
     // The layer's outline turned by "iRotY", computed on first use and kept.
-    const CWoxRotatedOutline& GetRotatedOutline();
+    const CWoxElemOutline& GetRotatedOutline();
     // The slope of the layer: atan2 of the normal's z part over its horizontal length.
     double GetLayerAngle();
 
@@ -56,6 +60,8 @@ public:
                      const WoxProjRecord* projRequest, int32_t flag);
     // Saves every layer object.
     void SaveAll();
+    // The core layer and its position in the layer list.
+    CWoxElem& GetMasterElemX(int32_t& position);
 
     std::vector<std::unique_ptr<CWoxElem>>& Layers() { return layers_; }
 

@@ -264,7 +264,7 @@ bool WXMISC_ElemLayerAxis(CWoxElem& layer, ElemPlankAxis& axis)
     std::unique_ptr<CWoxOpEnv> own;
     CreateOpEnvIfNone(own, true);
     // 1. The outline in its own coordinates and the box of its polygons.
-    const CWoxRotatedOutline& outline = layer.GetRotatedOutline();
+    const CWoxElemOutline& outline = layer.GetRotatedOutline();
     Box2DData box;
     outline.polys.GetBounds(box);
 

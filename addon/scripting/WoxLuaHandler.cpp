@@ -11,6 +11,7 @@
 #include "pieces/OpEnv.h"
 #include "pieces/PieceUtils.h"
 #include "pieces/PlankHandler.h"
+#include "scripting/GetPolyRequest.h"
 #include "scripting/McRequests.h"
 #include "scripting/PlankRequests.h"
 #include "scripting/WoxLuaOptDlg.h"
@@ -45,7 +46,7 @@ const Request kRequests[] = {
     {"matlist", QpMatList},
     {"singlemat", QpSingleMat},
     {"plankinfo", QpPlankInfo},
-    {"getpoly", RequestNotBuilt},
+    {"getpoly", QpGetPoly},
     {"mc_swapgroref", QpMcSwapGroRef},
     {"mc_rotgro", QpMcRotGro},
     {"mc_getgroinfo", QpMcGetGroInfo},

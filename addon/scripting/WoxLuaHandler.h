@@ -20,6 +20,9 @@
 class CWoxElemBase;
 class CWoxLuaOptDlg;
 class IWoxPlankHandler;
+class PolyShape;
+struct Box2DData;
+struct GetPolyLayer;
 
 class CWoxLuaHandler : public vx::CAcadLuaHandler {
 public:
@@ -59,6 +62,18 @@ public:
     // else null.
     IWoxPlankHandler* OpenPlank() const;
     CWoxLuaOptDlg* OptionsDialog() const { return optDlg_.get(); }
+
+    // One polygon of a "getpoly" answer, pushed as LuaPushPoly writes it with the tool
+    // diameter: holes 0 drops its holes first; a non-zero expand grows the outer contour and
+    // shrinks the holes by it; with a layer each vertex gets the "openingtype" of its edge.
+    // False, the polygon pushed as it was, when growing does not give exactly one polygon.
+    bool PushExpandedPoly(const PolyShape& poly, int32_t holes, double expand, double toolDia,
+                          const GetPolyLayer* layer);
+    // A board's outline as its iPolygon table holds it (x, y, status: negative on a
+    // contour's last vertex; flags cut from the object, begin over, end over), pushed as a
+    // "getpoly" answer under the box: every contour in one polygon (holes -1 and any other
+    // value), the outer contour (0), or each hole a polygon of its own (1).
+    void PushBoardParamPoly(vx::CParamHandler& params, const Box2DData& box, int32_t holes);
 
 private:
     // Forgets the open piece; when it is still held, its clean-up runs if the script

@@ -16,8 +16,10 @@
 #include <string>
 
 #include "HostApp.h"
+#include "PieceScriptFixture.h"
 #include "PlankObjects.h"
-#include "ScriptRequestTest.h"
+#include "UndoStep.h"
+#include "UniString.h"
 #include "machining/McBase.h"
 #include "machining/McEndings.h"
 #include "machining/McList.h"
@@ -25,6 +27,7 @@
 #include "machining/OpContainer.h"
 #include "pieces/OpEnv.h"
 #include "pieces/PlankHandler.h"
+#include "scripting/WoxLuaHandler.h"
 #include "shell/DataBlockStore.h"
 #include "shell/WoxSettings.h"
 
@@ -33,8 +36,18 @@ namespace {
 using hostapp::Application;
 using woxtest::InUndoStep;
 
-class McRequests : public woxtest::ScriptRequestTest {
+class McRequests : public woxtest::PieceScriptFixture {
 protected:
+    // The chunk run as a command runs scripts (its first line is line 2). N(x) in a chunk
+    // writes a number with four decimals, -0 as 0; NS(...) several, separated by spaces.
+    std::string Run(const std::string& chunk)
+    {
+        return RunScript(
+            "function N(x) local s = string.format('%.4f', x) if s == '-0.0000' then s = '0.0000' end return s end "
+            "function NS(...) local t = {} for i, x in ipairs({...}) do t[i] = N(x) end return table.concat(t, ' ') "
+            "end\n" +
+            chunk);
+    }
     // A plank of the shipped part from (x, y) along the x axis, named by the global.
     API_Guid Plank(const char* global, double x, double y, double length)
     {

@@ -22,8 +22,8 @@
 #include "HostEdits.h"
 #include "HostFixture.h"
 #include "LibraryParts.h"
+#include "PieceScriptFixture.h"
 #include "PlankObjects.h"
-#include "ScriptRequestTest.h"
 #include "UndoStep.h"
 #include "covers/CoverPlankData.h"
 #include "elements/ElemParentLua.h"
@@ -54,11 +54,11 @@ const char* kBlocks =
     "function OnPostClean(ref, mode) calls = calls + 1 lastmode = mode return 0 end\n"
     "]]></observer></woxbuilder>";
 
-class PieceRequests : public woxtest::ScriptRequestTest {
+class PieceRequests : public woxtest::PieceScriptFixture {
 protected:
     void SetUp() override
     {
-        ScriptRequestTest::SetUp();
+        PieceScriptFixture::SetUp();
         woxtest::WriteRealFile(dataDir_ + "/WoxbuilderBlocks.xml", kBlocks);
         ASSERT_EQ(WoxSettings().BlocksXml().Load(true, nullptr), 0);
     }
@@ -75,6 +75,15 @@ protected:
         return woxtest::PlacePlankObject(index, {}, {}).guid;
     }
     static IWoxPlankHandler* Piece(const API_Guid& g) { return WoxSettings().FindPlankHandler(g, true); }
+    // Runs the chunk inside one undoable command, as the add-on's commands run scripts; the
+    // global r as text, or "error: " and the error text without its traceback. N(x) in a
+    // chunk writes a number with four decimals, -0 as 0.
+    std::string Run(const std::string& chunk)
+    {
+        return RunScript("function N(x) local s = string.format('%.4f', x)"
+                         " if s == '-0.0000' then s = '0.0000' end return s end\n" +
+                         chunk);
+    }
     static double HostNum(const API_Guid& g, const char* name)
     {
         for (const auto& p : Application::Get().FindElement(g)->params)
@@ -135,8 +144,8 @@ TEST_F(PieceRequests, TheEntry)
         {"unknown", "r = select('#', qp_request('nosuchrequest', 1, 2))", "0"},
         {"a request's own error passes unchanged", "qp_request('plankinfo')",
          "error: qp_request/plankinfo: ac_objectopen not called/not plank"},
-        {"a request not built yet", "qp_request('getpoly')",
-         "error: qp_request exception std::runtime_error: qp_request/getpoly: not available yet"},
+        {"a request not built yet", "qp_request('mc_explodepanel')",
+         "error: qp_request exception std::runtime_error: qp_request/mc_explodepanel: not available yet"},
         {"caught by the script", "local ok, e = pcall(qp_request, 'mc_reinforce2tbl') r = tostring(ok) .. '|' .. e",
          "false|qp_request exception std::runtime_error: qp_request/mc_reinforce2tbl: not available yet"},
     };
