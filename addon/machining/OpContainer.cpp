@@ -170,7 +170,9 @@ int32_t CWoxOpContainer::RemoveById(int32_t id, int32_t flags)
 
 void CWoxOpContainer::Save(DataBlockStore& store)
 {
-    if (ops_.empty()) {
+    // The machining-id counter must survive a piece without operations: ids handed out
+    // once are never handed out again.
+    if (ops_.empty() && reserved_ == 0) {
         store.SetBlock(kOpContainerTag, 0, 0, nullptr);
         return;
     }

@@ -45,7 +45,10 @@ public:
     size_t Count() const { return ops_.size(); }
     CWoxOpBase* At(size_t index) const { return ops_.at(index).get(); }
     int32_t NextId() const { return nextId_; }
+    // The machining-id counter (the header's fourth number).
     int32_t Reserved() const { return reserved_; }
+    // A fresh machining id for a script; the counter goes with the piece's operations.
+    int32_t NewMcId() { return ++reserved_; }
 
     // A fresh id; ids are never handed out twice while the container lives.
     int32_t NewId() { return ++nextId_; }
@@ -66,7 +69,7 @@ public:
     // 1 when the id was found (and RemoveOp ran), else 0.
     int32_t RemoveById(int32_t id, int32_t flags);
 
-    // With no operations the store's block is removed.
+    // With no operations and no machining id handed out the store's block is removed.
     void Save(DataBlockStore& store);
     // A damaged block leaves the container empty with a log line; nothing is thrown.
     void Load(const DataBlockStore& store);

@@ -12,6 +12,7 @@
 #include "pieces/PieceUtils.h"
 #include "pieces/PlankHandler.h"
 #include "scripting/GetPolyRequest.h"
+#include "scripting/McRequests.h"
 #include "scripting/PlankRequests.h"
 #include "scripting/WoxLuaOptDlg.h"
 #include "shell/Messages.h"
@@ -46,15 +47,15 @@ const Request kRequests[] = {
     {"singlemat", QpSingleMat},
     {"plankinfo", QpPlankInfo},
     {"getpoly", QpGetPoly},
-    {"mc_swapgroref", RequestNotBuilt},
-    {"mc_rotgro", RequestNotBuilt},
-    {"mc_getgroinfo", RequestNotBuilt},
-    {"mc_gettenoninfo", RequestNotBuilt},
-    {"mc_getcutinfo", RequestNotBuilt},
-    {"mc_getnewmcid", RequestNotBuilt},
-    {"mc_findtextpos", RequestNotBuilt},
-    {"op_get", RequestNotBuilt},
-    {"op_del", RequestNotBuilt},
+    {"mc_swapgroref", QpMcSwapGroRef},
+    {"mc_rotgro", QpMcRotGro},
+    {"mc_getgroinfo", QpMcGetGroInfo},
+    {"mc_gettenoninfo", QpMcGetTenonInfo},
+    {"mc_getcutinfo", QpMcGetCutInfo},
+    {"mc_getnewmcid", QpMcGetNewMcId},
+    {"mc_findtextpos", QpMcFindTextPos},
+    {"op_get", QpOpGet},
+    {"op_del", QpOpDel},
     {"getselplanks", QpGetSelPlanks},
     {"getsellisting", QpGetSelListing},
     {"mc_reinforcecalcsupport", RequestNotBuilt},

@@ -54,6 +54,10 @@ public:
     virtual void OnPlankMoved(IWoxPlankHandler* plank) { (void)plank; }
     virtual void OnPlankCreated(IWoxPlankHandler* plank) { (void)plank; }
 
+    // "mc_swapgroref" and, with rotate, "mc_rotgro": the groove of the table at argument 2
+    // described from its other edge, or again from its axes, written back into the table.
+    int McSwapGroRef(lua_State* L, int argCount, bool rotate);
+
     // The piece opened by ac_objectopen while the current root environment still holds it;
     // else null.
     IWoxPlankHandler* OpenPlank() const;

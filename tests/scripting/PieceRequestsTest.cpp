@@ -146,8 +146,8 @@ TEST_F(PieceRequests, TheEntry)
          "error: qp_request/plankinfo: ac_objectopen not called/not plank"},
         {"a request not built yet", "qp_request('mc_explodepanel')",
          "error: qp_request exception std::runtime_error: qp_request/mc_explodepanel: not available yet"},
-        {"caught by the script", "local ok, e = pcall(qp_request, 'op_get') r = tostring(ok) .. '|' .. e",
-         "false|qp_request exception std::runtime_error: qp_request/op_get: not available yet"},
+        {"caught by the script", "local ok, e = pcall(qp_request, 'mc_reinforce2tbl') r = tostring(ok) .. '|' .. e",
+         "false|qp_request exception std::runtime_error: qp_request/mc_reinforce2tbl: not available yet"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Run(c.chunk), c.expected) << c.name;
