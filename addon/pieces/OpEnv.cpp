@@ -41,13 +41,6 @@ bool IsViewWindow(int32_t type)
     return type == APIWind_SectionID || type == APIWind_ElevationID || type == APIWind_InteriorElevationID;
 }
 
-int32_t LangResBase()
-{
-    CWoxEnv* env = GetWoxEnv();
-    int32_t base = env != nullptr ? env->GetLangRecord().resBase : WoxEnvOwn().ConfigRecord().resBase;
-    return base != 0 ? base : 31200;
-}
-
 int32_t SelectionTextList()
 {
     CWoxEnv* env = GetWoxEnv();
@@ -431,14 +424,14 @@ bool CWoxOpEnv::CheckLayer(int16_t layer)
     if ((flags & APILay_NotMine) != 0) {
         if (reportedLayers_.insert(layer).second)
             WoxSettings().LogElemPrintf(nullptr, "%s %s",
-                                        LayerText(LangResBase() + kLayerTextList, kLayerNotMineText).c_str(),
+                                        LayerText(CurrentLangResBase() + kLayerTextList, kLayerNotMineText).c_str(),
                                         attr.header.name);
         return false;
     }
     if ((flags & APILay_Locked) != 0) {
         if (reportedLayers_.insert(layer).second) {
             WoxSettings().LogElemPrintf(
-                nullptr, "%s", LayerText(LangResBase() + kLayerTextList, kLayerLockedText, attr.header.name).c_str());
+                nullptr, "%s", LayerText(CurrentLangResBase() + kLayerTextList, kLayerLockedText, attr.header.name).c_str());
         }
         return false;
     }
