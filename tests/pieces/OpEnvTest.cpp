@@ -104,6 +104,18 @@ protected:
         std::sort(elems.begin(), elems.end());
         EXPECT_EQ(selected, elems);
     }
+    // A plane roof at level 3 that an element operation may lift.
+    static API_Guid PlaceRoof()
+    {
+        const API_Guid roof = Application::Get().AddElement(API_RoofID);
+        hostapp::ElementRec& r = *Application::Get().FindElement(roof);
+        r.rec.roof.roofClass = API_PlaneRoofID;
+        r.rec.roof.planeRoof.angle = 0.5;
+        r.rec.roof.planeRoof.levelHeight = 3.0;
+        r.geometry.level = 3.0;
+        hostapp::HostEdits::Get().Place(roof);
+        return roof;
+    }
     static bool Alive(const API_Guid& g) { return Application::Get().FindElement(g) != nullptr; }
     static const std::vector<std::string>& Lines() { return hostapp::HostUi::Get().ReportLines(); }
     static size_t LinesWith(const std::string& text)
@@ -286,13 +298,7 @@ TEST_F(OpEnvTest, EndWarnsOfDoublesRestoresRoofsAndTheTrackerPause)
 {
     CWoxChangeHandler& tracker = WoxSettings().ChangeHandler();
     tracker.Pause() = 0;
-    const API_Guid roof = Application::Get().AddElement(API_RoofID);
-    hostapp::ElementRec& r = *Application::Get().FindElement(roof);
-    r.rec.roof.roofClass = API_PlaneRoofID;
-    r.rec.roof.planeRoof.angle = 0.5;
-    r.rec.roof.planeRoof.levelHeight = 3.0;
-    r.geometry.level = 3.0;
-    hostapp::HostEdits::Get().Place(roof);
+    const API_Guid roof = PlaceRoof();
     std::vector<API_Guid> planks = {PlacePlank(0, 0, 0, 2), PlacePlank(0, 0, 0, 2), PlacePlank(0, 0, 0, 2)};
 
     CWoxOpEnv env(true);
@@ -338,13 +344,7 @@ TEST_F(OpEnvTest, EndGivesBackWhatItCanWhenAStepThrows)
         SCOPED_TRACE(row.step);
         hostapp::HostEdits::Get().ClearSelection();
         tracker.Pause() = 0;
-        const API_Guid roof = Application::Get().AddElement(API_RoofID);
-        hostapp::ElementRec& r = *Application::Get().FindElement(roof);
-        r.rec.roof.roofClass = API_PlaneRoofID;
-        r.rec.roof.planeRoof.angle = 0.5;
-        r.rec.roof.planeRoof.levelHeight = 3.0;
-        r.geometry.level = 3.0;
-        hostapp::HostEdits::Get().Place(roof);
+        const API_Guid roof = PlaceRoof();
         const std::vector<API_Guid> planks = {PlacePlank(0, 0, 0, 2), PlacePlank(0, 0, 0, 2)};
         const int16_t hidden = AddLayer(row.step, APILay_Hidden);
         const size_t logged = LinesWith("Woxbuilder exception std::runtime_error: host call failed");
