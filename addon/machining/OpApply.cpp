@@ -172,18 +172,12 @@ double SignOf(double v) { return v > 0.0 ? 1.0 : v < 0.0 ? -1.0 : 0.0; }
 // The single copy the host made of the element in this run; null when it has none or several.
 const API_Guid* SingleCopy(const CWoxOpApplyContext& context, const API_Guid& guid)
 {
-    if (context.copies == nullptr)
-        return nullptr;
-    const auto it = context.copies->copiesOf.find(guid);
-    return it != context.copies->copiesOf.end() && it->second.size() == 1 ? &*it->second.begin() : nullptr;
+    return context.copies != nullptr ? context.copies->CopyOf(guid) : nullptr;
 }
 
 size_t CopyCount(const CWoxOpApplyContext& context, const API_Guid& guid)
 {
-    if (context.copies == nullptr)
-        return 0;
-    const auto it = context.copies->copiesOf.find(guid);
-    return it != context.copies->copiesOf.end() ? it->second.size() : 0;
+    return context.copies != nullptr ? context.copies->CopyCount(guid) : 0;
 }
 
 void Repoint(CWoxOpTarget& target, const API_Guid& guid, int32_t partnerId)

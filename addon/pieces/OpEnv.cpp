@@ -41,13 +41,6 @@ bool IsViewWindow(int32_t type)
     return type == APIWind_SectionID || type == APIWind_ElevationID || type == APIWind_InteriorElevationID;
 }
 
-int32_t LangResBase()
-{
-    CWoxEnv* env = GetWoxEnv();
-    int32_t base = env != nullptr ? env->GetLangRecord().resBase : WoxEnvOwn().ConfigRecord().resBase;
-    return base != 0 ? base : 31200;
-}
-
 int32_t SelectionTextList()
 {
     CWoxEnv* env = GetWoxEnv();
@@ -150,33 +143,59 @@ void CWoxOpEnv::End()
 {
     if (started_ == 0)
         return;
-    try {
-        if (WoxSettings().GetCurOpEnv() == this)
-            WoxSettings().SetCurOpEnv(parent_);
-        if (elemOpData_ != nullptr) {
-            elemOpData_->RestoreRoofs();
-            elemOpData_.reset();
+    // Each step gives back its own part even when one before it failed: a roof that cannot
+    // be put back must not leave the tracker paused, layers shown or another database
+    // current. The first failure is logged once all have run; ending never stops the
+    // command that ends.
+    std::exception_ptr firstFailure;
+    auto step = [&firstFailure](auto&& work) {
+        try {
+            work();
+        } catch (const std::exception&) {
+            if (!firstFailure)
+                firstFailure = std::current_exception();
         }
-        started_ = 0;
-        if (!doubles_.Elems().empty()) {
-            groupsAttempted_ = 0;
+    };
+    // 1.
+    if (WoxSettings().GetCurOpEnv() == this)
+        WoxSettings().SetCurOpEnv(parent_);
+    // 2.
+    step([&] {
+        if (elemOpData_ != nullptr)
+            elemOpData_->RestoreRoofs();
+    });
+    elemOpData_.reset();
+    started_ = 0;
+    // 3.
+    if (!doubles_.Elems().empty()) {
+        groupsAttempted_ = 0;
+        step([&] {
             WoxSettings().LogElemPrintf(nullptr, "WARNING: FOUND %d PLANKS FROM SAME POSITION. CHECK FOR DOUBLES!!",
                                         int(doubles_.Elems().size()));
             doubles_.Run();
-            doubles_.Clear();
-        }
-        WoxSettings().ChangeHandler().Pause() = savedPause_;
-        if (hiddenLayers_ != nullptr) {
+        });
+        doubles_.Clear();
+    }
+    // 4.
+    WoxSettings().ChangeHandler().Pause() = savedPause_;
+    // 5.
+    step([&] {
+        if (hiddenLayers_ != nullptr)
             hiddenLayers_->RestoreAll();
-            hiddenLayers_.reset();
+    });
+    hiddenLayers_.reset();
+    allObjects_.reset();
+    penColors_.reset();
+    // 6.
+    step([&] { RestoreDatabase(savedDb_); });
+    std::memset(&savedDb_, 0, sizeof savedDb_);
+
+    if (firstFailure) {
+        try {
+            std::rethrow_exception(firstFailure);
+        } catch (const std::exception& e) {
+            WoxSettings().LogException(e, "CWoxOpEnv::End");
         }
-        allObjects_.reset();
-        penColors_.reset();
-        RestoreDatabaseAndClear(savedDb_);
-    } catch (const std::exception& e) {
-        // Ending gives back what it can and never stops the command that ends.
-        started_ = 0;
-        WoxSettings().LogException(e, "CWoxOpEnv::End");
     }
 }
 
@@ -405,14 +424,14 @@ bool CWoxOpEnv::CheckLayer(int16_t layer)
     if ((flags & APILay_NotMine) != 0) {
         if (reportedLayers_.insert(layer).second)
             WoxSettings().LogElemPrintf(nullptr, "%s %s",
-                                        LayerText(LangResBase() + kLayerTextList, kLayerNotMineText).c_str(),
+                                        LayerText(CurrentLangResBase() + kLayerTextList, kLayerNotMineText).c_str(),
                                         attr.header.name);
         return false;
     }
     if ((flags & APILay_Locked) != 0) {
         if (reportedLayers_.insert(layer).second) {
             WoxSettings().LogElemPrintf(
-                nullptr, "%s", LayerText(LangResBase() + kLayerTextList, kLayerLockedText, attr.header.name).c_str());
+                nullptr, "%s", LayerText(CurrentLangResBase() + kLayerTextList, kLayerLockedText, attr.header.name).c_str());
         }
         return false;
     }

@@ -8,6 +8,7 @@
 
 #include <lua.hpp>
 
+#include "ApiSelection.h"
 #include "GSGuid.h"
 #include "covers/CoverPlankData.h"
 #include "machining/CutJoin.h"
@@ -88,45 +89,12 @@ void PushRefText(lua_State* L, const IWoxPlankHandler* piece)
     lua_pushstring(L, WXMISC_ElemToRefString(piece, ref));
 }
 
-// t[key] of the table at the index as a number (a boolean as 0 or 1); false when it is
-// absent or of another kind.
-bool FieldNum(lua_State* L, int table, const char* key, double& value)
-{
-    lua_getfield(L, table, key);
-    bool found = true;
-    if (lua_type(L, -1) == LUA_TNUMBER)
-        value = lua_tonumber(L, -1);
-    else if (lua_type(L, -1) == LUA_TBOOLEAN)
-        value = lua_toboolean(L, -1) ? 1.0 : 0.0;
-    else
-        found = false;
-    lua_pop(L, 1);
-    return found;
-}
-
+// t[key] of the table at the index as the shared field readers read it (a numeric text
+// counts); the fallback when it is absent.
 double FieldNumOr(lua_State* L, int table, const char* key, double fallback)
 {
     double value = fallback;
-    return FieldNum(L, table, key, value) ? value : fallback;
-}
-
-// The same, raising "Lua table field %s missing" when it is absent.
-double FieldNumX(lua_State* L, int table, const char* key)
-{
-    double value = 0.0;
-    if (!FieldNum(L, table, key, value))
-        LuaRaiseError(L, "Lua table field %s missing", key);
-    return value;
-}
-
-bool FieldStr(lua_State* L, int table, const char* key, std::string& value)
-{
-    lua_getfield(L, table, key);
-    const bool found = lua_type(L, -1) == LUA_TSTRING;
-    if (found)
-        value = lua_tostring(L, -1);
-    lua_pop(L, 1);
-    return found;
+    return LuaGetFieldNumOrBool(L, key, value, table) ? value : fallback;
 }
 
 // A script's number as a whole number the settings can hold: truncated, kept inside the
@@ -152,7 +120,7 @@ bool ReadPlane(lua_State* L, int index, PlaneEq& plane)
     double v[4];
     const char* keys[4] = {"pa", "pb", "pc", "pd"};
     for (int i = 0; i < 4; ++i)
-        if (!FieldNum(L, index, keys[i], v[i]) || !std::isfinite(v[i]))
+        if (!LuaGetFieldNumOrBool(L, keys[i], v[i], index) || !std::isfinite(v[i]))
             return false;
     const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     if (!(length > 1e-12))
@@ -359,7 +327,12 @@ int QpGetSelListing(CWoxLuaHandler& handler, lua_State* L, int)
             list.AddFromList(selected, true, nullptr, nullptr, lookup);
         } else {
             vx::CElemListHolderNoDup all;
-            all.CollectByTypeInPlan(API_ObjectID, root->SavedDatabase().typeID == APIWind_FloorPlanID ? 6 : 2, true);
+            // The whole plan's pieces on visible layers; of the active storey only when the
+            // command works in the floor plan.
+            int32_t filter = APIFilt_OnVisLayer;
+            if (root->SavedDatabase().typeID == APIWind_FloorPlanID)
+                filter |= APIFilt_OnActFloor;
+            all.CollectByTypeInPlan(API_ObjectID, filter, true);
             list.AddFromList(all, true, nullptr, nullptr, lookup);
         }
         // A selected element layer stands for its planks and boards too.
@@ -516,7 +489,8 @@ int QpAdjustToSide(CWoxLuaHandler& handler, lua_State* L, int argCount)
     }
     if (target == nullptr || (target->KindFlags() & kPieceMaskEditable) == 0)
         LuaRaiseError(L, "qp_request/AdjustToSide: parameter 3 is not valid adjustment target");
-    const bool withOperators = argCount >= 4 && !lua_isnil(L, 4);
+    // A fourth argument, nil included, is the operator table.
+    const bool withOperators = argCount >= 4;
     if (withOperators && !lua_istable(L, 4))
         LuaRaiseError(L, "qp_request/AdjustToSide: parameter 4 must be operator planks table");
 
@@ -535,15 +509,15 @@ int QpAdjustToSide(CWoxLuaHandler& handler, lua_State* L, int argCount)
     lua_getfield(L, 2, "keeporig");
     if (lua_istable(L, -1)) {
         const int point = lua_gettop(L);
-        joint.keeppoint[0] = FieldNumX(L, point, "x");
-        joint.keeppoint[1] = FieldNumX(L, point, "y");
-        joint.keeppoint[2] = FieldNumX(L, point, "z");
+        joint.keeppoint[0] = LuaGetFieldNumX(L, "x", point);
+        joint.keeppoint[1] = LuaGetFieldNumX(L, "y", point);
+        joint.keeppoint[2] = LuaGetFieldNumX(L, "z", point);
     }
     lua_pop(L, 1);
     if (FieldNumOr(L, 2, "domark", 0.0) != 0.0) {
         params.domark = 1;
         params.marklines = ToInt32(FieldNumOr(L, 2, "marklines", 0.0));
-        FieldStr(L, 2, "marktext", params.marktext);
+        LuaGetFieldStr(L, "marktext", params.marktext, 2);
         params.markposx = ToInt32(FieldNumOr(L, 2, "markposx", 0.0));
         params.markposy = ToInt32(FieldNumOr(L, 2, "markposy", 0.0));
         params.markfontsize = FieldNumOr(L, 2, "markfontsize", 0.0);
@@ -582,7 +556,7 @@ int QpEditPlank(CWoxLuaHandler& handler, lua_State* L, int argCount)
         LuaRaiseError(L, "qp_request/EditPlank: missing parameter");
     const int table = argCount;
     std::string ref;
-    if (!FieldStr(L, table, "guid", ref))
+    if (!LuaGetFieldStr(L, "guid", ref, table))
         LuaRaiseError(L, "qp_request/EditPlank: parameter table.guid is missing");
     IWoxPlankHandler* piece = handler.OpenHandlerByGuid(ref.c_str());
     CWoxPlankHandlerPlank* plank = piece != nullptr && KindOf(piece) == kElemKindPlank
@@ -591,13 +565,13 @@ int QpEditPlank(CWoxLuaHandler& handler, lua_State* L, int argCount)
     if (plank == nullptr)
         LuaRaiseError(L, "qp_request/EditPlank: given plank not found or not a plank (%s)", ref.c_str());
     std::string matId;
-    if (FieldStr(L, table, "mat", matId))
+    if (LuaGetFieldStr(L, "mat", matId, table))
         if (CWoxMaterialPtr material = WoxSettings().BlocksXml().FindMaterial(matId.c_str()))
             material->SetProfileParams(*plank);
     double size = 0.0;
-    if (FieldNum(L, table, "thickness", size))
+    if (LuaGetFieldNumOrBool(L, "thickness", size, table))
         plank->SetWidth(size, 1e-4);
-    if (FieldNum(L, table, "height", size))
+    if (LuaGetFieldNumOrBool(L, "height", size, table))
         plank->SetHeight(size, 1e-4);
     lua_getfield(L, table, "elemdata");
     if (lua_istable(L, -1))

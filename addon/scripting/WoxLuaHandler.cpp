@@ -124,11 +124,16 @@ void CWoxLuaHandler::ClosePiece()
     }
 }
 
+void CWoxLuaHandler::BeforeRun() { ++runDepth_; }
+
 void CWoxLuaHandler::AfterRun()
 {
-    // Every run and function call ends here, also when an error ends it: a piece left open
-    // is closed as ac_objectclose would, so that its earlier change mark comes back and what
-    // the script changed is cleaned up and written at commit.
+    // Every run and function call ends here, also when an error ends it. A nested one
+    // belongs to the run around it, whose open object is still in use.
+    if (runDepth_ > 0 && --runDepth_ > 0)
+        return;
+    // A piece left open is closed as ac_objectclose would, so that its earlier change mark
+    // comes back and what the script changed is cleaned up and written at commit.
     if (openPiece_ != nullptr) {
         try {
             ClosePiece();

@@ -8,10 +8,11 @@
 // Derived handlers (element scripts, listings, covers, foundation rules) answer their own
 // selectors in DoRequest first and hand every other one to this class's dispatcher.
 //
-// A piece opened by ac_objectopen stays open until ac_objectclose, or until the end of the
-// run or function call that opened it: a script that fails or forgets the close must not
-// lose what the command had already changed on the piece, nor leave a pointer that outlives
-// the command's environment.
+// A piece opened by ac_objectopen stays open until ac_objectclose, or until the outermost
+// run or function call ends: a script that fails or forgets the close must not lose what the
+// command had already changed on the piece, nor leave a pointer that outlives the command's
+// environment. A call into the same state from inside a run (a request that calls back into
+// the script) ends before the run does and leaves the run's open object alone.
 
 #include <memory>
 
@@ -33,7 +34,9 @@ public:
     ~CWoxLuaHandler() override;
 
     // --- the slots, in order
-    // Closes a piece the script left open, as ac_objectclose does, then the base.
+    void BeforeRun() override;
+    // When the outermost run ends: closes a piece the script left open, as ac_objectclose
+    // does, then the base.
     void AfterRun() override;
     // A piece of the environment hands out its own record and parameters.
     GSErrCode FindElemByGuid(const API_Guid& guid, API_Element& elem, vx::CParamHandler*& params) override;
@@ -84,6 +87,7 @@ private:
     IWoxPlankHandler* openPiece_ = nullptr;
     CWoxElemBase* openElem_ = nullptr;  // the open piece as its cache holds it
     bool changedBeforeOpen_ = false;
+    int runDepth_ = 0;  // runs and function calls under way, nested ones included
 };
 
 // The global function qp_request(selector, ...): the selector lower-cased and cut to 511

@@ -9,14 +9,7 @@
 
 namespace {
 
-int32_t OptionsDialogResId()
-{
-    CWoxEnv* env = GetWoxEnv();
-    int32_t base = env != nullptr ? env->GetLangRecord().resBase : WoxEnvOwn().ConfigRecord().resBase;
-    if (base == 0)
-        base = 31200;
-    return base + 11;
-}
+int32_t OptionsDialogResId() { return CurrentLangResBase() + 11; }
 
 }  // namespace
 

@@ -144,7 +144,14 @@ void LanguageResBase(CWoxConfigRecord& record)
     else if (strcasecmp(code, "ger") == 0)
         record.resBase = 32300;
     else
-        record.resBase = 31200;
+        record.resBase = kEnglishResBase;
+}
+
+int32_t CurrentLangResBase()
+{
+    CWoxEnv* env = GetWoxEnv();
+    const int32_t base = env != nullptr ? env->GetLangRecord().resBase : WoxEnvOwn().ConfigRecord().resBase;
+    return base != 0 ? base : kEnglishResBase;
 }
 
 int32_t GetMenuResBase()

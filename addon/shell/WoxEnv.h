@@ -81,6 +81,13 @@ CWoxEnvOwn& WoxEnvOwn();
 CWoxEnv* GetWoxEnv();
 void SetWoxEnv(CWoxEnv* env);
 
+// The English string lists' base: the language every other one falls back to, and the base
+// in use while no language has been chosen yet.
+constexpr int32_t kEnglishResBase = 31200;
+// The resource base of the interface language: the environment's record, else the
+// module's own record; English while neither has one.
+int32_t CurrentLangResBase();
+
 // The host's interface language from the version information of its companion file:
 // "swe", "fin", "nor", "ger" or "eng".
 const char* GetHostLanguageCode();

@@ -382,16 +382,12 @@ void CWoxSettings::ReloadStoryInfo()
 
 char* CWoxSettings::GetResString(char* buffer, size_t size, int32_t index) const
 {
-    CWoxEnv* env = GetWoxEnv();
-    int32_t base = env != nullptr ? env->GetLangRecord().resBase : WoxEnvOwn().ConfigRecord().resBase;
-    if (base == 0)
-        base = 31200;
-    if (GetIndString(buffer, size, base, index) != nullptr)
+    if (GetIndString(buffer, size, CurrentLangResBase(), index) != nullptr)
         return buffer;
-    if (GetIndString(buffer, size, 31200, index) != nullptr)
+    if (GetIndString(buffer, size, kEnglishResBase, index) != nullptr)
         return buffer;
     if (buffer != nullptr && size > 0)
-        std::snprintf(buffer, size, "string #%d/%d not found", 31200, int(index));
+        std::snprintf(buffer, size, "string #%d/%d not found", int(kEnglishResBase), int(index));
     return buffer;
 }
 

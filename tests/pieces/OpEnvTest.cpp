@@ -14,6 +14,7 @@
 #include "ApiGroups.h"
 #include "ApiNotify.h"
 #include "Attributes.h"
+#include "FuncTable.h"
 #include "GSGuid.h"
 #include "HostApp.h"
 #include "HostEdits.h"
@@ -24,6 +25,7 @@
 #include "pieces/OpEnv.h"
 #include "pieces/handlers/PlankHandlerPlank.h"
 #include "shell/AcadException.h"
+#include "shell/AddOnExports.h"
 #include "scripting/CopiedElemMap.h"
 #include "shell/ApiForward.h"
 #include "shell/WoxEnv.h"
@@ -101,6 +103,18 @@ protected:
         std::sort(selected.begin(), selected.end());
         std::sort(elems.begin(), elems.end());
         EXPECT_EQ(selected, elems);
+    }
+    // A plane roof at level 3 that an element operation may lift.
+    static API_Guid PlaceRoof()
+    {
+        const API_Guid roof = Application::Get().AddElement(API_RoofID);
+        hostapp::ElementRec& r = *Application::Get().FindElement(roof);
+        r.rec.roof.roofClass = API_PlaneRoofID;
+        r.rec.roof.planeRoof.angle = 0.5;
+        r.rec.roof.planeRoof.levelHeight = 3.0;
+        r.geometry.level = 3.0;
+        hostapp::HostEdits::Get().Place(roof);
+        return roof;
     }
     static bool Alive(const API_Guid& g) { return Application::Get().FindElement(g) != nullptr; }
     static const std::vector<std::string>& Lines() { return hostapp::HostUi::Get().ReportLines(); }
@@ -284,13 +298,7 @@ TEST_F(OpEnvTest, EndWarnsOfDoublesRestoresRoofsAndTheTrackerPause)
 {
     CWoxChangeHandler& tracker = WoxSettings().ChangeHandler();
     tracker.Pause() = 0;
-    const API_Guid roof = Application::Get().AddElement(API_RoofID);
-    hostapp::ElementRec& r = *Application::Get().FindElement(roof);
-    r.rec.roof.roofClass = API_PlaneRoofID;
-    r.rec.roof.planeRoof.angle = 0.5;
-    r.rec.roof.planeRoof.levelHeight = 3.0;
-    r.geometry.level = 3.0;
-    hostapp::HostEdits::Get().Place(roof);
+    const API_Guid roof = PlaceRoof();
     std::vector<API_Guid> planks = {PlacePlank(0, 0, 0, 2), PlacePlank(0, 0, 0, 2), PlacePlank(0, 0, 0, 2)};
 
     CWoxOpEnv env(true);
@@ -307,6 +315,70 @@ TEST_F(OpEnvTest, EndWarnsOfDoublesRestoresRoofsAndTheTrackerPause)
     EXPECT_EQ(tracker.Pause(), 0);
     InUndoStep([&] { env.End(); });
     EXPECT_EQ(LinesWith("CHECK FOR DOUBLES"), 1u) << "once per start";
+}
+
+// A host call that throws in one step of the end: the steps after it still give back what
+// they changed (the doubles selected, the tracker's pause, the layers, the database), and the
+// failure is logged once.
+GSErrCode ThrowingChange(API_Element*, const API_Element*, void*, uint64_t, bool)
+{
+    throw std::runtime_error("host call failed");
+}
+GSErrCode ThrowingSelect(const API_Neig*, int32_t, bool) { throw std::runtime_error("host call failed"); }
+GSErrCode ThrowingModify(API_Attribute*, API_AttributeDef*) { throw std::runtime_error("host call failed"); }
+
+TEST_F(OpEnvTest, EndGivesBackWhatItCanWhenAStepThrows)
+{
+    const struct {
+        const char* step;
+        const char* op;  // the host operation that throws
+        void* replacement;
+    } rows[] = {
+        {"restoring the roofs", "ACAPI_Element_Change", reinterpret_cast<void*>(&ThrowingChange)},
+        {"selecting the doubles", "ACAPI_Element_Select", reinterpret_cast<void*>(&ThrowingSelect)},
+        {"restoring the layers", "ACAPI_Attribute_Modify", reinterpret_cast<void*>(&ThrowingModify)},
+    };
+    CWoxChangeHandler& tracker = WoxSettings().ChangeHandler();
+    hostapp::HostUi& ui = hostapp::HostUi::Get();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.step);
+        hostapp::HostEdits::Get().ClearSelection();
+        tracker.Pause() = 0;
+        const API_Guid roof = PlaceRoof();
+        const std::vector<API_Guid> planks = {PlacePlank(0, 0, 0, 2), PlacePlank(0, 0, 0, 2)};
+        const int16_t hidden = AddLayer(row.step, APILay_Hidden);
+        const size_t logged = LinesWith("Woxbuilder exception std::runtime_error: host call failed");
+
+        CWoxOpEnv env(true);
+        for (const API_Guid& g : planks)
+            EXPECT_TRUE(env.AddToSelection(Cached(g)));
+        InUndoStep([&] {
+            EXPECT_EQ(env.GetElemOpEnvData().LiftRoofsX(0.2), 0);
+            EXPECT_TRUE(env.CheckLayer(hidden));
+        });
+        ASSERT_EQ(LayerFlags(hidden) & APILay_Hidden, 0) << "shown for the command";
+        ui.SetCurrentDatabaseType(APIWind_3DModelID);
+
+        API_FuncTable table = Application::Get().FuncTable();
+        for (const auto& op : kApiHostOps)
+            if (std::string(op.name) == row.op)
+                table.slots[op.slot] = row.replacement;
+        SetImportedFuncAddrs(&table);
+        InUndoStep([&] { env.End(); });
+        SetImportedFuncAddrs(&Application::Get().FuncTable());
+
+        EXPECT_FALSE(env.Started());
+        EXPECT_EQ(WoxSettings().GetCurOpEnv(), nullptr);
+        const bool roofBack = std::string(row.op) != "ACAPI_Element_Change";
+        EXPECT_EQ(Fetch(roof).roof.planeRoof.levelHeight == 3.0, roofBack);
+        if (std::string(row.op) != "ACAPI_Element_Select")
+            ExpectSelected(planks);
+        EXPECT_EQ(tracker.Pause(), 0);
+        const bool layerBack = std::string(row.op) != "ACAPI_Attribute_Modify";
+        EXPECT_EQ((LayerFlags(hidden) & APILay_Hidden) != 0, layerBack);
+        EXPECT_EQ(ui.CurrentDatabaseType(), APIWind_FloorPlanID);
+        EXPECT_EQ(LinesWith("Woxbuilder exception std::runtime_error: host call failed"), logged + 1);
+    }
 }
 
 // Doubles found inside a nested environment belong to the command: the root reports them once,

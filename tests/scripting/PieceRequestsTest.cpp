@@ -9,18 +9,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <lua.hpp>
 
+#include "Attributes.h"
 #include "GSGuid.h"
 #include "HostApp.h"
 #include "HostEdits.h"
 #include "HostFixture.h"
+#include "HostUi.h"
 #include "LibraryParts.h"
 #include "PieceScriptFixture.h"
 #include "PlankObjects.h"
@@ -154,6 +158,24 @@ TEST_F(PieceRequests, TheEntry)
     // A host error of a request: the exception's type and its text.
     const std::string missing = Run("qp_request('plankinfo', '{0000000A-0000-0000-0000-000000000001}')");
     EXPECT_EQ(missing.rfind("error: qp_request exception vx::CAcadException: ", 0), 0u) << missing;
+}
+
+// A standard exception of any kind reaches the script as its type and text; the derived
+// handler's own selector comes before the dispatcher's.
+TEST_F(PieceRequests, AnExceptionOfARequestReachesTheScript)
+{
+    struct Handler : CWoxLuaHandler {
+        Handler() : CWoxLuaHandler(false, false) {}
+        int DoRequest(lua_State* L, const char* selector, int argCount) override
+        {
+            if (std::strcmp(selector, "row") == 0)
+                throw std::out_of_range("invalid vector<T> subscript");
+            return CWoxLuaHandler::DoRequest(L, selector, argCount);
+        }
+    };
+    lua_ = std::make_unique<Handler>();
+    EXPECT_EQ(Run("qp_request('Row', 7)"), "error: qp_request exception std::out_of_range: invalid vector<T> subscript");
+    EXPECT_EQ(Run("r = qp_request('singlemat', 'P50').id"), "P50");
 }
 
 TEST_F(PieceRequests, Materials)
@@ -300,6 +322,28 @@ TEST_F(PieceRequests, SelectedListing)
     // Without a selection: every piece of the plan.
     HostEdits::Get().ClearSelection();
     EXPECT_EQ(Run("r = #qp_request('getsellisting')"), "4");
+}
+
+// Without a selection the listing takes the plan's pieces on visible layers, of the active
+// storey only when the command works in the floor plan.
+TEST_F(PieceRequests, SelectedListingFallsBackToThePlan)
+{
+    Application::Get().Stories().push_back({1, 3.0, "Upper floor"});
+    Plank(0, 0, 1);
+    woxtest::PlacePlankObject(part_, {0, 1, 0, 0, false, 1}, {{"iEndX", {1}}});
+    const API_Guid onHidden = Plank(0, 2, 1);
+    API_Attribute layer{};
+    layer.header.typeID = API_LayerID;
+    std::snprintf(layer.header.name, sizeof layer.header.name, "%s", "Hidden");
+    layer.header.flags = APILay_Hidden;
+    ASSERT_EQ(hostapp::Attributes().Create(layer, nullptr), NoError);
+    Application::Get().FindElement(onHidden)->rec.header.layer = int16_t(layer.header.index);
+    HostEdits::Get().ClearSelection();
+    EXPECT_EQ(Run("r = #qp_request('getsellisting')"), "1") << "the floor plan: the active storey";
+    env_.reset();
+    hostapp::HostUi::Get().SetCurrentWindowType(APIWind_SectionID);
+    env_ = std::make_unique<CWoxOpEnv>();
+    EXPECT_EQ(Run("r = #qp_request('getsellisting')"), "2") << "a section: every storey";
 }
 
 TEST_F(PieceRequests, EndPlanes)
@@ -459,12 +503,15 @@ TEST_F(PieceRequests, AdjustToSide)
     Name("T", target);
     Name("OP", op);
     Name("T2", Plank(0, 5, 2));
+    Name("T3", Plank(0, 0.5, 2));
     const Case cases[] = {
         {"missing", "qp_request('adjusttoside', {})", "error: qp_request/AdjustToSide: missing parameter"},
         {"settings", "qp_request('adjusttoside', 1, T)", "error: qp_request/AdjustToSide: parameter 2 must be settings table"},
         {"target", "qp_request('adjusttoside', {}, 'nonsense')",
          "error: qp_request/AdjustToSide: parameter 3 is not valid adjustment target"},
         {"operators", "qp_request('adjusttoside', {}, T, 5)",
+         "error: qp_request/AdjustToSide: parameter 4 must be operator planks table"},
+        {"operators given as nil", "qp_request('adjusttoside', {}, T, nil)",
          "error: qp_request/AdjustToSide: parameter 4 must be operator planks table"},
         {"keeporig needs all three", "qp_request('adjusttoside', {keeporig={x=1, y=2}}, T, {OP})", "error: Lua table field z missing"},
         // The operator passes through the target: the target keeps its begin part, and the
@@ -474,6 +521,9 @@ TEST_F(PieceRequests, AdjustToSide)
          " ac_objectopen(t[2]) local j = qp_request('plankinfo') ac_objectclose()"
          " r = #t .. ' ' .. tostring(t[1] == i.ptr) .. ' ' .. N(i.endc.x) .. ' ' .. N(j.begc.x) .. ' ' .. N(j.endc.x)",
          "2 true 1.4500 1.5500 2.0000"},
+        // A numeric text is read as its number, as everywhere scripts give settings.
+        {"a gap given as text",
+         "qp_request('adjusttoside', {gap='0.01'}, T3, {OP}) r = N(qp_request('plankinfo', T3).endc.x)", "1.4400"},
         // A fixed plane instead of operators, its equation scaled: x = 1.2.
         {"a fixed plane",
          "local t = qp_request('adjusttoside', {pa=-2, pb=0, pc=0, pd=2.4}, T2) local i = qp_request('plankinfo', T2)"
@@ -538,6 +588,50 @@ TEST_F(PieceRequests, AHandlerOutlivingItsCommand)
     double len = 0.0;
     EXPECT_FALSE(lua_->CallFunction(true, err, sizeof err, "later", ">d", &len));
     EXPECT_EQ(std::string(err).rfind("later: qp_request/plankinfo: ac_objectopen not called/not plank\n", 0), 0u) << err;
+}
+
+// A call the script makes ends the command while a piece is open: the piece went with the
+// command's cache, and the open-plank requests act as with no open plank.
+TEST_F(PieceRequests, APieceOpenWhenItsCommandEnds)
+{
+    static decltype(this) self;
+    self = this;
+    lua_->RegisterFunc(
+        [](lua_State*) {
+            self->env_.reset();
+            self->env_ = std::make_unique<CWoxOpEnv>();
+            return 0;
+        },
+        "endcommand");
+    Name("P", Plank(0, 0, 2));
+    EXPECT_EQ(Run("ac_objectopen(P) endcommand()"
+                  " local ok, e = pcall(qp_request, 'plankinfo') local ok2, e2 = pcall(qp_request, 'getbegendplane', 'beg')"
+                  " qp_request('delplank') ac_objectclose() r = e .. '|' .. e2"),
+              "qp_request/plankinfo: ac_objectopen not called/not plank|"
+              "qp_request/GetBegEndPlane: ac_objectopen/plank missing");
+    EXPECT_EQ(Run("ac_objectopen(P) endcommand() r = 'left open'"), "left open") << "the end of the run lets go of it";
+}
+
+// A call into the same state from inside a run (a request calling back into the script) ends
+// before the run does: the piece the run opened stays open until the run closes it.
+TEST_F(PieceRequests, ANestedCallLeavesTheRunsPieceOpen)
+{
+    lua_->RegisterFunc(
+        [](lua_State* L) {
+            char err[256] = {};
+            CLuaHandler::FromLX(L).CallFunction(true, err, sizeof err, "inner", "");
+            return 0;
+        },
+        "nested");
+    const API_Guid g = Plank(0, 0, 2);
+    Name("P", g);
+    EXPECT_EQ(Run("function inner() end ac_objectopen(P) nested() ac_objectset('iWidth', 0.15)"
+                  " r = qp_request('plankinfo').len ac_objectclose()"),
+              "2");
+    EXPECT_EQ(ObserverCalls(), 1) << "cleaned up once, by the close";
+    // A piece the nested call leaves open is the run's to close: the run's end does it.
+    EXPECT_EQ(Run("function inner() ac_objectopen(P) end nested() r = qp_request('plankinfo').len"), "2");
+    EXPECT_EQ(Run("r = tostring((pcall(qp_request, 'plankinfo')))"), "false") << "closed when the run ended";
 }
 
 TEST_F(PieceRequests, PlainObjectsBesidePieces)

@@ -18,7 +18,11 @@ void LayerStateList::Save(const API_Attribute& layer, bool onlyOnce)
 
 void LayerStateList::Restore()
 {
-    for (const State& s : states_) {
+    // Taken off the list first: a failure on the way must not leave the states for the
+    // destructor to put back a second time (a destructor that throws ends the program).
+    std::vector<State> states;
+    states.swap(states_);
+    for (const State& s : states) {
         API_Attribute layer{};
         layer.header.typeID = API_LayerID;
         layer.header.index = s.index;
@@ -30,7 +34,6 @@ void LayerStateList::Restore()
         layer.layer.intersectionGroup = s.intersectionGroup;
         ACAPI_Attribute_Modify(&layer, nullptr);
     }
-    states_.clear();
 }
 
 void LayerStateList::RestoreAll()

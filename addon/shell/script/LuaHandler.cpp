@@ -575,38 +575,50 @@ bool CLuaHandler::GetGlobalStr(const char* name, std::string& value)
 
 bool CLuaHandler::GetFieldNumOrBool(const char* name, double& value, int index)
 {
-    value = 0;
-    lua_getfield(L_, index, name);
-    bool ok = true;
-    if (lua_isnumber(L_, -1))
-        value = lua_tonumber(L_, -1);
-    else if (lua_isboolean(L_, -1))
-        value = lua_toboolean(L_, -1) ? 1.0 : 0.0;
-    else
-        ok = false;
-    lua_pop(L_, 1);
-    return ok;
+    return LuaGetFieldNumOrBool(L_, name, value, index);
 }
 
-double CLuaHandler::GetFieldNumX(const char* name, int index)
-{
-    double value = 0;
-    if (!GetFieldNumOrBool(name, value, index))
-        LuaRaiseError(L_, "Lua table field %s missing", name);
-    return value;
-}
+double CLuaHandler::GetFieldNumX(const char* name, int index) { return LuaGetFieldNumX(L_, name, index); }
 
 bool CLuaHandler::GetFieldStr(const char* name, std::string& value, int index)
 {
+    return LuaGetFieldStr(L_, name, value, index);
+}
+
+bool LuaGetFieldNumOrBool(lua_State* L, const char* name, double& value, int index)
+{
+    value = 0;
+    lua_getfield(L, index, name);
+    bool ok = true;
+    if (lua_isnumber(L, -1))
+        value = lua_tonumber(L, -1);
+    else if (lua_isboolean(L, -1))
+        value = lua_toboolean(L, -1) ? 1.0 : 0.0;
+    else
+        ok = false;
+    lua_pop(L, 1);
+    return ok;
+}
+
+double LuaGetFieldNumX(lua_State* L, const char* name, int index)
+{
+    double value = 0;
+    if (!LuaGetFieldNumOrBool(L, name, value, index))
+        LuaRaiseError(L, "Lua table field %s missing", name);
+    return value;
+}
+
+bool LuaGetFieldStr(lua_State* L, const char* name, std::string& value, int index)
+{
     value.clear();
-    lua_getfield(L_, index, name);
-    bool ok = lua_isstring(L_, -1) != 0;
+    lua_getfield(L, index, name);
+    bool ok = lua_isstring(L, -1) != 0;
     if (ok) {
         size_t length = 0;
-        const char* s = lua_tolstring(L_, -1, &length);
+        const char* s = lua_tolstring(L, -1, &length);
         value.assign(s, length);
     }
-    lua_pop(L_, 1);
+    lua_pop(L, 1);
     return ok;
 }
 

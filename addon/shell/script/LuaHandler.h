@@ -69,8 +69,9 @@ public:
     bool GetGlobalBool(const char* name);
     bool GetGlobalStr(const char* name, std::string& value);
 
-    // Fields of the table at a stack index: the stack is unchanged afterwards. The X forms
-    // raise the Lua error "Lua table field %s missing".
+    // Fields of the table at a stack index of the handler's state (the free forms below for
+    // any state or thread): the stack is unchanged afterwards. The X forms raise the Lua
+    // error "Lua table field %s missing".
     bool GetFieldNumOrBool(const char* name, double& value, int index);
     double GetFieldNumX(const char* name, int index);
     bool GetFieldStr(const char* name, std::string& value, int index);
@@ -136,6 +137,14 @@ private:
 int64_t LuaCheckInteger(lua_State* L, int index, const char* what, int64_t lo, int64_t hi);
 // The same for an optional argument: none or nil gives 0.
 int64_t LuaOptInteger(lua_State* L, int index, const char* what, int64_t lo, int64_t hi);
+
+// Fields of the table at a stack index, as every script setting is read: a number or a
+// numeric text is a number, a boolean 0 or 1; a text or a number is a text. False (value
+// 0 or empty) when the field is absent or of another kind; the stack is unchanged. The X
+// form raises the Lua error "Lua table field %s missing".
+bool LuaGetFieldNumOrBool(lua_State* L, const char* name, double& value, int index);
+double LuaGetFieldNumX(lua_State* L, const char* name, int index);
+bool LuaGetFieldStr(lua_State* L, const char* name, std::string& value, int index);
 
 // Store key and value into the table at index (counted after the two pushes: -3 for the
 // table that was on top).

@@ -10,14 +10,7 @@
 #include "shell/WoxEnv.h"
 #include "shell/host/ElemList.h"
 
-short LanguageResId(int32_t n)
-{
-    CWoxEnv* env = GetWoxEnv();
-    int32_t base = env != nullptr ? env->GetLangRecord().resBase : WoxEnvOwn().ConfigRecord().resBase;
-    if (base == 0)
-        base = 31200;
-    return short(base + n);
-}
+short LanguageResId(int32_t n) { return short(CurrentLangResBase() + n); }
 
 CWoxToolChild::CWoxToolChild(DG::Palette& palette, const DG::TabControl& tabs, int32_t pageNumber,
                              const CWoxHotKeyDef* table)
