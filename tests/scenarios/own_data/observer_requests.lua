@@ -80,7 +80,7 @@ local function check_observed(label, guid, want)
 end
 
 -- Side 2 is the plank's right side, seen from outside: x along the plank from its begin, y
--- up from its bottom; the outline starts at the begin's bottom corner and turns left.
+-- up from its bottom; the outline runs counter-clockwise from the begin's bottom corner.
 local function side2(len)
   return {{0, 0}, {len, 0}, {len, 0.2}, {0, 0.2}}
 end
