@@ -37,7 +37,7 @@ HostState& H()
     return h;
 }
 
-const double kPi = 3.14159265358979323846;
+const double kPanelPi = 3.14159265358979323846;
 
 ItemKind KindOf(const std::string& k)
 {
@@ -99,8 +99,8 @@ std::unique_ptr<ItemState> MakeItemState(const GS::DialogItemResource& r)
     switch (it->kind) {
     case ItemKind::AngleEdit:
         // Resources give angle limits in degrees, as the edit shows them; values are radians.
-        it->minValue *= kPi / 180.0;
-        it->maxValue *= kPi / 180.0;
+        it->minValue *= kPanelPi / 180.0;
+        it->maxValue *= kPanelPi / 180.0;
         break;
     case ItemKind::PosIntEdit:
         if (!it->hasLimits) {

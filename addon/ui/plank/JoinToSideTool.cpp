@@ -26,7 +26,7 @@ constexpr int32_t kSidesTexts = 9;      // "Border sides:,Dovetail width:"
 constexpr int32_t kNoCatalogueText = 19;
 constexpr int32_t kJointsText = 38;     // "Male joints %d, female joints %d"
 
-const CWoxHotKeyDef kHotKeys[] = {
+const CWoxHotKeyDef kJoinToSideToolHotKeys[] = {
     {CWoxJoinToSideTool::kGetOperators, '1', DG::Key::Option, 0, 0},
     {CWoxJoinToSideTool::kGetMarquee, '2', DG::Key::Option, 0, 0},
     {CWoxJoinToSideTool::kDo, '3', DG::Key::Option, 0, 0},
@@ -63,7 +63,7 @@ void AdjustJoinToSideRun(CWoxJointSettings& joint)
 }
 
 CWoxJoinToSideTool::CWoxJoinToSideTool(DG::Palette& palette, const DG::TabControl& tabs)
-    : CWoxToolChild(palette, tabs, kPageNumber, kHotKeys),
+    : CWoxToolChild(palette, tabs, kPageNumber, kJoinToSideToolHotKeys),
       status_(*this, kStatus),
       getOperators_(*this, kGetOperators),
       select_(*this, kSelect),
