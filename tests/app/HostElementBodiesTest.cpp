@@ -25,6 +25,7 @@
 #include "geometry/BottomLine3D.h"
 #include "shell/ApiForward.h"
 #include "shell/host/WallHelpers.h"
+#include "GeometryTestUtils.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ using hostapp::Body3D;
 using hostapp::ElementRec;
 using hostapp::Vec3;
 
-constexpr double kBodiesPi = 3.14159265358979323846;
+using woxtest::kPi;
 
 // The volume the faces enclose (positive when they face outwards): the sum over the faces'
 // contours of the signed tetrahedra from the origin.
@@ -157,7 +158,7 @@ std::pair<double, double> AcrossRange(const std::vector<API_Coord>& pts, API_Coo
 TEST_F(HostElementBodies, ColumnsOfEveryShapeAndLean)
 {
     const double h = 2.5, w = 0.2, d = 0.3, veneer = 0.01, W = w + 2 * veneer, D = d + 2 * veneer;
-    const double s60 = std::sin(kBodiesPi / 3), c60 = std::cos(kBodiesPi / 3), run = h * c60 / s60;  // lean over the height
+    const double s60 = std::sin(kPi / 3), c60 = std::cos(kPi / 3), run = h * c60 / s60;  // lean over the height
     const struct Row {
         const char* name;
         double angle;        // axis rotation
@@ -170,15 +171,15 @@ TEST_F(HostElementBodies, ColumnsOfEveryShapeAndLean)
     } rows[] = {
         // The depth runs along the axis, the width across, the veneer around both.
         {"upright", 0, false, 0, 0, W * D * h, W * D, {1 - D / 2, 2 - W / 2, 0.5, 1 + D / 2, 2 + W / 2, 3.0}},
-        {"upright, a quarter turned", kBodiesPi / 2, false, 0, 0, W * D * h, W * D,
+        {"upright, a quarter turned", kPi / 2, false, 0, 0, W * D * h, W * D,
          {1 - W / 2, 2 - D / 2, 0.5, 1 + W / 2, 2 + D / 2, 3.0}},
         // Leaning along its depth: the level cut stretches the depth by 1/sin of the slant.
-        {"leaning along its axis", 0, true, kBodiesPi / 3, 0, W * D / s60 * h, (D / s60 + run) * W,
+        {"leaning along its axis", 0, true, kPi / 3, 0, W * D / s60 * h, (D / s60 + run) * W,
          {1 - D / s60 / 2, 2 - W / 2, 0.5, 1 + run + D / s60 / 2, 2 + W / 2, 3.0}},
         // Leaning across: the width stretches, the lean runs along y.
-        {"leaning across its axis", 0, true, kBodiesPi / 3, kBodiesPi / 2, W * D / s60 * h, (W / s60 + run) * D,
+        {"leaning across its axis", 0, true, kPi / 3, kPi / 2, W * D / s60 * h, (W / s60 + run) * D,
          {1 - D / 2, 2 - W / s60 / 2, 0.5, 1 + D / 2, 2 + run + W / s60 / 2, 3.0}},
-        {"turned and leaning along its axis", kBodiesPi / 2, true, kBodiesPi / 3, 0, W * D / s60 * h, (D / s60 + run) * W,
+        {"turned and leaning along its axis", kPi / 2, true, kPi / 3, 0, W * D / s60 * h, (D / s60 + run) * W,
          {1 - W / 2, 2 - D / s60 / 2, 0.5, 1 + W / 2, 2 + run + D / s60 / 2, 3.0}},
     };
     for (const Row& r : rows) {
@@ -206,7 +207,7 @@ TEST_F(HostElementBodies, ColumnsOfEveryShapeAndLean)
 
 TEST_F(HostElementBodies, ColumnsThatCannotStandHaveNoBody)
 {
-    for (const double slant : {0.0, kBodiesPi, -0.1}) {
+    for (const double slant : {0.0, kPi, -0.1}) {
         ElementRec& e = Make(API_ColumnID);
         e.rec.column.coreWidth = e.rec.column.coreDepth = e.rec.column.height = 1;
         e.rec.column.isSlanted = true;
@@ -308,7 +309,7 @@ TEST_F(HostElementBodies, WallBodiesLieWhereThePlanDrawsThem)
 TEST_F(HostElementBodies, BeamsFollowOffsetRotationAndSlant)
 {
     // From (0, 0) to (4, 0) at level 3, 0.2 wide and 0.4 high.
-    const double c30 = std::cos(kBodiesPi / 6), t30 = std::tan(kBodiesPi / 6), s30 = std::sin(kBodiesPi / 6);
+    const double c30 = std::cos(kPi / 6), t30 = std::tan(kPi / 6), s30 = std::sin(kPi / 6);
     const struct Row {
         const char* name;
         double offset, rotation, slant;
@@ -319,12 +320,12 @@ TEST_F(HostElementBodies, BeamsFollowOffsetRotationAndSlant)
         {"plain", 0, 0, 0, false, 0.32, 0.8, {0, -0.1, 2.6, 4, 0.1, 3}},
         {"offset to the left", 0.5, 0, 0, false, 0.32, 0.8, {0, 0.4, 2.6, 4, 0.6, 3}},
         // A quarter turn takes the left side down, so the section hangs to the right.
-        {"rotated a quarter", 0, kBodiesPi / 2, 0, false, 0.32, 1.6, {0, -0.4, 2.9, 4, 0, 3.1}},
-        {"rotated back a quarter", 0, -kBodiesPi / 2, 0, false, 0.32, 1.6, {0, 0, 2.9, 4, 0.4, 3.1}},
+        {"rotated a quarter", 0, kPi / 2, 0, false, 0.32, 1.6, {0, -0.4, 2.9, 4, 0, 3.1}},
+        {"rotated back a quarter", 0, -kPi / 2, 0, false, 0.32, 1.6, {0, 0, 2.9, 4, 0.4, 3.1}},
         // Rising 30 degrees: the section square to the axis, the ends too.
-        {"slanted", 0, 0, kBodiesPi / 6, true, 0.08 * 4 / c30, 0.2 * (4 + 0.4 * s30),
+        {"slanted", 0, 0, kPi / 6, true, 0.08 * 4 / c30, 0.2 * (4 + 0.4 * s30),
          {0, -0.1, 3 - 0.4 * c30, 4 + 0.4 * s30, 0.1, 3 + 4 * t30}},
-        {"a slant angle without its flag", 0, 0, kBodiesPi / 6, false, 0.32, 0.8, {0, -0.1, 2.6, 4, 0.1, 3}},
+        {"a slant angle without its flag", 0, 0, kPi / 6, false, 0.32, 0.8, {0, -0.1, 2.6, 4, 0.1, 3}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -442,7 +443,7 @@ TEST_F(HostElementBodies, ProfileBeamSweepsItsScaledDrawing)
 TEST_F(HostElementBodies, PlaneRoofsRiseFromTheirPivotToEitherSide)
 {
     // A 4 x 3 outline at 30 degrees, base level 2, 0.2 thick (square to the plane).
-    const double t = std::tan(kBodiesPi / 6), v = 0.2 / std::cos(kBodiesPi / 6);
+    const double t = std::tan(kPi / 6), v = 0.2 / std::cos(kPi / 6);
     const std::vector<std::array<double, 2>> outline = {{0, 0}, {4, 0}, {4, 3}, {0, 3}};
     const struct Row {
         const char* name;
@@ -463,7 +464,7 @@ TEST_F(HostElementBodies, PlaneRoofsRiseFromTheirPivotToEitherSide)
         API_PlaneRoofData& p = e.rec.roof.planeRoof;
         p.baseLine[0] = r.pivot0;
         p.baseLine[1] = r.pivot1;
-        p.angle = kBodiesPi / 6;
+        p.angle = kPi / 6;
         p.levelHeight = 2;
         p.thickness = 0.2;
         p.posSign = r.left;
@@ -517,7 +518,7 @@ TEST_F(HostElementBodies, MirroringTurnsWallsColumnsAndBeamsToTheirImage)
     EXPECT_NEAR(body.yMin, plan.yMin, 1e-9);
     EXPECT_NEAR(body.xMax, plan.xMax, 1e-9);
     EXPECT_NEAR(body.yMax, plan.yMax, 1e-9);
-    EXPECT_NEAR(app.FindElement(cg)->rec.column.axisRotationAngle, kBodiesPi / 2 - 0.4, 1e-12);
+    EXPECT_NEAR(app.FindElement(cg)->rec.column.axisRotationAngle, kPi / 2 - 0.4, 1e-12);
     EXPECT_EQ(app.FindElement(cg)->rec.column.slantDirectionAngle, -0.3);
     EXPECT_EQ(app.FindElement(bg)->rec.beam.offset, -0.5);
     EXPECT_EQ(app.FindElement(bg)->rec.beam.profileAngle, -0.25);

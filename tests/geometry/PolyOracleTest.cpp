@@ -22,6 +22,7 @@
 
 #include "RoundShapes.h"
 #include "geometry/PolyShape.h"
+#include "GeometryTestUtils.h"
 
 namespace bg = boost::geometry;
 using BPoint = bg::model::d2::point_xy<double>;
@@ -34,7 +35,7 @@ using woxtest::Disc;
 using woxtest::RoundedRect;
 using woxtest::SquareWithRoundHole;
 
-constexpr double kPi = 3.14159265358979323846;
+using woxtest::kPi;
 
 double OracleListArea(const PolyShapePtrList& l)
 {

@@ -4,10 +4,11 @@
 #include <functional>
 
 #include "geometry/PolyShape.h"
+#include "GeometryTestUtils.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using woxtest::kPi;
 
 PolyShape ShapeRect(double x1, double y1, double x2, double y2)
 {

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "Geometry.h"
+#include "GeometryTestUtils.h"
 
 namespace {
 
-constexpr double kEnginePi = 3.14159265358979323846;
+using woxtest::kPi;
 
 // A vertex list with the descriptor that reads it.
 struct Poly {
@@ -107,9 +108,9 @@ void Disc(Poly& p, double cx, double cy, double r, bool hole)
     // Two half arcs; a hole runs clockwise.
     const uint8_t first = hole ? PGVERT_HOLESTART : 0;
     if (!hole) {
-        p.Arc(cx + r, cy, cx, cy, r, 0, kEnginePi, false, first).Arc(cx - r, cy, cx, cy, r, kEnginePi, 0, false).End();
+        p.Arc(cx + r, cy, cx, cy, r, 0, kPi, false, first).Arc(cx - r, cy, cx, cy, r, kPi, 0, false).End();
     } else {
-        p.Arc(cx + r, cy, cx, cy, r, 0, kEnginePi, true, first).Arc(cx - r, cy, cx, cy, r, kEnginePi, 0, true).End();
+        p.Arc(cx + r, cy, cx, cy, r, 0, kPi, true, first).Arc(cx - r, cy, cx, cy, r, kPi, 0, true).End();
     }
 }
 
@@ -119,7 +120,7 @@ TEST(PolyEngine, AreaAndPointTestAreExactForArcs)
     Disc(d, 1, 1, 0.5, false);
     double a = 0, s = 1;
     ASSERT_EQ(PGPolyAreaExt(&d.desc, &a, &s), 0);
-    EXPECT_NEAR(a, kEnginePi * 0.25, 1e-12);
+    EXPECT_NEAR(a, kPi * 0.25, 1e-12);
     EXPECT_EQ(s, 0.0);
     struct Row {
         const char* name;
@@ -139,7 +140,7 @@ TEST(PolyEngine, AreaAndPointTestAreExactForArcs)
     Square(ring, 0, 0, 2, 2);
     Disc(ring, 1, 1, 0.5, true);
     ASSERT_EQ(PGPolyAreaExt(&ring.desc, &a, &s), 0);
-    EXPECT_NEAR(a, 4 - kEnginePi * 0.25, 1e-12);
+    EXPECT_NEAR(a, 4 - kPi * 0.25, 1e-12);
     const Coord centre{1, 1};
     EXPECT_EQ(PGCoordInPolyExt(&ring.desc, &centre, false), PGPos_Outside);
     EXPECT_EQ(PGCoordInPolyExt(&ring.desc, &centre, true), PGPos_Inside);
@@ -169,11 +170,11 @@ TEST(PolyEngine, SharedArcsSplitIntoTheSamePoints)
     // A quarter of the same circle, split on its own, lands on the same points: the
     // difference disc minus quarter sector leaves no sliver along the arc.
     Poly sector;
-    sector.Pt(0.8, 1.1).Arc(0.8 + 0.37, 1.1, 0.8, 1.1, 0.37, 0, kEnginePi / 2, false).Pt(0.8, 1.1 + 0.37).End();
+    sector.Pt(0.8, 1.1).Arc(0.8 + 0.37, 1.1, 0.8, 1.1, 0.37, 0, kPi / 2, false).Pt(0.8, 1.1 + 0.37).End();
     Results d;
     ASSERT_EQ(PGPolyDifferenceExt(&disc.desc, &sector.desc, &d.res, &rel, nullptr), 0);
     ASSERT_EQ(d.polys.size(), 1u);
-    EXPECT_NEAR(d.Area(), 0.75 * kEnginePi * 0.37 * 0.37, 1e-4);
+    EXPECT_NEAR(d.Area(), 0.75 * kPi * 0.37 * 0.37, 1e-4);
 }
 
 TEST(PolyEngine, ResultArcsKeepTheirCircle)
@@ -193,7 +194,7 @@ TEST(PolyEngine, ResultArcsKeepTheirCircle)
             EXPECT_NEAR(v.cx, 0, 1e-12);
         }
     EXPECT_GE(arcs, 1);
-    EXPECT_NEAR(d.Area(), kEnginePi / 2, 1e-6);
+    EXPECT_NEAR(d.Area(), kPi / 2, 1e-6);
 }
 
 // A straight result tells how many vertex records follow before they come, end marker not
@@ -472,8 +473,8 @@ TEST(PolyEngine, CallbacksMayCallTheEngineAgain)
     PGRelPolyPosExt rel = PGRel_Undecided;
     ASSERT_EQ(PGPolyIntersectionExt(&a.desc, &b.desc, &outer.res, &rel), 0);
     EXPECT_EQ(rel, PGRel_Result);
-    EXPECT_NEAR(nested::innerArea, kEnginePi / 4, 1e-5);  // a quarter of each disc, in chords and arcs
-    EXPECT_NEAR(outer.Area(), kEnginePi, 1e-5);
+    EXPECT_NEAR(nested::innerArea, kPi / 4, 1e-5);  // a quarter of each disc, in chords and arcs
+    EXPECT_NEAR(outer.Area(), kPi, 1e-5);
     ASSERT_EQ(outer.polys.size(), 1u);
 }
 
@@ -484,7 +485,7 @@ TEST(PolyEngine, ArcHelpers)
     arc.r = 2;
     arc.ratio = 1;
     arc.begAng = 0;
-    arc.endAng = kEnginePi / 2;
+    arc.endAng = kPi / 2;
     CalcGenArcBegEndCo(&arc);
     EXPECT_NEAR(arc.begC.x, 3, 1e-12);
     EXPECT_NEAR(arc.endC.y, 3, 1e-12);
@@ -492,8 +493,8 @@ TEST(PolyEngine, ArcHelpers)
     GetGenArcBoundBox(&arc, &b);
     EXPECT_NEAR(b.xMin, 1, 1e-12);
     EXPECT_NEAR(b.xMax, 3, 1e-12);
-    arc.begAng = kEnginePi / 4;
-    arc.endAng = 3 * kEnginePi / 4;  // passes the top
+    arc.begAng = kPi / 4;
+    arc.endAng = 3 * kPi / 4;  // passes the top
     GetGenArcBoundBox(&arc, &b);
     EXPECT_NEAR(b.yMax, 3, 1e-12);
     arc.whole = true;

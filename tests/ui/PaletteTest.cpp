@@ -17,7 +17,7 @@
 
 namespace {
 
-using namespace uitest;
+using uitest::UiFixture;
 using hostapp::HostUi;
 
 constexpr short kMainRes = 31235;

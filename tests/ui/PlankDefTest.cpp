@@ -31,10 +31,11 @@
 #include "shell/WoxEnv.h"
 #include "shell/WoxSettings.h"
 #include "ui/plank/PlankDef.h"
+#include "GeometryTestUtils.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using woxtest::kPi;
 constexpr double kDeg = kPi / 180;
 
 void ExpectNear(const Vector3D& got, const Vector3D& want, double tol, const char* what)
