@@ -13,6 +13,7 @@
 #include "pieces/ElemRefs.h"
 #include "pieces/OpEnv.h"
 #include "pieces/body/PlankBody.h"
+#include "pieces/handlers/PieceHandlerHelpers.h"
 #include "pieces/handlers/PlankHandlerPlank.h"
 #include "shell/ApiForward.h"
 #include "shell/Messages.h"
@@ -28,14 +29,6 @@ constexpr double kProjOneDegree = 0.017453292519943295;
 constexpr double kSinOneDegree = 0.01745240643728351;
 constexpr uint32_t kProjFlagMirrored = 0x80000;
 constexpr uint32_t kFlagBeginMoved = 0x10;
-
-double ProjNumOr(vx::CParamHandler& params, const char* name, double fallback = 0.0)
-{
-    double v = fallback;
-    return params.GetNum(name, v) ? v : fallback;
-}
-
-bool ProjHas(vx::CParamHandler& params, const char* name) { return params.LookUpParam(name) != nullptr; }
 
 // v turned about the unit axis by the angle, right-handed.
 Vector3D RotateAbout(const Vector3D& v, const Vector3D& axis, double angle)
@@ -264,8 +257,8 @@ void CWoxPlankHandlerPlank::MasterToProj(int32_t type, CWoxPlankHandlerPlank& pr
     // 4.
     master.NormalizeParams();
     vx::CParamHandler& from = master.GetParams();
-    const double endX = ProjNumOr(from, "iEndX"), endY = ProjNumOr(from, "iEndY"), endZ = ProjNumOr(from, "iEndZ");
-    const double tilt = ProjNumOr(from, "iTiltAngle");
+    const double endX = ParamNumOr(from, "iEndX"), endY = ParamNumOr(from, "iEndY"), endZ = ParamNumOr(from, "iEndZ");
+    const double tilt = ParamNumOr(from, "iTiltAngle");
     // 5.
     vx::CParamHandler& params = projection.GetParams();
     for (const char* name : {"iBegX", "iBegY", "iEndY", "iProjBegX", "iProjBegY", "iProjEndX", "iProjEndY"})
@@ -321,10 +314,10 @@ bool CWoxPlankHandlerPlank::ProjToMaster10(CWoxPlankHandlerPlank& master, CWoxPl
                       (previous.StoryLevel(was.head.floorInd) + was.level);
     shift.z += dz;
     double endRise = 0.0;
-    if (NearVertical(ProjNumOr(j, "iTiltAngle")))
-        endRise = ProjNumOr(j, "zzyzx") - ProjNumOr(previous.GetParams(), "zzyzx");
-    const double bx = ProjNumOr(j, "iProjBegX"), by = ProjNumOr(j, "iProjBegY");
-    const double ex = ProjNumOr(j, "iProjEndX"), ey = ProjNumOr(j, "iProjEndY");
+    if (NearVertical(ParamNumOr(j, "iTiltAngle")))
+        endRise = ParamNumOr(j, "zzyzx") - ParamNumOr(previous.GetParams(), "zzyzx");
+    const double bx = ParamNumOr(j, "iProjBegX"), by = ParamNumOr(j, "iProjBegY");
+    const double ex = ParamNumOr(j, "iProjEndX"), ey = ParamNumOr(j, "iProjEndY");
     const Vector3D oldBegin = body.bottomLine.p0, oldEnd = body.bottomLine.p1;
     const Vector3D begin = oldBegin + shift + x * bx + y * by;
     Vector3D end = oldEnd + shift + x * ex + y * ey;
@@ -339,8 +332,8 @@ bool CWoxPlankHandlerPlank::ProjToMaster10(CWoxPlankHandlerPlank& master, CWoxPl
     }
     // 5.
     master.SetGeometry(begin, end, up, WoxSettings().GetOpEnvX()->Stories(), false);
-    j.SetNum("iRotAngle", ProjNumOr(m, "iRotAngle"));
-    j.SetNum("iTiltAngle", ProjNumOr(m, "iTiltAngle"));
+    j.SetNum("iRotAngle", ParamNumOr(m, "iRotAngle"));
+    j.SetNum("iTiltAngle", ParamNumOr(m, "iTiltAngle"));
     master.UpdateDependents();
     master.FlushMcList();
     j.Copy("iMc", m);
@@ -373,8 +366,8 @@ void CWoxPlankHandlerPlank::ApplyToRelated(CWoxPlankHandlerPlank& related, int32
             } else {
                 vx::CParamHandler& c = changed.GetParams();
                 vx::CParamHandler& p = previous->GetParams();
-                const double begin = ProjNumOr(p, "iBegX") - ProjNumOr(c, "iBegX");
-                const double end = ProjNumOr(c, "iEndX") - ProjNumOr(p, "iEndX");
+                const double begin = ParamNumOr(p, "iBegX") - ParamNumOr(c, "iBegX");
+                const double end = ParamNumOr(c, "iEndX") - ParamNumOr(p, "iEndX");
                 if (std::fabs(begin) > 1e-5) {
                     CWoxPlankBody body(&related);
                     related.MoveBegin(body, begin, true);
@@ -396,7 +389,7 @@ void CWoxPlankHandlerPlank::ApplyToRelated(CWoxPlankHandlerPlank& related, int32
     related.CWoxElemBase::SetElemId(changed.GetElemId().c_str());
     // 5.
     API_ObjectType& o = related.Elem().object;
-    if (!ProjHas(r, "iWidth")) {
+    if (!HasParam(r, "iWidth")) {
         o.xRatio = changed.Elem().object.xRatio;
         o.yRatio = changed.Elem().object.yRatio;
         related.MarkField(o.xRatio);
@@ -414,7 +407,7 @@ void CWoxPlankHandlerPlank::ApplyToRelated(CWoxPlankHandlerPlank& related, int32
         "iProfY2"};
     static_assert(sizeof shared / sizeof shared[0] == 31, "31 parameters follow the link");
     for (const char* name : shared)
-        if (ProjHas(r, name) && ProjHas(c, name))
+        if (HasParam(r, name) && HasParam(c, name))
             r.Copy(name, c);
     // 7.
     related.SetWidth(std::max(changed.GetWidth(), 1e-4));
@@ -469,25 +462,25 @@ void CWoxPlankHandlerPlank::FollowHostEdit(CWoxPlankHandlerPlank& plank, CWoxPla
     if (!settings.WorkPlaneOn() || std::fabs(dp[2]) < 0.001) {
         vx::CParamHandler& params = plank.GetParams();
         double along = 0.0;
-        if (ProjHas(params, "iBegZ")) {
+        if (HasParam(params, "iBegZ")) {
             if (!beginMoved || std::fabs(now.length - was.length) <= 1e-5)
                 return;
             along = now.length - was.length;
         } else {
             if (settings.GetOpEnvX()->SavedDatabase().typeID != APIWind_FloorPlanID)
                 return;
-            const double tilt = ProjNumOr(params, "iTiltAngle");
+            const double tilt = ParamNumOr(params, "iTiltAngle");
             if (std::fabs(tilt) <= 1e-5 || std::fabs(std::fabs(tilt) - kProjHandlerPi / 2.0) <= 0.017443292519943296)
                 return;
             vx::CParamHandler& old = previous.GetParams();
-            const double begin = std::hypot(ProjNumOr(params, "iBegX") - ProjNumOr(old, "iBegX"),
-                                            ProjNumOr(params, "iBegY") - ProjNumOr(old, "iBegY"));
-            const double end = std::hypot(ProjNumOr(params, "iEndX") - ProjNumOr(old, "iEndX"),
-                                          ProjNumOr(params, "iEndY") - ProjNumOr(old, "iEndY"));
+            const double begin = std::hypot(ParamNumOr(params, "iBegX") - ParamNumOr(old, "iBegX"),
+                                            ParamNumOr(params, "iBegY") - ParamNumOr(old, "iBegY"));
+            const double end = std::hypot(ParamNumOr(params, "iEndX") - ParamNumOr(old, "iEndX"),
+                                          ParamNumOr(params, "iEndY") - ParamNumOr(old, "iEndY"));
             if (begin <= 1e-5 || end >= 1e-5)
                 return;
             auto plan = [](vx::CParamHandler& p) {
-                return std::hypot(ProjNumOr(p, "iEndX") - ProjNumOr(p, "iBegX"), ProjNumOr(p, "iEndY") - ProjNumOr(p, "iBegY"));
+                return std::hypot(ParamNumOr(p, "iEndX") - ParamNumOr(p, "iBegX"), ParamNumOr(p, "iEndY") - ParamNumOr(p, "iBegY"));
             };
             along = plan(params) - plan(old);
             // The begin moved in plan: the level follows, so that the slope stays.
@@ -495,7 +488,7 @@ void CWoxPlankHandlerPlank::FollowHostEdit(CWoxPlankHandlerPlank& plank, CWoxPla
             API_ObjectType& o = plank.Elem().object;
             o.level -= rise;
             plank.MarkField(o.level);
-            params.SetNum("iEndZ", ProjNumOr(params, "iEndZ") + rise);
+            params.SetNum("iEndZ", ParamNumOr(params, "iEndZ") + rise);
         }
         plank.MoveMachinings(along, 0.0);
         return;
@@ -526,7 +519,7 @@ void CWoxPlankHandlerPlank::FollowHostEdit(CWoxPlankHandlerPlank& plank, CWoxPla
         const bool atBegin = beginMoved;
         const Vector3D fixed = atBegin ? now.p1 : now.p0;
         const PlaneEq cut = MakePlane(fixed, byWidth ? width : height);
-        const double dragged = ProjNumOr(plank.GetParams(), "iDragHs", 6.0);
+        const double dragged = ParamNumOr(plank.GetParams(), "iDragHs", 6.0);
         int32_t hotspot = int32_t(std::lround(dragged));
         hotspot = hotspot >= 11 && hotspot <= 16 ? hotspot - 10 : hotspot;
         std::unique_ptr<CWoxElemBase> trial(plank.DuplicateElem());
