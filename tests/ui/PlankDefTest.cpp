@@ -193,7 +193,7 @@ TEST_F(PlankRecord, Presets)
 // --- new planks
 
 // The page as the plank tools see it: the record it saves and a horizontal level plane.
-class TestPage : public IWoxAddEditPage {
+class PlankDefTestPage : public IWoxAddEditPage {
 public:
     AddEditSettings record{};
     double referenceLevel = 0;
@@ -242,7 +242,7 @@ protected:
         return context.BuildPlank(plank, p1, p2, section);
     }
 
-    TestPage page_;
+    PlankDefTestPage page_;
 };
 
 TEST_F(NewPlank, FromTwoPointsInTheFloorPlan)
