@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int32_t kTypesText = 8;       // "Tenon&Mortise,Dovetail,Hidden shoe,Balk wedge"
+constexpr int32_t kToSideTypesText = 8;       // "Tenon&Mortise,Dovetail,Hidden shoe,Balk wedge"
 constexpr int32_t kSidesTexts = 9;      // "Border sides:,Dovetail width:"
 constexpr int32_t kNoCatalogueText = 19;
 constexpr int32_t kJointsText = 38;     // "Male joints %d, female joints %d"
@@ -91,7 +91,7 @@ CWoxJoinToSideTool::CWoxJoinToSideTool(DG::Palette& palette, const DG::TabContro
     type_.Attach(static_cast<DG::UserControlObserver&>(*this));
     shoe_.Attach(static_cast<DG::UserControlObserver&>(*this));
     useMaterial_.Attach(*this);
-    WXMISC_FillPopupFromRes(kTypesText, type_, 0);
+    WXMISC_FillPopupFromRes(kToSideTypesText, type_, 0);
     CWoxJointSettings stored = ZeroRecord();
     ReadJointRecord(kJoinToSideRecordTag, stored);
     FillShoes(stored.shoeId);
