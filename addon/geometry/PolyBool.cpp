@@ -10,8 +10,8 @@
 #include "shell/host/HostMemo.h"
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
+constexpr double kPolyBoolPi = 3.14159265358979323846;
+constexpr double kPolyBoolTwoPi = 2.0 * kPolyBoolPi;
 
 PGRESPOLYEXT ResultDesc(PolyShapePtrList& list)
 {
@@ -459,7 +459,7 @@ void AddMemoArc(PolyShape& p, const API_Coord& s, const API_Coord& t, double h)
     }
     API_Coord c;
     const double mx = 0.5 * (s.x + t.x), my = 0.5 * (s.y + t.y);
-    if (std::fabs(std::fabs(h) - kPi) < kSameAngle) {
+    if (std::fabs(std::fabs(h) - kPolyBoolPi) < kSameAngle) {
         c = {mx, my};
     } else {
         const double k = 2.0 * std::tan(h / 2.0);
@@ -468,7 +468,7 @@ void AddMemoArc(PolyShape& p, const API_Coord& s, const API_Coord& t, double h)
     auto angle = [&](const API_Coord& q) {
         if (std::fabs(q.x - c.x) < kSamePoint && std::fabs(q.y - c.y) < kSamePoint)
             return 0.0;
-        return FloatModPositive(std::atan2(q.y - c.y, q.x - c.x), kTwoPi);
+        return FloatModPositive(std::atan2(q.y - c.y, q.x - c.x), kPolyBoolTwoPi);
     };
     const double r = std::hypot(s.x - c.x, s.y - c.y);
     p.AddArc(s.x, s.y, c.x, c.y, r, angle(s), angle(t), h < 0.0);
@@ -583,7 +583,7 @@ bool PolyShape::SetColumnFootprint(const Point2D& o, double r, double w, double 
 {
     Clear();
     if (circular) {
-        AddArc(o.x + d / 2.0, o.y, o.x, o.y, d / 2.0, 0.0, kTwoPi, false);
+        AddArc(o.x + d / 2.0, o.y, o.x, o.y, d / 2.0, 0.0, kPolyBoolTwoPi, false);
     } else {
         const double ux = std::cos(r), uy = std::sin(r), nx = -uy, ny = ux;
         const Point2D c0{o.x - d / 2.0 * ux + w / 2.0 * nx, o.y - d / 2.0 * uy + w / 2.0 * ny};

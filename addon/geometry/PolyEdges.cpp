@@ -10,7 +10,7 @@
 #include "shell/host/HostMemo.h"
 
 namespace {
-constexpr double kTwoPi = 2.0 * 3.14159265358979323846;
+constexpr double kPolyEdgesTwoPi = 2.0 * 3.14159265358979323846;
 
 void FillEdge(PolyEdgeContext& ctx, const PolyVertex& from, const PolyVertex& to, bool arcsAsChords)
 {
@@ -210,12 +210,12 @@ bool PolyShape::ToMemo(API_ElementMemo* memo, API_Polygon* counts, bool zeroFirs
         coords[k] = {v.x, v.y};
         ids[k] = id;
         if (v.flags & PV_ARC) {
-            const double b = FloatModPositive(v.begAng, kTwoPi), e = FloatModPositive(v.endAng, kTwoPi);
+            const double b = FloatModPositive(v.begAng, kPolyEdgesTwoPi), e = FloatModPositive(v.endAng, kPolyEdgesTwoPi);
             double angle;
             if (v.flags & PV_CLOCKWISE)
-                angle = b > e ? -(b - e) : -(b + kTwoPi - e);
+                angle = b > e ? -(b - e) : -(b + kPolyEdgesTwoPi - e);
             else
-                angle = e > b ? e - b : kTwoPi - b + e;
+                angle = e > b ? e - b : kPolyEdgesTwoPi - b + e;
             arcs[arc++] = {k, k + 1, angle};
         }
         ++k;

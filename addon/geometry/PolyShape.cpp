@@ -7,8 +7,8 @@
 #include <cstring>
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
+constexpr double kPolyShapePi = 3.14159265358979323846;
+constexpr double kPolyShapeTwoPi = 2.0 * kPolyShapePi;
 
 PolyVertex EndMarker()
 {
@@ -53,12 +53,12 @@ int CompareSegmentDir2D(const Point2D& p0, const Point2D& p1, const Point2D& q0,
 
 double ArcSweep(double begin, double end, bool clockwise)
 {
-    const double b = FloatModPositive(begin, kTwoPi), e = FloatModPositive(end, kTwoPi);
+    const double b = FloatModPositive(begin, kPolyShapeTwoPi), e = FloatModPositive(end, kPolyShapeTwoPi);
     if (std::fabs(b - e) < GeomEps && std::fabs(begin - end) > GeomEps)
-        return kTwoPi;
+        return kPolyShapeTwoPi;
     if (clockwise)
-        return b > e ? b - e : kTwoPi - e + b;
-    return b < e ? e - b : kTwoPi - b + e;
+        return b > e ? b - e : kPolyShapeTwoPi - e + b;
+    return b < e ? e - b : kPolyShapeTwoPi - b + e;
 }
 
 namespace {
@@ -167,7 +167,7 @@ void PolyShape::AddArcVertex(double x, double y, double cx, double cy, double r,
 void PolyShape::AddArc(double x, double y, double cx, double cy, double r, double begAng, double endAng, bool cw)
 {
     const double s = ArcSweep(begAng, endAng, cw);
-    if (s <= kPi - GeomEps) {
+    if (s <= kPolyShapePi - GeomEps) {
         AddArcVertex(x, y, cx, cy, r, begAng, endAng, cw);
         return;
     }
@@ -347,7 +347,7 @@ void PolyShape::ExtendBoxByArc(const PolyVertex& v, Box2DData& box)
     arc.begAng = cw ? v.endAng : v.begAng;
     arc.endAng = cw ? v.begAng : v.endAng;
     const double d = std::fabs(v.begAng - v.endAng);
-    arc.whole = d < GeomEps || std::fabs(d - kTwoPi) < GeomEps;
+    arc.whole = d < GeomEps || std::fabs(d - kPolyShapeTwoPi) < GeomEps;
     CalcGenArcBegEndCo(&arc);
     Box2DData b;
     GetGenArcBoundBox(&arc, &b);
@@ -597,8 +597,8 @@ void PolyShape::ToLineAxes(const Line2D& line, bool swap)
                 v.endAng = lineAngle - v.endAng;
                 v.flags ^= PV_CLOCKWISE;
             } else {
-                v.begAng += kPi / 2.0 - lineAngle;
-                v.endAng += kPi / 2.0 - lineAngle;
+                v.begAng += kPolyShapePi / 2.0 - lineAngle;
+                v.endAng += kPolyShapePi / 2.0 - lineAngle;
             }
         }
     }

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kVector3DPi = 3.14159265358979323846;
 
 Sector3D MakeSector(const Vector3D& a, const Vector3D& b) { return {Coord3D(a), Coord3D(b)}; }
 
@@ -88,7 +88,7 @@ double Vector3D::SignedDistAlong(const Sector3D& sector) const
 void Vector3D::Rotate90About(const Vector3D& axis, Vector3D& out) const
 {
     out = *this;
-    TMRotateVect(axis.x, axis.y, axis.z, kPi / 2.0, &out.x, &out.y, &out.z);
+    TMRotateVect(axis.x, axis.y, axis.z, kVector3DPi / 2.0, &out.x, &out.y, &out.z);
 }
 
 void Vector3D::MirrorDirection(double a, double b, double c)
@@ -491,8 +491,8 @@ void PlanePolygon::TurnQuarter()
             const double cu = pv.cx, cv = pv.cy;
             pv.cx = cv;
             pv.cy = width - cu;
-            pv.begAng -= kPi / 2.0;
-            pv.endAng -= kPi / 2.0;
+            pv.begAng -= kVector3DPi / 2.0;
+            pv.endAng -= kVector3DPi / 2.0;
         }
     }
     status = 0;
@@ -505,7 +505,7 @@ void PlanePolygon::GetLinePlane(PlaneEq& out, const Vector3D& point, double uA, 
 {
     TranMat3D m;
     const Vector3D n = PlaneNormal(plane);
-    m.SetAxisRotation(n.x, n.y, n.z, -(std::atan2(vB - vA, uB - uA) + kPi / 2.0), 0.0, 0.0, 0.0);
+    m.SetAxisRotation(n.x, n.y, n.z, -(std::atan2(vB - vA, uB - uA) + kVector3DPi / 2.0), 0.0, 0.0, 0.0);
     out = MakePlane(point, m.ApplyToDirection(XDir()));
 }
 

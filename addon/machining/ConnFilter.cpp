@@ -40,14 +40,14 @@ int32_t ConnTypeFlag(const char* token)
     return 0;
 }
 
-Sector3D CentreLine(const CWoxPlankBody& body) { return SectorOf(body.bottomLine.p0, body.bottomLine.p1); }
+Sector3D BodyCentreLine(const CWoxPlankBody& body) { return SectorOf(body.bottomLine.p0, body.bottomLine.p1); }
 
 // Where the centre lines of a and b pass each other, as the signed distance along a from its
 // begin; false when they are parallel or pass farther apart.
 bool CrossingAlong(const CWoxPlankBody& a, const CWoxPlankBody& b, double& along)
 {
     Vector3D meeting;
-    if (!IntersectSectors3D(CentreLine(a), CentreLine(b), meeting, kCrossing))
+    if (!IntersectSectors3D(BodyCentreLine(a), BodyCentreLine(b), meeting, kCrossing))
         return false;
     along = (meeting - a.bottomLine.p0).Dot(a.bottomLine.xDir);
     return true;
@@ -113,7 +113,7 @@ bool CWoxConnFilter::Accepts(const CWoxPlankBody& a, const CWoxPlankBody& b)
 bool CWoxConnFilter::EndOnLine(const CWoxPlankBody& x, const CWoxPlankBody& y, bool record)
 {
     const CWoxBottomLine3D& ly = y.bottomLine;
-    const Sector3D lineY = CentreLine(y);
+    const Sector3D lineY = BodyCentreLine(y);
     const double lenY = ly.length;
     // The touch at distance d along Y: near Y's begin or its end; the end of Y away from it
     // is kept.

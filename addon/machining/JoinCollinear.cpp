@@ -21,7 +21,7 @@ constexpr double kDirTol = 0.003;
 // A plank whose begin lies this close to the other's line lies on it.
 constexpr double kOnLine = 0.001;
 // Positions along the plank closer than this are the same.
-constexpr double kPosTol = 0.001;
+constexpr double kCollinearPosTol = 0.001;
 
 bool Marked(const IWoxPlankHandler* piece) { return piece == nullptr || piece->DeleteState() != 0; }
 
@@ -45,7 +45,7 @@ void MergeInto(IWoxPlankHandler* a, IWoxPlankHandler* b, int dir)
     // otherwise b's machinings are taken into a's coordinates. The begin that stays is the
     // one in front.
     const double c = (lb.p0 - la.p0).Dot(la.xDir);
-    if (c < -kPosTol) {
+    if (c < -kCollinearPosTol) {
         mcA.RemoveEndMachinings(true);
         mcA.MoveAll(-c, 0.0);
         a->MoveBegEnd(bodyA, -c, 0.0);
@@ -57,7 +57,7 @@ void MergeInto(IWoxPlankHandler* a, IWoxPlankHandler* b, int dir)
     CWoxPlankBody grown(a);
     const CWoxBottomLine3D& now = grown.bottomLine;
     const double d = (lb.p1 - now.p0).Dot(now.xDir);
-    if (d > now.length + kPosTol) {
+    if (d > now.length + kCollinearPosTol) {
         mcA.RemoveEndMachinings(false);
         a->MoveBegEnd(grown, 0.0, d - now.length);
     } else {

@@ -13,10 +13,8 @@
 #include "shell/XmlAccess.h"
 #include "shell/script/Eval.h"
 
-using namespace mc;
-
-double McEndingPos(const CWoxMcBase& ending) { return IsBeginEnding(ending) ? -1000.0 : 1000.0; }
-int32_t McEndingSide(const CWoxMcBase& ending) { return IsBeginEnding(ending) ? 5 : 6; }
+double McEndingPos(const CWoxMcBase& ending) { return mc::IsBeginEnding(ending) ? -1000.0 : 1000.0; }
+int32_t McEndingSide(const CWoxMcBase& ending) { return mc::IsBeginEnding(ending) ? 5 : 6; }
 
 namespace {
 
@@ -37,7 +35,7 @@ int32_t CWoxMcAngledEndingOld::Compare(const CWoxMcBase& other) const { return S
 
 void CWoxMcAngledEndingOld::MirrorLength(const CWoxPlankBody&)
 {
-    SwapEndingCode(*this);
+    mc::SwapEndingCode(*this);
     par[2] = -par[2];
 }
 
@@ -48,9 +46,9 @@ bool CWoxMcAngledEndingOld::IsSymmetricAcross() const { return std::fabs(par[1])
 int32_t CWoxMcAngledEndingOld::GetEndPlane(const CWoxPlankBody& body, PlaneEq& plane, bool) const
 {
     const CWoxBottomLine3D& bl = body.bottomLine;
-    const bool begin = IsBeginEnding(*this);
+    const bool begin = mc::IsBeginEnding(*this);
     const int side = begin ? -1 : 1;
-    bl.GetAngledEndPlane(plane, Rad(par[1]), -Rad(par[2]), side, begin ? bl.p0 : bl.p1);
+    bl.GetAngledEndPlane(plane, mc::Rad(par[1]), -mc::Rad(par[2]), side, begin ? bl.p0 : bl.p1);
     return side;
 }
 
@@ -60,8 +58,8 @@ CWoxMcAngledEnding::CWoxMcAngledEnding(int32_t code, double angle, double tilt, 
                                        double anchorZ)
 {
     par[0] = code;
-    par[1] = Deg(angle);
-    par[2] = Deg(tilt);
+    par[1] = mc::Deg(angle);
+    par[2] = mc::Deg(tilt);
     par[3] = anchorX;
     par[4] = anchorY;
     par[5] = anchorZ;
@@ -72,7 +70,7 @@ void CWoxMcAngledEnding::ExtendEnd(double x) { par[3] += x; }
 
 void CWoxMcAngledEnding::MirrorLength(const CWoxPlankBody& body)
 {
-    SwapEndingCode(*this);
+    mc::SwapEndingCode(*this);
     MirrorAcross(body);
 }
 
@@ -86,7 +84,7 @@ bool CWoxMcAngledEnding::IsSymmetricAcross() const { return std::fabs(par[1] - 9
 
 int32_t CWoxMcAngledEnding::GetEndPlane(const CWoxPlankBody& body, PlaneEq& plane, bool) const
 {
-    return body.bottomLine.GetEndPlane(IsBeginEnding(*this), plane, Rad(par[1]), Rad(par[2]), par[3], par[4],
+    return body.bottomLine.GetEndPlane(mc::IsBeginEnding(*this), plane, mc::Rad(par[1]), mc::Rad(par[2]), par[3], par[4],
                                        par[5]);
 }
 
@@ -110,9 +108,9 @@ CWoxMcAngledEndingTenonOld::CWoxMcAngledEndingTenonOld(int32_t code, int32_t kin
 {
     par[0] = code;
     par[8] = kind;
-    par[6] = Deg(angleTop);
-    par[7] = Deg(tiltAngle);
-    par[11] = Deg(wideningAngle);
+    par[6] = mc::Deg(angleTop);
+    par[7] = mc::Deg(tiltAngle);
+    par[11] = mc::Deg(wideningAngle);
     par[1] = tenonLength;
     par[2] = borderTop;
     par[3] = borderBottom;
@@ -124,7 +122,7 @@ int32_t CWoxMcAngledEndingTenonOld::Compare(const CWoxMcBase& other) const { ret
 
 void CWoxMcAngledEndingTenonOld::MirrorLength(const CWoxPlankBody&)
 {
-    SwapEndingCode(*this);
+    mc::SwapEndingCode(*this);
     par[7] = -par[7];
 }
 
@@ -135,9 +133,9 @@ bool CWoxMcAngledEndingTenonOld::IsSymmetricAcross() const { return std::fabs(pa
 int32_t CWoxMcAngledEndingTenonOld::GetEndPlane(const CWoxPlankBody& body, PlaneEq& plane, bool tenonFlag) const
 {
     const CWoxBottomLine3D& bl = body.bottomLine;
-    const bool begin = IsBeginEnding(*this);
+    const bool begin = mc::IsBeginEnding(*this);
     const int side = begin ? -1 : 1;
-    bl.GetAngledEndPlane(plane, Rad(par[6]), -Rad(par[7]), side, begin ? bl.p0 : bl.p1);
+    bl.GetAngledEndPlane(plane, mc::Rad(par[6]), -mc::Rad(par[7]), side, begin ? bl.p0 : bl.p1);
     // The shoulder lies the tenon's length back into the piece.
     if (tenonFlag)
         plane.d += par[1];
@@ -198,11 +196,11 @@ CWoxMcHiddenShoeEnding::CWoxMcHiddenShoeEnding(int32_t code, const char* id, dou
 
 int32_t CWoxMcHiddenShoeEnding::Compare(const CWoxMcBase& other) const { return SameCodeCovers(*this, other); }
 
-void CWoxMcHiddenShoeEnding::MirrorLength(const CWoxPlankBody&) { SwapEndingCode(*this); }
+void CWoxMcHiddenShoeEnding::MirrorLength(const CWoxPlankBody&) { mc::SwapEndingCode(*this); }
 
 int32_t CWoxMcHiddenShoeEnding::GetEndFacePlane(const CWoxPlankBody& body, PlaneEq& plane) const
 {
-    const bool begin = IsBeginEnding(*this);
+    const bool begin = mc::IsBeginEnding(*this);
     plane = EndFace(body, begin);
     plane.d += par[4];  // the groove's depth into the piece
     return begin ? -1 : 1;
@@ -242,7 +240,7 @@ int32_t CWoxMcEndingTenonMort::Compare(const CWoxMcBase& other) const
 
 void CWoxMcEndingTenonMort::Move(double, double dy)
 {
-    switch (TenonAnchorSide(par[6])) {
+    switch (mc::TenonAnchorSide(par[6])) {
     case 2:
         par[4] -= dy;
         break;
@@ -261,7 +259,7 @@ void CWoxMcEndingTenonMort::ExtendEnd(double x) { par[3] += x; }
 
 void CWoxMcEndingTenonMort::MirrorLength(const CWoxPlankBody& body)
 {
-    SwapEndingCode(*this);
+    mc::SwapEndingCode(*this);
     MirrorAcross(body);
     par[8] = -par[8];
 }
@@ -271,7 +269,7 @@ void CWoxMcEndingTenonMort::MirrorAcross(const CWoxPlankBody&)
     par[1] = 180.0 - par[1];
     par[4] = -par[4];
     par[8] = -par[8];
-    par[6] = SwapSide24(par[6]);
+    par[6] = mc::SwapSide24(par[6]);
 }
 
 bool CWoxMcEndingTenonMort::IsSymmetricAcross() const
@@ -281,9 +279,9 @@ bool CWoxMcEndingTenonMort::IsSymmetricAcross() const
 
 int32_t CWoxMcEndingTenonMort::GetEndPlane(const CWoxPlankBody& body, PlaneEq& plane, bool tenonFlag) const
 {
-    const CWoxBottomLine3D turned = TurnedToAnchor(body, TenonAnchorSide(par[6]));
+    const CWoxBottomLine3D turned = TurnedToAnchor(body, mc::TenonAnchorSide(par[6]));
     const int32_t end =
-        turned.GetEndPlane(IsBeginEnding(*this), plane, Rad(par[1]), Rad(par[2]), par[3], par[4], par[5]);
+        turned.GetEndPlane(mc::IsBeginEnding(*this), plane, mc::Rad(par[1]), mc::Rad(par[2]), par[3], par[4], par[5]);
     if (!IsTenonKind(*this))
         return end;
     // A tenon's plane is its shoulder; without the flag the tip, the tenon's length out.
@@ -295,7 +293,7 @@ int32_t CWoxMcEndingTenonMort::GetEndPlane(const CWoxPlankBody& body, PlaneEq& p
 bool CWoxMcEndingTenonMort::CalcTenonAxes(const CWoxPlankBody& body, const PlaneEq& endPlane, Vector3D& r,
                                           Vector3D& a1, Vector3D& a2) const
 {
-    const CWoxBottomLine3D turned = TurnedToAnchor(body, TenonAnchorSide(par[6]));
+    const CWoxBottomLine3D turned = TurnedToAnchor(body, mc::TenonAnchorSide(par[6]));
     const Vector3D start = turned.p0 + turned.yDir * par[4] + turned.zDir * par[5];
     bool ok = false;
     IntersectSectorPlane(r, SectorOf(start, start + turned.xDir), endPlane, ok);
@@ -303,8 +301,8 @@ bool CWoxMcEndingTenonMort::CalcTenonAxes(const CWoxPlankBody& body, const Plane
         return false;
     turned.GetCutPlaneAxes(endPlane, a1, a2, GetCode() != 112);
     const Vector3D normal = PlaneNormal(endPlane);
-    a1 = TurnedAbout(a1, normal, -Rad(par[8]));
-    a2 = TurnedAbout(a2, normal, -Rad(par[8]));
+    a1 = TurnedAbout(a1, normal, -mc::Rad(par[8]));
+    a2 = TurnedAbout(a2, normal, -mc::Rad(par[8]));
     return true;
 }
 
@@ -347,11 +345,11 @@ int32_t CWoxMcJointEnd::Compare(const CWoxMcBase& other) const { return SameCode
 
 void CWoxMcJointEnd::MirrorLength(const CWoxPlankBody& body)
 {
-    SwapEndingCode(*this);
+    mc::SwapEndingCode(*this);
     MirrorAcross(body);
 }
 
-void CWoxMcJointEnd::MirrorAcross(const CWoxPlankBody&) { par[1] = SwapSide24(par[1]); }
+void CWoxMcJointEnd::MirrorAcross(const CWoxPlankBody&) { par[1] = mc::SwapSide24(par[1]); }
 
 bool CWoxMcJointEnd::IsSymmetricAcross() const
 {
@@ -362,7 +360,7 @@ bool CWoxMcJointEnd::IsSymmetricAcross() const
 int32_t CWoxMcJointEnd::GetEndPlane(const CWoxPlankBody& body, PlaneEq& plane, bool) const
 {
     const CWoxBottomLine3D turned = TurnedToAnchor(body, JointAnchorSide(*this));
-    return turned.GetEndPlane(IsBeginEnding(*this), plane, kPi / 2.0, kPi / 2.0, par[2], 0.0, 0.0);
+    return turned.GetEndPlane(mc::IsBeginEnding(*this), plane, mc::kPi / 2.0, mc::kPi / 2.0, par[2], 0.0, 0.0);
 }
 
 // ---- 114 / 214 (the geometry is in VCutEnd.cpp) --------------------------------------
@@ -381,8 +379,8 @@ void CWoxMcVCutEnd::MirrorLength(const CWoxPlankBody& body)
 {
     // Worked on a copy, so that a failing recomputation leaves the ending as it was.
     CWoxMcVCutEnd m(*this);
-    SwapEndingCode(m);
-    m.par[1] = SwapSide24(m.par[1]);
+    mc::SwapEndingCode(m);
+    m.par[1] = mc::SwapSide24(m.par[1]);
     const int32_t side = McValueToInt(m.par[1]);
     if (side >= 0 && side <= 4)
         m.UpdateDerived(body);
@@ -392,7 +390,7 @@ void CWoxMcVCutEnd::MirrorLength(const CWoxPlankBody& body)
 void CWoxMcVCutEnd::MirrorAcross(const CWoxPlankBody& body)
 {
     CWoxMcVCutEnd m(*this);
-    m.par[1] = SwapSide24(m.par[1]);
+    m.par[1] = mc::SwapSide24(m.par[1]);
     const int32_t side = McValueToInt(m.par[1]);
     if (side >= 0 && side <= 4) {
         m.par[3] = -m.par[3];

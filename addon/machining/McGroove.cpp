@@ -14,8 +14,6 @@
 #include "pieces/PlankList.h"
 #include "pieces/body/PlankBody.h"
 
-using namespace mc;
-
 // ---- the parameter block ----------------------------------------------------------------
 
 int32_t CWoxMcGroove::SParams::GetSideZeroBasedX() const
@@ -57,7 +55,7 @@ void CWoxMcGroove::SParams::GetOffsetLine(double distance, Line2D& out) const
     Normalize2D(x2() - x1(), y2() - y1(), ux, uy);
     // A wall leaning by the cross angle reaches further across the face; a wall standing
     // square to the face reaches no further than the distance itself.
-    const double c = std::cos(Rad(crossAngle()));
+    const double c = std::cos(mc::Rad(crossAngle()));
     const double k = c > 0.001 ? 1.0 / c : 1.0;
     const double dx = -uy * distance * k, dy = ux * distance * k;
     out.SetXY(x1() + dx, y1() + dy, x2() + dx, y2() + dy);
@@ -71,12 +69,12 @@ double CWoxMcGroove::SParams::CalcAxes(Vector3D& along, Vector3D& across, Vector
         return 0.0;
     const Vector3D along0(dx / len, dy / len, 0.0), across0(-dy / len, dx / len, 0.0);
     TranMat3D turn;
-    turn.SetAxisRotation(along0.x, along0.y, along0.z, Rad(crossAngle()), 0.0, 0.0, 0.0);
+    turn.SetAxisRotation(along0.x, along0.y, along0.z, mc::Rad(crossAngle()), 0.0, 0.0, 0.0);
     across = turn.ApplyToDirection(across0);
-    turn.SetAxisRotation(across.x, across.y, across.z, Rad(tilt()), 0.0, 0.0, 0.0);
+    turn.SetAxisRotation(across.x, across.y, across.z, mc::Rad(tilt()), 0.0, 0.0, 0.0);
     along = turn.ApplyToDirection(along0);
     across.Cross(along, third, true);
-    return len * std::cos(Rad(tilt()));
+    return len * std::cos(mc::Rad(tilt()));
 }
 
 double CWoxMcGroove::SParams::CalcAxesOnPlank(const CWoxPlankBody& body, Vector3D& along, Vector3D& across,
@@ -155,11 +153,11 @@ bool CWoxMcGroove::SParams::Rotate()
     Vector3D q1, q2;
     if (!HitFace(p, third, q1) || !HitFace(pw, third, q2))
         return false;
-    const double cross = std::acos(std::clamp(along.z, -1.0, 1.0)) - kPi / 2.0;
+    const double cross = std::acos(std::clamp(along.z, -1.0, 1.0)) - mc::kPi / 2.0;
     Vector3D dir(q2.x - x2(), q2.y - y2(), 0.0);
     dir.Normalize();
     const Vector3D up = TurnedAbout({0.0, 0.0, 1.0}, dir, cross);
-    const double tiltNew = std::acos(std::clamp(across.Dot(up), -1.0, 1.0)) - kPi / 2.0;
+    const double tiltNew = std::acos(std::clamp(across.Dot(up), -1.0, 1.0)) - mc::kPi / 2.0;
 
     x1() = x2();
     y1() = y2();
@@ -167,8 +165,8 @@ bool CWoxMcGroove::SParams::Rotate()
     y2() = q2.y;
     depth() = (q1 - p).Dot(-third);
     width() = len;
-    crossAngle() = Deg(cross);
-    tilt() = Deg(tiltNew);
+    crossAngle() = mc::Deg(cross);
+    tilt() = mc::Deg(tiltNew);
     return true;
 }
 
@@ -177,7 +175,7 @@ void CWoxMcGroove::SParams::Reverse()
     const double len = std::hypot(x2() - x1(), y2() - y1());
     std::swap(x1(), x2());
     std::swap(y1(), y2());
-    depth() += len * std::sin(Rad(tilt()));
+    depth() += len * std::sin(mc::Rad(tilt()));
     tilt() = -tilt();
 }
 
@@ -246,19 +244,19 @@ CWoxMcGroove::CWoxMcGroove(double x1, double y1, double x2, double y2, double de
     const double values[6] = {x1, y1, x2, y2, depth, width};
     for (int i = 0; i < 6; ++i)
         par[i + 1] = values[i];
-    par[7] = Deg(crossAngle);
-    par[9] = Deg(tilt);
+    par[7] = mc::Deg(crossAngle);
+    par[9] = mc::Deg(tilt);
     par[8] = face;
     Params().NormalizeAngles();
 }
 
 bool CWoxMcGroove::ApplyEdit(const CWoxMcBase& edited, const double mask[kMcEditMaskSize])
 {
-    return ApplyEditKeepingBits(*this, edited, mask, 11);
+    return mc::ApplyEditKeepingBits(*this, edited, mask, 11);
 }
 
 int32_t CWoxMcGroove::GetSide() const { return McValueToInt(par[8]); }
-double CWoxMcGroove::GetPos() const { return PosOnSide(GetSide(), std::min(par[1], par[3])); }
+double CWoxMcGroove::GetPos() const { return mc::PosOnSide(GetSide(), std::min(par[1], par[3])); }
 
 int32_t CWoxMcGroove::Compare(const CWoxMcBase& other) const
 {
@@ -317,7 +315,7 @@ bool BuildEdges(const CWoxMcGroove::SParams& p, const PlanePolygon& face, Groove
     Vector3D acrossFace(left.x, left.y, 0.0);
     acrossFace.Normalize();
     const double cross = p.crossAngle();
-    const double reach = std::fabs(cross - 90.0) > 1.0 ? p.width() / std::cos(Rad(cross)) : p.width();
+    const double reach = std::fabs(cross - 90.0) > 1.0 ? p.width() / std::cos(mc::Rad(cross)) : p.width();
     const Vector3D local[4][2] = {{s, e},
                                   {bottom, bottom + along * o},
                                   {bottom + left * p.width(), bottom + left * p.width() + along * o},
@@ -407,7 +405,7 @@ bool CWoxMcGroove::ClipToPlank(const CWoxPlankBody& body, McClipData&)
         const double step = std::min(t0, len);
         p.x1() += ux * step;
         p.y1() += uy * step;
-        p.depth() += std::sin(Rad(p.tilt())) * step;
+        p.depth() += std::sin(mc::Rad(p.tilt())) * step;
         len -= step;
     }
     if (t1 > 1e-5) {
@@ -422,7 +420,7 @@ bool CWoxMcGroove::ClipToPlank(const CWoxPlankBody& body, McClipData&)
     // 8. On a long face the footprint must meet the face, grown by what a leaning wall
     //    reaches beyond it.
     if (side <= 4) {
-        const double crossRad = Rad(p.crossAngle());
+        const double crossRad = mc::Rad(p.crossAngle());
         const double r = std::fabs(crossRad) <= 1e-5 ? 0.0 : std::fabs(std::sin(crossRad)) * p.depth();
         const double faceW = side == 1 || side == 3 ? body.bottomLine.width : body.bottomLine.height;
         PolyShape rect, footprint;
@@ -454,8 +452,8 @@ bool CWoxMcGroove::Merge(const CWoxMcBase& other)
 {
     if (other.GetCode() != GetCode() || McValueToInt(other.par[8]) != GetSide())
         return false;
-    if (!Within(par[5], other.par[5], 1e-5) || !Within(par[6], other.par[6], 1e-5) ||
-        !Within(par[7], other.par[7], 1.0) || std::fabs(par[9]) > 1.0 || std::fabs(other.par[9]) > 1.0)
+    if (!mc::Within(par[5], other.par[5], 1e-5) || !mc::Within(par[6], other.par[6], 1e-5) ||
+        !mc::Within(par[7], other.par[7], 1.0) || std::fabs(par[9]) > 1.0 || std::fabs(other.par[9]) > 1.0)
         return false;
     Line2D mine, theirs;
     mine.SetXY(par[1], par[2], par[3], par[4]);
@@ -469,7 +467,7 @@ bool CWoxMcGroove::Merge(const CWoxMcBase& other)
     return true;
 }
 
-void CWoxMcGroove::Move(double dx, double dy) { MoveOnFace(*this, dx, dy, true); }
+void CWoxMcGroove::Move(double dx, double dy) { mc::MoveOnFace(*this, dx, dy, true); }
 
 void CWoxMcGroove::MirrorLength(const CWoxPlankBody& body)
 {
@@ -493,11 +491,11 @@ void CWoxMcGroove::MirrorLength(const CWoxPlankBody& body)
             break;
         case 2:
         case 4:
-            turnOver(SwapSide24(p.face()), L);
+            turnOver(mc::SwapSide24(p.face()), L);
             break;
         case 5:
         case 6:
-            turnOver(SwapSide56(p.face()), w);
+            turnOver(mc::SwapSide56(p.face()), w);
             break;
         default:
             break;
@@ -516,7 +514,7 @@ void CWoxMcGroove::MirrorAcross(const CWoxPlankBody& body)
             if (std::fabs(std::fabs(p.tilt()) - 90.0) > 0.5 && std::fabs(std::fabs(p.crossAngle()) - 90.0) > 0.5) {
                 Vector3D along, left, down;
                 const double o = p.CalcAxes(along, left, down);
-                p.depth() -= along.z * o / (std::cos(Rad(p.tilt())) * std::cos(Rad(p.crossAngle())));
+                p.depth() -= along.z * o / (std::cos(mc::Rad(p.tilt())) * std::cos(mc::Rad(p.crossAngle())));
             }
             p.y1() = w - p.y1();
             p.y2() = w - p.y2();
@@ -527,7 +525,7 @@ void CWoxMcGroove::MirrorAcross(const CWoxPlankBody& body)
         }
         case 2:
         case 4:
-            p.face() = SwapSide24(p.face());
+            p.face() = mc::SwapSide24(p.face());
             break;
         case 5:
         case 6:

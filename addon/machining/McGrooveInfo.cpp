@@ -16,8 +16,6 @@
 #include "pieces/body/PlankBody.h"
 #include "pieces/body/PlankIntersection.h"
 
-using namespace mc;
-
 namespace {
 
 constexpr double kSinOneDegree = 0.01745240643728351;
@@ -189,11 +187,11 @@ void WallAngles(const CWoxBottomLine3D& turned, const Vector3D& normal, bool atE
 {
     double acrossWidth = 0.0, acrossHeight = 0.0;
     turned.GetPlaneAngles(normal, acrossWidth, acrossHeight);
-    angle = acrossWidth + kPi / 2.0;
-    bevel = acrossHeight + kPi / 2.0;
+    angle = acrossWidth + mc::kPi / 2.0;
+    bevel = acrossHeight + mc::kPi / 2.0;
     if (atEnd) {
-        angle = kPi - angle;
-        bevel = kPi - bevel;
+        angle = mc::kPi - angle;
+        bevel = mc::kPi - bevel;
     }
 }
 
@@ -266,7 +264,7 @@ void VCut(const CWoxPlankBody& body, const std::vector<PlaneEq>& endPlanes, cons
     CWoxBottomLine3D::CopyTurned(turned, info.vCutToCurrent ? best + 1 : (best + 1) % 4 + 1, body.bottomLine);
     WallAngles(turned, two[0]->normal, atEnd, info.vAngleR, info.vBevelR);
     WallAngles(turned, two[1]->normal, atEnd, info.vAngleL, info.vBevelL);
-    info.vBevelL = kPi - info.vBevelL;
+    info.vBevelL = mc::kPi - info.vBevelL;
 
     const Vector3D endNormal = PlaneNormal(body.faces[atEnd ? 5 : 4].plane);
     info.vHun = two[0]->normal.Dot(endNormal) < -kSinOneDegree && two[1]->normal.Dot(endNormal) < -kSinOneDegree;

@@ -15,8 +15,6 @@
 #include "pieces/body/PlankBody.h"
 #include "shell/TextUtils.h"
 
-using namespace mc;
-
 namespace {
 
 double Mod360(double a) { return FloatModPositive(a, 360.0); }
@@ -76,7 +74,7 @@ double MirrorAngleOnEnd(double a)
 // ---- 306, nail group ----------------------------------------------------------------------
 
 int32_t CWoxMcNailGroup::GetSide() const { return McValueToInt(par[10]); }
-double CWoxMcNailGroup::GetPos() const { return PosOnSide(GetSide(), par[1]); }
+double CWoxMcNailGroup::GetPos() const { return mc::PosOnSide(GetSide(), par[1]); }
 
 namespace {
 
@@ -84,8 +82,8 @@ namespace {
 void GroupOutline(const double* par, double margin, PolyShape& out)
 {
     out.Clear();
-    const double c1 = std::cos(Rad(par[5])), s1 = std::sin(Rad(par[5]));
-    const double c2 = std::cos(Rad(par[6])), s2 = std::sin(Rad(par[6]));
+    const double c1 = std::cos(mc::Rad(par[5])), s1 = std::sin(mc::Rad(par[5]));
+    const double c2 = std::cos(mc::Rad(par[6])), s2 = std::sin(mc::Rad(par[6]));
     const double l1 = std::max(0.0, (par[3] - 1.0) * par[7]) + 2.0 * margin;
     const double l2 = std::max(0.0, (par[4] - 1.0) * par[8]) + 2.0 * margin;
     const double x = par[1] - margin * (c1 + c2), y = par[2] - margin * (s1 + s2);
@@ -131,8 +129,8 @@ bool CWoxMcNailGroup::ClipToPlank(const CWoxPlankBody& body, McClipData& clip)
     const PolyShapeList* opposite = (McValueToInt(par[9]) & 1) != 0 ? FaceAreas(body, clip, (side + 1) % 4) : nullptr;
     const double b = NailMinDist(body);
     const int32_t columns = std::max(McValueToInt(par[3]), 0), rows = std::max(McValueToInt(par[4]), 0);
-    const double c1 = std::cos(Rad(par[5])), s1 = std::sin(Rad(par[5]));
-    const double c2 = std::cos(Rad(par[6])), s2 = std::sin(Rad(par[6]));
+    const double c1 = std::cos(mc::Rad(par[5])), s1 = std::sin(mc::Rad(par[5]));
+    const double c2 = std::cos(mc::Rad(par[6])), s2 = std::sin(mc::Rad(par[6]));
     auto nailAt = [&](int32_t i, int32_t j, double& x, double& y) {
         x = par[1] + i * par[7] * c1 + j * par[8] * c2;
         y = par[2] + i * par[7] * s1 + j * par[8] * s2;
@@ -171,21 +169,21 @@ bool CWoxMcNailGroup::ClipToPlank(const CWoxPlankBody& body, McClipData& clip)
     return false;
 }
 
-void CWoxMcNailGroup::Move(double dx, double dy) { MoveOnFace(*this, dx, dy, false); }
+void CWoxMcNailGroup::Move(double dx, double dy) { mc::MoveOnFace(*this, dx, dy, false); }
 
 void CWoxMcNailGroup::MirrorLength(const CWoxPlankBody& body)
 {
     switch (GetSide()) {
     case 2:
     case 4:
-        par[10] = SwapSide24(par[10]);
+        par[10] = mc::SwapSide24(par[10]);
         par[1] = LengthOf(body) - par[1];
         par[5] = Mod360(180.0 - par[5]);
         par[6] = Mod360(180.0 - par[6]);
         break;
     case 5:
     case 6:
-        par[10] = SwapSide56(par[10]);
+        par[10] = mc::SwapSide56(par[10]);
         par[1] = WidthOf(body) - par[1];
         par[5] = MirrorAngleOnEnd(par[5]);
         par[6] = MirrorAngleOnEnd(par[6]);
@@ -218,7 +216,7 @@ void CWoxMcNailGroup::MirrorAcross(const CWoxPlankBody& body)
         par[6] = MirrorAngleOnEnd(par[6]);
         break;
     default:
-        par[10] = SwapSide24(par[10]);
+        par[10] = mc::SwapSide24(par[10]);
         break;
     }
 }
@@ -226,7 +224,7 @@ void CWoxMcNailGroup::MirrorAcross(const CWoxPlankBody& body)
 // ---- 307, nail line ----------------------------------------------------------------------
 
 int32_t CWoxMcNailLine::GetSide() const { return McValueToInt(par[7]); }
-double CWoxMcNailLine::GetPos() const { return PosOnSide(GetSide(), par[1]); }
+double CWoxMcNailLine::GetPos() const { return mc::PosOnSide(GetSide(), par[1]); }
 
 int32_t CWoxMcNailLine::Compare(const CWoxMcBase& other) const
 {
@@ -321,7 +319,7 @@ bool CWoxMcNailLine::ClipToPlank(const CWoxPlankBody& body, McClipData& clip)
     return true;
 }
 
-void CWoxMcNailLine::Move(double dx, double dy) { MoveOnFace(*this, dx, dy, true); }
+void CWoxMcNailLine::Move(double dx, double dy) { mc::MoveOnFace(*this, dx, dy, true); }
 
 void CWoxMcNailLine::MirrorLength(const CWoxPlankBody& body)
 {
@@ -329,13 +327,13 @@ void CWoxMcNailLine::MirrorLength(const CWoxPlankBody& body)
     switch (GetSide()) {
     case 2:
     case 4:
-        par[7] = SwapSide24(par[7]);
+        par[7] = mc::SwapSide24(par[7]);
         par[1] = L - par[1];
         par[3] = L - par[3];
         break;
     case 5:
     case 6:
-        par[7] = SwapSide56(par[7]);
+        par[7] = mc::SwapSide56(par[7]);
         par[1] = W - par[1];
         par[3] = W - par[3];
         break;
@@ -366,7 +364,7 @@ void CWoxMcNailLine::MirrorAcross(const CWoxPlankBody& body)
         par[3] = W - par[3];
         break;
     default:
-        par[7] = SwapSide24(par[7]);
+        par[7] = mc::SwapSide24(par[7]);
         break;
     }
 }

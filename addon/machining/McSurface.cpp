@@ -17,8 +17,6 @@
 #include "shell/WoxSettings.h"
 #include "shell/XmlAccess.h"
 
-using namespace mc;
-
 namespace {
 
 // An interval along the piece given by its centre and length.
@@ -44,8 +42,8 @@ Box2DData RectAround(double x, double y, double w, double h)
     return {x - w / 2.0, y - h / 2.0, x + w / 2.0, y + h / 2.0};
 }
 
-double LengthOf(const CWoxPlankBody& body) { return body.bottomLine.length; }
-double WidthOf(const CWoxPlankBody& body) { return body.bottomLine.width; }
+double SurfaceLengthOf(const CWoxPlankBody& body) { return body.bottomLine.length; }
+double SurfaceWidthOf(const CWoxPlankBody& body) { return body.bottomLine.width; }
 
 // A machining at the point (par1, par2) on the side held in par[sideIndex], mirrored across
 // the piece of width w.
@@ -61,7 +59,7 @@ void MirrorPointAcross(CWoxMcBase& m, int sideIndex, double w)
         m.par[1] = w - m.par[1];
         break;
     default:
-        m.par[sideIndex] = SwapSide24(m.par[sideIndex]);
+        m.par[sideIndex] = mc::SwapSide24(m.par[sideIndex]);
         break;
     }
 }
@@ -71,12 +69,12 @@ void MirrorPointAcross(CWoxMcBase& m, int sideIndex, double w)
 // ---- 302, drilling ----------------------------------------------------------------------
 
 int32_t CWoxMcDrill::GetSide() const { return McValueToInt(par[5]); }
-double CWoxMcDrill::GetPos() const { return PosOnSide(GetSide(), par[1]); }
+double CWoxMcDrill::GetPos() const { return mc::PosOnSide(GetSide(), par[1]); }
 
 int32_t CWoxMcDrill::Compare(const CWoxMcBase& other) const
 {
     if (other.GetCode() != GetCode() || McValueToInt(other.par[5]) != GetSide() ||
-        !Within(par[1], other.par[1], 5e-4) || !Within(par[2], other.par[2], 5e-4))
+        !mc::Within(par[1], other.par[1], 5e-4) || !mc::Within(par[2], other.par[2], 5e-4))
         return 0;
     if (other.par[3] >= par[3] + 1e-4)
         return 1;
@@ -99,18 +97,18 @@ bool CWoxMcDrill::ClipToPlank(const CWoxPlankBody& body, McClipData&)
 
 bool CWoxMcDrill::Merge(const CWoxMcBase& other) { return Compare(other) == 2; }
 
-void CWoxMcDrill::Move(double dx, double dy) { MoveOnFace(*this, dx, dy, false); }
+void CWoxMcDrill::Move(double dx, double dy) { mc::MoveOnFace(*this, dx, dy, false); }
 
 void CWoxMcDrill::MirrorLength(const CWoxPlankBody& body)
 {
     const int32_t side = GetSide();
     if (side >= 1 && side <= 4)
-        par[1] = LengthOf(body) - par[1];
-    par[5] = SwapSide56(par[5]);
+        par[1] = SurfaceLengthOf(body) - par[1];
+    par[5] = mc::SwapSide56(par[5]);
     MirrorAcross(body);
 }
 
-void CWoxMcDrill::MirrorAcross(const CWoxPlankBody& body) { MirrorPointAcross(*this, 5, WidthOf(body)); }
+void CWoxMcDrill::MirrorAcross(const CWoxPlankBody& body) { MirrorPointAcross(*this, 5, SurfaceWidthOf(body)); }
 
 int32_t CWoxMcDrill::GetEndFacePlane(const CWoxPlankBody& body, PlaneEq& plane) const
 {
@@ -136,11 +134,11 @@ CWoxMcMarking::CWoxMcMarking(const GS::UniString& text_, double x1, double y1, d
 
 bool CWoxMcMarking::ApplyEdit(const CWoxMcBase& edited, const double mask[kMcEditMaskSize])
 {
-    return ApplyEditKeepingBits(*this, edited, mask, 10);
+    return mc::ApplyEditKeepingBits(*this, edited, mask, 10);
 }
 
 int32_t CWoxMcMarking::GetSide() const { return McValueToInt(par[8]); }
-double CWoxMcMarking::GetPos() const { return PosOnSide(GetSide(), std::min(par[1], par[3])); }
+double CWoxMcMarking::GetPos() const { return mc::PosOnSide(GetSide(), std::min(par[1], par[3])); }
 
 int32_t CWoxMcMarking::Compare(const CWoxMcBase& other) const
 {
@@ -207,7 +205,7 @@ bool ClipSegmentToRect(Point2D& p, Point2D& q, double x0, double y0, double x1, 
 bool CWoxMcMarking::ClipToPlank(const CWoxPlankBody& body, McClipData& clip)
 {
     // 1. A line drawn backwards is turned round; par9 follows the line's direction.
-    if (par[3] < par[1] - 5e-4 || (Within(par[1], par[3], 5e-4) && par[4] < par[2] - 5e-4)) {
+    if (par[3] < par[1] - 5e-4 || (mc::Within(par[1], par[3], 5e-4) && par[4] < par[2] - 5e-4)) {
         std::swap(par[1], par[3]);
         std::swap(par[2], par[4]);
         par[9] = -par[9];
@@ -216,12 +214,12 @@ bool CWoxMcMarking::ClipToPlank(const CWoxPlankBody& body, McClipData& clip)
     const int32_t side = GetSide();
     const double across = side == 2 || side == 4 ? body.bottomLine.height : body.bottomLine.width;
     Point2D p{par[1], par[2]}, q{par[3], par[4]};
-    if (!ClipSegmentToRect(p, q, 0.0, 0.0, LengthOf(body), across, 1e-4))
+    if (!ClipSegmentToRect(p, q, 0.0, 0.0, SurfaceLengthOf(body), across, 1e-4))
         return false;
     // The part on the face itself; a line lying along the face's edge within the tolerance
     // stays where it is.
     Point2D a = p, b = q;
-    if (ClipSegmentToRect(a, b, 0.0, 0.0, LengthOf(body), across, 0.0)) {
+    if (ClipSegmentToRect(a, b, 0.0, 0.0, SurfaceLengthOf(body), across, 0.0)) {
         p = a;
         q = b;
     }
@@ -253,8 +251,8 @@ bool CWoxMcMarking::Merge(const CWoxMcBase& other)
 {
     if (Compare(other) == 0)
         return false;
-    const bool sameEnds = Within(par[1], other.par[1], 0.001) && Within(par[2], other.par[2], 0.001) &&
-                          Within(par[3], other.par[3], 0.001) && Within(par[4], other.par[4], 0.001);
+    const bool sameEnds = mc::Within(par[1], other.par[1], 0.001) && mc::Within(par[2], other.par[2], 0.001) &&
+                          mc::Within(par[3], other.par[3], 0.001) && mc::Within(par[4], other.par[4], 0.001);
     // Two texts on one line stay on their line; otherwise the lines become one.
     if (text == other.text || !sameEnds) {
         Line2D mine, theirs;
@@ -274,23 +272,23 @@ bool CWoxMcMarking::Merge(const CWoxMcBase& other)
     return true;
 }
 
-void CWoxMcMarking::Move(double dx, double dy) { MoveOnFace(*this, dx, dy, true); }
+void CWoxMcMarking::Move(double dx, double dy) { mc::MoveOnFace(*this, dx, dy, true); }
 
 void CWoxMcMarking::MirrorLength(const CWoxPlankBody& body)
 {
     const int32_t side = GetSide();
     if (side == 1 || side == 3) {
-        par[2] = WidthOf(body) - par[2];
-        par[4] = WidthOf(body) - par[4];
+        par[2] = SurfaceWidthOf(body) - par[2];
+        par[4] = SurfaceWidthOf(body) - par[4];
         par[9] = -par[9];
-        par[6] = SwapPos13(par[6]);
+        par[6] = mc::SwapPos13(par[6]);
     }
-    par[8] = SwapSide24(par[8]);
+    par[8] = mc::SwapSide24(par[8]);
     if (side >= 1 && side <= 4) {
-        par[1] = LengthOf(body) - par[1];
-        par[3] = LengthOf(body) - par[3];
+        par[1] = SurfaceLengthOf(body) - par[1];
+        par[3] = SurfaceLengthOf(body) - par[3];
         par[9] = -par[9];
-        par[5] = SwapPos13(par[5]);
+        par[5] = mc::SwapPos13(par[5]);
     }
 }
 
@@ -298,11 +296,11 @@ void CWoxMcMarking::MirrorAcross(const CWoxPlankBody& body)
 {
     const int32_t side = GetSide();
     if (side == 1 || side == 3) {
-        par[2] = WidthOf(body) - par[2];
-        par[4] = WidthOf(body) - par[4];
+        par[2] = SurfaceWidthOf(body) - par[2];
+        par[4] = SurfaceWidthOf(body) - par[4];
         par[9] = -par[9];
     }
-    par[8] = SwapSide24(par[8]);
+    par[8] = mc::SwapSide24(par[8]);
 }
 
 void CWoxMcMarking::ReadMarkSettings(const XmlNode& node)
@@ -323,7 +321,7 @@ void CWoxMcMarking::ReadMarkSettings(const XmlNode& node)
 // ---- 304, reinforcement -------------------------------------------------------------------
 
 int32_t CWoxMcReinforce::GetSide() const { return McValueToInt(par[6]); }
-double CWoxMcReinforce::GetPos() const { return PosOnSide(GetSide(), par[1]); }
+double CWoxMcReinforce::GetPos() const { return mc::PosOnSide(GetSide(), par[1]); }
 
 int32_t CWoxMcReinforce::Compare(const CWoxMcBase& other) const
 {
@@ -339,7 +337,7 @@ bool CWoxMcReinforce::ClipToPlank(const CWoxPlankBody& body, McClipData&)
     if (side == 5 || side == 6)
         return true;
     Span s = SpanOf(par[1], par[3]);
-    if (!ClampToLength(s, LengthOf(body)))
+    if (!ClampToLength(s, SurfaceLengthOf(body)))
         return false;
     par[3] = s.b - s.a;
     par[1] = (s.a + s.b) / 2.0;
@@ -362,32 +360,32 @@ bool CWoxMcReinforce::Merge(const CWoxMcBase& other)
     }
 }
 
-void CWoxMcReinforce::Move(double dx, double dy) { MoveOnFace(*this, dx, dy, false); }
+void CWoxMcReinforce::Move(double dx, double dy) { mc::MoveOnFace(*this, dx, dy, false); }
 
 void CWoxMcReinforce::MirrorLength(const CWoxPlankBody& body)
 {
     switch (GetSide()) {
     case 1:
     case 3:
-        par[1] = LengthOf(body) - par[1];
-        par[2] = WidthOf(body) - par[2];
+        par[1] = SurfaceLengthOf(body) - par[1];
+        par[2] = SurfaceWidthOf(body) - par[2];
         break;
     case 2:
     case 4:
-        par[6] = SwapSide24(par[6]);
-        par[1] = LengthOf(body) - par[1];
+        par[6] = mc::SwapSide24(par[6]);
+        par[1] = SurfaceLengthOf(body) - par[1];
         break;
     case 5:
     case 6:
-        par[6] = SwapSide56(par[6]);
-        par[1] = WidthOf(body) - par[1];
+        par[6] = mc::SwapSide56(par[6]);
+        par[1] = SurfaceWidthOf(body) - par[1];
         break;
     default:
         break;
     }
 }
 
-void CWoxMcReinforce::MirrorAcross(const CWoxPlankBody& body) { MirrorPointAcross(*this, 6, WidthOf(body)); }
+void CWoxMcReinforce::MirrorAcross(const CWoxPlankBody& body) { MirrorPointAcross(*this, 6, SurfaceWidthOf(body)); }
 
 void CWoxMcReinforce::PlaceSupportPlank(const CWoxPlankBody& body, int32_t face, CWoxPlankHandlerPlank& plank) const
 {
@@ -429,8 +427,8 @@ namespace {
 bool SameSawCut(const CWoxMcBase& a, const CWoxMcBase& b)
 {
     return a.GetCode() == b.GetCode() && McValueToInt(a.par[1]) == McValueToInt(b.par[1]) &&
-           Within(a.par[4], b.par[4], 5e-4) && Within(a.par[5], b.par[5], 5e-4) &&
-           Within(a.par[6], b.par[6], 1.00001) && Within(a.par[7], b.par[7], 1.00001);
+           mc::Within(a.par[4], b.par[4], 5e-4) && mc::Within(a.par[5], b.par[5], 5e-4) &&
+           mc::Within(a.par[6], b.par[6], 1.00001) && mc::Within(a.par[7], b.par[7], 1.00001);
 }
 
 }  // namespace
@@ -451,7 +449,7 @@ int32_t CWoxMcSaw::Compare(const CWoxMcBase& other) const
 
 bool CWoxMcSaw::ClipToPlank(const CWoxPlankBody& body, McClipData&)
 {
-    const double L = LengthOf(body);
+    const double L = SurfaceLengthOf(body);
     if (par[2] + 0.001 > L || (par[3] != 0.0 && par[2] + par[3] < 0.001))
         return false;
     if (par[2] < 0.0) {
@@ -493,7 +491,7 @@ void CWoxMcSaw::Move(double dx, double)
 void CWoxMcSaw::MirrorLength(const CWoxPlankBody& body)
 {
     if (GetSide() < 5) {
-        const double L = LengthOf(body);
+        const double L = SurfaceLengthOf(body);
         const double end = par[3] >= 1e-4 ? par[2] + par[3] : L;
         double start = L - end;
         if (start < 1e-4)
@@ -512,7 +510,7 @@ void CWoxMcSaw::MirrorAcross(const CWoxPlankBody&)
         par[5] = -par[5];
         std::swap(par[6], par[7]);
     }
-    par[1] = SwapSide24(par[1]);
+    par[1] = mc::SwapSide24(par[1]);
 }
 
 bool CWoxMcSaw::IsSymmetricAcross() const
@@ -546,20 +544,20 @@ int32_t CWoxMcBalkJoint::Compare(const CWoxMcBase& other) const
 bool CWoxMcBalkJoint::ClipToPlank(const CWoxPlankBody& body, McClipData&)
 {
     Span s = SpanOf(par[1], par[2]);
-    if (!ClampToLength(s, LengthOf(body)))
+    if (!ClampToLength(s, SurfaceLengthOf(body)))
         return false;
     const double centre = (s.a + s.b) / 2.0, length = s.b - s.a;
-    if (!Within(par[1], centre, 1e-5))
+    if (!mc::Within(par[1], centre, 1e-5))
         par[1] = centre;
-    if (!Within(par[2], length, 1e-5))
+    if (!mc::Within(par[2], length, 1e-5))
         par[2] = length;
     return true;
 }
 
 bool CWoxMcBalkJoint::Merge(const CWoxMcBase& other)
 {
-    if (!Within(par[3], other.par[3], 5e-4) || !Within(par[4], other.par[4], 5e-4) ||
-        !Within(par[5], other.par[5], 5e-4) || Compare(other) == 0)
+    if (!mc::Within(par[3], other.par[3], 5e-4) || !mc::Within(par[4], other.par[4], 5e-4) ||
+        !mc::Within(par[5], other.par[5], 5e-4) || Compare(other) == 0)
         return false;
     const Span s = Union(SpanOf(par[1], par[2]), SpanOf(other.par[1], other.par[2]));
     par[1] = (s.a + s.b) / 2.0;
@@ -567,4 +565,4 @@ bool CWoxMcBalkJoint::Merge(const CWoxMcBase& other)
     return true;
 }
 
-void CWoxMcBalkJoint::MirrorLength(const CWoxPlankBody& body) { par[1] = LengthOf(body) - par[1]; }
+void CWoxMcBalkJoint::MirrorLength(const CWoxPlankBody& body) { par[1] = SurfaceLengthOf(body) - par[1]; }

@@ -10,8 +10,6 @@
 #include "pieces/body/PlankBody.h"
 #include "shell/TextUtils.h"
 
-using namespace mc;
-
 namespace {
 
 // The two forms, read from any machining's parameters.
@@ -61,8 +59,8 @@ CWoxMcTenonSide::CWoxMcTenonSide(int32_t kind, int32_t sideIndex, double positio
     par[4] = width;
     par[5] = height;
     par[8] = roundingR;
-    par[11] = Deg(wideningAngle);
-    par[6] = Deg(rotation);
+    par[11] = mc::Deg(wideningAngle);
+    par[6] = mc::Deg(rotation);
     par[12] = 1;
 }
 
@@ -72,7 +70,7 @@ double CWoxMcTenonSide::EffectiveWidth() const { return EffWidth(par); }
 double CWoxMcTenonSide::Rotation() const { return RotationOf(par); }
 
 int32_t CWoxMcTenonSide::GetSide() const { return McValueToInt(par[9]); }
-double CWoxMcTenonSide::GetPos() const { return PosOnSide(GetSide(), par[1]); }
+double CWoxMcTenonSide::GetPos() const { return mc::PosOnSide(GetSide(), par[1]); }
 
 int32_t CWoxMcTenonSide::Compare(const CWoxMcBase& other) const
 {
@@ -108,9 +106,9 @@ bool CWoxMcTenonSide::Merge(const CWoxMcBase& other)
     if (other.GetCode() != GetCode() || McValueToInt(other.par[10]) != McValueToInt(par[10]) ||
         McValueToInt(other.par[9]) != GetSide())
         return false;
-    if (!Within(par[1], other.par[1], 5e-4) || !Within(EffLength(par), EffLength(other.par), 5e-4) ||
-        !Within(EffWidth(par), EffWidth(other.par), 5e-4) || !Within(par[8], other.par[8], 5e-4) ||
-        !Within(RotationOf(par), RotationOf(other.par), 5e-4) || !Within(par[11], other.par[11], 0.99999))
+    if (!mc::Within(par[1], other.par[1], 5e-4) || !mc::Within(EffLength(par), EffLength(other.par), 5e-4) ||
+        !mc::Within(EffWidth(par), EffWidth(other.par), 5e-4) || !mc::Within(par[8], other.par[8], 5e-4) ||
+        !mc::Within(RotationOf(par), RotationOf(other.par), 5e-4) || !mc::Within(par[11], other.par[11], 0.99999))
         return false;
     // Tenons one above the other on the same place become one.
     const double lo = par[2], hi = par[2] + par[5], otherLo = other.par[2], otherHi = other.par[2] + other.par[5];
@@ -122,7 +120,7 @@ bool CWoxMcTenonSide::Merge(const CWoxMcBase& other)
     return CompareShape(other) == 0;
 }
 
-void CWoxMcTenonSide::Move(double dx, double dy) { MoveOnFace(*this, dx, dy, false); }
+void CWoxMcTenonSide::Move(double dx, double dy) { mc::MoveOnFace(*this, dx, dy, false); }
 
 void CWoxMcTenonSide::ToCurrentForm()
 {
@@ -137,7 +135,7 @@ void CWoxMcTenonSide::ToCurrentForm()
 
 void CWoxMcTenonSide::FlipOnFace(double w)
 {
-    const double r = Rad(Rotation());
+    const double r = mc::Rad(Rotation());
     par[2] = (w - par[2]) - std::cos(r) * par[5];
     par[1] = par[1] + std::sin(r) * par[5];
 }
@@ -150,12 +148,12 @@ void CWoxMcTenonSide::MirrorLength(const CWoxPlankBody& body)
     switch (GetSide()) {
     case 2:
     case 4:
-        par[9] = SwapSide24(par[9]);
+        par[9] = mc::SwapSide24(par[9]);
         par[1] = body.bottomLine.length - par[1];
         break;
     case 5:
     case 6:
-        par[9] = SwapSide56(par[9]);
+        par[9] = mc::SwapSide56(par[9]);
         par[1] = body.bottomLine.width - par[1];
         break;
     case 1:
@@ -186,7 +184,7 @@ void CWoxMcTenonSide::MirrorAcross(const CWoxPlankBody& body)
         par[1] = body.bottomLine.width - par[1];
         break;
     default:
-        par[9] = SwapSide24(par[9]);
+        par[9] = mc::SwapSide24(par[9]);
         break;
     }
 }
@@ -223,7 +221,7 @@ int32_t CWoxMcTenonSide::CompareShape(const CWoxMcBase& other) const
         {par[11], other.par[11], 0.99999},
     };
     for (const auto& r : reals)
-        if (!Within(r.a, r.b, r.tol))
+        if (!mc::Within(r.a, r.b, r.tol))
             return SignTol(r.a - r.b);
     return 0;
 }

@@ -165,7 +165,7 @@ private:
     CWoxOpBase* b_;
 };
 
-double SignOf(double v) { return v > 0.0 ? 1.0 : v < 0.0 ? -1.0 : 0.0; }
+double SignOfValue(double v) { return v > 0.0 ? 1.0 : v < 0.0 ? -1.0 : 0.0; }
 
 // --- re-mapping copies
 
@@ -320,7 +320,7 @@ int32_t CWoxOpCut::Reapply(CWoxOpCut& main, IWoxPlankHandler* mainPiece, IWoxPla
     const CWoxBottomLine3D& rb = referenceIsMain ? mb : lb;
     const double o = referenceIsMain ? mainDir : linkedDir;
     Vector3D point = o < 0 ? rb.p0 : rb.p1;
-    const double v = SignOf(n.Dot(rb.xDir));
+    const double v = SignOfValue(n.Dot(rb.xDir));
     if (s.kind > 2 && s.kind != kCutKindByPlane) {
         // 4. A scarf's halves overlap by A around the joint's plane.
         point = point - n * (v * o * s.a / 2.0);

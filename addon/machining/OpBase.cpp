@@ -65,7 +65,7 @@ void PartnerOf(const CWoxOpBase& op, WoxOpListInfo& entry)
     entry.partnerGuid = op.targets[0].guid;
 }
 
-int32_t OpIdOf(const CWoxMcBase& mc) { return McValueToInt(mc.par[15]); }
+int32_t OpBaseIdOf(const CWoxMcBase& mc) { return McValueToInt(mc.par[15]); }
 
 // The first machining of the piece's list that the operation made with that code.
 const CWoxMcBase* FindOpMc(CWoxElemBase* piece, int32_t opId, int32_t code)
@@ -75,7 +75,7 @@ const CWoxMcBase* FindOpMc(CWoxElemBase* piece, int32_t opId, int32_t code)
         return nullptr;
     CWoxMcList& list = plank->GetMcList();
     for (size_t i = 0; i < list.Size(); ++i)
-        if (list.At(i).GetCode() == code && OpIdOf(list.At(i)) == opId)
+        if (list.At(i).GetCode() == code && OpBaseIdOf(list.At(i)) == opId)
             return &list.At(i);
     return nullptr;
 }

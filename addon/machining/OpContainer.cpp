@@ -22,7 +22,7 @@ constexpr int32_t kFlagsEndingsUnreferenced = 0x35;  // the same, only when no m
 constexpr int32_t kFlagsMirrorKeepMc = 0x09;
 constexpr int32_t kFlagsMirrorWithMc = 0x05;
 
-int32_t OpIdOf(const CWoxMcBase& mc) { return McValueToInt(mc.par[15]); }
+int32_t ContainerOpIdOf(const CWoxMcBase& mc) { return McValueToInt(mc.par[15]); }
 
 // Whether the piece's machining list holds a machining of the operation.
 bool PieceHasMcOf(CWoxElemBase* piece, int32_t opId)
@@ -325,7 +325,7 @@ void CWoxOpContainer::CopyFromOriginal(IWoxPlankHandler* sourcePiece, CWoxOpAppl
 
 void CWoxOpContainer::FreezeOpOf(const CWoxMcBase& machining)
 {
-    const int32_t id = OpIdOf(machining);
+    const int32_t id = ContainerOpIdOf(machining);
     if (id == 0)
         return;
     for (auto& op : ops_)
@@ -335,7 +335,7 @@ void CWoxOpContainer::FreezeOpOf(const CWoxMcBase& machining)
 
 void CWoxOpContainer::OnMachiningRemoved(CWoxMcList& list, const CWoxMcBase& machining)
 {
-    const int32_t id = OpIdOf(machining);
+    const int32_t id = ContainerOpIdOf(machining);
     size_t index = 0;
     if (id == 0 || FindById(id, &index) == nullptr)
         return;
@@ -344,7 +344,7 @@ void CWoxOpContainer::OnMachiningRemoved(CWoxMcList& list, const CWoxMcBase& mac
     // take along.
     for (size_t i = 0; i < list.Size(); ++i) {
         const CWoxMcBase& other = list.At(i);
-        if (OpIdOf(other) == id && !op.OwnsMcPair(machining, other))
+        if (ContainerOpIdOf(other) == id && !op.OwnsMcPair(machining, other))
             return;
     }
     RemoveOp(index, kFlagsEndings);

@@ -14,8 +14,6 @@
 #include "pieces/PlankHandler.h"
 #include "shell/TextUtils.h"
 
-using namespace mc;
-
 int32_t VCutRidgeSide(const CWoxMcBase& ending)
 {
     const int32_t side = McValueToInt(ending.par[1]);
@@ -33,16 +31,16 @@ bool CalcVCutEndGeometry(const CWoxMcBase& ending, const CWoxPlankBody& body, VC
     // 4, while par1 names the face of the piece itself.
     CWoxBottomLine3D base = body.bottomLine;
     int32_t kind = side;
-    if (!IsBeginEnding(ending)) {
+    if (!mc::IsBeginEnding(ending)) {
         base.Reverse();
-        kind = McValueToInt(SwapSide24(side));
+        kind = McValueToInt(mc::SwapSide24(side));
     }
     CWoxBottomLine3D::CopyTurned(out.turned, kind, base);
     out.body.BuildFaces(out.turned, PlankBodyOffsets());
     const CWoxBottomLine3D& t = out.turned;
     out.ridgePoint = t.p0 + t.xDir * ending.par[2] + t.yDir * ending.par[3];
-    PlaneFromAngles(Rad(ending.par[6]), Rad(ending.par[7]), out.ridgePoint, -t.xDir, t.zDir, -t.yDir, out.first);
-    PlaneFromAngles(Rad(ending.par[4]), Rad(180.0 - ending.par[5]), out.ridgePoint, -t.xDir, t.zDir, -t.yDir,
+    PlaneFromAngles(mc::Rad(ending.par[6]), mc::Rad(ending.par[7]), out.ridgePoint, -t.xDir, t.zDir, -t.yDir, out.first);
+    PlaneFromAngles(mc::Rad(ending.par[4]), mc::Rad(180.0 - ending.par[5]), out.ridgePoint, -t.xDir, t.zDir, -t.yDir,
                     out.second);
     return true;
 }
@@ -119,7 +117,7 @@ int32_t CWoxMcVCutEnd::GetEndPlane(const CWoxPlankBody& body, PlaneEq& plane, bo
     if (!CalcVCutEndGeometry(*this, body, g))
         return 0;
     const double d = VCutDepth(g, tenonFlag);
-    const bool atBegin = IsBeginEnding(*this);
+    const bool atBegin = mc::IsBeginEnding(*this);
     // The piece's own end face moved into the piece; its normal points out, so inwards is
     // a larger d.
     plane = body.faces[atBegin ? 4 : 5].plane;
@@ -156,14 +154,14 @@ void CWoxMcVCutEnd::UpdateDerived(const CWoxPlankBody& body)
             dx = -dx;
             dy = -dy;
         }
-        par[12] = 180.0 - Deg(std::atan2(dy, dx));
+        par[12] = 180.0 - mc::Deg(std::atan2(dy, dx));
     }
     if (TraceOnFace(bottom, g.second, dx, dy)) {
         if (dy > 0.0) {
             dx = -dx;
             dy = -dy;
         }
-        par[11] = 180.0 - std::fabs(Deg(std::atan2(dy, dx)));
+        par[11] = 180.0 - std::fabs(mc::Deg(std::atan2(dy, dx)));
     }
 }
 
@@ -275,8 +273,8 @@ bool CreateVCutEnding(const CWoxPlankBody& body, CWoxJoinToParams& params, const
         CWoxBottomLine3D::CopyTurned(t, turn, turned);
         double a = 0.0, b = 0.0;
         t.GetPlaneAngles(PlaneNormal(p), a, b);
-        first = Deg(a) + 90.0;
-        second = Deg(b) + 90.0;
+        first = mc::Deg(a) + 90.0;
+        second = mc::Deg(b) + 90.0;
         if (!atBegin) {
             first = 180.0 - first;
             second = 180.0 - second;

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kParamPolygonsPi = 3.14159265358979323846;
 
 using Row = std::array<double, 4>;
 
@@ -60,18 +60,18 @@ std::vector<Row> TableRows(const PolyShape& polygon, bool close)
 double SweepDegrees(const PolyVertex& v)
 {
     auto reduce = [](double a) {
-        a = std::fmod(a, 2.0 * kPi);
+        a = std::fmod(a, 2.0 * kParamPolygonsPi);
         if (a < 0.0)
-            a += 2.0 * kPi;
-        return std::fabs(a - 2.0 * kPi) < 1e-5 ? 0.0 : a;
+            a += 2.0 * kParamPolygonsPi;
+        return std::fabs(a - 2.0 * kParamPolygonsPi) < 1e-5 ? 0.0 : a;
     };
     const double b = reduce(v.begAng), e = reduce(v.endAng);
     double sweep = 0.0;
     if ((v.flags & PV_CLOCKWISE) == 0)
-        sweep = b < e ? e - b : 2.0 * kPi - b + e;
+        sweep = b < e ? e - b : 2.0 * kParamPolygonsPi - b + e;
     else
-        sweep = e < b ? e - b : e - b - 2.0 * kPi;
-    return sweep * 180.0 / kPi;
+        sweep = e < b ? e - b : e - b - 2.0 * kParamPolygonsPi;
+    return sweep * 180.0 / kParamPolygonsPi;
 }
 
 void AppendPoint(std::string& out, double x, double y, int status)

@@ -39,7 +39,7 @@ namespace {
 
 CWoxSettings g_settings;
 
-API_Guid ParseGuid(const char* text)
+API_Guid ParseSettingsGuid(const char* text)
 {
     API_Guid g = APINULLGuid;
     GS::StringToGuid(text, g);
@@ -61,7 +61,7 @@ bool FolderAndFile(const std::string& folder, const char* fileName, std::string&
     return IO::FileExists(path);
 }
 
-std::string VFormat(const char* format, va_list ap, size_t limit)
+std::string VFormatSettings(const char* format, va_list ap, size_t limit)
 {
     std::string buf(limit, '\0');
     std::vsnprintf(&buf[0], limit, format, ap);
@@ -117,10 +117,10 @@ CWoxSettings& WoxSettings() { return g_settings; }
 CWoxSettings::CWoxSettings()
 {
     std::memset(&prefs_, 0, sizeof prefs_);
-    elemSubtype_ = ParseGuid("{62E4BE5A-8A8D-4332-BCEF-576D35CFDF77}");
-    fixedSubtype2_ = ParseGuid("{87A2CD79-A277-429b-BE6A-F456F7D22961}");
-    fixedSubtype3_ = ParseGuid("{616A4902-C75E-4D30-8DF7-97162F8B2154}");
-    trussSubtype_ = ParseGuid("{46A09C3B-7574-4983-A84A-4511C3E8E76F}");
+    elemSubtype_ = ParseSettingsGuid("{62E4BE5A-8A8D-4332-BCEF-576D35CFDF77}");
+    fixedSubtype2_ = ParseSettingsGuid("{87A2CD79-A277-429b-BE6A-F456F7D22961}");
+    fixedSubtype3_ = ParseSettingsGuid("{616A4902-C75E-4D30-8DF7-97162F8B2154}");
+    trussSubtype_ = ParseSettingsGuid("{46A09C3B-7574-4983-A84A-4511C3E8E76F}");
 }
 
 CWoxSettings::~CWoxSettings()
@@ -412,7 +412,7 @@ std::string CWoxSettings::FormatResV(int32_t index, size_t formatLimit, va_list 
 {
     std::string format(formatLimit, '\0');
     GetResString(&format[0], formatLimit, index);
-    return VFormat(format.c_str(), ap, 4096);
+    return VFormatSettings(format.c_str(), ap, 4096);
 }
 
 std::string CWoxSettings::FormatResStdString(int32_t index, ...) const
@@ -489,7 +489,7 @@ void CWoxSettings::ReportException(const std::exception& e, const char* format, 
     if (format != nullptr) {
         va_list ap;
         va_start(ap, format);
-        all += "\n\n" + VFormat(format, ap, 4096);
+        all += "\n\n" + VFormatSettings(format, ap, 4096);
         va_end(ap);
     }
     ShowMessageBoxV(MB_OK, all.c_str(), nullptr);
@@ -506,7 +506,7 @@ void CWoxSettings::LogException(const std::exception& e, const char* format, ...
     if (format != nullptr) {
         va_list ap;
         va_start(ap, format);
-        all += "\n" + VFormat(format, ap, 4096);
+        all += "\n" + VFormatSettings(format, ap, 4096);
         va_end(ap);
     }
     const auto* acad = dynamic_cast<const vx::CAcadException*>(&e);
@@ -533,7 +533,7 @@ void CWoxSettings::LogElemPrintf(const API_Guid* guid, const char* format, ...)
 {
     va_list ap;
     va_start(ap, format);
-    std::string text = VFormat(format, ap, 4096);
+    std::string text = VFormatSettings(format, ap, 4096);
     va_end(ap);
     LogElemMessage(guid, text.c_str());
 }

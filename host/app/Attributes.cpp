@@ -463,7 +463,7 @@ GSErrCode EnvProject(void* par1, void*, void*)
     return NoError;
 }
 
-const bool kRegistered = hostapp::RegisterSelector(hostapp::SelectorOp::Environment, APIEnv_ProjectID, &EnvProject);
+const bool kAttributesRegistered = hostapp::RegisterSelector(hostapp::SelectorOp::Environment, APIEnv_ProjectID, &EnvProject);
 
 }  // namespace
 

@@ -15,7 +15,7 @@ GSErrCode SetUpUserControl(void* par1, void*, void*)
     return NoError;
 }
 
-const bool kRegistered =
+const bool kDialogSelectorsRegistered =
     hostapp::RegisterSelector(hostapp::SelectorOp::Interface, APIIo_SetUserControlCallbackID, &SetUpUserControl);
 
 }  // namespace

@@ -192,7 +192,7 @@ GSErrCode DbGetDrawingScale(void* par1, void*, void*)
     return NoError;
 }
 
-const bool kRegistered =
+const bool kDrawingOpsRegistered =
     hostapp::RegisterSelector(hostapp::SelectorOp::Database, APIDb_StartDrawingDataID, &DbStartDrawingData) &&
     hostapp::RegisterSelector(hostapp::SelectorOp::Database, APIDb_StopDrawingDataID, &DbStopDrawingData) &&
     hostapp::RegisterSelector(hostapp::SelectorOp::Database, APIDb_GetDrawingScaleID, &DbGetDrawingScale);

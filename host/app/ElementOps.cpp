@@ -91,7 +91,7 @@ GSErrCode DbGetElementInfoString(void* par1, void* par2, void*)
     return *out != nullptr ? NoError : APIERR_MEMFULL;
 }
 
-const bool kRegistered = hostapp::RegisterSelector(hostapp::SelectorOp::Database, APIDb_ElemIndexToGuidID, &DbElemIndexToGuid) &&
+const bool kElementOpsRegistered = hostapp::RegisterSelector(hostapp::SelectorOp::Database, APIDb_ElemIndexToGuidID, &DbElemIndexToGuid) &&
                          hostapp::RegisterSelector(hostapp::SelectorOp::Database, APIDb_GuidToElemIndexID, &DbGuidToElemIndex) &&
                          hostapp::RegisterSelector(hostapp::SelectorOp::Database, APIDb_GetElementInfoStringID,
                                                    &DbGetElementInfoString);

@@ -34,7 +34,7 @@ GSErrCode GetAutoTexts(void* par1, void*, void*)
     return NoError;
 }
 
-const bool registered =
+const bool kGoodiesOpsRegistered =
     hostapp::RegisterSelector(hostapp::SelectorOp::Goodies, APIAny_GetAutoTextsID, &GetAutoTexts);
 
 }  // namespace

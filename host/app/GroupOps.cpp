@@ -25,7 +25,7 @@ GSErrCode IsSuspendGroupOn(void* par1, void*, void*)
     return NoError;
 }
 
-const bool kRegistered =
+const bool kGroupOpsRegistered =
     hostapp::RegisterSelector(hostapp::SelectorOp::Environment, APIEnv_IsSuspendGroupOnID, &IsSuspendGroupOn);
 
 // The group of the chain from g upwards whose parent is `below` (or the top of the chain).

@@ -165,7 +165,7 @@ GSErrCode DoRebuild(void*, void*, void*)
     return NoError;
 }
 
-const bool g_registered = RegisterSelector(SelectorOp::Database, APIDb_GetCurrentWindowID, &DbGetCurrentWindow) &&
+const bool kHostUiRegistered = RegisterSelector(SelectorOp::Database, APIDb_GetCurrentWindowID, &DbGetCurrentWindow) &&
                           RegisterSelector(SelectorOp::Automate, APIDo_RebuildID, &DoRebuild) &&
                           RegisterSelector(SelectorOp::Database, APIDb_GetCurrentDatabaseID, &DbGetCurrentDatabase) &&
                           RegisterSelector(SelectorOp::Database, APIDb_ChangeCurrentDatabaseID, &DbChangeCurrentDatabase);

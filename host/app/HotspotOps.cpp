@@ -53,7 +53,7 @@ std::vector<API_Coord3D> ElementPoints(const ElementRec& e)
 }
 
 template <typename T>
-GSErrCode ToHandle(const std::vector<T>& items, int32_t* count, T*** out)
+GSErrCode ToHandleArray(const std::vector<T>& items, int32_t* count, T*** out)
 {
     *count = 0;
     *out = nullptr;
@@ -87,7 +87,7 @@ GSErrCode AnyNeigToCoord3D(void* par1, void* par2, void*)
     return NoError;
 }
 
-[[maybe_unused]] const bool registered =
+[[maybe_unused]] const bool kHotspotOpsRegistered =
     hostapp::RegisterSelector(hostapp::SelectorOp::Goodies, APIAny_NeigToCoord3DID, &AnyNeigToCoord3D);
 
 }  // namespace
@@ -114,7 +114,7 @@ GSErrCode Host_ACAPI_LibPart_GetHotspots(int32_t libInd, const API_Guid* elemGui
         h.neig.guid = *elemGuid;
         items.push_back(h);
     }
-    return ToHandle(items, count, hotspots);
+    return ToHandleArray(items, count, hotspots);
 }
 
 GSErrCode Host_ACAPI_Element_GetHotspots(const API_Guid* guid, int32_t* count, API_ElemHotspot*** hotspots)
@@ -138,5 +138,5 @@ GSErrCode Host_ACAPI_Element_GetHotspots(const API_Guid* guid, int32_t* count, A
             items.push_back(h);
         }
     }
-    return ToHandle(items, count, hotspots);
+    return ToHandleArray(items, count, hotspots);
 }

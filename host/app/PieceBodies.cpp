@@ -14,8 +14,8 @@ namespace hostapp {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kOneDegree = kPi / 180.0;
+constexpr double kPieceBodiesPi = 3.14159265358979323846;
+constexpr double kOneDegree = kPieceBodiesPi / 180.0;
 
 Vec3 operator+(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vec3 operator-(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -53,10 +53,10 @@ double Num(const ElementRec& e, const char* name)
 // +1 for an angle within a degree of straight up, -1 of straight down, else 0.
 int VerticalSign(double angle)
 {
-    const double a = std::fmod(std::fmod(angle, 2.0 * kPi) + 2.0 * kPi, 2.0 * kPi);
-    if (std::fabs(a - kPi / 2.0) < kOneDegree)
+    const double a = std::fmod(std::fmod(angle, 2.0 * kPieceBodiesPi) + 2.0 * kPieceBodiesPi, 2.0 * kPieceBodiesPi);
+    if (std::fabs(a - kPieceBodiesPi / 2.0) < kOneDegree)
         return 1;
-    if (std::fabs(a - 3.0 * kPi / 2.0) < kOneDegree)
+    if (std::fabs(a - 3.0 * kPieceBodiesPi / 2.0) < kOneDegree)
         return -1;
     return 0;
 }
@@ -96,7 +96,7 @@ PieceLine BottomLine(const ElementRec& e)
     // turned round with the rest of a mirrored object, so that the section lies where the
     // plank shows once the mirroring is folded into its parameters.
     const double direction =
-        std::fabs(dx) + std::fabs(dy) < 5e-4 ? (mirrored ? angle + kPi : angle) : std::atan2(dy, dx);
+        std::fabs(dx) + std::fabs(dy) < 5e-4 ? (mirrored ? angle + kPieceBodiesPi : angle) : std::atan2(dy, dx);
 
     double length;
     if (Num(e, "iTiltAngleConverted") != 0.0 && projOnly != 1.0) {
@@ -142,8 +142,8 @@ HalfSpace EndPlane(const PieceLine& l, bool atBegin, double angleW, double angle
 {
     const Vec3 q = atBegin ? l.p0 : l.p1;
     const Vec3 d = atBegin ? l.x * -1.0 : l.x;
-    const double theta = atBegin ? angleW - kPi / 2.0 : kPi / 2.0 - angleW;
-    const double phi = atBegin ? angleH - kPi / 2.0 : kPi / 2.0 - angleH;
+    const double theta = atBegin ? angleW - kPieceBodiesPi / 2.0 : kPieceBodiesPi / 2.0 - angleW;
+    const double phi = atBegin ? angleH - kPieceBodiesPi / 2.0 : kPieceBodiesPi / 2.0 - angleH;
     const Vec3 n1 = Turned(d, l.z, theta);
     const Vec3 normal = Turned(n1, Turned(l.y, l.z, theta), -phi);
     return {normal, q - d * offsetL + l.y * offsetW + l.z * offsetH};

@@ -214,7 +214,7 @@ GSErrCode CancelInput(void*, void*, void*)
     return NoError;
 }
 
-const bool g_registered = RegisterSelector(SelectorOp::Interface, APIIo_GetPointID, &GetPoint) &&
+const bool kPointInputRegistered = RegisterSelector(SelectorOp::Interface, APIIo_GetPointID, &GetPoint) &&
                           RegisterSelector(SelectorOp::Interface, APIIo_GetLineID, &GetLine) &&
                           RegisterSelector(SelectorOp::Interface, APIIo_DrawRubberLineID, &DrawRubberLine) &&
                           RegisterSelector(SelectorOp::Interface, APIIo_CancelInputID, &CancelInput);

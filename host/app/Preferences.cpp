@@ -68,7 +68,7 @@ GSErrCode GetPreferences(void* par1, void* par2, void*)
     return NoError;
 }
 
-const bool g_registered = RegisterSelector(SelectorOp::Environment, APIEnv_GetPreferencesID, &GetPreferences);
+const bool kPreferencesRegistered = RegisterSelector(SelectorOp::Environment, APIEnv_GetPreferencesID, &GetPreferences);
 
 }  // namespace
 

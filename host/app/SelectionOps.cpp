@@ -176,7 +176,7 @@ GSErrCode DoRedraw(void*, void*, void*)
     return NoError;
 }
 
-const bool g_registered =
+const bool kSelectionOpsRegistered =
     hostapp::RegisterSelector(hostapp::SelectorOp::Database, APIDb_GetZoomID, &DbGetZoom) &&
     hostapp::RegisterSelector(hostapp::SelectorOp::Database, APIDb_SetZoomID, &DbSetZoom) &&
     hostapp::RegisterSelector(hostapp::SelectorOp::Automate, APIDo_RebuildDbID, &DoRedraw) &&

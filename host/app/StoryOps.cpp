@@ -93,7 +93,7 @@ GSErrCode GetLocOrigo(void* par1, void*, void*)
     return NoError;
 }
 
-const bool kRegistered =
+const bool kStoryOpsRegistered =
     hostapp::RegisterSelector(hostapp::SelectorOp::Environment, APIEnv_GetStorySettingsID, &GetStorySettings) &&
     hostapp::RegisterSelector(hostapp::SelectorOp::Environment, APIEnv_ChangeStorySettingsID, &ChangeStorySettings) &&
     hostapp::RegisterSelector(hostapp::SelectorOp::Environment, APIEnv_GetGridID, &GetGridSettings) &&

@@ -37,7 +37,7 @@ HostState& H()
     return h;
 }
 
-const double kPi = 3.14159265358979323846;
+const double kPanelPi = 3.14159265358979323846;
 
 ItemKind KindOf(const std::string& k)
 {
@@ -99,8 +99,8 @@ std::unique_ptr<ItemState> MakeItemState(const GS::DialogItemResource& r)
     switch (it->kind) {
     case ItemKind::AngleEdit:
         // Resources give angle limits in degrees, as the edit shows them; values are radians.
-        it->minValue *= kPi / 180.0;
-        it->maxValue *= kPi / 180.0;
+        it->minValue *= kPanelPi / 180.0;
+        it->maxValue *= kPanelPi / 180.0;
         break;
     case ItemKind::PosIntEdit:
         if (!it->hasLimits) {
@@ -308,24 +308,22 @@ short NextDialId()
 
 }  // namespace hostdg
 
-using namespace hostdg;
-
 // ---------------------------------------------------------------------------------------
 // Cursor and move-grow functions
 
-short DGGetCursor() { return H().cursor; }
+short DGGetCursor() { return hostdg::H().cursor; }
 
 void DGSetCursor(short cursor)
 {
     if (cursor == DG_CURSOR_WAIT)
-        ++H().waitCount;
-    H().cursor = cursor;
+        ++hostdg::H().waitCount;
+    hostdg::H().cursor = cursor;
 }
 
 bool DGGetItemRect(short dialId, short item, short* left, short* top, short* right, short* bottom)
 {
-    auto p = FindLive(dialId);
-    ItemState* it = p != nullptr ? p->Find(item) : nullptr;
+    auto p = hostdg::FindLive(dialId);
+    hostdg::ItemState* it = p != nullptr ? p->Find(item) : nullptr;
     if (it == nullptr)
         return false;
     if (left != nullptr)
@@ -341,8 +339,8 @@ bool DGGetItemRect(short dialId, short item, short* left, short* top, short* rig
 
 void DGMoveGrowItem(short dialId, short item, short hDisp, short vDisp, short hGrow, short vGrow)
 {
-    auto p = FindLive(dialId);
-    if (ItemState* it = p != nullptr ? p->Find(item) : nullptr) {
+    auto p = hostdg::FindLive(dialId);
+    if (hostdg::ItemState* it = p != nullptr ? p->Find(item) : nullptr) {
         it->rect.left += hDisp;
         it->rect.top += vDisp;
         it->rect.right += hDisp + hGrow;
@@ -350,7 +348,7 @@ void DGMoveGrowItem(short dialId, short item, short hDisp, short vDisp, short hG
     }
 }
 
-short DGBeginMoveGrowItems(short) { return H().nextMoveGrow++; }
+short DGBeginMoveGrowItems(short) { return hostdg::H().nextMoveGrow++; }
 void DGEndMoveGrowItems(short) {}
 
 // ---------------------------------------------------------------------------------------
@@ -361,16 +359,16 @@ namespace DG {
 Panel::Panel(Kind kind, int32_t resId, const std::shared_ptr<hostdg::PanelState>& parent, short tabControlItem)
     : state_(std::make_shared<hostdg::PanelState>())
 {
-    PanelState& st = *state_;
-    st.dialId = NextDialId();
+    hostdg::PanelState& st = *state_;
+    st.dialId = hostdg::NextDialId();
     st.resId = resId;
-    st.kind = kind == Kind::Palette ? PanelKind::Palette : kind == Kind::Modal ? PanelKind::Modal : PanelKind::TabPage;
+    st.kind = kind == Kind::Palette ? hostdg::PanelKind::Palette : kind == Kind::Modal ? hostdg::PanelKind::Modal : hostdg::PanelKind::TabPage;
     st.panel = this;
     st.parent = parent;
     st.tabControl = tabControlItem;
     const GS::DialogResource* res = GS::FindDialog(resId);
     if (res == nullptr) {
-        ReportFailure("no dialog resource " + std::to_string(resId) + " to build a panel from");
+        hostdg::ReportFailure("no dialog resource " + std::to_string(resId) + " to build a panel from");
     } else {
         st.title = GS::UniString::FromCP1252(res->title);
         st.resourceTitle = st.title;
@@ -378,18 +376,18 @@ Panel::Panel(Kind kind, int32_t resId, const std::shared_ptr<hostdg::PanelState>
         st.height = res->height;
         for (const auto& r : res->items) {
             if (st.Find(short(r.id)) != nullptr) {
-                ReportFailure("dialog resource " + std::to_string(resId) + " has item " + std::to_string(r.id) +
+                hostdg::ReportFailure("dialog resource " + std::to_string(resId) + " has item " + std::to_string(r.id) +
                               " twice");
                 continue;
             }
-            auto it = MakeItemState(r);
-            if (it->kind == ItemKind::Unknown)
-                ReportFailure("dialog resource " + std::to_string(resId) + ", item " + std::to_string(r.id) +
+            auto it = hostdg::MakeItemState(r);
+            if (it->kind == hostdg::ItemKind::Unknown)
+                hostdg::ReportFailure("dialog resource " + std::to_string(resId) + ", item " + std::to_string(r.id) +
                               ": unknown item kind \"" + r.kind + "\"");
             st.items.push_back(std::move(it));
         }
     }
-    H().panels.push_back(state_);
+    hostdg::H().panels.push_back(state_);
 }
 
 Panel::~Panel()
@@ -397,7 +395,7 @@ Panel::~Panel()
     state_->panel = nullptr;
     state_->open = false;
     state_->lookups.clear();
-    auto& v = H().panels;
+    auto& v = hostdg::H().panels;
     v.erase(std::remove(v.begin(), v.end(), state_), v.end());
 }
 
@@ -471,7 +469,7 @@ void Palette::BeginEventProcessing()
     if (st->open)
         return;
     st->open = true;
-    DispatchPanel(st, "PanelOpened", [](PanelObserver& o, Panel* p) { o.PanelOpened(PanelOpenEvent(p)); });
+    hostdg::DispatchPanel(st, "PanelOpened", [](PanelObserver& o, Panel* p) { o.PanelOpened(PanelOpenEvent(p)); });
 }
 
 void Palette::EndEventProcessing()
@@ -481,7 +479,7 @@ void Palette::EndEventProcessing()
         return;
     st->open = false;
     st->visible = false;
-    DispatchPanel(st, "PanelClosed", [](PanelObserver& o, Panel* p) { o.PanelClosed(PanelCloseEvent(p)); });
+    hostdg::DispatchPanel(st, "PanelClosed", [](PanelObserver& o, Panel* p) { o.PanelClosed(PanelCloseEvent(p)); });
 }
 
 void Palette::Show() { State()->visible = true; }
@@ -496,7 +494,7 @@ void Palette::SendCloseRequest()
     if (!st->open)
         return;
     bool accepted = true;
-    DispatchPanel(st, "PanelCloseRequested", [&](PanelObserver& o, Panel* p) {
+    hostdg::DispatchPanel(st, "PanelCloseRequested", [&](PanelObserver& o, Panel* p) {
         o.PanelCloseRequested(PanelCloseRequestEvent(p, true), &accepted);
     });
     if (accepted && st->panel != nullptr)
@@ -511,7 +509,7 @@ bool ModalDialog::Invoke()
 {
     auto st = State();
     if (st->running) {
-        ReportFailure("the add-on invoked " + st->Describe() + " while it was running");
+        hostdg::ReportFailure("the add-on invoked " + st->Describe() + " while it was running");
         return false;
     }
     st->running = true;
@@ -519,14 +517,14 @@ bool ModalDialog::Invoke()
     st->accepted = false;
     st->open = true;
     st->visible = true;
-    DispatchPanel(st, "PanelOpened", [](PanelObserver& o, Panel* p) { o.PanelOpened(PanelOpenEvent(p)); });
+    hostdg::DispatchPanel(st, "PanelOpened", [](PanelObserver& o, Panel* p) { o.PanelOpened(PanelOpenEvent(p)); });
 
     bool answer = false;
-    bool expected = !st->ended && AnswerDialog(*this, answer);
+    bool expected = !st->ended && hostdg::AnswerDialog(*this, answer);
     if (!st->ended && st->panel != nullptr) {
         PostCloseRequest(answer ? Accept : Cancel);
         if (!st->ended && expected) {
-            ReportFailure(st->Describe() + " refused to close with " + (answer ? "OK" : "Cancel"));
+            hostdg::ReportFailure(st->Describe() + " refused to close with " + (answer ? "OK" : "Cancel"));
             if (answer)
                 PostCloseRequest(Cancel);
         }
@@ -540,7 +538,7 @@ bool ModalDialog::Invoke()
     st->open = false;
     st->visible = false;
     st->running = false;
-    DispatchPanel(st, "PanelClosed", [](PanelObserver& o, Panel* p) { o.PanelClosed(PanelCloseEvent(p)); });
+    hostdg::DispatchPanel(st, "PanelClosed", [](PanelObserver& o, Panel* p) { o.PanelClosed(PanelCloseEvent(p)); });
     return st->accepted;
 }
 
@@ -551,7 +549,7 @@ void ModalDialog::PostCloseRequest(ModalResponse response)
         return;
     bool accepted = true;
     bool ok = response == Accept;
-    DispatchPanel(st, "PanelCloseRequested", [&](PanelObserver& o, Panel* p) {
+    hostdg::DispatchPanel(st, "PanelCloseRequested", [&](PanelObserver& o, Panel* p) {
         o.PanelCloseRequested(PanelCloseRequestEvent(p, ok), &accepted);
     });
     if (accepted) {

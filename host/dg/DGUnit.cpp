@@ -7,7 +7,7 @@
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
+const double kUnitPi = 3.14159265358979323846;
 const double kInch = 0.0254;
 
 std::string Fixed(double v, int decimals)
@@ -79,17 +79,17 @@ std::string Angle(const DGUnitData& u, double rad)
     switch (u.angleUnit) {
     case DG_UNIT_DEGREE_MIN_SEC: {
         std::string sign = rad < 0 ? "-" : "";
-        long long secs = std::llround(std::fabs(rad) * 180.0 / kPi * 3600.0);
+        long long secs = std::llround(std::fabs(rad) * 180.0 / kUnitPi * 3600.0);
         char buf[64];
         std::snprintf(buf, sizeof buf, "%lld\xc2\xb0%02lld'%02lld\"", secs / 3600, (secs / 60) % 60, secs % 60);
         return (secs == 0 ? "" : sign) + buf;
     }
     case DG_UNIT_GRAD:
-        return Fixed(rad * 200.0 / kPi, u.anglePrecision);
+        return Fixed(rad * 200.0 / kUnitPi, u.anglePrecision);
     case DG_UNIT_RADIAN:
         return Fixed(rad, u.anglePrecision);
     default:
-        return Fixed(rad * 180.0 / kPi, u.anglePrecision);
+        return Fixed(rad * 180.0 / kUnitPi, u.anglePrecision);
     }
 }
 

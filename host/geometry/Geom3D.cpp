@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kGeom3DPi = 3.14159265358979323846;
 constexpr double kPlaneTol = 1e-5;
 
 double Dot(const Coord3D& a, const Coord3D& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
@@ -94,10 +94,10 @@ double GetVectorsRelAngle(const Coord* first, const Coord* second)
 {
     double a = std::atan2(second->y, second->x) - std::atan2(first->y, first->x);
     while (a < 0.0)
-        a += 2.0 * kPi;
-    while (a >= 2.0 * kPi)
-        a -= 2.0 * kPi;
-    if (a > 2.0 * kPi - 1e-9)
+        a += 2.0 * kGeom3DPi;
+    while (a >= 2.0 * kGeom3DPi)
+        a -= 2.0 * kGeom3DPi;
+    if (a > 2.0 * kGeom3DPi - 1e-9)
         a = 0.0;
     return a;
 }

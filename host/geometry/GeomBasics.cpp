@@ -5,13 +5,13 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kBasicsPi = 3.14159265358979323846;
 
-double NormAngle(double a)
+double NormArcAngle(double a)
 {
-    a = std::fmod(a, 2.0 * kPi);
+    a = std::fmod(a, 2.0 * kBasicsPi);
     if (a < 0.0)
-        a += 2.0 * kPi;
+        a += 2.0 * kBasicsPi;
     return a;
 }
 
@@ -57,20 +57,20 @@ void GetGenArcBoundBox(const GenArc* arc, Box2DData* box)
     // Parameter angles where x or y of the turned ellipse is extreme.
     const double tx = std::atan2(-a.r * ratio * s, a.r * c);
     const double ty = std::atan2(a.r * ratio * c, a.r * s);
-    const double cand[4] = {tx, tx + kPi, ty, ty + kPi};
+    const double cand[4] = {tx, tx + kBasicsPi, ty, ty + kBasicsPi};
     if (a.whole) {
         for (double t : cand)
             Widen(box, ArcPoint(a, t));
         return;
     }
-    const double b = NormAngle(a.begAng - a.mainAxisDir);
-    double sweep = NormAngle(a.endAng - a.begAng);
+    const double b = NormArcAngle(a.begAng - a.mainAxisDir);
+    double sweep = NormArcAngle(a.endAng - a.begAng);
     if (sweep == 0.0)
-        sweep = 2.0 * kPi;
+        sweep = 2.0 * kBasicsPi;
     Widen(box, ArcPoint(a, b));
     Widen(box, ArcPoint(a, b + sweep));
     for (double t : cand) {
-        const double d = NormAngle(t - b);
+        const double d = NormArcAngle(t - b);
         if (d <= sweep)
             Widen(box, ArcPoint(a, t));
     }

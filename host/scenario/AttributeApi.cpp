@@ -620,7 +620,7 @@ int L_SetProjectFile(lua_State* L)
     return 0;
 }
 
-const bool kRegistered = [] {
+const bool kAttributeApiRegistered = [] {
     hostapp::Scenario::AddRegistrar([](lua_State* L) {
         static const luaL_Reg fns[] = {
             {"attributes", L_Attributes},

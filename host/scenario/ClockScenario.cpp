@@ -24,7 +24,7 @@ int L_Clock(lua_State* L)
     return 1;
 }
 
-const bool registered = [] {
+const bool kClockScenarioRegistered = [] {
     hostapp::Scenario::AddRegistrar([](lua_State* L) {
         lua_getglobal(L, "wox");
         lua_pushcfunction(L, L_AdvanceClock);

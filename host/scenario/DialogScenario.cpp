@@ -331,7 +331,7 @@ int L_WaitCursor(lua_State* L)
     return 2;
 }
 
-void Register(lua_State* L)
+void RegisterDialogScenario(lua_State* L)
 {
     AliveStates()[L] = std::make_shared<bool>(true);
     // A sentinel whose finaliser runs when the state closes.
@@ -371,7 +371,7 @@ void Register(lua_State* L)
     lua_pop(L, 1);
 }
 
-const bool kRegistered = (Scenario::AddRegistrar(&Register), true);
+const bool kDialogScenarioRegistered = (Scenario::AddRegistrar(&RegisterDialogScenario), true);
 
 }  // namespace
 

@@ -194,7 +194,7 @@ int L_PlaceSectionLine(lua_State* L)
     return Placed(L, e);
 }
 
-void Register(lua_State* L)
+void RegisterDraftingScenario(lua_State* L)
 {
     static const luaL_Reg fns[] = {
         {"place_fill", L_PlaceFill},
@@ -206,7 +206,7 @@ void Register(lua_State* L)
     lua_pop(L, 1);
 }
 
-const bool g_registered = (Scenario::AddRegistrar(&Register), true);
+const bool kDraftingScenarioRegistered = (Scenario::AddRegistrar(&RegisterDraftingScenario), true);
 
 }  // namespace
 

@@ -554,7 +554,7 @@ int L_UndoDepth(lua_State* L)
     return 2;
 }
 
-const bool registered = [] {
+const bool kEditScenarioRegistered = [] {
     Scenario::AddRegistrar([](lua_State* L) {
         const luaL_Reg fns[] = {
             {"place_window", L_PlaceWindow}, {"place_door", L_PlaceDoor},   {"place_roof", L_PlaceRoof},

@@ -37,7 +37,7 @@ int L_ElementId(lua_State* L)
     return 1;
 }
 
-const bool registered = [] {
+const bool kElemIdScenarioRegistered = [] {
     hostapp::Scenario::AddRegistrar([](lua_State* L) {
         lua_getglobal(L, "wox");
         lua_pushcfunction(L, L_SetElementId);

@@ -98,7 +98,7 @@ int L_RubberLines(lua_State* L)
     return 1;
 }
 
-void Register(lua_State* L)
+void RegisterInputScenario(lua_State* L)
 {
     static const luaL_Reg fns[] = {
         {"answer_point", L_AnswerPoint},
@@ -109,7 +109,7 @@ void Register(lua_State* L)
     lua_pop(L, 1);
 }
 
-const bool g_registered = (Scenario::AddRegistrar(&Register), true);
+const bool kInputScenarioRegistered = (Scenario::AddRegistrar(&RegisterInputScenario), true);
 
 }  // namespace
 

@@ -552,7 +552,7 @@ int L_Library(lua_State* L)
     return 1;
 }
 
-void Register(lua_State* L)
+void RegisterLifecycleApi(lua_State* L)
 {
     static const luaL_Reg fns[] = {
         {"start_addon", L_StartAddOn},
@@ -579,7 +579,7 @@ void Register(lua_State* L)
     lua_pop(L, 1);
 }
 
-const bool g_registered = (Scenario::AddRegistrar(&Register), true);
+const bool kLifecycleApiRegistered = (Scenario::AddRegistrar(&RegisterLifecycleApi), true);
 
 }  // namespace
 

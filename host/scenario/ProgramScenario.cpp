@@ -26,7 +26,7 @@ int L_ProgramsStarted(lua_State* L)
     return 1;
 }
 
-const bool registered = [] {
+const bool kProgramScenarioRegistered = [] {
     hostapp::Scenario::AddRegistrar([](lua_State* L) {
         lua_getglobal(L, "wox");
         lua_pushcfunction(L, L_ProgramsStarted);

@@ -67,7 +67,7 @@ int L_SetAutoText(lua_State* L)
     return 0;
 }
 
-const bool registered = [] {
+const bool kProjectInfoScenarioRegistered = [] {
     hostapp::Scenario::AddRegistrar([](lua_State* L) {
         lua_getglobal(L, "wox");
         lua_pushcfunction(L, L_SetAutoText);

@@ -35,7 +35,7 @@ const std::map<std::string, API_ElemTypeID>& TypeNames()
     return m;
 }
 
-std::string ToHex(const std::string& bytes)
+std::string BytesToHex(const std::string& bytes)
 {
     static const char* digits = "0123456789ABCDEF";
     std::string r;
@@ -123,7 +123,7 @@ int L_UserData(lua_State* L)
         lua_pushnil(L);
         return 1;
     }
-    lua_pushstring(L, ToHex(e.userData.bytes).c_str());
+    lua_pushstring(L, BytesToHex(e.userData.bytes).c_str());
     lua_pushinteger(L, e.userData.version);
     return 2;
 }
@@ -154,7 +154,7 @@ int L_ProjectData(lua_State* L)
         lua_pushnil(L);
         return 1;
     }
-    lua_pushstring(L, ToHex(it->second.bytes).c_str());
+    lua_pushstring(L, BytesToHex(it->second.bytes).c_str());
     return 1;
 }
 
@@ -176,7 +176,7 @@ int L_Check(lua_State* L)
     return 0;
 }
 
-Scenario* Self(lua_State* L)
+Scenario* ScenarioOf(lua_State* L)
 {
     lua_getfield(L, LUA_REGISTRYINDEX, "wox.scenario");
     auto* s = static_cast<Scenario*>(lua_touserdata(L, -1));
@@ -186,13 +186,13 @@ Scenario* Self(lua_State* L)
 
 int L_OutDir(lua_State* L)
 {
-    lua_pushstring(L, Self(L)->Context().outDir.c_str());
+    lua_pushstring(L, ScenarioOf(L)->Context().outDir.c_str());
     return 1;
 }
 
 int L_ConfigDir(lua_State* L)
 {
-    lua_pushstring(L, Self(L)->Context().configDir.c_str());
+    lua_pushstring(L, ScenarioOf(L)->Context().configDir.c_str());
     return 1;
 }
 

@@ -23,7 +23,7 @@ API_Guid CheckGuid(lua_State* L, int arg)
     return g;
 }
 
-double FieldNumber(lua_State* L, int t, const char* key, double def)
+double StoryFieldNumber(lua_State* L, int t, const char* key, double def)
 {
     lua_getfield(L, t, key);
     double v = lua_isnil(L, -1) ? def : luaL_checknumber(L, -1);
@@ -67,7 +67,7 @@ int L_SetStories(lua_State* L)
             return luaL_error(L, "story %d needs an index", int(i));
         s.index = int16_t(lua_tointeger(L, -1));
         lua_pop(L, 1);
-        s.level = FieldNumber(L, t, "level", 0.0);
+        s.level = StoryFieldNumber(L, t, "level", 0.0);
         lua_getfield(L, t, "name");
         s.name = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
         lua_pop(L, 2);
@@ -210,7 +210,7 @@ int L_SetGrid(lua_State* L)
     g.originY = origin[1];
     g.stepX = step[0];
     g.stepY = step[1];
-    g.angle = FieldNumber(L, 1, "angle", g.angle);
+    g.angle = StoryFieldNumber(L, 1, "angle", g.angle);
     lua_getfield(L, 1, "snap");
     if (!lua_isnil(L, -1))
         g.snapOn = lua_toboolean(L, -1) != 0;
@@ -237,7 +237,7 @@ int L_SetUserOrigin(lua_State* L)
     return 0;
 }
 
-const bool registered = [] {
+const bool kStoryGroupScenarioRegistered = [] {
     hostapp::Scenario::AddRegistrar([](lua_State* L) {
         static const luaL_Reg fns[] = {
             {"set_stories", L_SetStories},       {"stories", L_Stories},

@@ -144,7 +144,7 @@ int L_SetFileProgram(lua_State* L)
     return 0;
 }
 
-const bool registered = [] {
+const bool kUnitsScenarioRegistered = [] {
     hostapp::Scenario::AddRegistrar([](lua_State* L) {
         lua_getglobal(L, "wox");
         lua_pushcfunction(L, L_SetUnits);

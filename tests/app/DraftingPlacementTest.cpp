@@ -20,10 +20,11 @@
 #include "geometry/PolyShape.h"
 #include "shell/ApiForward.h"
 #include "shell/host/HostMemo.h"
+#include "GeometryTestUtils.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using woxtest::kPi;
 
 class DraftingPlacement : public woxtest::HostFixture {
 protected:

@@ -133,7 +133,7 @@ GSErrCode RecordProjectEvent(int32_t code, int32_t)
 
 // The model as a project file holds it, without the next free index (indices are never
 // reused, so undoing a creation leaves it raised).
-std::string Model()
+std::string NotifyModel()
 {
     nlohmann::json j = nlohmann::json::parse(hostapp::ProjectToJson());
     j.erase("nextIndex");
@@ -271,7 +271,7 @@ TEST_F(EditNotify, AHandlersEditIsUndoneAndRedoneWithTheUsersEdit)
         listener_.onEnd = [&] { followUp = ChangeLevel(follower, Level(follower) + 1); };
         listener_.log.clear();
         g_projectEvents.clear();
-        const std::string before = Model();
+        const std::string before = NotifyModel();
         const size_t steps = HostEdits::Get().UndoDepth();
 
         c.edit(edited);
@@ -280,14 +280,14 @@ TEST_F(EditNotify, AHandlersEditIsUndoneAndRedoneWithTheUsersEdit)
         EXPECT_EQ(HostEdits::Get().UndoDepth(), steps + 1) << "one step";
         EXPECT_EQ(g_projectEvents, std::vector<int32_t>{APINotify_AllInputFinished});
         EXPECT_EQ(listener_.log.back().substr(0, 3), "end") << "the batch ends before all input is finished";
-        const std::string after = Model();
+        const std::string after = NotifyModel();
 
         listener_.onEnd = nullptr;
         g_projectEvents.clear();
         ASSERT_TRUE(HostEdits::Get().Undo());
-        EXPECT_EQ(Model(), before);
+        EXPECT_EQ(NotifyModel(), before);
         ASSERT_TRUE(HostEdits::Get().Redo());
-        EXPECT_EQ(Model(), after);
+        EXPECT_EQ(NotifyModel(), after);
         EXPECT_DOUBLE_EQ(Level(follower), 1.0);
         EXPECT_EQ(g_projectEvents, (std::vector<int32_t>{APINotify_AllInputFinished, APINotify_AllInputFinished}));
     }
@@ -303,11 +303,11 @@ TEST_F(EditNotify, UndoAndRedoRefuseEditsWhileTheirEventsAreDelivered)
     HostEdits::Get().Transform({moved}, Drag(1, 0));
     std::vector<GSErrCode> answers;
     listener_.onElement = [&](int32_t) { answers.push_back(ChangeLevel(other, 5)); };
-    const std::string after = Model();
+    const std::string after = NotifyModel();
     ASSERT_TRUE(HostEdits::Get().Undo());
     ASSERT_TRUE(HostEdits::Get().Redo());
     EXPECT_EQ(answers, (std::vector<GSErrCode>{APIERR_REFUSEDCMD, APIERR_REFUSEDCMD}));
-    EXPECT_EQ(Model(), after);
+    EXPECT_EQ(NotifyModel(), after);
 }
 
 // A deleted element still answers its last parameters, ID text and add-on data as it answers

@@ -23,7 +23,7 @@ namespace {
 using hostapp::Application;
 
 // The elements an edit works on, all on the layer under test unless it says otherwise.
-struct Model {
+struct RefusalModel {
     API_Guid wall, other, object, grouped1, grouped2, free;  // free: always on layer 1
 };
 
@@ -56,20 +56,20 @@ GSErrCode ChangeHeight(const API_Guid& g, int16_t toLayer = 0)
 
 const struct EditKind {
     const char* name;
-    std::function<GSErrCode(const Model&, int16_t layer)> run;
+    std::function<GSErrCode(const RefusalModel&, int16_t layer)> run;
 } kEdits[] = {
     {"create",
-     [](const Model&, int16_t layer) {
+     [](const RefusalModel&, int16_t layer) {
          API_Element line{};
          line.header.typeID = API_LineID;
          ACAPI_Element_GetDefaults(&line, nullptr);
          line.header.layer = layer;
          return ACAPI_Element_Create(&line, nullptr);
      }},
-    {"change", [](const Model& m, int16_t) { return ChangeHeight(m.wall); }},
-    {"change onto the layer", [](const Model& m, int16_t layer) { return ChangeHeight(m.free, layer); }},
+    {"change", [](const RefusalModel& m, int16_t) { return ChangeHeight(m.wall); }},
+    {"change onto the layer", [](const RefusalModel& m, int16_t layer) { return ChangeHeight(m.free, layer); }},
     {"change parameters",
-     [](const Model& m, int16_t) {
+     [](const RefusalModel& m, int16_t) {
          API_ElementMemo memo{};
          ACAPI_Element_GetMemo(&m.object, &memo, APIMemoMask_AddPars);
          (*memo.params)[0].value.real = 2.0;
@@ -80,12 +80,12 @@ const struct EditKind {
          return err;
      }},
     {"delete",
-     [](const Model& m, int16_t) {
+     [](const RefusalModel& m, int16_t) {
          Heads heads({m.wall});
          return ACAPI_Element_Delete(heads.get(), 1);
      }},
     {"set add-on data",
-     [](const Model& m, int16_t) {
+     [](const RefusalModel& m, int16_t) {
          API_ElementUserData data{};
          data.dataHdl = BMAllocateHandle(4, 0, 0);
          std::memcpy(*data.dataHdl, "WXRE", 4);
@@ -94,17 +94,17 @@ const struct EditKind {
          return err;
      }},
     {"delete add-on data",
-     [](const Model& m, int16_t) {
+     [](const RefusalModel& m, int16_t) {
          return ACAPI_Element_DeleteUserData(&Application::Get().FindElement(m.other)->rec.header);
      }},
     {"group",
-     [](const Model& m, int16_t) {
+     [](const RefusalModel& m, int16_t) {
          const API_Guid two[] = {m.wall, m.other};
          API_Guid group;
          return ACAPI_ElementGroup_Create(two, 2, &group, nullptr);
      }},
     {"ungroup",
-     [](const Model& m, int16_t) {
+     [](const RefusalModel& m, int16_t) {
          Heads heads({m.grouped1});
          return ACAPI_Element_Tool(heads.get(), 1, APITool_Ungroup, nullptr);
      }},
@@ -113,11 +113,11 @@ const struct EditKind {
 class EditRefusals : public woxtest::HostFixture {
 protected:
     // A fresh model whose elements lie on a layer with the given flags (layer 2).
-    Model Build(int16_t flags)
+    RefusalModel Build(int16_t flags)
     {
         Application& app = Application::Get();
         app.NewProject();
-        Model m;
+        RefusalModel m;
         m.wall = app.AddElement(API_WallID, 0, kLayer);
         m.other = app.AddElement(API_WallID, 0, kLayer);
         app.FindElement(m.other)->hasUserData = true;
@@ -156,7 +156,7 @@ TEST_F(EditRefusals, EveryEditOnEveryKindOfLayerAndOutsideAStep)
     for (const EditKind& edit : kEdits) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(edit.name) + " on " + c.name);
-            const Model m = Build(c.flags);
+            const RefusalModel m = Build(c.flags);
             const std::string before = hostapp::ProjectToJson();
             const auto run = [&] { return edit.run(m, kLayer); };
             EXPECT_EQ(c.inStep ? woxtest::InUndoStep(run) : run(), c.result);

@@ -25,6 +25,7 @@
 #include "geometry/BottomLine3D.h"
 #include "shell/ApiForward.h"
 #include "shell/host/WallHelpers.h"
+#include "GeometryTestUtils.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ using hostapp::Body3D;
 using hostapp::ElementRec;
 using hostapp::Vec3;
 
-constexpr double kPi = 3.14159265358979323846;
+using woxtest::kPi;
 
 // The volume the faces enclose (positive when they face outwards): the sum over the faces'
 // contours of the signed tetrahedra from the origin.

@@ -32,7 +32,7 @@ using woxtest::Params;
 using woxtest::Placement;
 using woxtest::BodiesOf;
 using woxtest::BoxOf;
-using Model = woxtest::HostModel;
+using BodyModel = woxtest::HostModel;
 
 const double kDeg = kPi / 180;
 
@@ -57,7 +57,7 @@ protected:
 
 // Each corner of the bottom line's section at both ends is a vertex of the model, and the
 // model has no other.
-void ExpectCornersOf(const CWoxBottomLine3D& bl, const Model& m, double tol)
+void ExpectCornersOf(const CWoxBottomLine3D& bl, const BodyModel& m, double tol)
 {
     ASSERT_EQ(m.verts.size(), 8u);
     for (const Vector3D* at : {&bl.p0, &bl.p1}) {
@@ -245,7 +245,7 @@ TEST_F(PieceBodiesTest, BodyLiesOnTheBottomLineInEveryStoredForm)
             CWoxBottomLine3D bl;
             CWoxBottomLine3D::Build(bl, r.p0.x * scale, r.p0.y * scale, r.p0.z * scale, r.length * scale, 0, 0,
                                     r.direction, r.tilt, r.rotation, r.w * scale, r.h * scale);
-            const Model m = BodiesOf(plank);
+            const BodyModel m = BodiesOf(plank);
             API_Box3D expected;
             bl.GetBox3D(expected);
             woxtest::ExpectBoxNear(BoxOf(m.verts), expected, 1e-9 * scale);
@@ -323,7 +323,7 @@ TEST_F(PieceBodiesTest, AngledEndingsCutTheEnds)
             CWoxBottomLine3D bl;
             CWoxBottomLine3D::Build(bl, c.p0.x * scale, c.p0.y * scale, c.p0.z * scale, c.length * scale, 0, 0,
                                     c.direction, c.tilt, c.rotation, 0.1 * scale, 0.2 * scale);
-            const Model m = BodiesOf(plank);
+            const BodyModel m = BodiesOf(plank);
             ASSERT_EQ(m.faces.size(), 6u) << "four long faces and two end faces";
             const double tol = 1e-9 * scale;
             const CWoxPlankBody body = woxtest::MakeBody(bl);
@@ -465,7 +465,7 @@ TEST_F(PieceBodiesTest, EndingsBeyondTheBodyAndOtherCodes)
         SCOPED_TRACE(c.name);
         std::vector<double> mc = c.row;
         mc.resize(32, 0.0);
-        const Model m = BodiesOf(Plank({0, 0}, {{"iEndX", {3}}, {"iMc", mc}}));
+        const BodyModel m = BodiesOf(Plank({0, 0}, {{"iEndX", {3}}, {"iMc", mc}}));
         if (c.bodies == 0) {
             EXPECT_TRUE(m.verts.empty());
             continue;

@@ -24,10 +24,11 @@
 #include "Prompts.h"
 #include "TestScenario.h"
 #include "shell/ApiForward.h"
+#include "GeometryTestUtils.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using woxtest::kPi;
 
 // What the add-on's callbacks saw, in order.
 struct Calls {

@@ -12,9 +12,9 @@
 
 namespace {
 
-const double kS30 = 0.5, kC30 = std::sqrt(3.0) / 2.0;
+const double kPlaneS30 = 0.5, kPlaneC30 = std::sqrt(3.0) / 2.0;
 
-void ExpectNear(const Vector3D& a, const Vector3D& b, double tol = 1e-12)
+void ExpectNearPlane(const Vector3D& a, const Vector3D& b, double tol = 1e-12)
 {
     EXPECT_NEAR(a.x, b.x, tol);
     EXPECT_NEAR(a.y, b.y, tol);
@@ -31,8 +31,8 @@ struct FrameCase {
 
 const FrameCase kFrames[] = {
     {"horizontal at 2", {0, 0, 1, -2}, {0, 0, 2}, {1, 0, 0}, {0, 1, 0}},
-    {"rising towards +y", {0, -kS30, kC30, -2 * kC30}, {0, 0, 2}, {1, 0, 0}, {0, kC30, kS30}},
-    {"rising towards -x: X still points to +x", {kS30, 0, kC30, -kC30}, {0, 0, 1}, {kC30, 0, -kS30}, {0, 1, 0}},
+    {"rising towards +y", {0, -kPlaneS30, kPlaneC30, -2 * kPlaneC30}, {0, 0, 2}, {1, 0, 0}, {0, kPlaneC30, kPlaneS30}},
+    {"rising towards -x: X still points to +x", {kPlaneS30, 0, kPlaneC30, -kPlaneC30}, {0, 0, 1}, {kPlaneC30, 0, -kPlaneS30}, {0, 1, 0}},
 };
 
 TEST_F(DrawingPlaneTest, FrameOfASlopedPlane)
@@ -42,9 +42,9 @@ TEST_F(DrawingPlaneTest, FrameOfASlopedPlane)
         WoxSettings().SetWorkPlane(c.plane);
         PlanePolygon frame;
         WoxSettings().GetWorkPlanePolygon(frame);
-        ExpectNear(frame.Origin(), c.origin);
-        ExpectNear(frame.XDir(), c.xDir);
-        ExpectNear(frame.YDir(), c.yDir);
+        ExpectNearPlane(frame.Origin(), c.origin);
+        ExpectNearPlane(frame.XDir(), c.xDir);
+        ExpectNearPlane(frame.YDir(), c.yDir);
         EXPECT_EQ(frame.width, 1.0);
         EXPECT_EQ(frame.height, 1.0);
         EXPECT_NEAR(PlaneDist(frame.plane, frame.Origin() + frame.XDir() + frame.YDir()), 0.0, 1e-12);
@@ -87,14 +87,14 @@ TEST_F(DrawingPlaneTest, ProjectToDrawingPlaneTable)
         {"vertical plane: the point stays", vertical, {1, 2, 5}, {1, 2, 5}, 0},
         {"down onto a horizontal plane", kFrames[0].plane, {1, 2, 5}, {1, 2, 2}, 3},
         {"up onto a horizontal plane", kFrames[0].plane, {1, 2, -1}, {1, 2, 2}, -3},
-        {"onto a sloped plane", kFrames[1].plane, {1, 2, 5}, {1, 2, 2 + 2 * kS30 / kC30}, 3 - 2 * kS30 / kC30},
+        {"onto a sloped plane", kFrames[1].plane, {1, 2, 5}, {1, 2, 2 + 2 * kPlaneS30 / kPlaneC30}, 3 - 2 * kPlaneS30 / kPlaneC30},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         WoxSettings().SetWorkPlane(r.plane);
         Vector3D p = r.point;
         EXPECT_NEAR(ProjectToDrawingPlane(p), r.down, 1e-12);
-        ExpectNear(p, r.moved);
+        ExpectNearPlane(p, r.moved);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "UniString.h"
 #include "RoundShapes.h"
 #include "geometry/PolyShape.h"
+#include "GeometryTestUtils.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ using woxtest::Disc;
 using woxtest::RoundedRect;
 using woxtest::SquareWithRoundHole;
 
-constexpr double kPi = 3.14159265358979323846;
+using woxtest::kPi;
 
 PolyShape Rect(double x1, double y1, double x2, double y2)
 {

@@ -22,6 +22,7 @@
 
 #include "RoundShapes.h"
 #include "geometry/PolyShape.h"
+#include "GeometryTestUtils.h"
 
 namespace bg = boost::geometry;
 using BPoint = bg::model::d2::point_xy<double>;
@@ -34,16 +35,16 @@ using woxtest::Disc;
 using woxtest::RoundedRect;
 using woxtest::SquareWithRoundHole;
 
-constexpr double kPi = 3.14159265358979323846;
+using woxtest::kPi;
 
-double ListArea(const PolyShapePtrList& l)
+double OracleListArea(const PolyShapePtrList& l)
 {
     double a = 0, s = 0;
     EXPECT_TRUE(l.GetAreas(a, s));
     return a;
 }
 
-double Area(const PolyShape& p)
+double OracleArea(const PolyShape& p)
 {
     double a = 0, s = 0;
     EXPECT_TRUE(p.GetArea(a, s));
@@ -146,7 +147,7 @@ TEST(PolyOracle, GridCellsMatchSetOperations)
                 }
                 continue;
             }
-            EXPECT_NEAR(ListArea(l), op.want.size() * cellArea, 1e-9);
+            EXPECT_NEAR(OracleListArea(l), op.want.size() * cellArea, 1e-9);
             for (int i = 0; i < kGrid; ++i)
                 for (int j = 0; j < kGrid; ++j)
                     EXPECT_EQ(CellIn(l, i, j), op.want.count({i, j}) != 0) << i << "," << j;
@@ -194,9 +195,9 @@ TEST(PolyOracle, AreaIdentityOnRandomPolygons)
         uint16_t st = 0;
         const bool uok = PolyUnion(a, b, u, st, nullptr, true);
         const bool iok = PolyIntersect(a, b, i, st, nullptr, true);
-        const double au = uok ? ListArea(u) : Area(a) + Area(b);
-        const double ai = iok ? ListArea(i) : 0.0;
-        EXPECT_NEAR(au + ai, Area(a) + Area(b), 1e-5) << round;
+        const double au = uok ? OracleListArea(u) : OracleArea(a) + OracleArea(b);
+        const double ai = iok ? OracleListArea(i) : 0.0;
+        EXPECT_NEAR(au + ai, OracleArea(a) + OracleArea(b), 1e-5) << round;
     }
 }
 
@@ -214,13 +215,13 @@ TEST(PolyOracle, AgreesWithBoostGeometry)
         PolyShapePtrList l;
         uint16_t st = 0;
         const double wantI = bg::area(bi), wantD = bg::area(bd);
-        const double gotI = PolyIntersect(a, b, l, st, nullptr, true) ? ListArea(l) : 0.0;
+        const double gotI = PolyIntersect(a, b, l, st, nullptr, true) ? OracleListArea(l) : 0.0;
         EXPECT_NEAR(gotI, wantI, 1e-5) << round;
         double gotD = 0.0;
         if (PolyDifference(a, b, l, st, nullptr, true))
-            gotD = ListArea(l);
+            gotD = OracleListArea(l);
         else if (st == 0)
-            gotD = Area(a);  // boxes apart: A stays as it is
+            gotD = OracleArea(a);  // boxes apart: A stays as it is
         EXPECT_NEAR(gotD, wantD, 1e-5) << round;
         EXPECT_EQ(PolyIntersect(a, b, l, st, nullptr, true) ? l.Size() : 0u, wantI > 1e-9 ? bi.size() : 0u) << round;
     }
@@ -408,7 +409,7 @@ void ExpectAgreesWithBoost(const PolyShape& a, const PolyShape& b, const std::st
         double area = 0;
         for (const PolyShape* p : got) {
             holes += size_t(p->GetHoleCount());
-            area += Area(*p);
+            area += OracleArea(*p);
         }
         EXPECT_EQ(holes, HoleCount(want[op]));
         EXPECT_NEAR(area, bg::area(want[op]), areaTol);
@@ -451,7 +452,7 @@ TEST(PolyOracle, SmallOperandsAreNeverLost)
         EXPECT_EQ(st, 0);
         ASSERT_EQ(l.Size(), r.count);
         if (r.count == 1) {
-            EXPECT_NEAR(ListArea(l), r.area, 1e-10);
+            EXPECT_NEAR(OracleListArea(l), r.area, 1e-10);
         }
         r.op(big, r.b, l, st, &inside, true);
         EXPECT_EQ(inside, r.inside);
@@ -589,7 +590,7 @@ TEST(PolyOracle, ManyContoursAgreeWithCountedCells)
         PolyShapePtrList parts;
         ASSERT_TRUE(raw.Finish(&parts));
         // (A hole lost from its outer contour would add its area.)
-        EXPECT_NEAR(ListArea(parts), EvenOddArea(rects), 1e-9);
+        EXPECT_NEAR(OracleListArea(parts), EvenOddArea(rects), 1e-9);
     }
 }
 
@@ -647,7 +648,7 @@ TEST(PolyOracle, HardCases)
         EXPECT_EQ(fns[c.op](a, b, l, st, nullptr, true), c.ok);
         EXPECT_EQ(l.Size(), c.count);
         if (c.ok) {
-            EXPECT_NEAR(ListArea(l), c.area, 1e-9);
+            EXPECT_NEAR(OracleListArea(l), c.area, 1e-9);
             int holes = 0;
             for (const PolyShape* p : l.items)
                 holes += p->GetHoleCount();
@@ -667,17 +668,17 @@ TEST(PolyOracle, SelfIntersectingInputIsRegularisedEvenOdd)
     PolyShapePtrList parts;
     ASSERT_TRUE(star.Finish(&parts));
     const double r = std::cos(2 * kPi / 5) / std::cos(kPi / 5);  // radius of the inner pentagon
-    EXPECT_NEAR(ListArea(parts), 5 * r * std::sin(kPi / 5) - 2.5 * r * r * std::sin(2 * kPi / 5), 1e-6);
+    EXPECT_NEAR(OracleListArea(parts), 5 * r * std::sin(kPi / 5) - 2.5 * r * r * std::sin(2 * kPi / 5), 1e-6);
     for (const PolyShape* p : parts.items)
         EXPECT_FALSE(p->ContainsPoint(0, 0, false));
     // A contour touching itself at a vertex, both loops turning the same way, is regular.
     Build({{{0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}, {0, 1}}}, &parts);
     ASSERT_EQ(parts.Size(), 1u);
-    EXPECT_NEAR(ListArea(parts), 2, 1e-12);
+    EXPECT_NEAR(OracleListArea(parts), 2, 1e-12);
     // With one loop turning the other way it crosses itself there; regularised, both loops
     // turn counterclockwise.
     Build({{{0, 0}, {1, 0}, {1, 1}, {1, 2}, {2, 2}, {2, 1}, {1, 1}, {0, 1}}}, &parts);
-    EXPECT_NEAR(ListArea(parts), 2, 1e-12);
+    EXPECT_NEAR(OracleListArea(parts), 2, 1e-12);
     for (const PolyShape* p : parts.items) {
         double a = 0, s = 0;
         PGPolyAreaExt(&p->desc, &a, &s);

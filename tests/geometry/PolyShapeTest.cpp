@@ -4,19 +4,20 @@
 #include <functional>
 
 #include "geometry/PolyShape.h"
+#include "GeometryTestUtils.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using woxtest::kPi;
 
-PolyShape Rect(double x1, double y1, double x2, double y2)
+PolyShape ShapeRect(double x1, double y1, double x2, double y2)
 {
     PolyShape p;
     EXPECT_TRUE(p.SetRect(x1, y1, x2, y2));
     return p;
 }
 
-double Area(const PolyShape& p)
+double ShapeArea(const PolyShape& p)
 {
     double a = 0, s = 0;
     EXPECT_TRUE(p.GetArea(a, s));
@@ -61,7 +62,7 @@ TEST(PolyShape, BuildingRulesAndHoleFlags)
     ASSERT_TRUE(p.Finish());
     EXPECT_EQ(p.GetHoleCount(), 1);
     EXPECT_TRUE(p.vertices.back().flags & PV_ENDMARK);
-    EXPECT_NEAR(Area(p), 12, 1e-9);
+    EXPECT_NEAR(ShapeArea(p), 12, 1e-9);
     EXPECT_TRUE(p.IsPointInHole(2, 2, false));
     EXPECT_FALSE(p.ContainsPoint(2, 2, true));
     EXPECT_TRUE(p.ContainsPoint(0.5, 2, false));
@@ -77,11 +78,11 @@ TEST(PolyShape, BuildingRulesAndHoleFlags)
     PolyShape outer;
     ASSERT_TRUE(p.CopyOuterContourTo(outer));
     EXPECT_EQ(outer.GetHoleCount(), 0);
-    EXPECT_NEAR(Area(outer), 16, 1e-9);
+    EXPECT_NEAR(ShapeArea(outer), 16, 1e-9);
     PolyShapePtrList holes;
     ASSERT_TRUE(p.GetHoles(holes));
     ASSERT_EQ(holes.Size(), 1u);
-    EXPECT_NEAR(Area(*holes.Front()), 4, 1e-9);
+    EXPECT_NEAR(ShapeArea(*holes.Front()), 4, 1e-9);
     EXPECT_TRUE(p.RemoveHoles());
     EXPECT_FALSE(p.RemoveHoles());
 }
@@ -100,7 +101,7 @@ TEST(PolyShape, AddArcSplitsHalfCirclesOnly)
     // A half disc: arc from (1,0) over the top to (-1,0), closed by the diameter.
     half.AddVertex(-1, 0);
     ASSERT_TRUE(half.Finish());
-    EXPECT_NEAR(Area(half), kPi / 2, 1e-9);
+    EXPECT_NEAR(ShapeArea(half), kPi / 2, 1e-9);
     EXPECT_NEAR(half.Box().yMax, 1, 1e-12);
     EXPECT_TRUE(half.ContainsPoint(0, 0.99, false));
     EXPECT_FALSE(half.ContainsPoint(0.75, 0.75, false));
@@ -134,13 +135,13 @@ TEST(PolyShape, StatusCodes)
     ASSERT_TRUE(bow2.Finish(&parts));
     EXPECT_EQ(parts.Size(), 2u);
 
-    PolyShape sq = Rect(0, 0, 1, 1);
+    PolyShape sq = ShapeRect(0, 0, 1, 1);
     PGVERTEXEXT v;
     PolyShape::OnGetVertex(&sq.desc, 99, &v);
     EXPECT_EQ(sq.status, PolyStatus::BadVertexIndex);
     EXPECT_EQ(v.x, 0.0);
 
-    PolyShape a = Rect(0, 0, 1, 1), none;
+    PolyShape a = ShapeRect(0, 0, 1, 1), none;
     PolyShapePtrList list;
     uint16_t st = 0;
     EXPECT_FALSE(PolyUnion(a, none, list, st, nullptr, true));
@@ -195,7 +196,7 @@ TEST(PolyShape, TransformsKeepOrDropTheDescriptor)
     p.AddVertex(3, 1);
     p.AddVertex(1, 1);
     ASSERT_TRUE(p.Finish());
-    const double area = Area(p);
+    const double area = ShapeArea(p);
     EXPECT_NEAR(area, 1 + kPi / 4, 1e-9);
     p.Move(10, 0);
     EXPECT_TRUE(p.ContainsPoint(11.5, 0.5, false));
@@ -211,7 +212,7 @@ TEST(PolyShape, TransformsKeepOrDropTheDescriptor)
     ASSERT_TRUE(p.Finish());
     EXPECT_TRUE(p.ContainsPoint(9.5, 1.5, false));
     EXPECT_TRUE(p.ContainsPoint(9.5, 2.5, false));  // inside the bump, turned
-    EXPECT_NEAR(Area(p), area, 1e-9);
+    EXPECT_NEAR(ShapeArea(p), area, 1e-9);
 }
 
 // A square with a half-disc bump (counterclockwise arcs) on its right side and a smaller
@@ -235,7 +236,7 @@ TEST(PolyShape, TransformsTurnAndReflectArcs)
 {
     const PolyShape original = BumpAndNotch();
     const double area = 4 + kPi * (0.25 - 0.09) / 2;
-    ASSERT_NEAR(Area(original), area, 1e-9);
+    ASSERT_NEAR(ShapeArea(original), area, 1e-9);
     Line2D slanted;
     slanted.SetXY(1, -1, 4, 3);
     const double c30 = std::cos(kPi / 6), s30 = std::sin(kPi / 6);
@@ -274,7 +275,7 @@ TEST(PolyShape, TransformsTurnAndReflectArcs)
         // A transform that reverses the turning sense leaves the polygon to be made regular
         // again by the engine, whose vertices lie on the micrometre grid.
         ASSERT_TRUE(p.Finish());
-        EXPECT_NEAR(Area(p), area, 1e-5);
+        EXPECT_NEAR(ShapeArea(p), area, 1e-5);
         EXPECT_EQ(p.vertices.size(), original.vertices.size());
         for (const PolyVertex& v : p.vertices)
             if (v.flags & PV_ARC) {
@@ -292,20 +293,20 @@ TEST(PolyShape, TransformsTurnAndReflectArcs)
 
 TEST(PolyShape, MirrorAndLineAxes)
 {
-    PolyShape p = Rect(0, 1, 1, 2);
+    PolyShape p = ShapeRect(0, 1, 1, 2);
     Line2D l;
     l.SetXY(0, 0, 1, 0);
     p.MirrorAcrossLine(l);
     ASSERT_TRUE(p.Finish());
     EXPECT_NEAR(p.Box().yMin, -2, 1e-12);
     EXPECT_NEAR(p.Box().yMax, -1, 1e-12);
-    PolyShape q = Rect(0, 1, 1, 2);
+    PolyShape q = ShapeRect(0, 1, 1, 2);
     q.ToLineAxes(l, false);  // (a, t): left of the line is negative
     ASSERT_TRUE(q.Finish());
     EXPECT_NEAR(q.Box().xMin, -2, 1e-12);
     EXPECT_NEAR(q.Box().yMax, 1, 1e-12);
     Box2DData ext;
-    EXPECT_EQ(Rect(0, 1, 1, 2).GetExtentAlongLine({0, 0}, {1, 0}, ext, true), 4);
+    EXPECT_EQ(ShapeRect(0, 1, 1, 2).GetExtentAlongLine({0, 0}, {1, 0}, ext, true), 4);
     EXPECT_NEAR(ext.xMin, -2, 1e-12);
     EXPECT_NEAR(ext.xMax, -1, 1e-12);
 }
@@ -317,7 +318,7 @@ TEST(PolyShape, LineStripTurnsCounterclockwise)
     for (double w : {0.5, -0.5}) {
         PolyShape s;
         ASSERT_TRUE(s.SetLineStrip(l, w));
-        EXPECT_NEAR(Area(s), 1, 1e-12);
+        EXPECT_NEAR(ShapeArea(s), 1, 1e-12);
         EXPECT_EQ(s.ContainsPoint(1, -0.25, false), w > 0);  // positive widths lie right
         double a = 0, sec = 0;
         PGPolyAreaExt(&s.desc, &a, &sec);
@@ -333,7 +334,7 @@ TEST(PolyShape, CollinearPolygon)
     p.AddVertex(2, 0.00005);
     p.CloseContour();
     EXPECT_TRUE(p.IsCollinear());
-    EXPECT_FALSE(Rect(0, 0, 1, 1).IsCollinear());
+    EXPECT_FALSE(ShapeRect(0, 0, 1, 1).IsCollinear());
 }
 
 }  // namespace

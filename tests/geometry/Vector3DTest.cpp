@@ -3,10 +3,11 @@
 #include <cmath>
 
 #include "geometry/Vector3D.h"
+#include "GeometryTestUtils.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using woxtest::kPi;
 
 Sector3D Sec(const Vector3D& a, const Vector3D& b) { return {Coord3D(a), Coord3D(b)}; }
 

@@ -3,10 +3,11 @@
 #include <cmath>
 
 #include "Geom3D.h"
+#include "GeometryTestUtils.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using woxtest::kPi;
 
 TEST(Geom3D, RelativeAngleTurnsCounterclockwise)
 {

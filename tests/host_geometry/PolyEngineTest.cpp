@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "Geometry.h"
+#include "GeometryTestUtils.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using woxtest::kPi;
 
 // A vertex list with the descriptor that reads it.
 struct Poly {

@@ -54,8 +54,6 @@ std::vector<const CWoxMcBase*> Saws(IWoxPlankHandler& piece)
     return out;
 }
 
-}  // namespace
-
 // The plank runs along X from 0 to 2, 0.1 wide and 0.2 high. Its top face's saw system runs
 // across from y = 0.05 towards -y, and down from z = 0.2.
 TEST_F(CreateOps, SideCutsByPlanes)
@@ -322,3 +320,5 @@ TEST_F(CreateOps, RemoveCoveredLapOps)
     for (size_t i = 0; i < list.Size(); ++i)
         EXPECT_NE(list.At(i).par[15], 1) << "the covered lap's groove goes with it";
 }
+
+}  // namespace

@@ -102,10 +102,6 @@ TEST_F(CutMachinings, ClearElemId)
     }
 }
 
-}  // namespace
-
-namespace {
-
 // A plane along a plank lying along +x (width 0.1 across y, height 0.2 up z) through the
 // section point (y, z), its normal (0, ny, nz) made unit and turned by the angle about z.
 PlaneEq AlongPlane(double y, double z, double ny, double nz, double turn = 0.0)
@@ -126,8 +122,6 @@ struct SawSeen {
     int32_t face;
     double a, b, c, d;
 };
-
-}  // namespace
 
 TEST_F(CutMachinings, MakeSawCut)
 {
@@ -273,8 +267,6 @@ TEST_F(CutMachinings, MortiseFace)
     }
 }
 
-namespace {
-
 WoxCutJoinSettings ScarfSettings(int32_t count, double dia, double a, double mid, int32_t side)
 {
     WoxCutJoinSettings s{};
@@ -298,8 +290,6 @@ std::vector<std::pair<double, int>> Drills(CWoxMcList& list)
             out.emplace_back(list.At(i).par[1], int(list.At(i).par[5]));
     return out;
 }
-
-}  // namespace
 
 TEST_F(CutMachinings, MakeJointDrills)
 {
@@ -410,3 +400,5 @@ TEST_F(CutMachinings, MakeCutJointEndsWithoutDrills)
         EXPECT_EQ(b.GetMcList().At(0).par[1], 4);
     }
 }
+
+}  // namespace

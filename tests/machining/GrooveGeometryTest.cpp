@@ -22,7 +22,7 @@
 namespace woxtest {
 namespace {
 
-const double kDegree = kPi / 180.0;
+const double kGrooveDegree = kPi / 180.0;
 
 // par1 .. par11 of a groove.
 struct GrooveDef {
@@ -82,7 +82,7 @@ TEST(GrooveGeometry, ReverseDescribesTheGrooveFromItsOtherEnd)
         SCOPED_TRACE(tilt);
         CWoxMcGroove g = MakeGroove({0.5, 0.02, 1.1, 0.1, 0.03, 0.04, 15, 1, tilt, 0});
         g.Params().Reverse();
-        ExpectPars(g, {1.1, 0.1, 0.5, 0.02, 0.03 + std::hypot(0.6, 0.08) * std::sin(tilt * kDegree), 0.04, 15, 1, -tilt},
+        ExpectPars(g, {1.1, 0.1, 0.5, 0.02, 0.03 + std::hypot(0.6, 0.08) * std::sin(tilt * kGrooveDegree), 0.04, 15, 1, -tilt},
                    1e-12);
         g.Params().Reverse();
         ExpectPars(g, {0.5, 0.02, 1.1, 0.1, 0.03, 0.04, 15, 1, tilt}, 1e-12);
@@ -105,14 +105,14 @@ TEST(GrooveGeometry, BoxOnTheTopFace)
         // Tilted by t: the down axis leans back by t, so the bottom starts d sin t before
         // the line and d cos t below the face; the bottom runs o = cos t along the tilted
         // length axis, and its end lies d + o tan t from the face along the down axis.
-        {"tilted 10 degrees", {1, 0.02, 2, 0.02, 0.03, 0.04, 0, 1, 10, 0}, 0, 0, 0, std::cos(10 * kDegree), 0.04,
-         0.03 + std::sin(10 * kDegree), 1 - 0.03 * std::sin(10 * kDegree), 0.04, 0.03 * std::cos(10 * kDegree)},
+        {"tilted 10 degrees", {1, 0.02, 2, 0.02, 0.03, 0.04, 0, 1, 10, 0}, 0, 0, 0, std::cos(10 * kGrooveDegree), 0.04,
+         0.03 + std::sin(10 * kGrooveDegree), 1 - 0.03 * std::sin(10 * kGrooveDegree), 0.04, 0.03 * std::cos(10 * kGrooveDegree)},
         // Turned by -30 degrees about its line: down is (0, -sin 30, -cos 30) and left
         // (0, cos 30, -sin 30); the far bottom corner lies w tan 30 further from the face,
         // measured along the down axis.
         {"turned -30 degrees", {1, 0.02, 2, 0.02, 0.03, 0.04, -30, 1, 0, 0}, 0, 0, 0, 1, 0.04,
-         0.03 + 0.04 * std::tan(30 * kDegree), 1, 0.02 - 0.03 * 0.5 + 0.02 * std::cos(30 * kDegree),
-         0.03 * std::cos(30 * kDegree) + 0.02 * 0.5},
+         0.03 + 0.04 * std::tan(30 * kGrooveDegree), 1, 0.02 - 0.03 * 0.5 + 0.02 * std::cos(30 * kGrooveDegree),
+         0.03 * std::cos(30 * kGrooveDegree) + 0.02 * 0.5},
     };
     for (double scale : {1.0, 0.1, 25.0}) {
         for (const Row& r : rows) {
@@ -140,7 +140,7 @@ TEST(GrooveGeometry, BoxOnTheTopFace)
 
 TEST(GrooveGeometry, ClipToPlank)
 {
-    const double s10 = std::sin(10 * kDegree);
+    const double s10 = std::sin(10 * kGrooveDegree);
     struct Row {
         const char* name;
         GrooveDef groove;
@@ -282,7 +282,7 @@ TEST(GrooveGeometry, MirrorsMoveTheBoxWithThePlank)
 TEST(GrooveGeometry, MirrorByHand)
 {
     const CWoxPlankBody body = PlankBody(1.0);
-    const double s10 = std::sin(10 * kDegree);
+    const double s10 = std::sin(10 * kGrooveDegree);
     struct Row {
         const char* name;
         GrooveDef groove;
@@ -505,7 +505,7 @@ TEST_F(GrooveInfoTest, VGrooveWithTurnedWalls)
         double angleR, bevelR, angleL, bevelL;  // radians
         int32_t undercut;
     };
-    const double g10 = 10 * kDegree;
+    const double g10 = 10 * kGrooveDegree;
     const Row rows[] = {
         {10, false, halfPi, kPi - g10, halfPi, halfPi + g10, 0},
         {10, true, g10, halfPi, halfPi + g10, halfPi, 0},
@@ -518,7 +518,7 @@ TEST_F(GrooveInfoTest, VGrooveWithTurnedWalls)
         for (const Row& r : rows) {
             SCOPED_TRACE(std::to_string(r.turn) + (r.current ? " on the face it leaves" : " on the next face") +
                          " at scale " + std::to_string(scale));
-            const double g = r.turn * kDegree;
+            const double g = r.turn * kGrooveDegree;
             const GrooveInfo info = Info({1.9, 0.1, 1.9, 0, 0.03, 0.2, r.turn, 1, 0, 0}, r.current, scale);
             EXPECT_EQ(info.vBeg, 0);
             EXPECT_EQ(info.vEnd, 2);
@@ -548,7 +548,7 @@ TEST_F(GrooveInfoTest, BirdsMouthOfARafterOverAPlate)
             for (bool fromPlumb : {true, false}) {
                 SCOPED_TRACE(std::to_string(pitch) + (fromPlumb ? " from the plumb cut" : " from the seat") +
                              " at scale " + std::to_string(scale));
-                const double p = pitch * kDegree, d = 0.05 * scale, w = 0.1 * scale;
+                const double p = pitch * kGrooveDegree, d = 0.05 * scale, w = 0.1 * scale;
                 McPlank rafter(Plank(2.0 * scale, kPartMcPlank, w, 0.2 * scale, 0.0, 0.0, 0.0, p));
                 const double plumb = scale / std::cos(p), seat = plumb + d / std::sin(p);
                 const GrooveDef def = fromPlumb ? GrooveDef{plumb, w, plumb, 0, d, 0.12 * scale, pitch, 3, 0, 0}
@@ -613,7 +613,7 @@ TEST_F(GrooveInfoTest, EndFaceGrooveShowsOnTopAndBottom)
 // ending on the cut outline and running on out of it opens the groove there.
 TEST_F(GrooveInfoTest, LineEndingOnASlantedEndCut)
 {
-    const double t30 = std::tan(30 * kDegree);
+    const double t30 = std::tan(30 * kGrooveDegree);
     struct Row {
         const char* name;
         GrooveDef groove;

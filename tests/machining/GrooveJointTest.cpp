@@ -98,10 +98,6 @@ std::string Dump(CWoxPlankList& list)
     return out;
 }
 
-}  // namespace
-
-namespace {
-
 // A groove's mouth on its face: the box of its line and the line moved by its width to the
 // left, with its side and depth.
 struct Mouth {
@@ -136,8 +132,6 @@ void ExpectMouth(const CWoxMcBase& g, const Mouth& e, double tol)
     EXPECT_NEAR(m.yMin, e.yMin, tol);
     EXPECT_NEAR(m.yMax, e.yMax, tol);
 }
-
-}  // namespace
 
 // A post 0.1 x 0.1 through the sill at x = 1 from z = -0.5 to 0.6 is split in two; each part
 // ends at the sill's faces as the groove offsets move them. Left 0.02 short of the faces,
@@ -544,15 +538,11 @@ TEST_F(GrooveJoint, BalkJointsOfKindOne)
     }
 }
 
-namespace {
-
 // A batten along y at x = 1 sunk 0.03 into the tops of five joists along x at y = 0 .. 2.
 const std::vector<PlankDef> kFiveJoists = {
     {0, 0, 0, 2, 0, 0, T},     {0, 0.5, 0, 2, 0.5, 0, T}, {0, 1, 0, 2, 1, 0, T},
     {0, 1.5, 0, 2, 1.5, 0, T}, {0, 2, 0, 2, 2, 0, T},     {1, -0.5, 0.07, 1, 2.5, 0.07, O, 0.1, 0.1},
 };
-
-}  // namespace
 
 // One batten grooving five joists stores one main groove operation on the batten with a
 // target per joist, and one linked operation on each joist whose id the joist's groove
@@ -720,3 +710,5 @@ TEST_F(GrooveJoint, GrooveRealizedOnASupportPlank)
         ExpectMouth(list.At(0), {2, 0.03 * s, 0.9 * s, 1.0 * s, 0.0, 0.1 * s}, 1e-9 * s);
     }
 }
+
+}  // namespace

@@ -42,7 +42,7 @@ const char* const kNotParallel = "Lap joint removed: Need to be parallel surface
 const char* const kNoIntersection = "Lap joint removed: No intersection (";
 
 // A plank from (x0, y0) to (x1, y1) in plan at the level, rising by the tilt (radians).
-struct PlankDef {
+struct LapPlankDef {
     double x0, y0, x1, y1;
     double level = 0.0;
     double height = 0.2;
@@ -79,7 +79,7 @@ WoxLapSettings Scaled(WoxLapSettings s, double k)
 
 class LapJoint : public woxtest::PlankJoinFixture {
 protected:
-    IWoxPlankHandler* Place(const PlankDef& d, double s = 1.0)
+    IWoxPlankHandler* Place(const LapPlankDef& d, double s = 1.0)
     {
         const double plan = std::hypot(d.x1 - d.x0, d.y1 - d.y0) * s;
         const API_Elem_Head head = woxtest::PlacePlankObject(
@@ -128,8 +128,8 @@ protected:
     }
 };
 
-const PlankDef kFemale{1, -1, 1, 1};
-const PlankDef kMale{0, 0, 2, 0};
+const LapPlankDef kFemale{1, -1, 1, 1};
+const LapPlankDef kMale{0, 0, 2, 0};
 
 // The grooves of both planks as the settings shape them, at two scales.
 TEST_F(LapJoint, GroovesTable)
@@ -139,11 +139,11 @@ TEST_F(LapJoint, GroovesTable)
     // groove allowed (0.16), so the angled rows run at the full size alone.
     auto across = [](double degrees) {
         const double r = degrees * woxtest::kPi / 180;
-        return PlankDef{1 - std::cos(r), -std::sin(r), 1 + std::cos(r), std::sin(r)};
+        return LapPlankDef{1 - std::cos(r), -std::sin(r), 1 + std::cos(r), std::sin(r)};
     };
     const struct {
         const char* name;
-        PlankDef male;
+        LapPlankDef male;
         WoxLapSettings lap;
         std::vector<Box> maleGrooves, femaleGrooves;  // nan in x and y: only the heights are checked
         bool fullSizeOnly = false;
@@ -205,7 +205,7 @@ TEST_F(LapJoint, RefusedTable)
     const double deg = woxtest::kPi / 180;
     const struct {
         const char* name;
-        PlankDef female, male;
+        LapPlankDef female, male;
         const char* message;  // null: refused without a message
         bool made;
     } rows[] = {
@@ -373,7 +373,7 @@ TEST_F(LapJoint, MakeLapJointsTable)
     constexpr uint32_t T = 1, O = 2;
     const struct {
         const char* name;
-        std::vector<std::pair<PlankDef, uint32_t>> planks;
+        std::vector<std::pair<LapPlankDef, uint32_t>> planks;
         int32_t parts;
         std::vector<size_t> grooved;  // the grooves of each listed plank
     } rows[] = {

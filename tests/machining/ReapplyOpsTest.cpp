@@ -603,8 +603,6 @@ protected:
     API_Guid stud, plate, op, grooved, male, female;
 };
 
-}  // namespace
-
 // A stud copied sideways along its plate meets the plate elsewhere: the plate gets a second
 // linked tenon for the copy. Copied in place or along its own axis, the copy drops the tenon
 // and its machinings.
@@ -700,8 +698,6 @@ TEST_F(CopiedJoints, LapOfCopiedPlanks)
     EXPECT_TRUE(f.ops[0].targets.at(0) == std::make_pair(both[0], maleId));
 }
 
-namespace {
-
 const std::string kJointsFixture = WOX_SOURCE_DIR "/tests/scenarios/fixtures/maintained_joints.json";
 
 // The two pieces in the list as a joint tool lists them: the target (flag 1), the operator (2).
@@ -753,8 +749,6 @@ std::pair<API_Guid, API_Guid> SinkPostInSill(int32_t part, woxtest::Placement si
     });
     return {sill, post};
 }
-
-}  // namespace
 
 // The project the scenario maintained_joints.lua opens, made by the add-on's own code: run
 // with UPDATE_GOLDEN=1 to make it anew, otherwise it checks the stored file. Its joints
@@ -920,3 +914,5 @@ TEST_F(ReapplyOps, CutAtNeitherEndIsLeftAsItStands)
         EXPECT_EQ(sb.ops.size(), 1u);
     }
 }
+
+}  // namespace

@@ -21,10 +21,11 @@
 #include "pieces/PieceUiHelpers.h"
 #include "pieces/PlanePick.h"
 #include "shell/host/AcadElemNotify.h"
+#include "GeometryTestUtils.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using woxtest::kPi;
 const double kHalf = std::sqrt(0.5);
 
 class PlanePickTest : public woxtest::HostFixture {

@@ -16,18 +16,18 @@ using woxtest::ExpectNear;
 using woxtest::kPi;
 const double kS30 = 0.5, kC30 = std::sqrt(3.0) / 2.0;
 
-CWoxBottomLine3D Line(double len, double w, double h, double angle = 0, double tilt = 0, double rotation = 0,
+CWoxBottomLine3D BodyLine(double len, double w, double h, double angle = 0, double tilt = 0, double rotation = 0,
                       Vector3D at = {})
 {
     return woxtest::MakeBottomLine(len, w, h, angle, tilt, rotation, at);
 }
 
-CWoxPlankBody Body(const CWoxBottomLine3D& bl, const PlankBodyOffsets& offsets = {})
+CWoxPlankBody PlankBodyOf(const CWoxBottomLine3D& bl, const PlankBodyOffsets& offsets = {})
 {
     return woxtest::MakeBody(bl, offsets);
 }
 
-double Area(const PolyShape& p) { return woxtest::PolyArea(p); }
+double BodyArea(const PolyShape& p) { return woxtest::PolyArea(p); }
 
 // The six faces of a 0.1 x 0.2 plank 3 long, against the face table written out with
 // hand-computed axes.
@@ -46,7 +46,7 @@ TEST(PlankBody, FaceTable)
     const Vector3D p0(1, 2, 3);
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        const CWoxPlankBody body = Body(Line(L, w, h, 0, r.tilt, r.rotation, p0));
+        const CWoxPlankBody body = PlankBodyOf(BodyLine(L, w, h, 0, r.tilt, r.rotation, p0));
         const Vector3D &x = r.x, &y = r.y, &z = r.z;
         const struct {
             Vector3D normal, origin, xAxis, yAxis;
@@ -68,7 +68,7 @@ TEST(PlankBody, FaceTable)
             EXPECT_NEAR(PlaneDist(f.plane, f.Origin()), 0.0, 1e-12);
             EXPECT_NEAR(f.width, expected[i].w, 1e-12);
             EXPECT_NEAR(f.height, expected[i].h, 1e-12);
-            EXPECT_NEAR(Area(f), expected[i].w * expected[i].h, 1e-12);
+            EXPECT_NEAR(BodyArea(f), expected[i].w * expected[i].h, 1e-12);
             // The normal points away from the body's centre.
             EXPECT_NEAR(PlaneDist(f.plane, centre), -halfExtent[i], 1e-12);
         }
@@ -82,7 +82,7 @@ TEST(PlankBody, OppositeFacePairsInSearchOrder)
         EXPECT_EQ(kOppositeFacePairs[i][0], expected[i][0]);
         EXPECT_EQ(kOppositeFacePairs[i][1], expected[i][1]);
     }
-    const CWoxPlankBody body = Body(Line(3, 0.1, 0.2, 0.4, 0.3, 0.2));
+    const CWoxPlankBody body = PlankBodyOf(BodyLine(3, 0.1, 0.2, 0.4, 0.3, 0.2));
     for (const auto& pair : kOppositeFacePairs)
         ExpectNear(PlaneNormal(body.faces[pair[0]].plane), -PlaneNormal(body.faces[pair[1]].plane));
 }
@@ -148,7 +148,7 @@ TEST(PlankBody, OffsetsTable)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        const CWoxPlankBody body = Body(Line(3, 0.1, 0.2), r.offsets);
+        const CWoxPlankBody body = PlankBodyOf(BodyLine(3, 0.1, 0.2), r.offsets);
         const CWoxBottomLine3D& bl = body.bottomLine;
         EXPECT_NEAR(bl.width, r.width, 1e-12);
         EXPECT_NEAR(bl.height, r.height, 1e-12);
@@ -163,11 +163,11 @@ TEST(PlankBody, OffsetsTable)
 
 TEST(PlankBody, TooThinABodyKeepsItsFaces)
 {
-    CWoxPlankBody body = Body(Line(3, 0.1, 0.2));
+    CWoxPlankBody body = PlankBodyOf(BodyLine(3, 0.1, 0.2));
     const CWoxPlankBody before = body;
     PlankBodyOffsets thin;
     thin.widthOverride = 0.00005;
-    EXPECT_FALSE(body.BuildFaces(Line(2, 0.1, 0.2, 1.0), thin));
+    EXPECT_FALSE(body.BuildFaces(BodyLine(2, 0.1, 0.2, 1.0), thin));
     EXPECT_EQ(body.bottomLine.width, 0.00005) << "the bottom line is already replaced";
     EXPECT_NEAR(body.bottomLine.length, 2, 1e-12);
     for (int i = 0; i < 6; ++i) {
@@ -176,7 +176,7 @@ TEST(PlankBody, TooThinABodyKeepsItsFaces)
     }
     PlankBodyOffsets flat;
     flat.bottom = -0.19995;  // leaves a height of 5e-5
-    EXPECT_FALSE(body.BuildFaces(Line(2, 0.1, 0.2), flat));
+    EXPECT_FALSE(body.BuildFaces(BodyLine(2, 0.1, 0.2), flat));
 
     // A body never built has no faces: questions answer as for empty polygons.
     const CWoxPlankBody empty;
@@ -189,12 +189,12 @@ TEST(PlankBody, TooThinABodyKeepsItsFaces)
 
 TEST(PlankBody, CopiesAreIndependentValues)
 {
-    const CWoxPlankBody a = Body(Line(3, 0.1, 0.2));
+    const CWoxPlankBody a = PlankBodyOf(BodyLine(3, 0.1, 0.2));
     CWoxPlankBody b(a);
     EXPECT_EQ(b.handler, nullptr);
-    ASSERT_TRUE(b.BuildFaces(Line(1, 0.3, 0.3, kPi / 2), {}));
+    ASSERT_TRUE(b.BuildFaces(BodyLine(1, 0.3, 0.3, kPi / 2), {}));
     EXPECT_NEAR(a.faces[0].width, 3.0, 1e-12);
-    EXPECT_NEAR(Area(a.faces[0]), 0.3, 1e-12);
+    EXPECT_NEAR(BodyArea(a.faces[0]), 0.3, 1e-12);
     CWoxPlankBody c;
     c = a;
     EXPECT_TRUE(c.faces[5].IsSameArea(a.faces[5]));
@@ -252,7 +252,7 @@ TEST(PlankBody, CornersInsideEveryFacePlane)
 
 TEST(PlankBody, BoxRangeAndDirections)
 {
-    const CWoxPlankBody body = Body(Line(3, 0.1, 0.2, kPi / 2, 0, 0, {1, 1, 1}));
+    const CWoxPlankBody body = PlankBodyOf(BodyLine(3, 0.1, 0.2, kPi / 2, 0, 0, {1, 1, 1}));
     API_Box3D box;
     body.GetBoundingBox(box);
     EXPECT_NEAR(box.xMin, 0.95, 1e-12);
@@ -277,7 +277,7 @@ TEST(PlankBody, BoxRangeAndDirections)
 
 TEST(PlankBody, EndFaces)
 {
-    const CWoxPlankBody body = Body(Line(3, 0.1, 0.2));
+    const CWoxPlankBody body = PlankBodyOf(BodyLine(3, 0.1, 0.2));
     // Without ending machinings the end faces are the plain faces 4 and 5.
     for (bool atBegin : {true, false}) {
         PlanePolygon face;
@@ -301,7 +301,7 @@ TEST(PlankBody, EndFaces)
 
 TEST(PlankBody, Get2DTranMapsAFaceToTheWorldAndBack)
 {
-    const CWoxPlankBody body = Body(Line(3, 0.1, 0.2, 0.7, 0.3, 0.2, {4, 5, 6}));
+    const CWoxPlankBody body = PlankBodyOf(BodyLine(3, 0.1, 0.2, 0.7, 0.3, 0.2, {4, 5, 6}));
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
         TranMat3D tran[2];
@@ -328,7 +328,7 @@ TEST(PlankBody, Get2DTranMapsAFaceToTheWorldAndBack)
 
 TEST(PlankBody, SidePolygonsWithoutMachiningsAreTheLongFaces)
 {
-    const CWoxPlankBody body = Body(Line(3, 0.1, 0.2, 0.5));
+    const CWoxPlankBody body = PlankBodyOf(BodyLine(3, 0.1, 0.2, 0.5));
     std::vector<PlankSidePolygons> sides(7);
     body.GetSidePolygons(sides, false);
     ASSERT_EQ(sides.size(), 4u);

@@ -33,13 +33,14 @@
 #include "shell/BlocksXml.h"
 #include "shell/WoxEnv.h"
 #include "shell/WoxSettings.h"
+#include "GeometryTestUtils.h"
 
 namespace {
 
 using woxtest::Params;
 using woxtest::Placement;
 
-constexpr double kPi = 3.14159265358979323846;
+using woxtest::kPi;
 constexpr const char* kLog = "Woxbuilder Log";
 constexpr const char* kLogNoMc = "Woxbuilder Log without iMc";
 constexpr const char* kLogNoSal = "Woxbuilder Log without sal";

@@ -25,11 +25,12 @@
 #include "ui/base/ToolPalette.h"
 #include "ui/machining/JointRecord.h"
 #include "ui/plank/JoinToSideTool.h"
+#include "GeometryTestUtils.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-using Page = CWoxJoinToSideTool;
+using woxtest::kPi;
+using ToSidePage = CWoxJoinToSideTool;
 
 const char* const kCatalogue =
     "<woxbuilder><materials/><settings><balkhiddenjoints>"
@@ -59,7 +60,7 @@ protected:
         WoxSettings().BlocksXml().Load(false, nullptr);
     }
     // The plank palette on this page, made anew (reading the stored record).
-    Page& OpenPage()
+    ToSidePage& OpenPage()
     {
         if (GetOpenPalette(1) == nullptr) {
             EXPECT_TRUE(PaletteToggle(1, true));
@@ -67,9 +68,9 @@ protected:
         auto* palette = dynamic_cast<CWoxToolPalette*>(GetOpenPalette(1));
         palette->SwitchPage(4);
         palette->SwitchPage(6);
-        return *dynamic_cast<Page*>(palette->CurrentPage());
+        return *dynamic_cast<ToSidePage*>(palette->CurrentPage());
     }
-    static hostdg::ItemInfo Item(Page& page, short id)
+    static hostdg::ItemInfo Item(ToSidePage& page, short id)
     {
         hostdg::ItemInfo info;
         EXPECT_TRUE(hostdg::GetItemInfo(page, id, info));
@@ -89,7 +90,7 @@ protected:
     std::unique_ptr<woxtest::TestScenario> scenario_;
 };
 
-std::string Bytes(const CWoxJointSettings& s) { return std::string(reinterpret_cast<const char*>(&s), sizeof s); }
+std::string SettingsBytes(const CWoxJointSettings& s) { return std::string(reinterpret_cast<const char*>(&s), sizeof s); }
 
 CWoxJointSettings FromBytes(const std::string& bytes)
 {
@@ -140,12 +141,12 @@ TEST_F(JoinToSideToolTest, RecordKeepsEveryByteThePageDoesNotWrite)
     for (const int32_t kind : {1, 2, 3, 4}) {
         SCOPED_TRACE(kind);
         const CWoxJointSettings stored = Patterned(kind);
-        Store(Bytes(stored));
-        Page& page = OpenPage();
+        Store(SettingsBytes(stored));
+        ToSidePage& page = OpenPage();
         page.SaveSettings(nullptr);
         const std::string written = Stored();
         ASSERT_EQ(written.size(), 264u);
-        const std::string before = Bytes(stored);
+        const std::string before = SettingsBytes(stored);
         for (size_t at = 0; at < written.size(); ++at)
             if (!PageWrites(at, kind)) {
                 EXPECT_EQ(written[at], before[at]) << "byte " << at;
@@ -172,13 +173,13 @@ TEST_F(JoinToSideToolTest, RecordKeepsEveryByteThePageDoesNotWrite)
 // all zero but the extend max length, 50.
 TEST_F(JoinToSideToolTest, RecordDefaultsWithNothingStored)
 {
-    Page& page = OpenPage();
-    ASSERT_EQ(hostdg::SetItemValue(page, Page::kType, 2), "");
+    ToSidePage& page = OpenPage();
+    ASSERT_EQ(hostdg::SetItemValue(page, ToSidePage::kType, 2), "");
     const CWoxJointSettings w = FromBytes(Stored());
     EXPECT_EQ(w.kind, 2);
     EXPECT_EQ(w.extendmaxlen, 50.0);
     CWoxJointSettings defaults;
-    const std::string d = Bytes(defaults), written = Bytes(w);
+    const std::string d = SettingsBytes(defaults), written = SettingsBytes(w);
     for (size_t at = 0; at < written.size(); ++at)
         if (!PageWrites(at, 2)) {
             EXPECT_EQ(written[at], d[at]) << "byte " << at;
@@ -201,14 +202,14 @@ TEST_F(JoinToSideToolTest, ItemsShowTheStoredRecord)
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.kind);
-        Store(Bytes(Patterned(r.kind)));
-        Page& page = OpenPage();
-        EXPECT_EQ(Item(page, Page::kType).value, r.popup);
-        EXPECT_NEAR(Item(page, Page::kBorderSides).value, r.edit18, 1e-12);
-        EXPECT_EQ(Item(page, Page::kBorderSidesText).text, r.text17);
-        EXPECT_NEAR(Item(page, Page::kAngle).value, kPi / 4, 1e-12);
+        Store(SettingsBytes(Patterned(r.kind)));
+        ToSidePage& page = OpenPage();
+        EXPECT_EQ(Item(page, ToSidePage::kType).value, r.popup);
+        EXPECT_NEAR(Item(page, ToSidePage::kBorderSides).value, r.edit18, 1e-12);
+        EXPECT_EQ(Item(page, ToSidePage::kBorderSidesText).text, r.text17);
+        EXPECT_NEAR(Item(page, ToSidePage::kAngle).value, kPi / 4, 1e-12);
         EXPECT_NE(hostdg::PanelText(page).find("45 deg"), std::string::npos) << "shown in degrees";
-        EXPECT_NEAR(Item(page, Page::kTenonLength).value, 0.07, 1e-12);
+        EXPECT_NEAR(Item(page, ToSidePage::kTenonLength).value, 0.07, 1e-12);
     }
 }
 
@@ -219,7 +220,7 @@ TEST_F(JoinToSideToolTest, DamagedRecordsAreReadSafely)
 {
     CWoxJointSettings unterminated = Patterned(3);
     std::memset(unterminated.shoeId, 'Q', sizeof unterminated.shoeId);
-    const std::string shortBlock = Bytes(Patterned(2)).substr(0, 60);  // up to inside border top
+    const std::string shortBlock = SettingsBytes(Patterned(2)).substr(0, 60);  // up to inside border top
     const struct {
         const char* name;
         std::string bytes;
@@ -228,19 +229,19 @@ TEST_F(JoinToSideToolTest, DamagedRecordsAreReadSafely)
         double length;
         double extend;  // what the record written next holds
     } rows[] = {
-        {"an unterminated shoe id", Bytes(unterminated), 0, 3, 0.07, FromBytes(Bytes(unterminated)).extendmaxlen},
+        {"an unterminated shoe id", SettingsBytes(unterminated), 0, 3, 0.07, FromBytes(SettingsBytes(unterminated)).extendmaxlen},
         {"a short block", shortBlock, 0, 2, 0.07, FromBytes(shortBlock).extendmaxlen},
         {"a block of four bytes", std::string("\x02\0\0\0", 4), 0, 2, 0.0, 50.0},
-        {"another version", Bytes(Patterned(2)), 1, 1, 0.0, 50.0},
+        {"another version", SettingsBytes(Patterned(2)), 1, 1, 0.0, 50.0},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         WoxSettings().WritePref(kJoinToSideRecordTag, 0, 0, nullptr, 0);
         Store(r.bytes, r.version);
         UseSettings("<woxbuilder><materials/></woxbuilder>");  // no catalogue: the id is kept
-        Page& page = OpenPage();
-        EXPECT_EQ(Item(page, Page::kType).value, r.type);
-        EXPECT_NEAR(Item(page, Page::kTenonLength).value, r.length, 1e-12);
+        ToSidePage& page = OpenPage();
+        EXPECT_EQ(Item(page, ToSidePage::kType).value, r.type);
+        EXPECT_NEAR(Item(page, ToSidePage::kTenonLength).value, r.length, 1e-12);
         page.SaveSettings(nullptr);
         const CWoxJointSettings w = FromBytes(Stored());
         EXPECT_EQ(w.shoeId[sizeof w.shoeId - 1], '\0');
@@ -272,14 +273,14 @@ TEST_F(JoinToSideToolTest, ShoeCatalogue)
         SCOPED_TRACE(r.name);
         CWoxJointSettings s = Patterned(3);
         SetJointShoeId(s, r.storedId);
-        Store(Bytes(s));
-        Page& page = OpenPage();
-        EXPECT_EQ(Item(page, Page::kShoe).value, r.chosen);
+        Store(SettingsBytes(s));
+        ToSidePage& page = OpenPage();
+        EXPECT_EQ(Item(page, ToSidePage::kShoe).value, r.chosen);
         const std::string text = hostdg::PanelText(page);
         EXPECT_NE(text.find("\"Shoe 100\""), std::string::npos);
         EXPECT_EQ(text.find("nameless"), std::string::npos) << "a shoe without a name is no entry";
         if (r.choose != 0) {
-            ASSERT_EQ(hostdg::SetItemValue(page, Page::kShoe, r.choose), "");
+            ASSERT_EQ(hostdg::SetItemValue(page, ToSidePage::kShoe, r.choose), "");
         }
         page.SaveSettings(nullptr);
         EXPECT_STREQ(FromBytes(Stored()).shoeId, r.written);
@@ -287,9 +288,9 @@ TEST_F(JoinToSideToolTest, ShoeCatalogue)
     UseSettings("<woxbuilder><materials/></woxbuilder>");
     CWoxJointSettings s = Patterned(3);
     SetJointShoeId(s, "KEPT");
-    Store(Bytes(s));
-    Page& page = OpenPage();
-    EXPECT_EQ(Item(page, Page::kShoe).count, 1);
+    Store(SettingsBytes(s));
+    ToSidePage& page = OpenPage();
+    EXPECT_EQ(Item(page, ToSidePage::kShoe).count, 1);
     EXPECT_NE(hostdg::PanelText(page).find("WoxbuilderBlocks.xml missing"), std::string::npos);
     page.SaveSettings(nullptr);
     EXPECT_STREQ(FromBytes(Stored()).shoeId, "KEPT");
@@ -303,7 +304,7 @@ TEST_F(JoinToSideToolTest, RecordIsWrittenAtTypeCheckBoxAndSelectionChanges)
     ASSERT_GT(woxtest::LoadDataLibrary(), 0);
     WoxSettings().UpdateLibraryKinds();
     const API_Guid plank = scenario_->Guid("wox.place_object('Woxbuilder Plank', {pos = {0, 0}})");
-    Page& page = OpenPage();
+    ToSidePage& page = OpenPage();
     auto* palette = dynamic_cast<CWoxToolPalette*>(GetOpenPalette(1));
     const struct {
         const char* name;
@@ -311,11 +312,11 @@ TEST_F(JoinToSideToolTest, RecordIsWrittenAtTypeCheckBoxAndSelectionChanges)
         bool written;
         uint8_t useMaterial;  // byte 121 of what is written
     } rows[] = {
-        {"an edit", [&] { ASSERT_EQ(hostdg::SetItemValue(page, Page::kTenonLength, 0.09), ""); }, false, 0},
-        {"the type", [&] { ASSERT_EQ(hostdg::SetItemValue(page, Page::kType, 3), ""); }, true, 0},
-        {"the shoe popup", [&] { ASSERT_EQ(hostdg::SetItemValue(page, Page::kShoe, 2), ""); }, false, 0},
-        {"the type back", [&] { ASSERT_EQ(hostdg::SetItemValue(page, Page::kType, 1), ""); }, true, 0},
-        {"material defaults on", [&] { ASSERT_EQ(hostdg::PressItem(page, Page::kUseMaterial), ""); }, true, 1},
+        {"an edit", [&] { ASSERT_EQ(hostdg::SetItemValue(page, ToSidePage::kTenonLength, 0.09), ""); }, false, 0},
+        {"the type", [&] { ASSERT_EQ(hostdg::SetItemValue(page, ToSidePage::kType, 3), ""); }, true, 0},
+        {"the shoe popup", [&] { ASSERT_EQ(hostdg::SetItemValue(page, ToSidePage::kShoe, 2), ""); }, false, 0},
+        {"the type back", [&] { ASSERT_EQ(hostdg::SetItemValue(page, ToSidePage::kType, 1), ""); }, true, 0},
+        {"material defaults on", [&] { ASSERT_EQ(hostdg::PressItem(page, ToSidePage::kUseMaterial), ""); }, true, 1},
         // As the add-on's notification dispatcher tells the page.
         {"the selection",
          [&] {
@@ -323,7 +324,7 @@ TEST_F(JoinToSideToolTest, RecordIsWrittenAtTypeCheckBoxAndSelectionChanges)
              page.OnSelectionChanged(nullptr, nullptr);
          },
          true, 1},
-        {"material defaults off", [&] { ASSERT_EQ(hostdg::PressItem(page, Page::kUseMaterial), ""); }, true, 0},
+        {"material defaults off", [&] { ASSERT_EQ(hostdg::PressItem(page, ToSidePage::kUseMaterial), ""); }, true, 0},
         {"the page's going", [&] { palette->SwitchPage(4); }, false, 0},
     };
     for (const auto& r : rows) {
@@ -353,7 +354,7 @@ TEST_F(JoinToSideToolTest, TypeChangeLoadsTheTypesDefaults)
     ASSERT_GT(woxtest::LoadDataLibrary(), 0);
     WoxSettings().UpdateLibraryKinds();
     const API_Guid plank = scenario_->Guid("wox.place_object('Woxbuilder Plank', {pos = {0, 0}})");
-    Page& page = OpenPage();
+    ToSidePage& page = OpenPage();
     hostapp::HostEdits::Get().Select({plank}, true);
     page.OnSelectionChanged(nullptr, nullptr);
     const struct {
@@ -369,16 +370,16 @@ TEST_F(JoinToSideToolTest, TypeChangeLoadsTheTypesDefaults)
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         // (A hidden shoe hides the edit.)
-        if (Item(page, Page::kTenonLength).visible) {
-            ASSERT_EQ(hostdg::SetItemValue(page, Page::kTenonLength, 0.09), "");
+        if (Item(page, ToSidePage::kTenonLength).visible) {
+            ASSERT_EQ(hostdg::SetItemValue(page, ToSidePage::kTenonLength, 0.09), "");
         }
-        ASSERT_EQ(hostdg::SetItemValue(page, Page::kType, r.type), "");
-        EXPECT_NEAR(Item(page, Page::kTenonLength).value, r.length, 1e-12);
-        EXPECT_NEAR(Item(page, Page::kBorderSides).value, r.edit18, 1e-12);
+        ASSERT_EQ(hostdg::SetItemValue(page, ToSidePage::kType, r.type), "");
+        EXPECT_NEAR(Item(page, ToSidePage::kTenonLength).value, r.length, 1e-12);
+        EXPECT_NEAR(Item(page, ToSidePage::kBorderSides).value, r.edit18, 1e-12);
         const CWoxJointSettings w = FromBytes(Stored());
         EXPECT_EQ(w.kind, r.type);
         EXPECT_NEAR(w.len, r.length, 1e-12);
-        EXPECT_EQ(Item(page, Page::kUseMaterial).value, 0) << "the check box stays as it was";
+        EXPECT_EQ(Item(page, ToSidePage::kUseMaterial).value, 0) << "the check box stays as it was";
     }
 }
 
@@ -386,9 +387,9 @@ TEST_F(JoinToSideToolTest, TypeChangeLoadsTheTypesDefaults)
 // leaves the stored record as it was, rather than writing a point it did not give.
 TEST_F(JoinToSideToolTest, WithoutTheUserOriginTheRecordStays)
 {
-    Store(Bytes(Patterned(1)));
-    Page& page = OpenPage();
-    ASSERT_EQ(hostdg::SetItemValue(page, Page::kTenonLength, 0.09), "");
+    Store(SettingsBytes(Patterned(1)));
+    ToSidePage& page = OpenPage();
+    ASSERT_EQ(hostdg::SetItemValue(page, ToSidePage::kTenonLength, 0.09), "");
     const std::string before = Stored();
     ASSERT_TRUE(hostapp::Application::Get().ClearSlot("ACAPI_Database"));
     SetImportedFuncAddrs(&hostapp::Application::Get().FuncTable());
@@ -446,18 +447,18 @@ TEST_F(JoinToSideToolTest, StoredRecordAskingForMaintainedJointsGivesThem)
     s.roundingr = 0.02;
     s.follow = 1;
     s.numbered = 1;
-    Store(Bytes(s));
+    Store(SettingsBytes(s));
     const API_Guid joist = scenario_->Guid(
         "wox.place_object('Woxbuilder Plank', {pos = {0, 0}, params = {iEndX = 3, iWidth = 0.05, iHeight = 0.225}})");
     const API_Guid beam = scenario_->Guid(
         "wox.place_object('Woxbuilder Plank', {pos = {3.05, -1}, angle = math.pi / 2, params = {iEndX = 2}})");
-    Page& page = OpenPage();
+    ToSidePage& page = OpenPage();
     hostapp::HostEdits::Get().Select({beam}, true);
-    page.OnCommand(Page::kGetOperators);
+    page.OnCommand(ToSidePage::kGetOperators);
     hostapp::HostEdits::Get().ClearSelection();
     hostapp::HostEdits::Get().Select({joist}, true);
-    page.OnCommand(Page::kDo);
-    EXPECT_EQ(Item(page, Page::kResult).text, "Male joints 1, female joints 1");
+    page.OnCommand(ToSidePage::kDo);
+    EXPECT_EQ(Item(page, ToSidePage::kResult).text, "Male joints 1, female joints 1");
     for (const API_Guid& g : {joist, beam}) {
         API_Elem_Head head{};
         head.guid = g;

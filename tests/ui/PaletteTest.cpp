@@ -17,7 +17,7 @@
 
 namespace {
 
-using namespace uitest;
+using uitest::UiFixture;
 using hostapp::HostUi;
 
 constexpr short kMainRes = 31235;
@@ -449,8 +449,6 @@ TEST_F(Palettes, ClosedByHandIsRecordedClosed)
     EXPECT_EQ(WoxSettings().Prefs().plankPaletteOpen, 0);
 }
 
-}  // namespace
-
 // An add started while another interactive pick of the add-on runs returns at once: no
 // point is asked for and the pick keeps its flag.
 TEST_F(Palettes, AddWaitsForAPickRunning)
@@ -513,3 +511,5 @@ TEST_F(Palettes, PresetAndToolMenusReloadTheSettingsFirst)
         EXPECT_NE(hostdg::PanelText(page).find(id), std::string::npos) << "the plank types reloaded";
     }
 }
+
+}  // namespace

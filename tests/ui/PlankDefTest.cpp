@@ -31,10 +31,11 @@
 #include "shell/WoxEnv.h"
 #include "shell/WoxSettings.h"
 #include "ui/plank/PlankDef.h"
+#include "GeometryTestUtils.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using woxtest::kPi;
 constexpr double kDeg = kPi / 180;
 
 void ExpectNear(const Vector3D& got, const Vector3D& want, double tol, const char* what)
@@ -192,7 +193,7 @@ TEST_F(PlankRecord, Presets)
 // --- new planks
 
 // The page as the plank tools see it: the record it saves and a horizontal level plane.
-class TestPage : public IWoxAddEditPage {
+class PlankDefTestPage : public IWoxAddEditPage {
 public:
     AddEditSettings record{};
     double referenceLevel = 0;
@@ -241,7 +242,7 @@ protected:
         return context.BuildPlank(plank, p1, p2, section);
     }
 
-    TestPage page_;
+    PlankDefTestPage page_;
 };
 
 TEST_F(NewPlank, FromTwoPointsInTheFloorPlan)

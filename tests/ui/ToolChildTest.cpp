@@ -10,7 +10,12 @@
 
 namespace {
 
-using namespace uitest;
+using uitest::HotKeysOf;
+using uitest::ItemText;
+using uitest::TestPage;
+using uitest::TestPalette;
+using uitest::UiFixture;
+using uitest::kTestDialog;
 using hostapp::Application;
 using hostapp::HostEdits;
 

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kOutlineCutPi = 3.14159265358979323846;
 // cos 1 degree: an outline turning back by more than 179 degrees doubles back into a slot.
 constexpr double kCos1Deg = 0.9998476951563913;
 
@@ -276,20 +276,20 @@ bool AddVCutEnd(CWoxPlankBody& body, bool atBegin, int32_t face, Point2D& a, Poi
         CWoxBottomLine3D t;
         CWoxBottomLine3D::CopyTurned(t, kind, q.bottomLine);
         t.GetPlaneAngles(PlaneNormal(plane), x, y);
-        x += kPi / 2.0;
-        y += kPi / 2.0;
+        x += kOutlineCutPi / 2.0;
+        y += kOutlineCutPi / 2.0;
         if (!atBegin) {
-            x = kPi - x;
-            y = kPi - y;
+            x = kOutlineCutPi - x;
+            y = kOutlineCutPi - y;
         }
     };
     double pa, pb, pc, pd;
     angles(plane2, 2, pa, pb);
     angles(plane1, 4, pc, pd);
-    ending->par[4] = (kPi - pa) * 180.0 / kPi;
-    ending->par[5] = pb * 180.0 / kPi;
-    ending->par[6] = pc * 180.0 / kPi;
-    ending->par[7] = pd * 180.0 / kPi;
+    ending->par[4] = (kOutlineCutPi - pa) * 180.0 / kOutlineCutPi;
+    ending->par[5] = pb * 180.0 / kOutlineCutPi;
+    ending->par[6] = pc * 180.0 / kOutlineCutPi;
+    ending->par[7] = pd * 180.0 / kOutlineCutPi;
     if (!atBegin) {
         std::swap(ending->par[4], ending->par[6]);
         std::swap(ending->par[5], ending->par[7]);

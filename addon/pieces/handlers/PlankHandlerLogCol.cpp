@@ -16,9 +16,9 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr uint32_t kGeneralError = 0x81060001u;
+constexpr uint32_t kLogColGeneralError = 0x81060001u;
 
-void CopyText(char* buffer, int32_t size, const std::string& text)
+void CopyLogColText(char* buffer, int32_t size, const std::string& text)
 {
     if (buffer != nullptr && size > 0)
         std::snprintf(buffer, size_t(size), "%s", text.c_str());
@@ -93,10 +93,10 @@ bool CWoxPlankHandlerLogCol::GetTextProp(int32_t kind, char* buffer, int32_t siz
 {
     switch (kind) {
     case 0:
-    case 3: CopyText(buffer, size, ""); return true;
+    case 3: CopyLogColText(buffer, size, ""); return true;
     case 1:
-    case 2: CopyText(buffer, size, ParamText(GetParams(), "colcode")); return true;
-    default: CopyText(buffer, size, ""); return false;
+    case 2: CopyLogColText(buffer, size, ParamText(GetParams(), "colcode")); return true;
+    default: CopyLogColText(buffer, size, ""); return false;
     }
 }
 
@@ -171,7 +171,7 @@ CWoxElemBase* CWoxPlankHandlerLogCol::Duplicate(CWoxElemBase* target, int32_t)
 bool CWoxPlankHandlerLogCol::ProjInit(const WoxProjRecord& record, CWoxElemBase*, int16_t)
 {
     if (record.type == 10)
-        ThrowAcadErrorElem(int32_t(kGeneralError), Guid(), "%s",
+        ThrowAcadErrorElem(int32_t(kLogColGeneralError), Guid(), "%s",
                            "Log column does not support this projection type (cannot be part of an element)");
     vx::CParamHandler& params = GetParams();
     params.SetNum("iProjType", record.type);

@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPlankHandlerPi = 3.14159265358979323846;
 constexpr double kOneDegree = 0.017453292519943295;
 constexpr double kMinSection = 1e-4;
 
@@ -47,17 +47,17 @@ constexpr uint32_t kFlagMirroredProjection = 0x80000;
 
 double Reduced(double angle)
 {
-    angle = std::fmod(angle, 2.0 * kPi);
-    return angle < 0.0 ? angle + 2.0 * kPi : angle;
+    angle = std::fmod(angle, 2.0 * kPlankHandlerPi);
+    return angle < 0.0 ? angle + 2.0 * kPlankHandlerPi : angle;
 }
 
 // +1 within a degree of straight up, -1 of straight down, else 0.
 int VerticalSign(double tilt)
 {
     const double a = Reduced(tilt);
-    if (std::fabs(a - kPi / 2.0) <= kOneDegree)
+    if (std::fabs(a - kPlankHandlerPi / 2.0) <= kOneDegree)
         return 1;
-    if (std::fabs(a - 3.0 * kPi / 2.0) <= kOneDegree)
+    if (std::fabs(a - 3.0 * kPlankHandlerPi / 2.0) <= kOneDegree)
         return -1;
     return 0;
 }
@@ -82,7 +82,7 @@ void StoreNum(vx::CParamHandler& params, const char* name, double value)
         params.SetNum(name, value);
 }
 
-void CopyText(char* buffer, int32_t size, const char* text)
+void CopyPlankText(char* buffer, int32_t size, const char* text)
 {
     if (buffer != nullptr && size > 0)
         std::snprintf(buffer, size_t(size), "%s", text);
@@ -307,9 +307,9 @@ bool CWoxPlankHandlerPlank::GetTextProp(int32_t kind, char* buffer, int32_t size
     vx::CParamHandler& params = GetParams();
     char text[256];
     switch (kind) {
-    case 0: CopyText(buffer, size, params.GetStrX("iQuality", text, sizeof text)); return true;
-    case 1: CopyText(buffer, size, params.GetStrX("iMatId", text, sizeof text)); return true;
-    case 3: CopyText(buffer, size, params.GetStrX("iUsageId", text, sizeof text)); return true;
+    case 0: CopyPlankText(buffer, size, params.GetStrX("iQuality", text, sizeof text)); return true;
+    case 1: CopyPlankText(buffer, size, params.GetStrX("iMatId", text, sizeof text)); return true;
+    case 3: CopyPlankText(buffer, size, params.GetStrX("iUsageId", text, sizeof text)); return true;
     case 2: {
         // A material without a section of its own is named by the plank's section.
         params.GetStrX("iMatId", text, sizeof text);
@@ -320,10 +320,10 @@ bool CWoxPlankHandlerPlank::GetTextProp(int32_t kind, char* buffer, int32_t size
             FormatValueInUnits(GetWidth(), kUnitLength, width, sizeof width, kUnitPrefsWorking, nullptr);
             std::snprintf(text, sizeof text, "%s x %s", height, width);
         }
-        CopyText(buffer, size, text);
+        CopyPlankText(buffer, size, text);
         return true;
     }
-    default: CopyText(buffer, size, ""); return false;
+    default: CopyPlankText(buffer, size, ""); return false;
     }
 }
 
@@ -483,7 +483,7 @@ void CWoxPlankHandlerPlank::SetGeometry(const Vector3D& begin, const Vector3D& e
         Vector3D n1{dir.y, -dir.x, 0.0};
         n1.Normalize();
         const Vector3D n2 = n1.Cross(dir);
-        rotation = Reduced(std::atan2(up.Dot(n2), up.Dot(n1)) - kPi / 2.0);
+        rotation = Reduced(std::atan2(up.Dot(n2), up.Dot(n1)) - kPlankHandlerPi / 2.0);
     }
     params.SetNum("iTiltAngle", tilt);
     params.SetNum("iRotAngle", rotation);
@@ -504,7 +504,7 @@ void CWoxPlankHandlerPlank::SetTiltAngle(double angle)
         const double length = GetLength();
         const double begZ = NumOr(params, "iBegZ");
         const double nearVertical = 0.9 * kOneDegree;
-        if (std::fabs(angle - kPi / 2.0) <= nearVertical || std::fabs(angle + kPi / 2.0) <= nearVertical) {
+        if (std::fabs(angle - kPlankHandlerPi / 2.0) <= nearVertical || std::fabs(angle + kPlankHandlerPi / 2.0) <= nearVertical) {
             params.SetNum("iEndX", NumOr(params, "iBegX"));
             params.SetNum("iEndY", NumOr(params, "iBegY"));
             params.SetNum("iEndZ", begZ + (angle > 0.0 ? length : -length));
@@ -537,7 +537,7 @@ void CWoxPlankHandlerPlank::RotateSection90()
     SetWidth(h);
     SetHeight(w);
     vx::CParamHandler& params = GetParams();
-    params.SetNum("iRotAngle", NumOr(params, "iRotAngle") + kPi / 2.0);
+    params.SetNum("iRotAngle", NumOr(params, "iRotAngle") + kPlankHandlerPi / 2.0);
     const Vector3D shift = line.yDir * (-w / 2.0) + line.zDir * (h / 2.0);
     API_ObjectType& o = Elem().object;
     o.pos.x += shift.x;
@@ -594,7 +594,7 @@ bool CWoxPlankHandlerPlank::Reverse()
     params.SetNum("iTiltAngle", -NumOr(params, "iTiltAngle"));
     params.SetNum("iRotAngle", -rotation);
     if (vertical) {
-        params.SetNum("iRotAngle", Reduced(kPi - rotation));
+        params.SetNum("iRotAngle", Reduced(kPlankHandlerPi - rotation));
     } else {
         o.angle = 0.0;
         MarkField(o.angle);
@@ -641,7 +641,7 @@ bool CWoxPlankHandlerPlank::GetMatIdBase(char* buffer, int32_t size)
     char base[256] = "";
     GetParams().GetStr("iMatIdBase", base, sizeof base);
     if (base[0] != '\0') {
-        CopyText(buffer, size, base);
+        CopyPlankText(buffer, size, base);
         return true;
     }
     GetMatId(buffer, size);
@@ -652,7 +652,7 @@ void CWoxPlankHandlerPlank::GetMatId(char* buffer, int32_t size)
 {
     char id[256] = "";
     GetParams().GetStr("iMatId", id, sizeof id);
-    CopyText(buffer, size, id);
+    CopyPlankText(buffer, size, id);
 }
 
 void CWoxPlankHandlerPlank::SetMatIds(const char* base, const char* id)
@@ -979,7 +979,7 @@ void CWoxPlankHandlerPlank::MirrorAcross(bool)
     o.isMirrored = false;
     MarkField(o.isMirrored);
     GetMcList().MirrorAcross(body);
-    o.angle = vertical ? Reduced(o.angle + kPi) : 0.0;
+    o.angle = vertical ? Reduced(o.angle + kPlankHandlerPi) : 0.0;
     o.pos.x = line.p0.x;
     o.pos.y = line.p0.y;
     o.level = line.p0.z - StoryLevel(o.head.floorInd);

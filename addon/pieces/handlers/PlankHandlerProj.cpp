@@ -13,6 +13,7 @@
 #include "pieces/ElemRefs.h"
 #include "pieces/OpEnv.h"
 #include "pieces/body/PlankBody.h"
+#include "pieces/handlers/PieceHandlerHelpers.h"
 #include "pieces/handlers/PlankHandlerPlank.h"
 #include "shell/ApiForward.h"
 #include "shell/Messages.h"
@@ -22,20 +23,12 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegree = kPi / 180.0;
-constexpr double kOneDegree = 0.017453292519943295;
+constexpr double kProjHandlerPi = 3.14159265358979323846;
+constexpr double kDegree = kProjHandlerPi / 180.0;
+constexpr double kProjOneDegree = 0.017453292519943295;
 constexpr double kSinOneDegree = 0.01745240643728351;
-constexpr uint32_t kFlagMirroredProjection = 0x80000;
+constexpr uint32_t kProjFlagMirrored = 0x80000;
 constexpr uint32_t kFlagBeginMoved = 0x10;
-
-double NumOr(vx::CParamHandler& params, const char* name, double fallback = 0.0)
-{
-    double v = fallback;
-    return params.GetNum(name, v) ? v : fallback;
-}
-
-bool Has(vx::CParamHandler& params, const char* name) { return params.LookUpParam(name) != nullptr; }
 
 // v turned about the unit axis by the angle, right-handed.
 Vector3D RotateAbout(const Vector3D& v, const Vector3D& axis, double angle)
@@ -44,7 +37,7 @@ Vector3D RotateAbout(const Vector3D& v, const Vector3D& axis, double angle)
     return v * c + axis.Cross(v) * s + axis * (axis.Dot(v) * (1.0 - c));
 }
 
-bool NearVertical(double tilt) { return std::fabs(std::fabs(std::remainder(tilt, 2.0 * kPi)) - kPi / 2.0) <= kOneDegree; }
+bool NearVertical(double tilt) { return std::fabs(std::fabs(std::remainder(tilt, 2.0 * kProjHandlerPi)) - kProjHandlerPi / 2.0) <= kProjOneDegree; }
 
 // A plank opened from the host, owned by the holder, when no environment caches it.
 CWoxPlankHandlerPlank* MasterPlankOf(CWoxElemBase& projection, std::unique_ptr<CWoxPlankHandlerPlank>& holder)
@@ -241,7 +234,7 @@ void CWoxPlankHandlerPlank::MasterToProj(int32_t type, CWoxPlankHandlerPlank& pr
     const double length = body.bottomLine.length;
     API_ObjectType& o = projection.Elem().object;
     // 2. The host mirrored the projection: it goes back where it was, or stays for the user.
-    if ((projection.Flags() & kFlagMirroredProjection) != 0) {
+    if ((projection.Flags() & kProjFlagMirrored) != 0) {
         if (previousProjection == nullptr || previousMaster == nullptr) {
             WoxSettings().LogElemMessage(&projection.Guid(),
                                          "MasterToProj: no previous projection - please update element manually");
@@ -264,8 +257,8 @@ void CWoxPlankHandlerPlank::MasterToProj(int32_t type, CWoxPlankHandlerPlank& pr
     // 4.
     master.NormalizeParams();
     vx::CParamHandler& from = master.GetParams();
-    const double endX = NumOr(from, "iEndX"), endY = NumOr(from, "iEndY"), endZ = NumOr(from, "iEndZ");
-    const double tilt = NumOr(from, "iTiltAngle");
+    const double endX = ParamNumOr(from, "iEndX"), endY = ParamNumOr(from, "iEndY"), endZ = ParamNumOr(from, "iEndZ");
+    const double tilt = ParamNumOr(from, "iTiltAngle");
     // 5.
     vx::CParamHandler& params = projection.GetParams();
     for (const char* name : {"iBegX", "iBegY", "iEndY", "iProjBegX", "iProjBegY", "iProjEndX", "iProjEndY"})
@@ -275,7 +268,7 @@ void CWoxPlankHandlerPlank::MasterToProj(int32_t type, CWoxPlankHandlerPlank& pr
     params.SetNum("iTiltAngle", type == 10 ? tilt : 0.0);
     // 6.
     projection.AlignLevelToMaster(&master);
-    projection.Flags() &= ~kFlagMirroredProjection;
+    projection.Flags() &= ~kProjFlagMirrored;
     if (o.isMirrored) {
         o.isMirrored = false;
         projection.MarkField(o.isMirrored);
@@ -321,10 +314,10 @@ bool CWoxPlankHandlerPlank::ProjToMaster10(CWoxPlankHandlerPlank& master, CWoxPl
                       (previous.StoryLevel(was.head.floorInd) + was.level);
     shift.z += dz;
     double endRise = 0.0;
-    if (NearVertical(NumOr(j, "iTiltAngle")))
-        endRise = NumOr(j, "zzyzx") - NumOr(previous.GetParams(), "zzyzx");
-    const double bx = NumOr(j, "iProjBegX"), by = NumOr(j, "iProjBegY");
-    const double ex = NumOr(j, "iProjEndX"), ey = NumOr(j, "iProjEndY");
+    if (NearVertical(ParamNumOr(j, "iTiltAngle")))
+        endRise = ParamNumOr(j, "zzyzx") - ParamNumOr(previous.GetParams(), "zzyzx");
+    const double bx = ParamNumOr(j, "iProjBegX"), by = ParamNumOr(j, "iProjBegY");
+    const double ex = ParamNumOr(j, "iProjEndX"), ey = ParamNumOr(j, "iProjEndY");
     const Vector3D oldBegin = body.bottomLine.p0, oldEnd = body.bottomLine.p1;
     const Vector3D begin = oldBegin + shift + x * bx + y * by;
     Vector3D end = oldEnd + shift + x * ex + y * ey;
@@ -339,8 +332,8 @@ bool CWoxPlankHandlerPlank::ProjToMaster10(CWoxPlankHandlerPlank& master, CWoxPl
     }
     // 5.
     master.SetGeometry(begin, end, up, WoxSettings().GetOpEnvX()->Stories(), false);
-    j.SetNum("iRotAngle", NumOr(m, "iRotAngle"));
-    j.SetNum("iTiltAngle", NumOr(m, "iTiltAngle"));
+    j.SetNum("iRotAngle", ParamNumOr(m, "iRotAngle"));
+    j.SetNum("iTiltAngle", ParamNumOr(m, "iTiltAngle"));
     master.UpdateDependents();
     master.FlushMcList();
     j.Copy("iMc", m);
@@ -373,8 +366,8 @@ void CWoxPlankHandlerPlank::ApplyToRelated(CWoxPlankHandlerPlank& related, int32
             } else {
                 vx::CParamHandler& c = changed.GetParams();
                 vx::CParamHandler& p = previous->GetParams();
-                const double begin = NumOr(p, "iBegX") - NumOr(c, "iBegX");
-                const double end = NumOr(c, "iEndX") - NumOr(p, "iEndX");
+                const double begin = ParamNumOr(p, "iBegX") - ParamNumOr(c, "iBegX");
+                const double end = ParamNumOr(c, "iEndX") - ParamNumOr(p, "iEndX");
                 if (std::fabs(begin) > 1e-5) {
                     CWoxPlankBody body(&related);
                     related.MoveBegin(body, begin, true);
@@ -396,7 +389,7 @@ void CWoxPlankHandlerPlank::ApplyToRelated(CWoxPlankHandlerPlank& related, int32
     related.CWoxElemBase::SetElemId(changed.GetElemId().c_str());
     // 5.
     API_ObjectType& o = related.Elem().object;
-    if (!Has(r, "iWidth")) {
+    if (!HasParam(r, "iWidth")) {
         o.xRatio = changed.Elem().object.xRatio;
         o.yRatio = changed.Elem().object.yRatio;
         related.MarkField(o.xRatio);
@@ -414,7 +407,7 @@ void CWoxPlankHandlerPlank::ApplyToRelated(CWoxPlankHandlerPlank& related, int32
         "iProfY2"};
     static_assert(sizeof shared / sizeof shared[0] == 31, "31 parameters follow the link");
     for (const char* name : shared)
-        if (Has(r, name) && Has(c, name))
+        if (HasParam(r, name) && HasParam(c, name))
             r.Copy(name, c);
     // 7.
     related.SetWidth(std::max(changed.GetWidth(), 1e-4));
@@ -469,25 +462,25 @@ void CWoxPlankHandlerPlank::FollowHostEdit(CWoxPlankHandlerPlank& plank, CWoxPla
     if (!settings.WorkPlaneOn() || std::fabs(dp[2]) < 0.001) {
         vx::CParamHandler& params = plank.GetParams();
         double along = 0.0;
-        if (Has(params, "iBegZ")) {
+        if (HasParam(params, "iBegZ")) {
             if (!beginMoved || std::fabs(now.length - was.length) <= 1e-5)
                 return;
             along = now.length - was.length;
         } else {
             if (settings.GetOpEnvX()->SavedDatabase().typeID != APIWind_FloorPlanID)
                 return;
-            const double tilt = NumOr(params, "iTiltAngle");
-            if (std::fabs(tilt) <= 1e-5 || std::fabs(std::fabs(tilt) - kPi / 2.0) <= 0.017443292519943296)
+            const double tilt = ParamNumOr(params, "iTiltAngle");
+            if (std::fabs(tilt) <= 1e-5 || std::fabs(std::fabs(tilt) - kProjHandlerPi / 2.0) <= 0.017443292519943296)
                 return;
             vx::CParamHandler& old = previous.GetParams();
-            const double begin = std::hypot(NumOr(params, "iBegX") - NumOr(old, "iBegX"),
-                                            NumOr(params, "iBegY") - NumOr(old, "iBegY"));
-            const double end = std::hypot(NumOr(params, "iEndX") - NumOr(old, "iEndX"),
-                                          NumOr(params, "iEndY") - NumOr(old, "iEndY"));
+            const double begin = std::hypot(ParamNumOr(params, "iBegX") - ParamNumOr(old, "iBegX"),
+                                            ParamNumOr(params, "iBegY") - ParamNumOr(old, "iBegY"));
+            const double end = std::hypot(ParamNumOr(params, "iEndX") - ParamNumOr(old, "iEndX"),
+                                          ParamNumOr(params, "iEndY") - ParamNumOr(old, "iEndY"));
             if (begin <= 1e-5 || end >= 1e-5)
                 return;
             auto plan = [](vx::CParamHandler& p) {
-                return std::hypot(NumOr(p, "iEndX") - NumOr(p, "iBegX"), NumOr(p, "iEndY") - NumOr(p, "iBegY"));
+                return std::hypot(ParamNumOr(p, "iEndX") - ParamNumOr(p, "iBegX"), ParamNumOr(p, "iEndY") - ParamNumOr(p, "iBegY"));
             };
             along = plan(params) - plan(old);
             // The begin moved in plan: the level follows, so that the slope stays.
@@ -495,7 +488,7 @@ void CWoxPlankHandlerPlank::FollowHostEdit(CWoxPlankHandlerPlank& plank, CWoxPla
             API_ObjectType& o = plank.Elem().object;
             o.level -= rise;
             plank.MarkField(o.level);
-            params.SetNum("iEndZ", NumOr(params, "iEndZ") + rise);
+            params.SetNum("iEndZ", ParamNumOr(params, "iEndZ") + rise);
         }
         plank.MoveMachinings(along, 0.0);
         return;
@@ -526,7 +519,7 @@ void CWoxPlankHandlerPlank::FollowHostEdit(CWoxPlankHandlerPlank& plank, CWoxPla
         const bool atBegin = beginMoved;
         const Vector3D fixed = atBegin ? now.p1 : now.p0;
         const PlaneEq cut = MakePlane(fixed, byWidth ? width : height);
-        const double dragged = NumOr(plank.GetParams(), "iDragHs", 6.0);
+        const double dragged = ParamNumOr(plank.GetParams(), "iDragHs", 6.0);
         int32_t hotspot = int32_t(std::lround(dragged));
         hotspot = hotspot >= 11 && hotspot <= 16 ? hotspot - 10 : hotspot;
         std::unique_ptr<CWoxElemBase> trial(plank.DuplicateElem());

@@ -65,7 +65,7 @@ size_t U16Len(const char16_t* s, size_t max)
     return n;
 }
 
-int SignOf(double d) { return d < 0 ? -1 : d > 0 ? 1 : 0; }
+int ParamSignOf(double d) { return d < 0 ? -1 : d > 0 ? 1 : 0; }
 
 GSErrCode NewHeadHandle(const API_Elem_Head& head, API_Elem_Head*** out)
 {
@@ -1188,7 +1188,7 @@ int32_t CompareParamValues(const char* name, CParamHandler& a, CParamHandler& b,
     if (!IsNumericType(ra->typeID))
         return 0;
     const double d = ra->value.real - rb->value.real;
-    return std::fabs(d) < kCellEps ? 0 : SignOf(d);
+    return std::fabs(d) < kCellEps ? 0 : ParamSignOf(d);
 }
 
 namespace {

@@ -40,7 +40,7 @@ namespace vx {
 
 namespace {
 
-CAcadLuaHandler& Handler(lua_State* L)
+CAcadLuaHandler& RequestHandler(lua_State* L)
 {
     CAcadLuaHandler* h = dynamic_cast<CAcadLuaHandler*>(&CLuaHandler::FromLX(L));
     if (h == nullptr)
@@ -136,7 +136,7 @@ int EnvSetSel(lua_State* L, int n)
 {
     if (n < 2)
         LuaRaiseError(L, "ac_environment/setsel: missing param");
-    CAcadLuaHandler& h = Handler(L);
+    CAcadLuaHandler& h = RequestHandler(L);
     DatabaseScope db;
     WaitCursor wait;
     h.SelectElemDatabase();
@@ -167,7 +167,7 @@ int EnvGetAll(lua_State* L, int n)
     if (n < 3)
         LuaRaiseError(L, "ac_environment/getall: missing param");
     int32_t filter = int32_t(LuaCheckInteger(L, 2, "ac_environment/getall: filter", INT32_MIN, INT32_MAX));
-    CAcadLuaHandler& h = Handler(L);
+    CAcadLuaHandler& h = RequestHandler(L);
     DatabaseScope db;
     h.SelectElemDatabase();
     if (filter == -1) {
@@ -268,7 +268,7 @@ int ac_environment(lua_State* L)
         if (n < 2)
             LuaRaiseError(L, "ac_environment/autotext: missing param");
         const char* text = luaL_checkstring(L, 2);
-        CAcadLuaHandler& h = Handler(L);
+        CAcadLuaHandler& h = RequestHandler(L);
         GetAutoTexts(h.AutoTexts());
         TextBuffer out;
         if (!ExpandAutoTexts(h.AutoTexts(), text, out))
@@ -317,7 +317,7 @@ int ac_environment(lua_State* L)
         return 1;
     }
     if (std::strcmp(sel, "getsel") == 0) {
-        CAcadLuaHandler& h = Handler(L);
+        CAcadLuaHandler& h = RequestHandler(L);
         DatabaseScope db;
         h.SelectElemDatabase();
         CElemListHolderNoDup list;

@@ -56,7 +56,7 @@ constexpr uint32_t kSwapMask = 0x2005;
 // Editing takes any selected piece, a projection standing for its master.
 constexpr uint32_t kEditMask = 0x2002;
 
-const CWoxHotKeyDef kHotKeys[] = {
+const CWoxHotKeyDef kAddEditPageHotKeys[] = {
     {CWoxAddEditTool::kAdd, '3', DG::Key::Option, 0, 0},
     {CWoxAddEditTool::kSwap, '4', DG::Key::Option, 0, 0},
     {CWoxAddEditTool::kDumpParams, '7', DG::Key::Option, 0, 0},
@@ -124,7 +124,7 @@ struct Filling {
 }  // namespace
 
 CWoxAddEditTool::CWoxAddEditTool(DG::Palette& palette, const DG::TabControl& tabs)
-    : CWoxToolChild(palette, tabs, kPageNumber, kHotKeys),
+    : CWoxToolChild(palette, tabs, kPageNumber, kAddEditPageHotKeys),
       add_(*this, kAdd),
       plankType_(*this, kPlankType),
       width_(*this, kWidth),

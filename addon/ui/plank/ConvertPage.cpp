@@ -41,9 +41,9 @@ namespace {
 constexpr int32_t kHeightChoicesText = 15;
 constexpr int32_t kCreatedText = 39;
 constexpr int32_t kLayerTexts = 2;  // the layer questions, language base + 2
-constexpr int32_t kLayerAttrType = 18;
+constexpr int32_t kConvertLayerAttrType = 18;
 
-const CWoxHotKeyDef kHotKeys[] = {
+const CWoxHotKeyDef kConvertPageHotKeys[] = {
     {CWoxConvertTool::kDo, '3', DG::Key::Option, 0, 0},
     {0, 0, 0, 0, 0},
 };
@@ -125,7 +125,7 @@ void ConvertSettings::SetLayerName(const std::string& name) { SetField(layerName
 // --- the page
 
 CWoxConvertTool::CWoxConvertTool(DG::Palette& palette, const DG::TabControl& tabs)
-    : CWoxToolChild(palette, tabs, kPageNumber, kHotKeys),
+    : CWoxToolChild(palette, tabs, kPageNumber, kConvertPageHotKeys),
       do_(*this, kDo),
       plankType_(*this, kPlankType),
       heightAdjust_(*this, kHeightAdjust),
@@ -139,7 +139,7 @@ CWoxConvertTool::CWoxConvertTool(DG::Palette& palette, const DG::TabControl& tab
       status_(*this, kStatus)
 {
     API_UCCallbackType layers{};
-    layers.type = kLayerAttrType;
+    layers.type = kConvertLayerAttrType;
     layers.dialogID = GetId();
     layers.itemID = kLayer;
     ACAPI_Interface(APIIo_SetUserControlCallbackID, &layers, nullptr, nullptr);

@@ -35,13 +35,13 @@ static_assert(offsetof(IBeamOversizes, parts) == 0 && sizeof(IBeamOversizes::par
 
 namespace {
 
-constexpr int32_t kSidesText = 93;
+constexpr int32_t kGroSidesText = 93;
 constexpr int32_t kAutomaticText = 133;
 constexpr int32_t kGrooveTypesText = 153;
 // Targets: every piece kind, read-only roofs and host elements included.
 constexpr uint32_t kGrooveTargetMask = 0xFFFF6001;
 
-const CWoxHotKeyDef kHotKeys[] = {
+const CWoxHotKeyDef kGroToolHotKeys[] = {
     {CWoxGroTool::kGetOperators, '1', DG::Key::Option, 0, 0},
     {CWoxGroTool::kGetMarquee, '2', DG::Key::Option, 0, 0},
     {CWoxGroTool::kDo, '3', DG::Key::Option, 0, 0},
@@ -155,7 +155,7 @@ void CWoxToolIGro::RealEditChanged(const DG::RealEditChangeEvent&) { UpdateRight
 // --- the page
 
 CWoxGroTool::CWoxGroTool(DG::Palette& palette, const DG::TabControl& tabs)
-    : CWoxToolChild(palette, tabs, kPageNumber, kHotKeys),
+    : CWoxToolChild(palette, tabs, kPageNumber, kGroToolHotKeys),
       targets_(*this, kTargets),
       getOperators_(*this, kGetOperators),
       select_(*this, kSelect),
@@ -217,7 +217,7 @@ void CWoxGroTool::LoadSettings()
     const bool stored = record_.Read();
     // The popups start at "Automatic" and "Normal" whatever the record holds.
     const std::string surfaces = WoxSettings().GetResStdString(kAutomaticText) + "," +
-                                 WoxSettings().GetResStdString(kSidesText);
+                                 WoxSettings().GetResStdString(kGroSidesText);
     UC257FillFromCsv(surfaces.c_str(), targetSurface_, 0);
     WXMISC_FillPopupFromRes(kGrooveTypesText, grooveType_, 0);
     byOversize_.Select();

@@ -16,7 +16,7 @@ namespace {
 
 constexpr double kSameLevel = 5e-4;
 constexpr double kSmallestSize = 1e-4;
-constexpr uint32_t kFlagTarget = 1;
+constexpr uint32_t kIBeamFlagTarget = 1;
 
 }  // namespace
 
@@ -128,7 +128,7 @@ void SplitIBeams(const CWoxPlankList& targets, const IBeamOversizes& oversizes, 
         // 1. A host element stands for the plank it would be converted into.
         CWoxPlankHandlerPlank* plank = dynamic_cast<CWoxPlankHandlerPlank*>(entry.piece);
         PolyShape profile;
-        if (plank == nullptr && (entry.flags & kFlagTarget) != 0 && entry.piece->Elem().header.typeID != API_ObjectID) {
+        if (plank == nullptr && (entry.flags & kIBeamFlagTarget) != 0 && entry.piece->Elem().header.typeID != API_ObjectID) {
             std::unique_ptr<CWoxPlankHandlerPlank> converted(
                 WXMISC_ElemToPlank(entry.piece->Elem(), 0, nullptr, 0, false));
             if (converted != nullptr && converted->GetProfilePoly(profile)) {
@@ -138,7 +138,7 @@ void SplitIBeams(const CWoxPlankList& targets, const IBeamOversizes& oversizes, 
         }
         // 2.
         std::vector<IBeamBand> bands;
-        if (plank != nullptr && (entry.flags & kFlagTarget) != 0 && (profile.HasSize() || plank->GetProfilePoly(profile)))
+        if (plank != nullptr && (entry.flags & kIBeamFlagTarget) != 0 && (profile.HasSize() || plank->GetProfilePoly(profile)))
             bands = IBeamBands(profile, IBeamLevels(profile), oversizes);
         // 5. The split plank stays as it is; its parts are new planks beside it. A part that
         //    would have no size makes no plank at all, rather than one the host clamps.

@@ -43,7 +43,7 @@ constexpr uint32_t kBalkOperatorMask = 0x2006;
 constexpr double kExtendMaxLen = 50.0;
 constexpr short kFirstValueItem = 11, kLastValueItem = 24;
 
-const CWoxHotKeyDef kHotKeys[] = {
+const CWoxHotKeyDef kJoinBalkToolHotKeys[] = {
     {CWoxJoinBalkTool::kGetOperators, '1', DG::Key::Option, 0, 0},
     {CWoxJoinBalkTool::kGetMarquee, '2', DG::Key::Option, 0, 0},
     {CWoxJoinBalkTool::kDo, '3', DG::Key::Option, 0, 0},
@@ -115,7 +115,7 @@ void BalkSettings::FromCutSettings(const CWoxGroCutSettings& s)
 // --- the page
 
 CWoxJoinBalkTool::CWoxJoinBalkTool(DG::Palette& palette, const DG::TabControl& tabs)
-    : CWoxToolChild(palette, tabs, kPageNumber, kHotKeys),
+    : CWoxToolChild(palette, tabs, kPageNumber, kJoinBalkToolHotKeys),
       targets_(*this, kTargets),
       getOperators_(*this, kGetOperators),
       select_(*this, kSelect),

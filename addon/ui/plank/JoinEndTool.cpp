@@ -18,7 +18,7 @@ constexpr char kRecordTag[4] = {'T', 'B', 'J', 'E'};
 constexpr int32_t kRecordSize = 8;  // the gap, a double
 constexpr int32_t kAdjustedText = 43;
 
-const CWoxHotKeyDef kHotKeys[] = {
+const CWoxHotKeyDef kJoinEndToolHotKeys[] = {
     {CWoxJoinEndTool::kGetMarquee, '2', DG::Key::Option, 0, 0},
     {CWoxJoinEndTool::kDo, '3', DG::Key::Option, 0, 0},
     {0, 0, 0, 0, 0},
@@ -27,7 +27,7 @@ const CWoxHotKeyDef kHotKeys[] = {
 }  // namespace
 
 CWoxJoinEndTool::CWoxJoinEndTool(DG::Palette& palette, const DG::TabControl& tabs)
-    : CWoxToolChild(palette, tabs, kPageNumber, kHotKeys),
+    : CWoxToolChild(palette, tabs, kPageNumber, kJoinEndToolHotKeys),
       do_(*this, kDo),
       gap_(*this, kGap),
       status_(*this, kStatus),

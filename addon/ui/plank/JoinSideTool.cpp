@@ -29,7 +29,7 @@ constexpr int32_t kPosXChoicesRes = 61;
 constexpr int32_t kPosYChoicesRes = 62;
 constexpr int32_t kEndShapesRes = 75;
 constexpr int32_t kUsingDrawingPlaneText = 138;
-constexpr int32_t kAdjustedText = 44;
+constexpr int32_t kJoinSideAdjustedText = 44;
 constexpr int32_t kOnly3DText = 157;
 
 // The end shapes that do not remove the end's old endings are not kept from one session to
@@ -38,7 +38,7 @@ constexpr int32_t kLeastStoredEndShape = 2;
 // A normal component below this counts as none.
 constexpr double kNoNormal = 0.001;
 
-const CWoxHotKeyDef kHotKeys[] = {
+const CWoxHotKeyDef kJoinSideToolHotKeys[] = {
     {CWoxJoinSideTool::kGetOperators, '1', DG::Key::Option, 0, 0},
     {CWoxJoinSideTool::kGetMarquee, '2', DG::Key::Option, 0, 0},
     {CWoxJoinSideTool::kDo, '3', DG::Key::Option, 0, 0},
@@ -85,7 +85,7 @@ void AdjustSettings::SetText(const std::string& value)
 // --- the page
 
 CWoxJoinSideTool::CWoxJoinSideTool(DG::Palette& palette, const DG::TabControl& tabs)
-    : CWoxToolChild(palette, tabs, kPageNumber, kHotKeys),
+    : CWoxToolChild(palette, tabs, kPageNumber, kJoinSideToolHotKeys),
       status_(*this, kStatus),
       getOperators_(*this, kGetOperators),
       select_(*this, kSelect),
@@ -306,7 +306,7 @@ void CWoxJoinSideTool::AdjustPlanksCommand()
         },
         [&] {
             SetItemTextA(result_,
-                         WoxSettings().FormatResStdString(kAdjustedText, int(adjusted_), int(markings_)).c_str());
+                         WoxSettings().FormatResStdString(kJoinSideAdjustedText, int(adjusted_), int(markings_)).c_str());
         });
 }
 

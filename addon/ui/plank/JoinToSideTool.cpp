@@ -21,12 +21,12 @@
 
 namespace {
 
-constexpr int32_t kTypesText = 8;       // "Tenon&Mortise,Dovetail,Hidden shoe,Balk wedge"
+constexpr int32_t kToSideTypesText = 8;       // "Tenon&Mortise,Dovetail,Hidden shoe,Balk wedge"
 constexpr int32_t kSidesTexts = 9;      // "Border sides:,Dovetail width:"
 constexpr int32_t kNoCatalogueText = 19;
 constexpr int32_t kJointsText = 38;     // "Male joints %d, female joints %d"
 
-const CWoxHotKeyDef kHotKeys[] = {
+const CWoxHotKeyDef kJoinToSideToolHotKeys[] = {
     {CWoxJoinToSideTool::kGetOperators, '1', DG::Key::Option, 0, 0},
     {CWoxJoinToSideTool::kGetMarquee, '2', DG::Key::Option, 0, 0},
     {CWoxJoinToSideTool::kDo, '3', DG::Key::Option, 0, 0},
@@ -63,7 +63,7 @@ void AdjustJoinToSideRun(CWoxJointSettings& joint)
 }
 
 CWoxJoinToSideTool::CWoxJoinToSideTool(DG::Palette& palette, const DG::TabControl& tabs)
-    : CWoxToolChild(palette, tabs, kPageNumber, kHotKeys),
+    : CWoxToolChild(palette, tabs, kPageNumber, kJoinToSideToolHotKeys),
       status_(*this, kStatus),
       getOperators_(*this, kGetOperators),
       select_(*this, kSelect),
@@ -91,7 +91,7 @@ CWoxJoinToSideTool::CWoxJoinToSideTool(DG::Palette& palette, const DG::TabContro
     type_.Attach(static_cast<DG::UserControlObserver&>(*this));
     shoe_.Attach(static_cast<DG::UserControlObserver&>(*this));
     useMaterial_.Attach(*this);
-    WXMISC_FillPopupFromRes(kTypesText, type_, 0);
+    WXMISC_FillPopupFromRes(kToSideTypesText, type_, 0);
     CWoxJointSettings stored = ZeroRecord();
     ReadJointRecord(kJoinToSideRecordTag, stored);
     FillShoes(stored.shoeId);

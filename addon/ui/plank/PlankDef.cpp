@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr char kRecordTag[4] = {'T', 'B', 'A', 'E'};
+constexpr char kPlankDefRecordTag[4] = {'T', 'B', 'A', 'E'};
 constexpr double kPi = 3.14159265358979323846;
 // Within this of vertical a plank is a column (0.9 degrees).
 constexpr double kColumnTolerance = kPi / 200.0;
@@ -41,7 +41,7 @@ constexpr int32_t kSelectTargetsText = 3;
 constexpr int32_t kEnterLineText = 22;
 constexpr int32_t kNoPlaneSourceText = 89;
 constexpr int32_t kPlaneClearedText = 91;
-constexpr int32_t kOnly3DText = 157;
+constexpr int32_t kPlankDefOnly3DText = 157;
 // The layer questions' string list, the language base + 2.
 constexpr int32_t kLayerTextList = 2;
 
@@ -156,7 +156,7 @@ void AddEditSettings::ReadFrom(const void* data, int32_t size, int32_t version)
 void AddEditSettings::Read()
 {
     const DataBlockHeader* header = nullptr;
-    const char* data = WoxSettings().ReadPref(kRecordTag, &header, 1);
+    const char* data = WoxSettings().ReadPref(kPlankDefRecordTag, &header, 1);
     if (data == nullptr || header == nullptr) {
         SetDefaults();
         return;
@@ -164,7 +164,7 @@ void AddEditSettings::Read()
     ReadFrom(data, header->size, header->version);
 }
 
-void AddEditSettings::Write() const { WoxSettings().WritePref(kRecordTag, int32_t(sizeof *this), 0, this, 1); }
+void AddEditSettings::Write() const { WoxSettings().WritePref(kPlankDefRecordTag, int32_t(sizeof *this), 0, this, 1); }
 
 int32_t AddEditSettings::PresetCount() const
 {
@@ -513,7 +513,7 @@ bool PickPlane(IWoxAddEditPage& page, int32_t choice)
     // 2.
     if (choice == 6 || choice == 7) {
         if (choice == 7 && GetCurrentWindowType() != APIWind_3DModelID) {
-            SetStatus(page, settings.GetResStdString(kOnly3DText).c_str());
+            SetStatus(page, settings.GetResStdString(kPlankDefOnly3DText).c_str());
             return false;
         }
         PlaneEq clicked{};

@@ -30,11 +30,12 @@
 #include "shell/host/HostUtils.h"
 #include "shell/host/Units.h"
 #include "shell/host/WaitCursor.h"
+#include "GeometryTestUtils.h"
 
 namespace {
 
 constexpr int32_t kLayerTexts = 31202;  // English layer texts
-constexpr double kPi = 3.14159265358979323846;
+using woxtest::kPi;
 
 class HostUtilsTest : public woxtest::HostFixture {
 protected:
