@@ -68,7 +68,7 @@ std::string Polygon(const std::vector<Contour>& contours)
 
 Contour Rect(double x1, double y1, double x2, double y2) { return {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}}; }
 
-struct Case {
+struct PolyCase {
     const char* name;
     std::string chunk;
     std::string expected;  // r, or "error: " and the exact error text
@@ -114,9 +114,9 @@ protected:
             chunk;
         return RunScript(text);
     }
-    void RunCases(const std::vector<Case>& cases)
+    void RunCases(const std::vector<PolyCase>& cases)
     {
-        for (const Case& c : cases)
+        for (const PolyCase& c : cases)
             EXPECT_EQ(Run(c.chunk), c.expected) << c.name;
     }
 };
@@ -163,7 +163,7 @@ TEST_F(GetPoly, EachFaceTrimmedByAnAngledEnding)
             {{0, 0}, {endX(-w / 2, 0), 0}, {endX(w / 2, 0), w}, {0, w}},   // 3 bottom
             {{0, 0}, {endX(w / 2, 0), 0}, {endX(w / 2, h), h}, {0, h}},    // 4 left side
         };
-        std::vector<Case> cases;
+        std::vector<PolyCase> cases;
         for (int side = 1; side <= 4; ++side) {
             const Contour& f = faces[size_t(side - 1)];
             double xMax = 0.0, yMax = 0.0;

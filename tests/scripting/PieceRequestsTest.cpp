@@ -130,7 +130,7 @@ protected:
     }
 };
 
-struct Case {
+struct RequestCase {
     const char* name;
     const char* chunk;
     const char* expected;  // r, or "error: " and the exact error text
@@ -139,7 +139,7 @@ struct Case {
 TEST_F(PieceRequests, TheEntry)
 {
     Name("P1", Plank(0, 0, 2));
-    const Case cases[] = {
+    const RequestCase cases[] = {
         {"no selector", "qp_request()", "error: qp_request: missing selector"},
         {"a selector that is no text", "qp_request({})",
          "error: [string \"script\"]:2: bad argument #1 to 'qp_request' (string expected, got table)"},
@@ -153,7 +153,7 @@ TEST_F(PieceRequests, TheEntry)
         {"caught by the script", "local ok, e = pcall(qp_request, 'mc_reinforce2tbl') r = tostring(ok) .. '|' .. e",
          "false|qp_request exception std::runtime_error: qp_request/mc_reinforce2tbl: not available yet"},
     };
-    for (const Case& c : cases)
+    for (const RequestCase& c : cases)
         EXPECT_EQ(Run(c.chunk), c.expected) << c.name;
     // A host error of a request: the exception's type and its text.
     const std::string missing = Run("qp_request('plankinfo', '{0000000A-0000-0000-0000-000000000001}')");
@@ -180,7 +180,7 @@ TEST_F(PieceRequests, AnExceptionOfARequestReachesTheScript)
 
 TEST_F(PieceRequests, Materials)
 {
-    const Case cases[] = {
+    const RequestCase cases[] = {
         {"matlist", "local t = qp_request('matlist') r = t.P50.name .. '|' .. t.P50.index .. '|' .. t.L200.index",
          "Plank 50|1|2"},
         {"singlemat ignores case", "local m = qp_request('singlemat', 'p50') r = m.id .. ' ' .. m.thickness .. ' ' .. m.m3factor",
@@ -188,7 +188,7 @@ TEST_F(PieceRequests, Materials)
         {"unknown id", "r = tostring(qp_request('singlemat', 'X'))", "nil"},
         {"no id", "qp_request('singlemat')", "error: qp_request/singlemat: missing mat id"},
     };
-    for (const Case& c : cases)
+    for (const RequestCase& c : cases)
         EXPECT_EQ(Run(c.chunk), c.expected) << c.name;
 }
 
@@ -211,7 +211,7 @@ TEST_F(PieceRequests, PlankInfo)
     Name("OTHER", Object("Woxbuilder Subtype 2"));
     Name("WALL", Application::Get().AddElement(API_WallID, 0, 1));
 
-    const Case cases[] = {
+    const RequestCase cases[] = {
         {"the open plank",
          "ac_objectopen(P) local t = qp_request('plankinfo') ac_objectclose()"
          " r = string.format('%s %d %g,%g,%g %g,%g,%g %g %g %g %s,%s,%s %s,%s,%s %s,%s,%s %s %g', t.ptr:sub(1, 1),"
@@ -237,7 +237,7 @@ TEST_F(PieceRequests, PlankInfo)
         {"an object of no piece kind", "r = select('#', qp_request('plankinfo', OTHER))", "0"},
         {"a wall is a read-only piece", "r = qp_request('plankinfo', WALL).type", "8"},
     };
-    for (const Case& c : cases)
+    for (const RequestCase& c : cases)
         EXPECT_EQ(Run(c.chunk), c.expected) << c.name;
 }
 
@@ -279,13 +279,13 @@ TEST_F(PieceRequests, SelectedPlanks)
     Name("A", a);
     Name("B", b);
     // Logs are never listed; boards only when asked for (no board is selected).
-    const Case cases[] = {
+    const RequestCase cases[] = {
         {"numbered from 0", "local t = qp_request('getselplanks') r = #t .. ' ' .. tostring(t[0] == A) .. tostring(t[1] == B) .. tostring(t[2])",
          "1 truetruenil"},
         {"boards", "r = select('#', qp_request('getselplanks', 'board'))", "0"},
         {"Board is planks", "local t = qp_request('getselplanks', 'Board') r = tostring(t[0] == A)", "true"},
     };
-    for (const Case& c : cases)
+    for (const RequestCase& c : cases)
         EXPECT_EQ(Run(c.chunk), c.expected) << c.name;
     HostEdits::Get().ClearSelection();
     EXPECT_EQ(Run("r = select('#', qp_request('getselplanks'))"), "0") << "nothing selected";
@@ -386,14 +386,14 @@ TEST_F(PieceRequests, EndPlanes)
             want.replace(at, 7, "0.0000");
         EXPECT_EQ(got, want) << c.name;
     }
-    const Case errors[] = {
+    const RequestCase errors[] = {
         {"bad side", "ac_objectopen(CUT) qp_request('getbegendplane', '7')", "error: qp_request/GetBegEndPlane: bad side"},
         {"not a number", "ac_objectopen(CUT) qp_request('getbegendplane', 'x')", "error: qp_request/GetBegEndPlane: bad side"},
         {"missing", "ac_objectopen(CUT) qp_request('getbegendplane')", "error: qp_request/GetBegEndPlane: missing parameter"},
         {"no open plank", "qp_request('getbegendplane', 'beg')",
          "error: qp_request/GetBegEndPlane: ac_objectopen/plank missing"},
     };
-    for (const Case& c : errors)
+    for (const RequestCase& c : errors)
         EXPECT_EQ(Run(c.chunk), c.expected) << c.name;
 }
 
@@ -401,7 +401,7 @@ TEST_F(PieceRequests, AdjustBegEnd)
 {
     Name("A", Plank(0, 0, 2));
     Name("B", Plank(0, 1, 2));
-    const Case cases[] = {
+    const RequestCase cases[] = {
         {"BEG moves the begin",
          "ac_objectopen(A) qp_request('adjustbegend', 'BEG', {pa=-1, pb=0, pc=0, pd=0.5})"
          " local t = qp_request('plankinfo') ac_objectclose() r = string.format('%.4f %.4f', t.begc.x, t.endc.x)",
@@ -418,7 +418,7 @@ TEST_F(PieceRequests, AdjustBegEnd)
         {"no open plank", "qp_request('adjustbegend', 'beg', {pa=1, pb=0, pc=0, pd=0})",
          "error: qp_request/AdjustBegEnd: ac_objectopen/plank missing"},
     };
-    for (const Case& c : cases)
+    for (const RequestCase& c : cases)
         EXPECT_EQ(Run(c.chunk), c.expected) << c.name;
 }
 
@@ -430,7 +430,7 @@ TEST_F(PieceRequests, CutJoinEditDelete)
     Name("A", a);
     Name("B", b);
     Name("LOG", log);
-    const Case cases[] = {
+    const RequestCase cases[] = {
         {"cutplank gives the new piece",
          "ac_objectopen(A) local ref = qp_request('cutplank', {pa=1, pb=0, pc=0, pd=-1.5})"
          " local a = qp_request('plankinfo') ac_objectclose()"
@@ -463,7 +463,7 @@ TEST_F(PieceRequests, CutJoinEditDelete)
          "true"},
         {"delplank without a plank", "r = select('#', qp_request('delplank'))", "0"},
     };
-    for (const Case& c : cases) {
+    for (const RequestCase& c : cases) {
         std::string expected = c.expected;
         if (std::strcmp(c.name, "editplank on a log") == 0)
             expected += GS::GuidToString(log) + ")";
@@ -478,7 +478,7 @@ TEST_F(PieceRequests, Nailings)
     Name("B", Plank(0, 1, 2));
     const char* const seam =
         "error: qp_request exception std::runtime_error: CWoxNailingJob::AddPlankList: nailing is not available yet";
-    const Case cases[] = {
+    const RequestCase cases[] = {
         {"no arguments", "qp_request('mc_nailings')", "error: qp_request/McNailings: missing parameters"},
         {"three arguments", "qp_request('mc_nailings', {A}, {B})", "error: qp_request/McNailings: missing parameters"},
         {"a GUID text instead of a table", "qp_request('mc_nailings', A, {B}, {})",
@@ -491,7 +491,7 @@ TEST_F(PieceRequests, Nailings)
          "local ok, e = pcall(qp_request, 'mc_nailings', {A, 'nonsense'}, {}, {}) r = tostring(ok) .. '|' .. e",
          "false|qp_request exception std::runtime_error: CWoxNailingJob::AddPlankList: nailing is not available yet"},
     };
-    for (const Case& c : cases)
+    for (const RequestCase& c : cases)
         EXPECT_EQ(Run(c.chunk), c.expected) << c.name;
 }
 
@@ -504,7 +504,7 @@ TEST_F(PieceRequests, AdjustToSide)
     Name("OP", op);
     Name("T2", Plank(0, 5, 2));
     Name("T3", Plank(0, 0.5, 2));
-    const Case cases[] = {
+    const RequestCase cases[] = {
         {"missing", "qp_request('adjusttoside', {})", "error: qp_request/AdjustToSide: missing parameter"},
         {"settings", "qp_request('adjusttoside', 1, T)", "error: qp_request/AdjustToSide: parameter 2 must be settings table"},
         {"target", "qp_request('adjusttoside', {}, 'nonsense')",
@@ -530,7 +530,7 @@ TEST_F(PieceRequests, AdjustToSide)
          " r = #t .. ' ' .. N(i.begc.x) .. ' ' .. N(i.endc.x)",
          "2 0.0000 1.2000"},
     };
-    for (const Case& c : cases)
+    for (const RequestCase& c : cases)
         EXPECT_EQ(Run(c.chunk), c.expected) << c.name;
 }
 
