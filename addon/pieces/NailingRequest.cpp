@@ -25,34 +25,43 @@ const ScriptField kScriptFields[] = {
     {"spacing_plank_parallel", &NailingSettings::spacing_plank_parallel},
 };
 
-int Absolute(lua_State* L, int index) { return index > 0 ? index : lua_gettop(L) + index + 1; }
-
 }  // namespace
 
-void PrepareScriptNailing(CLuaHandler& lua, int targets, int further, int settings, CWoxPlankList& list,
-                          CWoxNailingJob& job)
+void AddScriptNailingPieces(CLuaHandler& lua, int targets, int further, CWoxPlankList& list)
 {
-    lua_State* L = lua.State();
-    settings = Absolute(L, settings);
     list.AddLuaTable(lua, targets, kNailingTargetFlags);
     list.AddLuaTable(lua, further, kNailingFurtherFlags);
-    if (!lua_istable(L, settings))
+}
+
+void ApplyScriptNailingSettings(CLuaHandler& lua, int index, NailingSettings& settings)
+{
+    lua_State* L = lua.State();
+    if (!lua_istable(L, index))
         return;
-    NailingSettings& s = job.Settings();
+    const int table = index > 0 ? index : lua_gettop(L) + index + 1;
     for (const ScriptField& f : kScriptFields) {
-        lua_getfield(L, settings, f.key);
-        if (lua_isnumber(L, -1))
-            s.*f.field = lua_tonumber(L, -1);
+        lua_getfield(L, table, f.key);
+        // A text of digits is no setting: Lua would read it as a number, the user did not
+        // write one.
+        if (lua_type(L, -1) == LUA_TNUMBER)
+            settings.*f.field = lua_tonumber(L, -1);
         lua_pop(L, 1);
     }
 }
 
-void RunScriptNailing(CLuaHandler& lua, int targets, int further, int settings)
+void RunScriptNailing(CLuaHandler& lua, int argCount)
 {
     WaitCursor wait;
+    lua_State* L = lua.State();
+    if (argCount < 4)
+        LuaRaiseError(L, "qp_request/McNailings: missing parameters");
+    // Scripts match this text, misspelling and all.
+    if (!lua_istable(L, 2))
+        LuaRaiseError(L, "qp_request/McNailings: excpected table of guids");
     CWoxPlankList list;
+    AddScriptNailingPieces(lua, 2, 3, list);
     CWoxNailingJob job;
-    PrepareScriptNailing(lua, targets, further, settings, list, job);
+    ApplyScriptNailingSettings(lua, 4, job.Settings());
     job.AddPlankList(list);
     job.RemoveAutoNails();
     job.Run();

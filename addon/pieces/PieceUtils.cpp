@@ -226,6 +226,19 @@ IWoxPlankHandler* WXMISC_ElemFromRefString(const char* text)
     return WoxSettings().FindPlankHandler(guid, true);
 }
 
+bool WXMISC_IsGoneOrGoing(const CWoxElemBase& elem)
+{
+    if (elem.DeleteState() != 0)
+        return true;
+    const API_Guid guid = elem.Guid();
+    if (guid == APINULLGuid)
+        return false;
+    API_Element rec;
+    std::memset(static_cast<void*>(&rec), 0, sizeof rec);
+    rec.header.guid = guid;
+    return ACAPI_Element_Get(&rec) == APIERR_DELETED;
+}
+
 // --- piece geometry
 
 bool WXMISC_PolyFromDrawing(const vi::VectorImage& drawing, PolyShape& polygon)

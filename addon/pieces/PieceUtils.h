@@ -89,6 +89,10 @@ CWoxElemBase* WXMISC_RefStringToPointer(const char* text);
 // The piece a script names: a reference text as above, or a GUID in text form (editable
 // pieces only); null when the text names none or no environment is open.
 IWoxPlankHandler* WXMISC_ElemFromRefString(const char* text);
+// Whether the wrapper's element is gone for a script's purposes: deleted in the host, or
+// marked for deletion by the current command (the cache keeps such wrappers, so that the
+// deletion can be followed through them).
+bool WXMISC_IsGoneOrGoing(const CWoxElemBase& elem);
 
 // --- piece geometry
 

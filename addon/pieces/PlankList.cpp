@@ -1,7 +1,6 @@
 #include "pieces/PlankList.h"
 
 #include <algorithm>
-#include <cstring>
 #include <lua.hpp>
 
 #include "pieces/ElemBase.h"
@@ -16,21 +15,6 @@
 namespace {
 
 constexpr int32_t kNothingAffectedText = 36;
-
-// A piece deleted in the host, or marked for deletion by this run, is no piece to work on,
-// though the cache still holds a wrapper for it (a deletion is followed through it).
-bool IsGoneOrGoing(IWoxPlankHandler& piece)
-{
-    if (piece.DeleteState() != 0)
-        return true;
-    const API_Guid guid = piece.Guid();
-    if (guid == APINULLGuid)
-        return false;
-    API_Element elem;
-    std::memset(static_cast<void*>(&elem), 0, sizeof elem);
-    elem.header.guid = guid;
-    return ACAPI_Element_Get(&elem) == APIERR_DELETED;
-}
 
 bool IsPlanSwitchWindow(int32_t type)
 {
@@ -142,14 +126,20 @@ void CWoxPlankList::AddLuaTable(CLuaHandler& lua, int index, uint32_t flags)
         const char* text = lua_tostring(L, -1);
         IWoxPlankHandler* piece = text != nullptr ? WXMISC_ElemFromRefString(text) : nullptr;
         lua_pop(L, 2);
-        if (piece == nullptr || IsGoneOrGoing(*piece))
-            continue;
-        const API_Guid guid = piece->Guid();
-        if (guid != APINULLGuid && index_.count(guid) != 0)
+        if (piece == nullptr || WXMISC_IsGoneOrGoing(*piece) || Lists(*piece))
             continue;
         AddOnce(piece, flags);
     }
     lua_settop(L, top);
+}
+
+bool CWoxPlankList::Lists(const IWoxPlankHandler& piece) const
+{
+    const API_Guid guid = piece.Guid();
+    if (guid != APINULLGuid)
+        return index_.count(guid) != 0;
+    // A piece not made yet has no GUID to be indexed by: a script names it by its handler.
+    return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.piece == &piece; });
 }
 
 void CWoxPlankList::CollectGuids(std::set<API_Guid>& guids) const

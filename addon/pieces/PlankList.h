@@ -50,7 +50,8 @@ public:
     void AddSelected(API_ElemTypeID type, uint32_t flags);
     void AddAllOfType(int32_t filterBits, uint32_t flags);
     // The pieces named by the texts of the Lua table at the stack index (a text that names no
-    // editable piece, or one deleted or marked for deletion, is skipped); a Lua error
+    // editable piece, or one deleted or marked for deletion, is skipped; a piece listed
+    // already, by its GUID or, not made yet, by its reference, keeps its entry); a Lua error
     // "AddLuaTable: expected table" when the value is no table.
     void AddLuaTable(CLuaHandler& lua, int index, uint32_t flags);
     void CollectGuids(std::set<API_Guid>& guids) const;
@@ -63,6 +64,9 @@ public:
     MarqueeArea& Marquee() { return marquee_; }
 
 private:
+    // Whether the piece has an entry: by its GUID, or by itself when it has none.
+    bool Lists(const IWoxPlankHandler& piece) const;
+
     std::vector<Entry> entries_;
     std::map<API_Guid, size_t> index_;
     MarqueeArea marquee_;

@@ -243,6 +243,9 @@ int QpGetPoly(CWoxLuaHandler& handler, lua_State* L, int argCount)
         if (IsElemLayerObject(guid))
             return PushLayerPoly(handler, L, guid, options);
         piece = WoxSettings().FindPlankHandler(guid, false);
+        // Neither a piece nor a layer object: opening the whole element from it could only
+        // fail, which answers nothing too, so nothing is answered without opening an element
+        // for an object that cannot be a layer.
         if (piece == nullptr)
             return 0;
     }

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -20,11 +19,13 @@
 #include "machining/McList.h"
 #include "machining/OpBase.h"
 #include "machining/OpContainer.h"
+#include "pieces/PieceKinds.h"
+#include "pieces/PieceUtils.h"
 #include "pieces/PlankHandler.h"
 #include "pieces/body/PlankBody.h"
 #include "pieces/body/PlankOutlineCut.h"
 #include "scripting/WoxLuaHandler.h"
-#include "shell/ApiForward.h"
+#include "shell/WoxSettings.h"
 #include "shell/script/AcadLuaHandler.h"
 #include "shell/script/LuaHandler.h"
 
@@ -251,10 +252,10 @@ CutInfo DescribeCut(const CWoxPlankBody& body, CWoxMcList& list, size_t index, c
         info.depth = turned.height;
         info.length = std::hypot(b.x - a.x, b.y - a.y);
     }
+    // No face shows the cut: nothing of it is reported, its fullness neither.
     if (!kept) {
-        const bool full = info.full;
         info = CutInfo();
-        info.full = full;
+        info.full = false;
     }
     return info;
 }
@@ -344,15 +345,14 @@ TenonInfo DescribeTenon(const CWoxPlankBody& body, const CWoxMcEndingTenonMort& 
 
 // --- operations
 
-// Whether the linked element is still there for the script to reach.
+// Whether the linked element is one the script can still reach: the root environment finds
+// it, whatever its kind, and neither the host nor this command has deleted it.
 bool LinkedElemExists(const API_Guid& guid)
 {
     if (guid == APINULLGuid)
         return false;
-    API_Element elem;
-    std::memset(static_cast<void*>(&elem), 0, sizeof elem);
-    elem.header.guid = guid;
-    return ACAPI_Element_Get(&elem) == NoError;
+    const CWoxElemBase* elem = WoxSettings().FindElemHandler(guid, kPieceMaskAll);
+    return elem != nullptr && !WXMISC_IsGoneOrGoing(*elem);
 }
 
 }  // namespace

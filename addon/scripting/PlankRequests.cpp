@@ -582,13 +582,8 @@ int QpEditPlank(CWoxLuaHandler& handler, lua_State* L, int argCount)
 
 // --- nailing
 
-int QpNailings(CWoxLuaHandler& handler, lua_State* L, int argCount)
+int QpNailings(CWoxLuaHandler& handler, lua_State*, int argCount)
 {
-    if (argCount < 4)
-        LuaRaiseError(L, "qp_request/McNailings: missing parameters");
-    // Scripts match this text, misspelling and all.
-    if (!lua_istable(L, 2))
-        LuaRaiseError(L, "qp_request/McNailings: excpected table of guids");
-    RunScriptNailing(handler, 2, 3, 4);
+    RunScriptNailing(handler, argCount);
     return 0;
 }

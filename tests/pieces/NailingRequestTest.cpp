@@ -22,6 +22,7 @@
 #include "boards/NailingJob.h"
 #include "pieces/NailingRequest.h"
 #include "pieces/OpEnv.h"
+#include "pieces/PieceUtils.h"
 #include "pieces/PlankHandler.h"
 #include "pieces/PlankList.h"
 #include "shell/WoxEnv.h"
@@ -39,13 +40,15 @@ CWoxNailingJob* gJob = nullptr;
 
 int Nail(lua_State* L)
 {
-    PrepareScriptNailing(CLuaHandler::FromLX(L), 1, 2, 3, *gList, *gJob);
+    AddScriptNailingPieces(CLuaHandler::FromLX(L), 1, 2, *gList);
+    ApplyScriptNailingSettings(CLuaHandler::FromLX(L), 3, gJob->Settings());
     return 0;
 }
 
+// The request's arguments after its selector.
 int RunNail(lua_State* L)
 {
-    RunScriptNailing(CLuaHandler::FromLX(L), 1, 2, 3);
+    RunScriptNailing(CLuaHandler::FromLX(L), lua_gettop(L));
     return 0;
 }
 
@@ -109,17 +112,25 @@ TEST_F(NailingRequestTest, PiecesOfBothTables)
     const API_Guid a = Plank(0), b = Plank(1), c = Plank(2);
     const API_Guid roof = Application::Get().AddElement(API_RoofID);
     const std::string unknown = "'11111111-2222-3333-4444-555555555555'";
-    Prepare("{" + Quoted(a) + ", 'not a guid', " + Quoted(roof) + ", " + Quoted(b) + "}, {" + Quoted(b) + ", " +
-            Quoted(c) + ", " + unknown + ", " + Quoted(a) + "}, {}");
+    // A piece this command made and has not created yet: it has no GUID, only its reference.
+    IWoxPlankHandler* fresh = env_->Container().NewPlank(true);
+    char ref[32];
+    const std::string freshRef = std::string("'") + WXMISC_ElemToRefString(fresh, ref) + "'";
+    Prepare("{" + Quoted(a) + ", 'not a guid', " + Quoted(roof) + ", " + freshRef + ", " + Quoted(b) + "}, {" +
+            Quoted(b) + ", " + freshRef + ", " + Quoted(c) + ", " + unknown + ", " + Quoted(a) + "}, {}");
 
+    IWoxPlankHandler* const pa = WoxSettings().FindPlankHandler(a, true);
+    IWoxPlankHandler* const pb = WoxSettings().FindPlankHandler(b, true);
+    IWoxPlankHandler* const pc = WoxSettings().FindPlankHandler(c, true);
     struct Expected {
-        API_Guid guid;
+        IWoxPlankHandler* piece;
         uint32_t flags;
-    } rows[] = {{a, kNailingTargetFlags}, {b, kNailingTargetFlags}, {c, kNailingFurtherFlags}};
-    ASSERT_EQ(list_.Count(), 3u) << "no piece for a text that is no GUID, a roof or a GUID of no element";
-    for (size_t i = 0; i < 3; ++i) {
+    } rows[] = {{pa, kNailingTargetFlags}, {fresh, kNailingTargetFlags}, {pb, kNailingTargetFlags},
+                {pc, kNailingFurtherFlags}};
+    ASSERT_EQ(list_.Count(), 4u) << "no piece for a text that is no GUID, a roof or a GUID of no element";
+    for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_TRUE(list_.Entries()[i].piece->Guid() == rows[i].guid);
+        EXPECT_EQ(list_.Entries()[i].piece, rows[i].piece);
         EXPECT_EQ(list_.Entries()[i].flags, rows[i].flags) << "a piece in both tables keeps the first table's flags";
     }
     EXPECT_EQ(kNailingTargetFlags & 1u, 1u);
@@ -152,6 +163,7 @@ TEST_F(NailingRequestTest, SettingsTable)
         {"no keys: the stored record", "{}", 0},
         {"no table: the stored record", "nil", 0},
         {"a text is no number", "{spacing_edge = 'wide'}", 0},
+        {"a text of digits is no number either", "{spacing_edge = '0.3'}", 0},
         {"a boolean is no number", "{spacing_mid = true}", 0},
         {"fields scripts do not set", "{spacing_lines = 0.5, board_nailing = 0, board_margin = 0.5}", 0},
         {"spacing_edge", "{spacing_edge = 0.5}", 8},
@@ -187,14 +199,32 @@ TEST_F(NailingRequestTest, RunReachesTheNailing)
 {
     const API_Guid a = Plank(0);
     const short cursor = DGGetCursor();
-    char err[512] = "";
-    try {
-        lua_.LoadString("nailing", ("runnail({" + Quoted(a) + "}, {}, {})").c_str(), err, sizeof err, true);
-        ADD_FAILURE() << "the run answered: " << err;
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("CWoxNailingJob::AddPlankList", 0), 0u) << e.what();
+    const struct {
+        const char* args;   // $ stands for a plank's GUID text
+        const char* error;  // what the error's text holds
+    } rows[] = {
+        {"nil, {$}, {}, {}", "CWoxNailingJob::AddPlankList"},
+        {"nil, {$}, {}", "qp_request/McNailings: missing parameters"},
+        {"nil, $, {}, {}", "qp_request/McNailings: excpected table of guids"},
+        {"nil, {$}, $, {}", "AddLuaTable: expected table"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.args);
+        std::string args = r.args;
+        for (size_t at; (at = args.find('$')) != std::string::npos;)
+            args.replace(at, 1, Quoted(a));
+        char err[512] = "";
+        std::string what;
+        try {
+            if (lua_.LoadString("nailing", ("runnail(" + args + ")").c_str(), err, sizeof err, true))
+                ADD_FAILURE() << "the run answered";
+            what = err;
+        } catch (const std::runtime_error& e) {
+            what = e.what();
+        }
+        EXPECT_NE(what.find(r.error), std::string::npos) << what;
+        EXPECT_EQ(DGGetCursor(), cursor) << "the wait cursor ends with the request";
     }
-    EXPECT_EQ(DGGetCursor(), cursor) << "the wait cursor ends with the run";
 }
 
 }  // namespace

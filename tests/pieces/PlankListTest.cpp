@@ -4,6 +4,8 @@
 
 #include <lua.hpp>
 
+#include "GSGuid.h"
+
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "PieceTestSupport.h"
 #include "Prompts.h"
 #include "pieces/OpEnv.h"
+#include "pieces/PieceUtils.h"
 #include "pieces/PlankList.h"
 #include "shell/WoxEnv.h"
 #include "shell/WoxSettings.h"
@@ -169,6 +172,51 @@ int AddTable(lua_State* L)
     CWoxPlankList list;
     list.AddLuaTable(CLuaHandler::FromLX(L), 1, 0);
     return 0;
+}
+
+// Adds the table at 1 with the flags 1, then the table at 2 with the flags 2.
+int AddTwoTables(lua_State* L)
+{
+    auto* list = static_cast<CWoxPlankList*>(lua_touserdata(L, lua_upvalueindex(1)));
+    list->AddLuaTable(CLuaHandler::FromLX(L), 1, 1);
+    list->AddLuaTable(CLuaHandler::FromLX(L), 2, 2);
+    return 0;
+}
+
+TEST_F(PlankListTest, LuaTablesNameEachPieceOnce)
+{
+    // Two pieces not made yet (no GUID), named by their reference texts, and one by its GUID.
+    const API_Guid g = PlacePlank(0, 0, 0, 2);
+    TestPiece* made = Cached(g);
+    TestPiece* fresh = NewPiece(g);
+    TestPiece* other = NewPiece(g);
+    char freshRef[32], otherRef[32];
+    WXMISC_ElemToRefString(fresh, freshRef);
+    WXMISC_ElemToRefString(other, otherRef);
+    const std::string guid = GS::GuidToString(g);
+
+    CLuaHandler lua;
+    ASSERT_TRUE(lua.Init());
+    lua_State* L = lua.State();
+    CWoxPlankList list;
+    lua_pushlightuserdata(L, &list);
+    lua_pushcclosure(L, &AddTwoTables, 1);
+    lua_setglobal(L, "add");
+    const std::string chunk = std::string("add({'") + freshRef + "', '" + guid + "', '" + freshRef + "'}, {'" +
+                              otherRef + "', '" + freshRef + "', '" + guid + "'})";
+    char err[512] = "";
+    ASSERT_TRUE(lua.LoadString("tables", chunk.c_str(), err, sizeof err, true)) << err;
+
+    struct Expected {
+        IWoxPlankHandler* piece;
+        uint32_t flags;
+    } rows[] = {{fresh, 1}, {made, 1}, {other, 2}};
+    ASSERT_EQ(list.Count(), 3u) << "a piece named again, in either table, is listed once";
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(list.Entries()[i].piece, rows[i].piece);
+        EXPECT_EQ(list.Entries()[i].flags, rows[i].flags) << "the flags of the first table that names it";
+    }
 }
 
 TEST_F(PlankListTest, LuaTableMustBeATable)

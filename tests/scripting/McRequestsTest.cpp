@@ -5,7 +5,9 @@
 // Oracle: planks of the shipped plank part lie along the x axis from their placement, 0.1
 // wide and 0.2 high, so their faces are known; the expected figures below are worked out by
 // hand from the planes the machinings stand for (30 and 60 degree turns: 0.0289 = 0.05 tan 30,
-// 0.0577 = 0.1 tan 30).
+// 0.0577 = 0.1 tan 30). The groove, tenon and cut figures are checked at several scales: the
+// planks, the machinings and the lengths a script passes grow by the scale S, the lengths
+// that come back are divided by it, so each row's expected figures hold at every scale.
 
 #include <gtest/gtest.h>
 
@@ -39,19 +41,24 @@ using woxtest::InUndoStep;
 class McRequests : public woxtest::PieceScriptFixture {
 protected:
     // The chunk run as a command runs scripts (its first line is line 2). N(x) in a chunk
-    // writes a number with four decimals, -0 as 0; NS(...) several, separated by spaces.
+    // writes a number with four decimals, -0 as 0; NS(...) several, separated by spaces; S
+    // is the scale.
     std::string Run(const std::string& chunk)
     {
+        char scale[64];
+        std::snprintf(scale, sizeof scale, "S = %.17g ", scale_);
         return RunScript(
+            std::string(scale) +
             "function N(x) local s = string.format('%.4f', x) if s == '-0.0000' then s = '0.0000' end return s end "
             "function NS(...) local t = {} for i, x in ipairs({...}) do t[i] = N(x) end return table.concat(t, ' ') "
             "end\n" +
             chunk);
     }
-    // A plank of the shipped part from (x, y) along the x axis, named by the global.
+    // A plank of the shipped part from (x, y) along the x axis, named by the global; the
+    // place, the length and the part's sizes grow by the scale.
     API_Guid Plank(const char* global, double x, double y, double length)
     {
-        const API_Guid g = woxtest::PlacePlankObject(part_, {x, y, 0, 0}, {{"iEndX", {length}}}).guid;
+        const API_Guid g = woxtest::PlacePlankObject(part_, {x, y, 0, 0}, {{"iEndX", {length}}}, scale_).guid;
         Name(global, g);
         return g;
     }
@@ -84,6 +91,18 @@ protected:
             ids += (ids.empty() ? "" : " ") + std::to_string(ops.At(i)->id);
         return ids;
     }
+
+    double scale_ = 1.0;
+};
+
+// The figures of grooves, tenons and cuts at the scale of the test's parameter.
+class McRequestsAtScale : public McRequests, public ::testing::WithParamInterface<double> {
+protected:
+    void SetUp() override
+    {
+        scale_ = GetParam();
+        McRequests::SetUp();
+    }
 };
 
 struct Case {
@@ -93,13 +112,23 @@ struct Case {
 };
 
 // A groove on the top face of P, 0.5 long, 0.04 wide and 0.03 deep, its reference line 0.02
-// from the right side.
+// from the right side; the lengths of G's table grow by the scale, L gives them back
+// divided by it.
 const char* const kGroove =
     "local function G(t) local g = {guid = P, x1 = 0.5, y1 = 0.02, x2 = 1.0, y2 = 0.02, depth = 0.03, width = 0.04,"
-    " groAngleRad = 0, groTiltAngleRad = 0, face = 1} for k, v in pairs(t or {}) do g[k] = v end return g end\n"
-    "local function L(g) return NS(g.x1, g.y1, g.x2, g.y2, g.depth, g.width, g.groAngleRad, g.groTiltAngleRad, g.face) end\n";
+    " groAngleRad = 0, groTiltAngleRad = 0, face = 1} for k, v in pairs(t or {}) do g[k] = v end"
+    " for _, k in ipairs{'x1', 'y1', 'x2', 'y2', 'depth', 'width'} do"
+    " if type(g[k]) == 'number' then g[k] = g[k] * S end end return g end\n"
+    "local function L(g) return NS(g.x1 / S, g.y1 / S, g.x2 / S, g.y2 / S, g.depth / S, g.width / S, g.groAngleRad,"
+    " g.groTiltAngleRad, g.face) end\n";
 
-TEST_F(McRequests, Grooves)
+// The scales: one, a large and a small one (0.01 wide, 0.02 high planks).
+INSTANTIATE_TEST_SUITE_P(Scales, McRequestsAtScale, ::testing::Values(1.0, 10.0, 0.1),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                             return info.param == 1.0 ? "x1" : info.param == 10.0 ? "x10" : "x0_1";
+                         });
+
+TEST_P(McRequestsAtScale, Grooves)
 {
     Plank("P", 0, 0, 2);
     const Case cases[] = {
@@ -111,7 +140,7 @@ TEST_F(McRequests, Grooves)
          " qp_request('mc_swapgroref', g) local once = L(g) qp_request('MC_SwapGroRef', g)"
          " r = tostring(once ~= before) .. ' ' .. tostring(L(g) == before)",
          "true true"},
-        {"the reference text is only checked", "local g = G{guid = 'nonsense'} qp_request('mc_swapgroref', g) r = N(g.y1)",
+        {"the reference text is only checked", "local g = G{guid = 'nonsense'} qp_request('mc_swapgroref', g) r = N(g.y1 / S)",
          "0.0600"},
         // Walls standing square across the face: the groove's axes never reach it again.
         {"rotgro on a groove whose axes miss its face",
@@ -119,7 +148,7 @@ TEST_F(McRequests, Grooves)
          " local ok, e = pcall(qp_request, 'mc_rotgro', g) r = e .. ' | ' .. tostring(L(g) == before)",
          "qp_request/mc_swapgroref: Bad groove, please edit it manually | true"},
         {"rotgro describes a tilted groove again",
-         "local g = G{groTiltAngleRad = 0.2} qp_request('mc_rotgro', g) r = N(g.width) .. ' ' .. N(g.face)",
+         "local g = G{groTiltAngleRad = 0.2} qp_request('mc_rotgro', g) r = N(g.width / S) .. ' ' .. N(g.face)",
          "0.4900 1.0000"},
         {"swapgroref without a table", "qp_request('mc_swapgroref')",
          "error: qp_request/mc_swapgroref: missing paramtable.(table)"},
@@ -136,28 +165,28 @@ TEST_F(McRequests, Grooves)
         EXPECT_EQ(Run(std::string(kGroove) + c.chunk), c.expected) << c.name;
 }
 
-TEST_F(McRequests, GrooveInfo)
+TEST_P(McRequestsAtScale, GrooveInfo)
 {
     Plank("P", 0, 0, 2);
     const Case cases[] = {
         // Inside the plank on every side; along x, down into the piece.
         {"a groove inside the top face",
-         "local i = qp_request('mc_getgroinfo', G()) r = NS(i.begIn, i.refIn, i.leftIn, i.endIn, i.lenBot,"
+         "local i = qp_request('mc_getgroinfo', G()) r = NS(i.begIn, i.refIn, i.leftIn, i.endIn, i.lenBot / S,"
          " i.vecLen.x, i.vecLen.y, i.vecLen.z, i.vecDown.z, i.vecLeft.y, i.vecDownSurf.z, i.vBeg, i.vEnd)"
          " .. ' ' .. tostring(i.isBird) .. ' ' .. tostring(i.birdAltGro)",
          "1.0000 1.0000 1.0000 1.0000 0.5000 1.0000 0.0000 0.0000 -1.0000 1.0000 -1.0000 0.0000 0.0000 false nil"},
         {"a groove running out at the begin",
-         "local i = qp_request('mc_getgroinfo', G{x1 = -0.2}) r = NS(i.begIn, i.endIn, i.lenBot)", "0.0000 1.0000 1.2000"},
-        {"the tilt shortens the bottom", "local i = qp_request('mc_getgroinfo', G{groTiltAngleRad = math.pi / 3}) r = N(i.lenBot)",
+         "local i = qp_request('mc_getgroinfo', G{x1 = -0.2}) r = NS(i.begIn, i.endIn, i.lenBot / S)", "0.0000 1.0000 1.2000"},
+        {"the tilt shortens the bottom", "local i = qp_request('mc_getgroinfo', G{groTiltAngleRad = math.pi / 3}) r = N(i.lenBot / S)",
          "0.2500"},
         // Across the whole top at x 0.5 to 0.46: on the right side (2) the reference wall runs
         // up from the bottom at 0.17, the bottom runs 0.04 and the far wall runs 0.03; on the
         // left side (4) the same, the bottom from 0.46.
         {"the traces of a groove across the top",
          "local i = qp_request('mc_getgroinfo', G{x1 = 0.5, y1 = -0.01, x2 = 0.5, y2 = 0.11}) local p, q = i.projside1,"
-         " i.projside2 r = NS(i.begIn, i.endIn, p.side, p.lineref.x1, p.lineref.y1, p.lineref.x2, p.lineref.y2,"
-         " p.lineref.len, p.linebot.len, p.lineother.len, q.side, q.lineref.len, q.linebot.x1, q.linebot.y1,"
-         " q.linebot.x2, q.linebot.y2, q.lineother.len)",
+         " i.projside2 r = NS(i.begIn, i.endIn, p.side, p.lineref.x1 / S, p.lineref.y1 / S, p.lineref.x2 / S,"
+         " p.lineref.y2 / S, p.lineref.len / S, p.linebot.len / S, p.lineother.len / S, q.side, q.lineref.len / S,"
+         " q.linebot.x1 / S, q.linebot.y1 / S, q.linebot.x2 / S, q.linebot.y2 / S, q.lineother.len / S)",
          "0.0000 0.0000 2.0000 0.5000 0.1700 0.5000 0.2000 0.0300 0.0400 0.0300 4.0000 0.0300 0.4600 0.1700 0.5000 "
          "0.1700 0.0300"},
         {"face 7", "qp_request('mc_getgroinfo', G{face = 7})",
@@ -172,7 +201,7 @@ TEST_F(McRequests, GrooveInfo)
         EXPECT_EQ(Run(std::string(kGroove) + c.chunk), c.expected) << c.name;
 }
 
-TEST_F(McRequests, GrooveInfoVCutSwitch)
+TEST_P(McRequestsAtScale, GrooveInfoVCutSwitch)
 {
     Plank("P", 0, 0, 2);
     // A groove at 45 degrees across the begin corner, 0.05 deep: its far wall misses the
@@ -184,7 +213,7 @@ TEST_F(McRequests, GrooveInfoVCutSwitch)
     const std::string groove = std::string(kGroove) +
                                "local function V(s) local i = qp_request('mc_getgroinfo', G{x1 = -0.05, y1 = -0.02, "
                                "x2 = 0.15, y2 = 0.18, depth = 0.05, width = 0.05, vCutToCurrent = s})"
-                               " return NS(i.vBeg, i.vEnd, i.vFaceX, i.vFaceY, i.vAngleR, i.vBevelR, i.vAngleL, i.vBevelL) end\n";
+                               " return NS(i.vBeg, i.vEnd, i.vFaceX / S, i.vFaceY / S, i.vAngleR, i.vBevelR, i.vAngleL, i.vBevelL) end\n";
     const char* const on = "4.0000 0.0000 0.0700 0.1500 1.5708 1.5708 1.5708 0.7854";
     const char* const off = "4.0000 0.0000 0.0700 0.1500 1.5708 1.5708 2.3562 1.5708";
     const Case cases[] = {
@@ -197,14 +226,16 @@ TEST_F(McRequests, GrooveInfoVCutSwitch)
         EXPECT_EQ(Run(groove + c.chunk), c.expected) << c.name;
 }
 
-TEST_F(McRequests, TenonInfo)
+TEST_P(McRequestsAtScale, TenonInfo)
 {
     Plank("P", 0, 0, 2);
     const char* const tenon =
         "local function T(t) local g = {guid = P, isBeg = 1, angleTopDeg = 90, angleSideDeg = 90, x = 0.05, y = 0.01,"
         " z = 0.03, side = 3, type = 0, rotAngleDeg = 0, tenonLen = 0.04, tenonWidth = 0.04, tenonHeight = 0.08}"
-        " for k, v in pairs(t) do g[k] = v end local i = qp_request('mc_gettenoninfo', g)"
-        " return NS(i.xBot, i.yBot, i.hunBackCut, i.hunRotDeg, i.hunBevelDeg, i.hunAngleDeg) end\n";
+        " for k, v in pairs(t) do g[k] = v end"
+        " for _, k in ipairs{'x', 'y', 'z', 'tenonLen', 'tenonWidth', 'tenonHeight'} do g[k] = g[k] * S end"
+        " local i = qp_request('mc_gettenoninfo', g)"
+        " return NS(i.xBot / S, i.yBot / S, i.hunBackCut / S, i.hunRotDeg, i.hunBevelDeg, i.hunAngleDeg) end\n";
     // The end end, cut at 60 degrees across the width and its section turned by 30 degrees:
     // the shoulder's bottom 0.1 from the end, 0.05 below the reference point, the width
     // plane's trace turned by -30 degrees, the plane 30 degrees off square seen from side 4.
@@ -238,18 +269,25 @@ TEST_F(McRequests, TenonInfo)
         EXPECT_EQ(Run(c.chunk), c.expected) << c.name;
 }
 
-TEST_F(McRequests, CutInfo)
+TEST_P(McRequestsAtScale, CutInfo)
 {
+    const double s = scale_;
     const API_Guid p = Plank("P", 0, 0, 2);
     // Two angled cuts at the begin, both square to the top: 1 through the begin point turned
     // by -30 degrees, 2 through x 0.1 turned by +30 degrees, deeper on every edge.
     AddMc(p, 101, {60, 90, 0, 0, 0});
-    AddMc(p, 101, {120, 90, 0.1, 0, 0});
+    AddMc(p, 101, {120, 90, 0.1 * s, 0, 0});
     // At the end, a cut tilted by 45 degrees that leaves the bottom beyond the end.
-    AddMc(p, 201, {90, 45, 0.05, 0, 0.2});
-    AddMc(p, 301, {0.5, 0.02, 1.0, 0.02, 0.03, 0.04, 0, 1, 0});
+    AddMc(p, 201, {90, 45, 0.05 * s, 0, 0.2 * s});
+    AddMc(p, 301, {0.5 * s, 0.02 * s, 1.0 * s, 0.02 * s, 0.03 * s, 0.04 * s, 0, 1, 0});
+    // A begin cut of Q (1 long) through its bottom edge, rising by 10 degrees: the whole end
+    // and more, it reaches the top only beyond Q's end (0.2 / tan 10 = 1.134). On side 2 it
+    // runs from the corner to the end, 1 tan 10 = 0.1763 up, 1 / cos 10 = 1.0154 long.
+    const API_Guid q = Plank("Q", 0, 3, 1);
+    AddMc(q, 101, {90, 10, 0, 0, 0});
     const char* const show =
-        " r = NS(i.fullcut, i.side1, i.x1, i.y1, i.x2, i.y2, i.btl_p06, i.btl_p07, i.btl_p08, i.btl_p11, i.btl_p12)";
+        " r = NS(i.fullcut, i.side1, i.x1 / S, i.y1 / S, i.x2 / S, i.y2 / S, i.btl_p06, i.btl_p07, i.btl_p08,"
+        " i.btl_p11 / S, i.btl_p12 / S)";
     const Case cases[] = {
         // Both cuts show thinnest across sides 2 and 4, square across the length on them and
         // leaning 60 degrees across the height.
@@ -261,6 +299,11 @@ TEST_F(McRequests, CutInfo)
         {"its line on the top", "local i = qp_request('mc_getcutinfo', {guid = P, mcindex = 2, cutlineside = 1})",
          "1.0000 1.0000 0.0711 0.1000 0.1289 0.0000 2.0944 1.5708 0.0000 0.2000 0.1155"},
         {"a face the cut misses", "local i = qp_request('mc_getcutinfo', {guid = P, mcindex = 3, cutlineside = 3})",
+         "0.0000 1.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000"},
+        {"a full cut", "local i = qp_request('mc_getcutinfo', {guid = Q, mcindex = 1})",
+         "1.0000 2.0000 0.0000 0.0000 1.0000 0.1763 0.1745 1.5708 0.0000 0.1000 1.0154"},
+        {"a full cut misses the face: no line, and no full cut either",
+         "local i = qp_request('mc_getcutinfo', {guid = Q, mcindex = 1, cutlineside = 1})",
          "0.0000 1.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000"},
         {"a groove is no cut", "qp_request('mc_getcutinfo', {guid = P, mcindex = 4})",
          "error: qp_request/mc_getcutinfo: given mc index is not a cut"},
@@ -333,9 +376,11 @@ TEST_F(McRequests, Operations)
     const API_Guid a = Plank("A", 0, 0, 2);
     const API_Guid b = Plank("B", 2, 0, 2);
     const API_Guid gone = Plank("GONE", 0, 5, 2);
+    const API_Guid going = Plank("GOING", 0, 7, 2);
     Plank("PLAIN", 0, 9, 1);
     // A cut from A's end to B's begin (main 1 on A, linked 1 on B), each with a machining of
-    // its operation; A's operation also names a piece that has been deleted since.
+    // its operation; A's operation also names a piece that has been deleted since and one this
+    // command has marked for deletion.
     CWoxOpContainer& opsA = Piece(a)->GetOpContainer();
     CWoxOpContainer& opsB = Piece(b)->GetOpContainer();
     auto* main = new CWoxOpCut;
@@ -343,6 +388,7 @@ TEST_F(McRequests, Operations)
     main->data = new WoxOpCutRecord();
     main->targets.push_back({b, 1, 0});
     main->targets.push_back({gone, 4, 0});
+    main->targets.push_back({going, 5, 0});
     opsA.Append(main);
     auto* linked = new CWoxOpCut;
     linked->id = opsB.NewId();
@@ -356,6 +402,7 @@ TEST_F(McRequests, Operations)
     AddMc(a, 301, {1.5, 0.02, 1.8, 0.02, 0.01, 0.02, 0, 1, 0});
     AddMc(b, 101, {90, 90, 0, 0, 0}, 1);
     ASSERT_TRUE(Application::Get().DeleteElement(gone));
+    Piece(going)->MarkForDelete(false);
 
     const char* const list =
         "local t = qp_request('op_get') local s = {} for i, o in ipairs(t) do local l = {}"
@@ -366,7 +413,7 @@ TEST_F(McRequests, Operations)
     const std::string listB = std::string("ac_objectopen(B) ") + list;
     const Case cases[] = {
         {"no operations", "ac_objectopen(PLAIN) r = #qp_request('op_get') ac_objectclose()", "0"},
-        {"the deleted piece's link is left out", listA.c_str(), "2 1:1[B1] 7:2[]"},
+        {"the links of the deleted piece and the one going are left out", listA.c_str(), "2 1:1[B1] 7:2[]"},
         {"the partner's side", listB.c_str(), "1 1:1[A1]"},
         {"an id that names nothing", "ac_objectopen(A) qp_request('op_del', 9) r = #qp_request('op_get') ac_objectclose()",
          "2"},

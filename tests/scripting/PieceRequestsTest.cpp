@@ -485,6 +485,8 @@ TEST_F(PieceRequests, Nailings)
          "error: qp_request/McNailings: excpected table of guids"},
         {"nil instead of a table", "qp_request('mc_nailings', nil, {B}, {})",
          "error: qp_request/McNailings: excpected table of guids"},
+        {"a GUID text instead of the further planks", "qp_request('mc_nailings', {A}, B, {})",
+         "error: AddLuaTable: expected table"},
         {"the list and job set up reach the nailing", "qp_request('MC_Nailings', {A}, {B}, {spacing_edge = 0.2})", seam},
         {"empty tables and no settings table", "qp_request('mc_nailings', {}, {}, nil)", seam},
         {"caught by the script",
