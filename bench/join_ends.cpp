@@ -46,6 +46,13 @@ void JoinEndsThroughTheWrapper(benchmark::State& state)
 {
     const int n = int(state.range(0));
     const std::vector<API_Guid> guids = Host().Corners(n);
+    // One join before timing: the first run of a process pays for the memory it touches first.
+    HostEdits::Get().Select(guids, true);
+    if (JoinSelected() != n / 2) {
+        state.SkipWithError("not every corner was joined");
+        return;
+    }
+    HostEdits::Get().Undo();
     for (auto _ : state) {
         state.PauseTiming();
         HostEdits::Get().ClearSelection();
@@ -128,8 +135,8 @@ void HostBareWrite(benchmark::State& state)
                                                                       benchmark::Counter::kInvert);
 }
 
-BENCHMARK(JoinEndsThroughTheWrapper)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(HostBareWrite)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(JoinEndsThroughTheWrapper)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+BENCHMARK(HostBareWrite)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 
 }  // namespace
 

@@ -122,8 +122,8 @@ void ReadByHandlers(benchmark::State& state)
         benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-BENCHMARK(ReadByScript)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(ReadByHandlers)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadByScript)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+BENCHMARK(ReadByHandlers)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 
 }  // namespace
 
