@@ -92,8 +92,14 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
             const auto it = r.counters.find("per_plank");
-            if (!r.error_occurred && it != r.counters.end())
-                perPlank[r.benchmark_name()] = it->second.value;
+            if (it == r.counters.end() || r.error_occurred)
+                continue;
+            // Named as the program asks for it: "Run/N", without the run's time setting.
+            std::string name = r.benchmark_name();
+            if (const size_t at = name.find("/min_time:"); at != std::string::npos)
+                name.erase(at, name.find('/', at + 1) == std::string::npos ? std::string::npos
+                                                                           : name.find('/', at + 1) - at);
+            perPlank[name] = it->second.value;
         }
     }
     std::map<std::string, double> perPlank;
