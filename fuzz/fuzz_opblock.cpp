@@ -60,12 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!Load(ops, input))
         return 0;
     const std::string first = Saved(ops);
-    Check(first.empty() == (ops.Count() == 0));
+    // A piece without operations keeps its block while its machining-id counter is set.
+    Check(first.empty() == (ops.Count() == 0 && ops.Reserved() == 0));
     if (first.empty())
         return 0;
     CWoxOpContainer again(nullptr);
     Check(Load(again, first));
-    Check(again.Count() == ops.Count() && again.NextId() == ops.NextId());
+    Check(again.Count() == ops.Count() && again.NextId() == ops.NextId() && again.Reserved() == ops.Reserved());
     Check(Saved(again) == first);
     return 0;
 }
