@@ -29,7 +29,6 @@
 #include "shell/script/AcadLuaHandler.h"
 #include "shell/script/LuaHandler.h"
 
-namespace mcrequests {
 namespace {
 
 constexpr double kPiValue = 3.14159265358979323846;
@@ -356,9 +355,6 @@ bool LinkedElemExists(const API_Guid& guid)
 }
 
 }  // namespace
-}  // namespace mcrequests
-
-using namespace mcrequests;
 
 // --- grooves
 
