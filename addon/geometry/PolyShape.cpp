@@ -311,20 +311,25 @@ bool PolyShape::BuildPolyExt(const PolyVertexList* verts)
     std::memset(&desc, 0, sizeof(desc));
     if (verts != nullptr) {
         InitBox(&desc.box);
+        // The box grows in a local: the compiler cannot tell that the vertices do not
+        // overlap desc, so growing desc.box itself would store it and load it back at every
+        // vertex, each step waiting for the last one's store.
+        Box2DData box = desc.box;
         int32_t count = 0;
         for (const PolyVertex& v : *verts) {
             if (v.flags & PV_ENDMARK)
                 break;
             if (v.flags & PV_ARC) {
-                ExtendBoxByArc(v, desc.box);
+                ExtendBoxByArc(v, box);
             } else {
-                desc.box.xMin = std::min(desc.box.xMin, v.x);
-                desc.box.yMin = std::min(desc.box.yMin, v.y);
-                desc.box.xMax = std::max(desc.box.xMax, v.x);
-                desc.box.yMax = std::max(desc.box.yMax, v.y);
+                box.xMin = std::min(box.xMin, v.x);
+                box.yMin = std::min(box.yMin, v.y);
+                box.xMax = std::max(box.xMax, v.x);
+                box.yMax = std::max(box.yMax, v.y);
             }
             ++count;
         }
+        desc.box = box;
         desc.nVertices = count;
     }
     desc.eps = GeomEps;
