@@ -1063,7 +1063,7 @@ inline __attribute__((always_inline)) bool EdgesClash(const IntPoint& ea, const 
 }
 
 // Up to this many edges every pair is tested; above it the edges are swept in x.
-constexpr size_t kFewEdges = 24;
+constexpr size_t kFewEdges = 32;
 static_assert(kFewEdges <= 32, "the few-edge pair test keeps an edge's partners in 32 bits");
 
 // The pair test of IsRegularIn for one contour of at most kFewEdges edges (most pieces of a
