@@ -311,20 +311,31 @@ bool PolyShape::BuildPolyExt(const PolyVertexList* verts)
     std::memset(&desc, 0, sizeof(desc));
     if (verts != nullptr) {
         InitBox(&desc.box);
+        // The box grows in locals: the compiler cannot tell that the vertices do not
+        // overlap desc, so growing desc.box itself would store it and load it back at every
+        // vertex, each step waiting for the last one's store. (An arc's box is merged through
+        // a box of its own, so that the locals' address never escapes the loop.)
+        double xMin = desc.box.xMin, yMin = desc.box.yMin, xMax = desc.box.xMax, yMax = desc.box.yMax;
         int32_t count = 0;
         for (const PolyVertex& v : *verts) {
             if (v.flags & PV_ENDMARK)
                 break;
             if (v.flags & PV_ARC) {
-                ExtendBoxByArc(v, desc.box);
+                Box2DData box{xMin, yMin, xMax, yMax};
+                ExtendBoxByArc(v, box);
+                xMin = box.xMin;
+                yMin = box.yMin;
+                xMax = box.xMax;
+                yMax = box.yMax;
             } else {
-                desc.box.xMin = std::min(desc.box.xMin, v.x);
-                desc.box.yMin = std::min(desc.box.yMin, v.y);
-                desc.box.xMax = std::max(desc.box.xMax, v.x);
-                desc.box.yMax = std::max(desc.box.yMax, v.y);
+                xMin = std::min(xMin, v.x);
+                yMin = std::min(yMin, v.y);
+                xMax = std::max(xMax, v.x);
+                yMax = std::max(yMax, v.y);
             }
             ++count;
         }
+        desc.box = {xMin, yMin, xMax, yMax};
         desc.nVertices = count;
     }
     desc.eps = GeomEps;

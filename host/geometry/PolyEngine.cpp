@@ -1063,7 +1063,8 @@ inline __attribute__((always_inline)) bool EdgesClash(const IntPoint& ea, const 
 }
 
 // Up to this many edges every pair is tested; above it the edges are swept in x.
-constexpr size_t kFewEdges = 24;
+constexpr size_t kFewEdges = 32;
+static_assert(kFewEdges <= 32, "the few-edge pair test keeps an edge's partners in 32 bits");
 
 // The pair test of IsRegularIn for one contour of at most kFewEdges edges (most pieces of a
 // boolean are such): the edges are read from the path itself, each paired with every later
@@ -1091,10 +1092,15 @@ bool FewEdgesRegular(const Path& p, __int128 a2, cInt minEdge, __int128 min2, Re
     for (size_t i = 0; i + 2 < n; ++i) {
         const Box e = boxes[i];
         const size_t end = i == 0 ? n - 1 : n;
+        // The later edges whose boxes meet e's, as bits, found without a branch for each
+        // pair (whether two boxes meet follows no pattern a branch could learn).
+        uint32_t meets = 0;
         for (size_t j = i + 2; j < end; ++j) {
             const Box& g = boxes[j];
-            if (g.xmin > e.xmax || e.xmin > g.xmax || g.ymin > e.ymax || e.ymin > g.ymax)
-                continue;
+            meets |= uint32_t((g.xmin <= e.xmax) & (e.xmin <= g.xmax) & (g.ymin <= e.ymax) & (e.ymin <= g.ymax)) << j;
+        }
+        for (; meets != 0; meets &= meets - 1) {
+            const size_t j = size_t(__builtin_ctz(meets));
             if (EdgesClash<W>(q[i], q[i + 1], q[j], q[NextIndex(j, n)], 0, 0, int(i), int(j), &touches, repeats))
                 return false;
         }
