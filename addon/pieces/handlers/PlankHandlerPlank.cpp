@@ -861,15 +861,15 @@ void CWoxPlankHandlerPlank::NormalizeParams()
 {
     // Every save and every check for changes brings the plank into its stored form. A run
     // that changed nothing is remembered with all it read: the same input again would change
-    // nothing again, and is not worked through.
+    // nothing again, and is not worked through. The change mask is no input (a run only marks
+    // what it changes), so a check for changes that marked a field leaves the run idle still.
     vx::CParamHandler& params = GetParams();
     const uint64_t stamp = params.ChangeStamp();
     const double storyLevel = StoryLevel(Elem().header.floorInd);
     auto same = [](const void* a, const void* b, size_t size) { return std::memcmp(a, b, size) == 0; };
     NormalizedState* last = normalized_.get();
     if (normalizedValid_ && last->params == &params && last->stamp == stamp &&
-        same(&last->storyLevel, &storyLevel, sizeof storyLevel) && same(&last->elem, &Elem(), sizeof(API_Element)) &&
-        same(&last->mask, EditData().maskPtr, sizeof(API_Element)))
+        same(&last->storyLevel, &storyLevel, sizeof storyLevel) && same(&last->elem, &Elem(), sizeof(API_Element)))
         return;
     normalizedValid_ = false;
     if (last == nullptr) {

@@ -163,7 +163,8 @@ private:
     int32_t sizeUnitPart_ = 0;
     double sizeUnit_[2] = {1.0, 1.0};
     // What NormalizeParams last read, when that run changed nothing: the parameters (their
-    // handler and change stamp), the story's level, the record and its change mask.
+    // handler and change stamp), the story's level and the record; and the change mask as it
+    // was, to see that the run marked nothing.
     struct NormalizedState {
         const vx::CParamHandler* params = nullptr;
         uint64_t stamp = 0;
