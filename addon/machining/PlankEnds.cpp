@@ -6,6 +6,7 @@
 
 #include "geometry/BottomLine3D.h"
 #include "machining/McEndings.h"
+#include "machining/McHelpers.h"
 #include "machining/McList.h"
 #include "pieces/PlankHandler.h"
 #include "pieces/body/PlankBody.h"
@@ -176,6 +177,20 @@ void BuildOutline(const CWoxPlankBody& body, std::vector<EndPlaneEntry>& entries
 }
 
 // The entries of one end: the planes of its endings, the old endings 100/200 left out.
+// Whether some machining of the list may be an ending CollectEntries takes at that end. An
+// ending's end plane is at the end its code names (below 200 the begin), whatever its class,
+// so a list with no such code there has no ending there, and no body is needed to see that.
+bool MayHaveEndingAt(const CWoxMcList& list, bool atBegin)
+{
+    for (size_t j = 0; j < list.Size(); ++j) {
+        const CWoxMcBase& mc = list.At(j);
+        const int32_t code = mc.GetCode();
+        if (mc::IsBeginEnding(mc) == atBegin && code != 100 && code != 200)
+            return true;
+    }
+    return false;
+}
+
 void CollectEntries(const CWoxMcList& list, const CWoxPlankBody& body, bool atBegin,
                     std::vector<EndPlaneEntry>& entries, long* oldTenon, PlaneEq* oldShoulder)
 {
@@ -270,7 +285,7 @@ bool PlanesOutlinePiece(const PlaneEq& planeA, const PlaneEq& planeB, const CWox
 void CWoxMcList::FitPlankEnd(bool atBegin)
 {
     // 1. to 3.
-    if (owner_ == nullptr)
+    if (owner_ == nullptr || !MayHaveEndingAt(*this, atBegin))
         return;
     CWoxPlankBody body(owner_);
     const CWoxBottomLine3D& bl = body.bottomLine;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <lua.hpp>
@@ -1156,6 +1157,61 @@ TEST_F(PlankHandlerPlankTest, KeptFormAndBodyFollowEveryChange)
             EXPECT_EQ(std::memcmp(&again.faces[f].plane, &fresh.faces[f].plane, sizeof(PlaneEq)), 0);
         }
     }
+}
+
+// The bottom line is kept between questions; what is kept must follow every change of what
+// it is made of, and a read that recorded an error records it again.
+TEST_F(PlankHandlerPlankTest, KeptBottomLineFollowsEveryChange)
+{
+    struct Row {
+        const char* name;
+        bool handOut;  // the end's record is handed out before the first question
+        std::function<void(CWoxPlankHandlerPlank&, API_AddParType* handed)> edit;
+        Vector3D p0, p1;
+    } rows[] = {
+        {"a number written", false,
+         [](CWoxPlankHandlerPlank& p, API_AddParType*) { p.GetParams().SetNum("iEndX", 3); }, {1, 2, 0}, {4, 2, 0}},
+        {"a record handed out before, written after", true,
+         [](CWoxPlankHandlerPlank&, API_AddParType* handed) { handed->value.real = 3; }, {1, 2, 0}, {4, 2, 0}},
+        {"the record moved", false,
+         [](CWoxPlankHandlerPlank& p, API_AddParType*) { p.Elem().object.pos.x += 0.5; }, {1.5, 2, 0}, {3.5, 2, 0}},
+        {"the record raised", false,
+         [](CWoxPlankHandlerPlank& p, API_AddParType*) { p.Elem().object.level = 0.25; }, {1, 2, 0.25}, {3, 2, 0.25}},
+        {"another story", false,
+         [](CWoxPlankHandlerPlank& p, API_AddParType*) { p.Elem().header.floorInd = 1; }, {1, 2, 3}, {3, 2, 3}},
+        {"the story raised", false,
+         [](CWoxPlankHandlerPlank&, API_AddParType*) { hostapp::Application::Get().Stories()[0].level = 0.5; },
+         {1, 2, 0.5}, {3, 2, 0.5}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        hostapp::Application::Get().Stories()[0].level = 0.0;
+        auto plank = Open(Plank({1, 2, 0, 0}, {{"iEndX", {2}}}).guid);
+        API_AddParType* handed = row.handOut ? plank->GetParams().FindParam("iEndX") : nullptr;
+        CWoxBottomLine3D line;
+        plank->GetBottomLine3D(line, 0);
+        plank->GetBottomLine3D(line, 0);
+        EXPECT_NEAR(line.p1.x, 3.0, 1e-12);
+        row.edit(*plank, handed);
+        plank->GetBottomLine3D(line, 0);
+        for (const auto& [got, want] : {std::pair{line.p0, row.p0}, std::pair{line.p1, row.p1}}) {
+            EXPECT_NEAR(got.x, want.x, 1e-12);
+            EXPECT_NEAR(got.y, want.y, 1e-12);
+            EXPECT_NEAR(got.z, want.z, 1e-12);
+        }
+    }
+    // A part without the projection flag: each read of the line records its absence.
+    auto plank = Open(Plank({1, 2, 0, 0}, {{"iEndX", {2}}}, 1, {"iIsProjOnly"}).guid);
+    vx::CParamHandler& params = plank->GetParams();
+    CWoxBottomLine3D line;
+    plank->GetBottomLine3D(line, 0);
+    const GSErrCode err = params.GetErrCode();
+    const std::string context = params.GetErrContext();
+    EXPECT_NE(err, NoError);
+    params.SetError(NoError, "");
+    plank->GetBottomLine3D(line, 0);
+    EXPECT_EQ(params.GetErrCode(), err);
+    EXPECT_EQ(params.GetErrContext(), context);
 }
 
 // A plank body with offsets is never the kept plain one.

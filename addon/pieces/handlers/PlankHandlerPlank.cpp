@@ -222,9 +222,44 @@ double CWoxPlankHandlerPlank::GetHeight()
 
 void CWoxPlankHandlerPlank::GetBottomLine3D(CWoxBottomLine3D& line, int32_t)
 {
+    // Asked for over and over by every body, save and fit of the plank: the line is kept
+    // with all it is made of, the parameters (their handler and change stamp), the story's
+    // level and the record, and with the error reading them recorded, if any.
+    vx::CParamHandler& params = GetParams();
+    const double storyLevel = StoryLevel(Elem().header.floorInd);
+    BottomLineState* kept = bottomLine_.get();
+    if (kept != nullptr && kept->params == &params && kept->stamp == params.ChangeStamp() &&
+        std::memcmp(&kept->storyLevel, &storyLevel, sizeof storyLevel) == 0 &&
+        std::memcmp(&kept->elem, &Elem(), sizeof(API_Element)) == 0) {
+        if (kept->recordsError)
+            params.SetError(kept->err, kept->errContext.c_str());
+        line = kept->line;
+        return;
+    }
+    if (kept == nullptr) {
+        bottomLine_ = std::make_unique<BottomLineState>();
+        kept = bottomLine_.get();
+    }
+    kept->params = nullptr;
+    const uint32_t errors = params.ErrorCount();
+    BuildBottomLine(storyLevel, line);
+    kept->params = &params;
+    kept->stamp = params.ChangeStamp();
+    kept->storyLevel = storyLevel;
+    std::memcpy(static_cast<void*>(&kept->elem), &Elem(), sizeof(API_Element));
+    kept->line = line;
+    kept->recordsError = params.ErrorCount() != errors;
+    if (kept->recordsError) {
+        kept->err = params.GetErrCode();
+        kept->errContext = params.GetErrContext();
+    }
+}
+
+void CWoxPlankHandlerPlank::BuildBottomLine(double storyLevel, CWoxBottomLine3D& line)
+{
     vx::CParamHandler& params = GetParams();
     const API_ObjectType& o = Elem().object;
-    double z0 = StoryLevel(o.head.floorInd) + o.level;
+    double z0 = storyLevel + o.level;
     double tilt = params.GetNumX("iTiltAngle");
     double rot = params.GetNumX("iRotAngle");
     const double width = GetWidth(), height = GetHeight();
@@ -861,15 +896,15 @@ void CWoxPlankHandlerPlank::NormalizeParams()
 {
     // Every save and every check for changes brings the plank into its stored form. A run
     // that changed nothing is remembered with all it read: the same input again would change
-    // nothing again, and is not worked through.
+    // nothing again, and is not worked through. The change mask is no input (a run only marks
+    // what it changes), so a check for changes that marked a field leaves the run idle still.
     vx::CParamHandler& params = GetParams();
     const uint64_t stamp = params.ChangeStamp();
     const double storyLevel = StoryLevel(Elem().header.floorInd);
     auto same = [](const void* a, const void* b, size_t size) { return std::memcmp(a, b, size) == 0; };
     NormalizedState* last = normalized_.get();
     if (normalizedValid_ && last->params == &params && last->stamp == stamp &&
-        same(&last->storyLevel, &storyLevel, sizeof storyLevel) && same(&last->elem, &Elem(), sizeof(API_Element)) &&
-        same(&last->mask, EditData().maskPtr, sizeof(API_Element)))
+        same(&last->storyLevel, &storyLevel, sizeof storyLevel) && same(&last->elem, &Elem(), sizeof(API_Element)))
         return;
     normalizedValid_ = false;
     if (last == nullptr) {

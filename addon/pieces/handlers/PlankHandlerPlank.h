@@ -4,6 +4,10 @@
 // the handler reads its bottom line from them and keeps them in one stored form when it
 // changes the plank.
 
+#include <cstdint>
+#include <memory>
+#include <string>
+
 #include "ApiNotify.h"
 #include "ApiStories.h"
 #include "pieces/PlankHandler.h"
@@ -155,6 +159,7 @@ private:
     double RecordSizeUnit(bool alongA);
     void SetRecordSize(bool alongA, double size);
     void NormalizeParamsNow();
+    void BuildBottomLine(double storyLevel, CWoxBottomLine3D& line);
 
     // Set by ComparePieceData when the two differ only in their machinings.
     bool mirrorTest_ = false;
@@ -163,7 +168,8 @@ private:
     int32_t sizeUnitPart_ = 0;
     double sizeUnit_[2] = {1.0, 1.0};
     // What NormalizeParams last read, when that run changed nothing: the parameters (their
-    // handler and change stamp), the story's level, the record and its change mask.
+    // handler and change stamp), the story's level and the record; and the change mask as it
+    // was, to see that the run marked nothing.
     struct NormalizedState {
         const vx::CParamHandler* params = nullptr;
         uint64_t stamp = 0;
@@ -172,5 +178,18 @@ private:
         API_Element mask;
     };
     std::unique_ptr<NormalizedState> normalized_;
+    // The bottom line last built, with what it was built of (the parameters' handler and
+    // change stamp, the story's level, the record) and the error reading them recorded.
+    struct BottomLineState {
+        const vx::CParamHandler* params = nullptr;
+        uint64_t stamp = 0;
+        double storyLevel = 0.0;
+        API_Element elem;
+        CWoxBottomLine3D line;
+        bool recordsError = false;
+        GSErrCode err = NoError;
+        std::string errContext;
+    };
+    std::unique_ptr<BottomLineState> bottomLine_;
     bool normalizedValid_ = false;
 };

@@ -448,8 +448,17 @@ CParamHandler::~CParamHandler()
         Close(nullptr, nullptr, true);
 }
 
+uint64_t CParamHandler::NextChangeStamp()
+{
+    // One count for all handlers: a stamp names one state of one list, even when another
+    // handler later lives at the same address.
+    static uint64_t last = 0;
+    return ++last;
+}
+
 void CParamHandler::SetError(GSErrCode code, const char* context)
 {
+    ++errorCount_;
     err_ = code;
     std::snprintf(errContext_, sizeof errContext_, "%s", context != nullptr ? context : "");
 }
@@ -459,7 +468,7 @@ void CParamHandler::Reset()
     keeper_ = nullptr;
     told_.clear();
     handedOut_ = false;
-    ++stamp_;
+    stamp_ = NextChangeStamp();
     paramCount_ = 0;
     params_ = nullptr;
     index_.clear();
@@ -492,7 +501,7 @@ void CParamHandler::TakeList(const API_ElementMemo& memo, bool owned)
     keeper_ = nullptr;
     told_.clear();
     handedOut_ = false;
-    ++stamp_;
+    stamp_ = NextChangeStamp();
     memo_ = memo;
     memoOwned_ = owned;
     paramCount_ = int32_t(size_t(BMGetHandleSize(reinterpret_cast<GSHandle>(memo_.params))) / sizeof(API_AddParType));
@@ -520,7 +529,7 @@ void CParamHandler::BeforeListGoes()
 
 void CParamHandler::BeforeWrite(const API_AddParType* rec)
 {
-    ++stamp_;
+    stamp_ = NextChangeStamp();
     if (keeper_ == nullptr || rec == nullptr || rec < params_ || rec >= params_ + paramCount_)
         return;
     const size_t i = size_t(rec - params_);
@@ -534,7 +543,7 @@ uint64_t CParamHandler::ChangeStamp()
 {
     // A record handed out for writing may be written at any time without the handler
     // knowing: the stamp then never matches an earlier one.
-    return handedOut_ ? ++stamp_ : stamp_;
+    return handedOut_ ? (stamp_ = NextChangeStamp()) : stamp_;
 }
 
 API_AddParType* CParamHandler::GetParamByIndex(int32_t i)
@@ -1017,7 +1026,7 @@ bool CParamHandler::SetElemIdText(const char* text)
     }
     SetMemoInfoString(&memo_, text);
     changed_ = true;
-    ++stamp_;
+    stamp_ = NextChangeStamp();
     return true;
 }
 

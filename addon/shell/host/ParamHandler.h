@@ -139,7 +139,7 @@ public:
     void SetChanged()
     {
         changed_ = true;
-        ++stamp_;
+        stamp_ = NextChangeStamp();
     }
     // After the owner wrote the parameters itself (a new element made from the memo).
     void ClearChanged() { changed_ = false; }
@@ -184,6 +184,9 @@ public:
     // A full element record an owner holds; Close writes with it instead of fetching.
     void SetBorrowedElem(const API_Element* elem) { borrowed_ = elem; }
     void SetError(GSErrCode code, const char* context);
+    // How many errors were recorded so far: a caller that keeps what it read can tell
+    // whether reading recorded one.
+    uint32_t ErrorCount() const { return errorCount_; }
 
     // --- the list as opened
     // The keeper is told before the open list changes (see IParamOriginalKeeper); null
@@ -191,12 +194,13 @@ public:
     void SetOriginalKeeper(IParamOriginalKeeper* keeper);
     // Changes whenever the list may have changed: every write, every record handed out for
     // writing, every new list. While records handed out for writing may still be written
-    // through, it changes at every call.
+    // through, it changes at every call. No two handlers ever answer the same stamp.
     uint64_t ChangeStamp();
     // Before a record of the list changes; the array accessors call it too.
     void BeforeWrite(const API_AddParType* rec);
 
 private:
+    static uint64_t NextChangeStamp();
     void Reset();
     // What an opening does with the parameters open before it: a discard handler drops them,
     // any other closes them (writing back a handler in edit mode on an element).
@@ -238,7 +242,8 @@ private:
     bool growOnSet_ = false;
     IParamOriginalKeeper* keeper_ = nullptr;
     std::vector<bool> told_;  // records the keeper has been told of
-    uint64_t stamp_ = 0;
+    uint64_t stamp_ = NextChangeStamp();
+    uint32_t errorCount_ = 0;
     bool handedOut_ = false;  // a record went out for writing since the list was taken
 };
 
