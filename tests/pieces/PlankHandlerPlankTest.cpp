@@ -1214,6 +1214,41 @@ TEST_F(PlankHandlerPlankTest, KeptBottomLineFollowsEveryChange)
     EXPECT_EQ(params.GetErrContext(), context);
 }
 
+// A list written once is not written again while nothing it is written from changed; a
+// machining changed in place, through a list taken before the write, and a plank made shorter
+// than where a machining lies are both written.
+TEST_F(PlankHandlerPlankTest, MachiningListWrittenAgainAfterEveryChange)
+{
+    struct Row {
+        const char* name;
+        std::function<void(CWoxPlankHandlerPlank&, CWoxMcList&)> edit;
+        int32_t rows;    // iMc rows after the second write, the zero row included
+        double drillX;   // the first row's par1, when there is a drilling
+    } rows[] = {
+        {"nothing changed", [](CWoxPlankHandlerPlank&, CWoxMcList&) {}, 2, 0.5},
+        {"the drilling moved in place", [](CWoxPlankHandlerPlank&, CWoxMcList& list) { list.At(0).par[1] = 0.8; }, 2,
+         0.8},
+        {"the plank made shorter than the drilling's place",
+         [](CWoxPlankHandlerPlank& p, CWoxMcList&) { p.GetParams().SetNum("iEndX", 0.4); }, 1, 0.0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto plank = Open(Plank({}, {{"iEndX", {2}}, {"iMc", DrillRows(0.5, 0.03)}}).guid);
+        CWoxMcList& list = plank->GetMcList();
+        plank->FlushMcList();
+        row.edit(*plank, list);
+        plank->GetMcList();
+        plank->FlushMcList();
+        vx::CParamNumArray mc;
+        ASSERT_TRUE(plank->GetParams().GetArray("iMc", mc));
+        EXPECT_EQ(mc.RowCount(), row.rows);
+        if (row.rows > 1)
+            EXPECT_DOUBLE_EQ(mc.GetCell(0, 1), row.drillX);
+        else
+            EXPECT_EQ(mc.GetCell(0, 0), 0);
+    }
+}
+
 // A plank body with offsets is never the kept plain one.
 TEST_F(PlankHandlerPlankTest, BodiesWithOffsetsAreMadeAfresh)
 {

@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <string>
-#include <vector>
 #include <stdexcept>
+#include <string>
+#include <typeinfo>
+#include <vector>
 
 #include "GSRoot.h"
 #include "geometry/GeomEps.h"
@@ -368,7 +369,62 @@ const char* const* CWoxPlankHandlerPlank::GetIgnoredParams() { return kIgnoredPa
 
 void CWoxPlankHandlerPlank::GetMcTbl(CWoxMcList& list) { list.LoadFromParams(this, 0.0); }
 
-void CWoxPlankHandlerPlank::PutMcTbl(CWoxMcList& list) { list.SaveToParams(this, 0.0); }
+void CWoxPlankHandlerPlank::McTblWritten::Take(const CWoxMcList& list)
+{
+    rows.resize(list.Size());
+    for (size_t i = 0; i < list.Size(); ++i) {
+        const CWoxMcBase& mc = list.At(i);
+        Row& row = rows[i];
+        row.type = &typeid(mc);
+        row.state = mc.state;
+        row.legacy = mc.legacy;
+        row.legacyRow = mc.legacyRow;
+        std::memcpy(row.par, mc.par, sizeof row.par);
+        row.text = mc.text;
+    }
+}
+
+bool CWoxPlankHandlerPlank::McTblWritten::SameAs(const CWoxMcList& list) const
+{
+    if (rows.size() != list.Size())
+        return false;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const CWoxMcBase& mc = list.At(i);
+        const Row& row = rows[i];
+        if (row.type != &typeid(mc) || row.state != mc.state || row.legacy != mc.legacy ||
+            row.legacyRow != mc.legacyRow || std::memcmp(row.par, mc.par, sizeof row.par) != 0 || !(row.text == mc.text))
+            return false;
+    }
+    return true;
+}
+
+void CWoxPlankHandlerPlank::PutMcTbl(CWoxMcList& list)
+{
+    // A save writes the list whenever it was taken, and a save follows every check for
+    // changes. Writing sorts, merges and clips the list; a list that came out of the last
+    // write as it went in, written again unchanged onto the same parameters, record and
+    // story level, gives the same rows again, so it is not worked through. Every machining's
+    // class, state, values and text are compared, so one changed in place is written.
+    vx::CParamHandler& params = GetParams();
+    const double storyLevel = StoryLevel(Elem().header.floorInd);
+    McTblWritten* last = mcTblWritten_.get();
+    if (last != nullptr && last->params == &params && last->stamp == params.ChangeStamp() &&
+        std::memcmp(&last->storyLevel, &storyLevel, sizeof storyLevel) == 0 &&
+        std::memcmp(&last->elem, &Elem(), sizeof(API_Element)) == 0 && last->SameAs(list))
+        return;
+    if (last == nullptr) {
+        mcTblWritten_ = std::make_unique<McTblWritten>();
+        last = mcTblWritten_.get();
+    }
+    last->params = nullptr;
+    last->Take(list);
+    if (!list.SaveToParams(this, 0.0) || !last->SameAs(list))
+        return;
+    last->params = &params;
+    last->stamp = params.ChangeStamp();
+    last->storyLevel = StoryLevel(Elem().header.floorInd);
+    std::memcpy(static_cast<void*>(&last->elem), &Elem(), sizeof(API_Element));
+}
 
 // --- the section
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <typeinfo>
+#include <vector>
 
 #include "ApiNotify.h"
 #include "ApiStories.h"
@@ -191,5 +193,26 @@ private:
         std::string errContext;
     };
     std::unique_ptr<BottomLineState> bottomLine_;
+    // The machining list as last written into the parameters, when writing left it as it was,
+    // with what it was written onto (the parameters' handler and change stamp after the
+    // write, the story's level, the record).
+    struct McTblWritten {
+        struct Row {
+            const std::type_info* type = nullptr;
+            int32_t state = 0;
+            int32_t legacy = 0;
+            int32_t legacyRow = 0;
+            double par[16] = {};
+            GS::UniString text;
+        };
+        const vx::CParamHandler* params = nullptr;
+        uint64_t stamp = 0;
+        double storyLevel = 0.0;
+        API_Element elem;
+        std::vector<Row> rows;
+        void Take(const CWoxMcList& list);
+        bool SameAs(const CWoxMcList& list) const;
+    };
+    std::unique_ptr<McTblWritten> mcTblWritten_;
     bool normalizedValid_ = false;
 };
