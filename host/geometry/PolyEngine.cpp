@@ -853,7 +853,7 @@ struct RegularityWork {
     std::vector<EdgeBox> boxes;
     std::vector<size_t> next;
     std::vector<Repeat> repeats;
-    std::vector<size_t> id, at, stack;
+    std::vector<size_t> id, at, stack, candidates;
     std::vector<char> inLoop, touches;
     Path loop, rest;
 };
@@ -1259,17 +1259,24 @@ bool IsRegularIn(const RingSpan& paths, cInt minEdge, RegularityWork* work)
             }
         }
     } else {
-        // Many: swept in x, each edge paired with those that start before it ends.
+        // Many: swept in x, each edge paired with those that start before it ends. Those
+        // whose boxes meet its box in y too are gathered first, without a branch for each
+        // (whether they do follows no pattern a branch could learn), then paired.
         std::sort(boxes, boxes + m, [](const EdgeBox& l, const EdgeBox& r) { return l.xmin < r.xmin; });
+        if (work->candidates.size() < m)
+            work->candidates.resize(m);
+        size_t* const candidates = work->candidates.data();
         for (size_t i = 0; i < m; ++i) {
             const EdgeBox& e = boxes[i];
+            size_t count = 0;
             for (size_t j = i + 1; j < m && boxes[j].xmin <= e.xmax; ++j) {
                 const EdgeBox& g = boxes[j];
-                if (g.ymin > e.ymax || e.ymin > g.ymax || neighbours(e.at, g.at))
-                    continue;
-                if (clash(edges[e.at], edges[g.at]))
-                    return false;
+                candidates[count] = g.at;
+                count += size_t((g.ymin <= e.ymax) & (e.ymin <= g.ymax));
             }
+            for (size_t k = 0; k < count; ++k)
+                if (!neighbours(e.at, candidates[k]) && clash(edges[e.at], edges[candidates[k]]))
+                    return false;
         }
     }
     for (size_t pi = 0; pi < paths.size(); ++pi)
