@@ -68,11 +68,13 @@ inline bool IsStraightContinuation(const PolyVertex& a, const PolyVertex& b, con
     // Turns that the test below cannot pass are told apart first, without square roots:
     // when it passes, the unit directions differ by less than sqrt(2) GeomEps, so their
     // cross product is below that and their dot product positive. The bound checked here is
-    // four times wider, far beyond rounding.
+    // four times wider, far beyond rounding. (Both tests are taken together: whether a turn
+    // is sharper than a right angle follows no pattern a branch could learn, while that a
+    // turn fails one of them nearly always does.)
     const double dx1 = b.x - a.x, dy1 = b.y - a.y, dx2 = c.x - b.x, dy2 = c.y - b.y;
     const double cross = dx1 * dy2 - dy1 * dx2;
     const double len2 = (dx1 * dx1 + dy1 * dy1) * (dx2 * dx2 + dy2 * dy2);
-    if (dx1 * dx2 + dy1 * dy2 <= 0.0 || cross * cross > 32.0 * GeomEps * GeomEps * len2)
+    if ((dx1 * dx2 + dy1 * dy2 <= 0.0) | (cross * cross > 32.0 * GeomEps * GeomEps * len2))
         return false;
     const double l1 = std::hypot(b.x - a.x, b.y - a.y), l2 = std::hypot(c.x - b.x, c.y - b.y);
     if (l1 < GeomEps || l2 < GeomEps)
