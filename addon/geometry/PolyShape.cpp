@@ -425,8 +425,14 @@ GSErrCode PolyShape::OnPutVertex(PGPOLYEXT* poly, const PGVERTEXEXT* in)
     } else {
         // Room for the records the host announces in the vertex count of a result it writes,
         // and the end marker; when it announces none, for 14 (1 KB; most results are small).
-        if (__builtin_expect(vs.capacity() == 0, 0))
+        if (__builtin_expect(vs.capacity() == 0, 0)) {
             vs.reserve(poly->nVertices > 0 ? size_t(poly->nVertices) + 1 : 14);
+            // The records go to memory last used long before, one by one: the lines they will
+            // fill are asked for at once, so that each write does not wait for its own.
+            const char* const room = reinterpret_cast<const char*>(vs.data());
+            for (size_t at = 0; at < vs.capacity() * sizeof(PolyVertex); at += 64)
+                __builtin_prefetch(room + at, 1);
+        }
         vs.push_back(*in);
     }
     const uint8_t flags = vs.back().flags;
