@@ -310,7 +310,11 @@ bool PolyShape::GetHoles(PolyShapePtrList& list) const
 
 bool PolyShape::BuildPolyExt(const PolyVertexList* verts)
 {
-    std::memset(&desc, 0, sizeof(desc));
+    // Field by field: every result polygon is built here twice, and clearing the record
+    // as a block costs a string instruction's start-up each time.
+    desc.nVertices = 0;
+    desc.unId = 0;
+    desc.box = {0.0, 0.0, 0.0, 0.0};
     if (verts != nullptr) {
         InitBox(&desc.box);
         // The box grows in locals: the compiler cannot tell that the vertices do not
