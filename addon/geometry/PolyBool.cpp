@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 #include "GSRoot.h"
@@ -172,6 +173,18 @@ bool PolyShapePtrList::MakeRegular(uint16_t& statusOut)
 {
     for (auto it = items.begin(); it != items.end(); ++it) {
         PolyShape* p = *it;
+        // The polygons were written one after the other before this pass, so each one's
+        // vertices have long left the cache when it comes: the next one's are asked for
+        // while this one is regularised, and the record of the one after it, which tells
+        // where its vertices are.
+        if (auto next = std::next(it); next != items.end()) {
+            const char* const from = reinterpret_cast<const char*>((*next)->vertices.data());
+            const size_t bytes = (*next)->vertices.size() * sizeof(PolyVertex);
+            for (size_t at = 0; at < bytes; at += 64)
+                __builtin_prefetch(from + at);
+            if (auto after = std::next(next); after != items.end())
+                __builtin_prefetch(*after);
+        }
         p->BuildPolyExt(&p->vertices);
         if (p->MakeRegular(nullptr, false))
             continue;

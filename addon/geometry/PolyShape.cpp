@@ -68,11 +68,13 @@ inline bool IsStraightContinuation(const PolyVertex& a, const PolyVertex& b, con
     // Turns that the test below cannot pass are told apart first, without square roots:
     // when it passes, the unit directions differ by less than sqrt(2) GeomEps, so their
     // cross product is below that and their dot product positive. The bound checked here is
-    // four times wider, far beyond rounding.
+    // four times wider, far beyond rounding. (Both tests are taken together: whether a turn
+    // is sharper than a right angle follows no pattern a branch could learn, while that a
+    // turn fails one of them nearly always does.)
     const double dx1 = b.x - a.x, dy1 = b.y - a.y, dx2 = c.x - b.x, dy2 = c.y - b.y;
     const double cross = dx1 * dy2 - dy1 * dx2;
     const double len2 = (dx1 * dx1 + dy1 * dy1) * (dx2 * dx2 + dy2 * dy2);
-    if (dx1 * dx2 + dy1 * dy2 <= 0.0 || cross * cross > 32.0 * GeomEps * GeomEps * len2)
+    if ((dx1 * dx2 + dy1 * dy2 <= 0.0) | (cross * cross > 32.0 * GeomEps * GeomEps * len2))
         return false;
     const double l1 = std::hypot(b.x - a.x, b.y - a.y), l2 = std::hypot(c.x - b.x, c.y - b.y);
     if (l1 < GeomEps || l2 < GeomEps)
@@ -308,7 +310,11 @@ bool PolyShape::GetHoles(PolyShapePtrList& list) const
 
 bool PolyShape::BuildPolyExt(const PolyVertexList* verts)
 {
-    std::memset(&desc, 0, sizeof(desc));
+    // Field by field: every result polygon is built here twice, and clearing the record
+    // as a block costs a string instruction's start-up each time.
+    desc.nVertices = 0;
+    desc.unId = 0;
+    desc.box = {0.0, 0.0, 0.0, 0.0};
     if (verts != nullptr) {
         InitBox(&desc.box);
         // The box grows in locals: the compiler cannot tell that the vertices do not
@@ -423,8 +429,14 @@ GSErrCode PolyShape::OnPutVertex(PGPOLYEXT* poly, const PGVERTEXEXT* in)
     } else {
         // Room for the records the host announces in the vertex count of a result it writes,
         // and the end marker; when it announces none, for 14 (1 KB; most results are small).
-        if (__builtin_expect(vs.capacity() == 0, 0))
+        if (__builtin_expect(vs.capacity() == 0, 0)) {
             vs.reserve(poly->nVertices > 0 ? size_t(poly->nVertices) + 1 : 14);
+            // The records go to memory last used long before, one by one: the lines they will
+            // fill are asked for at once, so that each write does not wait for its own.
+            const char* const room = reinterpret_cast<const char*>(vs.data());
+            for (size_t at = 0; at < vs.capacity() * sizeof(PolyVertex); at += 64)
+                __builtin_prefetch(room + at, 1);
+        }
         vs.push_back(*in);
     }
     const uint8_t flags = vs.back().flags;

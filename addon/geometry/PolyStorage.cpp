@@ -83,6 +83,9 @@ void* Take(std::size_t bytes)
     if (FreeBlock* b = kept.head[c]) {
         WOX_UNPOISON(b, ClassBytes(c));
         kept.head[c] = b->next;
+        // The next block of the class is asked for next: its link is read then, from memory
+        // it was last written to long before. (A prefetch of no block is harmless.)
+        __builtin_prefetch(b->next);
         kept.bytes -= ClassBytes(c);
         block = b;
     } else {

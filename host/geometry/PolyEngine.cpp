@@ -5,8 +5,12 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Geometry.h"
 
@@ -849,7 +853,7 @@ struct RegularityWork {
     std::vector<EdgeBox> boxes;
     std::vector<size_t> next;
     std::vector<Repeat> repeats;
-    std::vector<size_t> id, at, stack;
+    std::vector<size_t> id, at, stack, candidates;
     std::vector<char> inLoop, touches;
     Path loop, rest;
 };
@@ -1013,11 +1017,13 @@ bool ConvexOnce(const Path& p)
 }
 
 // Whether an edge from u to w is shorter than the tolerance (min2 its square). An edge
-// that long in x or in y needs no products.
+// that long in x or in y needs no products. (The four tests are taken together: which of
+// them holds follows the edge's direction, which no branch could learn, while that one of
+// them holds nearly always does.)
 inline bool ShortEdge(const IntPoint& u, const IntPoint& w, cInt minEdge, __int128 min2)
 {
     const cInt dx = w.X - u.X, dy = w.Y - u.Y;
-    if (dx >= minEdge || dx <= -minEdge || dy >= minEdge || dy <= -minEdge)
+    if ((dx >= minEdge) | (dx <= -minEdge) | (dy >= minEdge) | (dy <= -minEdge))
         return false;
     return __int128(dx) * dx + __int128(dy) * dy < min2;
 }
@@ -1065,6 +1071,40 @@ inline __attribute__((always_inline)) bool EdgesClash(const IntPoint& ea, const 
 // Up to this many edges every pair is tested; above it the edges are swept in x.
 constexpr size_t kFewEdges = 32;
 static_assert(kFewEdges <= 32, "the few-edge pair test keeps an edge's partners in 32 bits");
+static_assert(kFewEdges % 4 == 0, "narrow boxes are compared four at a time");
+
+// The boxes of up to kFewEdges narrow edges (coordinates within 32 bits, see kNarrow), side
+// by side, so that one edge's box is compared with four others' at once.
+struct NarrowBoxes {
+    alignas(16) int32_t xmin[kFewEdges], xmax[kFewEdges], ymin[kFewEdges], ymax[kFewEdges];
+};
+
+// The edges among [from, to) whose boxes meet the box of edge i, as bits. The lanes from n
+// up to the next multiple of four must hold boxes that meet nothing.
+inline uint32_t NarrowBoxesMeeting(const NarrowBoxes& b, size_t i, size_t from, size_t to, size_t n)
+{
+    uint32_t meets = 0;
+#if defined(__SSE2__)
+    const __m128i exmin = _mm_set1_epi32(b.xmin[i]), exmax = _mm_set1_epi32(b.xmax[i]);
+    const __m128i eymin = _mm_set1_epi32(b.ymin[i]), eymax = _mm_set1_epi32(b.ymax[i]);
+    for (size_t j = from & ~size_t(3); j < n; j += 4) {
+        const __m128i gxmin = _mm_load_si128(reinterpret_cast<const __m128i*>(b.xmin + j));
+        const __m128i gxmax = _mm_load_si128(reinterpret_cast<const __m128i*>(b.xmax + j));
+        const __m128i gymin = _mm_load_si128(reinterpret_cast<const __m128i*>(b.ymin + j));
+        const __m128i gymax = _mm_load_si128(reinterpret_cast<const __m128i*>(b.ymax + j));
+        const __m128i apart = _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(gxmin, exmax), _mm_cmpgt_epi32(exmin, gxmax)),
+                                           _mm_or_si128(_mm_cmpgt_epi32(gymin, eymax), _mm_cmpgt_epi32(eymin, gymax)));
+        meets |= uint32_t(~_mm_movemask_ps(_mm_castsi128_ps(apart)) & 0xF) << j;
+    }
+#else
+    for (size_t j = from; j < to; ++j)
+        meets |= uint32_t((b.xmin[j] <= b.xmax[i]) & (b.xmin[i] <= b.xmax[j]) & (b.ymin[j] <= b.ymax[i]) &
+                          (b.ymin[i] <= b.ymax[j]))
+                 << j;
+#endif
+    // Only the bits of [from, to).
+    return meets & uint32_t((uint64_t(1) << to) - (uint64_t(1) << from));
+}
 
 // The pair test of IsRegularIn for one contour of at most kFewEdges edges (most pieces of a
 // boolean are such): the edges are read from the path itself, each paired with every later
@@ -1074,30 +1114,54 @@ bool FewEdgesRegular(const Path& p, __int128 a2, cInt minEdge, __int128 min2, Re
 {
     const size_t n = p.size();
     const IntPoint* const q = p.data();
+    // The later edges whose boxes meet an edge's box are found as bits, without a branch for
+    // each pair (whether two boxes meet follows no pattern a branch could learn); narrow
+    // boxes four at a time.
+    constexpr bool kLanes = std::is_same<W, int64_t>::value;
     struct Box {
         cInt xmin, xmax, ymin, ymax;
     };
-    Box boxes[kFewEdges];
+    Box boxes[kLanes ? 1 : kFewEdges];
+    NarrowBoxes lanes;
     for (size_t i = 0; i < n; ++i) {
         const IntPoint& u = q[i];
         const IntPoint& w = q[NextIndex(i, n)];
         if (!EdgeIsSound<W>(u, w, q[NextIndex(NextIndex(i, n), n)], minEdge, min2))
             return false;
-        boxes[i] = {std::min(u.X, w.X), std::max(u.X, w.X), std::min(u.Y, w.Y), std::max(u.Y, w.Y)};
+        if constexpr (kLanes) {
+            // Which end lies lower follows the edge's direction, which no branch could learn:
+            // the lesser end is u plus the negative part of w - u, taken without one.
+            const cInt dx = w.X - u.X, dy = w.Y - u.Y;
+            const cInt nx = dx & (dx >> 63), ny = dy & (dy >> 63);
+            lanes.xmin[i] = int32_t(u.X + nx);
+            lanes.xmax[i] = int32_t(w.X - nx);
+            lanes.ymin[i] = int32_t(u.Y + ny);
+            lanes.ymax[i] = int32_t(w.Y - ny);
+        } else {
+            boxes[i] = {std::min(u.X, w.X), std::max(u.X, w.X), std::min(u.Y, w.Y), std::max(u.Y, w.Y)};
+        }
     }
+    if constexpr (kLanes)
+        for (size_t i = n; i % 4 != 0; ++i) {
+            lanes.xmin[i] = lanes.ymin[i] = INT32_MAX;
+            lanes.xmax[i] = lanes.ymax[i] = INT32_MIN;
+        }
     char touches = 0;
     std::vector<Repeat>& repeats = work.repeats;
     repeats.clear();
     // The neighbours of edge i among the later edges are i + 1 and, for the first edge, the last.
     for (size_t i = 0; i + 2 < n; ++i) {
-        const Box e = boxes[i];
         const size_t end = i == 0 ? n - 1 : n;
-        // The later edges whose boxes meet e's, as bits, found without a branch for each
-        // pair (whether two boxes meet follows no pattern a branch could learn).
         uint32_t meets = 0;
-        for (size_t j = i + 2; j < end; ++j) {
-            const Box& g = boxes[j];
-            meets |= uint32_t((g.xmin <= e.xmax) & (e.xmin <= g.xmax) & (g.ymin <= e.ymax) & (e.ymin <= g.ymax)) << j;
+        if constexpr (kLanes) {
+            meets = NarrowBoxesMeeting(lanes, i, i + 2, end, n);
+        } else {
+            const Box e = boxes[i];
+            for (size_t j = i + 2; j < end; ++j) {
+                const Box& g = boxes[j];
+                meets |= uint32_t((g.xmin <= e.xmax) & (e.xmin <= g.xmax) & (g.ymin <= e.ymax) & (e.ymin <= g.ymax))
+                         << j;
+            }
         }
         for (; meets != 0; meets &= meets - 1) {
             const size_t j = size_t(__builtin_ctz(meets));
@@ -1195,17 +1259,24 @@ bool IsRegularIn(const RingSpan& paths, cInt minEdge, RegularityWork* work)
             }
         }
     } else {
-        // Many: swept in x, each edge paired with those that start before it ends.
+        // Many: swept in x, each edge paired with those that start before it ends. Those
+        // whose boxes meet its box in y too are gathered first, without a branch for each
+        // (whether they do follows no pattern a branch could learn), then paired.
         std::sort(boxes, boxes + m, [](const EdgeBox& l, const EdgeBox& r) { return l.xmin < r.xmin; });
+        if (work->candidates.size() < m)
+            work->candidates.resize(m);
+        size_t* const candidates = work->candidates.data();
         for (size_t i = 0; i < m; ++i) {
             const EdgeBox& e = boxes[i];
+            size_t count = 0;
             for (size_t j = i + 1; j < m && boxes[j].xmin <= e.xmax; ++j) {
                 const EdgeBox& g = boxes[j];
-                if (g.ymin > e.ymax || e.ymin > g.ymax || neighbours(e.at, g.at))
-                    continue;
-                if (clash(edges[e.at], edges[g.at]))
-                    return false;
+                candidates[count] = g.at;
+                count += size_t((g.ymin <= e.ymax) & (e.ymin <= g.ymax));
             }
+            for (size_t k = 0; k < count; ++k)
+                if (!neighbours(e.at, candidates[k]) && clash(edges[e.at], edges[candidates[k]]))
+                    return false;
         }
     }
     for (size_t pi = 0; pi < paths.size(); ++pi)
