@@ -221,6 +221,21 @@ double CWoxPlankHandlerPlank::GetHeight()
     return h != 0.0 ? h : GetSizeB();
 }
 
+bool CWoxPlankHandlerPlank::PlankInputs::Same(vx::CParamHandler& now, double level, const API_Element& record) const
+{
+    return params == &now && stamp == now.ChangeStamp() && std::memcmp(&storyLevel, &level, sizeof level) == 0 &&
+           std::memcmp(&elem, &record, sizeof(API_Element)) == 0;
+}
+
+void CWoxPlankHandlerPlank::PlankInputs::Take(const vx::CParamHandler& now, uint64_t nowStamp, double level,
+                                              const API_Element& record)
+{
+    params = &now;
+    stamp = nowStamp;
+    storyLevel = level;
+    std::memcpy(static_cast<void*>(&elem), &record, sizeof(API_Element));
+}
+
 void CWoxPlankHandlerPlank::GetBottomLine3D(CWoxBottomLine3D& line, int32_t)
 {
     // Asked for over and over by every body, save and fit of the plank: the line is kept
@@ -229,9 +244,7 @@ void CWoxPlankHandlerPlank::GetBottomLine3D(CWoxBottomLine3D& line, int32_t)
     vx::CParamHandler& params = GetParams();
     const double storyLevel = StoryLevel(Elem().header.floorInd);
     BottomLineState* kept = bottomLine_.get();
-    if (kept != nullptr && kept->params == &params && kept->stamp == params.ChangeStamp() &&
-        std::memcmp(&kept->storyLevel, &storyLevel, sizeof storyLevel) == 0 &&
-        std::memcmp(&kept->elem, &Elem(), sizeof(API_Element)) == 0) {
+    if (kept != nullptr && kept->Same(params, storyLevel, Elem())) {
         if (kept->recordsError)
             params.SetError(kept->err, kept->errContext.c_str());
         line = kept->line;
@@ -244,10 +257,7 @@ void CWoxPlankHandlerPlank::GetBottomLine3D(CWoxBottomLine3D& line, int32_t)
     kept->params = nullptr;
     const uint32_t errors = params.ErrorCount();
     BuildBottomLine(storyLevel, line);
-    kept->params = &params;
-    kept->stamp = params.ChangeStamp();
-    kept->storyLevel = storyLevel;
-    std::memcpy(static_cast<void*>(&kept->elem), &Elem(), sizeof(API_Element));
+    kept->Take(params, params.ChangeStamp(), storyLevel, Elem());
     kept->line = line;
     kept->recordsError = params.ErrorCount() != errors;
     if (kept->recordsError) {
@@ -369,7 +379,7 @@ const char* const* CWoxPlankHandlerPlank::GetIgnoredParams() { return kIgnoredPa
 
 void CWoxPlankHandlerPlank::GetMcTbl(CWoxMcList& list) { list.LoadFromParams(this, 0.0); }
 
-void CWoxPlankHandlerPlank::McTblWritten::Take(const CWoxMcList& list)
+void CWoxPlankHandlerPlank::McTblWritten::TakeList(const CWoxMcList& list)
 {
     rows.resize(list.Size());
     for (size_t i = 0; i < list.Size(); ++i) {
@@ -384,7 +394,7 @@ void CWoxPlankHandlerPlank::McTblWritten::Take(const CWoxMcList& list)
     }
 }
 
-bool CWoxPlankHandlerPlank::McTblWritten::SameAs(const CWoxMcList& list) const
+bool CWoxPlankHandlerPlank::McTblWritten::SameList(const CWoxMcList& list) const
 {
     if (rows.size() != list.Size())
         return false;
@@ -408,22 +418,17 @@ void CWoxPlankHandlerPlank::PutMcTbl(CWoxMcList& list)
     vx::CParamHandler& params = GetParams();
     const double storyLevel = StoryLevel(Elem().header.floorInd);
     McTblWritten* last = mcTblWritten_.get();
-    if (last != nullptr && last->params == &params && last->stamp == params.ChangeStamp() &&
-        std::memcmp(&last->storyLevel, &storyLevel, sizeof storyLevel) == 0 &&
-        std::memcmp(&last->elem, &Elem(), sizeof(API_Element)) == 0 && last->SameAs(list))
+    if (last != nullptr && last->Same(params, storyLevel, Elem()) && last->SameList(list))
         return;
     if (last == nullptr) {
         mcTblWritten_ = std::make_unique<McTblWritten>();
         last = mcTblWritten_.get();
     }
     last->params = nullptr;
-    last->Take(list);
-    if (!list.SaveToParams(this, 0.0) || !last->SameAs(list))
+    last->TakeList(list);
+    if (!list.SaveToParams(this, 0.0) || !last->SameList(list))
         return;
-    last->params = &params;
-    last->stamp = params.ChangeStamp();
-    last->storyLevel = StoryLevel(Elem().header.floorInd);
-    std::memcpy(static_cast<void*>(&last->elem), &Elem(), sizeof(API_Element));
+    last->Take(params, params.ChangeStamp(), StoryLevel(Elem().header.floorInd), Elem());
 }
 
 // --- the section
@@ -959,18 +964,14 @@ void CWoxPlankHandlerPlank::NormalizeParams()
     const double storyLevel = StoryLevel(Elem().header.floorInd);
     auto same = [](const void* a, const void* b, size_t size) { return std::memcmp(a, b, size) == 0; };
     NormalizedState* last = normalized_.get();
-    if (normalizedValid_ && last->params == &params && last->stamp == stamp &&
-        same(&last->storyLevel, &storyLevel, sizeof storyLevel) && same(&last->elem, &Elem(), sizeof(API_Element)))
+    if (normalizedValid_ && last->Same(params, storyLevel, Elem()))
         return;
     normalizedValid_ = false;
     if (last == nullptr) {
         normalized_ = std::make_unique<NormalizedState>();
         last = normalized_.get();
     }
-    last->params = &params;
-    last->stamp = stamp;
-    last->storyLevel = storyLevel;
-    std::memcpy(static_cast<void*>(&last->elem), &Elem(), sizeof(API_Element));
+    last->Take(params, stamp, storyLevel, Elem());
     std::memcpy(static_cast<void*>(&last->mask), EditData().maskPtr, sizeof(API_Element));
     NormalizeParamsNow();
     normalizedValid_ = params.ChangeStamp() == stamp && same(&last->elem, &Elem(), sizeof(API_Element)) &&

@@ -169,24 +169,28 @@ private:
     // (0: not read).
     int32_t sizeUnitPart_ = 0;
     double sizeUnit_[2] = {1.0, 1.0};
-    // What NormalizeParams last read, when that run changed nothing: the parameters (their
-    // handler and change stamp), the story's level and the record; and the change mask as it
-    // was, to see that the run marked nothing.
-    struct NormalizedState {
+    // What a result kept by the handler was worked out of: the parameters (their handler and
+    // change stamp), the story's level and the record. The result holds while they are the
+    // same; params null: nothing is kept.
+    struct PlankInputs {
         const vx::CParamHandler* params = nullptr;
         uint64_t stamp = 0;
         double storyLevel = 0.0;
         API_Element elem;
+        // Asks the stamp only of the same handler (a handed-out record makes each asking a
+        // new one).
+        bool Same(vx::CParamHandler& now, double level, const API_Element& record) const;
+        void Take(const vx::CParamHandler& now, uint64_t nowStamp, double level, const API_Element& record);
+    };
+    // What NormalizeParams last read, when that run changed nothing; and the change mask as it
+    // was, to see that the run marked nothing.
+    struct NormalizedState : PlankInputs {
         API_Element mask;
     };
     std::unique_ptr<NormalizedState> normalized_;
-    // The bottom line last built, with what it was built of (the parameters' handler and
-    // change stamp, the story's level, the record) and the error reading them recorded.
-    struct BottomLineState {
-        const vx::CParamHandler* params = nullptr;
-        uint64_t stamp = 0;
-        double storyLevel = 0.0;
-        API_Element elem;
+    // The bottom line last built, with what it was built of and the error reading them
+    // recorded.
+    struct BottomLineState : PlankInputs {
         CWoxBottomLine3D line;
         bool recordsError = false;
         GSErrCode err = NoError;
@@ -194,9 +198,8 @@ private:
     };
     std::unique_ptr<BottomLineState> bottomLine_;
     // The machining list as last written into the parameters, when writing left it as it was,
-    // with what it was written onto (the parameters' handler and change stamp after the
-    // write, the story's level, the record).
-    struct McTblWritten {
+    // with what it was written onto (the stamp the one after the write).
+    struct McTblWritten : PlankInputs {
         struct Row {
             const std::type_info* type = nullptr;
             int32_t state = 0;
@@ -205,13 +208,9 @@ private:
             double par[16] = {};
             GS::UniString text;
         };
-        const vx::CParamHandler* params = nullptr;
-        uint64_t stamp = 0;
-        double storyLevel = 0.0;
-        API_Element elem;
         std::vector<Row> rows;
-        void Take(const CWoxMcList& list);
-        bool SameAs(const CWoxMcList& list) const;
+        void TakeList(const CWoxMcList& list);
+        bool SameList(const CWoxMcList& list) const;
     };
     std::unique_ptr<McTblWritten> mcTblWritten_;
     bool normalizedValid_ = false;
