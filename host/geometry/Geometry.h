@@ -130,6 +130,10 @@ GSErrCode PGPolyMakeRegularExt(const PGPOLYEXT* poly, const PGRESPOLYEXT* res, v
 GSErrCode PGPolyUnionExt(const PGPOLYEXT* a, const PGPOLYEXT* b, const PGRESPOLYEXT* res, PGRelPolyPosExt* rel);
 GSErrCode PGPolyIntersectionExt(const PGPOLYEXT* a, const PGPOLYEXT* b, const PGRESPOLYEXT* res,
                                 PGRelPolyPosExt* rel);
+// Whether differences of axis-parallel rectangles in the common arrangements (an opening
+// inside a wall, a door at its edge) are worked out directly rather than through the general
+// clipping (on by default; the results are the same). For tests that compare the two.
+void PGPolySetRectDirect(bool on);
 GSErrCode PGPolyDifferenceExt(const PGPOLYEXT* a, const PGPOLYEXT* b, const PGRESPOLYEXT* res, PGRelPolyPosExt* rel,
                               void* abortIf);
 // Moves contour number contour (1 the outer one) by distance; positive grows the polygon.

@@ -1665,6 +1665,247 @@ GSErrCode Prepare(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPOLYEXT* 
     return NoError;
 }
 
+// ---- Differences of axis-parallel rectangles -------------------------------------------------
+//
+// A wall minus its openings: A's outer contour a rectangle or a rectangle with one notch, its
+// holes rectangles, B one rectangle. For the arrangements below the pieces are written
+// directly, as Clipper and PiecesInto give them: outer contours counterclockwise from a start
+// that depends on the outline's shape only (the sweep's first corner as Clipper closes the
+// contour), holes clockwise from their lower left corner, ordered by their top edge from the
+// highest down, a tie kept in the order the sweep meets them (A's holes first, then B).
+// Any other arrangement, and anything touching (a shared edge, a hole at B's edge), goes to
+// Clipper.
+
+bool gRectFastPath = true;
+
+// A path of four points that is an axis-parallel rectangle with positive sides, in any
+// order and orientation.
+bool RectOf(const Path& p, Bounds& box)
+{
+    if (p.size() != 4)
+        return false;
+    box = {std::min(p[0].X, p[2].X), std::min(p[0].Y, p[2].Y), std::max(p[0].X, p[2].X), std::max(p[0].Y, p[2].Y)};
+    if (box.x0 == box.x1 || box.y0 == box.y1)
+        return false;
+    // Opposite corners 0 and 2, 1 and 3, and every edge axis-parallel.
+    for (size_t i = 0; i < 4; ++i) {
+        const IntPoint& u = p[i];
+        const IntPoint& w = p[(i + 1) & 3];
+        if ((u.X != w.X) == (u.Y != w.Y))
+            return false;
+    }
+    return p[1].X != p[0].X ? (p[1].X == p[2].X && p[3].X == p[0].X) : (p[1].Y == p[2].Y && p[3].Y == p[0].Y);
+}
+
+// Whether two boxes are apart by a gap in x or in y.
+inline bool Apart(const Bounds& a, const Bounds& b)
+{
+    return a.x1 < b.x0 || b.x1 < a.x0 || a.y1 < b.y0 || b.y1 < a.y0;
+}
+
+// Whether ring is path turned to start at path's point equal to ring[0]: the same points in
+// the same cyclic order.
+bool SameCycle(const Path& ring, const Path& path)
+{
+    const size_t n = ring.size();
+    if (path.size() != n)
+        return false;
+    size_t at = 0;
+    while (at < n && !(path[at] == ring[0]))
+        ++at;
+    if (at == n)
+        return false;
+    for (size_t k = 1; k < n; ++k)
+        if (!(path[(at + k) % n] == ring[k]))
+            return false;
+    return true;
+}
+
+// The notched outlines, as the sweep writes them. side: 0 notch from the bottom edge,
+// 1 from the top, 2 from the left, 3 from the right; n the notch's box.
+void NotchedRing(const Bounds& b, int side, const Bounds& n, bool bottomFromLeft, Path& r)
+{
+    switch (side) {
+        case 0:
+            if (bottomFromLeft)
+                r = {{n.x0, n.y1}, {n.x1, n.y1}, {n.x1, b.y0}, {b.x1, b.y0},
+                     {b.x1, b.y1}, {b.x0, b.y1}, {b.x0, b.y0}, {n.x0, b.y0}};
+            else
+                r = {{n.x1, n.y1}, {n.x1, b.y0}, {b.x1, b.y0}, {b.x1, b.y1},
+                     {b.x0, b.y1}, {b.x0, b.y0}, {n.x0, b.y0}, {n.x0, n.y1}};
+            break;
+        case 1:
+            r = {{b.x1, b.y1}, {n.x1, b.y1}, {n.x1, n.y0}, {n.x0, n.y0},
+                 {n.x0, b.y1}, {b.x0, b.y1}, {b.x0, b.y0}, {b.x1, b.y0}};
+            break;
+        case 2:
+            r = {{b.x1, b.y1}, {b.x0, b.y1}, {b.x0, n.y1}, {n.x1, n.y1},
+                 {n.x1, n.y0}, {b.x0, n.y0}, {b.x0, b.y0}, {b.x1, b.y0}};
+            break;
+        default:
+            r = {{b.x1, n.y0}, {n.x0, n.y0}, {n.x0, n.y1}, {b.x1, n.y1},
+                 {b.x1, b.y1}, {b.x0, b.y1}, {b.x0, b.y0}, {b.x1, b.y0}};
+            break;
+    }
+}
+
+// The notch of an eight-point outline within its box: which side it opens to and its box
+// (reaching to the box's edge). False for any other outline.
+bool NotchOf(const Path& p, const Bounds& box, int& side, Bounds& notch)
+{
+    if (p.size() != 8)
+        return false;
+    // The two corners off the box's edges are the notch's inner corners.
+    const IntPoint* inner[2] = {nullptr, nullptr};
+    int count = 0;
+    for (const IntPoint& q : p)
+        if (q.X != box.x0 && q.X != box.x1 && q.Y != box.y0 && q.Y != box.y1) {
+            if (count == 2)
+                return false;
+            inner[count++] = &q;
+        }
+    if (count != 2)
+        return false;
+    const IntPoint& u = *inner[0];
+    const IntPoint& w = *inner[1];
+    if (u.Y == w.Y && u.X != w.X) {
+        const cInt x0 = std::min(u.X, w.X), x1 = std::max(u.X, w.X);
+        // Open to the bottom or the top: the ring must pass the box's bottom (top) edge at x0.
+        bool bottom = false, top = false;
+        for (const IntPoint& q : p) {
+            bottom |= q.X == x0 && q.Y == box.y0;
+            top |= q.X == x0 && q.Y == box.y1;
+        }
+        if (bottom == top)
+            return false;
+        side = bottom ? 0 : 1;
+        notch = bottom ? Bounds{x0, box.y0, x1, u.Y} : Bounds{x0, u.Y, x1, box.y1};
+        return true;
+    }
+    if (u.X == w.X && u.Y != w.Y) {
+        const cInt y0 = std::min(u.Y, w.Y), y1 = std::max(u.Y, w.Y);
+        bool left = false, right = false;
+        for (const IntPoint& q : p) {
+            left |= q.Y == y0 && q.X == box.x0;
+            right |= q.Y == y0 && q.X == box.x1;
+        }
+        if (left == right)
+            return false;
+        side = left ? 2 : 3;
+        notch = left ? Bounds{box.x0, y0, u.X, y1} : Bounds{u.X, y0, box.x1, y1};
+        return true;
+    }
+    return false;
+}
+
+// A minus B for the arrangements named above, into o.pieces; false leaves the operation to
+// Clipper.
+bool RectDifferencePieces(Operands& o, cInt minEdge)
+{
+    if (!gRectFastPath || o.arcs || !o.narrow || o.b.size() != 1 || o.a.empty())
+        return false;
+    Bounds b{};
+    if (!RectOf(o.b[0], b))
+        return false;
+    // A's holes: rectangles ordered by their top edge, highest first (as the sweep writes them),
+    // few enough that the sweep's ordering of them is the order given.
+    constexpr size_t kMaxHoles = 8;
+    const size_t holes = o.a.size() - 1;
+    if (holes > kMaxHoles)
+        return false;
+    Bounds hb[kMaxHoles];
+    for (size_t h = 0; h < holes; ++h) {
+        if (!RectOf(o.a[h + 1], hb[h]) || !Apart(hb[h], b) || (h > 0 && hb[h].y1 > hb[h - 1].y1))
+            return false;
+    }
+    const Path& outer = o.a[0];
+    const Bounds a = BoundsOf(outer);
+    for (size_t h = 0; h < holes; ++h)
+        if (!(a.x0 < hb[h].x0 && hb[h].x1 < a.x1 && a.y0 < hb[h].y0 && hb[h].y1 < a.y1))
+            return false;
+    PieceSet& out = o.pieces;
+    if (out.rings.empty())
+        out.rings.emplace_back();
+    Path& ring = out.rings[0];
+    bool holeB = false;
+    if (outer.size() == 4) {
+        Bounds check{};
+        if (!RectOf(outer, check))
+            return false;
+        const bool xIn = a.x0 < b.x0 && b.x1 < a.x1, yIn = a.y0 < b.y0 && b.y1 < a.y1;
+        if (b.x0 <= a.x0 && a.x1 <= b.x1 && b.y0 <= a.y0 && a.y1 <= b.y1) {
+            // B covers A: nothing is left.
+            out.rings.clear();
+            out.area2.clear();
+            out.start.clear();
+            o.regular = true;
+            return true;
+        }
+        if (xIn && yIn) {
+            ring = {{a.x1, a.y1}, {a.x0, a.y1}, {a.x0, a.y0}, {a.x1, a.y0}};
+            holeB = true;
+        } else if (xIn && b.y0 <= a.y0 && a.y0 < b.y1 && b.y1 < a.y1) {
+            NotchedRing(a, 0, {b.x0, a.y0, b.x1, b.y1}, false, ring);
+            if (b.y0 < a.y0)
+                std::rotate(ring.begin(), ring.begin() + 3, ring.end());  // from the box's top right
+        } else if (xIn && a.y0 < b.y0 && b.y0 < a.y1 && a.y1 <= b.y1) {
+            NotchedRing(a, 1, {b.x0, b.y0, b.x1, a.y1}, false, ring);
+        } else if (yIn && b.x0 < a.x0 && a.x0 < b.x1 && b.x1 < a.x1) {
+            // (B flush with the left edge is written from elsewhere: left to Clipper.)
+            NotchedRing(a, 2, {a.x0, b.y0, b.x1, b.y1}, false, ring);
+        } else if (yIn && a.x0 < b.x0 && b.x0 < a.x1 && a.x1 <= b.x1) {
+            NotchedRing(a, 3, {b.x0, b.y0, a.x1, b.y1}, false, ring);
+        } else {
+            return false;
+        }
+    } else {
+        // A notched outline, B inside it apart from its edges: A with one more hole.
+        int side = 0;
+        Bounds notch{};
+        if (!NotchOf(outer, a, side, notch))
+            return false;
+        if (!(a.x0 < b.x0 && b.x1 < a.x1 && a.y0 < b.y0 && b.y1 < a.y1) || !Apart(notch, b))
+            return false;
+        for (size_t h = 0; h < holes; ++h)
+            if (!Apart(notch, hb[h]))
+                return false;
+        NotchedRing(a, side, notch, true, ring);
+        if (!SameCycle(ring, outer))
+            return false;
+        holeB = true;
+    }
+    // The holes, B's among A's after those whose top edge is not lower.
+    const size_t rings = 1 + holes + (holeB ? 1 : 0);
+    if (out.rings.size() < rings)
+        out.rings.resize(rings);
+    size_t at = 1;
+    auto putHole = [&](const Bounds& h) {
+        out.rings[at++] = {{h.x0, h.y0}, {h.x0, h.y1}, {h.x1, h.y1}, {h.x1, h.y0}};
+    };
+    bool bPut = !holeB;
+    for (size_t h = 0; h < holes; ++h) {
+        if (!bPut && hb[h].y1 < b.y1) {
+            putHole(b);
+            bPut = true;
+        }
+        putHole(hb[h]);
+    }
+    if (!bPut)
+        putHole(b);
+    out.rings.resize(rings);
+    // What PiecesInto keeps and the regularity test passes, as they would.
+    out.area2.resize(rings);
+    for (size_t r = 0; r < rings; ++r) {
+        __int128 a2 = 0;
+        if (IsSliver(out.rings[r], a2) || (r == 0) != (a2 > 0))
+            return false;
+        out.area2[r] = a2;
+    }
+    out.start.assign({0, rings});
+    o.regular = AllRegular(out, minEdge, o.narrow);
+    return o.regular;
+}
+
 struct MakeRegularWork {
     std::vector<Contour> contours;
     Paths raw, spare;
@@ -1772,6 +2013,8 @@ GSErrCode PGPolyIntersectionExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const 
     return PutPieces(in, res, o->arcs ? &o->reg : nullptr);
 }
 
+void PGPolySetRectDirect(bool on) { gRectFastPath = on; }
+
 GSErrCode PGPolyDifferenceExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PGRESPOLYEXT* res, PGRelPolyPosExt* rel,
                               void*)
 {
@@ -1779,7 +2022,7 @@ GSErrCode PGPolyDifferenceExt(const PGPOLYEXT* pa, const PGPOLYEXT* pb, const PG
     if (GSErrCode err = Prepare(pa, pb, res, *o, false); err != NoError)
         return err;
     const cInt minEdge = MinEdge(pa);
-    PieceSet& d = BooleanPieces(ClipperLib::ctDifference, *o, minEdge);
+    PieceSet& d = RectDifferencePieces(*o, minEdge) ? o->pieces : BooleanPieces(ClipperLib::ctDifference, *o, minEdge);
     const KeepWhenDone keep{d, o->regular, minEdge};
     const double area = Total(d);
     PGRelPolyPosExt r = PGRel_Result;
