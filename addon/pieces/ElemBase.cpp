@@ -100,23 +100,22 @@ vx::CParamHandler& CEditData::BaselineParams()
 void CEditData::BeforeRecordChanges(const vx::CParamHandler& from, int32_t index)
 {
     const API_AddParType& rec = (*from.GetMemo().params)[index];
-    KeptRecord kept;
-    kept.index = index;
-    kept.rec = rec;
+    // A record is 1600 bytes: it is copied once, into its place, and the list has room for
+    // the records a plank's edit changes from the start, so that growing copies none again.
+    if (kept_.capacity() == 0)
+        kept_.reserve(kKeptRecordsAtFirst);
+    KeptRecord& kept = kept_.emplace_back(index, rec);
     kept.rec.hostPtr = nullptr;
     if (rec.typeMod == API_ParArray && rec.value.array != nullptr) {
         const GSSize size = BMGetHandleSize(rec.value.array);
-        kept.rec.value.array = BMAllocateHandle(size, 0, 0);
-        if (kept.rec.value.array == nullptr)
+        GSHandle copy = BMAllocateHandle(size, 0, 0);
+        if (copy == nullptr) {
+            // Still the list's own array: the kept record must not free it.
+            kept_.pop_back();
             throw std::bad_alloc();
-        std::memcpy(*kept.rec.value.array, *rec.value.array, size_t(size));
-    }
-    try {
-        kept_.push_back(kept);
-    } catch (...) {
-        if (kept.rec.typeMod == API_ParArray)
-            BMKillHandle(&kept.rec.value.array);
-        throw;
+        }
+        std::memcpy(*copy, *rec.value.array, size_t(size));
+        kept.rec.value.array = copy;
     }
 }
 
