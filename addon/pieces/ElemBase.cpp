@@ -25,19 +25,10 @@ GS::UniString IdOfMemo(const API_ElementMemo& memo)
 
 bool AnyByteSet(const API_Element& mask)
 {
-    // Asked of every wrapper at every save: eight bytes at a time.
-    constexpr size_t kWord = sizeof(uint64_t);
-    size_t i = 0;
-    for (; i + kWord <= sizeof mask.bytes; i += kWord) {
-        uint64_t word;
-        std::memcpy(&word, mask.bytes + i, kWord);
-        if (word != 0)
-            return true;
-    }
-    for (; i < sizeof mask.bytes; ++i)
-        if (mask.bytes[i] != 0)
-            return true;
-    return false;
+    // Asked of every wrapper at every save, of 3072 bytes mostly all clear: the library's
+    // block compare against a clear record takes them many at a time.
+    static const API_Element kNothingMarked{};
+    return std::memcmp(mask.bytes, kNothingMarked.bytes, sizeof mask.bytes) != 0;
 }
 
 }  // namespace
