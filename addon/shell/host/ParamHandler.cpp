@@ -1,6 +1,7 @@
 #include "shell/host/ParamHandler.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -596,16 +597,40 @@ void CParamHandler::BuildIndex()
     };
     // The lists opened are nearly always one library part's, in its order: the order found
     // for the last list is tried first. It is taken only when it sorts the names strictly
-    // (no two names equal), which is then the one order a sort would give.
-    static std::vector<int32_t> lastOrder;
-    if (lastOrder.size() == size_t(paramCount_)) {
-        for (int32_t i : lastOrder)
+    // (no two names equal), which is then the one order a sort would give. The names the
+    // order was last found strict for are kept with it: a list with the very same bytes of
+    // names at the same places is sorted strictly by it too, without comparing neighbours.
+    struct LastOrder {
+        std::vector<int32_t> order;
+        std::vector<std::array<char, API_NameLen>> strictNames;  // empty: not known strict
+        void KeepNames(const std::vector<API_AddParType*>& index)
+        {
+            try {
+                strictNames.resize(index.size());
+                for (size_t i = 0; i < index.size(); ++i)
+                    std::memcpy(strictNames[i].data(), index[i]->name, API_NameLen);
+            } catch (const std::bad_alloc&) {
+                strictNames.clear();  // only the next shortcut is lost
+            }
+        }
+    };
+    static LastOrder last;
+    if (last.order.size() == size_t(paramCount_)) {
+        for (int32_t i : last.order)
             index_.push_back(&params_[i]);
+        bool same = last.strictNames.size() == index_.size();
+        for (size_t i = 0; i < index_.size() && same; ++i)
+            same = std::memcmp(index_[i]->name, last.strictNames[i].data(), API_NameLen) == 0;
+        if (same) {
+            uniqueNames_ = true;
+            return;
+        }
         bool strict = true;
         for (size_t i = 1; i < index_.size() && strict; ++i)
             strict = before(index_[i - 1], index_[i]);
         if (strict) {
             uniqueNames_ = true;
+            last.KeepNames(index_);
             return;
         }
         index_.clear();
@@ -616,13 +641,17 @@ void CParamHandler::BuildIndex()
     uniqueNames_ = true;
     for (size_t i = 1; i < index_.size() && uniqueNames_; ++i)
         uniqueNames_ = before(index_[i - 1], index_[i]);
+    last.strictNames.clear();
     try {
-        lastOrder.resize(index_.size());
+        last.order.resize(index_.size());
         for (size_t i = 0; i < index_.size(); ++i)
-            lastOrder[i] = int32_t(index_[i] - params_);
+            last.order[i] = int32_t(index_[i] - params_);
     } catch (const std::bad_alloc&) {
-        lastOrder.clear();  // only the next look-up saved is lost
+        last.order.clear();  // only the next look-up saved is lost
+        return;
     }
+    if (uniqueNames_)
+        last.KeepNames(index_);
 }
 
 void CParamHandler::ReleaseForOpen()
