@@ -25,19 +25,10 @@ GS::UniString IdOfMemo(const API_ElementMemo& memo)
 
 bool AnyByteSet(const API_Element& mask)
 {
-    // Asked of every wrapper at every save: eight bytes at a time.
-    constexpr size_t kWord = sizeof(uint64_t);
-    size_t i = 0;
-    for (; i + kWord <= sizeof mask.bytes; i += kWord) {
-        uint64_t word;
-        std::memcpy(&word, mask.bytes + i, kWord);
-        if (word != 0)
-            return true;
-    }
-    for (; i < sizeof mask.bytes; ++i)
-        if (mask.bytes[i] != 0)
-            return true;
-    return false;
+    // Asked of every wrapper at every save, of 3072 bytes mostly all clear: the library's
+    // block compare against a clear record takes them many at a time.
+    static const API_Element kNothingMarked{};
+    return std::memcmp(mask.bytes, kNothingMarked.bytes, sizeof mask.bytes) != 0;
 }
 
 }  // namespace
@@ -100,23 +91,22 @@ vx::CParamHandler& CEditData::BaselineParams()
 void CEditData::BeforeRecordChanges(const vx::CParamHandler& from, int32_t index)
 {
     const API_AddParType& rec = (*from.GetMemo().params)[index];
-    KeptRecord kept;
-    kept.index = index;
-    kept.rec = rec;
+    // A record is 1600 bytes: it is copied once, into its place, and the list has room for
+    // the records a plank's edit changes from the start, so that growing copies none again.
+    if (kept_.capacity() == 0)
+        kept_.reserve(kKeptRecordsAtFirst);
+    KeptRecord& kept = kept_.emplace_back(index, rec);
     kept.rec.hostPtr = nullptr;
     if (rec.typeMod == API_ParArray && rec.value.array != nullptr) {
         const GSSize size = BMGetHandleSize(rec.value.array);
-        kept.rec.value.array = BMAllocateHandle(size, 0, 0);
-        if (kept.rec.value.array == nullptr)
+        GSHandle copy = BMAllocateHandle(size, 0, 0);
+        if (copy == nullptr) {
+            // Still the list's own array: the kept record must not free it.
+            kept_.pop_back();
             throw std::bad_alloc();
-        std::memcpy(*kept.rec.value.array, *rec.value.array, size_t(size));
-    }
-    try {
-        kept_.push_back(kept);
-    } catch (...) {
-        if (kept.rec.typeMod == API_ParArray)
-            BMKillHandle(&kept.rec.value.array);
-        throw;
+        }
+        std::memcpy(*copy, *rec.value.array, size_t(size));
+        kept.rec.value.array = copy;
     }
 }
 

@@ -72,9 +72,11 @@ public:
 private:
     // A record of the list as opened, taken before its first change; owns its array.
     struct KeptRecord {
-        int32_t index = 0;
-        API_AddParType rec{};
+        KeptRecord(int32_t i, const API_AddParType& r) : index(i), rec(r) {}
+        int32_t index;
+        API_AddParType rec;
     };
+    static constexpr size_t kKeptRecordsAtFirst = 16;
 
     void BeforeRecordChanges(const vx::CParamHandler& from, int32_t index) override;
     void BeforeListGoes(const vx::CParamHandler& from) override;

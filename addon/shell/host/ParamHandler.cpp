@@ -1,6 +1,7 @@
 #include "shell/host/ParamHandler.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -48,6 +49,33 @@ int FoldCompare(const char* a, size_t la, const char* b, size_t lb)
         if (ca != cb)
             return ca < cb ? -1 : 1;
     }
+}
+
+// The same bytes: a record name equal to the name asked for as it stands (the common case
+// of a remembered look-up), which FoldCompare would find equal too.
+bool ParamNameSameBytes(const char* recName, const char* name, size_t len)
+{
+    return len <= size_t(API_NameLen) && std::memcmp(recName, name, len) == 0 &&
+           (len == size_t(API_NameLen) || recName[len] == '\0');
+}
+
+// Where the records asked for lately were in their lists, by the address of the name asked
+// for: callers ask by the same literal names again and again, and the lists opened are
+// mostly one library part's, so a name is found at the same position in the next list too.
+// A position is only a guess: it counts when the record there has the name asked for.
+struct ParamHandlerHint {
+    const char* name = nullptr;
+    int32_t index = 0;
+};
+constexpr size_t kParamHandlerHints = 256;
+ParamHandlerHint g_paramHandlerHints[kParamHandlerHints];
+
+// Literals lie next to each other, a few bytes apart: the address is mixed before its top
+// bits pick the slot.
+ParamHandlerHint& ParamHandlerHintOf(const char* name)
+{
+    static_assert(kParamHandlerHints == 256, "eight bits of the mixed address");
+    return g_paramHandlerHints[size_t((uint64_t(reinterpret_cast<uintptr_t>(name)) * 0x9E3779B97F4A7C15ull) >> 56)];
 }
 
 bool IsTextType(int32_t t) { return t == APIParT_CString; }
@@ -473,7 +501,7 @@ void CParamHandler::Reset()
     params_ = nullptr;
     index_.clear();
     index_.shrink_to_fit();
-    std::fill(std::begin(found_), std::end(found_), Found());
+    uniqueNames_ = false;
     memo_ = API_ElementMemo{};
     memoOwned_ = false;
     edit_ = false;
@@ -558,7 +586,7 @@ API_AddParType* CParamHandler::GetParamByIndex(int32_t i)
 void CParamHandler::BuildIndex()
 {
     index_.clear();
-    std::fill(std::begin(found_), std::end(found_), Found());
+    uniqueNames_ = false;
     try {
         index_.reserve(size_t(paramCount_));
     } catch (const std::bad_alloc&) {
@@ -569,28 +597,61 @@ void CParamHandler::BuildIndex()
     };
     // The lists opened are nearly always one library part's, in its order: the order found
     // for the last list is tried first. It is taken only when it sorts the names strictly
-    // (no two names equal), which is then the one order a sort would give.
-    static std::vector<int32_t> lastOrder;
-    if (lastOrder.size() == size_t(paramCount_)) {
-        for (int32_t i : lastOrder)
+    // (no two names equal), which is then the one order a sort would give. The names the
+    // order was last found strict for are kept with it: a list with the very same bytes of
+    // names at the same places is sorted strictly by it too, without comparing neighbours.
+    struct LastOrder {
+        std::vector<int32_t> order;
+        std::vector<std::array<char, API_NameLen>> strictNames;  // empty: not known strict
+        void KeepNames(const std::vector<API_AddParType*>& index)
+        {
+            try {
+                strictNames.resize(index.size());
+                for (size_t i = 0; i < index.size(); ++i)
+                    std::memcpy(strictNames[i].data(), index[i]->name, API_NameLen);
+            } catch (const std::bad_alloc&) {
+                strictNames.clear();  // only the next shortcut is lost
+            }
+        }
+    };
+    static LastOrder last;
+    if (last.order.size() == size_t(paramCount_)) {
+        for (int32_t i : last.order)
             index_.push_back(&params_[i]);
+        bool same = last.strictNames.size() == index_.size();
+        for (size_t i = 0; i < index_.size() && same; ++i)
+            same = std::memcmp(index_[i]->name, last.strictNames[i].data(), API_NameLen) == 0;
+        if (same) {
+            uniqueNames_ = true;
+            return;
+        }
         bool strict = true;
         for (size_t i = 1; i < index_.size() && strict; ++i)
             strict = before(index_[i - 1], index_[i]);
-        if (strict)
+        if (strict) {
+            uniqueNames_ = true;
+            last.KeepNames(index_);
             return;
+        }
         index_.clear();
     }
     for (int32_t i = 0; i < paramCount_; ++i)
         index_.push_back(&params_[i]);
     std::sort(index_.begin(), index_.end(), before);
+    uniqueNames_ = true;
+    for (size_t i = 1; i < index_.size() && uniqueNames_; ++i)
+        uniqueNames_ = before(index_[i - 1], index_[i]);
+    last.strictNames.clear();
     try {
-        lastOrder.resize(index_.size());
+        last.order.resize(index_.size());
         for (size_t i = 0; i < index_.size(); ++i)
-            lastOrder[i] = int32_t(index_[i] - params_);
+            last.order[i] = int32_t(index_[i] - params_);
     } catch (const std::bad_alloc&) {
-        lastOrder.clear();  // only the next look-up saved is lost
+        last.order.clear();  // only the next look-up saved is lost
+        return;
     }
+    if (uniqueNames_)
+        last.KeepNames(index_);
 }
 
 void CParamHandler::ReleaseForOpen()
@@ -750,15 +811,18 @@ API_AddParType* CParamHandler::Find(const char* name)
     const size_t len = name != nullptr ? std::strlen(name) : 0;
     API_AddParType* found = nullptr;
     if (name != nullptr && !index_.empty()) {
-        Found& slot = found_[(reinterpret_cast<uintptr_t>(name) >> 3) % kFoundSlots];
-        if (slot.name == name && FoldCompare(slot.rec->name, API_NameLen, name, len) == 0)
-            return slot.rec;
+        ParamHandlerHint& hint = ParamHandlerHintOf(name);
+        if (uniqueNames_ && hint.name == name && hint.index < paramCount_) {
+            API_AddParType* rec = &params_[hint.index];
+            if (ParamNameSameBytes(rec->name, name, len) || FoldCompare(rec->name, API_NameLen, name, len) == 0)
+                return rec;
+        }
         auto it = std::lower_bound(index_.begin(), index_.end(), name, [len](const API_AddParType* r, const char* n) {
             return FoldCompare(r->name, API_NameLen, n, len) < 0;
         });
         if (it != index_.end() && FoldCompare((*it)->name, API_NameLen, name, len) == 0) {
             found = *it;
-            slot = Found{name, found};
+            hint = ParamHandlerHint{name, int32_t(found - params_)};
         }
     } else if (name != nullptr) {
         for (int32_t i = 0; i < paramCount_ && found == nullptr; ++i)

@@ -217,15 +217,9 @@ private:
     int32_t paramCount_ = 0;
     API_AddParType* params_ = nullptr;
     std::vector<API_AddParType*> index_;  // by name, ASCII case folded; empty when not built
-    // The records the index found lately, by the address of the name asked for: callers ask
-    // by the same literal names again and again. A hit counts only when the names still
-    // match; cleared with the index.
-    struct Found {
-        const char* name = nullptr;
-        API_AddParType* rec = nullptr;
-    };
-    static constexpr size_t kFoundSlots = 64;
-    Found found_[kFoundSlots];
+    // No two names of the list are equal without regard to case: a record whose name is the
+    // one asked for is then the one the index finds, wherever it was learned where to look.
+    bool uniqueNames_ = false;
     API_ElementMemo memo_{};
     bool memoOwned_ = false;
     bool edit_ = false;

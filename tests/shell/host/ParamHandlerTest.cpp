@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "GSGuid.h"
+#include "GSRoot.h"
 #include "HostApp.h"
 #include "HostEdits.h"
 #include "HostFixture.h"
@@ -134,6 +136,66 @@ TEST_F(ParamHandlerTest, FindsNamesWithoutCaseAndRecordsMisses)
     EXPECT_EQ(h.FindParam("iNope"), nullptr);
     EXPECT_EQ(h.GetErrCode(), APIERR_NOMORE);
     EXPECT_STREQ(h.GetErrContext(), "iNope");
+}
+
+// A list of simple lengths, as a memo the caller owns.
+API_ElementMemo LengthList(const std::vector<std::pair<const char*, double>>& records)
+{
+    API_ElementMemo memo{};
+    GSHandle h = BMAllocateHandle(GSSize(records.size() * sizeof(API_AddParType)), ALLOCATE_CLEAR, 0);
+    memo.params = reinterpret_cast<API_AddParType**>(h);
+    for (size_t i = 0; i < records.size(); ++i) {
+        API_AddParType& r = (*memo.params)[i];
+        r.typeID = APIParT_Length;
+        r.typeMod = API_ParSimple;
+        r.index = int16_t(i + 1);
+        std::snprintf(r.name, sizeof r.name, "%s", records[i].first);
+        r.value.real = records[i].second;
+    }
+    return memo;
+}
+
+// Where a name was found, and the order that sorted a list's names, are remembered from one
+// list for the next: lists of the same size with the name elsewhere, another name in its
+// place, names alike but for case, or two names alike, each answer their own record.
+TEST_F(ParamHandlerTest, WhatOneListTaughtIsCheckedInTheNext)
+{
+    static const char* const kName = "iWidth";  // the same literal for every look-up
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, double>> records;
+        bool found;
+        double value;
+    };
+    const Case cases[] = {
+        {"in the part's order", {{"A", 1}, {"B", 2}, {"iWidth", 3}, {"iX", 4}}, true, 3},
+        {"at another place", {{"iWidth", 5}, {"A", 1}, {"B", 2}, {"iX", 4}}, true, 5},
+        {"another name in its place", {{"A", 1}, {"B", 2}, {"iWide", 6}, {"iWidth", 7}}, true, 7},
+        {"another name in its place, sorting the same", {{"A", 1}, {"B", 2}, {"iWidti", 6}, {"iX", 4}}, false, 0},
+        {"the names in other case", {{"a", 1}, {"b", 2}, {"IWIDTH", 8}, {"ix", 4}}, true, 8},
+        {"two names alike but for case", {{"A", 1}, {"iwidth", 9}, {"IWIDTH", 9}, {"iX", 4}}, true, 9},
+        {"in the part's order again", {{"A", 1}, {"B", 2}, {"iWidth", 3}, {"iX", 4}}, true, 3},
+    };
+    // Twice over: the second round meets every list with what the one before it taught.
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            API_ElementMemo memo = LengthList(c.records);
+            vx::CParamHandler h;
+            ASSERT_TRUE(h.OpenMemo(&memo, true, 1)) << c.what;
+            for (int ask = 0; ask < 2; ++ask) {
+                double value = -1.0;
+                EXPECT_EQ(h.GetNum(kName, value), c.found) << c.what << ", round " << round << ", ask " << ask;
+                if (c.found) {
+                    EXPECT_EQ(value, c.value) << c.what << ", round " << round << ", ask " << ask;
+                }
+            }
+            for (const auto& [name, value] : c.records) {
+                double read = -1.0;
+                EXPECT_TRUE(h.GetNum(name, read)) << c.what << ": " << name;
+                EXPECT_EQ(read, value) << c.what << ": " << name;
+            }
+        }
+    }
 }
 
 struct OpenCase {
