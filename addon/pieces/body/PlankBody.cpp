@@ -130,9 +130,20 @@ bool CWoxPlankBody::BuildFaces(const CWoxBottomLine3D& line, const PlankBodyOffs
         {z, right + z * h, x, y, len, w},  {-y, right, x, z, len, h},    {-z, right, x, y, len, w},
         {y, left, x, z, len, h},           {-x, left, -y, z, w, h},      {x, left + x * len, -y, z, w, h},
     };
+    // Opposite faces have the same rectangle: the second takes the first's polygon, which
+    // the same corners made the same.
     for (int i = 0; i < 6; ++i) {
         const FaceSetup& f = setup[i];
-        faces[i].InitRect(MakePlane(f.origin, f.normal), f.xAxis, f.yAxis, f.origin, f.w, f.h);
+        const PlaneEq plane = MakePlane(f.origin, f.normal);
+        if (i == 2 || i == 3 || i == 5) {
+            const PlanePolygon& same = faces[i == 5 ? 4 : i - 2];
+            faces[i].SetAxes(plane, f.xAxis, f.yAxis, f.origin);
+            static_cast<PolyShape&>(faces[i]) = same;
+            faces[i].width = same.width;
+            faces[i].height = same.height;
+        } else {
+            faces[i].InitRect(plane, f.xAxis, f.yAxis, f.origin, f.w, f.h);
+        }
     }
     return true;
 }
