@@ -590,6 +590,7 @@ bool PlanePolygon::ClipByFourPlanes(const PlaneEq planes[4], PolyShape& quad, Po
     for (int i = 0; i < 4; ++i)
         if (!Intersect(plane, planes[i], lines[i], nullptr))
             return false;
+    quad.vertices.reserve(5);  // the corners and the end marker Finish adds
     for (int i = 0; i < 4; ++i) {
         Vector3D corner;
         if (!IntersectSectors3D(lines[i], lines[(i + 1) % 4], corner, 0.001))
