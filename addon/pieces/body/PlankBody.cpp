@@ -65,21 +65,25 @@ void CWoxPlankBody::SetPlank(IWoxPlankHandler* piece) { SetPlankOffset(piece, Pl
 bool CWoxPlankBody::SetPlankOffset(IWoxPlankHandler* piece, const PlankBodyOffsets& offsets)
 {
     handler = piece;
+    CWoxBottomLine3D line;
+    if (piece != nullptr)
+        piece->GetBottomLine3D(line, 0);
+    // A kept body replaces every field of every face; otherwise the faces start empty, and
+    // stay so where no piece or too thin a section leaves them unbuilt.
+    if (piece != nullptr && IsPlain(offsets))
+        if (const CWoxPlankBody* kept = piece->KeptPlainBody(line)) {
+            bottomLine = kept->bottomLine;
+            for (int i = 0; i < 6; ++i)
+                faces[i] = kept->faces[i];
+            return true;
+        }
     bottomLine = CWoxBottomLine3D();
     for (PlanePolygon& f : faces)
         f.Clear();
     if (piece == nullptr)
         return false;
-    CWoxBottomLine3D line;
-    piece->GetBottomLine3D(line, 0);
     if (!IsPlain(offsets))
         return BuildFaces(line, offsets);
-    if (const CWoxPlankBody* kept = piece->KeptPlainBody(line)) {
-        bottomLine = kept->bottomLine;
-        for (int i = 0; i < 6; ++i)
-            faces[i] = kept->faces[i];
-        return true;
-    }
     if (!BuildFaces(line, offsets))
         return false;
     piece->KeepPlainBody(line, *this);
