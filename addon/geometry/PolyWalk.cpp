@@ -216,9 +216,35 @@ void Resolve(const CrossingList& recs, bool boundaryCounts, StateChangeList& out
     }
 }
 
+// Whether the point lies more than twice the polygon engine's tolerance outside the box of
+// the straight-edged polygon's vertices, as the engine reads them. Its point test then finds
+// the point on no edge, and a ray from it crosses every contour an even number of times (or
+// none): the engine would answer outside.
+bool ClearlyOutside(const PolyShape& poly, const Point2D& p)
+{
+    const PGPOLYEXT& d = poly.desc;
+    if (d.userData != static_cast<const void*>(&poly) || d.getVertex != &PolyShape::OnGetVertex ||
+        d.nVertices <= 0 || size_t(d.nVertices) > poly.vertices.size())
+        return false;
+    double xMin = 1e300, yMin = 1e300, xMax = -1e300, yMax = -1e300;
+    for (int32_t i = 0; i < d.nVertices; ++i) {
+        const PolyVertex& v = poly.vertices[size_t(i)];
+        if (v.flags & PV_ENDMARK)
+            break;
+        if (v.flags & PV_ARC)
+            return false;
+        xMin = std::min(xMin, v.x);
+        yMin = std::min(yMin, v.y);
+        xMax = std::max(xMax, v.x);
+        yMax = std::max(yMax, v.y);
+    }
+    const double margin = 2.0 * (d.eps > 0.0 ? d.eps : 1e-5);
+    return p.x > xMax + margin || p.x < xMin - margin || p.y > yMax + margin || p.y < yMin - margin;
+}
+
 bool PointState(const PolyShape& poly, const Point2D& p)
 {
-    if (!poly.HasSize())
+    if (!poly.HasSize() || ClearlyOutside(poly, p))
         return false;
     const Coord c{p.x, p.y};
     const PGPositionExt r = PGCoordInPolyExt(&poly.desc, &c, false);
