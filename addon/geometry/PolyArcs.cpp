@@ -12,21 +12,6 @@ double PositiveAngle(double a)
     return a < 0.0 ? a + kTwoPi : a;
 }
 
-PolyEdge MakeEdge(const PolyVertex& from, const PolyVertex& to)
-{
-    PolyEdge e;
-    e.a = {from.x, from.y};
-    e.b = {to.x, to.y};
-    if (from.flags & PV_ARC) {
-        e.arc = true;
-        e.clockwise = (from.flags & PV_CLOCKWISE) != 0;
-        e.centre = {from.cx, from.cy};
-        e.r = from.r;
-        e.begAng = from.begAng;
-        e.sweep = ArcSweep(from.begAng, from.endAng, e.clockwise);
-    }
-    return e;
-}
 }  // namespace
 
 double PolyEdge::AngleFromStart(const Point2D& p) const
@@ -63,22 +48,8 @@ Point2D PolyEdge::Tangent(bool atEnd) const
 
 std::vector<std::vector<PolyEdge>> ContourEdges(const PolyShape& poly)
 {
-    std::vector<std::vector<PolyEdge>> out(1);
-    const PolyVertexList& vs = poly.vertices;
-    size_t first = 0;
-    for (size_t i = 0; i < vs.size(); ++i) {
-        const PolyVertex& v = vs[i];
-        if (v.flags & PV_ENDMARK)
-            break;
-        if (v.flags & PV_HOLESTART) {
-            out.emplace_back();
-            first = i;
-        } else if (i != 0) {
-            out.back().push_back(MakeEdge(vs[i - 1], v));
-        }
-        if (v.flags & PV_CONTOUREND)
-            out.back().push_back(MakeEdge(v, vs[first]));
-    }
+    std::vector<std::vector<PolyEdge>> out;
+    ForEachContourEdges(poly, [&](const PolyEdge* edges, size_t n) { out.emplace_back(edges, edges + n); });
     return out;
 }
 

@@ -8,6 +8,7 @@
 
 #include "geometry/Line2D.h"
 #include "geometry/PolyShape.h"
+#include "geometry/SmallList.h"
 
 // One edge of a contour, straight or circular, from a to b.
 struct PolyEdge {
@@ -29,9 +30,52 @@ struct PolyEdge {
     Point2D Tangent(bool atEnd) const;
 };
 
+// The edge from one vertex to the next; an arc when the first vertex carries one.
+inline PolyEdge MakePolyEdge(const PolyVertex& from, const PolyVertex& to)
+{
+    PolyEdge e;
+    e.a = {from.x, from.y};
+    e.b = {to.x, to.y};
+    if (from.flags & PV_ARC) {
+        e.arc = true;
+        e.clockwise = (from.flags & PV_CLOCKWISE) != 0;
+        e.centre = {from.cx, from.cy};
+        e.r = from.r;
+        e.begAng = from.begAng;
+        e.sweep = ArcSweep(from.begAng, from.endAng, e.clockwise);
+    }
+    return e;
+}
+
 // The edges of every contour in vertex order (the contour's closing edge last), as
 // PolyShape::ForEachEdge presents them; arcs stay arcs.
 std::vector<std::vector<PolyEdge>> ContourEdges(const PolyShape& poly);
+
+// The same contour by contour, without a list of lists: fn(edges, count) for each contour
+// ContourEdges would answer, in its order, empty ones included. The edges stay valid only
+// during the call.
+template <class Fn>
+void ForEachContourEdges(const PolyShape& poly, Fn&& fn)
+{
+    SmallList<PolyEdge, 8> edges;
+    const PolyVertexList& vs = poly.vertices;
+    size_t first = 0;
+    for (size_t i = 0; i < vs.size(); ++i) {
+        const PolyVertex& v = vs[i];
+        if (v.flags & PV_ENDMARK)
+            break;
+        if (v.flags & PV_HOLESTART) {
+            fn(static_cast<const PolyEdge*>(edges.begin()), edges.size());
+            edges.clear();
+            first = i;
+        } else if (i != 0) {
+            edges.push_back(MakePolyEdge(vs[i - 1], v));
+        }
+        if (v.flags & PV_CONTOUREND)
+            edges.push_back(MakePolyEdge(v, vs[first]));
+    }
+    fn(static_cast<const PolyEdge*>(edges.begin()), edges.size());
+}
 
 bool HasArcs(const PolyShape& poly);
 

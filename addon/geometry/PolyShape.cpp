@@ -220,6 +220,7 @@ bool PolyShape::Finish(PolyShapePtrList* list)
 bool PolyShape::SetRect(double x1, double y1, double x2, double y2)
 {
     Clear();
+    vertices.reserve(5);  // the corners and the end marker Finish adds
     AddVertex(x1, y1);
     AddVertex(x2, y1);
     AddVertex(x2, y2);

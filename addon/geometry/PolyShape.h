@@ -70,6 +70,8 @@ struct SegmentWalkContext {
 };
 using SegmentWalkCallback = int (*)(SegmentWalkContext* ctx, const Point2D& p, bool inside, int kind);
 using SegmentPlainCallback = int (*)(void* user, const Point2D& p, bool inside, int kind);
+// Clipped pieces of a segment, handed over one by one in order along it.
+using SegmentPieceCallback = void (*)(void* user, const Segment2D& piece);
 
 using PolyBoolFn = bool (*)(const PolyShape& a, const PolyShape& b, PolyShapePtrList& list, uint16_t& status,
                             int* inside, bool clear);
@@ -170,6 +172,10 @@ public:
     bool GetChordAlongLine(Point2D& p, Point2D& q, bool boundaryCounts, bool nearestPiece) const;
     int ClipSegment(Point2D p, Point2D q, std::vector<Segment2D>& out, bool extend, bool boundaryCounts, bool clear,
                     double minLength) const;
+    // The same pieces handed to the callback instead of a list; answers their number, or -1
+    // (and no piece) when the segment is too short to be extended.
+    int ClipSegmentPieces(Point2D p, Point2D q, bool extend, bool boundaryCounts, double minLength, void* user,
+                          SegmentPieceCallback piece) const;
     bool ClearanceStep(Line2D& line, double clearance, bool outsideStartAllowed) const;
     bool KeepLineClearance(Line2D& line, double clearance, bool outsideStartAllowed, int flags) const;
     bool IsSweepFree(const std::vector<Segment2D>& segs, size_t index, double dx, double dy, double margin,

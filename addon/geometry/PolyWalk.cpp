@@ -7,6 +7,7 @@
 #include "geometry/IntervalSet.h"
 #include "geometry/PolyArcs.h"
 #include "geometry/PolyShape.h"
+#include "geometry/SmallList.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ struct Crossing {
     Point2D far;
     double farT = 0.0;
 };
+using CrossingList = SmallList<Crossing, 8>;
 
 double FootOn(const Line2D& l, const Point2D& p)
 {
@@ -61,8 +63,7 @@ bool NextEdgeTells(const PolyEdge& next, const Line2D& L)
 }
 
 // A meeting of L with the edge at its end vertex X counts when the boundary passes L there.
-void AddEndCrossing(const PolyEdge& e, const PolyEdge& next, const Line2D& L, const Point2D& x,
-                    std::vector<Crossing>& out)
+void AddEndCrossing(const PolyEdge& e, const PolyEdge& next, const Line2D& L, const Point2D& x, CrossingList& out)
 {
     if (!NextEdgeTells(next, L))
         return;
@@ -75,7 +76,7 @@ void AddEndCrossing(const PolyEdge& e, const PolyEdge& next, const Line2D& L, co
     }
 }
 
-void CollectArcCrossings(const PolyEdge& e, const PolyEdge& next, const Line2D& L, std::vector<Crossing>& out)
+void CollectArcCrossings(const PolyEdge& e, const PolyEdge& next, const Line2D& L, CrossingList& out)
 {
     Point2D pts[2];
     const int k = LineMeetsCircle(L, e.centre, e.r, GeomEps, pts);
@@ -95,10 +96,9 @@ void CollectArcCrossings(const PolyEdge& e, const PolyEdge& next, const Line2D& 
     }
 }
 
-void CollectCrossings(const PolyShape& poly, const Line2D& L, std::vector<Crossing>& out)
+void CollectCrossings(const PolyShape& poly, const Line2D& L, CrossingList& out)
 {
-    for (const std::vector<PolyEdge>& edges : ContourEdges(poly)) {
-        const size_t n = edges.size();
+    ForEachContourEdges(poly, [&](const PolyEdge* edges, size_t n) {
         for (size_t i = 0; i < n; ++i) {
             const PolyEdge& e = edges[i];
             const PolyEdge& next = edges[(i + 1) % n];
@@ -142,6 +142,33 @@ void CollectCrossings(const PolyShape& poly, const Line2D& L, std::vector<Crossi
             c.runCrosses = SideBeforeEnd(prev, L) * SideAfterStart(next, L) < 0;
             out.push_back(c);
         }
+    });
+}
+
+// The crossings in order along the line, those at one place in the order they were found:
+// a stable sort. A few are sorted by insertion, which gives the same order without the
+// stable sort's buffer; a place that is not a number leaves the order to the stable sort.
+void SortAlongLine(CrossingList& recs)
+{
+    Crossing* const first = recs.begin();
+    const size_t n = recs.size();
+    bool numbers = true;
+    for (size_t i = 0; i < n; ++i)
+        numbers &= !std::isnan(first[i].t);
+    if (!numbers || n > 16) {
+        std::stable_sort(first, first + n, [](const Crossing& a, const Crossing& b) { return a.t < b.t; });
+        return;
+    }
+    for (size_t i = 1; i < n; ++i) {
+        if (!(first[i].t < first[i - 1].t))
+            continue;
+        const Crossing moving = first[i];
+        size_t j = i;
+        do {
+            first[j] = first[j - 1];
+            --j;
+        } while (j > 0 && moving.t < first[j - 1].t);
+        first[j] = moving;
     }
 }
 
@@ -151,9 +178,10 @@ struct StateChange {
     Segment2D edge;
 };
 
-std::vector<StateChange> Resolve(const std::vector<Crossing>& recs, bool boundaryCounts)
+using StateChangeList = SmallList<StateChange, 8>;
+
+void Resolve(const CrossingList& recs, bool boundaryCounts, StateChangeList& out)
 {
-    std::vector<StateChange> out;
     bool c = false;
     for (const Crossing& r : recs) {
         if (!r.run) {
@@ -186,12 +214,37 @@ std::vector<StateChange> Resolve(const std::vector<Crossing>& recs, bool boundar
                 out.push_back(farEnd);
         }
     }
-    return out;
+}
+
+// Whether the point lies more than twice the polygon engine's tolerance outside the box of
+// the straight-edged polygon's vertices, as the engine reads them. Its point test then finds
+// the point on no edge, and a ray from it crosses every contour an even number of times (or
+// none): the engine would answer outside.
+bool ClearlyOutside(const PolyShape& poly, const Point2D& p)
+{
+    const PGPOLYEXT& d = poly.desc;
+    if (d.userData != static_cast<const void*>(&poly) || d.getVertex != &PolyShape::OnGetVertex ||
+        d.nVertices <= 0 || size_t(d.nVertices) > poly.vertices.size())
+        return false;
+    double xMin = 1e300, yMin = 1e300, xMax = -1e300, yMax = -1e300;
+    for (int32_t i = 0; i < d.nVertices; ++i) {
+        const PolyVertex& v = poly.vertices[size_t(i)];
+        if (v.flags & PV_ENDMARK)
+            break;
+        if (v.flags & PV_ARC)
+            return false;
+        xMin = std::min(xMin, v.x);
+        yMin = std::min(yMin, v.y);
+        xMax = std::max(xMax, v.x);
+        yMax = std::max(yMax, v.y);
+    }
+    const double margin = 2.0 * (d.eps > 0.0 ? d.eps : 1e-5);
+    return p.x > xMax + margin || p.x < xMin - margin || p.y > yMax + margin || p.y < yMin - margin;
 }
 
 bool PointState(const PolyShape& poly, const Point2D& p)
 {
-    if (!poly.HasSize())
+    if (!poly.HasSize() || ClearlyOutside(poly, p))
         return false;
     const Coord c{p.x, p.y};
     const PGPositionExt r = PGCoordInPolyExt(&poly.desc, &c, false);
@@ -206,12 +259,12 @@ int PolyShape::ClassifySegment(const Point2D& P, const Point2D& Q, SegmentWalkCo
     SegmentWalkContext local;
     SegmentWalkContext* wc = ctx != nullptr ? ctx : &local;
     Line2D L;
-    std::vector<StateChange> events;
+    StateChangeList events;
     if (L.Set(P, Q)) {
-        std::vector<Crossing> recs;
+        CrossingList recs;
         CollectCrossings(*this, L, recs);
-        std::stable_sort(recs.begin(), recs.end(), [](const Crossing& a, const Crossing& b) { return a.t < b.t; });
-        events = Resolve(recs, boundaryCounts);
+        SortAlongLine(recs);
+        Resolve(recs, boundaryCounts, events);
     }
     wc->crossedEdge = nullptr;
     if (events.empty()) {
@@ -398,17 +451,21 @@ bool PolyShape::GetChordAlongLine(Point2D& P, Point2D& Q, bool boundaryCounts, b
 
 namespace {
 struct ClipWalk {
-    std::vector<Segment2D>* out = nullptr;
+    void* user = nullptr;
+    SegmentPieceCallback piece = nullptr;
     double minLength = 0.0;
     bool open = false;
     Point2D from;
+    int count = 0;
 };
 int ClipCallback(void* user, const Point2D& p, bool inside, int)
 {
     auto* c = static_cast<ClipWalk*>(user);
     if (c->open) {
-        if (std::hypot(p.x - c->from.x, p.y - c->from.y) > c->minLength)
-            c->out->push_back({c->from.x, c->from.y, p.x, p.y});
+        if (std::hypot(p.x - c->from.x, p.y - c->from.y) > c->minLength) {
+            c->piece(c->user, {c->from.x, c->from.y, p.x, p.y});
+            ++c->count;
+        }
         c->open = false;
     }
     if (inside) {
@@ -417,6 +474,31 @@ int ClipCallback(void* user, const Point2D& p, bool inside, int)
     }
     return 0;
 }
+void AppendPiece(void* user, const Segment2D& piece) { static_cast<std::vector<Segment2D>*>(user)->push_back(piece); }
+
+// The straight edges of every contour as GetEdgeSegments lists them, without the list.
+template <class Fn>
+void ForEachStraightEdge(const PolyShape& poly, Fn&& fn)
+{
+    const PolyVertexList& vs = poly.vertices;
+    size_t first = 0;
+    for (size_t i = 0; i < vs.size(); ++i) {
+        const PolyVertex& v = vs[i];
+        if (v.flags & PV_ENDMARK)
+            break;
+        if (v.flags & PV_HOLESTART) {
+            first = i;
+        } else if (i != 0) {
+            const PolyVertex& a = vs[i - 1];
+            fn(Segment2D{a.x, a.y, v.x, v.y});
+        }
+        if (v.flags & PV_CONTOUREND) {
+            const PolyVertex& f = vs[first];
+            if (std::fabs(f.x - v.x) + std::fabs(f.y - v.y) >= kClosingEdge)
+                fn(Segment2D{v.x, v.y, f.x, f.y});
+        }
+    }
+}
 }  // namespace
 
 int PolyShape::ClipSegment(Point2D p, Point2D q, std::vector<Segment2D>& out, bool extend, bool boundaryCounts,
@@ -424,10 +506,18 @@ int PolyShape::ClipSegment(Point2D p, Point2D q, std::vector<Segment2D>& out, bo
 {
     if (clear)
         out.clear();
+    if (ClipSegmentPieces(p, q, extend, boundaryCounts, minLength, &out, &AppendPiece) < 0)
+        return 0;
+    return int(out.size());
+}
+
+int PolyShape::ClipSegmentPieces(Point2D p, Point2D q, bool extend, bool boundaryCounts, double minLength, void* user,
+                                 SegmentPieceCallback piece) const
+{
     if (extend) {
         Line2D L;
         if (!L.Set(p, q))
-            return 0;
+            return -1;
         const double widen = std::max(GeomEps, kShortEdge);
         double tmin = 1e300, tmax = -1e300;
         Point2D pmin = p, pmax = q;
@@ -450,13 +540,11 @@ int PolyShape::ClipSegment(Point2D p, Point2D q, std::vector<Segment2D>& out, bo
                 meet({x, y});
         };
         if (!HasArcs(*this)) {
-            std::vector<Segment2D> edges;
-            GetEdgeSegments(edges, true, true);
-            for (const Segment2D& e : edges)
-                meetStraight(e);
+            ForEachStraightEdge(*this, meetStraight);
         } else {
-            for (const std::vector<PolyEdge>& contour : ContourEdges(*this))
-                for (const PolyEdge& e : contour) {
+            ForEachContourEdges(*this, [&](const PolyEdge* edges, size_t n) {
+                for (size_t k = 0; k < n; ++k) {
+                    const PolyEdge& e = edges[k];
                     if (!e.arc) {
                         if (std::fabs(e.b.x - e.a.x) + std::fabs(e.b.y - e.a.y) >= kClosingEdge)
                             meetStraight(e.Chord());
@@ -465,13 +553,14 @@ int PolyShape::ClipSegment(Point2D p, Point2D q, std::vector<Segment2D>& out, bo
                     // An arc counts where the line meets its circle within the arc, widened
                     // at both ends as the straight edges' boxes are.
                     Point2D pts[2];
-                    const int n = LineMeetsCircle(L, e.centre, e.r, GeomEps, pts);
-                    for (int i = 0; i < n; ++i) {
+                    const int m = LineMeetsCircle(L, e.centre, e.r, GeomEps, pts);
+                    for (int i = 0; i < m; ++i) {
                         const double s = e.AngleFromStart(pts[i]) * e.r;
                         if (s <= e.sweep * e.r + widen || s >= kTwoPi * e.r - widen)
                             meet(pts[i]);
                     }
                 }
+            });
         }
         if (tmin <= tmax) {
             p = pmin;
@@ -479,10 +568,11 @@ int PolyShape::ClipSegment(Point2D p, Point2D q, std::vector<Segment2D>& out, bo
         }
     }
     ClipWalk w;
-    w.out = &out;
+    w.user = user;
+    w.piece = piece;
     w.minLength = minLength;
     WalkSegment(p, q, &w, &ClipCallback, boundaryCounts);
-    return int(out.size());
+    return w.count;
 }
 
 bool PolyShape::ClearanceStep(Line2D& line, double x, bool outsideStartAllowed) const

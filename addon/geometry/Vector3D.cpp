@@ -590,6 +590,7 @@ bool PlanePolygon::ClipByFourPlanes(const PlaneEq planes[4], PolyShape& quad, Po
     for (int i = 0; i < 4; ++i)
         if (!Intersect(plane, planes[i], lines[i], nullptr))
             return false;
+    quad.vertices.reserve(5);  // the corners and the end marker Finish adds
     for (int i = 0; i < 4; ++i) {
         Vector3D corner;
         if (!IntersectSectors3D(lines[i], lines[(i + 1) % 4], corner, 0.001))
@@ -653,17 +654,31 @@ int PlanePolygon::ChordWithPlane(const PlaneEq& pl, double& uA, double& vA, doub
     Point2D a, b;
     ToLocal(p, a.x, a.y);
     ToLocal(p + dir, b.x, b.y);
-    std::vector<Segment2D> pieces;
+    // From the first piece's start to the last one's end.
+    struct Ends {
+        bool any = false;
+        Segment2D span{};
+    } ends;
+    const SegmentPieceCallback spanPiece = [](void* user, const Segment2D& piece) {
+        Ends& e = *static_cast<Ends*>(user);
+        if (!e.any) {
+            e.any = true;
+            e.span.x1 = piece.x1;
+            e.span.y1 = piece.y1;
+        }
+        e.span.x2 = piece.x2;
+        e.span.y2 = piece.y2;
+    };
     {
         GeomEpsGuard eps(kPlaneChordGeomEps);
-        ClipSegment(a, b, pieces, true, true, true, kShortEdge);
+        ClipSegmentPieces(a, b, true, true, kShortEdge, &ends, spanPiece);
     }
-    if (pieces.empty())
+    if (!ends.any)
         return 1;
-    uA = pieces.front().x1;
-    vA = pieces.front().y1;
-    uB = pieces.back().x2;
-    vB = pieces.back().y2;
+    uA = ends.span.x1;
+    vA = ends.span.y1;
+    uB = ends.span.x2;
+    vB = ends.span.y2;
     return 2;
 }
 

@@ -53,11 +53,7 @@ bool CrossingAlong(const CWoxPlankBody& a, const CWoxPlankBody& b, double& along
     return true;
 }
 
-bool BodiesMeet(const CWoxPlankBody& a, const CWoxPlankBody& b)
-{
-    BodyHits hits;
-    return a.IntersectWithBody(b, hits);
-}
+bool BodiesMeet(const CWoxPlankBody& a, const CWoxPlankBody& b) { return a.IntersectsBody(b); }
 
 }  // namespace
 

@@ -222,8 +222,7 @@ int32_t JoinPlankEnds(CWoxPlankList& planks, CWoxJoinEndsParams& params)
             if (ib == ia || (a->Guid() != APINULLGuid && a->Guid() == b->Guid()))
                 continue;
             const CWoxPlankBody& bodyB = bodies[ib];
-            BodyHits hits;
-            if (!params.filter.Accepts(bodyA, bodyB) || !bodyA.IntersectWithBody(bodyB, hits))
+            if (!params.filter.Accepts(bodyA, bodyB) || !bodyA.IntersectsBody(bodyB))
                 continue;
             PlaneEq mitre{};
             Vector3D meeting;

@@ -93,6 +93,7 @@ TEST(PlankBodyClip, IntersectWithBodyTable)
         BodyHits hits;
         EXPECT_EQ(a.IntersectWithBody(r.b, hits), r.expected);
         EXPECT_EQ(hits.overlapCount, r.overlapCount);
+        EXPECT_EQ(a.IntersectsBody(r.b), r.expected);
     }
     // The crossing's hits, face by face: B's sides x = 1.55 (face 1) and x = 1.45 (face 3).
     BodyHits hits;

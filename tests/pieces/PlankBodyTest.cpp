@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -248,6 +249,47 @@ TEST(PlankBody, CornersInsideEveryFacePlane)
         }
     }
     EXPECT_GT(built, 250);
+}
+
+// Each face's polygon is the one its own rectangle gives, bit for bit, whichever face of the
+// body it was worked out for.
+TEST(PlankBody, FacePolygonsAreThoseOfTheirRectangles)
+{
+    std::mt19937 rng(20250117);
+    std::uniform_real_distribution<double> off(-0.004, 0.05);
+    for (int i = 0; i < 50; ++i) {
+        const CWoxBottomLine3D bl = woxtest::RandomBottomLine(rng, 0.2 + i % 3);
+        PlankBodyOffsets o;
+        o.top = off(rng);
+        o.left = off(rng);
+        o.endExt = off(rng);
+        CWoxPlankBody body;
+        if (!body.BuildFaces(bl, o))
+            continue;
+        for (int f = 0; f < 6; ++f) {
+            SCOPED_TRACE(f);
+            const PlanePolygon& face = body.faces[f];
+            PlanePolygon alone;
+            alone.InitRect(face.plane, face.XDir(), face.YDir(), face.Origin(), face.width, face.height);
+            EXPECT_EQ(face.status, alone.status);
+            EXPECT_EQ(face.closedCount, alone.closedCount);
+            ASSERT_EQ(face.vertices.size(), alone.vertices.size());
+            for (size_t k = 0; k < face.vertices.size(); ++k) {
+                const PolyVertex &u = face.vertices[k], &v = alone.vertices[k];
+                EXPECT_EQ(u.flags, v.flags);
+                const double du[] = {u.edgeValue, u.x, u.y, u.cx, u.cy, u.r, u.begAng, u.endAng};
+                const double dv[] = {v.edgeValue, v.x, v.y, v.cx, v.cy, v.r, v.begAng, v.endAng};
+                EXPECT_EQ(std::memcmp(du, dv, sizeof du), 0) << "vertex " << k;
+            }
+            const PGPOLYEXT &a = face.desc, &b = alone.desc;
+            EXPECT_EQ(a.nVertices, b.nVertices);
+            const double da[] = {a.box.xMin, a.box.yMin, a.box.xMax, a.box.yMax, a.eps, a.epsFine, a.epsArea};
+            const double db[] = {b.box.xMin, b.box.yMin, b.box.xMax, b.box.yMax, b.eps, b.epsFine, b.epsArea};
+            EXPECT_EQ(std::memcmp(da, db, sizeof da), 0);
+            EXPECT_EQ(a.option, b.option);
+            EXPECT_EQ(a.userData, &face);
+        }
+    }
 }
 
 TEST(PlankBody, BoxRangeAndDirections)

@@ -65,21 +65,25 @@ void CWoxPlankBody::SetPlank(IWoxPlankHandler* piece) { SetPlankOffset(piece, Pl
 bool CWoxPlankBody::SetPlankOffset(IWoxPlankHandler* piece, const PlankBodyOffsets& offsets)
 {
     handler = piece;
+    CWoxBottomLine3D line;
+    if (piece != nullptr)
+        piece->GetBottomLine3D(line, 0);
+    // A kept body replaces every field of every face; otherwise the faces start empty, and
+    // stay so where no piece or too thin a section leaves them unbuilt.
+    if (piece != nullptr && IsPlain(offsets))
+        if (const CWoxPlankBody* kept = piece->KeptPlainBody(line)) {
+            bottomLine = kept->bottomLine;
+            for (int i = 0; i < 6; ++i)
+                faces[i] = kept->faces[i];
+            return true;
+        }
     bottomLine = CWoxBottomLine3D();
     for (PlanePolygon& f : faces)
         f.Clear();
     if (piece == nullptr)
         return false;
-    CWoxBottomLine3D line;
-    piece->GetBottomLine3D(line, 0);
     if (!IsPlain(offsets))
         return BuildFaces(line, offsets);
-    if (const CWoxPlankBody* kept = piece->KeptPlainBody(line)) {
-        bottomLine = kept->bottomLine;
-        for (int i = 0; i < 6; ++i)
-            faces[i] = kept->faces[i];
-        return true;
-    }
     if (!BuildFaces(line, offsets))
         return false;
     piece->KeepPlainBody(line, *this);
@@ -130,9 +134,20 @@ bool CWoxPlankBody::BuildFaces(const CWoxBottomLine3D& line, const PlankBodyOffs
         {z, right + z * h, x, y, len, w},  {-y, right, x, z, len, h},    {-z, right, x, y, len, w},
         {y, left, x, z, len, h},           {-x, left, -y, z, w, h},      {x, left + x * len, -y, z, w, h},
     };
+    // Opposite faces have the same rectangle: the second takes the first's polygon, which
+    // the same corners made the same.
     for (int i = 0; i < 6; ++i) {
         const FaceSetup& f = setup[i];
-        faces[i].InitRect(MakePlane(f.origin, f.normal), f.xAxis, f.yAxis, f.origin, f.w, f.h);
+        const PlaneEq plane = MakePlane(f.origin, f.normal);
+        if (i == 2 || i == 3 || i == 5) {
+            const PlanePolygon& same = faces[i == 5 ? 4 : i - 2];
+            faces[i].SetAxes(plane, f.xAxis, f.yAxis, f.origin);
+            static_cast<PolyShape&>(faces[i]) = same;
+            faces[i].width = same.width;
+            faces[i].height = same.height;
+        } else {
+            faces[i].InitRect(plane, f.xAxis, f.yAxis, f.origin, f.w, f.h);
+        }
     }
     return true;
 }

@@ -143,6 +143,9 @@ public:
     // Whether the other body's faces cut into this body's long sides within its length;
     // hits tells face by face.
     bool IntersectWithBody(const CWoxPlankBody& other, BodyHits& hits) const;
+    // The same answer without the hits: the length is looked at first, and the faces only
+    // until one of them overlaps.
+    bool IntersectsBody(const CWoxPlankBody& other) const;
     // Whether some face of the other body leaves a section inside this body's four long
     // sides, whatever IntersectWithBody answers about the length.
     bool Touches(const CWoxPlankBody& other) const;

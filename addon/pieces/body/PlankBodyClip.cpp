@@ -87,6 +87,42 @@ bool CWoxPlankBody::IntersectWithBody(const CWoxPlankBody& other, BodyHits& hits
     return withinLength && hits.overlapCount != 0;
 }
 
+bool CWoxPlankBody::IntersectsBody(const CWoxPlankBody& other) const
+{
+    const PlaneEq sides[4] = {faces[0].plane, faces[1].plane, faces[2].plane, faces[3].plane};
+    for (const PlaneEq& p : sides)
+        if (!IsValidPlane(p))
+            return false;
+    // The length first: where the bottom line meets the faces' planes needs no polygon.
+    const Sector3D line = SectorOf(bottomLine.p0, bottomLine.p1);
+    bool meets[6] = {false, false, false, false, false, false};
+    bool withinLength = false;
+    for (int i = 0; i < 6; ++i) {
+        const PlanePolygon& face = other.faces[i];
+        if (!IsValidPlane(face.plane))
+            continue;
+        Vector3D point;
+        IntersectSectorPlane(point, line, face.plane, meets[i]);
+        if (!meets[i])
+            continue;
+        const double position = point.SignedDistAlong(line);
+        if (position > -0.001 && position < bottomLine.length + 0.001)
+            withinLength = true;
+    }
+    if (!withinLength)
+        return false;
+    // Then the faces the line meets, until one overlaps what the prism cuts out of its plane.
+    PolyShape cut, overlap;
+    for (int i = 0; i < 6; ++i) {
+        if (!meets[i])
+            continue;
+        other.faces[i].ClipByFourPlanes(sides, cut, overlap);
+        if (!overlap.vertices.empty())
+            return true;
+    }
+    return false;
+}
+
 int CWoxPlankBody::ClipToBody(const CWoxPlankBody& other)
 {
     const double w = bottomLine.width, h = bottomLine.height, len = bottomLine.length;
