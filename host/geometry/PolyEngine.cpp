@@ -1497,32 +1497,37 @@ public:
     bool IsNext(const PGPOLYEXT* poly, cInt minEdge)
     {
         const size_t count = set_.Count();
-        if (count == 0 || poly == nullptr || minEdge_ < minEdge)
+        if (count == 0 || poly == nullptr || poly->getVertex == nullptr || poly->nVertices < 0 || minEdge_ < minEdge)
             return false;
-        const size_t firstRing = set_.start[cursor_], endRing = set_.start[cursor_ + 1];
-        size_t ring = firstRing, pos = 0;
-        const Path* path = nullptr;
-        bool same = true;
-        const GSErrCode err = ForEachVertex(poly, [&](const PGVERTEXEXT& v, bool first) {
-            if (first) {
-                if (path != nullptr && (pos != path->size() || ++ring == endRing)) {
-                    same = false;
+        // The piece's points are walked with a pointer, ring by ring, as the records come.
+        const Path* ring = set_.rings.data() + set_.start[cursor_];
+        const Path* const lastRing = set_.rings.data() + set_.start[cursor_ + 1] - 1;
+        const IntPoint* at = ring->data();
+        const IntPoint* end = at + ring->size();
+        bool closed = true;  // the record before ended a contour, or none was read yet
+        int32_t i = 1;
+        PGVERTEXEXT v{};
+        for (; i <= poly->nVertices; ++i) {
+            if (poly->getVertex(poly, i, &v) != NoError)
+                return false;
+            if (v.flags & PGVERT_ENDMARK)
+                break;
+            if (i > 1 && (closed || (v.flags & PGVERT_HOLESTART))) {
+                // A new contour: the ring before is done, and another one follows it.
+                if (at != end || ring == lastRing)
                     return false;
-                }
-                path = &set_.rings[ring];
-                pos = 0;
+                ++ring;
+                at = ring->data();
+                end = at + ring->size();
             }
             // The very coordinates written out (a vertex moved within the grid step is left
             // to the look-up).
-            if ((v.flags & PGVERT_ARC) || pos == path->size() || v.x != double((*path)[pos].X) / kScale ||
-                v.y != double((*path)[pos].Y) / kScale) {
-                same = false;
+            if (at == end || (v.flags & PGVERT_ARC) || v.x != double(at->X) / kScale || v.y != double(at->Y) / kScale)
                 return false;
-            }
-            ++pos;
-            return true;
-        });
-        if (err != NoError || !same || path == nullptr || ring + 1 != endRing || pos != path->size())
+            ++at;
+            closed = (v.flags & PGVERT_CONTOUREND) != 0;
+        }
+        if (i == 1 || ring != lastRing || at != end)
             return false;
         cursor_ = (cursor_ + 1) % count;
         return true;
