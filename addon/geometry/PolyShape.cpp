@@ -62,19 +62,24 @@ double ArcSweep(double begin, double end, bool clockwise)
 }
 
 namespace {
-// Whether c goes straight on from the edge a to b.
-inline bool IsStraightContinuation(const PolyVertex& a, const PolyVertex& b, const PolyVertex& c)
+// Whether c clearly turns off the line of the edge a to b: IsStraightContinuation fails then,
+// told without square roots. When that test passes, the unit directions differ by less
+// than sqrt(2) GeomEps, so their cross product is below that and their dot product
+// positive; the bound checked here is four times wider, far beyond rounding. (Both tests
+// are taken together: whether a turn is sharper than a right angle follows no pattern a
+// branch could learn, while that a turn fails one of them nearly always does.)
+inline bool ClearlyTurns(const PolyVertex& a, const PolyVertex& b, const PolyVertex& c)
 {
-    // Turns that the test below cannot pass are told apart first, without square roots:
-    // when it passes, the unit directions differ by less than sqrt(2) GeomEps, so their
-    // cross product is below that and their dot product positive. The bound checked here is
-    // four times wider, far beyond rounding. (Both tests are taken together: whether a turn
-    // is sharper than a right angle follows no pattern a branch could learn, while that a
-    // turn fails one of them nearly always does.)
     const double dx1 = b.x - a.x, dy1 = b.y - a.y, dx2 = c.x - b.x, dy2 = c.y - b.y;
     const double cross = dx1 * dy2 - dy1 * dx2;
     const double len2 = (dx1 * dx1 + dy1 * dy1) * (dx2 * dx2 + dy2 * dy2);
-    if ((dx1 * dx2 + dy1 * dy2 <= 0.0) | (cross * cross > 32.0 * GeomEps * GeomEps * len2))
+    return (dx1 * dx2 + dy1 * dy2 <= 0.0) | (cross * cross > 32.0 * GeomEps * GeomEps * len2);
+}
+
+// Whether c goes straight on from the edge a to b.
+inline bool IsStraightContinuation(const PolyVertex& a, const PolyVertex& b, const PolyVertex& c)
+{
+    if (ClearlyTurns(a, b, c))
         return false;
     const double l1 = std::hypot(b.x - a.x, b.y - a.y), l2 = std::hypot(c.x - b.x, c.y - b.y);
     if (l1 < GeomEps || l2 < GeomEps)
@@ -415,7 +420,11 @@ __attribute__((noinline)) void JoinStraightRunsAtClose(PolyVertexList& vs)
 }
 }  // namespace
 
-GSErrCode PolyShape::OnPutVertex(PGPOLYEXT* poly, const PGVERTEXEXT* in)
+namespace {
+// OnPutVertex's every case: a vertex that may go straight on from the last two, the first
+// vertex of a list without room yet, a list that grows. Kept out of line, so that the
+// common case (room enough, a clear turn) needs no registers saved.
+__attribute__((noinline)) void PolyShapePutVertexFully(PGPOLYEXT* poly, const PGVERTEXEXT* in)
 {
     auto* self = static_cast<PolyShape*>(poly->userData);
     PolyVertexList& vs = self->vertices;
@@ -441,6 +450,26 @@ GSErrCode PolyShape::OnPutVertex(PGPOLYEXT* poly, const PGVERTEXEXT* in)
     }
     const uint8_t flags = vs.back().flags;
     if ((flags & PV_CONTOUREND) && !(flags & PV_ENDMARK) && vs.size() > 2)
+        JoinStraightRunsAtClose(vs);
+}
+}  // namespace
+
+GSErrCode PolyShape::OnPutVertex(PGPOLYEXT* poly, const PGVERTEXEXT* in)
+{
+    auto* self = static_cast<PolyShape*>(poly->userData);
+    PolyVertexList& vs = self->vertices;
+    const size_t n = vs.size();
+    // The common case: room for one more, and a vertex that cannot go straight on from the
+    // last two (or need not be tested for it). Anything else is taken in full.
+    const bool tested = n >= 2 && !(in->flags & (PV_ENDMARK | PV_HOLESTART)) &&
+                        !((vs[n - 2].flags | vs[n - 1].flags) & (PV_ARC | PV_CONTOUREND));
+    if (n == vs.capacity() || (tested && !ClearlyTurns(vs[n - 2], vs[n - 1], *in))) {
+        PolyShapePutVertexFully(poly, in);
+        return NoError;
+    }
+    vs.push_back(*in);
+    const uint8_t flags = in->flags;
+    if ((flags & PV_CONTOUREND) && !(flags & PV_ENDMARK) && n + 1 > 2)
         JoinStraightRunsAtClose(vs);
     return NoError;
 }
