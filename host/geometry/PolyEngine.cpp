@@ -882,19 +882,45 @@ bool LoopInsideRest(const Path& p, const size_t* stack, size_t from, size_t to, 
     return where != 0;  // outside the rest, the contour crosses itself there
 }
 
+// Twice the signed area of the loop through the points of p at the places place(k), k in
+// [0, count). With W int64_t (every coordinate narrow) the products are summed modulo 2^64:
+// the loops looked at are simple (their edges met nowhere but at common vertices, and no
+// point repeats in them), so their area is below the square of a narrow box's side, and
+// the sum, below 2^63, comes out exact.
+template <class W, class Place>
+inline __int128 LoopArea2(const Path& p, size_t count, Place place)
+{
+    const IntPoint* const q = p.data();
+    IntPoint u = q[place(0)];
+    const IntPoint start = u;
+    if constexpr (std::is_same<W, int64_t>::value) {
+        uint64_t a2 = 0;
+        for (size_t k = 1; k <= count; ++k) {
+            const IntPoint w = k == count ? start : q[place(k)];
+            a2 += uint64_t(u.X * w.Y - w.X * u.Y);
+            u = w;
+        }
+        return __int128(int64_t(a2));
+    } else {
+        __int128 a2 = 0;
+        for (size_t k = 1; k <= count; ++k) {
+            const IntPoint w = k == count ? start : q[place(k)];
+            a2 += __int128(u.X) * w.Y - __int128(w.X) * u.Y;
+            u = w;
+        }
+        return a2;
+    }
+}
+
 // Whether the loop of p at the places stack[from..to) turns as the contour does (positive
 // tells how) or, turning the other way, lies inside the rest of the contour.
+template <class W>
 bool LoopIsSound(const Path& p, const size_t* stack, size_t from, size_t to, bool positive, RegularityWork& work)
 {
     if (to - from < 3)
         return true;
     // The loop's turning sense from its twice signed area, read in place.
-    __int128 a2 = 0;
-    for (size_t k = from; k < to; ++k) {
-        const IntPoint& u = p[stack[k]];
-        const IntPoint& w = p[stack[k + 1 == to ? from : k + 1]];
-        a2 += __int128(u.X) * w.Y - __int128(w.X) * u.Y;
-    }
+    const __int128 a2 = LoopArea2<W>(p, to - from, [stack, from](size_t k) { return stack[from + k]; });
     return (a2 > 0) == positive || LoopInsideRest(p, stack, from, to, work);
 }
 
@@ -905,6 +931,7 @@ bool LoopIsSound(const Path& p, const size_t* stack, size_t from, size_t to, boo
 // (number path) that share a point; whole is the contour's Area2. Every loop is looked at,
 // the one through the contour's first vertex too: the walk starts at a point passed more
 // than once, so that it ends by closing the last loop there.
+template <class W>
 bool LoopsAreSound(const Path& p, int path, bool positive, __int128 whole, RegularityWork& work)
 {
     const size_t n = p.size();
@@ -929,12 +956,7 @@ bool LoopsAreSound(const Path& p, int path, bool positive, __int128 whole, Regul
         // to hi - 1, and hi round to lo - 1; taken without the bookkeeping below. The two
         // share only the point, so the second one's area is what the first leaves of the whole.
         const size_t lo = size_t(std::min(first->i, first->j)), hi = size_t(std::max(first->i, first->j));
-        __int128 inner = 0;
-        for (size_t k = lo; k < hi; ++k) {
-            const IntPoint& u = p[k];
-            const IntPoint& w = p[k + 1 == hi ? lo : k + 1];
-            inner += __int128(u.X) * w.Y - __int128(w.X) * u.Y;
-        }
+        const __int128 inner = LoopArea2<W>(p, hi - lo, [lo](size_t k) { return lo + k; });
         const __int128 outer = whole - inner;
         if (hi - lo >= 3 && (inner > 0) != positive) {
             size_t len = 0;
@@ -978,7 +1000,7 @@ bool LoopsAreSound(const Path& p, int path, bool positive, __int128 whole, Regul
             continue;
         }
         const size_t from = slot, to = top;
-        if (!LoopIsSound(p, stack, from, to, positive, work))
+        if (!LoopIsSound<W>(p, stack, from, to, positive, work))
             return false;
         for (size_t k = from + 1; k < to; ++k)
             at[id[stack[k]]] = kNone;
@@ -1169,7 +1191,7 @@ bool FewEdgesRegular(const Path& p, __int128 a2, cInt minEdge, __int128 min2, Re
                 return false;
         }
     }
-    return !touches || LoopsAreSound(p, 0, true, a2, work);
+    return !touches || LoopsAreSound<W>(p, 0, true, a2, work);
 }
 
 template <class W>
@@ -1281,7 +1303,7 @@ bool IsRegularIn(const RingSpan& paths, cInt minEdge, RegularityWork* work)
     }
     for (size_t pi = 0; pi < paths.size(); ++pi)
         if (touches[pi] &&
-            !LoopsAreSound(paths[pi], int(pi), pi == 0, paths.area2 != nullptr ? paths.area2[pi] : Area2(paths[pi]),
+            !LoopsAreSound<W>(paths[pi], int(pi), pi == 0, paths.area2 != nullptr ? paths.area2[pi] : Area2(paths[pi]),
                            *work))
             return false;
     // Holes lie inside the outer contour and outside each other.
