@@ -4,10 +4,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 constexpr double kPolyShapePi = 3.14159265358979323846;
+// A vertex's point and a box's corners are read and written as pairs.
+static_assert(offsetof(PolyVertex, y) == offsetof(PolyVertex, x) + sizeof(double), "a vertex's y follows its x");
+static_assert(offsetof(Box2DData, yMin) == offsetof(Box2DData, xMin) + sizeof(double) &&
+                  offsetof(Box2DData, yMax) == offsetof(Box2DData, xMax) + sizeof(double),
+              "a box's corners are x, then y");
 constexpr double kPolyShapeTwoPi = 2.0 * kPolyShapePi;
 
 PolyVertex EndMarker()
@@ -322,12 +331,39 @@ bool PolyShape::BuildPolyExt(const PolyVertexList* verts)
     desc.box = {0.0, 0.0, 0.0, 0.0};
     if (verts != nullptr) {
         InitBox(&desc.box);
+        int32_t count = 0;
+#if defined(__SSE2__)
+        // The box's lower and upper corners grow as two pairs, by one packed minimum and one
+        // packed maximum per vertex (each makes the choice std::min and std::max make, operand
+        // for operand), kept in registers: the compiler cannot tell that the vertices do not
+        // overlap desc, so growing desc.box itself would store it and load it back at every
+        // vertex. (An arc's box is merged through a box of its own.)
+        __m128d lo = _mm_loadu_pd(&desc.box.xMin), hi = _mm_loadu_pd(&desc.box.xMax);
+        for (const PolyVertex& v : *verts) {
+            if (v.flags & PV_ENDMARK)
+                break;
+            if (v.flags & PV_ARC) {
+                Box2DData box;
+                _mm_storeu_pd(&box.xMin, lo);
+                _mm_storeu_pd(&box.xMax, hi);
+                ExtendBoxByArc(v, box);
+                lo = _mm_loadu_pd(&box.xMin);
+                hi = _mm_loadu_pd(&box.xMax);
+            } else {
+                const __m128d at = _mm_loadu_pd(&v.x);  // x, then y
+                lo = _mm_min_pd(at, lo);
+                hi = _mm_max_pd(at, hi);
+            }
+            ++count;
+        }
+        _mm_storeu_pd(&desc.box.xMin, lo);
+        _mm_storeu_pd(&desc.box.xMax, hi);
+#else
         // The box grows in locals: the compiler cannot tell that the vertices do not
         // overlap desc, so growing desc.box itself would store it and load it back at every
         // vertex, each step waiting for the last one's store. (An arc's box is merged through
         // a box of its own, so that the locals' address never escapes the loop.)
         double xMin = desc.box.xMin, yMin = desc.box.yMin, xMax = desc.box.xMax, yMax = desc.box.yMax;
-        int32_t count = 0;
         for (const PolyVertex& v : *verts) {
             if (v.flags & PV_ENDMARK)
                 break;
@@ -347,6 +383,7 @@ bool PolyShape::BuildPolyExt(const PolyVertexList* verts)
             ++count;
         }
         desc.box = {xMin, yMin, xMax, yMax};
+#endif
         desc.nVertices = count;
     }
     desc.eps = GeomEps;
