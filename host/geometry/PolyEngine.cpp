@@ -1092,6 +1092,12 @@ inline __attribute__((always_inline)) bool EdgesClash(const IntPoint& ea, const 
 
 // Up to this many edges every pair is tested; above it the edges are swept in x.
 constexpr size_t kFewEdges = 32;
+// A single contour of up to this many edges, or of more than kFewEdges, is first tried as
+// convex (ConvexOnce). Between the two the pair test, which passes a convex contour as well,
+// goes first: the pieces of a boolean that long are seldom convex, and ConvexOnce's pass up
+// to their first turn the other way would be spent in vain (over the random pieces of the
+// polygon benchmark, 6 spends least).
+constexpr size_t kConvexFirst = 6;
 static_assert(kFewEdges <= 32, "the few-edge pair test keeps an edge's partners in 32 bits");
 static_assert(kFewEdges % 4 == 0, "narrow boxes are compared four at a time");
 
@@ -1212,7 +1218,7 @@ bool IsRegularIn(const RingSpan& paths, cInt minEdge, RegularityWork* work)
             return false;
         if (pi == 0)
             firstArea2 = a2;
-        if (paths.size() == 1 && ConvexOnce<W>(p)) {
+        if (paths.size() == 1 && (n <= kConvexFirst || n > kFewEdges) && ConvexOnce<W>(p)) {
             // Nothing to pair and no loops: only the edges' lengths are left to test.
             for (size_t i = 0; i < n; ++i)
                 if (ShortEdge(p[i], p[NextIndex(i, n)], minEdge, min2))
