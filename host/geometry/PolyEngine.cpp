@@ -1296,11 +1296,14 @@ bool IsRegularIn(const RingSpan& paths, cInt minEdge, RegularityWork* work)
         size_t* const candidates = work->candidates.data();
         for (size_t i = 0; i < m; ++i) {
             const EdgeBox& e = boxes[i];
+            // In locals: the stores to candidates might otherwise change them, for all the
+            // compiler can tell, and they would be read again at every step.
+            const cInt exmax = e.xmax, eymin = e.ymin, eymax = e.ymax;
             size_t count = 0;
-            for (size_t j = i + 1; j < m && boxes[j].xmin <= e.xmax; ++j) {
+            for (size_t j = i + 1; j < m && boxes[j].xmin <= exmax; ++j) {
                 const EdgeBox& g = boxes[j];
                 candidates[count] = g.at;
-                count += size_t((g.ymin <= e.ymax) & (e.ymin <= g.ymax));
+                count += size_t((g.ymin <= eymax) & (eymin <= g.ymax));
             }
             for (size_t k = 0; k < count; ++k)
                 if (!neighbours(e.at, candidates[k]) && clash(edges[e.at], edges[candidates[k]]))
