@@ -991,20 +991,23 @@ bool LoopsAreSound(const Path& p, int path, bool positive, __int128 whole, Regul
     // the loop that is left.
     const size_t s = size_t(std::min(first->i, first->j));
     size_t top = 0;
-    for (size_t t = 0; t <= n; ++t) {
-        const size_t i = s + t < n ? s + t : s + t - n;
-        size_t& slot = at[id[i]];
-        if (slot == kNone) {
-            slot = top;
-            stack[top++] = i;
-            continue;
+    // The places s to n - 1, then 0 to s: two runs, so that no step needs to wrap.
+    for (size_t run = 0; run < 2; ++run) {
+        const size_t begin = run == 0 ? s : 0, end = run == 0 ? n : s + 1;
+        for (size_t i = begin; i < end; ++i) {
+            size_t& slot = at[id[i]];
+            if (slot == kNone) {
+                slot = top;
+                stack[top++] = i;
+                continue;
+            }
+            const size_t from = slot, to = top;
+            if (!LoopIsSound<W>(p, stack, from, to, positive, work))
+                return false;
+            for (size_t k = from + 1; k < to; ++k)
+                at[id[stack[k]]] = kNone;
+            top = from + 1;
         }
-        const size_t from = slot, to = top;
-        if (!LoopIsSound<W>(p, stack, from, to, positive, work))
-            return false;
-        for (size_t k = from + 1; k < to; ++k)
-            at[id[stack[k]]] = kNone;
-        top = from + 1;
     }
     return true;
 }
