@@ -673,8 +673,11 @@ GSErrCode PutContour(PGPOLYEXT* poly, const Path& path, bool hole, const ArcRegi
 {
     const size_t n = path.size();
     if (reg == nullptr || reg->chords.empty()) {
-        // No arcs: the points as they are.
+        // No arcs: the points as they are. (Read through a local pointer: the receiver, for
+        // all the compiler can tell, might change the path, which would be read again at
+        // every vertex.)
         PGVERTEXEXT v = MakeVertex({0, 0}, 0);
+        const IntPoint* const points = path.data();
         for (size_t i = 0; i < n; ++i) {
             uint8_t flags = 0;
             if (i == 0 && hole)
@@ -682,8 +685,8 @@ GSErrCode PutContour(PGPOLYEXT* poly, const Path& path, bool hole, const ArcRegi
             if (i + 1 == n)
                 flags |= PGVERT_CONTOUREND;
             v.flags = flags;
-            v.x = double(path[i].X) / kScale;
-            v.y = double(path[i].Y) / kScale;
+            v.x = double(points[i].X) / kScale;
+            v.y = double(points[i].Y) / kScale;
             if (GSErrCode err = poly->putVertex(poly, &v); err != NoError)
                 return err;
         }
