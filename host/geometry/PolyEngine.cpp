@@ -1083,11 +1083,14 @@ inline __attribute__((always_inline)) bool EdgesClash(const IntPoint& ea, const 
             if (aa)
                 repeats.push_back({epath, ei, gi});
         }
-        // Touching at a common vertex is allowed; overlapping along a line is not.
+        // Touching at a common vertex is allowed; overlapping along a line is not. The two
+        // edges overlap when the common point and their other ends, ge and ee, lie on one
+        // line, with one of those ends on the other edge. Whether the three lie on one line
+        // is one exact test, whichever edge it is read from. (Edges with both ends in common
+        // have ge on e, which the first test finds.)
         const IntPoint& ge = (ba || aa) ? gb : ga;
         const IntPoint& ee = (aa || ab) ? eb : ea;
-        return (Orient<W>(ea, eb, ge) == 0 && OnSegment(ea, eb, ge)) ||
-               (Orient<W>(ga, gb, ee) == 0 && OnSegment(ga, gb, ee));
+        return Orient<W>(ea, eb, ge) == 0 && (OnSegment(ea, eb, ge) || OnSegment(ga, gb, ee));
     }
     // Both ends of g strictly on one side of e's line: they cannot meet.
     const int o1 = Orient<W>(ea, eb, ga);
