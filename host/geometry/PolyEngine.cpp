@@ -1051,7 +1051,10 @@ bool ConvexOnce(const Path& p)
 inline bool ShortEdge(const IntPoint& u, const IntPoint& w, cInt minEdge, __int128 min2)
 {
     const cInt dx = w.X - u.X, dy = w.Y - u.Y;
-    if ((dx >= minEdge) | (dx <= -minEdge) | (dy >= minEdge) | (dy <= -minEdge))
+    // d >= minEdge or d <= -minEdge, one unsigned comparison each: d + minEdge - 1 lies in
+    // [0, 2 minEdge - 1) just when -minEdge < d < minEdge, and wraps round below it.
+    const uint64_t shift = uint64_t(minEdge) - 1, span = 2 * uint64_t(minEdge) - 1;
+    if ((uint64_t(dx) + shift >= span) | (uint64_t(dy) + shift >= span))
         return false;
     return __int128(dx) * dx + __int128(dy) * dy < min2;
 }
