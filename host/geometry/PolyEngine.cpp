@@ -896,21 +896,24 @@ inline __int128 LoopArea2(const Path& p, size_t count, Place place)
     const IntPoint* const q = p.data();
     IntPoint u = q[place(0)];
     const IntPoint start = u;
+    // The edges to each next point, then the one back to the start.
     if constexpr (std::is_same<W, int64_t>::value) {
         uint64_t a2 = 0;
-        for (size_t k = 1; k <= count; ++k) {
-            const IntPoint w = k == count ? start : q[place(k)];
+        for (size_t k = 1; k < count; ++k) {
+            const IntPoint w = q[place(k)];
             a2 += uint64_t(u.X * w.Y - w.X * u.Y);
             u = w;
         }
+        a2 += uint64_t(u.X * start.Y - start.X * u.Y);
         return __int128(int64_t(a2));
     } else {
         __int128 a2 = 0;
-        for (size_t k = 1; k <= count; ++k) {
-            const IntPoint w = k == count ? start : q[place(k)];
+        for (size_t k = 1; k < count; ++k) {
+            const IntPoint w = q[place(k)];
             a2 += __int128(u.X) * w.Y - __int128(w.X) * u.Y;
             u = w;
         }
+        a2 += __int128(u.X) * start.Y - __int128(start.X) * u.Y;
         return a2;
     }
 }
