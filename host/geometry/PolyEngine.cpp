@@ -1166,10 +1166,10 @@ bool FewEdgesRegular(const Path& p, __int128 a2, cInt minEdge, __int128 min2, Re
     };
     Box boxes[kLanes ? 1 : kFewEdges];
     NarrowBoxes lanes;
-    for (size_t i = 0; i < n; ++i) {
-        const IntPoint& u = q[i];
-        const IntPoint& w = q[NextIndex(i, n)];
-        if (!EdgeIsSound<W>(u, w, q[NextIndex(NextIndex(i, n), n)], minEdge, min2))
+    // Edge i, from u to w, followed by the edge to z: whether it is sound, its box written.
+    auto edge = [&](size_t i, const IntPoint& u, const IntPoint& w, const IntPoint& z)
+                    __attribute__((always_inline)) {
+        if (!EdgeIsSound<W>(u, w, z, minEdge, min2))
             return false;
         if constexpr (kLanes) {
             // Which end lies lower follows the edge's direction, which no branch could learn:
@@ -1183,7 +1183,14 @@ bool FewEdgesRegular(const Path& p, __int128 a2, cInt minEdge, __int128 min2, Re
         } else {
             boxes[i] = {std::min(u.X, w.X), std::max(u.X, w.X), std::min(u.Y, w.Y), std::max(u.Y, w.Y)};
         }
-    }
+        return true;
+    };
+    // The last two edges, which wrap round to the first points, after the others (n >= 3).
+    for (size_t i = 0; i + 2 < n; ++i)
+        if (!edge(i, q[i], q[i + 1], q[i + 2]))
+            return false;
+    if (!edge(n - 2, q[n - 2], q[n - 1], q[0]) || !edge(n - 1, q[n - 1], q[0], q[1]))
+        return false;
     if constexpr (kLanes)
         for (size_t i = n; i % 4 != 0; ++i) {
             lanes.xmin[i] = lanes.ymin[i] = INT32_MAX;
