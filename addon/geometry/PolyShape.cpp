@@ -4,10 +4,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 constexpr double kPolyShapePi = 3.14159265358979323846;
+// A vertex's point and a box's corners are read and written as pairs.
+static_assert(offsetof(PolyVertex, y) == offsetof(PolyVertex, x) + sizeof(double), "a vertex's y follows its x");
+static_assert(offsetof(Box2DData, yMin) == offsetof(Box2DData, xMin) + sizeof(double) &&
+                  offsetof(Box2DData, yMax) == offsetof(Box2DData, xMax) + sizeof(double),
+              "a box's corners are x, then y");
 constexpr double kPolyShapeTwoPi = 2.0 * kPolyShapePi;
 
 PolyVertex EndMarker()
@@ -62,19 +71,24 @@ double ArcSweep(double begin, double end, bool clockwise)
 }
 
 namespace {
-// Whether c goes straight on from the edge a to b.
-inline bool IsStraightContinuation(const PolyVertex& a, const PolyVertex& b, const PolyVertex& c)
+// Whether c clearly turns off the line of the edge a to b: IsStraightContinuation fails then,
+// told without square roots. When that test passes, the unit directions differ by less
+// than sqrt(2) GeomEps, so their cross product is below that and their dot product
+// positive; the bound checked here is four times wider, far beyond rounding. (Both tests
+// are taken together: whether a turn is sharper than a right angle follows no pattern a
+// branch could learn, while that a turn fails one of them nearly always does.)
+inline bool ClearlyTurns(const PolyVertex& a, const PolyVertex& b, const PolyVertex& c)
 {
-    // Turns that the test below cannot pass are told apart first, without square roots:
-    // when it passes, the unit directions differ by less than sqrt(2) GeomEps, so their
-    // cross product is below that and their dot product positive. The bound checked here is
-    // four times wider, far beyond rounding. (Both tests are taken together: whether a turn
-    // is sharper than a right angle follows no pattern a branch could learn, while that a
-    // turn fails one of them nearly always does.)
     const double dx1 = b.x - a.x, dy1 = b.y - a.y, dx2 = c.x - b.x, dy2 = c.y - b.y;
     const double cross = dx1 * dy2 - dy1 * dx2;
     const double len2 = (dx1 * dx1 + dy1 * dy1) * (dx2 * dx2 + dy2 * dy2);
-    if ((dx1 * dx2 + dy1 * dy2 <= 0.0) | (cross * cross > 32.0 * GeomEps * GeomEps * len2))
+    return (dx1 * dx2 + dy1 * dy2 <= 0.0) | (cross * cross > 32.0 * GeomEps * GeomEps * len2);
+}
+
+// Whether c goes straight on from the edge a to b.
+inline bool IsStraightContinuation(const PolyVertex& a, const PolyVertex& b, const PolyVertex& c)
+{
+    if (ClearlyTurns(a, b, c))
         return false;
     const double l1 = std::hypot(b.x - a.x, b.y - a.y), l2 = std::hypot(c.x - b.x, c.y - b.y);
     if (l1 < GeomEps || l2 < GeomEps)
@@ -318,12 +332,39 @@ bool PolyShape::BuildPolyExt(const PolyVertexList* verts)
     desc.box = {0.0, 0.0, 0.0, 0.0};
     if (verts != nullptr) {
         InitBox(&desc.box);
+        int32_t count = 0;
+#if defined(__SSE2__)
+        // The box's lower and upper corners grow as two pairs, by one packed minimum and one
+        // packed maximum per vertex (each makes the choice std::min and std::max make, operand
+        // for operand), kept in registers: the compiler cannot tell that the vertices do not
+        // overlap desc, so growing desc.box itself would store it and load it back at every
+        // vertex. (An arc's box is merged through a box of its own.)
+        __m128d lo = _mm_loadu_pd(&desc.box.xMin), hi = _mm_loadu_pd(&desc.box.xMax);
+        for (const PolyVertex& v : *verts) {
+            if (v.flags & PV_ENDMARK)
+                break;
+            if (v.flags & PV_ARC) {
+                Box2DData box;
+                _mm_storeu_pd(&box.xMin, lo);
+                _mm_storeu_pd(&box.xMax, hi);
+                ExtendBoxByArc(v, box);
+                lo = _mm_loadu_pd(&box.xMin);
+                hi = _mm_loadu_pd(&box.xMax);
+            } else {
+                const __m128d at = _mm_loadu_pd(&v.x);  // x, then y
+                lo = _mm_min_pd(at, lo);
+                hi = _mm_max_pd(at, hi);
+            }
+            ++count;
+        }
+        _mm_storeu_pd(&desc.box.xMin, lo);
+        _mm_storeu_pd(&desc.box.xMax, hi);
+#else
         // The box grows in locals: the compiler cannot tell that the vertices do not
         // overlap desc, so growing desc.box itself would store it and load it back at every
         // vertex, each step waiting for the last one's store. (An arc's box is merged through
         // a box of its own, so that the locals' address never escapes the loop.)
         double xMin = desc.box.xMin, yMin = desc.box.yMin, xMax = desc.box.xMax, yMax = desc.box.yMax;
-        int32_t count = 0;
         for (const PolyVertex& v : *verts) {
             if (v.flags & PV_ENDMARK)
                 break;
@@ -343,6 +384,7 @@ bool PolyShape::BuildPolyExt(const PolyVertexList* verts)
             ++count;
         }
         desc.box = {xMin, yMin, xMax, yMax};
+#endif
         desc.nVertices = count;
     }
     desc.eps = GeomEps;
@@ -416,7 +458,11 @@ __attribute__((noinline)) void JoinStraightRunsAtClose(PolyVertexList& vs)
 }
 }  // namespace
 
-GSErrCode PolyShape::OnPutVertex(PGPOLYEXT* poly, const PGVERTEXEXT* in)
+namespace {
+// OnPutVertex's every case: a vertex that may go straight on from the last two, the first
+// vertex of a list without room yet, a list that grows. Kept out of line, so that the
+// common case (room enough, a clear turn) needs no registers saved.
+__attribute__((noinline)) void PolyShapePutVertexFully(PGPOLYEXT* poly, const PGVERTEXEXT* in)
 {
     auto* self = static_cast<PolyShape*>(poly->userData);
     PolyVertexList& vs = self->vertices;
@@ -442,6 +488,26 @@ GSErrCode PolyShape::OnPutVertex(PGPOLYEXT* poly, const PGVERTEXEXT* in)
     }
     const uint8_t flags = vs.back().flags;
     if ((flags & PV_CONTOUREND) && !(flags & PV_ENDMARK) && vs.size() > 2)
+        JoinStraightRunsAtClose(vs);
+}
+}  // namespace
+
+GSErrCode PolyShape::OnPutVertex(PGPOLYEXT* poly, const PGVERTEXEXT* in)
+{
+    auto* self = static_cast<PolyShape*>(poly->userData);
+    PolyVertexList& vs = self->vertices;
+    const size_t n = vs.size();
+    // The common case: room for one more, and a vertex that cannot go straight on from the
+    // last two (or need not be tested for it). Anything else is taken in full.
+    const bool tested = n >= 2 && !(in->flags & (PV_ENDMARK | PV_HOLESTART)) &&
+                        !((vs[n - 2].flags | vs[n - 1].flags) & (PV_ARC | PV_CONTOUREND));
+    if (n == vs.capacity() || (tested && !ClearlyTurns(vs[n - 2], vs[n - 1], *in))) {
+        PolyShapePutVertexFully(poly, in);
+        return NoError;
+    }
+    vs.push_back(*in);
+    const uint8_t flags = in->flags;
+    if ((flags & PV_CONTOUREND) && !(flags & PV_ENDMARK) && n + 1 > 2)
         JoinStraightRunsAtClose(vs);
     return NoError;
 }

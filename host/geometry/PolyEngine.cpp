@@ -673,8 +673,11 @@ GSErrCode PutContour(PGPOLYEXT* poly, const Path& path, bool hole, const ArcRegi
 {
     const size_t n = path.size();
     if (reg == nullptr || reg->chords.empty()) {
-        // No arcs: the points as they are.
+        // No arcs: the points as they are. (Read through a local pointer: the receiver, for
+        // all the compiler can tell, might change the path, which would be read again at
+        // every vertex.)
         PGVERTEXEXT v = MakeVertex({0, 0}, 0);
+        const IntPoint* const points = path.data();
         for (size_t i = 0; i < n; ++i) {
             uint8_t flags = 0;
             if (i == 0 && hole)
@@ -682,8 +685,8 @@ GSErrCode PutContour(PGPOLYEXT* poly, const Path& path, bool hole, const ArcRegi
             if (i + 1 == n)
                 flags |= PGVERT_CONTOUREND;
             v.flags = flags;
-            v.x = double(path[i].X) / kScale;
-            v.y = double(path[i].Y) / kScale;
+            v.x = double(points[i].X) / kScale;
+            v.y = double(points[i].Y) / kScale;
             if (GSErrCode err = poly->putVertex(poly, &v); err != NoError)
                 return err;
         }
@@ -882,19 +885,48 @@ bool LoopInsideRest(const Path& p, const size_t* stack, size_t from, size_t to, 
     return where != 0;  // outside the rest, the contour crosses itself there
 }
 
+// Twice the signed area of the loop through the points of p at the places place(k), k in
+// [0, count). With W int64_t (every coordinate narrow) the products are summed modulo 2^64:
+// the loops looked at are simple (their edges met nowhere but at common vertices, and no
+// point repeats in them), so their area is below the square of a narrow box's side, and
+// the sum, below 2^63, comes out exact.
+template <class W, class Place>
+inline __int128 LoopArea2(const Path& p, size_t count, Place place)
+{
+    const IntPoint* const q = p.data();
+    IntPoint u = q[place(0)];
+    const IntPoint start = u;
+    // The edges to each next point, then the one back to the start.
+    if constexpr (std::is_same<W, int64_t>::value) {
+        uint64_t a2 = 0;
+        for (size_t k = 1; k < count; ++k) {
+            const IntPoint w = q[place(k)];
+            a2 += uint64_t(u.X * w.Y - w.X * u.Y);
+            u = w;
+        }
+        a2 += uint64_t(u.X * start.Y - start.X * u.Y);
+        return __int128(int64_t(a2));
+    } else {
+        __int128 a2 = 0;
+        for (size_t k = 1; k < count; ++k) {
+            const IntPoint w = q[place(k)];
+            a2 += __int128(u.X) * w.Y - __int128(w.X) * u.Y;
+            u = w;
+        }
+        a2 += __int128(u.X) * start.Y - __int128(start.X) * u.Y;
+        return a2;
+    }
+}
+
 // Whether the loop of p at the places stack[from..to) turns as the contour does (positive
 // tells how) or, turning the other way, lies inside the rest of the contour.
+template <class W>
 bool LoopIsSound(const Path& p, const size_t* stack, size_t from, size_t to, bool positive, RegularityWork& work)
 {
     if (to - from < 3)
         return true;
     // The loop's turning sense from its twice signed area, read in place.
-    __int128 a2 = 0;
-    for (size_t k = from; k < to; ++k) {
-        const IntPoint& u = p[stack[k]];
-        const IntPoint& w = p[stack[k + 1 == to ? from : k + 1]];
-        a2 += __int128(u.X) * w.Y - __int128(w.X) * u.Y;
-    }
+    const __int128 a2 = LoopArea2<W>(p, to - from, [stack, from](size_t k) { return stack[from + k]; });
     return (a2 > 0) == positive || LoopInsideRest(p, stack, from, to, work);
 }
 
@@ -905,6 +937,7 @@ bool LoopIsSound(const Path& p, const size_t* stack, size_t from, size_t to, boo
 // (number path) that share a point; whole is the contour's Area2. Every loop is looked at,
 // the one through the contour's first vertex too: the walk starts at a point passed more
 // than once, so that it ends by closing the last loop there.
+template <class W>
 bool LoopsAreSound(const Path& p, int path, bool positive, __int128 whole, RegularityWork& work)
 {
     const size_t n = p.size();
@@ -929,12 +962,7 @@ bool LoopsAreSound(const Path& p, int path, bool positive, __int128 whole, Regul
         // to hi - 1, and hi round to lo - 1; taken without the bookkeeping below. The two
         // share only the point, so the second one's area is what the first leaves of the whole.
         const size_t lo = size_t(std::min(first->i, first->j)), hi = size_t(std::max(first->i, first->j));
-        __int128 inner = 0;
-        for (size_t k = lo; k < hi; ++k) {
-            const IntPoint& u = p[k];
-            const IntPoint& w = p[k + 1 == hi ? lo : k + 1];
-            inner += __int128(u.X) * w.Y - __int128(w.X) * u.Y;
-        }
+        const __int128 inner = LoopArea2<W>(p, hi - lo, [lo](size_t k) { return lo + k; });
         const __int128 outer = whole - inner;
         if (hi - lo >= 3 && (inner > 0) != positive) {
             size_t len = 0;
@@ -969,20 +997,23 @@ bool LoopsAreSound(const Path& p, int path, bool positive, __int128 whole, Regul
     // the loop that is left.
     const size_t s = size_t(std::min(first->i, first->j));
     size_t top = 0;
-    for (size_t t = 0; t <= n; ++t) {
-        const size_t i = s + t < n ? s + t : s + t - n;
-        size_t& slot = at[id[i]];
-        if (slot == kNone) {
-            slot = top;
-            stack[top++] = i;
-            continue;
+    // The places s to n - 1, then 0 to s: two runs, so that no step needs to wrap.
+    for (size_t run = 0; run < 2; ++run) {
+        const size_t begin = run == 0 ? s : 0, end = run == 0 ? n : s + 1;
+        for (size_t i = begin; i < end; ++i) {
+            size_t& slot = at[id[i]];
+            if (slot == kNone) {
+                slot = top;
+                stack[top++] = i;
+                continue;
+            }
+            const size_t from = slot, to = top;
+            if (!LoopIsSound<W>(p, stack, from, to, positive, work))
+                return false;
+            for (size_t k = from + 1; k < to; ++k)
+                at[id[stack[k]]] = kNone;
+            top = from + 1;
         }
-        const size_t from = slot, to = top;
-        if (!LoopIsSound(p, stack, from, to, positive, work))
-            return false;
-        for (size_t k = from + 1; k < to; ++k)
-            at[id[stack[k]]] = kNone;
-        top = from + 1;
     }
     return true;
 }
@@ -1023,7 +1054,10 @@ bool ConvexOnce(const Path& p)
 inline bool ShortEdge(const IntPoint& u, const IntPoint& w, cInt minEdge, __int128 min2)
 {
     const cInt dx = w.X - u.X, dy = w.Y - u.Y;
-    if ((dx >= minEdge) | (dx <= -minEdge) | (dy >= minEdge) | (dy <= -minEdge))
+    // d >= minEdge or d <= -minEdge, one unsigned comparison each: d + minEdge - 1 lies in
+    // [0, 2 minEdge - 1) just when -minEdge < d < minEdge, and wraps round below it.
+    const uint64_t shift = uint64_t(minEdge) - 1, span = 2 * uint64_t(minEdge) - 1;
+    if ((uint64_t(dx) + shift >= span) | (uint64_t(dy) + shift >= span))
         return false;
     return __int128(dx) * dx + __int128(dy) * dy < min2;
 }
@@ -1055,11 +1089,14 @@ inline __attribute__((always_inline)) bool EdgesClash(const IntPoint& ea, const 
             if (aa)
                 repeats.push_back({epath, ei, gi});
         }
-        // Touching at a common vertex is allowed; overlapping along a line is not.
+        // Touching at a common vertex is allowed; overlapping along a line is not. The two
+        // edges overlap when the common point and their other ends, ge and ee, lie on one
+        // line, with one of those ends on the other edge. Whether the three lie on one line
+        // is one exact test, whichever edge it is read from. (Edges with both ends in common
+        // have ge on e, which the first test finds.)
         const IntPoint& ge = (ba || aa) ? gb : ga;
         const IntPoint& ee = (aa || ab) ? eb : ea;
-        return (Orient<W>(ea, eb, ge) == 0 && OnSegment(ea, eb, ge)) ||
-               (Orient<W>(ga, gb, ee) == 0 && OnSegment(ga, gb, ee));
+        return Orient<W>(ea, eb, ge) == 0 && (OnSegment(ea, eb, ge) || OnSegment(ga, gb, ee));
     }
     // Both ends of g strictly on one side of e's line: they cannot meet.
     const int o1 = Orient<W>(ea, eb, ga);
@@ -1070,6 +1107,12 @@ inline __attribute__((always_inline)) bool EdgesClash(const IntPoint& ea, const 
 
 // Up to this many edges every pair is tested; above it the edges are swept in x.
 constexpr size_t kFewEdges = 32;
+// A single contour of up to this many edges, or of more than kFewEdges, is first tried as
+// convex (ConvexOnce). Between the two the pair test, which passes a convex contour as well,
+// goes first: the pieces of a boolean that long are seldom convex, and ConvexOnce's pass up
+// to their first turn the other way would be spent in vain (over the random pieces of the
+// polygon benchmark, 6 spends least).
+constexpr size_t kConvexFirst = 6;
 static_assert(kFewEdges <= 32, "the few-edge pair test keeps an edge's partners in 32 bits");
 static_assert(kFewEdges % 4 == 0, "narrow boxes are compared four at a time");
 
@@ -1123,10 +1166,10 @@ bool FewEdgesRegular(const Path& p, __int128 a2, cInt minEdge, __int128 min2, Re
     };
     Box boxes[kLanes ? 1 : kFewEdges];
     NarrowBoxes lanes;
-    for (size_t i = 0; i < n; ++i) {
-        const IntPoint& u = q[i];
-        const IntPoint& w = q[NextIndex(i, n)];
-        if (!EdgeIsSound<W>(u, w, q[NextIndex(NextIndex(i, n), n)], minEdge, min2))
+    // Edge i, from u to w, followed by the edge to z: whether it is sound, its box written.
+    auto edge = [&](size_t i, const IntPoint& u, const IntPoint& w, const IntPoint& z)
+                    __attribute__((always_inline)) {
+        if (!EdgeIsSound<W>(u, w, z, minEdge, min2))
             return false;
         if constexpr (kLanes) {
             // Which end lies lower follows the edge's direction, which no branch could learn:
@@ -1140,7 +1183,14 @@ bool FewEdgesRegular(const Path& p, __int128 a2, cInt minEdge, __int128 min2, Re
         } else {
             boxes[i] = {std::min(u.X, w.X), std::max(u.X, w.X), std::min(u.Y, w.Y), std::max(u.Y, w.Y)};
         }
-    }
+        return true;
+    };
+    // The last two edges, which wrap round to the first points, after the others (n >= 3).
+    for (size_t i = 0; i + 2 < n; ++i)
+        if (!edge(i, q[i], q[i + 1], q[i + 2]))
+            return false;
+    if (!edge(n - 2, q[n - 2], q[n - 1], q[0]) || !edge(n - 1, q[n - 1], q[0], q[1]))
+        return false;
     if constexpr (kLanes)
         for (size_t i = n; i % 4 != 0; ++i) {
             lanes.xmin[i] = lanes.ymin[i] = INT32_MAX;
@@ -1169,7 +1219,7 @@ bool FewEdgesRegular(const Path& p, __int128 a2, cInt minEdge, __int128 min2, Re
                 return false;
         }
     }
-    return !touches || LoopsAreSound(p, 0, true, a2, work);
+    return !touches || LoopsAreSound<W>(p, 0, true, a2, work);
 }
 
 template <class W>
@@ -1190,7 +1240,7 @@ bool IsRegularIn(const RingSpan& paths, cInt minEdge, RegularityWork* work)
             return false;
         if (pi == 0)
             firstArea2 = a2;
-        if (paths.size() == 1 && ConvexOnce<W>(p)) {
+        if (paths.size() == 1 && (n <= kConvexFirst || n > kFewEdges) && ConvexOnce<W>(p)) {
             // Nothing to pair and no loops: only the edges' lengths are left to test.
             for (size_t i = 0; i < n; ++i)
                 if (ShortEdge(p[i], p[NextIndex(i, n)], minEdge, min2))
@@ -1268,11 +1318,14 @@ bool IsRegularIn(const RingSpan& paths, cInt minEdge, RegularityWork* work)
         size_t* const candidates = work->candidates.data();
         for (size_t i = 0; i < m; ++i) {
             const EdgeBox& e = boxes[i];
+            // In locals: the stores to candidates might otherwise change them, for all the
+            // compiler can tell, and they would be read again at every step.
+            const cInt exmax = e.xmax, eymin = e.ymin, eymax = e.ymax;
             size_t count = 0;
-            for (size_t j = i + 1; j < m && boxes[j].xmin <= e.xmax; ++j) {
+            for (size_t j = i + 1; j < m && boxes[j].xmin <= exmax; ++j) {
                 const EdgeBox& g = boxes[j];
                 candidates[count] = g.at;
-                count += size_t((g.ymin <= e.ymax) & (e.ymin <= g.ymax));
+                count += size_t((g.ymin <= eymax) & (eymin <= g.ymax));
             }
             for (size_t k = 0; k < count; ++k)
                 if (!neighbours(e.at, candidates[k]) && clash(edges[e.at], edges[candidates[k]]))
@@ -1281,7 +1334,7 @@ bool IsRegularIn(const RingSpan& paths, cInt minEdge, RegularityWork* work)
     }
     for (size_t pi = 0; pi < paths.size(); ++pi)
         if (touches[pi] &&
-            !LoopsAreSound(paths[pi], int(pi), pi == 0, paths.area2 != nullptr ? paths.area2[pi] : Area2(paths[pi]),
+            !LoopsAreSound<W>(paths[pi], int(pi), pi == 0, paths.area2 != nullptr ? paths.area2[pi] : Area2(paths[pi]),
                            *work))
             return false;
     // Holes lie inside the outer contour and outside each other.
@@ -1497,32 +1550,37 @@ public:
     bool IsNext(const PGPOLYEXT* poly, cInt minEdge)
     {
         const size_t count = set_.Count();
-        if (count == 0 || poly == nullptr || minEdge_ < minEdge)
+        if (count == 0 || poly == nullptr || poly->getVertex == nullptr || poly->nVertices < 0 || minEdge_ < minEdge)
             return false;
-        const size_t firstRing = set_.start[cursor_], endRing = set_.start[cursor_ + 1];
-        size_t ring = firstRing, pos = 0;
-        const Path* path = nullptr;
-        bool same = true;
-        const GSErrCode err = ForEachVertex(poly, [&](const PGVERTEXEXT& v, bool first) {
-            if (first) {
-                if (path != nullptr && (pos != path->size() || ++ring == endRing)) {
-                    same = false;
+        // The piece's points are walked with a pointer, ring by ring, as the records come.
+        const Path* ring = set_.rings.data() + set_.start[cursor_];
+        const Path* const lastRing = set_.rings.data() + set_.start[cursor_ + 1] - 1;
+        const IntPoint* at = ring->data();
+        const IntPoint* end = at + ring->size();
+        bool closed = true;  // the record before ended a contour, or none was read yet
+        int32_t i = 1;
+        PGVERTEXEXT v{};
+        for (; i <= poly->nVertices; ++i) {
+            if (poly->getVertex(poly, i, &v) != NoError)
+                return false;
+            if (v.flags & PGVERT_ENDMARK)
+                break;
+            if (i > 1 && (closed || (v.flags & PGVERT_HOLESTART))) {
+                // A new contour: the ring before is done, and another one follows it.
+                if (at != end || ring == lastRing)
                     return false;
-                }
-                path = &set_.rings[ring];
-                pos = 0;
+                ++ring;
+                at = ring->data();
+                end = at + ring->size();
             }
             // The very coordinates written out (a vertex moved within the grid step is left
             // to the look-up).
-            if ((v.flags & PGVERT_ARC) || pos == path->size() || v.x != double((*path)[pos].X) / kScale ||
-                v.y != double((*path)[pos].Y) / kScale) {
-                same = false;
+            if (at == end || (v.flags & PGVERT_ARC) || v.x != double(at->X) / kScale || v.y != double(at->Y) / kScale)
                 return false;
-            }
-            ++pos;
-            return true;
-        });
-        if (err != NoError || !same || path == nullptr || ring + 1 != endRing || pos != path->size())
+            ++at;
+            closed = (v.flags & PGVERT_CONTOUREND) != 0;
+        }
+        if (i == 1 || ring != lastRing || at != end)
             return false;
         cursor_ = (cursor_ + 1) % count;
         return true;
