@@ -221,6 +221,18 @@ double CWoxPlankHandlerPlank::GetHeight()
     return h != 0.0 ? h : GetSizeB();
 }
 
+namespace {
+
+// A kept result with its records left as they are: only the part a Take wrote is ever read,
+// and zeroing the whole of them would write kilobytes of fresh memory a plank never uses.
+template <typename Kept>
+std::unique_ptr<Kept> MakeKept()
+{
+    return std::unique_ptr<Kept>(new Kept);
+}
+
+}  // namespace
+
 size_t CWoxPlankHandlerPlank::PlankInputs::RecordBytes(const API_Element& record)
 {
     // A plank is a library-part object: all it reads of its record is the object's fields,
@@ -266,7 +278,7 @@ void CWoxPlankHandlerPlank::GetBottomLine3D(CWoxBottomLine3D& line, int32_t)
         return;
     }
     if (kept == nullptr) {
-        bottomLine_ = std::make_unique<BottomLineState>();
+        bottomLine_ = MakeKept<BottomLineState>();
         kept = bottomLine_.get();
     }
     kept->params = nullptr;
@@ -436,7 +448,7 @@ void CWoxPlankHandlerPlank::PutMcTbl(CWoxMcList& list)
     if (last != nullptr && last->Same(params, storyLevel, Elem()) && last->SameList(list))
         return;
     if (last == nullptr) {
-        mcTblWritten_ = std::make_unique<McTblWritten>();
+        mcTblWritten_ = MakeKept<McTblWritten>();
         last = mcTblWritten_.get();
     }
     last->params = nullptr;
@@ -983,7 +995,7 @@ void CWoxPlankHandlerPlank::NormalizeParams()
         return;
     normalizedValid_ = false;
     if (last == nullptr) {
-        normalized_ = std::make_unique<NormalizedState>();
+        normalized_ = MakeKept<NormalizedState>();
         last = normalized_.get();
     }
     last->Take(params, stamp, storyLevel, Elem());
