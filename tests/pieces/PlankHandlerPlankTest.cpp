@@ -1179,6 +1179,8 @@ TEST_F(PlankHandlerPlankTest, KeptBottomLineFollowsEveryChange)
          [](CWoxPlankHandlerPlank& p, API_AddParType*) { p.Elem().object.level = 0.25; }, {1, 2, 0.25}, {3, 2, 0.25}},
         {"another story", false,
          [](CWoxPlankHandlerPlank& p, API_AddParType*) { p.Elem().header.floorInd = 1; }, {1, 2, 3}, {3, 2, 3}},
+        {"the record mirrored", false,
+         [](CWoxPlankHandlerPlank& p, API_AddParType*) { p.Elem().object.isMirrored = true; }, {1, 2, 0}, {-1, 2, 0}},
         {"the story raised", false,
          [](CWoxPlankHandlerPlank&, API_AddParType*) { hostapp::Application::Get().Stories()[0].level = 0.5; },
          {1, 2, 0.5}, {3, 2, 0.5}},

@@ -221,10 +221,36 @@ double CWoxPlankHandlerPlank::GetHeight()
     return h != 0.0 ? h : GetSizeB();
 }
 
+namespace {
+
+// A kept result with its records left as they are: only the part a Take wrote is ever read,
+// and zeroing the whole of them would write kilobytes of fresh memory a plank never uses.
+template <typename Kept>
+std::unique_ptr<Kept> MakeKept()
+{
+    return std::unique_ptr<Kept>(new Kept);
+}
+
+}  // namespace
+
+size_t CWoxPlankHandlerPlank::PlankInputs::RecordBytes(const API_Element& record)
+{
+    // A plank is a library-part object: all it reads of its record is the object's fields,
+    // and the bytes past them are nothing it is worked out of. Comparing and keeping those
+    // alone leaves the rest of a 3 KB record untouched, which a command walking thousands of
+    // planks would otherwise bring in from memory at every look.
+    return record.header.typeID == API_ObjectID ? sizeof(API_ObjectType) : sizeof(API_Element);
+}
+
+bool CWoxPlankHandlerPlank::PlankInputs::SameRecord(const API_Element& record) const
+{
+    return RecordBytes(record) == elemBytes && std::memcmp(&elem, &record, elemBytes) == 0;
+}
+
 bool CWoxPlankHandlerPlank::PlankInputs::Same(vx::CParamHandler& now, double level, const API_Element& record) const
 {
     return params == &now && stamp == now.ChangeStamp() && std::memcmp(&storyLevel, &level, sizeof level) == 0 &&
-           std::memcmp(&elem, &record, sizeof(API_Element)) == 0;
+           SameRecord(record);
 }
 
 void CWoxPlankHandlerPlank::PlankInputs::Take(const vx::CParamHandler& now, uint64_t nowStamp, double level,
@@ -233,7 +259,8 @@ void CWoxPlankHandlerPlank::PlankInputs::Take(const vx::CParamHandler& now, uint
     params = &now;
     stamp = nowStamp;
     storyLevel = level;
-    std::memcpy(static_cast<void*>(&elem), &record, sizeof(API_Element));
+    elemBytes = RecordBytes(record);
+    std::memcpy(static_cast<void*>(&elem), &record, elemBytes);
 }
 
 void CWoxPlankHandlerPlank::GetBottomLine3D(CWoxBottomLine3D& line, int32_t)
@@ -251,7 +278,7 @@ void CWoxPlankHandlerPlank::GetBottomLine3D(CWoxBottomLine3D& line, int32_t)
         return;
     }
     if (kept == nullptr) {
-        bottomLine_ = std::make_unique<BottomLineState>();
+        bottomLine_ = MakeKept<BottomLineState>();
         kept = bottomLine_.get();
     }
     kept->params = nullptr;
@@ -421,7 +448,7 @@ void CWoxPlankHandlerPlank::PutMcTbl(CWoxMcList& list)
     if (last != nullptr && last->Same(params, storyLevel, Elem()) && last->SameList(list))
         return;
     if (last == nullptr) {
-        mcTblWritten_ = std::make_unique<McTblWritten>();
+        mcTblWritten_ = MakeKept<McTblWritten>();
         last = mcTblWritten_.get();
     }
     last->params = nullptr;
@@ -968,14 +995,16 @@ void CWoxPlankHandlerPlank::NormalizeParams()
         return;
     normalizedValid_ = false;
     if (last == nullptr) {
-        normalized_ = std::make_unique<NormalizedState>();
+        normalized_ = MakeKept<NormalizedState>();
         last = normalized_.get();
     }
     last->Take(params, stamp, storyLevel, Elem());
-    std::memcpy(static_cast<void*>(&last->mask), EditData().maskPtr, sizeof(API_Element));
+    // A run marks only the fields it changes, all of them the object's: the mask's bytes
+    // past those are no sign of a run that did something.
+    std::memcpy(static_cast<void*>(&last->mask), EditData().maskPtr, last->elemBytes);
     NormalizeParamsNow();
-    normalizedValid_ = params.ChangeStamp() == stamp && same(&last->elem, &Elem(), sizeof(API_Element)) &&
-                       same(&last->mask, EditData().maskPtr, sizeof(API_Element));
+    normalizedValid_ = params.ChangeStamp() == stamp && last->SameRecord(Elem()) &&
+                       same(&last->mask, EditData().maskPtr, last->elemBytes);
 }
 
 void CWoxPlankHandlerPlank::NormalizeParamsNow()

@@ -176,7 +176,10 @@ private:
         const vx::CParamHandler* params = nullptr;
         uint64_t stamp = 0;
         double storyLevel = 0.0;
-        API_Element elem;
+        API_Element elem;  // its first elemBytes bytes
+        size_t elemBytes = 0;
+        static size_t RecordBytes(const API_Element& record);
+        bool SameRecord(const API_Element& record) const;
         // Asks the stamp only of the same handler (a handed-out record makes each asking a
         // new one).
         bool Same(vx::CParamHandler& now, double level, const API_Element& record) const;
