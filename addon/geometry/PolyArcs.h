@@ -4,8 +4,10 @@
 // is carried by its start vertex (centre, radius, angles, turning sense) and ends at the
 // next vertex of its contour.
 
+#include <cmath>
 #include <vector>
 
+#include "geometry/GeomEps.h"
 #include "geometry/Line2D.h"
 #include "geometry/PolyShape.h"
 #include "geometry/SmallList.h"
@@ -75,6 +77,39 @@ void ForEachContourEdges(const PolyShape& poly, Fn&& fn)
             edges.push_back(MakePolyEdge(v, vs[first]));
     }
     fn(static_cast<const PolyEdge*>(edges.begin()), edges.size());
+}
+
+// The straight edges of the contours as GetEdgeSegments lists them, without a list:
+// fn(segment, contour number) for each, every contour's closing edge last unless it is
+// shorter than kClosingEdge; only the first contour unless allContours. Arcs count as
+// their chords.
+template <class Fn>
+void ForEachStraightEdge(const PolyShape& poly, bool allContours, Fn&& fn)
+{
+    const PolyVertexList& vs = poly.vertices;
+    int contour = 0;
+    size_t first = 0;
+    for (size_t i = 0; i < vs.size(); ++i) {
+        const PolyVertex& v = vs[i];
+        if (v.flags & PV_ENDMARK)
+            break;
+        if (v.flags & PV_HOLESTART) {
+            if (!allContours)
+                break;
+            ++contour;
+            first = i;
+        } else if (i != 0) {
+            const PolyVertex& a = vs[i - 1];
+            fn(Segment2D{a.x, a.y, v.x, v.y}, contour);
+        }
+        if (v.flags & PV_CONTOUREND) {
+            const PolyVertex& f = vs[first];
+            if (std::fabs(f.x - v.x) + std::fabs(f.y - v.y) >= kClosingEdge)
+                fn(Segment2D{v.x, v.y, f.x, f.y}, contour);
+            if (!allContours)
+                break;
+        }
+    }
 }
 
 bool HasArcs(const PolyShape& poly);

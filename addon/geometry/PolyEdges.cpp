@@ -130,34 +130,11 @@ int PolyShape::GetEdgeSegments(std::vector<Segment2D>& segs, bool allContours, b
             contourNumbers->reserve(vertices.size());
         }
     }
-    int contour = 0;
-    size_t first = 0;
-    for (size_t i = 0; i < vertices.size(); ++i) {
-        const PolyVertex& v = vertices[i];
-        if (v.flags & PV_ENDMARK)
-            break;
-        if (v.flags & PV_HOLESTART) {
-            if (!allContours)
-                break;
-            ++contour;
-            first = i;
-        } else if (i != 0) {
-            const PolyVertex& a = vertices[i - 1];
-            segs.push_back({a.x, a.y, v.x, v.y});
-            if (contourNumbers != nullptr)
-                contourNumbers->push_back(contour);
-        }
-        if (v.flags & PV_CONTOUREND) {
-            const PolyVertex& f = vertices[first];
-            if (std::fabs(f.x - v.x) + std::fabs(f.y - v.y) >= kClosingEdge) {
-                segs.push_back({v.x, v.y, f.x, f.y});
-                if (contourNumbers != nullptr)
-                    contourNumbers->push_back(contour);
-            }
-            if (!allContours)
-                break;
-        }
-    }
+    ForEachStraightEdge(*this, allContours, [&](const Segment2D& seg, int contour) {
+        segs.push_back(seg);
+        if (contourNumbers != nullptr)
+            contourNumbers->push_back(contour);
+    });
     return int(segs.size());
 }
 

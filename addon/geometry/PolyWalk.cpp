@@ -476,29 +476,6 @@ int ClipCallback(void* user, const Point2D& p, bool inside, int)
 }
 void AppendPiece(void* user, const Segment2D& piece) { static_cast<std::vector<Segment2D>*>(user)->push_back(piece); }
 
-// The straight edges of every contour as GetEdgeSegments lists them, without the list.
-template <class Fn>
-void ForEachStraightEdge(const PolyShape& poly, Fn&& fn)
-{
-    const PolyVertexList& vs = poly.vertices;
-    size_t first = 0;
-    for (size_t i = 0; i < vs.size(); ++i) {
-        const PolyVertex& v = vs[i];
-        if (v.flags & PV_ENDMARK)
-            break;
-        if (v.flags & PV_HOLESTART) {
-            first = i;
-        } else if (i != 0) {
-            const PolyVertex& a = vs[i - 1];
-            fn(Segment2D{a.x, a.y, v.x, v.y});
-        }
-        if (v.flags & PV_CONTOUREND) {
-            const PolyVertex& f = vs[first];
-            if (std::fabs(f.x - v.x) + std::fabs(f.y - v.y) >= kClosingEdge)
-                fn(Segment2D{v.x, v.y, f.x, f.y});
-        }
-    }
-}
 }  // namespace
 
 int PolyShape::ClipSegment(Point2D p, Point2D q, std::vector<Segment2D>& out, bool extend, bool boundaryCounts,
@@ -540,7 +517,7 @@ int PolyShape::ClipSegmentPieces(Point2D p, Point2D q, bool extend, bool boundar
                 meet({x, y});
         };
         if (!HasArcs(*this)) {
-            ForEachStraightEdge(*this, meetStraight);
+            ForEachStraightEdge(*this, true, [&](const Segment2D& e, int) { meetStraight(e); });
         } else {
             ForEachContourEdges(*this, [&](const PolyEdge* edges, size_t n) {
                 for (size_t k = 0; k < n; ++k) {
