@@ -33,10 +33,11 @@ bool HasPart(int32_t libInd, const API_Guid& subtype)
 }
 
 // The element's record from the host (a deleted one answers APIERR_DELETED with its last
-// record).
+// record). The host writes the whole record when it answers one, and the record is read
+// only then: only the head it is asked by is cleared.
 GSErrCode ReadElem(const API_Guid& guid, API_Element& elem)
 {
-    std::memset(static_cast<void*>(&elem), 0, sizeof elem);
+    std::memset(static_cast<void*>(&elem.header), 0, sizeof elem.header);
     elem.header.guid = guid;
     return ACAPI_Element_Get(&elem);
 }

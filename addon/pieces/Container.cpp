@@ -120,11 +120,12 @@ CWoxElemBase* CWoxContainerBase::FindOrCreate(const API_Guid& guid, int32_t kind
     }
     if (created != nullptr)
         *created = true;
+    // Only the head is cleared: the host writes the whole record when it answers one, and
+    // the record is read only then. A deleted element still delivers its last record, which
+    // its wrapper needs to follow the deletion through its references.
     API_Element elem;
-    std::memset(static_cast<void*>(&elem), 0, sizeof elem);
+    std::memset(static_cast<void*>(&elem.header), 0, sizeof elem.header);
     elem.header.guid = guid;
-    // A deleted element still delivers its last record, which its wrapper needs to follow
-    // the deletion through its references.
     const GSErrCode err = ACAPI_Element_Get(&elem);
     if (err != NoError && err != APIERR_DELETED)
         return nullptr;
