@@ -23,7 +23,10 @@ CWoxElemBase* CWoxContainerBase::Find(const API_Guid& guid) const
 bool CWoxContainerBase::Add(CWoxElemBase* wrapper)
 {
     const API_Guid guid = wrapper->Guid();
-    if (guid != APINULLGuid && byGuid_.count(guid) != 0)
+    // One search of the GUID index: where the GUID is, or where it goes (nothing below
+    // changes the index before the insertion).
+    const auto at = guid != APINULLGuid ? byGuid_.lower_bound(guid) : byGuid_.end();
+    if (guid != APINULLGuid && at != byGuid_.end() && at->first == guid)
         return false;
     try {
         wrappers_.push_back(wrapper);
@@ -40,7 +43,7 @@ bool CWoxContainerBase::Add(CWoxElemBase* wrapper)
     }
     wrapper->InCache() = 1;
     if (guid != APINULLGuid)
-        byGuid_[guid] = wrapper;
+        byGuid_.emplace_hint(at, guid, wrapper);
     return true;
 }
 
