@@ -278,6 +278,7 @@ void CWoxChangeHandler::RunStages(CWoxOpEnv* env, CWoxCopiedElemMap* copies, vx:
     //    saves, which the end of the apply drops.
     stage = "internal";
     std::vector<Key> keys;
+    keys.reserve(entries_.size());
     for (const auto& [key, entry] : entries_)
         keys.push_back(key);
     for (const Key& key : keys) {
@@ -288,9 +289,10 @@ void CWoxChangeHandler::RunStages(CWoxOpEnv* env, CWoxCopiedElemMap* copies, vx:
         if ((entry.flags & kTrackIgnore) != 0)
             continue;
         const bool plank = key.type == API_ObjectID && HasPart(key.libInd, settings.PlankSubtype());
-        const bool board = key.type == API_ObjectID && HasPart(key.libInd, settings.BoardSubtype());
-        const bool log = key.type == API_ObjectID && (HasPart(key.libInd, settings.LogSubtype()) ||
-                                                      HasPart(key.libInd, settings.LogColSubtype()));
+        // Asked only of objects that are no plank: below, a plank is taken before either.
+        const bool board = !plank && key.type == API_ObjectID && HasPart(key.libInd, settings.BoardSubtype());
+        const bool log = !plank && key.type == API_ObjectID &&
+                         (HasPart(key.libInd, settings.LogSubtype()) || HasPart(key.libInd, settings.LogColSubtype()));
         // a.
         API_Element present;
         const GSErrCode err = ReadElem(key.guid, present);
