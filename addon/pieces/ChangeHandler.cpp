@@ -33,10 +33,11 @@ bool HasPart(int32_t libInd, const API_Guid& subtype)
 }
 
 // The element's record from the host (a deleted one answers APIERR_DELETED with its last
-// record).
+// record). The host writes the whole record when it answers one, and the record is read
+// only then: only the head it is asked by is cleared.
 GSErrCode ReadElem(const API_Guid& guid, API_Element& elem)
 {
-    std::memset(static_cast<void*>(&elem), 0, sizeof elem);
+    std::memset(static_cast<void*>(&elem.header), 0, sizeof elem.header);
     elem.header.guid = guid;
     return ACAPI_Element_Get(&elem);
 }
@@ -277,6 +278,7 @@ void CWoxChangeHandler::RunStages(CWoxOpEnv* env, CWoxCopiedElemMap* copies, vx:
     //    saves, which the end of the apply drops.
     stage = "internal";
     std::vector<Key> keys;
+    keys.reserve(entries_.size());
     for (const auto& [key, entry] : entries_)
         keys.push_back(key);
     for (const Key& key : keys) {
@@ -287,9 +289,10 @@ void CWoxChangeHandler::RunStages(CWoxOpEnv* env, CWoxCopiedElemMap* copies, vx:
         if ((entry.flags & kTrackIgnore) != 0)
             continue;
         const bool plank = key.type == API_ObjectID && HasPart(key.libInd, settings.PlankSubtype());
-        const bool board = key.type == API_ObjectID && HasPart(key.libInd, settings.BoardSubtype());
-        const bool log = key.type == API_ObjectID && (HasPart(key.libInd, settings.LogSubtype()) ||
-                                                      HasPart(key.libInd, settings.LogColSubtype()));
+        // Asked only of objects that are no plank: below, a plank is taken before either.
+        const bool board = !plank && key.type == API_ObjectID && HasPart(key.libInd, settings.BoardSubtype());
+        const bool log = !plank && key.type == API_ObjectID &&
+                         (HasPart(key.libInd, settings.LogSubtype()) || HasPart(key.libInd, settings.LogColSubtype()));
         // a.
         API_Element present;
         const GSErrCode err = ReadElem(key.guid, present);

@@ -23,7 +23,10 @@ CWoxElemBase* CWoxContainerBase::Find(const API_Guid& guid) const
 bool CWoxContainerBase::Add(CWoxElemBase* wrapper)
 {
     const API_Guid guid = wrapper->Guid();
-    if (guid != APINULLGuid && byGuid_.count(guid) != 0)
+    // One search of the GUID index: where the GUID is, or where it goes (nothing below
+    // changes the index before the insertion).
+    const auto at = guid != APINULLGuid ? byGuid_.lower_bound(guid) : byGuid_.end();
+    if (guid != APINULLGuid && at != byGuid_.end() && at->first == guid)
         return false;
     try {
         wrappers_.push_back(wrapper);
@@ -40,7 +43,7 @@ bool CWoxContainerBase::Add(CWoxElemBase* wrapper)
     }
     wrapper->InCache() = 1;
     if (guid != APINULLGuid)
-        byGuid_[guid] = wrapper;
+        byGuid_.emplace_hint(at, guid, wrapper);
     return true;
 }
 
@@ -120,11 +123,12 @@ CWoxElemBase* CWoxContainerBase::FindOrCreate(const API_Guid& guid, int32_t kind
     }
     if (created != nullptr)
         *created = true;
+    // Only the head is cleared: the host writes the whole record when it answers one, and
+    // the record is read only then. A deleted element still delivers its last record, which
+    // its wrapper needs to follow the deletion through its references.
     API_Element elem;
-    std::memset(static_cast<void*>(&elem), 0, sizeof elem);
+    std::memset(static_cast<void*>(&elem.header), 0, sizeof elem.header);
     elem.header.guid = guid;
-    // A deleted element still delivers its last record, which its wrapper needs to follow
-    // the deletion through its references.
     const GSErrCode err = ACAPI_Element_Get(&elem);
     if (err != NoError && err != APIERR_DELETED)
         return nullptr;

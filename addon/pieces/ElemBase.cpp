@@ -37,6 +37,8 @@ bool AnyByteSet(const API_Element& mask)
 
 CEditData::CEditData() { Reset(); }
 
+CEditData::CEditData(WoxOpensAtOnce) { ResetAllButRecords(); }
+
 // The own parameters go after this body: they must not report to a keeper that is gone.
 CEditData::~CEditData() { StopKeeping(); }
 
@@ -44,6 +46,11 @@ void CEditData::Reset()
 {
     std::memset(static_cast<void*>(&element), 0, sizeof element);
     std::memset(static_cast<void*>(&mask), 0, sizeof mask);
+    ResetAllButRecords();
+}
+
+void CEditData::ResetAllButRecords()
+{
     elemPtr = &element;
     maskPtr = &mask;
     paramsPtr = &params;
@@ -158,6 +165,8 @@ const API_ElementMemo& CEditData::GetMemo() const
 // --- construction and binding
 
 CWoxElemBase::CWoxElemBase() = default;
+
+CWoxElemBase::CWoxElemBase(WoxOpensAtOnce opens) : edit_(opens) {}
 
 // The ops data goes first (it is declared after the working copy), then the working copy
 // closes both parameter handlers without writing.

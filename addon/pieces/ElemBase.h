@@ -23,10 +23,16 @@
 class IWoxPlankHandler;
 struct WoxCutPlaneSettings;
 
+// Constructs a wrapper that its constructor opens with a record before anything reads it:
+// Open writes the whole record and mask, so they are not cleared first.
+struct WoxOpensAtOnce {};
+
 // The working copy of one element.
 class CEditData : private vx::IParamOriginalKeeper {
 public:
     CEditData();
+    // Record and mask left for CWoxElemBase::Open to write; the rest as Reset leaves it.
+    explicit CEditData(WoxOpensAtOnce);
     ~CEditData();
     CEditData(const CEditData&) = delete;
     CEditData& operator=(const CEditData&) = delete;
@@ -83,6 +89,8 @@ private:
     // The baseline from the list as it is now with the kept records put back.
     void BuildBaseline(const vx::CParamHandler& from);
     void StopKeeping();
+    // Reset but for the record and the mask.
+    void ResetAllButRecords();
 
     vx::CParamHandlerDiscard baselineParams_;
     // While the own parameters are watched instead of copied.
@@ -146,6 +154,8 @@ enum : uint32_t {
 class CWoxElemBase {
 public:
     CWoxElemBase();
+    // For a constructor that opens the wrapper with a record at once.
+    explicit CWoxElemBase(WoxOpensAtOnce opens);
     virtual ~CWoxElemBase();
     CWoxElemBase(const CWoxElemBase&) = delete;
     CWoxElemBase& operator=(const CWoxElemBase&) = delete;

@@ -51,6 +51,8 @@ bool IWoxRenumElem::SetElemId(const WoxRenumRecord& record, const char* text)
 
 IWoxPlankHandler::IWoxPlankHandler() = default;
 
+IWoxPlankHandler::IWoxPlankHandler(WoxOpensAtOnce opens) : CWoxElemBase(opens) {}
+
 // The machining list goes unwritten, then the wrapped element.
 IWoxPlankHandler::~IWoxPlankHandler() = default;
 

@@ -56,6 +56,8 @@ public:
 class IWoxPlankHandler : public IWoxRenumElem, public CWoxElemBase {
 public:
     IWoxPlankHandler();
+    // For a constructor that opens the piece with a record at once.
+    explicit IWoxPlankHandler(WoxOpensAtOnce opens);
     ~IWoxPlankHandler() override;
 
     // --- renumbering, shared by every piece

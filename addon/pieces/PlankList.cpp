@@ -33,11 +33,21 @@ void CWoxPlankList::Clear()
 bool CWoxPlankList::AddOnce(IWoxPlankHandler* piece, uint32_t flags)
 {
     const API_Guid guid = piece->Guid();
-    if (guid != APINULLGuid && index_.count(guid) != 0)
+    if (guid == APINULLGuid) {
+        entries_.push_back({piece, flags});
+        return true;
+    }
+    // One search of the index: where the GUID is, or where it goes.
+    const auto at = index_.lower_bound(guid);
+    if (at != index_.end() && at->first == guid)
         return false;
     entries_.push_back({piece, flags});
-    if (guid != APINULLGuid)
-        index_[guid] = entries_.size() - 1;
+    try {
+        index_.emplace_hint(at, guid, entries_.size() - 1);
+    } catch (...) {
+        entries_.pop_back();
+        throw;
+    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -222,6 +223,28 @@ TEST_F(ToolCommandTest, WithoutTheUndoableCommand)
         logged |= line.find("ERROR: ACAPI_CallUndoableCommand() returned -2130312313, operation aborted") !=
                   std::string::npos;
     EXPECT_TRUE(logged);
+}
+
+// A selected section element stands for the plank it shows: the plank is the target, once
+// when it is selected itself too.
+TEST_F(ToolCommandTest, ASelectedSectionElementTargetsThePlankItShows)
+{
+    const API_Guid a = Plank(0), b = Plank(1);
+    hostapp::Application& app = hostapp::Application::Get();
+    const API_Guid section = app.AddElement(API_SectElemID);
+    app.FindElement(section)->rec.sectElem.parentID = API_ObjectID;
+    app.FindElement(section)->rec.sectElem.parentGuid = b;
+    SelectOnly({section, a, b});
+    CWoxOpEnv env;
+    CWoxPlankList planks;
+    ASSERT_TRUE(ToolGatherTargets(planks, kToolTargetMask, nullptr, nullptr, 0, nullptr, nullptr));
+    std::vector<API_Guid> targets;
+    for (const auto& entry : planks.Entries())
+        targets.push_back(entry.piece->Guid());
+    std::sort(targets.begin(), targets.end());
+    std::vector<API_Guid> expected{a, b};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_TRUE(targets == expected);
 }
 
 // Operators: the page's list, or the whole model when it is empty (what lies on a hidden

@@ -104,6 +104,7 @@ static_assert(sizeof kIgnoredParams / sizeof kIgnoredParams[0] == 30, "29 patter
 CWoxPlankHandlerPlank::CWoxPlankHandlerPlank() { KindFlags() = kElemKindPlank; }
 
 CWoxPlankHandlerPlank::CWoxPlankHandlerPlank(const API_Element& elem, API_ElementMemo* memo, bool snapshot)
+    : IWoxPlankHandler(WoxOpensAtOnce{})
 {
     KindFlags() = kElemKindPlank;
     if (snapshot) {

@@ -29,9 +29,11 @@ private:
     API_DatabaseInfo saved_;
 };
 
+// The record is the host's answer only when it answers one (the host then writes all of it),
+// so only the head it is asked by is cleared.
 GSErrCode FetchAny(const API_Guid& guid, API_Element& elem)
 {
-    std::memset(&elem, 0, sizeof elem);
+    std::memset(&elem.header, 0, sizeof elem.header);
     elem.header.guid = guid;
     return ACAPI_Element_Get(&elem);
 }

@@ -49,6 +49,43 @@ int32_t AddOperators(CWoxPlankList& planks, const vx::CElemListHolder& list, uin
     return count;
 }
 
+// The selection, each element handed to the plank list as soon as it is collected, with the
+// record the collection has just read: nothing between the two writes to the host, so a
+// second read would answer the same bytes, and only later, once the planks opened before it
+// have pushed the record out of the cache.
+class ToolCommandSelectedTargets : public vx::CElemListHolderNoDup {
+public:
+    ToolCommandSelectedTargets(CWoxPlankList& planks, uint32_t mask) : planks_(planks), mask_(mask) {}
+
+    GSErrCode AddElem(const API_Element& elem, CElem** entry) override
+    {
+        CElem* added = nullptr;
+        const GSErrCode err = CElemListHolderNoDup::AddElem(elem, &added);
+        if (entry != nullptr)
+            *entry = added;
+        if (err != NoError || added == nullptr)
+            return err;
+        API_Element target;
+        if (added->fromSection) {
+            // It stands for the element the section shows: that element's record.
+            if (GetElem(GetCount() - 1, target) != NoError)
+                return NoError;
+        } else {
+            target = elem;
+        }
+        if (planks_.AddByGuid(target, mask_) != nullptr)
+            ++added_;
+        return NoError;
+    }
+
+    int32_t Added() const { return added_; }
+
+private:
+    CWoxPlankList& planks_;
+    uint32_t mask_;
+    int32_t added_ = 0;
+};
+
 // What the undoable command hands its body.
 struct BodyCall {
     const std::function<void()>* body;
@@ -89,14 +126,9 @@ bool ToolGatherTargets(CWoxPlankList& planks, uint32_t targetMask, DG::Item* tar
     else
         area.ReadCurrent(false);
     // 2. and 3. The selected targets.
-    vx::CElemListHolderNoDup selected;
+    ToolCommandSelectedTargets selected(planks, targetMask);
     selected.CollectSelection(API_ZombieElemID, false, false, false, true);
-    int32_t targets = 0;
-    for (size_t i = 0; i < selected.GetCount(); ++i) {
-        API_Element elem{};
-        if (selected.GetElem(i, elem) == NoError && planks.AddByGuid(elem, targetMask) != nullptr)
-            ++targets;
-    }
+    const int32_t targets = selected.Added();
     if (targetText != nullptr)
         SetItemTextA(*targetText, settings.FormatResStdString(kPickedSelectedText, int(targets)).c_str());
     // 4. The operators.
