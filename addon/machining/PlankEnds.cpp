@@ -287,24 +287,37 @@ void CWoxMcList::FitPlankEnd(bool atBegin)
     // 1. to 3.
     if (owner_ == nullptr || !MayHaveEndingAt(*this, atBegin))
         return;
-    CWoxPlankBody body(owner_);
-    const CWoxBottomLine3D& bl = body.bottomLine;
-    const double L = bl.length;
+    // The body the piece keeps, read in its place; a copy of it only where the piece is
+    // changed while the body is still wanted (own), or where the piece keeps none.
+    CWoxPlankBody own;
+    const CWoxPlankBody* body = owner_->PlainBody();
+    if (body == nullptr) {
+        own.SetPlank(owner_);
+        body = &own;
+    }
+    auto ownCopy = [&]() -> CWoxPlankBody& {
+        if (body != &own) {
+            own = *body;
+            body = &own;
+        }
+        return own;
+    };
+    const double L = body->bottomLine.length;
     std::vector<EndPlaneEntry> entries;
     long oldTenon = -1;
     PlaneEq oldShoulder{};
-    CollectEntries(*this, body, atBegin, entries, &oldTenon, &oldShoulder);
+    CollectEntries(*this, *body, atBegin, entries, &oldTenon, &oldShoulder);
     if (entries.empty())
         return;
     // 4. to 7.
     std::vector<OutlinePiece> pieces;
-    BuildOutline(body, entries, pieces);
+    BuildOutline(*body, entries, pieces);
     // 8. How far the outline reaches along the piece.
     double lo = 0.0, hi = L;
     if (!pieces.empty()) {
         lo = 1e100;
         hi = -1e100;
-        const Sector3D line = SectorOf(bl.p0, bl.p1);
+        const Sector3D line = SectorOf(body->bottomLine.p0, body->bottomLine.p1);
         for (const OutlinePiece& piece : pieces) {
             const Coord3D start = piece.a;
             const Vector3D foot = CoordProjSector3D(&start, &line);
@@ -326,20 +339,20 @@ void CWoxMcList::FitPlankEnd(bool atBegin)
     //    the material.
     bool moved = false;
     if (atBegin && lo > 1e-4) {
-        owner_->MoveBegEnd(body, -lo, 0.0);
+        owner_->MoveBegEnd(ownCopy(), -lo, 0.0);
         for (const EndPlaneEntry& e : entries)
             items_[size_t(e.mcIndex)]->ExtendEnd(-lo);
         MoveAll(-lo, 0.0);
         moved = true;
     } else if (!atBegin && L - hi > 1e-4) {
-        owner_->MoveBegEnd(body, 0.0, -(L - hi));
+        owner_->MoveBegEnd(ownCopy(), 0.0, -(L - hi));
         for (const EndPlaneEntry& e : entries)
             items_[size_t(e.mcIndex)]->ExtendEnd(-(L - hi));
         moved = true;
     }
     // The planes of the endings below are asked of the piece as it now is.
     if (moved)
-        body.SetPlank(owner_);
+        ownCopy().SetPlank(owner_);
     // 10. Endings that carry nothing of the outline go, and square cuts the moved end
     //     replaces; a tenon whose tip still has material beyond its inner plane stays.
     for (size_t k = entries.size(); k-- > 0;) {
@@ -351,8 +364,10 @@ void CWoxMcList::FitPlankEnd(bool atBegin)
         if (entries[k].pieceCount != 0 && !squareCut)
             continue;
         PlaneEq inner{};
-        if (std::abs(mc.GetEndPlane(body, inner, true)) == 2 && SomeStartOutside(pieces, inner, -1))
+        if (std::abs(mc.GetEndPlane(*body, inner, true)) == 2 && SomeStartOutside(pieces, inner, -1))
             continue;
+        // What a removal sets off may change the piece: the body stays as it was.
+        ownCopy();
         RemoveAt(index, true);
     }
     // 11.
