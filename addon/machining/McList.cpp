@@ -8,6 +8,7 @@
 #include "machining/McEndings.h"
 #include "machining/McTenonSide.h"
 #include "machining/OpContainer.h"
+#include "machining/PlankEnds.h"
 #include "pieces/PlankHandler.h"
 #include "pieces/body/PlankBody.h"
 

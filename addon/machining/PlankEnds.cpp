@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <utility>
 
 #include "geometry/BottomLine3D.h"
+#include "geometry/GeomEps.h"
 #include "machining/McEndings.h"
 #include "machining/McHelpers.h"
 #include "machining/McList.h"
@@ -176,6 +179,36 @@ void BuildOutline(const CWoxPlankBody& body, std::vector<EndPlaneEntry>& entries
     }
 }
 
+// BuildOutline for a piece's plain body, taken from what is kept when its body and entries
+// are the same, bit for bit, as when it was last worked out, and kept otherwise.
+void BuildOutlineOnce(std::unique_ptr<KeptEndOutline, KeptEndOutlineDelete>& kept, const CWoxPlankBody& body,
+                      std::vector<EndPlaneEntry>& entries, std::vector<OutlinePiece>& pieces)
+{
+    static_assert(sizeof(CWoxBottomLine3D) == 18 * sizeof(double), "a bottom line is doubles only");
+    static_assert(sizeof(PlaneEq) == 4 * sizeof(double), "a plane is doubles only");
+    if (kept != nullptr && std::memcmp(&kept->line, &body.bottomLine, sizeof kept->line) == 0 &&
+        std::memcmp(&kept->eps, &GeomEps, sizeof GeomEps) == 0 && kept->planes.size() == entries.size() &&
+        std::equal(entries.begin(), entries.end(), kept->planes.begin(),
+                   [](const EndPlaneEntry& e, const PlaneEq& p) { return std::memcmp(&e.plane, &p, sizeof p) == 0; })) {
+        pieces = kept->pieces;
+        for (size_t k = 0; k < entries.size(); ++k)
+            entries[k].pieceCount = kept->pieceCounts[k];
+        return;
+    }
+    BuildOutline(body, entries, pieces);
+    if (kept == nullptr)
+        kept.reset(new KeptEndOutline);
+    kept->line = body.bottomLine;
+    kept->eps = GeomEps;
+    kept->planes.clear();
+    kept->pieceCounts.clear();
+    for (const EndPlaneEntry& e : entries) {
+        kept->planes.push_back(e.plane);
+        kept->pieceCounts.push_back(e.pieceCount);
+    }
+    kept->pieces = pieces;
+}
+
 // The entries of one end: the planes of its endings, the old endings 100/200 left out.
 // Whether some machining of the list may be an ending CollectEntries takes at that end. An
 // ending's end plane is at the end its code names (below 200 the begin), whatever its class,
@@ -223,6 +256,8 @@ bool SomeStartOutside(const std::vector<OutlinePiece>& pieces, const PlaneEq& pl
 }
 
 }  // namespace
+
+void KeptEndOutlineDelete::operator()(KeptEndOutline* kept) const { delete kept; }
 
 void PlankEndProbe::Reset()
 {
@@ -311,7 +346,10 @@ void CWoxMcList::FitPlankEnd(bool atBegin)
         return;
     // 4. to 7.
     std::vector<OutlinePiece> pieces;
-    BuildOutline(*body, entries, pieces);
+    if (body == &own)
+        BuildOutline(*body, entries, pieces);
+    else
+        BuildOutlineOnce(keptOutline_, *body, entries, pieces);
     // 8. How far the outline reaches along the piece.
     double lo = 0.0, hi = L;
     if (!pieces.empty()) {

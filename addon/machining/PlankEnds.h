@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Geom3D.h"
+#include "geometry/BottomLine3D.h"
 #include "geometry/Vector3D.h"
 
 class CWoxMcList;
@@ -56,6 +57,18 @@ struct OutlinePiece {
     Vector3D dir;
     int32_t first = -1;
     int32_t second = -1;
+};
+
+// The outline of an end last worked out from a piece's plain body, with all it is made of:
+// the body's bottom line (its faces follow from it), the geometry tolerance and the entries'
+// planes, in order. Fitting the same end again with all of them the same gets the same
+// outline.
+struct KeptEndOutline {
+    CWoxBottomLine3D line;
+    double eps = 0.0;
+    std::vector<PlaneEq> planes;
+    std::vector<int32_t> pieceCounts;  // of the entries, in order
+    std::vector<OutlinePiece> pieces;
 };
 
 // The piece of outline the two planes have in common inside the body; false when they are
