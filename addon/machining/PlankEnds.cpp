@@ -187,12 +187,14 @@ void BuildOutlineOnce(std::unique_ptr<KeptEndOutline, KeptEndOutlineDelete>& kep
     static_assert(sizeof(CWoxBottomLine3D) == 18 * sizeof(double), "a bottom line is doubles only");
     static_assert(sizeof(PlaneEq) == 4 * sizeof(double), "a plane is doubles only");
     if (kept != nullptr && std::memcmp(&kept->line, &body.bottomLine, sizeof kept->line) == 0 &&
-        std::memcmp(&kept->eps, &GeomEps, sizeof GeomEps) == 0 && kept->planes.size() == entries.size() &&
-        std::equal(entries.begin(), entries.end(), kept->planes.begin(),
-                   [](const EndPlaneEntry& e, const PlaneEq& p) { return std::memcmp(&e.plane, &p, sizeof p) == 0; })) {
-        pieces = kept->pieces;
+        std::memcmp(&kept->eps, &GeomEps, sizeof GeomEps) == 0 && kept->entries.size() == entries.size() &&
+        std::equal(entries.begin(), entries.end(), kept->entries.begin(),
+                   [](const EndPlaneEntry& e, const EndPlaneEntry& k) {
+                       return std::memcmp(&e.plane, &k.plane, sizeof k.plane) == 0;
+                   })) {
+        pieces.assign(kept->pieces.begin(), kept->pieces.end());
         for (size_t k = 0; k < entries.size(); ++k)
-            entries[k].pieceCount = kept->pieceCounts[k];
+            entries[k].pieceCount = kept->entries[k].pieceCount;
         return;
     }
     BuildOutline(body, entries, pieces);
@@ -200,13 +202,12 @@ void BuildOutlineOnce(std::unique_ptr<KeptEndOutline, KeptEndOutlineDelete>& kep
         kept.reset(new KeptEndOutline);
     kept->line = body.bottomLine;
     kept->eps = GeomEps;
-    kept->planes.clear();
-    kept->pieceCounts.clear();
-    for (const EndPlaneEntry& e : entries) {
-        kept->planes.push_back(e.plane);
-        kept->pieceCounts.push_back(e.pieceCount);
-    }
-    kept->pieces = pieces;
+    kept->entries.clear();
+    for (const EndPlaneEntry& e : entries)
+        kept->entries.push_back(e);
+    kept->pieces.clear();
+    for (const OutlinePiece& piece : pieces)
+        kept->pieces.push_back(piece);
 }
 
 // The entries of one end: the planes of its endings, the old endings 100/200 left out.

@@ -11,6 +11,7 @@
 
 #include "Geom3D.h"
 #include "geometry/BottomLine3D.h"
+#include "geometry/SmallList.h"
 #include "geometry/Vector3D.h"
 
 class CWoxMcList;
@@ -63,12 +64,12 @@ struct OutlinePiece {
 // the body's bottom line (its faces follow from it), the geometry tolerance and the entries'
 // planes, in order. Fitting the same end again with all of them the same gets the same
 // outline.
+// Kept in one block for the usual end of one or two endings.
 struct KeptEndOutline {
     CWoxBottomLine3D line;
     double eps = 0.0;
-    std::vector<PlaneEq> planes;
-    std::vector<int32_t> pieceCounts;  // of the entries, in order
-    std::vector<OutlinePiece> pieces;
+    SmallList<EndPlaneEntry, 2> entries;  // their planes and piece counts
+    SmallList<OutlinePiece, 6> pieces;
 };
 
 // The piece of outline the two planes have in common inside the body; false when they are
