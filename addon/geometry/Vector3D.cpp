@@ -637,6 +637,37 @@ bool PlanePolygon::ClipByFourPlanes(const PlaneEq planes[4], PolyShape& quad, Po
     return true;
 }
 
+namespace {
+
+// Farther than this from a line every tolerance of a chord's clip (the polygon tolerance of a
+// plane chord, the short edge, the widening of the edges' boxes) leaves a point off it.
+constexpr double kChordClearance = 1e-2;
+
+// Whether every vertex of the polygon, none of them on an arc, lies on one side of the line
+// through a and b and farther than kChordClearance from it: the line then misses the polygon.
+bool Vector3DPolygonClearOfLine(const PolyShape& polygon, const Point2D& a, const Point2D& b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double len = std::sqrt(dx * dx + dy * dy);
+    if (!(len > 1e-9))
+        return false;
+    int side = 0;
+    for (const PolyVertex& v : polygon.vertices) {
+        if ((v.flags & PV_ENDMARK) != 0)
+            break;
+        if ((v.flags & PV_ARC) != 0)
+            return false;
+        const double d = ((v.x - a.x) * dy - (v.y - a.y) * dx) / len;
+        const int s = d > kChordClearance ? 1 : d < -kChordClearance ? -1 : 0;
+        if (s == 0 || (side != 0 && s != side))
+            return false;
+        side = s;
+    }
+    return side != 0;
+}
+
+}  // namespace
+
 int PlanePolygon::ChordWithPlane(const PlaneEq& pl, double& uA, double& vA, double& uB, double& vB) const
 {
     uA = vA = uB = vB = 0.0;
@@ -654,6 +685,9 @@ int PlanePolygon::ChordWithPlane(const PlaneEq& pl, double& uA, double& vA, doub
     Point2D a, b;
     ToLocal(p, a.x, a.y);
     ToLocal(p + dir, b.x, b.y);
+    // A face wholly to one side of the line has no chord; its corners tell it at once.
+    if (Vector3DPolygonClearOfLine(*this, a, b))
+        return 1;
     // From the first piece's start to the last one's end.
     struct Ends {
         bool any = false;

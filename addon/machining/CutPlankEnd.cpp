@@ -152,9 +152,13 @@ bool CutPlankEndByPlane(IWoxPlankHandler* plank, int32_t opId, bool atBegin, dou
         list.AddMerged(std::move(ending), 3);
     }
 
-    // 10.
-    body.SetPlank(plank);
-    if (body.bottomLine.length < kGoneLength) {
+    // 10. The plank as the move left it: the body it keeps, built in its place.
+    const CWoxPlankBody* now = plank->PlainBody();
+    if (now == nullptr) {
+        body.SetPlank(plank);
+        now = &body;
+    }
+    if (now->bottomLine.length < kGoneLength) {
         plank->MarkForDelete(false);
     } else {
         list.RemoveCutOffEndMachinings(atBegin, cut);

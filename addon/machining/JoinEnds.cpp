@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 
 #include "geometry/BottomLine3D.h"
@@ -131,6 +132,18 @@ private:
     double cell_ = 1.0;
 };
 
+// The plank's body as it now stands: the body the plank keeps, or, where its section is too
+// thin for faces, the one built into own.
+const CWoxPlankBody* CurrentBody(IWoxPlankHandler* piece, std::unique_ptr<CWoxPlankBody>& own)
+{
+    if (const CWoxPlankBody* kept = piece->PlainBody())
+        return kept;
+    if (own == nullptr)
+        own = std::make_unique<CWoxPlankBody>();
+    own->SetPlank(piece);
+    return own.get();
+}
+
 API_Box3D BoxOf(const CWoxPlankBody& body)
 {
     API_Box3D box;
@@ -190,13 +203,15 @@ int32_t JoinPlankEnds(CWoxPlankList& planks, CWoxJoinEndsParams& params)
     const MarqueeArea& region = planks.Marquee();
     const bool limited = region.Polygon().HasSize();
 
-    // The bodies as the planks now stand; a plank's is built again whenever a cut changes it.
-    std::vector<CWoxPlankBody> bodies(n);
+    // The bodies as the planks now stand, the planks' own kept bodies; a plank's is asked for
+    // again whenever a cut changes it (the cut rebuilds the kept body in its place).
+    std::vector<const CWoxPlankBody*> bodies(n);
+    std::vector<std::unique_ptr<CWoxPlankBody>> ownBodies(n);
     std::vector<API_Box3D> boxes(n);
     std::unordered_map<const IWoxPlankHandler*, size_t> indexOf;
     for (size_t i = 0; i < n; ++i) {
-        bodies[i].SetPlank(entries[i].piece);
-        boxes[i] = BoxOf(bodies[i]);
+        bodies[i] = CurrentBody(entries[i].piece, ownBodies[i]);
+        boxes[i] = BoxOf(*bodies[i]);
         indexOf[entries[i].piece] = i;
     }
     BoxIndex index(boxes);
@@ -210,7 +225,7 @@ int32_t JoinPlankEnds(CWoxPlankList& planks, CWoxJoinEndsParams& params)
         if (a->DeleteState() != 0)
             continue;
         // 1.1
-        const CWoxPlankBody& bodyA = bodies[ia];
+        const CWoxPlankBody& bodyA = *bodies[ia];
         const CWoxBottomLine3D& lineA = bodyA.bottomLine;
         run.meetings.clear();
         params.filter.ClearKeptEnds();
@@ -221,7 +236,7 @@ int32_t JoinPlankEnds(CWoxPlankList& planks, CWoxJoinEndsParams& params)
             IWoxPlankHandler* b = entries[ib].piece;
             if (ib == ia || (a->Guid() != APINULLGuid && a->Guid() == b->Guid()))
                 continue;
-            const CWoxPlankBody& bodyB = bodies[ib];
+            const CWoxPlankBody& bodyB = *bodies[ib];
             if (!params.filter.Accepts(bodyA, bodyB) || !bodyA.IntersectsBody(bodyB))
                 continue;
             PlaneEq mitre{};
@@ -242,8 +257,8 @@ int32_t JoinPlankEnds(CWoxPlankList& planks, CWoxJoinEndsParams& params)
         cutEnds += MitreCutPlankEnds(run, bodyA, params, planks);
         for (IWoxPlankHandler* changed : run.cut) {
             const size_t i = indexOf.at(changed);
-            bodies[i].SetPlank(changed);
-            index.Update(i, BoxOf(bodies[i]));
+            bodies[i] = CurrentBody(changed, ownBodies[i]);
+            index.Update(i, BoxOf(*bodies[i]));
         }
     }
     return cutEnds / 2;

@@ -8,6 +8,7 @@
 #include "machining/McEndings.h"
 #include "machining/McTenonSide.h"
 #include "machining/OpContainer.h"
+#include "machining/PlankEnds.h"
 #include "pieces/PlankHandler.h"
 #include "pieces/body/PlankBody.h"
 
@@ -260,12 +261,20 @@ void CWoxMcList::RemoveCoveredMortises(const CWoxPlankBody& body, int32_t faceIn
 
 void CWoxMcList::RemoveCutOffEndMachinings(bool atBegin, const PlaneEq& plane)
 {
-    // 1. and 2. Where the new end plane meets each long edge, from this end.
-    const CWoxPlankBody body(owner_);
-    if (body.bottomLine.length < 1e-4)
+    // 1. and 2. Where the new end plane meets each long edge, from this end. The body the
+    // piece keeps is read in its place, and copied before a removal could change the piece.
+    if (owner_ == nullptr)
+        return;
+    CWoxPlankBody copy;
+    const CWoxPlankBody* body = owner_->PlainBody();
+    if (body == nullptr) {
+        copy.SetPlank(owner_);
+        body = &copy;
+    }
+    if (body->bottomLine.length < 1e-4)
         return;
     Sector3D edges[4];
-    LongEdges(body.bottomLine, !atBegin, edges);
+    LongEdges(body->bottomLine, !atBegin, edges);
     double limit[4];
     for (int k = 0; k < 4; ++k)
         if (!DistAlongToPlane(edges[k], plane, limit[k]))
@@ -277,15 +286,20 @@ void CWoxMcList::RemoveCutOffEndMachinings(bool atBegin, const PlaneEq& plane)
         if (i >= items_.size())
             continue;
         PlaneEq own{};
-        if (SignOf(items_[i]->GetEndFacePlane(body, own)) != wanted)
+        if (SignOf(items_[i]->GetEndFacePlane(*body, own)) != wanted)
             continue;
         bool cutAway = true;
         for (int k = 0; k < 4 && cutAway; ++k) {
             double d = 0.0;
             cutAway = DistAlongToPlane(edges[k], own, d) && d <= limit[k] + 1e-4;
         }
-        if (cutAway)
-            RemoveAt(i, true);
+        if (!cutAway)
+            continue;
+        if (body != &copy) {
+            copy = *body;
+            body = &copy;
+        }
+        RemoveAt(i, true);
     }
 }
 

@@ -19,6 +19,11 @@
 
 class IWoxPlankHandler;
 class CWoxPlankBody;
+struct KeptEndOutline;
+// Frees a kept end outline (where its type is complete).
+struct KeptEndOutlineDelete {
+    void operator()(KeptEndOutline* kept) const;
+};
 class PlanePolygon;
 class PolyShape;
 class XmlNode;
@@ -119,6 +124,8 @@ private:
 
     IWoxPlankHandler* owner_;
     std::vector<McOwned> items_;
+    // The outline FitPlankEnd last worked out from the piece's plain body.
+    std::unique_ptr<KeptEndOutline, KeptEndOutlineDelete> keptOutline_;
 };
 
 // The order of SortByPos: position (within 1e-4), then side, code and operation id. <0, 0

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <utility>
 
 #include "geometry/BottomLine3D.h"
+#include "geometry/GeomEps.h"
 #include "machining/McEndings.h"
 #include "machining/McHelpers.h"
 #include "machining/McList.h"
@@ -176,6 +179,37 @@ void BuildOutline(const CWoxPlankBody& body, std::vector<EndPlaneEntry>& entries
     }
 }
 
+// BuildOutline for a piece's plain body, taken from what is kept when its body and entries
+// are the same, bit for bit, as when it was last worked out, and kept otherwise.
+void BuildOutlineOnce(std::unique_ptr<KeptEndOutline, KeptEndOutlineDelete>& kept, const CWoxPlankBody& body,
+                      std::vector<EndPlaneEntry>& entries, std::vector<OutlinePiece>& pieces)
+{
+    static_assert(sizeof(CWoxBottomLine3D) == 18 * sizeof(double), "a bottom line is doubles only");
+    static_assert(sizeof(PlaneEq) == 4 * sizeof(double), "a plane is doubles only");
+    if (kept != nullptr && std::memcmp(&kept->line, &body.bottomLine, sizeof kept->line) == 0 &&
+        std::memcmp(&kept->eps, &GeomEps, sizeof GeomEps) == 0 && kept->entries.size() == entries.size() &&
+        std::equal(entries.begin(), entries.end(), kept->entries.begin(),
+                   [](const EndPlaneEntry& e, const EndPlaneEntry& k) {
+                       return std::memcmp(&e.plane, &k.plane, sizeof k.plane) == 0;
+                   })) {
+        pieces.assign(kept->pieces.begin(), kept->pieces.end());
+        for (size_t k = 0; k < entries.size(); ++k)
+            entries[k].pieceCount = kept->entries[k].pieceCount;
+        return;
+    }
+    BuildOutline(body, entries, pieces);
+    if (kept == nullptr)
+        kept.reset(new KeptEndOutline);
+    kept->line = body.bottomLine;
+    kept->eps = GeomEps;
+    kept->entries.clear();
+    for (const EndPlaneEntry& e : entries)
+        kept->entries.push_back(e);
+    kept->pieces.clear();
+    for (const OutlinePiece& piece : pieces)
+        kept->pieces.push_back(piece);
+}
+
 // The entries of one end: the planes of its endings, the old endings 100/200 left out.
 // Whether some machining of the list may be an ending CollectEntries takes at that end. An
 // ending's end plane is at the end its code names (below 200 the begin), whatever its class,
@@ -223,6 +257,8 @@ bool SomeStartOutside(const std::vector<OutlinePiece>& pieces, const PlaneEq& pl
 }
 
 }  // namespace
+
+void KeptEndOutlineDelete::operator()(KeptEndOutline* kept) const { delete kept; }
 
 void PlankEndProbe::Reset()
 {
@@ -287,24 +323,40 @@ void CWoxMcList::FitPlankEnd(bool atBegin)
     // 1. to 3.
     if (owner_ == nullptr || !MayHaveEndingAt(*this, atBegin))
         return;
-    CWoxPlankBody body(owner_);
-    const CWoxBottomLine3D& bl = body.bottomLine;
-    const double L = bl.length;
+    // The body the piece keeps, read in its place; a copy of it only where the piece is
+    // changed while the body is still wanted (own), or where the piece keeps none.
+    CWoxPlankBody own;
+    const CWoxPlankBody* body = owner_->PlainBody();
+    if (body == nullptr) {
+        own.SetPlank(owner_);
+        body = &own;
+    }
+    auto ownCopy = [&]() -> CWoxPlankBody& {
+        if (body != &own) {
+            own = *body;
+            body = &own;
+        }
+        return own;
+    };
+    const double L = body->bottomLine.length;
     std::vector<EndPlaneEntry> entries;
     long oldTenon = -1;
     PlaneEq oldShoulder{};
-    CollectEntries(*this, body, atBegin, entries, &oldTenon, &oldShoulder);
+    CollectEntries(*this, *body, atBegin, entries, &oldTenon, &oldShoulder);
     if (entries.empty())
         return;
     // 4. to 7.
     std::vector<OutlinePiece> pieces;
-    BuildOutline(body, entries, pieces);
+    if (body == &own)
+        BuildOutline(*body, entries, pieces);
+    else
+        BuildOutlineOnce(keptOutline_, *body, entries, pieces);
     // 8. How far the outline reaches along the piece.
     double lo = 0.0, hi = L;
     if (!pieces.empty()) {
         lo = 1e100;
         hi = -1e100;
-        const Sector3D line = SectorOf(bl.p0, bl.p1);
+        const Sector3D line = SectorOf(body->bottomLine.p0, body->bottomLine.p1);
         for (const OutlinePiece& piece : pieces) {
             const Coord3D start = piece.a;
             const Vector3D foot = CoordProjSector3D(&start, &line);
@@ -326,20 +378,20 @@ void CWoxMcList::FitPlankEnd(bool atBegin)
     //    the material.
     bool moved = false;
     if (atBegin && lo > 1e-4) {
-        owner_->MoveBegEnd(body, -lo, 0.0);
+        owner_->MoveBegEnd(ownCopy(), -lo, 0.0);
         for (const EndPlaneEntry& e : entries)
             items_[size_t(e.mcIndex)]->ExtendEnd(-lo);
         MoveAll(-lo, 0.0);
         moved = true;
     } else if (!atBegin && L - hi > 1e-4) {
-        owner_->MoveBegEnd(body, 0.0, -(L - hi));
+        owner_->MoveBegEnd(ownCopy(), 0.0, -(L - hi));
         for (const EndPlaneEntry& e : entries)
             items_[size_t(e.mcIndex)]->ExtendEnd(-(L - hi));
         moved = true;
     }
     // The planes of the endings below are asked of the piece as it now is.
     if (moved)
-        body.SetPlank(owner_);
+        ownCopy().SetPlank(owner_);
     // 10. Endings that carry nothing of the outline go, and square cuts the moved end
     //     replaces; a tenon whose tip still has material beyond its inner plane stays.
     for (size_t k = entries.size(); k-- > 0;) {
@@ -351,8 +403,10 @@ void CWoxMcList::FitPlankEnd(bool atBegin)
         if (entries[k].pieceCount != 0 && !squareCut)
             continue;
         PlaneEq inner{};
-        if (std::abs(mc.GetEndPlane(body, inner, true)) == 2 && SomeStartOutside(pieces, inner, -1))
+        if (std::abs(mc.GetEndPlane(*body, inner, true)) == 2 && SomeStartOutside(pieces, inner, -1))
             continue;
+        // What a removal sets off may change the piece: the body stays as it was.
+        ownCopy();
         RemoveAt(index, true);
     }
     // 11.

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "Geom3D.h"
+#include "geometry/BottomLine3D.h"
+#include "geometry/SmallList.h"
 #include "geometry/Vector3D.h"
 
 class CWoxMcList;
@@ -56,6 +58,18 @@ struct OutlinePiece {
     Vector3D dir;
     int32_t first = -1;
     int32_t second = -1;
+};
+
+// The outline of an end last worked out from a piece's plain body, with all it is made of:
+// the body's bottom line (its faces follow from it), the geometry tolerance and the entries'
+// planes, in order. Fitting the same end again with all of them the same gets the same
+// outline.
+// Kept in one block for the usual end of one or two endings.
+struct KeptEndOutline {
+    CWoxBottomLine3D line;
+    double eps = 0.0;
+    SmallList<EndPlaneEntry, 2> entries;  // their planes and piece counts
+    SmallList<OutlinePiece, 6> pieces;
 };
 
 // The piece of outline the two planes have in common inside the body; false when they are

@@ -80,9 +80,31 @@ void IWoxPlankHandler::KeepPlainBody(const CWoxBottomLine3D& line, const CWoxPla
     if (plainBody_ == nullptr)
         plainBody_ = std::make_unique<CWoxPlankBody>();
     *plainBody_ = body;
-    plainBody_->handler = nullptr;
+    plainBody_->handler = this;
     plainBodyLine_ = line;
     plainBodyEps_ = GeomEps;
+}
+
+const CWoxPlankBody* IWoxPlankHandler::PlainBody()
+{
+    CWoxBottomLine3D line;
+    GetBottomLine3D(line, 0);
+    if (const CWoxPlankBody* kept = KeptPlainBody(line))
+        return kept;
+    if (plainBody_ == nullptr)
+        plainBody_ = std::make_unique<CWoxPlankBody>();
+    // As SetPlank builds a plain body: the faces start empty.
+    CWoxPlankBody& body = *plainBody_;
+    body.handler = this;
+    for (PlanePolygon& f : body.faces)
+        f.Clear();
+    if (!body.BuildFaces(line, PlankBodyOffsets())) {
+        plainBody_.reset();
+        return nullptr;
+    }
+    plainBodyLine_ = line;
+    plainBodyEps_ = GeomEps;
+    return plainBody_.get();
 }
 
 int32_t IWoxPlankHandler::CompareForRenum(IWoxRenumElem& other)

@@ -139,6 +139,11 @@ public:
     // tolerance, which are all its faces are made of; null otherwise.
     const CWoxPlankBody* KeptPlainBody(const CWoxBottomLine3D& line) const;
     void KeepPlainBody(const CWoxBottomLine3D& line, const CWoxPlankBody& body);
+    // The kept plain body of the piece as it now stands, built in its place when the bottom
+    // line or the tolerance changed: what SetPlank gives, without a copy. Null when the
+    // section is too thin for faces. The next plain body built of a changed piece overwrites
+    // it in place, so a caller holding it asks again after changing the piece.
+    const CWoxPlankBody* PlainBody();
 
 private:
     std::unique_ptr<CWoxMcList> mcList_;

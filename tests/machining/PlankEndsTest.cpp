@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <vector>
 
 #include "McPlankFixture.h"
@@ -128,6 +130,44 @@ TEST_F(PlankEnds, FitTable)
                     EXPECT_NEAR((piece.Line().p0 - wantP0).Length(), 0.0, 1e-9 * scale) << "second fit";
                     EXPECT_NEAR((piece.Line().p1 - wantP1).Length(), 0.0, 1e-9 * scale) << "second fit";
                 }
+}
+
+// Fitting an end again sees every change since the last fit, of the piece's body or of its
+// endings: it ends where a fit of a piece made so from the start ends.
+TEST_F(PlankEnds, FitAgainSeesEveryChange)
+{
+    const struct {
+        const char* name;
+        std::function<void(McPlank&)> change;
+    } rows[] = {
+        {"the plank made narrower", [](McPlank& p) { p.GetParams().SetNum("iWidth", 0.1); }},
+        {"the ending cut deeper", [](McPlank& p) { p.GetMcList().At(0).par[3] = 0.1; }},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        // A sloped cut whose far edge lies beyond the end: nothing to move at first.
+        McPlank fitted(Plank(2.0, kPartMcPlank, 0.2));
+        fitted.GetMcList().Add(MakeMc(101, {60, 90, 0.05}), 2);
+        const CWoxBottomLine3D before = fitted.Line();
+        fitted.GetMcList().FitPlankEnd(true);
+        ASSERT_EQ(fitted.GetMcList().Size(), 1u);
+        EXPECT_NEAR((fitted.Line().p0 - before.p0).Length(), 0.0, 1e-12);
+        r.change(fitted);
+        fitted.GetMcList().FitPlankEnd(true);
+
+        McPlank fresh(Plank(2.0, kPartMcPlank, 0.2));
+        fresh.GetMcList().Add(MakeMc(101, {60, 90, 0.05}), 2);
+        r.change(fresh);
+        fresh.GetMcList().FitPlankEnd(true);
+        EXPECT_GT((fresh.Line().p0 - before.p0).Length(), 0.01) << "the change moves the end";
+        const CWoxBottomLine3D a = fitted.Line(), b = fresh.Line();
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+        ASSERT_EQ(fitted.GetMcList().Size(), fresh.GetMcList().Size());
+        for (size_t i = 0; i < fresh.GetMcList().Size(); ++i)
+            EXPECT_EQ(std::memcmp(fitted.GetMcList().At(i).par, fresh.GetMcList().At(i).par,
+                                  sizeof fresh.GetMcList().At(i).par),
+                      0);
+    }
 }
 
 TEST_F(PlankEnds, FitMovesTheEndingsWithTheEnd)

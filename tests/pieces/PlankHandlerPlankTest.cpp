@@ -1251,6 +1251,45 @@ TEST_F(PlankHandlerPlankTest, MachiningListWrittenAgainAfterEveryChange)
     }
 }
 
+// The kept plain body handed out where it is kept: built in its place again when the plank
+// changed, the same faces a body made afresh has, and naming its plank; none for a section
+// too thin for faces.
+TEST_F(PlankHandlerPlankTest, PlainBodyFollowsEveryChangeInItsPlace)
+{
+    auto plank = Open(Plank({1, 2, 0, 0}, {{"iEndX", {2}}}).guid);
+    const CWoxPlankBody* first = plank->PlainBody();
+    ASSERT_NE(first, nullptr);
+    EXPECT_NEAR(first->bottomLine.p0.x, 1.0, 1e-12);
+    EXPECT_EQ(first->handler, plank.get());
+    plank->GetParams().SetNum("iBegX", 0.5);
+    const CWoxPlankBody* second = plank->PlainBody();
+    ASSERT_EQ(second, first);
+    EXPECT_NEAR(second->bottomLine.p0.x, 1.5, 1e-12);
+    CWoxBottomLine3D line;
+    plank->GetBottomLine3D(line, 0);
+    CWoxPlankBody fresh;
+    ASSERT_TRUE(fresh.BuildFaces(line, PlankBodyOffsets()));
+    const CWoxPlankBody copied(plank.get());
+    for (const CWoxPlankBody* body : {second, &copied}) {
+        EXPECT_EQ(std::memcmp(&body->bottomLine, &fresh.bottomLine, sizeof line), 0);
+        for (int f = 0; f < 6; ++f) {
+            ASSERT_EQ(body->faces[f].vertices.size(), fresh.faces[f].vertices.size());
+            EXPECT_EQ(std::memcmp(&body->faces[f].plane, &fresh.faces[f].plane, sizeof(PlaneEq)), 0);
+            for (size_t v = 0; v < fresh.faces[f].vertices.size(); ++v) {
+                EXPECT_EQ(body->faces[f].vertices[v].x, fresh.faces[f].vertices[v].x);
+                EXPECT_EQ(body->faces[f].vertices[v].y, fresh.faces[f].vertices[v].y);
+            }
+        }
+    }
+    plank->GetParams().SetNum("iWidth", 1e-5);
+    EXPECT_EQ(plank->PlainBody(), nullptr);
+    const CWoxPlankBody thin(plank.get());
+    EXPECT_EQ(thin.faces[0].vertices.size(), 0u);
+    plank->GetParams().SetNum("iWidth", 0.1);
+    ASSERT_NE(plank->PlainBody(), nullptr);
+    EXPECT_NEAR(plank->PlainBody()->bottomLine.width, 0.1, 1e-12);
+}
+
 // A plank body with offsets is never the kept plain one.
 TEST_F(PlankHandlerPlankTest, BodiesWithOffsetsAreMadeAfresh)
 {
