@@ -104,6 +104,14 @@ void CEditData::BeforeRecordChanges(const vx::CParamHandler& from, int32_t index
         kept_.reserve(kKeptRecordsAtFirst);
     KeptRecord& kept = kept_.emplace_back(index, rec);
     kept.rec.hostPtr = nullptr;
+    // A record whose number alone changed since it was opened: that number is put back.
+    auto number = std::find_if(keptNumbers_.begin(), keptNumbers_.end(),
+                               [index](const KeptNumber& n) { return n.index == index; });
+    if (number != keptNumbers_.end()) {
+        kept.rec.value.real = number->number;
+        keptNumbers_.erase(number);
+        return;
+    }
     if (rec.typeMod == API_ParArray && rec.value.array != nullptr) {
         const GSSize size = BMGetHandleSize(rec.value.array);
         GSHandle copy = BMAllocateHandle(size, 0, 0);
@@ -115,6 +123,14 @@ void CEditData::BeforeRecordChanges(const vx::CParamHandler& from, int32_t index
         std::memcpy(*copy, *rec.value.array, size_t(size));
         kept.rec.value.array = copy;
     }
+}
+
+void CEditData::BeforeNumberChanges(const vx::CParamHandler& from, int32_t index)
+{
+    // Most first changes set a number: the 8 bytes are kept, not the cold 1600 of the record.
+    if (keptNumbers_.capacity() == 0)
+        keptNumbers_.reserve(kKeptRecordsAtFirst);
+    keptNumbers_.push_back({index, (*from.GetMemo().params)[index].value.real});
 }
 
 void CEditData::BeforeListGoes(const vx::CParamHandler& from) { BuildBaseline(from); }
@@ -136,6 +152,8 @@ void CEditData::BuildBaseline(const vx::CParamHandler& from)
         kept.rec.typeMod = API_ParSimple;  // the array now belongs to the copy
         kept.rec.value.array = nullptr;
     }
+    for (const KeptNumber& kept : keptNumbers_)
+        recs[kept.index].value.real = kept.number;
     if (keptHasId_)
         copy.elemInfoString = new GS::UniString(keptId_);
     StopKeeping();
@@ -151,6 +169,7 @@ void CEditData::StopKeeping()
         if (kept.rec.typeMod == API_ParArray)
             BMKillHandle(&kept.rec.value.array);
     kept_.clear();
+    keptNumbers_.clear();
     keptHasId_ = false;
     keptId_.Clear();
 }

@@ -82,9 +82,16 @@ private:
         int32_t index;
         API_AddParType rec;
     };
+    // The number of a record of the list as opened, taken before its first change when that
+    // change sets the number alone: the rest of the record is still as opened in the list.
+    struct KeptNumber {
+        int32_t index;
+        double number;
+    };
     static constexpr size_t kKeptRecordsAtFirst = 16;
 
     void BeforeRecordChanges(const vx::CParamHandler& from, int32_t index) override;
+    void BeforeNumberChanges(const vx::CParamHandler& from, int32_t index) override;
     void BeforeListGoes(const vx::CParamHandler& from) override;
     // The baseline from the list as it is now with the kept records put back.
     void BuildBaseline(const vx::CParamHandler& from);
@@ -97,6 +104,7 @@ private:
     bool baselinePending_ = false;
     bool baselineFromHost_ = false;
     std::vector<KeptRecord> kept_;
+    std::vector<KeptNumber> keptNumbers_;
     bool keptHasId_ = false;
     GS::UniString keptId_;
 };

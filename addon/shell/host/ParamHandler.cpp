@@ -542,7 +542,7 @@ void CParamHandler::TakeList(const API_ElementMemo& memo, bool owned)
 void CParamHandler::SetOriginalKeeper(IParamOriginalKeeper* keeper)
 {
     keeper_ = keeper;
-    told_.assign(keeper != nullptr ? size_t(std::max(paramCount_, 0)) : 0, false);
+    told_.assign(keeper != nullptr ? size_t(std::max(paramCount_, 0)) : 0, kToldNothing);
 }
 
 void CParamHandler::BeforeListGoes()
@@ -561,9 +561,22 @@ void CParamHandler::BeforeWrite(const API_AddParType* rec)
     if (keeper_ == nullptr || rec == nullptr || rec < params_ || rec >= params_ + paramCount_)
         return;
     const size_t i = size_t(rec - params_);
-    if (i < told_.size() && !told_[i]) {
+    if (i < told_.size() && told_[i] != kToldRecord) {
         keeper_->BeforeRecordChanges(*this, int32_t(i));
-        told_[i] = true;
+        told_[i] = kToldRecord;
+    }
+}
+
+void CParamHandler::BeforeNumberWrite(const API_AddParType* rec)
+{
+    // Most writes set one number: a keeper told so keeps that number, not the whole record.
+    stamp_ = NextChangeStamp();
+    if (keeper_ == nullptr || rec == nullptr || rec < params_ || rec >= params_ + paramCount_)
+        return;
+    const size_t i = size_t(rec - params_);
+    if (i < told_.size() && told_[i] == kToldNothing) {
+        keeper_->BeforeNumberChanges(*this, int32_t(i));
+        told_[i] = kToldNumber;
     }
 }
 
@@ -988,7 +1001,7 @@ bool CParamHandler::SetNum(const char* name, double value, int32_t row, int32_t 
     if (row == 0) {
         if (IsArray(*r))
             return false;
-        BeforeWrite(r);
+        BeforeNumberWrite(r);
         r->value.real = value;
         changed_ = true;
         return true;
@@ -1021,7 +1034,7 @@ bool CParamHandler::SetNumRaw(const char* name, double value)
     API_AddParType* r = Find(name);
     if (r == nullptr || IsArray(*r) || !IsNumericType(r->typeID))
         return false;
-    BeforeWrite(r);
+    BeforeNumberWrite(r);
     r->value.real = value;
     changed_ = true;
     return true;

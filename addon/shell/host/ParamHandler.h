@@ -94,7 +94,12 @@ public:
 // longer told anything. The memo's ID text is not reported: a keeper copies it at the start.
 class IParamOriginalKeeper {
 public:
+    // Before the record may change in any way. A record reported to BeforeNumberChanges
+    // before is reported here once more, with nothing but its number changed since.
     virtual void BeforeRecordChanges(const CParamHandler& params, int32_t index) = 0;
+    // Before the number of a simple numeric record changes for the first time; the rest of
+    // the record stays as it is until the record is reported to BeforeRecordChanges.
+    virtual void BeforeNumberChanges(const CParamHandler& params, int32_t index) = 0;
     virtual void BeforeListGoes(const CParamHandler& params) = 0;
 
 protected:
@@ -198,6 +203,8 @@ public:
     uint64_t ChangeStamp();
     // Before a record of the list changes; the array accessors call it too.
     void BeforeWrite(const API_AddParType* rec);
+    // Before only the number of a simple numeric record of the list changes.
+    void BeforeNumberWrite(const API_AddParType* rec);
 
 private:
     static uint64_t NextChangeStamp();
@@ -235,7 +242,9 @@ private:
     bool changed_ = false;
     bool growOnSet_ = false;
     IParamOriginalKeeper* keeper_ = nullptr;
-    std::vector<bool> told_;  // records the keeper has been told of
+    // What the keeper has been told of each record: nothing, its number, the whole record.
+    enum : uint8_t { kToldNothing, kToldNumber, kToldRecord };
+    std::vector<uint8_t> told_;
     uint64_t stamp_ = NextChangeStamp();
     uint32_t errorCount_ = 0;
     bool handedOut_ = false;  // a record went out for writing since the list was taken
