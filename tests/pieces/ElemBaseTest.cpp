@@ -364,6 +364,15 @@ TEST_F(ElemBaseTest, TheBaselineSurvivesEveryWritePath)
              p.FindParam("iWidth")->value.real = 0.5;
              p.SetChanged();
          }},
+        {"array rows added and a cell set, then the record from FindParam", "iMc", 1, 4, 0.0, 0.7,
+         [](vx::CParamHandler& p, vx::CParamHandler&) {
+             vx::CParamNumArray cells;
+             ASSERT_TRUE(p.GetArray("iMc", cells));
+             ASSERT_TRUE(cells.SetRowCount(3));
+             ASSERT_TRUE(cells.SetCell(0, 3, 0.5));
+             reinterpret_cast<double*>(*p.FindParam("iMc")->value.array)[3] = 0.7;
+             p.SetChanged();
+         }},
         {"SetNumIfChanged twice, then SetNum", "iWidth", 0, 0, 0.1, 0.6,
          [](vx::CParamHandler& p, vx::CParamHandler&) {
              p.SetNumIfChanged("iWidth", 0.7);

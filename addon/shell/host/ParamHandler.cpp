@@ -249,7 +249,7 @@ bool CParamNumArray::IsText() const { return rec_ != nullptr && IsTextType(rec_-
 bool CParamNumArray::GrowNumRows(int32_t rows)
 {
     if (owner_ != nullptr)
-        owner_->BeforeWrite(rec_);
+        owner_->BeforeValueWrite(rec_);
     const size_t cols = size_t(ColCount());
     const size_t oldCells = size_t(std::max(rec_->dim1, 0)) * cols;
     const size_t newCells = size_t(rows) * cols;
@@ -292,7 +292,7 @@ bool CParamNumArray::SetCell(int32_t row, int32_t col, double value)
     const size_t at = size_t(row) * size_t(ColCount()) + size_t(col);
     if (rec_->value.array == nullptr || (at + 1) * sizeof(double) > size_t(BMGetHandleSize(rec_->value.array)))
         return false;
-    owner_->BeforeWrite(rec_);
+    owner_->BeforeValueWrite(rec_);
     reinterpret_cast<double*>(*rec_->value.array)[at] = value;
     owner_->SetChanged();
     return true;
@@ -312,7 +312,7 @@ void CParamNumArray::ZeroAll()
     if (!IsNumeric() || rec_->value.array == nullptr)
         return;
     if (owner_ != nullptr)
-        owner_->BeforeWrite(rec_);
+        owner_->BeforeValueWrite(rec_);
     const size_t n = size_t(BMGetHandleSize(rec_->value.array)) / sizeof(double);
     std::fill_n(reinterpret_cast<double*>(*rec_->value.array), n, 0.0);
     if (owner_ != nullptr)
@@ -327,7 +327,7 @@ bool CParamNumArray::SetRowCount(int32_t rows)
     if (rows == rec_->dim1)
         return true;
     if (owner_ != nullptr) {
-        owner_->BeforeWrite(rec_);
+        owner_->BeforeValueWrite(rec_);
         owner_->SetChanged();
     }
     if (IsNumeric())
@@ -404,7 +404,7 @@ bool CParamStrArray::SetCellW(int32_t row, int32_t col, const char16_t* text)
         return false;
     if (text == nullptr)
         text = kEmptyText;
-    owner_->BeforeWrite(rec_);
+    owner_->BeforeValueWrite(rec_);
     if (row >= rec_->dim1) {
         if (!grow)
             return false;
@@ -567,16 +567,17 @@ void CParamHandler::BeforeWrite(const API_AddParType* rec)
     }
 }
 
-void CParamHandler::BeforeNumberWrite(const API_AddParType* rec)
+void CParamHandler::BeforeValueWrite(const API_AddParType* rec)
 {
-    // Most writes set one number: a keeper told so keeps that number, not the whole record.
+    // Most writes set a number or array cells: a keeper told so keeps the value, not the
+    // whole record.
     stamp_ = NextChangeStamp();
     if (keeper_ == nullptr || rec == nullptr || rec < params_ || rec >= params_ + paramCount_)
         return;
     const size_t i = size_t(rec - params_);
     if (i < told_.size() && told_[i] == kToldNothing) {
-        keeper_->BeforeNumberChanges(*this, int32_t(i));
-        told_[i] = kToldNumber;
+        keeper_->BeforeValueChanges(*this, int32_t(i));
+        told_[i] = kToldValue;
     }
 }
 
@@ -1001,7 +1002,7 @@ bool CParamHandler::SetNum(const char* name, double value, int32_t row, int32_t 
     if (row == 0) {
         if (IsArray(*r))
             return false;
-        BeforeNumberWrite(r);
+        BeforeValueWrite(r);
         r->value.real = value;
         changed_ = true;
         return true;
@@ -1023,7 +1024,7 @@ bool CParamHandler::SetNum(const char* name, double value, int32_t row, int32_t 
     const size_t at = size_t(row - 1) * size_t(cols) + size_t(c - 1);
     if (r->value.array == nullptr || (at + 1) * sizeof(double) > size_t(BMGetHandleSize(r->value.array)))
         return false;
-    BeforeWrite(r);
+    BeforeValueWrite(r);
     reinterpret_cast<double*>(*r->value.array)[at] = value;
     changed_ = true;
     return true;
@@ -1034,7 +1035,7 @@ bool CParamHandler::SetNumRaw(const char* name, double value)
     API_AddParType* r = Find(name);
     if (r == nullptr || IsArray(*r) || !IsNumericType(r->typeID))
         return false;
-    BeforeNumberWrite(r);
+    BeforeValueWrite(r);
     r->value.real = value;
     changed_ = true;
     return true;
