@@ -1162,13 +1162,51 @@ bool CParamHandler::SetOversizeParams(const char* left, const char* right, const
     return true;
 }
 
+namespace {
+
+// What a change hands the host of a record: the head, which names the element, and the
+// fields the mask marks; the host takes nothing else of it. The record is mostly cold when
+// it is written, and its unmarked bytes are not read: they go as zeros.
+void ParamHandlerMarkedPart(const API_Element& record, const API_Element& mask, API_Element& out)
+{
+    // A line at a time: the mask is mostly clear, and a clear line goes as zeros at once.
+    constexpr size_t kWord = sizeof(uint64_t);
+    constexpr size_t kLine = 8 * kWord;
+    static_assert(sizeof(API_Element) % kLine == 0, "the record is whole lines");
+    constexpr size_t kHeadLines = (sizeof(API_Elem_Head) + kLine - 1) / kLine;
+    const auto word = [](const uint8_t* at) {
+        uint64_t w;
+        std::memcpy(&w, at, kWord);
+        return w;
+    };
+    std::memcpy(out.bytes, record.bytes, kHeadLines * kLine);
+    for (size_t line = kHeadLines * kLine; line < sizeof(API_Element); line += kLine) {
+        const uint8_t* m = mask.bytes + line;
+        if ((word(m) | word(m + 8) | word(m + 16) | word(m + 24) | word(m + 32) | word(m + 40) | word(m + 48) |
+             word(m + 56)) == 0) {
+            std::memset(out.bytes + line, 0, kLine);
+            continue;
+        }
+        for (size_t at = line; at < line + kLine; at += kWord) {
+            if (word(mask.bytes + at) != 0)
+                std::memcpy(out.bytes + at, record.bytes + at, kWord);
+            else
+                std::memset(out.bytes + at, 0, kWord);
+        }
+    }
+}
+
+}  // namespace
+
 GSErrCode CParamHandler::WriteBack(const API_Element* dest, const API_Element* mask)
 {
     if (dest != nullptr) {
         GroupSuspension suspend(dest->header);
-        API_Element elem = *dest;
-        API_Element noMask{};
-        return ACAPI_Element_Change(&elem, mask != nullptr ? mask : &noMask, &memo_, kMemoParamsAndInfo, true);
+        static const API_Element kNoMask{};
+        const API_Element& marks = mask != nullptr ? *mask : kNoMask;
+        API_Element elem;
+        ParamHandlerMarkedPart(*dest, marks, elem);
+        return ACAPI_Element_Change(&elem, &marks, &memo_, kMemoParamsAndInfo, true);
     }
     API_Element elem{};
     if (borrowed_ != nullptr) {
