@@ -67,15 +67,37 @@ struct ParamHandlerHint {
     const char* name = nullptr;
     int32_t index = 0;
 };
-constexpr size_t kParamHandlerHints = 256;
-ParamHandlerHint g_paramHandlerHints[kParamHandlerHints];
+// Two names to a slot: with one, two names of a command's few dozen that met in a slot
+// (which the build's layout of the literals decides) would drive each other out at every
+// turn.
+constexpr size_t kParamHandlerHintSlots = 128;
+ParamHandlerHint g_paramHandlerHints[kParamHandlerHintSlots][2];
 
 // Literals lie next to each other, a few bytes apart: the address is mixed before its top
 // bits pick the slot.
-ParamHandlerHint& ParamHandlerHintOf(const char* name)
+ParamHandlerHint* ParamHandlerHintSlot(const char* name)
 {
-    static_assert(kParamHandlerHints == 256, "eight bits of the mixed address");
-    return g_paramHandlerHints[size_t((uint64_t(reinterpret_cast<uintptr_t>(name)) * 0x9E3779B97F4A7C15ull) >> 56)];
+    static_assert(kParamHandlerHintSlots == 128, "seven bits of the mixed address");
+    return g_paramHandlerHints[size_t((uint64_t(reinterpret_cast<uintptr_t>(name)) * 0x9E3779B97F4A7C15ull) >> 57)];
+}
+
+// Where the name was found last, or -1.
+int32_t ParamHandlerHintOf(const char* name)
+{
+    const ParamHandlerHint* slot = ParamHandlerHintSlot(name);
+    if (slot[0].name == name)
+        return slot[0].index;
+    return slot[1].name == name ? slot[1].index : -1;
+}
+
+// The name found at the index: it goes first in its slot, the other name it met there kept
+// second.
+void ParamHandlerRemember(const char* name, int32_t index)
+{
+    ParamHandlerHint* slot = ParamHandlerHintSlot(name);
+    if (slot[0].name != name)
+        slot[1] = slot[0];
+    slot[0] = ParamHandlerHint{name, index};
 }
 
 bool IsTextType(int32_t t) { return t == APIParT_CString; }
@@ -825,9 +847,9 @@ API_AddParType* CParamHandler::Find(const char* name)
     const size_t len = name != nullptr ? std::strlen(name) : 0;
     API_AddParType* found = nullptr;
     if (name != nullptr && !index_.empty()) {
-        ParamHandlerHint& hint = ParamHandlerHintOf(name);
-        if (uniqueNames_ && hint.name == name && hint.index < paramCount_) {
-            API_AddParType* rec = &params_[hint.index];
+        const int32_t hint = uniqueNames_ ? ParamHandlerHintOf(name) : -1;
+        if (hint >= 0 && hint < paramCount_) {
+            API_AddParType* rec = &params_[hint];
             if (ParamNameSameBytes(rec->name, name, len) || FoldCompare(rec->name, API_NameLen, name, len) == 0)
                 return rec;
         }
@@ -836,7 +858,7 @@ API_AddParType* CParamHandler::Find(const char* name)
         });
         if (it != index_.end() && FoldCompare((*it)->name, API_NameLen, name, len) == 0) {
             found = *it;
-            hint = ParamHandlerHint{name, int32_t(found - params_)};
+            ParamHandlerRemember(name, int32_t(found - params_));
         }
     } else if (name != nullptr) {
         for (int32_t i = 0; i < paramCount_ && found == nullptr; ++i)
