@@ -23,6 +23,19 @@ GS::UniString IdOfMemo(const API_ElementMemo& memo)
     return memo.elemInfoString != nullptr ? *memo.elemInfoString : GS::UniString();
 }
 
+// A copy of an array record's cells (null for none); std::bad_alloc when none can be made.
+GSHandle ElemBaseCopyCells(const API_AddParType& rec)
+{
+    if (rec.value.array == nullptr)
+        return nullptr;
+    const GSSize size = BMGetHandleSize(rec.value.array);
+    GSHandle copy = BMAllocateHandle(size, 0, 0);
+    if (copy == nullptr)
+        throw std::bad_alloc();
+    std::memcpy(*copy, *rec.value.array, size_t(size));
+    return copy;
+}
+
 bool AnyByteSet(const API_Element& mask)
 {
     // Asked of every wrapper at every save, of 3072 bytes mostly all clear: the library's
@@ -104,16 +117,47 @@ void CEditData::BeforeRecordChanges(const vx::CParamHandler& from, int32_t index
         kept_.reserve(kKeptRecordsAtFirst);
     KeptRecord& kept = kept_.emplace_back(index, rec);
     kept.rec.hostPtr = nullptr;
-    if (rec.typeMod == API_ParArray && rec.value.array != nullptr) {
-        const GSSize size = BMGetHandleSize(rec.value.array);
-        GSHandle copy = BMAllocateHandle(size, 0, 0);
-        if (copy == nullptr) {
+    // A record whose value alone changed since it was opened: that value is put back.
+    auto value = std::find_if(keptValues_.begin(), keptValues_.end(),
+                              [index](const KeptValue& v) { return v.index == index; });
+    if (value != keptValues_.end()) {
+        if (value->array) {
+            kept.rec.value.array = value->cells;
+            kept.rec.dim1 = value->dim1;
+        } else {
+            kept.rec.value.real = value->number;
+        }
+        keptValues_.erase(value);
+        return;
+    }
+    if (rec.typeMod == API_ParArray) {
+        try {
+            kept.rec.value.array = ElemBaseCopyCells(rec);
+        } catch (const std::bad_alloc&) {
             // Still the list's own array: the kept record must not free it.
             kept_.pop_back();
-            throw std::bad_alloc();
+            throw;
         }
-        std::memcpy(*copy, *rec.value.array, size_t(size));
-        kept.rec.value.array = copy;
+    }
+}
+
+void CEditData::BeforeValueChanges(const vx::CParamHandler& from, int32_t index)
+{
+    // Most first changes set a number or array cells: the value is kept, not the cold 1600
+    // bytes of the record.
+    const API_AddParType& rec = (*from.GetMemo().params)[index];
+    if (keptValues_.capacity() == 0)
+        keptValues_.reserve(kKeptRecordsAtFirst);
+    KeptValue& kept = keptValues_.emplace_back(KeptValue{index, rec.typeMod == API_ParArray, rec.dim1, 0.0, nullptr});
+    if (!kept.array) {
+        kept.number = rec.value.real;
+        return;
+    }
+    try {
+        kept.cells = ElemBaseCopyCells(rec);
+    } catch (const std::bad_alloc&) {
+        keptValues_.pop_back();
+        throw;
     }
 }
 
@@ -136,6 +180,17 @@ void CEditData::BuildBaseline(const vx::CParamHandler& from)
         kept.rec.typeMod = API_ParSimple;  // the array now belongs to the copy
         kept.rec.value.array = nullptr;
     }
+    for (KeptValue& kept : keptValues_) {
+        API_AddParType& slot = recs[kept.index];
+        if (!kept.array) {
+            slot.value.real = kept.number;
+            continue;
+        }
+        BMKillHandle(&slot.value.array);
+        slot.value.array = kept.cells;
+        slot.dim1 = kept.dim1;
+        kept.cells = nullptr;  // now the copy's
+    }
     if (keptHasId_)
         copy.elemInfoString = new GS::UniString(keptId_);
     StopKeeping();
@@ -151,6 +206,10 @@ void CEditData::StopKeeping()
         if (kept.rec.typeMod == API_ParArray)
             BMKillHandle(&kept.rec.value.array);
     kept_.clear();
+    for (KeptValue& kept : keptValues_)
+        if (kept.array)
+            BMKillHandle(&kept.cells);
+    keptValues_.clear();
     keptHasId_ = false;
     keptId_.Clear();
 }

@@ -82,9 +82,20 @@ private:
         int32_t index;
         API_AddParType rec;
     };
+    // The value of a record of the list as opened, taken before its first change when that
+    // change touches the value alone: the rest of the record is still as opened in the list.
+    // An array's value owns its cells.
+    struct KeptValue {
+        int32_t index;
+        bool array;
+        int32_t dim1;      // an array's row count
+        double number;     // a simple record's number
+        GSHandle cells;    // an array's cells, or null
+    };
     static constexpr size_t kKeptRecordsAtFirst = 16;
 
     void BeforeRecordChanges(const vx::CParamHandler& from, int32_t index) override;
+    void BeforeValueChanges(const vx::CParamHandler& from, int32_t index) override;
     void BeforeListGoes(const vx::CParamHandler& from) override;
     // The baseline from the list as it is now with the kept records put back.
     void BuildBaseline(const vx::CParamHandler& from);
@@ -97,6 +108,7 @@ private:
     bool baselinePending_ = false;
     bool baselineFromHost_ = false;
     std::vector<KeptRecord> kept_;
+    std::vector<KeptValue> keptValues_;
     bool keptHasId_ = false;
     GS::UniString keptId_;
 };

@@ -15,6 +15,7 @@
 #include "ApiAttributes.h"
 #include "ApiGroups.h"
 #include "GSGuid.h"
+#include "GSRoot.h"
 #include "GeometryTestUtils.h"
 #include "HostApp.h"
 #include "PieceTestSupport.h"
@@ -351,6 +352,33 @@ TEST_F(ElemBaseTest, TheBaselineSurvivesEveryWritePath)
          }},
         {"Copy from another handler", "iWidth", 0, 0, 0.1, 0.3,
          [](vx::CParamHandler& p, vx::CParamHandler& other) { ASSERT_TRUE(p.Copy("iWidth", other)); }},
+        // A record whose number was set first and that then changes otherwise.
+        {"SetNum, then Copy over it", "iWidth", 0, 0, 0.1, 0.3,
+         [](vx::CParamHandler& p, vx::CParamHandler& other) {
+             ASSERT_TRUE(p.SetNum("iWidth", 0.7));
+             ASSERT_TRUE(p.Copy("iWidth", other));
+         }},
+        {"SetNum, then the record from FindParam", "iWidth", 0, 0, 0.1, 0.5,
+         [](vx::CParamHandler& p, vx::CParamHandler&) {
+             ASSERT_TRUE(p.SetNum("iWidth", 0.7));
+             p.FindParam("iWidth")->value.real = 0.5;
+             p.SetChanged();
+         }},
+        {"array rows added and a cell set, then the record from FindParam", "iMc", 1, 4, 0.0, 0.7,
+         [](vx::CParamHandler& p, vx::CParamHandler&) {
+             vx::CParamNumArray cells;
+             ASSERT_TRUE(p.GetArray("iMc", cells));
+             ASSERT_TRUE(cells.SetRowCount(3));
+             ASSERT_TRUE(cells.SetCell(0, 3, 0.5));
+             reinterpret_cast<double*>(*p.FindParam("iMc")->value.array)[3] = 0.7;
+             p.SetChanged();
+         }},
+        {"SetNumIfChanged twice, then SetNum", "iWidth", 0, 0, 0.1, 0.6,
+         [](vx::CParamHandler& p, vx::CParamHandler&) {
+             p.SetNumIfChanged("iWidth", 0.7);
+             p.SetNumIfChanged("iWidth", 0.8);
+             ASSERT_TRUE(p.SetNum("iWidth", 0.6));
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -359,6 +387,8 @@ TEST_F(ElemBaseTest, TheBaselineSurvivesEveryWritePath)
         const API_Guid source = PlacePlank(5, 2, 0, 3, 0.3);
         vx::CParamHandler other;
         ASSERT_TRUE(other.OpenElemByGuid(API_ObjectID, source, false));
+        vx::CParamHandler asOpened;
+        ASSERT_TRUE(asOpened.OpenElemByGuid(API_ObjectID, g, false));
         TestPiece piece(g);
         vx::CParamHandler& params = piece.GetParams();
         row.write(params, other);
@@ -371,7 +401,20 @@ TEST_F(ElemBaseTest, TheBaselineSurvivesEveryWritePath)
         EXPECT_DOUBLE_EQ(value, row.was) << "the baseline is the list as opened";
         ASSERT_NE(baseline.GetMemo().elemInfoString, nullptr);
         EXPECT_EQ(baseline.GetMemo().elemInfoString->ToCP1252(), "A-1");
-        EXPECT_EQ(baseline.GetParamCount(), params.GetParamCount());
+        ASSERT_EQ(baseline.GetParamCount(), asOpened.GetParamCount());
+        for (int32_t i = 0; i < baseline.GetParamCount(); ++i) {
+            // Every byte of every record as opened, but for where the host and the arrays are.
+            API_AddParType a = (*baseline.GetMemo().params)[i], b = (*asOpened.GetMemo().params)[i];
+            SCOPED_TRACE(a.name);
+            ASSERT_EQ(a.typeMod, b.typeMod);
+            if (a.typeMod == API_ParArray) {
+                ASSERT_EQ(BMGetHandleSize(a.value.array), BMGetHandleSize(b.value.array));
+                EXPECT_EQ(std::memcmp(*a.value.array, *b.value.array, size_t(BMGetHandleSize(a.value.array))), 0);
+                a.value.array = b.value.array = nullptr;
+            }
+            a.hostPtr = b.hostPtr = nullptr;
+            EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+        }
         InUndoStep([&] { EXPECT_EQ(piece.SaveElem(true, false), 1); });
         vx::CParamHandler host;
         ASSERT_TRUE(host.OpenElemByGuid(API_ObjectID, g, false));

@@ -67,15 +67,37 @@ struct ParamHandlerHint {
     const char* name = nullptr;
     int32_t index = 0;
 };
-constexpr size_t kParamHandlerHints = 256;
-ParamHandlerHint g_paramHandlerHints[kParamHandlerHints];
+// Two names to a slot: with one, two names of a command's few dozen that met in a slot
+// (which the build's layout of the literals decides) would drive each other out at every
+// turn.
+constexpr size_t kParamHandlerHintSlots = 128;
+ParamHandlerHint g_paramHandlerHints[kParamHandlerHintSlots][2];
 
 // Literals lie next to each other, a few bytes apart: the address is mixed before its top
 // bits pick the slot.
-ParamHandlerHint& ParamHandlerHintOf(const char* name)
+ParamHandlerHint* ParamHandlerHintSlot(const char* name)
 {
-    static_assert(kParamHandlerHints == 256, "eight bits of the mixed address");
-    return g_paramHandlerHints[size_t((uint64_t(reinterpret_cast<uintptr_t>(name)) * 0x9E3779B97F4A7C15ull) >> 56)];
+    static_assert(kParamHandlerHintSlots == 128, "seven bits of the mixed address");
+    return g_paramHandlerHints[size_t((uint64_t(reinterpret_cast<uintptr_t>(name)) * 0x9E3779B97F4A7C15ull) >> 57)];
+}
+
+// Where the name was found last, or -1.
+int32_t ParamHandlerHintOf(const char* name)
+{
+    const ParamHandlerHint* slot = ParamHandlerHintSlot(name);
+    if (slot[0].name == name)
+        return slot[0].index;
+    return slot[1].name == name ? slot[1].index : -1;
+}
+
+// The name found at the index: it goes first in its slot, the other name it met there kept
+// second.
+void ParamHandlerRemember(const char* name, int32_t index)
+{
+    ParamHandlerHint* slot = ParamHandlerHintSlot(name);
+    if (slot[0].name != name)
+        slot[1] = slot[0];
+    slot[0] = ParamHandlerHint{name, index};
 }
 
 bool IsTextType(int32_t t) { return t == APIParT_CString; }
@@ -249,7 +271,7 @@ bool CParamNumArray::IsText() const { return rec_ != nullptr && IsTextType(rec_-
 bool CParamNumArray::GrowNumRows(int32_t rows)
 {
     if (owner_ != nullptr)
-        owner_->BeforeWrite(rec_);
+        owner_->BeforeValueWrite(rec_);
     const size_t cols = size_t(ColCount());
     const size_t oldCells = size_t(std::max(rec_->dim1, 0)) * cols;
     const size_t newCells = size_t(rows) * cols;
@@ -292,7 +314,7 @@ bool CParamNumArray::SetCell(int32_t row, int32_t col, double value)
     const size_t at = size_t(row) * size_t(ColCount()) + size_t(col);
     if (rec_->value.array == nullptr || (at + 1) * sizeof(double) > size_t(BMGetHandleSize(rec_->value.array)))
         return false;
-    owner_->BeforeWrite(rec_);
+    owner_->BeforeValueWrite(rec_);
     reinterpret_cast<double*>(*rec_->value.array)[at] = value;
     owner_->SetChanged();
     return true;
@@ -312,7 +334,7 @@ void CParamNumArray::ZeroAll()
     if (!IsNumeric() || rec_->value.array == nullptr)
         return;
     if (owner_ != nullptr)
-        owner_->BeforeWrite(rec_);
+        owner_->BeforeValueWrite(rec_);
     const size_t n = size_t(BMGetHandleSize(rec_->value.array)) / sizeof(double);
     std::fill_n(reinterpret_cast<double*>(*rec_->value.array), n, 0.0);
     if (owner_ != nullptr)
@@ -327,7 +349,7 @@ bool CParamNumArray::SetRowCount(int32_t rows)
     if (rows == rec_->dim1)
         return true;
     if (owner_ != nullptr) {
-        owner_->BeforeWrite(rec_);
+        owner_->BeforeValueWrite(rec_);
         owner_->SetChanged();
     }
     if (IsNumeric())
@@ -404,7 +426,7 @@ bool CParamStrArray::SetCellW(int32_t row, int32_t col, const char16_t* text)
         return false;
     if (text == nullptr)
         text = kEmptyText;
-    owner_->BeforeWrite(rec_);
+    owner_->BeforeValueWrite(rec_);
     if (row >= rec_->dim1) {
         if (!grow)
             return false;
@@ -542,7 +564,7 @@ void CParamHandler::TakeList(const API_ElementMemo& memo, bool owned)
 void CParamHandler::SetOriginalKeeper(IParamOriginalKeeper* keeper)
 {
     keeper_ = keeper;
-    told_.assign(keeper != nullptr ? size_t(std::max(paramCount_, 0)) : 0, false);
+    told_.assign(keeper != nullptr ? size_t(std::max(paramCount_, 0)) : 0, kToldNothing);
 }
 
 void CParamHandler::BeforeListGoes()
@@ -561,9 +583,23 @@ void CParamHandler::BeforeWrite(const API_AddParType* rec)
     if (keeper_ == nullptr || rec == nullptr || rec < params_ || rec >= params_ + paramCount_)
         return;
     const size_t i = size_t(rec - params_);
-    if (i < told_.size() && !told_[i]) {
+    if (i < told_.size() && told_[i] != kToldRecord) {
         keeper_->BeforeRecordChanges(*this, int32_t(i));
-        told_[i] = true;
+        told_[i] = kToldRecord;
+    }
+}
+
+void CParamHandler::BeforeValueWrite(const API_AddParType* rec)
+{
+    // Most writes set a number or array cells: a keeper told so keeps the value, not the
+    // whole record.
+    stamp_ = NextChangeStamp();
+    if (keeper_ == nullptr || rec == nullptr || rec < params_ || rec >= params_ + paramCount_)
+        return;
+    const size_t i = size_t(rec - params_);
+    if (i < told_.size() && told_[i] == kToldNothing) {
+        keeper_->BeforeValueChanges(*this, int32_t(i));
+        told_[i] = kToldValue;
     }
 }
 
@@ -811,9 +847,9 @@ API_AddParType* CParamHandler::Find(const char* name)
     const size_t len = name != nullptr ? std::strlen(name) : 0;
     API_AddParType* found = nullptr;
     if (name != nullptr && !index_.empty()) {
-        ParamHandlerHint& hint = ParamHandlerHintOf(name);
-        if (uniqueNames_ && hint.name == name && hint.index < paramCount_) {
-            API_AddParType* rec = &params_[hint.index];
+        const int32_t hint = uniqueNames_ ? ParamHandlerHintOf(name) : -1;
+        if (hint >= 0 && hint < paramCount_) {
+            API_AddParType* rec = &params_[hint];
             if (ParamNameSameBytes(rec->name, name, len) || FoldCompare(rec->name, API_NameLen, name, len) == 0)
                 return rec;
         }
@@ -822,7 +858,7 @@ API_AddParType* CParamHandler::Find(const char* name)
         });
         if (it != index_.end() && FoldCompare((*it)->name, API_NameLen, name, len) == 0) {
             found = *it;
-            hint = ParamHandlerHint{name, int32_t(found - params_)};
+            ParamHandlerRemember(name, int32_t(found - params_));
         }
     } else if (name != nullptr) {
         for (int32_t i = 0; i < paramCount_ && found == nullptr; ++i)
@@ -988,7 +1024,7 @@ bool CParamHandler::SetNum(const char* name, double value, int32_t row, int32_t 
     if (row == 0) {
         if (IsArray(*r))
             return false;
-        BeforeWrite(r);
+        BeforeValueWrite(r);
         r->value.real = value;
         changed_ = true;
         return true;
@@ -1010,7 +1046,7 @@ bool CParamHandler::SetNum(const char* name, double value, int32_t row, int32_t 
     const size_t at = size_t(row - 1) * size_t(cols) + size_t(c - 1);
     if (r->value.array == nullptr || (at + 1) * sizeof(double) > size_t(BMGetHandleSize(r->value.array)))
         return false;
-    BeforeWrite(r);
+    BeforeValueWrite(r);
     reinterpret_cast<double*>(*r->value.array)[at] = value;
     changed_ = true;
     return true;
@@ -1021,7 +1057,7 @@ bool CParamHandler::SetNumRaw(const char* name, double value)
     API_AddParType* r = Find(name);
     if (r == nullptr || IsArray(*r) || !IsNumericType(r->typeID))
         return false;
-    BeforeWrite(r);
+    BeforeValueWrite(r);
     r->value.real = value;
     changed_ = true;
     return true;
@@ -1148,13 +1184,51 @@ bool CParamHandler::SetOversizeParams(const char* left, const char* right, const
     return true;
 }
 
+namespace {
+
+// What a change hands the host of a record: the head, which names the element, and the
+// fields the mask marks; the host takes nothing else of it. The record is mostly cold when
+// it is written, and its unmarked bytes are not read: they go as zeros.
+void ParamHandlerMarkedPart(const API_Element& record, const API_Element& mask, API_Element& out)
+{
+    // A line at a time: the mask is mostly clear, and a clear line goes as zeros at once.
+    constexpr size_t kWord = sizeof(uint64_t);
+    constexpr size_t kLine = 8 * kWord;
+    static_assert(sizeof(API_Element) % kLine == 0, "the record is whole lines");
+    constexpr size_t kHeadLines = (sizeof(API_Elem_Head) + kLine - 1) / kLine;
+    const auto word = [](const uint8_t* at) {
+        uint64_t w;
+        std::memcpy(&w, at, kWord);
+        return w;
+    };
+    std::memcpy(out.bytes, record.bytes, kHeadLines * kLine);
+    for (size_t line = kHeadLines * kLine; line < sizeof(API_Element); line += kLine) {
+        const uint8_t* m = mask.bytes + line;
+        if ((word(m) | word(m + 8) | word(m + 16) | word(m + 24) | word(m + 32) | word(m + 40) | word(m + 48) |
+             word(m + 56)) == 0) {
+            std::memset(out.bytes + line, 0, kLine);
+            continue;
+        }
+        for (size_t at = line; at < line + kLine; at += kWord) {
+            if (word(mask.bytes + at) != 0)
+                std::memcpy(out.bytes + at, record.bytes + at, kWord);
+            else
+                std::memset(out.bytes + at, 0, kWord);
+        }
+    }
+}
+
+}  // namespace
+
 GSErrCode CParamHandler::WriteBack(const API_Element* dest, const API_Element* mask)
 {
     if (dest != nullptr) {
         GroupSuspension suspend(dest->header);
-        API_Element elem = *dest;
-        API_Element noMask{};
-        return ACAPI_Element_Change(&elem, mask != nullptr ? mask : &noMask, &memo_, kMemoParamsAndInfo, true);
+        static const API_Element kNoMask{};
+        const API_Element& marks = mask != nullptr ? *mask : kNoMask;
+        API_Element elem;
+        ParamHandlerMarkedPart(*dest, marks, elem);
+        return ACAPI_Element_Change(&elem, &marks, &memo_, kMemoParamsAndInfo, true);
     }
     API_Element elem{};
     if (borrowed_ != nullptr) {

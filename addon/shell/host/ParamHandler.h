@@ -94,7 +94,13 @@ public:
 // longer told anything. The memo's ID text is not reported: a keeper copies it at the start.
 class IParamOriginalKeeper {
 public:
+    // Before the record may change in any way. A record reported to BeforeValueChanges
+    // before is reported here once more, with nothing but its value changed since.
     virtual void BeforeRecordChanges(const CParamHandler& params, int32_t index) = 0;
+    // Before the value of the record changes for the first time: the number of a simple
+    // record; the cells, the cell handle and the row count of an array. The rest of the
+    // record stays as it is until the record is reported to BeforeRecordChanges.
+    virtual void BeforeValueChanges(const CParamHandler& params, int32_t index) = 0;
     virtual void BeforeListGoes(const CParamHandler& params) = 0;
 
 protected:
@@ -198,6 +204,9 @@ public:
     uint64_t ChangeStamp();
     // Before a record of the list changes; the array accessors call it too.
     void BeforeWrite(const API_AddParType* rec);
+    // Before only the value of a record of the list changes: the number of a simple record,
+    // the cells, cell handle or row count of an array.
+    void BeforeValueWrite(const API_AddParType* rec);
 
 private:
     static uint64_t NextChangeStamp();
@@ -235,7 +244,9 @@ private:
     bool changed_ = false;
     bool growOnSet_ = false;
     IParamOriginalKeeper* keeper_ = nullptr;
-    std::vector<bool> told_;  // records the keeper has been told of
+    // What the keeper has been told of each record: nothing, its value, the whole record.
+    enum : uint8_t { kToldNothing, kToldValue, kToldRecord };
+    std::vector<uint8_t> told_;
     uint64_t stamp_ = NextChangeStamp();
     uint32_t errorCount_ = 0;
     bool handedOut_ = false;  // a record went out for writing since the list was taken
