@@ -266,11 +266,7 @@ void CWoxMcList::RemoveCutOffEndMachinings(bool atBegin, const PlaneEq& plane)
     if (owner_ == nullptr)
         return;
     CWoxPlankBody copy;
-    const CWoxPlankBody* body = owner_->PlainBody();
-    if (body == nullptr) {
-        copy.SetPlank(owner_);
-        body = &copy;
-    }
+    const CWoxPlankBody* body = &owner_->PlainBodyOr(copy);
     if (body->bottomLine.length < 1e-4)
         return;
     Sector3D edges[4];

@@ -326,11 +326,7 @@ void CWoxMcList::FitPlankEnd(bool atBegin)
     // The body the piece keeps, read in its place; a copy of it only where the piece is
     // changed while the body is still wanted (own), or where the piece keeps none.
     CWoxPlankBody own;
-    const CWoxPlankBody* body = owner_->PlainBody();
-    if (body == nullptr) {
-        own.SetPlank(owner_);
-        body = &own;
-    }
+    const CWoxPlankBody* body = &owner_->PlainBodyOr(own);
     auto ownCopy = [&]() -> CWoxPlankBody& {
         if (body != &own) {
             own = *body;

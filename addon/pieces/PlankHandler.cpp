@@ -107,6 +107,14 @@ const CWoxPlankBody* IWoxPlankHandler::PlainBody()
     return plainBody_.get();
 }
 
+const CWoxPlankBody& IWoxPlankHandler::PlainBodyOr(CWoxPlankBody& own)
+{
+    if (const CWoxPlankBody* kept = PlainBody())
+        return *kept;
+    own.SetPlank(this);
+    return own;
+}
+
 int32_t IWoxPlankHandler::CompareForRenum(IWoxRenumElem& other)
 {
     IWoxPlankHandler& piece = dynamic_cast<IWoxPlankHandler&>(other);

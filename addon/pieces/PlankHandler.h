@@ -144,6 +144,8 @@ public:
     // section is too thin for faces. The next plain body built of a changed piece overwrites
     // it in place, so a caller holding it asks again after changing the piece.
     const CWoxPlankBody* PlainBody();
+    // PlainBody, or where the piece keeps none, the body SetPlank builds into own.
+    const CWoxPlankBody& PlainBodyOr(CWoxPlankBody& own);
 
 private:
     std::unique_ptr<CWoxMcList> mcList_;
