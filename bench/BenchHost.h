@@ -3,6 +3,7 @@
 // table handed over, folders in a temporary folder, and the shipped library parts.
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -81,6 +82,30 @@ inline BenchHost& Host()
 {
     static BenchHost host;
     return host;
+}
+
+// Runs one untimed pass of a benchmark (a command and its undo) until a pass no longer grows
+// the process's memory: while the heap still grows, each first touch of a new page is a page
+// fault, and on a virtual machine one costs several microseconds. At 10,000 planks the undo
+// and redo states of the whole model alternate with the command's own memory, and the heap
+// takes several passes to reach its size; a single pass left tens of thousands of faults in
+// the timed runs. False when a pass fails.
+template <class Pass>
+bool WarmUp(int planks, Pass&& pass)
+{
+    constexpr int kMostPasses = 16;
+    for (int i = 0; i < kMostPasses; ++i) {
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        if (!pass())
+            return false;
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        // Settled: under one fault for every hundred planks.
+        if ((after.ru_minflt - before.ru_minflt) * 100 < planks)
+            return true;
+    }
+    return true;
 }
 
 // Shows the runs as usual and keeps each one's counter "per_plank" by run name, for the

@@ -46,13 +46,18 @@ void JoinEndsThroughTheWrapper(benchmark::State& state)
 {
     const int n = int(state.range(0));
     const std::vector<API_Guid> guids = Host().Corners(n);
-    // One join before timing: the first run of a process pays for the memory it touches first.
-    HostEdits::Get().Select(guids, true);
-    if (JoinSelected() != n / 2) {
+    // Joins before timing, until the process's memory has stopped growing.
+    const bool warm = woxbench::WarmUp(n, [&] {
+        HostEdits::Get().ClearSelection();
+        HostEdits::Get().Select(guids, true);
+        const bool joined = JoinSelected() == n / 2;
+        HostEdits::Get().Undo();
+        return joined;
+    });
+    if (!warm) {
         state.SkipWithError("not every corner was joined");
         return;
     }
-    HostEdits::Get().Undo();
     for (auto _ : state) {
         state.PauseTiming();
         HostEdits::Get().ClearSelection();
@@ -119,6 +124,14 @@ void HostBareWrite(benchmark::State& state)
         }
         return NoError;
     };
+    if (!woxbench::WarmUp(n, [&] {
+            ACAPI_CallUndoableCommand("bench", body, &call);
+            HostEdits::Get().Undo();
+            return call.err == NoError;
+        })) {
+        state.SkipWithError("the host refused a write");
+        return;
+    }
     for (auto _ : state) {
         ACAPI_CallUndoableCommand("bench", body, &call);
         state.PauseTiming();
