@@ -134,8 +134,8 @@ public:
 // name, or false for a command line it does not take.
 inline bool RunPerPlank(int argc, char** argv, std::map<std::string, double>& perPlank)
 {
-    // Each run works once before it is timed, so that the kernel's first touch of fresh memory
-    // is not counted. The C library would hand freed memory back at once and fault it in again
+    // Each run works before it is timed (WarmUp), so that the kernel's first touch of fresh
+    // memory is not counted. The C library would hand freed memory back at once and fault it in again
     // in the next run; then a run after another's bigger heap looked several times faster than
     // the same run alone. Keeping freed memory in the process makes every run pay alike.
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
