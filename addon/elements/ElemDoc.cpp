@@ -1,16 +1,37 @@
-#include "ElemDoc.h"
+#include "elements/ElemDoc.h"
 
 #include <stdexcept>
 
 #include "elements/templates/ElemTemplates.h"
 
+CWoxElemDoc::CWoxElemDoc() : templates_(std::make_unique<CWoxElemTemplates>()) {}
+CWoxElemDoc::~CWoxElemDoc() = default;
+
+bool CWoxElemDoc::LoadElemTypes(bool) { throw std::runtime_error("CWoxElemDoc::LoadElemTypes: not available"); }
+void CWoxElemDoc::Reset() { throw std::runtime_error("CWoxElemDoc::Reset: not available"); }
+int32_t CWoxElemDoc::GetElemTypeCount() { throw std::runtime_error("CWoxElemDoc::GetElemTypeCount: not available"); }
+XmlNode CWoxElemDoc::GetElemTypeAt(int32_t, std::string*, std::string*, CWoxElemTypeInfo*)
+{
+    throw std::runtime_error("CWoxElemDoc::GetElemTypeAt: not available");
+}
+XmlNode CWoxElemDoc::FindElemTypeById(const char*, CWoxElemTypeInfo*)
+{
+    throw std::runtime_error("CWoxElemDoc::FindElemTypeById: not available");
+}
+XmlNode CWoxElemDoc::FindElemTypeNode(const char*, CWoxElemTypeInfo*, bool, bool*)
+{
+    throw std::runtime_error("CWoxElemDoc::FindElemTypeNode: not available");
+}
+bool CWoxElemDoc::FindElemTypeInfoLogged(const char*, CWoxElemTypeInfo&)
+{
+    throw std::runtime_error("CWoxElemDoc::FindElemTypeInfoLogged: not available");
+}
+
 void CWoxElemDoc::OnDataFolderChanged(const CWoxPrefsRecord* previous)
 {
-    // Copying the user files of a previous folder needs the elements document itself.
     if (previous != nullptr)
         throw std::runtime_error("CWoxElemDoc::OnDataFolderChanged: the elements document is not available");
-    // No element types are loaded yet; the templates are reloaded as the document would.
-    GetElemTemplates().Load();
+    templates_->Load();
 }
 
 CWoxElemDoc& GetElemDoc()
@@ -18,3 +39,8 @@ CWoxElemDoc& GetElemDoc()
     static CWoxElemDoc doc;
     return doc;
 }
+
+int32_t FindElemLibPart() { throw std::runtime_error("FindElemLibPart: not available"); }
+
+void LoadElemPlankMisc(ElemPlankMisc&) { throw std::runtime_error("LoadElemPlankMisc: not available"); }
+const ElemPlankMisc& GetEnvElemPlankMisc() { throw std::runtime_error("GetEnvElemPlankMisc: not available"); }
