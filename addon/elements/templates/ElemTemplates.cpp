@@ -2,7 +2,17 @@
 
 #include <stdexcept>
 
+#include "IOFiles.h"
 #include "elements/ElemDoc.h"
+#include "shell/FileUtils.h"
+#include "shell/WoxSettings.h"
+
+namespace {
+
+constexpr const char* kUserTemplateFile = "WoxbuilderOwnElems.xml";
+constexpr const char* kOlderUserTemplateFile = "WoxbuilderTemplates.xml";
+
+}  // namespace
 
 CWoxElemTemplates::CWoxElemTemplates() = default;
 CWoxElemTemplates::~CWoxElemTemplates() = default;
@@ -10,8 +20,11 @@ CWoxElemTemplates::~CWoxElemTemplates() = default;
 // No element template can exist yet (nothing creates them), so loading finds nothing.
 void CWoxElemTemplates::Load() {}
 
-CWoxElemTemplates::CParsedInstancePtr CWoxElemTemplates::FindInstance(const char*, bool)
+// The store holds no instance until the templates are read, so none is found.
+CWoxElemTemplates::CParsedInstancePtr CWoxElemTemplates::FindInstance(const char* id, bool mustExist)
 {
+    if (mustExist)
+        ThrowXmlException(XmlNode(), "Cannot find template instance %s", id != nullptr ? id : "");
     return CParsedInstancePtr();
 }
 
@@ -20,14 +33,25 @@ void CWoxElemTemplates::ExpandInstance(const CParsedInstancePtr&, CWoxElemTempla
     throw std::runtime_error("CWoxElemTemplates::ExpandInstance: element templates are not available");
 }
 
-char* CWoxElemTemplates::GetUserTemplateFilePath(const CWoxPrefsRecord&, char*, size_t)
+char* CWoxElemTemplates::GetUserTemplateFilePath(const CWoxPrefsRecord& prefs, char* buffer, size_t bufferLength)
 {
-    throw std::runtime_error("CWoxElemTemplates::GetUserTemplateFilePath: not available");
+    if (buffer == nullptr || bufferLength == 0)
+        return buffer;
+    prefs.GetUserFilePath(buffer, bufferLength, kUserTemplateFile);
+    if (buffer[0] == '\0' || FileAccess(buffer, 0) == 0)
+        return buffer;
+    // The file's older name: moved to the new one, once, by whoever looks first.
+    char older[260];
+    prefs.GetUserFilePath(older, sizeof older, kOlderUserTemplateFile);
+    if (FileAccess(older, 0) == 0)
+        IO::RenameFile(older, buffer);
+    return buffer;
 }
 
-char* GetUserOffsetsFilePath(const CWoxPrefsRecord&, char*, bool, size_t)
+char* GetUserOffsetsFilePath(const CWoxPrefsRecord& prefs, char* buffer, bool opening, size_t bufferLength)
 {
-    throw std::runtime_error("GetUserOffsetsFilePath: not available");
+    return prefs.GetUserFilePath(buffer, bufferLength,
+                                 opening ? "WoxbuilderOffsetsOpening.xml" : "WoxbuilderOffsetsEdge.xml");
 }
 
 CWoxElemTemplates& GetElemTemplates() { return GetElemDoc().Templates(); }
