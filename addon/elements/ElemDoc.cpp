@@ -1,20 +1,258 @@
-#include "ElemDoc.h"
+#include "elements/ElemDoc.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "elements/templates/ElemTemplates.h"
+#include "pieces/OpEnv.h"
+#include "shell/AcadException.h"
+#include "shell/ApiForward.h"
+#include "shell/FileUtils.h"
+#include "shell/TextUtils.h"
+#include "shell/WoxSettings.h"
+#include "shell/host/LibPartGuidMap.h"
+
+namespace {
+
+// The document's report switch as the caller asks, restored on every exit.
+class ReportsScope {
+public:
+    ReportsScope(CWoxXmlBase& doc, bool off) : doc_(doc), saved_(doc.ReportsOff()) { doc_.SetReportsOff(off); }
+    ~ReportsScope() { doc_.SetReportsOff(saved_); }
+    ReportsScope(const ReportsScope&) = delete;
+    ReportsScope& operator=(const ReportsScope&) = delete;
+
+private:
+    CWoxXmlBase& doc_;
+    bool saved_;
+};
+
+// The user files that follow the user to a new own-files folder, in the order they are copied.
+enum class UserFile { Templates, OffsetsEdge, OffsetsOpening };
+
+void UserFilePath(UserFile file, const CWoxPrefsRecord& prefs, char* buffer, size_t size)
+{
+    switch (file) {
+    case UserFile::Templates:
+        CWoxElemTemplates::GetUserTemplateFilePath(prefs, buffer, size);
+        break;
+    case UserFile::OffsetsEdge:
+        GetUserOffsetsFilePath(prefs, buffer, false, size);
+        break;
+    case UserFile::OffsetsOpening:
+        GetUserOffsetsFilePath(prefs, buffer, true, size);
+        break;
+    }
+}
+
+void CopyUserFilesTo(const CWoxPrefsRecord& previous, const CWoxPrefsRecord& current)
+{
+    for (UserFile file : {UserFile::Templates, UserFile::OffsetsEdge, UserFile::OffsetsOpening}) {
+        char target[260];
+        UserFilePath(file, current, target, sizeof target);
+        if (target[0] == '\0' || FileAccess(target, 0) == 0)
+            continue;
+        char source[260];
+        UserFilePath(file, previous, source, sizeof source);
+        // A missing source copies nothing; a target that fails half-way is deleted.
+        CopyFileBytes(source, target);
+    }
+}
+
+// The attribute's text when the node has it (an empty text counts as given), else null.
+const char* GivenAttr(const XmlNode& node, const char* name)
+{
+    if (node.IsEmpty())
+        return nullptr;
+    for (pugi::xml_attribute a = node.Raw().first_attribute(); a; a = a.next_attribute())
+        if (StrCmpNoCase(a.name(), name) == 0)
+            return a.value();
+    return nullptr;
+}
+
+}  // namespace
+
+CWoxElemDoc::CWoxElemDoc() : templates_(std::make_unique<CWoxElemTemplates>()) {}
+CWoxElemDoc::~CWoxElemDoc() = default;
+
+bool CWoxElemDoc::LoadElemTypes(bool quiet)
+{
+    std::string custom, plain;
+    WoxSettings().FindDataFile(kCustomFileName, custom);
+    WoxSettings().FindDataFile(kFileName, plain);
+    const bool pathInUse = Path() == custom || Path() == plain;
+    if (!reloadNeeded_ && pathInUse && !Tree().IsEmpty() && !IsFileChanged())
+        return false;
+
+    ReportsScope reports(*this, quiet);
+    elemTypes_.clear();
+    std::string errorText;
+    const int result = LoadDataFile(kFileName, errorText);
+    if (result == 2) {
+        // Logged once: every later call tries again until a load succeeds.
+        if (!reloadNeeded_)
+            WoxSettings().LogElemMessage(nullptr, errorText.c_str());
+        reloadNeeded_ = true;
+    } else {
+        reloadNeeded_ = false;
+    }
+    GetElemTypeCount();
+    return true;
+}
+
+void CWoxElemDoc::Reset()
+{
+    Free();
+    ClearPath();
+    elemTypes_.clear();
+    reloadNeeded_ = false;
+}
+
+int32_t CWoxElemDoc::GetElemTypeCount()
+{
+    if (elemTypes_.empty()) {
+        XmlChildIter it(XmlFindPath(Tree(), "elem/elemtypes"));
+        for (XmlNode child; it.Get(child); it.Next())
+            if (std::strcmp(child.Name(), "elemtype") == 0)
+                elemTypes_.push_back(child);
+    }
+    return int32_t(elemTypes_.size());
+}
+
+XmlNode CWoxElemDoc::GetElemTypeAt(int32_t index, std::string* id, std::string* name, CWoxElemTypeInfo* info)
+{
+    XmlNode node;
+    if (index >= 0 && index < GetElemTypeCount())
+        node = elemTypes_[size_t(index)];
+    std::string typeId = XmlFindAttr(node, "id");
+    if (id != nullptr)
+        *id = typeId;
+    if (name != nullptr) {
+        *name = XmlFindAttr(node, "name");
+        if (name->empty())
+            *name = typeId;
+    }
+    if (info != nullptr)
+        info->Init(node, XmlNode());
+    return node;
+}
+
+XmlNode CWoxElemDoc::FindElemTypeById(const char* id, CWoxElemTypeInfo* info)
+{
+    const char* wanted = id != nullptr ? id : "";
+    GetElemTypeCount();
+    for (const XmlNode& node : elemTypes_) {
+        if (StrCmpNoCase(XmlFindAttr(node, "id").c_str(), wanted) != 0)
+            continue;
+        if (info != nullptr)
+            info->Init(node, XmlNode());
+        return node;
+    }
+    return XmlNode();
+}
+
+XmlNode CWoxElemDoc::FindElemTypeNode(const char* id, CWoxElemTypeInfo* info, bool expand, bool* fromTemplate)
+{
+    if (fromTemplate != nullptr)
+        *fromTemplate = false;
+    CWoxElemTemplates::CParsedInstancePtr instance = templates_->FindInstance(id, false);
+    if (!instance || !expand)
+        return FindElemTypeById(id, info);
+    XmlNode root, typeNode;
+    try {
+        CWoxElemTemplates::ExpandInstance(instance, *templates_, root, typeNode, true);
+    } catch (const std::exception&) {
+        // A broken instance counts as a missing type.
+        return XmlNode();
+    }
+    if (info != nullptr)
+        info->Init(typeNode, root);
+    if (fromTemplate != nullptr)
+        *fromTemplate = true;
+    return typeNode;
+}
+
+bool CWoxElemDoc::FindElemTypeInfoLogged(const char* id, CWoxElemTypeInfo& info)
+{
+    const char* typeId = id != nullptr ? id : "";
+    std::string detail;
+    try {
+        LoadElemTypes(true);
+        if (!FindElemTypeNode(typeId, &info, true, nullptr).IsEmpty())
+            return true;
+    } catch (const std::exception& e) {
+        detail = e.what();
+    }
+    info.Clear();
+    WoxSettings().LogElemPrintf(nullptr, "No definition for element type %s - please check settings/data-folder\n",
+                                typeId);
+    if (!detail.empty())
+        WoxSettings().LogElemMessage(nullptr, detail.c_str());
+    return false;
+}
 
 void CWoxElemDoc::OnDataFolderChanged(const CWoxPrefsRecord* previous)
 {
-    // Copying the user files of a previous folder needs the elements document itself.
-    if (previous != nullptr)
-        throw std::runtime_error("CWoxElemDoc::OnDataFolderChanged: the elements document is not available");
-    // No element types are loaded yet; the templates are reloaded as the document would.
-    GetElemTemplates().Load();
+    const CWoxPrefsRecord& current = WoxSettings().Prefs();
+    if (previous != nullptr &&
+        std::strncmp(previous->ownFilesFolder, current.ownFilesFolder, sizeof current.ownFilesFolder) != 0)
+        CopyUserFilesTo(*previous, current);
+    Reset();
+    LoadElemTypes(true);
+    templates_->Load();
 }
 
 CWoxElemDoc& GetElemDoc()
 {
     static CWoxElemDoc doc;
     return doc;
+}
+
+int32_t FindElemLibPart()
+{
+    int32_t index = 0;
+    GSErrCode err = FindLibPart(kElemLibPartUnId, &index, nullptr, APILib_ObjectID);
+    if (err == NoError && index > 0)
+        return index;
+    throw vx::CAcadException(err != NoError ? err : APIERR_GENERAL, APINULLGuid,
+                             WoxSettings().FormatResStdString(23, "WoxElement"));
+}
+
+void LoadElemPlankMisc(ElemPlankMisc& record)
+{
+    if (record.loaded != 0)
+        return;
+    record.loaded = 1;
+    record.minlen = 0.1;
+    CWoxElemDoc& doc = GetElemDoc();
+    doc.LoadElemTypes(true);
+    XmlNode misc = doc.GetTagSafe("elem/settings/plank/misc");
+    if (const char* v = GivenAttr(misc, "minlen"))
+        record.minlen = std::atof(v);
+    if (const char* v = GivenAttr(misc, "mindist"))
+        record.mindist = std::atof(v);
+    const char* idstr = GivenAttr(misc, "idstr");
+    std::snprintf(record.idstr, sizeof record.idstr, "%s", idstr != nullptr ? idstr : "%s-001");
+    const char* boardidstr = GivenAttr(misc, "boardidstr");
+    std::snprintf(record.boardidstr, sizeof record.boardidstr, "%s", boardidstr != nullptr ? boardidstr : "%s#01");
+    record.sort = ElemPlankMisc::kSortYx;
+    if (const char* sort = GivenAttr(misc, "sort")) {
+        if (std::strcmp(sort, "yx") == 0)
+            record.sort = ElemPlankMisc::kSortYx;
+        else if (std::strcmp(sort, "xy") == 0)
+            record.sort = ElemPlankMisc::kSortXy;
+        else if (std::strcmp(sort, "globxyz") == 0)
+            record.sort = ElemPlankMisc::kSortGlobXyz;
+        else
+            WoxSettings().LogElemPrintf(nullptr, "Unknown sort=\"%s\" in WoxbuilderElements.xml", sort);
+    }
+}
+
+const ElemPlankMisc& GetEnvElemPlankMisc()
+{
+    ElemPlankMisc& record = WoxSettings().GetOpEnvX()->GetElemOpEnvData().plankMisc;
+    LoadElemPlankMisc(record);
+    return record;
 }
