@@ -213,7 +213,8 @@ bool CWoxElem::Save()
         ThrowAcadErrorElem(params.GetErrCode(), Guid(), "CWoxElem::Save: %s", params.GetErrContext());
     } else {
         // The record as the host keeps it now (its modification stamp).
-        GetElemOfTypeX(API_ObjectID, e.header.guid, &e);
+        const API_Guid guid = e.header.guid;
+        GetElemOfTypeX(API_ObjectID, guid, &e);
     }
     // 9.
     settings_.planCut.written = 1;

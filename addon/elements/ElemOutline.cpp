@@ -15,7 +15,7 @@ namespace {
 constexpr double kElemOutlinePi = 3.14159265358979323846;
 
 // v turned about the unit axis by the angle, right-handed.
-Vector3D TurnedAbout(const Vector3D& v, const Vector3D& axis, double angle)
+Vector3D TurnAboutAxis(const Vector3D& v, const Vector3D& axis, double angle)
 {
     const double c = std::cos(angle), s = std::sin(angle);
     return v * c + axis.Cross(v) * s + axis * (axis.Dot(v) * (1.0 - c));
@@ -85,7 +85,7 @@ void CWoxElemOutline::SetFromParams(const API_Element& elem, vx::CParamHandler& 
     // 3. The tilt turns the plane about X: pi/2 stands it up, 0 lays it flat.
     double tilt = kElemOutlinePi / 2;
     params.GetNum("iTiltAngle", tilt);
-    normal = TurnedAbout(normal, xAxis, tilt - kElemOutlinePi / 2);
+    normal = TurnAboutAxis(normal, xAxis, tilt - kElemOutlinePi / 2);
     // 4.
     plane = MakePlane(origin, normal);
     yAxis = UnitCross(xAxis, normal);

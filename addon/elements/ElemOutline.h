@@ -8,7 +8,7 @@
 #include "geometry/PolyShape.h"
 #include "geometry/Vector3D.h"
 
-struct API_Element;
+union API_Element;
 class CWoxElem;
 namespace vx {
 class CParamHandler;
