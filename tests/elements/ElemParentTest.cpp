@@ -100,12 +100,10 @@ TEST_F(ElemParentTest, ThreeLayersFromTheMiddle)
     ASSERT_EQ(parent.Layers().size(), 3u);
     EXPECT_FALSE(parent.TypeInfo().IsEmpty());
     const char* types[3] = {"inner", "core", "outer"};
-    const double keys[3] = {0.05, 0.0, -0.155};  // the normal of a layer along x points to -y... see below
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(parent.Layers()[i]->Guid(), g[i]);
         EXPECT_EQ(parent.Layers()[i]->LayerRef().GetAttrText("type"), types[i]);
-        (void)keys;
     }
     // The normal of a layer along +x points to +y (left of x): keys grow along +y.
     EXPECT_NEAR(parent.Layers()[0]->SortKey(), -0.05, 1e-12);
