@@ -595,3 +595,33 @@ TEST_F(OwnFilesTest, AFailedCopyIsDeleted)
 }
 
 }  // namespace woxtest
+
+namespace woxtest {
+
+TEST_F(ElemDocTest, TheShippedFile)
+{
+    WriteData(CWoxElemDoc::kFileName, ReadRealFile(std::string(WOX_SOURCE_DIR) + "/data/WoxbuilderElements.xml"));
+    const size_t from = HostUi::Get().ReportLines().size();
+    CWoxElemDoc& doc = GetElemDoc();
+    ASSERT_TRUE(doc.LoadElemTypes(false));
+    EXPECT_EQ(doc.GetElemTypeCount(), 2);
+    CWoxElemTypeInfo one, three;
+    ASSERT_TRUE(doc.FindElemTypeInfoLogged("TF145", one));
+    ASSERT_TRUE(doc.FindElemTypeInfoLogged("tf145-3", three));
+    ASSERT_EQ(one.GetLayerCount(), 1u);
+    ASSERT_EQ(three.GetLayerCount(), 3u);
+    const char* types[] = {"inner", "core", "outer"};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_STREQ(three.GetLayer(i).refId, "TF145");
+        EXPECT_STREQ(three.GetLayer(i).GetAttr("type", false), types[i]);
+        EXPECT_EQ(three.GetLayer(i).refNode, one.GetLayer(0).layerNode);
+    }
+    EXPECT_STREQ(three.GetLayer(1).GetAttr("thickness", false), "0.145");
+    ElemPlankMisc misc;
+    LoadElemPlankMisc(misc);
+    EXPECT_STREQ(misc.idstr, "%s-001");
+    EXPECT_EQ(misc.sort, ElemPlankMisc::kSortYx);
+    EXPECT_EQ(Log(from), "");
+}
+
+}  // namespace woxtest
