@@ -61,17 +61,6 @@ void CopyUserFilesTo(const CWoxPrefsRecord& previous, const CWoxPrefsRecord& cur
     }
 }
 
-// The attribute's text when the node has it (an empty text counts as given), else null.
-const char* GivenAttr(const XmlNode& node, const char* name)
-{
-    if (node.IsEmpty())
-        return nullptr;
-    for (pugi::xml_attribute a = node.Raw().first_attribute(); a; a = a.next_attribute())
-        if (StrCmpNoCase(a.name(), name) == 0)
-            return a.value();
-    return nullptr;
-}
-
 }  // namespace
 
 CWoxElemDoc::CWoxElemDoc() : templates_(std::make_unique<CWoxElemTemplates>()) {}
@@ -226,28 +215,15 @@ void LoadElemPlankMisc(ElemPlankMisc& record)
         return;
     record.loaded = 1;
     record.minlen = 0.1;
+    std::snprintf(record.idstr, sizeof record.idstr, "%s", "%s-001");
+    std::snprintf(record.boardidstr, sizeof record.boardidstr, "%s", "%s#01");
+    record.sort = ElemPlankMisc::kSortYx;
     CWoxElemDoc& doc = GetElemDoc();
     doc.LoadElemTypes(true);
     XmlNode misc = doc.GetTagSafe("elem/settings/plank/misc");
-    if (const char* v = GivenAttr(misc, "minlen"))
-        record.minlen = std::atof(v);
-    if (const char* v = GivenAttr(misc, "mindist"))
-        record.mindist = std::atof(v);
-    const char* idstr = GivenAttr(misc, "idstr");
-    std::snprintf(record.idstr, sizeof record.idstr, "%s", idstr != nullptr ? idstr : "%s-001");
-    const char* boardidstr = GivenAttr(misc, "boardidstr");
-    std::snprintf(record.boardidstr, sizeof record.boardidstr, "%s", boardidstr != nullptr ? boardidstr : "%s#01");
-    record.sort = ElemPlankMisc::kSortYx;
-    if (const char* sort = GivenAttr(misc, "sort")) {
-        if (std::strcmp(sort, "yx") == 0)
-            record.sort = ElemPlankMisc::kSortYx;
-        else if (std::strcmp(sort, "xy") == 0)
-            record.sort = ElemPlankMisc::kSortXy;
-        else if (std::strcmp(sort, "globxyz") == 0)
-            record.sort = ElemPlankMisc::kSortGlobXyz;
-        else
-            WoxSettings().LogElemPrintf(nullptr, "Unknown sort=\"%s\" in WoxbuilderElements.xml", sort);
-    }
+    std::string unknownSort;
+    if (!ReadElemPlankMisc(misc, record, &unknownSort))
+        WoxSettings().LogElemPrintf(nullptr, "Unknown sort=\"%s\" in WoxbuilderElements.xml", unknownSort.c_str());
 }
 
 const ElemPlankMisc& GetEnvElemPlankMisc()
