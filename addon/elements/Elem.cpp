@@ -236,6 +236,20 @@ bool CWoxElem::Save()
 
 // --- following the user's edit
 
+void CWoxElem::AssignEntryFromParent(CWoxElem& layer)
+{
+    try {
+        CWoxElemParent parent;
+        if (!parent.Open(layer.Guid(), true, static_cast<std::set<API_Guid>*>(nullptr), 0))
+            return;
+        if (CWoxElem* same = parent.FindElem(layer.Guid()))
+            if (!same->LayerRef().IsEmpty())
+                layer.SetLayerRef(same->LayerRef());
+    } catch (const std::exception&) {
+        // The layer keeps its own type's entry.
+    }
+}
+
 void CWoxElem::Resync(const API_Element& snapshot, const API_ElementMemo& snapshotMemo)
 {
     try {
@@ -248,6 +262,9 @@ void CWoxElem::Resync(const API_Element& snapshot, const API_ElementMemo& snapsh
             return;
         before.OpenFromRecord();
         now.Open(snapshot.header.guid);
+        // A stand-alone layer knows no entry of its element's type and would save the
+        // thickness of its own type's first entry: the entry comes from its element.
+        AssignEntryFromParent(now);
         // 2.
         if (before.raw_.polys.Size() != 1 || now.raw_.polys.Size() != 1)
             return;

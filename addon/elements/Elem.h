@@ -116,6 +116,8 @@ public:
 private:
     // The object's story level.
     double StoryLevel() const;
+    // The layer's entry as its element (opened with its linked layers) assigns it.
+    static void AssignEntryFromParent(CWoxElem& layer);
 
     CWoxElemOutline raw_;
     CWoxElemOutline rotated_;

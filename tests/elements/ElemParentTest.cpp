@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,7 @@
 #include "ElemRecords.h"
 #include "HostApp.h"
 #include "HostUi.h"
+#include "ProjectFile.h"
 #include "elements/ElemDoc.h"
 #include "elements/ElemParent.h"
 #include "pieces/OpEnv.h"
@@ -496,6 +498,87 @@ TEST_F(ElemParentTest, SaveNeedsOnePolygon)
     EXPECT_NE(Thrown([&] { InUndoStep([&] { layer.Save(); }); }).find("CWoxElem::Save, bad poly (2)"), std::string::npos);
     layer.Outline().polys.items.clear();
     EXPECT_NE(Thrown([&] { InUndoStep([&] { layer.Save(); }); }).find("CWoxElem::Save, bad poly (0)"), std::string::npos);
+}
+
+// The project of the scenario element_layers.lua (tests/scenarios/fixtures/README.md),
+// made by the add-on's own code: run with UPDATE_GOLDEN=1 to make it anew, otherwise the
+// stored file is checked.
+TEST_F(ElemParentTest, ScenarioFixture)
+{
+    const std::string path = std::string(WOX_SOURCE_DIR) + "/tests/scenarios/fixtures/element_layers.json";
+    WriteRealFile(dataDir_ + "/WoxbuilderElements.xml", ReadRealFile(std::string(WOX_SOURCE_DIR) + "/data/WoxbuilderElements.xml"));
+    GetElemDoc().Reset();
+    GetElemDoc().LoadElemTypes(true);
+    auto layer = [&](CWoxElemParent& parent, size_t entry, const Vector3D& origin, double length, const char* typeId,
+                     const char* layerType) {
+        auto l = std::make_unique<CWoxElem>(&parent);
+        l->InitNew(layerPart_, 0, 1);
+        CWoxElemOutline& o = l->Outline();
+        o.origin = origin;
+        o.xAxis = {1, 0, 0};
+        o.normal = {0, 1, 0};
+        o.yAxis = {0, 0, 1};
+        o.plane = MakePlane(o.origin, o.normal);
+        PolyShape rect;
+        rect.SetRect(0, 0, length, 2.5);
+        o.SetSinglePoly(rect);
+        l->SetLayerRef(parent.TypeInfo().GetLayer(entry));
+        l->Params().SetStr("iElemTypeId", "TF145");
+        l->Params().SetNum("iProjAsElem", 1);
+        CWoxElemSettings::SetText(l->Settings().typeId, typeId);
+        CWoxElemSettings::SetText(l->Settings().layerType, layerType);
+        parent.Layers().push_back(std::move(l));
+    };
+    if (std::getenv("UPDATE_GOLDEN") != nullptr) {
+        // The three-layer wall: inner, core and outer one behind the other along +y (the
+        // normal of a layer along x). Every entry of the shipped type refers to the frame
+        // wall, so every layer's "iElemTypeId" is TF145 and the master is the first layer in
+        // order: the inner one, which keeps the whole element's type.
+        CWoxElemParent wall;
+        ASSERT_TRUE(GetElemDoc().FindElemTypeInfoLogged("TF145-3", wall.TypeInfo()));
+        layer(wall, 0, {0, 0, 0}, 4, "TF145-3", "inner");
+        layer(wall, 1, {0, 0.048, 0}, 4, "TF145-3", "core");
+        layer(wall, 2, {0, 0.203, 0}, 4, "TF145-3", "outer");
+        CWoxElem& master = *wall.Layers()[0];
+        master.Params().SetStr("iElemTypeIdShow", "TF145-3");
+        CWoxElemSettings::SetText(master.Settings().wholeTypeId, "TF145-3");
+        InUndoStep([&] { wall.SaveAll(); });
+        // A one-layer wall 3 m long at y = 5 that the user mirrored: the object stands at the
+        // far end with its x turned round, so that it still covers x 0 to 3.
+        CWoxElemParent single;
+        ASSERT_TRUE(GetElemDoc().FindElemTypeInfoLogged("TF145", single.TypeInfo()));
+        layer(single, 0, {0, 5, 0}, 3, "TF145", "core");
+        InUndoStep([&] { single.SaveAll(); });
+        hostapp::ElementRec& m = Model(single.Layers()[0]->Guid());
+        m.geometry.points = {{3.0, 5.0}};
+        hostapp::SyncRecordFromGeometry(m);
+        m.rec.object.isMirrored = true;
+        std::string error;
+        ASSERT_TRUE(hostapp::SaveProjectFile(path, error)) << error;
+    }
+    std::string error;
+    ASSERT_TRUE(hostapp::OpenProjectFile(path, error)) << error;
+    WoxSettings().UpdateLibraryKinds();
+    std::vector<API_Guid> layers, mirrored;
+    for (const API_Guid& g : hostapp::Application::Get().ElementGuids())
+        (Fetch(g).object.isMirrored ? mirrored : layers).push_back(g);
+    ASSERT_EQ(layers.size(), 3u);
+    ASSERT_EQ(mirrored.size(), 1u);
+    CWoxElemParent wall;
+    ASSERT_TRUE(wall.Open(layers[1], true, nullptr, 0));
+    ASSERT_EQ(wall.Layers().size(), 3u);
+    EXPECT_EQ(wall.GetElemTypeId(), "TF145-3");
+    EXPECT_EQ(wall.GetMasterElem(), wall.Layers()[0].get());
+    EXPECT_EQ(wall.Layers()[0]->LayerRef().GetAttrText("type"), "inner");
+    EXPECT_EQ(wall.Layers()[1]->LayerRef().GetAttrText("type"), "core");
+    EXPECT_DOUBLE_EQ(GetNum(wall.Layers()[0]->Guid(), "iThickness"), 0.048);
+    EXPECT_DOUBLE_EQ(GetNum(wall.Layers()[1]->Guid(), "iThickness"), 0.145);
+    EXPECT_DOUBLE_EQ(GetNum(wall.Layers()[0]->Guid(), "iXMax"), 4.0);
+    EXPECT_NE(Fetch(layers[0]).header.groupGuid, APINULLGuid);
+    CWoxElem single;
+    single.Open(mirrored[0]);
+    EXPECT_NEAR(single.Outline().origin.x, 0.0, 1e-12) << "unmirrored it starts at x 0";
+    EXPECT_NEAR(single.Outline().FrontPolyX().Box().xMax, 3.0, 1e-12);
 }
 
 }  // namespace woxtest
