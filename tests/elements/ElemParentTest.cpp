@@ -581,4 +581,73 @@ TEST_F(ElemParentTest, ScenarioFixture)
     EXPECT_NEAR(single.Outline().FrontPolyX().Box().xMax, 3.0, 1e-12);
 }
 
+// The parent's and the layers' other members on a three-layer element, and what answers
+// for subsystems not available yet.
+TEST_F(ElemParentTest, MembersAndStandIns)
+{
+    const std::vector<API_Guid> g = PlaceW3();
+    SetNum(g[1], "iManualPlankId", 1);
+    CWoxElemParent parent;
+    ASSERT_TRUE(parent.Open(g[1], true, nullptr, 0));
+    EXPECT_TRUE(parent.IsManualPlankIds());
+    EXPECT_FALSE(parent.IsContinuous());
+    EXPECT_EQ(parent.FindElem(g[2]), parent.Layers()[2].get());
+    EXPECT_EQ(parent.FindElem(APINULLGuid), nullptr);
+    EXPECT_EQ(parent.Layers()[0]->CompareForRenum(*parent.Layers()[0]), 0);
+    EXPECT_EQ(parent.Layers()[0]->CompareForRenum(*parent.Layers()[1]),
+              -parent.Layers()[1]->CompareForRenum(*parent.Layers()[0]));
+
+    // Renumbering: the last layer's header and the union of the layers' boxes.
+    WoxRenumInfo info;
+    parent.GetRenumInfo(info);
+    EXPECT_EQ(info.head.guid, g[2]);
+    EXPECT_NEAR(info.box.xMin, 0, 1e-12);
+    EXPECT_NEAR(info.box.xMax, 4, 1e-12);
+    EXPECT_NEAR(info.box.yMin, -0.05, 1e-12);
+    EXPECT_NEAR(info.box.yMax, 0.155, 1e-12);
+    EXPECT_NEAR(info.box.zMax, 2.5, 1e-12);
+    parent.Layers()[0]->GetRenumInfo(info);
+    EXPECT_EQ(info.head.guid, g[0]);
+    EXPECT_NEAR(info.box.yMax, -0.05, 1e-12);
+
+    // The type's node, density and kind of each layer.
+    CWoxElem& master = parent.GetMasterElemX();
+    EXPECT_DOUBLE_EQ(master.GetDensity(), 0.45);
+    EXPECT_DOUBLE_EQ(parent.Layers()[0]->GetDensity(), 0.05) << "IN gives no density";
+    XmlNode entry;
+    EXPECT_EQ(master.GetBoardingKind(&entry), 0);
+    EXPECT_STREQ(entry.Name(), "layer");
+
+    // A new layer takes the type of another.
+    CWoxElem copy(&parent);
+    copy.InitNew(layerPart_, 0, 1);
+    copy.CopyTypeFrom(master);
+    EXPECT_EQ(copy.GetElemTypeIdText(), "W1");
+    EXPECT_STREQ(copy.Settings().wholeTypeId, "W3");
+    EXPECT_EQ(copy.LayerRef().GetAttrText("type"), "core");
+    EXPECT_EQ(copy.TypeNode(), master.TypeNode());
+
+    // The element id goes into every layer's memo.
+    WoxRenumRecord record;
+    InUndoStep([&] { EXPECT_TRUE(parent.SetElemId(record, "E-7")); });
+    CWoxElemParent again;
+    ASSERT_TRUE(again.Open(g[0], true, nullptr, 0));
+    EXPECT_EQ(again.GetMasterElemId(), "E-7");
+    for (const auto& l : again.Layers())
+        EXPECT_EQ(l->Params().GetMemo().elemInfoString->ToCP1252(), "E-7");
+
+    // Boards of element layers, element plank sets and element drawings are not available.
+    XmlNode boarding = XmlParseText("<boarding type='board' studs='core'/>", "boarding", nullptr);
+    EXPECT_EQ(Thrown([&] { master.RunBoarding(boarding); }),
+              "CWoxBoardingJob::Run: boards of element layers are not available");
+    EXPECT_EQ(Thrown([&] { parent.LoadPlanks(false, false); }),
+              "CWoxElemParent::LoadPlanks: element plank sets are not available");
+    CWoxPlankUpdateSet& set = parent.UpdateSet(0);
+    set.RemoveGuids({g[0]});
+    set.Commit();
+    EXPECT_TRUE(set.IsEmpty());
+    EXPECT_EQ(Thrown([&] { set.Register(nullptr); }),
+              "CWoxPlankUpdateSet::Register: element drawings are not available");
+}
+
 }  // namespace woxtest
