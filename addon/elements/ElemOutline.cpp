@@ -193,13 +193,13 @@ void CWoxElemOutline::Flip(bool turnNormal, double shift)
     if (turnNormal)
         normal = -normal;
     yAxis = UnitCross(xAxis, normal);
-    // 4. Mirrored arcs run the other way round.
+    // 4. A mirrored arc runs from the mirrored angles the other way round.
     for (PolyShape& p : polys.items) {
         for (PolyVertex& v : p.vertices)
             if (!(v.flags & PV_ENDMARK) && (v.flags & PV_ARC)) {
-                const double begin = kElemOutlinePi - v.endAng, end = kElemOutlinePi - v.begAng;
-                v.begAng = begin;
-                v.endAng = end;
+                v.begAng = kElemOutlinePi - v.begAng;
+                v.endAng = kElemOutlinePi - v.endAng;
+                v.flags ^= PV_CLOCKWISE;
             }
         MapVertices(p, [w](double& x, double&) { x = w - x; });
     }

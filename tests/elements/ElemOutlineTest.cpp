@@ -15,6 +15,7 @@
 #include "elements/Elem.h"
 #include "pieces/ElemToPlank.h"
 #include "pieces/PieceUtils.h"
+#include "UndoStep.h"
 
 namespace woxtest {
 
@@ -253,6 +254,34 @@ TEST_F(ElemOutlineTest, PieceAxisOfALayer)
     EXPECT_NEAR(axis.width, 0.145, 1e-12);
     EXPECT_NEAR(axis.height, 2.5, 1e-12);
     EXPECT_NEAR(axis.rotation, kPi / 2, 1e-12);
+}
+
+// The older row form ("iVersion" 0) closes each contour by repeating its first point: read,
+// the repetition is no vertex of its own; written, the form is kept.
+TEST_F(ElemOutlineTest, OlderRowForm)
+{
+    LayerPlacement p;
+    p.typeId = "W1";
+    p.polygon = {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 3, 0}, {0, 0, -1}};
+    const API_Guid g = PlaceLayer(p);
+    SetNum(g, "iVersion", 0);
+    CWoxElem layer;
+    layer.Open(g);
+    EXPECT_EQ(Local(layer.Outline()).size(), 4u);
+    double area = 0, second = 0;
+    ASSERT_TRUE(layer.Outline().FrontPolyX().GetArea(area, second));
+    EXPECT_NEAR(area, 12.0, 1e-12);
+    InUndoStep([&] { EXPECT_TRUE(layer.Save()); });
+    const std::vector<double> cells = GetCells(g, "iPolygon");
+    ASSERT_EQ(cells.size(), 15u) << "four corners and the first again";
+    EXPECT_EQ(cells[0], cells[12]);
+    EXPECT_EQ(cells[1], cells[13]);
+    EXPECT_EQ(cells[14], -1.0);
+    SetNum(g, "iVersion", 1);
+    CWoxElem current;
+    current.Open(g);
+    InUndoStep([&] { EXPECT_TRUE(current.Save()); });
+    EXPECT_EQ(GetCells(g, "iPolygon").size(), 12u) << "the current form: four rows";
 }
 
 }  // namespace woxtest
