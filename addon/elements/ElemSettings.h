@@ -95,7 +95,8 @@ static_assert(offsetof(CWoxElemSettings, bottomLevel) == 40 && offsetof(CWoxElem
                   offsetof(CWoxElemSettings, tilt) == 120 && offsetof(CWoxElemSettings, levelReference) == 128 &&
                   offsetof(CWoxElemSettings, manualPlankIds) == 132 && offsetof(CWoxElemSettings, continuous) == 133 &&
                   offsetof(CWoxElemSettings, hostLayer) == 136 && offsetof(CWoxElemSettings, roofRaise) == 264 &&
-                  offsetof(CWoxElemSettings, forceOversizes) == 272 && offsetof(CWoxElemSettings, bottomOversize) == 280 &&
+                  offsetof(CWoxElemSettings, forceOversizes) == 272 &&
+                  offsetof(CWoxElemSettings, bottomOversize) == 280 &&
                   offsetof(CWoxElemSettings, elevationStory) == 304 && offsetof(CWoxElemSettings, plankLayer) == 312 &&
                   offsetof(CWoxElemSettings, wholeTypeId) == 440 && offsetof(CWoxElemSettings, layerType) == 472 &&
                   offsetof(CWoxElemSettings, planCut) == 504 && offsetof(CWoxElemSettings, projCut) == 520 &&

@@ -364,7 +364,8 @@ void ElementLayerBodies(const ElementRec& e, std::vector<Body3D>& out)
     std::vector<std::vector<std::array<double, 2>>> rings;
     for (auto& c : contours) {
         // The older row form repeats a contour's first point after its last.
-        if (c.size() > 1 && std::fabs(c.front()[0] - c.back()[0]) < 1e-9 && std::fabs(c.front()[1] - c.back()[1]) < 1e-9)
+        if (c.size() > 1 && std::fabs(c.front()[0] - c.back()[0]) < 1e-9 &&
+            std::fabs(c.front()[1] - c.back()[1]) < 1e-9)
             c.pop_back();
         if (c.size() < 3)
             continue;

@@ -495,9 +495,10 @@ TEST_F(ElemParentTest, SaveNeedsOnePolygon)
     PolyShape extra;
     extra.SetRect(10, 0, 11, 1);
     layer.Outline().polys.items.push_back(extra);
-    EXPECT_NE(Thrown([&] { InUndoStep([&] { layer.Save(); }); }).find("CWoxElem::Save, bad poly (2)"), std::string::npos);
+    auto save = [&] { return Thrown([&] { InUndoStep([&] { layer.Save(); }); }); };
+    EXPECT_NE(save().find("CWoxElem::Save, bad poly (2)"), std::string::npos);
     layer.Outline().polys.items.clear();
-    EXPECT_NE(Thrown([&] { InUndoStep([&] { layer.Save(); }); }).find("CWoxElem::Save, bad poly (0)"), std::string::npos);
+    EXPECT_NE(save().find("CWoxElem::Save, bad poly (0)"), std::string::npos);
 }
 
 // The project of the scenario element_layers.lua (tests/scenarios/fixtures/README.md),
@@ -506,7 +507,8 @@ TEST_F(ElemParentTest, SaveNeedsOnePolygon)
 TEST_F(ElemParentTest, ScenarioFixture)
 {
     const std::string path = std::string(WOX_SOURCE_DIR) + "/tests/scenarios/fixtures/element_layers.json";
-    WriteRealFile(dataDir_ + "/WoxbuilderElements.xml", ReadRealFile(std::string(WOX_SOURCE_DIR) + "/data/WoxbuilderElements.xml"));
+    WriteRealFile(dataDir_ + "/WoxbuilderElements.xml",
+                  ReadRealFile(std::string(WOX_SOURCE_DIR) + "/data/WoxbuilderElements.xml"));
     GetElemDoc().Reset();
     GetElemDoc().LoadElemTypes(true);
     auto layer = [&](CWoxElemParent& parent, size_t entry, const Vector3D& origin, double length, const char* typeId,
