@@ -443,7 +443,7 @@ TEST_F(ElemParentTest, OneLayerOnALockedLayer)
                 ADD_FAILURE() << "the host wrote a locked layer";
             } catch (const vx::CAcadException& e) {
                 EXPECT_EQ(e.ElemGuid(), g[2]);
-                EXPECT_NE(e.ErrCode(), 0);
+                EXPECT_EQ(e.ErrCode(), int32_t(APIERR_LOCKEDLAY)) << e.what();
             }
             EXPECT_NEAR(Fetch(g[0]).object.level, 1.0, 1e-12) << "saved before the refusal";
             EXPECT_NEAR(Fetch(g[1]).object.level, 1.0, 1e-12);

@@ -67,8 +67,12 @@ local e = wox.element(master)
 wox.check(near(e.points[1][1], 0) and near(e.points[1][2], 0) and not e.mirrored, "the layer stays where it was")
 h.check_golden_text("element_layers_stretch.txt", lines("master", master), "the stretched master layer")
 wox.check(wox.undo_depth() == depth + 1, "the user's edit and the layer's update are one step")
+local stretched = h.snapshot(all)
 wox.check(wox.undo(), "undo the stretch")
 wox.check(h.same(h.snapshot(all), start), "one undo restores object and add-on data")
+wox.check(wox.redo(), "redo the stretch")
+wox.check(h.same(h.snapshot(all), stretched), "redo brings back the edit with the layer's update")
+wox.check(wox.undo(), "undo it again")
 
 -- 2. A stretch of 5e-6 m leaves polygon and data as they are.
 local data = wox.userdata(master)
@@ -101,4 +105,6 @@ wox.check(not e.mirrored, "saved unmirrored")
 wox.check(near(e.points[1][1], -0.5) and near(e.points[1][2], 5) and near(e.angle, 0), "it starts 0.5 m earlier")
 wox.check(near(p.iXMin, 0) and near(p.iXMax, 3.5), "its box parameters")
 h.check_golden_text("element_layers_mirrored.txt", lines("mirrored", mirrored), "the stretched mirrored layer")
-wox.check(#wox.report() >= 0, "the report is readable")
+for _, line in ipairs(wox.report()) do
+  wox.check(not line:find("xception") and not line:find("failed"), "nothing failed: " .. line)
+end
