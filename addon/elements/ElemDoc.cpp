@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "drawings/ProjBaseSettings.h"
 #include "elements/templates/ElemTemplates.h"
 #include "pieces/OpEnv.h"
 #include "shell/AcadException.h"
@@ -13,6 +14,7 @@
 #include "shell/TextUtils.h"
 #include "shell/WoxSettings.h"
 #include "shell/host/LibPartGuidMap.h"
+#include "shell/script/AcadXmlToElem.h"
 
 namespace {
 
@@ -197,6 +199,23 @@ CWoxElemDoc& GetElemDoc()
 {
     static CWoxElemDoc doc;
     return doc;
+}
+
+void ApplyNewPlankPresets(const CWoxElemLayerRef& layerEntry, API_Element* element, vx::CParamHandler* params,
+                          int32_t kind)
+{
+    const char* name = kind == 1 ? "newelemprojside" : kind == 2 ? "newelemprojtop" : "newelemplank";
+    if (kind == 1 || kind == 2)
+        ApplyProjBaseSettings(element, params);
+    const std::string path = std::string("elem/settings/") + name;
+    const XmlNode global = GetElemDoc().GetTagSafe(path.c_str());
+    if (!global.IsEmpty())
+        vx::ApplyXmlToElem(global, element, params, false);
+    // entry -> layers -> elemtype
+    const XmlNode type = layerEntry.DefiningNode().Parent().Parent();
+    const XmlNode own = XmlFindPath(type, (std::string("settings/") + name).c_str());
+    if (!own.IsEmpty())
+        vx::ApplyXmlToElem(own, element, params, false);
 }
 
 int32_t FindElemLibPart()
