@@ -34,30 +34,37 @@ private:
 // The user files that follow the user to a new own-files folder, in the order they are copied.
 enum class UserFile { Templates, OffsetsEdge, OffsetsOpening };
 
-void UserFilePath(UserFile file, const CWoxPrefsRecord& prefs, char* buffer, size_t size)
+// The file's path in the record's user-files folder; false when the path did not fit the
+// buffer (a cut path would name another file).
+bool UserFilePath(UserFile file, const CWoxPrefsRecord& prefs, char* buffer, size_t size)
 {
+    const char* name = nullptr;
     switch (file) {
     case UserFile::Templates:
         CWoxElemTemplates::GetUserTemplateFilePath(prefs, buffer, size);
+        name = CWoxElemTemplates::kUserTemplateFileName;
         break;
     case UserFile::OffsetsEdge:
         GetUserOffsetsFilePath(prefs, buffer, false, size);
+        name = kUserOffsetsEdgeFileName;
         break;
     case UserFile::OffsetsOpening:
         GetUserOffsetsFilePath(prefs, buffer, true, size);
+        name = kUserOffsetsOpeningFileName;
         break;
     }
+    return PathNamesFile(buffer, name);
 }
 
 void CopyUserFilesTo(const CWoxPrefsRecord& previous, const CWoxPrefsRecord& current)
 {
     for (UserFile file : {UserFile::Templates, UserFile::OffsetsEdge, UserFile::OffsetsOpening}) {
         char target[260];
-        UserFilePath(file, current, target, sizeof target);
-        if (target[0] == '\0' || FileAccess(target, 0) == 0)
+        if (!UserFilePath(file, current, target, sizeof target) || FileAccess(target, 0) == 0)
             continue;
         char source[260];
-        UserFilePath(file, previous, source, sizeof source);
+        if (!UserFilePath(file, previous, source, sizeof source))
+            continue;
         // A missing source copies nothing; a target that fails half-way is deleted.
         CopyFileBytes(source, target);
     }

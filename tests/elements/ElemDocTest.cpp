@@ -583,6 +583,34 @@ TEST_F(OwnFilesTest, SameFolderCopiesNothingAndReloads)
     EXPECT_EQ(GetElemDoc().GetElemTypeCount(), kTypeCount);
 }
 
+// An own-files folder so long that a file's path does not fit 260 bytes: no file is written
+// under a cut name, nothing is moved.
+TEST_F(OwnFilesTest, APathCutByItsBufferIsNotUsed)
+{
+    const std::string longName(240, 'n');
+    fs::create_directories(outDir_ + "/" + longName);
+    CWoxPrefsRecord& prefs = WoxSettings().Prefs();
+    std::snprintf(prefs.ownFilesFolder, sizeof prefs.ownFilesFolder, "c:\\woxout\\%s", longName.c_str());
+    WriteRealFile(Old(kOwnElems), "own");
+    WriteRealFile(Old(kEdge), "edge");
+    WriteRealFile(outDir_ + "/" + longName + "/" + kOlderOwnElems, "older");
+    char path[260];
+    EXPECT_FALSE(PathNamesFile(GetUserOffsetsFilePath(prefs, path, false), kEdge)) << path;
+    EXPECT_FALSE(PathNamesFile(CWoxElemTemplates::GetUserTemplateFilePath(prefs, path), kOwnElems)) << path;
+    GetElemDoc().OnDataFolderChanged(&previous_);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(outDir_ + "/" + longName))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{kOlderOwnElems});
+    EXPECT_EQ(GetElemDoc().GetElemTypeCount(), kTypeCount);
+
+    EXPECT_TRUE(PathNamesFile("c:\\a\\WoxbuilderOffsetsEdge.xml", kEdge));
+    EXPECT_TRUE(PathNamesFile("c:\\a\\woxbuilderoffsetsedge.XML", kEdge));
+    EXPECT_FALSE(PathNamesFile("c:\\a\\WoxbuilderOffsetsEdge.x", kEdge));
+    EXPECT_FALSE(PathNamesFile("c:\\aWoxbuilderOffsetsEdge.xml", kEdge));
+    EXPECT_FALSE(PathNamesFile("WoxbuilderOffsetsEdge.xml", kEdge));
+}
+
 TEST_F(OwnFilesTest, AFailedCopyIsDeleted)
 {
     WriteRealFile(Old(kOwnElems), std::string(40000, 'x'));
