@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "drawings/ProjBaseSettings.h"
 #include "elements/templates/ElemTemplates.h"
 #include "pieces/OpEnv.h"
 #include "shell/AcadException.h"
@@ -13,6 +14,7 @@
 #include "shell/TextUtils.h"
 #include "shell/WoxSettings.h"
 #include "shell/host/LibPartGuidMap.h"
+#include "shell/script/AcadXmlToElem.h"
 
 namespace {
 
@@ -32,30 +34,37 @@ private:
 // The user files that follow the user to a new own-files folder, in the order they are copied.
 enum class UserFile { Templates, OffsetsEdge, OffsetsOpening };
 
-void UserFilePath(UserFile file, const CWoxPrefsRecord& prefs, char* buffer, size_t size)
+// The file's path in the record's user-files folder; false when the path did not fit the
+// buffer (a cut path would name another file).
+bool UserFilePath(UserFile file, const CWoxPrefsRecord& prefs, char* buffer, size_t size)
 {
+    const char* name = nullptr;
     switch (file) {
     case UserFile::Templates:
         CWoxElemTemplates::GetUserTemplateFilePath(prefs, buffer, size);
+        name = CWoxElemTemplates::kUserTemplateFileName;
         break;
     case UserFile::OffsetsEdge:
         GetUserOffsetsFilePath(prefs, buffer, false, size);
+        name = kUserOffsetsEdgeFileName;
         break;
     case UserFile::OffsetsOpening:
         GetUserOffsetsFilePath(prefs, buffer, true, size);
+        name = kUserOffsetsOpeningFileName;
         break;
     }
+    return PathNamesFile(buffer, name);
 }
 
 void CopyUserFilesTo(const CWoxPrefsRecord& previous, const CWoxPrefsRecord& current)
 {
     for (UserFile file : {UserFile::Templates, UserFile::OffsetsEdge, UserFile::OffsetsOpening}) {
         char target[260];
-        UserFilePath(file, current, target, sizeof target);
-        if (target[0] == '\0' || FileAccess(target, 0) == 0)
+        if (!UserFilePath(file, current, target, sizeof target) || FileAccess(target, 0) == 0)
             continue;
         char source[260];
-        UserFilePath(file, previous, source, sizeof source);
+        if (!UserFilePath(file, previous, source, sizeof source))
+            continue;
         // A missing source copies nothing; a target that fails half-way is deleted.
         CopyFileBytes(source, target);
     }
@@ -197,6 +206,23 @@ CWoxElemDoc& GetElemDoc()
 {
     static CWoxElemDoc doc;
     return doc;
+}
+
+void ApplyNewPlankPresets(const CWoxElemLayerRef& layerEntry, API_Element* element, vx::CParamHandler* params,
+                          int32_t kind)
+{
+    const char* name = kind == 1 ? "newelemprojside" : kind == 2 ? "newelemprojtop" : "newelemplank";
+    if (kind == 1 || kind == 2)
+        ApplyProjBaseSettings(element, params);
+    const std::string path = std::string("elem/settings/") + name;
+    const XmlNode global = GetElemDoc().GetTagSafe(path.c_str());
+    if (!global.IsEmpty())
+        vx::ApplyXmlToElem(global, element, params, false);
+    // entry -> layers -> elemtype
+    const XmlNode type = layerEntry.DefiningNode().Parent().Parent();
+    const XmlNode own = XmlFindPath(type, (std::string("settings/") + name).c_str());
+    if (!own.IsEmpty())
+        vx::ApplyXmlToElem(own, element, params, false);
 }
 
 int32_t FindElemLibPart()

@@ -72,6 +72,20 @@ private:
 
 CWoxElemDoc& GetElemDoc();
 
+union API_Element;
+namespace vx {
+class CParamHandler;
+}
+
+// The presets of a new piece of a layer: kind 0 a plank, 1 a side projection piece, 2 a top
+// projection piece (both first get the projection base presets of the main settings). The
+// elements document's elem/settings/<name> ("newelemplank", "newelemprojside",
+// "newelemprojtop"), then the same settings node of the element type that defines the layer
+// entry (the referenced entry's type when it has a ref), so a type's presets override the
+// global ones. Missing nodes are passed over (the global one is reported).
+void ApplyNewPlankPresets(const CWoxElemLayerRef& layerEntry, API_Element* element, vx::CParamHandler* params,
+                          int32_t kind);
+
 // The library index of the element layer part; vx::CAcadException with the host's error
 // and string 23 naming "WoxElement" when no loaded library has it.
 int32_t FindElemLibPart();

@@ -45,32 +45,35 @@ struct RelationPairKeys {
 bool CompareRelationPairs(const char* layerTypeId, const RelationPairKeys& a, const RelationPairKeys& b);
 
 // A stable bottom-up merge sort. Safe with any deterministic before-test, also one that is
-// no strict weak order: it never reads outside the items.
+// no strict weak order: it never reads outside the items. The items need only be movable.
 template <class T, class Less>
 void StableMergeSort(std::vector<T>& items, Less less)
 {
     const size_t n = items.size();
     if (n < 2)
         return;
-    std::vector<T> buffer(items);
-    std::vector<T>* from = &items;
-    std::vector<T>* to = &buffer;
+    std::vector<size_t> order(n), merged(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = i;
     for (size_t width = 1; width < n; width *= 2) {
         for (size_t lo = 0; lo < n; lo += 2 * width) {
             const size_t mid = std::min(lo + width, n);
             const size_t hi = std::min(lo + 2 * width, n);
             size_t i = lo, j = mid, k = lo;
             while (i < mid && j < hi)
-                (*to)[k++] = less((*from)[j], (*from)[i]) ? (*from)[j++] : (*from)[i++];
+                merged[k++] = less(items[order[j]], items[order[i]]) ? order[j++] : order[i++];
             while (i < mid)
-                (*to)[k++] = (*from)[i++];
+                merged[k++] = order[i++];
             while (j < hi)
-                (*to)[k++] = (*from)[j++];
+                merged[k++] = order[j++];
         }
-        std::swap(from, to);
+        order.swap(merged);
     }
-    if (from != &items)
-        items.swap(*from);
+    std::vector<T> sorted;
+    sorted.reserve(n);
+    for (size_t i : order)
+        sorted.push_back(std::move(items[i]));
+    items.swap(sorted);
 }
 
 // Sorts by a number of each item (valueOf(item) -> double) with LessBeyondTol.

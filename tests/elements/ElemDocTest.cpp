@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -582,6 +583,34 @@ TEST_F(OwnFilesTest, SameFolderCopiesNothingAndReloads)
     EXPECT_EQ(GetElemDoc().GetElemTypeCount(), kTypeCount);
 }
 
+// An own-files folder so long that a file's path does not fit 260 bytes: no file is written
+// under a cut name, nothing is moved.
+TEST_F(OwnFilesTest, APathCutByItsBufferIsNotUsed)
+{
+    const std::string longName(240, 'n');
+    fs::create_directories(outDir_ + "/" + longName);
+    CWoxPrefsRecord& prefs = WoxSettings().Prefs();
+    std::snprintf(prefs.ownFilesFolder, sizeof prefs.ownFilesFolder, "c:\\woxout\\%s", longName.c_str());
+    WriteRealFile(Old(kOwnElems), "own");
+    WriteRealFile(Old(kEdge), "edge");
+    WriteRealFile(outDir_ + "/" + longName + "/" + kOlderOwnElems, "older");
+    char path[260];
+    EXPECT_FALSE(PathNamesFile(GetUserOffsetsFilePath(prefs, path, false), kEdge)) << path;
+    EXPECT_FALSE(PathNamesFile(CWoxElemTemplates::GetUserTemplateFilePath(prefs, path), kOwnElems)) << path;
+    GetElemDoc().OnDataFolderChanged(&previous_);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(outDir_ + "/" + longName))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{kOlderOwnElems});
+    EXPECT_EQ(GetElemDoc().GetElemTypeCount(), kTypeCount);
+
+    EXPECT_TRUE(PathNamesFile("c:\\a\\WoxbuilderOffsetsEdge.xml", kEdge));
+    EXPECT_TRUE(PathNamesFile("c:\\a\\woxbuilderoffsetsedge.XML", kEdge));
+    EXPECT_FALSE(PathNamesFile("c:\\a\\WoxbuilderOffsetsEdge.x", kEdge));
+    EXPECT_FALSE(PathNamesFile("c:\\aWoxbuilderOffsetsEdge.xml", kEdge));
+    EXPECT_FALSE(PathNamesFile("WoxbuilderOffsetsEdge.xml", kEdge));
+}
+
 TEST_F(OwnFilesTest, AFailedCopyIsDeleted)
 {
     WriteRealFile(Old(kOwnElems), std::string(40000, 'x'));
@@ -622,6 +651,50 @@ TEST_F(ElemDocTest, TheShippedFile)
     EXPECT_STREQ(misc.idstr, "%s-001");
     EXPECT_EQ(misc.sort, ElemPlankMisc::kSortYx);
     EXPECT_EQ(Log(from), "");
+}
+
+}  // namespace woxtest
+
+namespace woxtest {
+
+TEST_F(ElemDocTest, NewPlankPresetsOfTheDocumentThenOfTheType)
+{
+    WriteData(CWoxElemDoc::kFileName,
+              "<woxbuilder><elem>"
+              "<settings><newelemplank><elemparam name='level'>1</elemparam><elemparam name='#angle'>10</elemparam>"
+              "</newelemplank><newelemprojtop><elemparam name='level'>3</elemparam></newelemprojtop></settings>"
+              "<elemtypes>"
+              "<elemtype id='T1'><layers><layer type='core'/></layers>"
+              "<settings><newelemplank><elemparam name='level'>2</elemparam></newelemplank></settings></elemtype>"
+              "<elemtype id='T2'><layers><layer ref='T1' type='inner'/><layer type='own'/></layers>"
+              "<settings><newelemplank><elemparam name='level'>4</elemparam></newelemplank></settings></elemtype>"
+              "</elemtypes></elem></woxbuilder>");
+    CWoxElemDoc& doc = GetElemDoc();
+    doc.LoadElemTypes(false);
+    CWoxElemTypeInfo t1, t2;
+    ASSERT_TRUE(doc.FindElemTypeInfoLogged("T1", t1));
+    ASSERT_TRUE(doc.FindElemTypeInfoLogged("T2", t2));
+    struct Row {
+        const char* name;
+        const CWoxElemLayerRef& entry;
+        int32_t kind;
+        double level, angleDeg;
+    } rows[] = {
+        {"the type's plank presets over the document's", t1.GetLayer(0), 0, 2, 10},
+        {"an entry with ref: the referenced type's", t2.GetLayer(0), 0, 2, 10},
+        {"an entry of its own: its type's", t2.GetLayer(1), 0, 4, 10},
+        {"top projection: the document's only", t1.GetLayer(0), 2, 3, 0},
+        {"side projection: none given", t1.GetLayer(0), 1, 0.5, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        API_Element e{};
+        e.header.typeID = API_ObjectID;
+        e.object.level = 0.5;
+        ApplyNewPlankPresets(row.entry, &e, nullptr, row.kind);
+        EXPECT_DOUBLE_EQ(e.object.level, row.level);
+        EXPECT_NEAR(e.object.angle, row.angleDeg * M_PI / 180, 1e-12);
+    }
 }
 
 }  // namespace woxtest

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -257,4 +258,22 @@ TEST(ElemRefLookUps, FindByTarget)
     EXPECT_EQ(set.FindByTarget(Guid(5))->value, 1);
     EXPECT_EQ(set.FindByTarget(Guid(9)), nullptr);
     EXPECT_EQ(CWoxElemRefSet().FindByTarget(Guid(3)), nullptr);
+}
+
+TEST(ElemOrderings, SortsTakeMovableItemsAndKeepEqualOnesInOrder)
+{
+    std::vector<std::unique_ptr<double>> items;
+    for (double v : {3.0, 1.00005, 1.0, 2.0, 1.00002})
+        items.push_back(std::make_unique<double>(v));
+    const double* firstOfEqual = items[2].get();
+    SortBeyondTol(items, [](const std::unique_ptr<double>& p) { return *p; });
+    std::vector<double> values;
+    for (const auto& p : items)
+        values.push_back(*p);
+    EXPECT_EQ(values, (std::vector<double>{1.0, 1.00002, 1.00005, 2.0, 3.0}));
+    EXPECT_EQ(items[0].get(), firstOfEqual);
+
+    std::vector<int> stable = {5, 1, 4, 2, 3};
+    StableMergeSort(stable, [](int a, int b) { return a % 2 < b % 2; });
+    EXPECT_EQ(stable, (std::vector<int>{4, 2, 5, 1, 3}));
 }

@@ -1,18 +1,13 @@
 #include "elements/templates/ElemTemplates.h"
 
+#include <cstring>
 #include <stdexcept>
 
 #include "IOFiles.h"
 #include "elements/ElemDoc.h"
 #include "shell/FileUtils.h"
+#include "shell/TextUtils.h"
 #include "shell/WoxSettings.h"
-
-namespace {
-
-constexpr const char* kUserTemplateFile = "WoxbuilderOwnElems.xml";
-constexpr const char* kOlderUserTemplateFile = "WoxbuilderTemplates.xml";
-
-}  // namespace
 
 CWoxElemTemplates::CWoxElemTemplates() = default;
 CWoxElemTemplates::~CWoxElemTemplates() = default;
@@ -37,21 +32,28 @@ char* CWoxElemTemplates::GetUserTemplateFilePath(const CWoxPrefsRecord& prefs, c
 {
     if (buffer == nullptr || bufferLength == 0)
         return buffer;
-    prefs.GetUserFilePath(buffer, bufferLength, kUserTemplateFile);
-    if (buffer[0] == '\0' || FileAccess(buffer, 0) == 0)
+    prefs.GetUserFilePath(buffer, bufferLength, kUserTemplateFileName);
+    if (!PathNamesFile(buffer, kUserTemplateFileName) || FileAccess(buffer, 0) == 0)
         return buffer;
     // The file's older name: moved to the new one, once, by whoever looks first.
     char older[260];
-    prefs.GetUserFilePath(older, sizeof older, kOlderUserTemplateFile);
-    if (FileAccess(older, 0) == 0)
+    prefs.GetUserFilePath(older, sizeof older, kOlderUserTemplateFileName);
+    if (PathNamesFile(older, kOlderUserTemplateFileName) && FileAccess(older, 0) == 0)
         IO::RenameFile(older, buffer);
     return buffer;
 }
 
 char* GetUserOffsetsFilePath(const CWoxPrefsRecord& prefs, char* buffer, bool opening, size_t bufferLength)
 {
-    return prefs.GetUserFilePath(buffer, bufferLength,
-                                 opening ? "WoxbuilderOffsetsOpening.xml" : "WoxbuilderOffsetsEdge.xml");
+    return prefs.GetUserFilePath(buffer, bufferLength, opening ? kUserOffsetsOpeningFileName : kUserOffsetsEdgeFileName);
+}
+
+bool PathNamesFile(const char* path, const char* fileName)
+{
+    if (path == nullptr || fileName == nullptr)
+        return false;
+    const size_t n = std::strlen(path), m = std::strlen(fileName);
+    return n > m && path[n - m - 1] == '\\' && StrCmpNoCase(path + n - m, fileName) == 0;
 }
 
 CWoxElemTemplates& GetElemTemplates() { return GetElemDoc().Templates(); }

@@ -13,6 +13,9 @@ struct CWoxPrefsRecord;
 
 class CWoxElemTemplates {
 public:
+    static constexpr const char* kUserTemplateFileName = "WoxbuilderOwnElems.xml";
+    static constexpr const char* kOlderUserTemplateFileName = "WoxbuilderTemplates.xml";
+
     class CParsedInstance;
     using CParsedInstancePtr = boost::shared_ptr<CParsedInstance>;
 
@@ -34,9 +37,17 @@ public:
     // The user template file "WoxbuilderOwnElems.xml" in the user-files folder of the record
     // (CWoxPrefsRecord::GetUserFilePath). When that file does not exist, a file of the older
     // name "WoxbuilderTemplates.xml" in the same folder is moved to it first (a failed move
-    // is ignored). The buffer (260 bytes) is answered.
+    // is ignored; nothing is moved when either path does not fit the buffer). The buffer
+    // (260 bytes) is answered.
     static char* GetUserTemplateFilePath(const CWoxPrefsRecord& prefs, char* buffer, size_t bufferLength = 260);
 };
+
+constexpr const char* kUserOffsetsEdgeFileName = "WoxbuilderOffsetsEdge.xml";
+constexpr const char* kUserOffsetsOpeningFileName = "WoxbuilderOffsetsOpening.xml";
+
+// Whether the path ends in a backslash and the file name: false for a path cut short by its
+// buffer.
+bool PathNamesFile(const char* path, const char* fileName);
 
 // The layer offsets file of the record's user-files folder: "WoxbuilderOffsetsOpening.xml"
 // for opening offsets, else "WoxbuilderOffsetsEdge.xml". The buffer is answered.
