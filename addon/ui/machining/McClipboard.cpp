@@ -52,7 +52,9 @@ bool CopyMachiningsToClip(const McListData& list, const DG::TreeView& tree, std:
         CWoxMcList& mcs = piece->GetMcList();
         if (e->index >= mcs.Size())
             continue;
-        McToXmlText(mcs.At(size_t(e->index)), out);
+        std::string line;
+        McToXmlText(mcs.At(size_t(e->index)), line);
+        out += line;
         ++count;
     }
     // 4.
