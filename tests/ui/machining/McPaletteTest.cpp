@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <functional>
 #include <string>
 #include <vector>
@@ -551,6 +552,119 @@ TEST_F(McPalette, SectionStatesAreStoredAndCollapsedPagesHaveNoKeys)
     EXPECT_FALSE(ToggleMcToolPalette(1)) << "asked to close";
     EXPECT_EQ(GetMcToolPalette(), nullptr);
     EXPECT_TRUE(ToggleMcToolPalette(0));
+}
+
+}  // namespace
+}  // namespace mctest
+
+namespace mctest {
+namespace {
+
+// --- pieces of the list
+
+TEST_F(McPalette, TypeNamesFromTheStringList)
+{
+    const std::map<int32_t, std::string> names = LoadMcTypeNames();
+    struct Case {
+        int32_t code;
+        bool lineBreakToBlank;
+        size_t length;
+        const char* name;
+    };
+    const Case cases[] = {
+        // The name ends at its line break, or the break's first byte (CR) becomes a blank.
+        {101, false, 64, "Angled"},
+        {101, true, 64, "Angled \nbegin"},
+        {211, true, 64, "Hidden balk joint \nend"},
+        {301, false, 64, "Groove"},
+        {999, false, 64, "Unknown (999)"},
+        {0, false, 64, "Unknown (%d)"},
+        {401, false, 5, "Balk"},
+    };
+    for (const auto& c : cases) {
+        char buffer[64];
+        EXPECT_STREQ(GetMcTypeName(names, c.code, buffer, c.length, c.lineBreakToBlank), c.name) << c.code;
+    }
+    char buffer[16];
+    EXPECT_STREQ(GetMcTypeName({}, 999, buffer, sizeof buffer, false), "999") << "without the unknown entry";
+}
+
+TEST_F(McPalette, EntriesSortByPositionThenName)
+{
+    auto entry = [](double pos, const char* name) {
+        McTreeEntry e;
+        e.info.pos = pos;
+        std::snprintf(e.info.name, sizeof e.info.name, "%s", name);
+        return e;
+    };
+    struct Case {
+        const char* name;
+        McTreeEntry a, b;
+        bool aFirst, bFirst;
+    };
+    const Case cases[] = {
+        {"smaller position first", entry(0.5, "b"), entry(0.6, "a"), true, false},
+        {"0.00005 apart is the same place: by name", entry(0.50005, "a"), entry(0.5, "b"), true, false},
+        {"a prefix first", entry(1, "Groove"), entry(1, "Groove top"), true, false},
+        {"bytes unsigned", entry(1, "z"), entry(1, "\xe9"), true, false},
+        {"equal", entry(1, "a"), entry(1, "a"), false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CompareMcTreeEntries(&c.a, &c.b), c.aFirst) << c.name;
+        EXPECT_EQ(CompareMcTreeEntries(&c.b, &c.a), c.bFirst) << c.name;
+    }
+}
+
+TEST_F(McPalette, StaleIndexIsOutOfRange)
+{
+    EXPECT_EQ(CheckedMcIndex(2, 3), 2u);
+    try {
+        CheckedMcIndex(3, 3);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::out_of_range& e) {
+        EXPECT_STREQ(e.what(), "invalid vector<T> subscript");
+    }
+}
+
+// A raw dialog holding a new machining keeps it, enabled, when Remove rebuilds the list;
+// one that holds none is disabled and told that nothing is selected.
+TEST_F(McPalette, RebuildAfterRemoveLeavesADialogAddingAlone)
+{
+    struct AddingPage : SummaryPage {
+        using SummaryPage::SummaryPage;
+        bool HoldsNewMachining() const override { return adding; }
+        bool adding = true;
+    };
+    const auto g = OpenFixture();
+    CWoxMcToolPalette& p = Open();
+    p.RawTabs().AppendItem();
+    auto* raw = new AddingPage(p, p.RawTabs());
+    p.SetRawDialog(raw);
+    SelectOnly({g[kC]});
+    Pick({One("Drilling top 1.800")});
+    ASSERT_TRUE(raw->Enabled());
+    raw->seen.clear();
+    Press(CWoxMcListDlg::kRemove);
+    EXPECT_TRUE(raw->seen.empty()) << "no summary that would drop its new machining";
+    EXPECT_TRUE(raw->Enabled());
+    raw->adding = false;
+    Pick({One("Groove top 0.500")});
+    Press(CWoxMcListDlg::kRemove);
+    ASSERT_FALSE(raw->seen.empty());
+    EXPECT_EQ(raw->seen.back().state, 0);
+    EXPECT_FALSE(raw->Enabled());
+}
+
+TEST_F(McPalette, PasteThatChangesNoPieceSaysSo)
+{
+    OpenFixture();
+    Open();
+    McClipboardText() = "<qp_opmcclip>\n</qp_opmcclip>\n";
+    SelectOnly({});
+    Page().RefreshMachiningList();
+    hostapp::QueueMessageBoxAnswer(IDOK, "Operation did not affect any element.", "nothing pasted");
+    Press(CWoxMcListDlg::kPaste);
+    EXPECT_EQ(BoxTexts().size(), 1u);
 }
 
 }  // namespace
