@@ -52,8 +52,10 @@ public:
         seen.push_back({info.state, info.count, info.machining != nullptr ? info.machining->GetCode() : 0,
                         info.operation != nullptr ? info.operation->type : 0});
     }
+    void OnSelectionChanged(const API_Element*, const API_Neig*) override { ++selectionChanges; }
     bool Enabled() const { return GetItem(1)->IsEnabled(); }
     std::vector<Seen> seen;
+    int selectionChanges = 0;
 };
 
 struct TreeItem {
@@ -189,6 +191,8 @@ TEST_F(McPalette, TreeSelectionGivesTheSectionsTheirSummary)
     auto* raw = new SummaryPage(p, p.RawTabs());
     p.SetRawDialog(raw);
     SelectOnly(g);
+    EXPECT_GE(op->selectionChanges, 1) << "the host's selection change is handed to the operation dialog";
+    EXPECT_EQ(raw->selectionChanges, 0) << "but not to the raw dialog";
     WoxSettings().Prefs().mcPage = 8;
 
     const SummaryCase cases[] = {
@@ -552,6 +556,13 @@ TEST_F(McPalette, SectionStatesAreStoredAndCollapsedPagesHaveNoKeys)
     EXPECT_FALSE(ToggleMcToolPalette(1)) << "asked to close";
     EXPECT_EQ(GetMcToolPalette(), nullptr);
     EXPECT_TRUE(ToggleMcToolPalette(0));
+    hostdg::DeleteCollected();
+    const auto g = OpenFixture();
+    SelectOnly(g);  // nobody listens any more
+    EXPECT_TRUE(ToggleMcToolPalette(1));
+    EXPECT_FALSE(GetOpenMcToolPalette()->Section(0).IsExpanded()) << "reopened as the user left it";
+    EXPECT_TRUE(GetOpenMcToolPalette()->Section(2).IsExpanded());
+    EXPECT_EQ(Items().size(), 11u) << "the selection's list at once";
 }
 
 }  // namespace
