@@ -198,6 +198,8 @@ void CWoxMcToolPalette::ReplaceDialog(std::unique_ptr<CWoxMcChildDlg>& slot, CWo
         tabs.SetRect(DG::Rect(r.left, r.top, r.right, r.top + dialog->GetHeight()));
         tabs.SelectItem(1);
     }
+    // The new dialog's keys follow its section.
+    UpdatePageHotKeys();
 }
 
 void CWoxMcToolPalette::SetOperationDialog(CWoxMcChildDlg* dialog) { ReplaceDialog(opDialog_, dialog, OperationTabs()); }

@@ -680,3 +680,22 @@ TEST_F(McPalette, PasteThatChangesNoPieceSaysSo)
 
 }  // namespace
 }  // namespace mctest
+
+namespace mctest {
+namespace {
+
+TEST_F(McPalette, OperationDialogKeysFollowTheToolsSection)
+{
+    WoxSettings().Prefs().mcRollDown[1] = 1;
+    CWoxMcToolPalette& p = Open();
+    p.OperationTabs().AppendItem();
+    auto* op = new SummaryPage(p, p.OperationTabs());
+    p.SetOperationDialog(op);
+    EXPECT_FALSE(op->HotKeysRegistered()) << "the Tools section is collapsed";
+    EXPECT_EQ(hostdg::PressItem(p, p.Section(1).Header()->GetId()), "");
+    EXPECT_TRUE(op->HotKeysRegistered());
+    EXPECT_TRUE(p.ToolsPage()->HotKeysRegistered());
+}
+
+}  // namespace
+}  // namespace mctest
