@@ -198,7 +198,14 @@ void PrintItem(std::ostringstream& out, const PanelState& p, const ItemState& it
             for (const auto& n : it.nodes) {
                 if (n.parent != parent)
                     continue;
-                out << ind << (n.selected ? "*" : "") << "node " << n.id << " " << Quote(n.text) << "\n";
+                out << ind << (n.selected ? "*" : "") << "node " << n.id << " " << Quote(n.text);
+                if ((n.fontStyle & DG::TreeView::BoldStyle) != 0)
+                    out << " bold";
+                if ((n.fontStyle & DG::TreeView::ItalicStyle) != 0)
+                    out << " italic";
+                if (n.expanded)
+                    out << " expanded";
+                out << "\n";
                 walk(n.id, ind + "  ");
             }
         };
