@@ -4,6 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#define BOOST_ALLOW_DEPRECATED_HEADERS  // Boost.Geometry still includes a header Boost marks deprecated
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/box.hpp>
+#include <boost/geometry/geometries/multi_point.hpp>
+#include <boost/geometry/geometries/point.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/geometries/polygon.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -282,6 +290,72 @@ TEST_F(ElemOutlineTest, OlderRowForm)
     current.Open(g);
     InUndoStep([&] { EXPECT_TRUE(current.Save()); });
     EXPECT_EQ(GetCells(g, "iPolygon").size(), 12u) << "the current form: four rows";
+}
+
+// Against Boost.Geometry: the area of the layer's polygon (outline less hole) stays through
+// turning and mirroring, and the 3D box is the envelope of the outline's rows placed in the
+// model by the closed form of the plane (X = (cos a, sin a, 0), Y = (-sin a cos t, cos a cos t,
+// sin t), normal = (-sin a sin t, cos a sin t, -cos t)), moved by the thickness along the
+// normal.
+TEST_F(ElemOutlineTest, AgainstBoostGeometry)
+{
+    namespace bg = boost::geometry;
+    using P2 = bg::model::d2::point_xy<double>;
+    using Poly = bg::model::polygon<P2, false>;  // counterclockwise outline
+    using P3 = bg::model::point<double, 3, bg::cs::cartesian>;
+    const std::vector<PolyRow> rows = {{0.5, 0.2, 0}, {5, 0.2, 0}, {5, 2, 0}, {1, 3, -1},
+                                       {1.5, 0.7, 0}, {2.5, 0.7, 0}, {2.5, 1.5, -1}};
+    Poly expected;
+    for (size_t i = 0; i < 4; ++i)
+        bg::append(expected.outer(), P2(rows[i].x, rows[i].y));
+    expected.inners().resize(1);
+    for (size_t i = 4; i < 7; ++i)
+        bg::append(expected.inners()[0], P2(rows[i].x, rows[i].y));
+    bg::correct(expected);
+    const double area = bg::area(expected);
+
+    for (const auto& [a, t] : {std::pair{0.0, kPi / 2}, {0.4, kPi / 3}, {2.5, 0.2}, {-1.0, kPi / 2}}) {
+        SCOPED_TRACE(testing::Message() << "angle " << a << " tilt " << t);
+        LayerPlacement p;
+        p.x = 1, p.y = 2, p.level = 0.3, p.angle = a, p.tilt = t, p.polygon = rows;
+        CWoxElem layer;
+        layer.Open(PlaceLayer(p));
+        CWoxElemOutline o = layer.Outline();
+        double got = 0, second = 0;
+        ASSERT_TRUE(o.FrontPolyX().GetArea(got, second));
+        EXPECT_NEAR(std::fabs(got), area, 1e-9);
+        // The polygon engine keeps its vertices on micrometres: turned ones move by up to half of
+        // one, which changes the area by up to about the perimeter (17 m) times that.
+        o.RotateBy(0.7);
+        ASSERT_TRUE(o.FrontPolyX().GetArea(got, second));
+        EXPECT_NEAR(std::fabs(got), area, 1e-5) << "turned";
+        o.Flip(false, 0.0);
+        ASSERT_TRUE(o.FrontPolyX().GetArea(got, second));
+        EXPECT_NEAR(std::fabs(got), area, 1e-5) << "mirrored";
+
+        const double thickness = 0.25;
+        const Vector3D x{std::cos(a), std::sin(a), 0};
+        const Vector3D y{-std::sin(a) * std::cos(t), std::cos(a) * std::cos(t), std::sin(t)};
+        const Vector3D n{-std::sin(a) * std::sin(t), std::cos(a) * std::sin(t), -std::cos(t)};
+        bg::model::multi_point<P3> points;
+        for (size_t i = 0; i < 4; ++i) {
+            const Vector3D w = Vector3D{1, 2, 0.3} + x * rows[i].x + y * rows[i].y;
+            const Vector3D d = w + n * thickness;
+            points.push_back(P3(w.x, w.y, w.z));
+            points.push_back(P3(d.x, d.y, d.z));
+        }
+        bg::model::box<P3> envelope;
+        bg::envelope(points, envelope);
+        const API_Box3D box = layer.Outline().GetBox3D(thickness);
+        const P3& lo = envelope.min_corner();
+        const P3& hi = envelope.max_corner();
+        EXPECT_NEAR(box.xMin, bg::get<0>(lo), 1e-9);
+        EXPECT_NEAR(box.yMin, bg::get<1>(lo), 1e-9);
+        EXPECT_NEAR(box.zMin, bg::get<2>(lo), 1e-9);
+        EXPECT_NEAR(box.xMax, bg::get<0>(hi), 1e-9);
+        EXPECT_NEAR(box.yMax, bg::get<1>(hi), 1e-9);
+        EXPECT_NEAR(box.zMax, bg::get<2>(hi), 1e-9);
+    }
 }
 
 }  // namespace woxtest
