@@ -142,11 +142,10 @@ void CWoxElemOutline::RotateBy(double b, PolyShape* single)
                 break;
         }
     };
-    if (single != nullptr)
-        extend(*single);
-    else
-        for (const PolyShape& p : polys.items)
-            extend(p);
+    // A single polygon (a change region) is measured from the outline's corner, so that it
+    // lands in the turned outline's coordinates.
+    for (const PolyShape& p : polys.items)
+        extend(p);
     if (uMin > 1e299)
         uMin = vMin = 0.0;
     // 4. Coordinates along the new axes from the extent's corner; arcs turn with them.

@@ -188,14 +188,18 @@ TEST_F(ElemOutlineTest, RotateByRotY)
     EXPECT_EQ(&layer.GetRotatedOutline(), &turned) << "kept";
     EXPECT_EQ(&layer.GetProjOutline(), &layer.Outline()) << "without iProjAsElem the raw outline";
 
-    // One polygon alone is re-expressed; the outline stays.
+    // One polygon alone is re-expressed in the turned outline's coordinates, measured from
+    // the outline's corner (the old (4, 0)); the outline stays. The old x from 1 to 2 runs
+    // 2 to 3 along the new Y, the old y from 0 to 1 along the new X.
     PolyShape single;
     single.SetRect(1, 0, 2, 1);
     CWoxElemOutline o = raw;
     o.RotateByRotY(layer, &single);
     ExpectNear(o.origin, raw.origin, "the outline stays");
+    EXPECT_NEAR(single.Box().xMin, 0.0, 1e-12);
     EXPECT_NEAR(single.Box().xMax, 1.0, 1e-12);
-    EXPECT_NEAR(single.Box().yMax, 1.0, 1e-12);
+    EXPECT_NEAR(single.Box().yMin, 2.0, 1e-12);
+    EXPECT_NEAR(single.Box().yMax, 3.0, 1e-12);
 
     layer.ClearRotatedOutline();
     EXPECT_TRUE(layer.GetRotatedOutline().polys.items.size() == 1) << "computed again";
