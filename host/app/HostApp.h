@@ -3,8 +3,10 @@
 // table through which the add-on reaches it. One instance per process.
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ApiElemGeometry.h"
@@ -176,7 +178,17 @@ private:
     API_Guid FreshGuid() const;  // a GUID no element of the project has
 
     std::vector<ElementRec> elements_;  // creation order
-    std::map<API_Guid, size_t> byGuid_;
+    // Elements by GUID: a hash, so that a look-up costs the same in a model of any size.
+    struct GuidHash {
+        size_t operator()(const API_Guid& g) const
+        {
+            uint64_t a, b;
+            std::memcpy(&a, &g, sizeof a);
+            std::memcpy(&b, reinterpret_cast<const char*>(&g) + sizeof a, sizeof b);
+            return size_t(a * 0x9E3779B97F4A7C15ull ^ b);
+        }
+    };
+    std::unordered_map<API_Guid, size_t, GuidHash> byGuid_;
     std::map<std::string, StoredData> moduleData_;
     std::vector<AutoText> autoTexts_;
     std::vector<Story> stories_;
