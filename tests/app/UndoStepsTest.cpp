@@ -34,6 +34,7 @@
 #include "StepRecord.h"
 #include "TestScenario.h"
 #include "UniString.h"
+#include "VectorImage.h"
 #include "shell/ApiForward.h"
 
 namespace {
@@ -146,7 +147,17 @@ std::string Differences(const std::string& expected, const std::string& actual)
 
 struct Model {
     API_Guid wall, window1, window2, slabA, slabB, plank, fill, group;
+    int16_t profile = 0;
 };
+
+// A profile's drawing: a line and a triangle of the size.
+vi::VectorImage ProfileDrawing(double size)
+{
+    vi::VectorImage d;
+    d.AddLine({0, 0}, {size, size});
+    d.AddPolygon({{-size, 0}, {size, 0}, {0, 2 * size}});
+    return d;
+}
 
 template <typename T>
 GSHandle HandleOf(const std::vector<T>& items)
@@ -289,6 +300,12 @@ protected:
         m.fill = app.AddElement(API_HatchID);
         app.FindElement(m.fill)->polyCoords = {{0, 0}, {0, 0}, {1, 0}, {1, 1}, {0, 0}};
         app.FindElement(m.fill)->polyEnds = {0, 4};
+        API_Attribute profile{};
+        profile.header.typeID = API_ProfileID;
+        std::strcpy(profile.header.name, "Tee");
+        const std::string drawing = ProfileDrawing(1).Export();
+        EXPECT_EQ(hostapp::Attributes().Create(profile, hostapp::AttrDefs{nullptr, &drawing}), NoError);
+        m.profile = profile.header.index;
         for (int i = 0; i < planks; ++i)
             woxtest::PlacePlankObject(part_, {10.0 + 3.0 * (i % 100), 3.0 * (i / 100), 0, 0}, {{"iEndX", {2.0}}});
         return m;
@@ -365,6 +382,19 @@ const std::vector<UndoSteps::Row>& UndoSteps::Rows()
         {"ungrouped", [](UndoSteps&, const Model& m) { ASSERT_EQ(HostEdits::Get().Ungroup(m.slabB), NoError); }},
         {"a layer's flags changed", [](UndoSteps&, const Model&) { Command([] { SetLayerFlags(2, APILay_Locked); }); }},
         {"project data written", [](UndoSteps&, const Model&) { Command([] { StoreProjectData("WoxTest", "PD1"); }); }},
+        {"a profile's drawing changed, its item counts the same",
+         [](UndoSteps&, const Model& m) {
+             Command([&] {
+                 API_Attribute a{};
+                 a.header.typeID = API_ProfileID;
+                 a.header.index = m.profile;
+                 ASSERT_EQ(ACAPI_Attribute_Get(&a), NoError);
+                 API_AttributeDef defs{};
+                 defs.profileDrawing = ProfileDrawing(2).ExportHandle();
+                 EXPECT_EQ(ACAPI_Attribute_Modify(&a, &defs), NoError);
+                 BMKillHandle(&defs.profileDrawing);
+             });
+         }},
         {"an add-on command touching several at once",
          [](UndoSteps&, const Model& m) {
              Command([&] {
