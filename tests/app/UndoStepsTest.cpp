@@ -18,6 +18,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Attributes.h"
@@ -45,15 +46,12 @@ using hostapp::HostEdits;
 
 // --- the model as text: everything an undo step may change, field by field ---
 
-// FNV-1a over bytes, so that a whole record reads as one number.
+// A hash over bytes, so that a whole record reads as one number.
 struct Digest {
-    uint64_t h = 1469598103934665603ull;
+    size_t h = 0;
     Digest& Bytes(const void* p, size_t n)
     {
-        for (size_t i = 0; i < n; ++i) {
-            h ^= static_cast<const unsigned char*>(p)[i];
-            h *= 1099511628211ull;
-        }
+        h = h * 1099511628211ull ^ std::hash<std::string_view>{}(std::string_view(static_cast<const char*>(p), n));
         return *this;
     }
     template <typename T>
