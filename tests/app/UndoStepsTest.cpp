@@ -18,7 +18,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "Attributes.h"
@@ -46,12 +45,30 @@ using hostapp::HostEdits;
 
 // --- the model as text: everything an undo step may change, field by field ---
 
-// A hash over bytes, so that a whole record reads as one number.
+// A hash over bytes, eight at a time, so that a whole record reads as one number.
 struct Digest {
-    size_t h = 0;
+    uint64_t h = 1469598103934665603ull;
     Digest& Bytes(const void* p, size_t n)
     {
-        h = h * 1099511628211ull ^ std::hash<std::string_view>{}(std::string_view(static_cast<const char*>(p), n));
+        const char* c = static_cast<const char*>(p);
+        // Four words at a time in four lanes, then one at a time.
+        if (n >= 32) {
+            uint64_t lane[4] = {h, h + 1, h + 2, h + 3};
+            for (; n >= 32; n -= 32, c += 32) {
+                uint64_t w[4];
+                std::memcpy(w, c, sizeof w);
+                for (int i = 0; i < 4; ++i)
+                    lane[i] = (lane[i] ^ w[i]) * 1099511628211ull;
+            }
+            h = lane[0] ^ (lane[1] << 1) ^ (lane[2] << 2) ^ (lane[3] << 3);
+        }
+        for (; n >= 8; n -= 8, c += 8) {
+            uint64_t w;
+            std::memcpy(&w, c, 8);
+            h = (h ^ w) * 1099511628211ull;
+        }
+        for (; n > 0; --n, ++c)
+            h = (h ^ static_cast<unsigned char>(*c)) * 1099511628211ull;
         return *this;
     }
     template <typename T>
@@ -89,19 +106,30 @@ void AddElement(Digest& d, const ElementRec& e)
 }
 
 // Every live element (its GUID, index and every field), the groups, every attribute of
-// every kind and the add-on's project data, one line each.
-std::string Dump()
+// every kind and the add-on's project data, one line each. Elements whose index is in
+// [lightFrom, lightTo) are read by their record alone (a model of many untouched planks
+// reads faster so; a whole dump checks them at the end).
+std::string Dump(int32_t lightFrom = 0, int32_t lightTo = 0)
 {
     const Application& app = Application::View();
-    std::ostringstream out;
+    std::string elements;
     for (const ElementRec& e : app.AllElements()) {
         if (e.deleted)
             continue;
         Digest d;
-        AddElement(d, e);
-        out << "element " << GS::GuidToString(e.rec.header.guid) << " #" << e.index << " " << std::hex << d.h
-            << std::dec << "\n";
+        if (e.index >= lightFrom && e.index < lightTo)
+            d.Plain(e.rec);
+        else
+            AddElement(d, e);
+        uint64_t guid[2];
+        std::memcpy(guid, &e.rec.header.guid, sizeof guid);
+        char line[96];
+        std::snprintf(line, sizeof line, "element %016llx%016llx #%d %016llx\n", (unsigned long long)guid[0],
+                      (unsigned long long)guid[1], e.index, (unsigned long long)d.h);
+        elements += line;
     }
+    std::ostringstream out;
+    out << elements;
     for (const auto& [guid, group] : app.Groups())
         out << "group " << GS::GuidToString(guid) << " in " << GS::GuidToString(group.parent) << "\n";
     for (int32_t kind = 0; kind <= API_LastAttributeID; ++kind) {
@@ -123,6 +151,8 @@ std::string Dump()
 // The lines of one dump that the other lacks, marked - and +; empty when they are equal.
 std::string Differences(const std::string& expected, const std::string& actual)
 {
+    if (expected == actual)
+        return {};
     auto lines = [](const std::string& text) {
         std::map<std::string, int> count;
         std::istringstream in(text);
@@ -317,13 +347,17 @@ protected:
     };
     static const std::vector<Row>& Rows();
 
-    // Each row on a fresh model: the step is one step, and undo and redo, twice over, give
-    // the model as it was before and after the step.
+    // Each row on the same model: the step is one step, and undo and redo, twice over, give
+    // the model as it was before and after the step; the last undo leaves the model as the
+    // next row needs it.
     void RunTable(int planks)
     {
+        const Model m = Build(planks);
+        const std::string whole = Dump();
+        const int32_t next = Application::View().NextIndex();
+        const auto Dump = [&] { return ::Dump(next - planks, next); };
         for (const Row& row : Rows()) {
             SCOPED_TRACE(row.name);
-            const Model m = Build(planks);
             const std::string before = Dump();
             const size_t depth = HostEdits::Get().UndoDepth();
             row.step(*this, m);
@@ -336,8 +370,11 @@ protected:
                 ASSERT_TRUE(HostEdits::Get().Redo());
                 EXPECT_EQ(Differences(after, Dump()), "") << "redo, round " << round;
             }
+            ASSERT_TRUE(HostEdits::Get().Undo());
+            ASSERT_EQ(Differences(before, Dump()), "");
             EXPECT_TRUE(hostdg::TakeFailures().empty());
         }
+        EXPECT_EQ(Differences(whole, ::Dump()), "") << "every row undone";
     }
 
     int32_t part_ = 0;
