@@ -131,7 +131,7 @@ BENCHMARK(ParamEditAndUndo)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMicrosecond)
-    ->MinTime(0.05)
+    ->MinTime(0.1)
     ->Repetitions(20)
     ->ReportAggregatesOnly(true);
 
