@@ -20,7 +20,7 @@ const ElementRec* OwnerWall(const ElementRec& opening)
 {
     const API_Guid& owner = opening.rec.header.typeID == API_WindowID ? opening.rec.window.owner
                                                                      : opening.rec.door.owner;
-    return Application::Get().FindAnyElement(owner);
+    return Application::View().FindAnyElement(owner);
 }
 
 // A rectangle along the segment a-b, from `left` to the left of it to `right` to the right.
