@@ -115,6 +115,8 @@ public:
     void UpdateAddEditButtons();
 
     const double* Mask() const { return mask_; }
+    // The value item of the table's row with that item id, or null.
+    DG::Item* ItemOf(short id) const;
     bool IsNew() const { return new_ != 0; }
     const CWoxMcBase* Template() const { return template_.get(); }
 
@@ -138,7 +140,6 @@ protected:
     virtual void PresetChanged() {}
 
     const mcraw::DialogDef& Def() const { return def_; }
-    DG::Item* ItemOf(short id) const;
     const mcraw::Field* FieldOf(short id) const;
     // Sets an item by program (no change is noted).
     void SetReal(short id, double value);
