@@ -33,6 +33,7 @@ constexpr int32_t kOldTenonLabelText = 9;
 constexpr int32_t kCustomText = 131;
 constexpr uint32_t kDefaultPieceFlags = 5;
 constexpr short kOldTenonLabel = 15;
+constexpr size_t kMaxTextLength = 255;
 
 // Kinds of items that hold a number.
 bool IsEdit(mcraw::Kind k) { return k == mcraw::Kind::Length || k == mcraw::Kind::Angle || k == mcraw::Kind::Number; }
@@ -483,8 +484,13 @@ void CWoxMcRawDlg::ShowField(const Field& f, const CWoxMcBase& m)
         SetReal(f.item, value);
         break;
     case mcraw::Kind::Text:
-        if (auto* edit = dynamic_cast<DG::TextEdit*>(ItemOf(f.item)))
-            edit->SetText(m.text);
+        if (auto* edit = dynamic_cast<DG::TextEdit*>(ItemOf(f.item))) {
+            // The edit holds at most its resource's number of characters.
+            std::u16string text = m.text.Str();
+            if (text.size() > kMaxTextLength)
+                text.resize(kMaxTextLength);
+            edit->SetText(GS::UniString(text));
+        }
         break;
     case mcraw::Kind::Check: {
         const bool on = f.bit == 0 ? value != 0.0 : (AsInt(value) & f.bit) != 0;
