@@ -505,6 +505,26 @@ TEST_F(McRaw, OldTenonLabelFollowsItsType)
     EXPECT_NEAR(Value(16), 0.02, kTol);
 }
 
+// The obsolete codes are not offered, but a machining of one loads from the list and the
+// list's Duplicate prepares a copy of it; a code without a dialog leaves the section empty.
+TEST_F(McRaw, ObsoleteCodesLoadAndDuplicate)
+{
+    MakePlanks();
+    const McSpec old{200, {{1, 10}, {2, 30}, {3, 0.01}}};
+    Put(p_, {old, {999, {}}});
+    Open();
+    SelectOnly({p_});
+    PickAll("OBSOLETE Angled");
+    ASSERT_NE(dynamic_cast<CWoxMcRawCutOldDlg*>(RawOrNull()), nullptr);
+    EXPECT_FALSE(Raw().IsNew());
+    EXPECT_EQ(hostdg::PressItem(*Palette().ListPage(), CWoxMcListDlg::kDuplicate), "");
+    ASSERT_NE(dynamic_cast<CWoxMcRawCutOldDlg*>(RawOrNull()), nullptr);
+    EXPECT_TRUE(Raw().IsNew());
+    ExpectRecords({std::vector<double>(Raw().Template()->par, Raw().Template()->par + 16)}, {Record(old)});
+    PickAll("Unknown (999)");
+    EXPECT_EQ(RawOrNull(), nullptr);
+}
+
 // A popup that cannot show the stored value changes nothing unless touched.
 TEST_F(McRaw, UntouchedPopupKeepsAValueItCannotShow)
 {
