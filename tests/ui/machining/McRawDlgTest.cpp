@@ -63,6 +63,15 @@ std::vector<double> With(std::vector<double> r, std::vector<std::pair<int, doubl
     return r;
 }
 
+std::vector<std::vector<double>> McRawFind(const std::vector<std::vector<double>>& records, double code)
+{
+    std::vector<std::vector<double>> r;
+    for (const auto& m : records)
+        if (m[0] == code)
+            r.push_back(m);
+    return r;
+}
+
 void ExpectRecords(const std::vector<std::vector<double>>& got, const std::vector<std::vector<double>>& want)
 {
     ASSERT_EQ(got.size(), want.size());
@@ -544,6 +553,36 @@ TEST_F(McRaw, UntouchedPopupKeepsAValueItCannotShow)
     Press(1);
     ExpectRecords(Machinings(p_), {With(Record(shoe), {{1, 0.06}}), With(Record(tenon), {{9, 0.08}})});
     EXPECT_EQ(MachiningTexts(p_)[0], "ACC");
+}
+
+// A stored side 0 shows "Top": an "Edit" that does not touch it leaves 0, an "Add" writes
+// the side shown. A new sawing keeps side 0 until the user chooses one.
+TEST_F(McRaw, SideZeroShowsTopAndStaysUntouched)
+{
+    MakePlanks();
+    const McSpec vcut{214, {{1, 0}, {2, 0.1}, {4, 90}, {5, 60}, {6, 90}, {7, 30}}};
+    Put(p_, {vcut});
+    Open();
+    SelectOnly({p_});
+    PickAll("V-Cut");
+    EXPECT_EQ(Value(16), 1) << "Top";
+    Set(8, 80 * M_PI / 180);
+    Press(1);
+    ASSERT_EQ(Machinings(p_).size(), 1u);
+    EXPECT_EQ(Machinings(p_)[0][1], 0) << "the untouched side";
+    EXPECT_NEAR(Machinings(p_)[0][6], 80, 1e-9) << "the touched angle, in degrees as stored";
+    PickAll("V-Cut");
+    EXPECT_EQ(hostdg::PressItem(*Palette().ListPage(), CWoxMcListDlg::kDuplicate), "");
+    Press(1);
+    ASSERT_EQ(Machinings(p_).size(), 1u) << "the new ending takes the old one's place";
+    EXPECT_EQ(Machinings(p_)[0][1], 1) << "an Add writes the side shown";
+
+    Choose(305);
+    Press(1);
+    ASSERT_EQ(Machinings(q_).size(), 0u);
+    const auto saws = McRawFind(Machinings(p_), 305);
+    ASSERT_EQ(saws.size(), 1u);
+    EXPECT_EQ(saws[0][1], 0) << "a new sawing has no side";
 }
 
 // --- modes
