@@ -21,6 +21,7 @@
 #include "shell/WoxSettings.h"
 #include "shell/host/UC257ItemList.h"
 #include "shell/script/AcadXmlToElem.h"
+#include "ui/machining/McRawPresets.h"
 #include "ui/machining/McRawTopDlg.h"
 #include "ui/machining/McToolPalette.h"
 
@@ -831,64 +832,23 @@ void CWoxMcRawTenonSideDlg::WriteExtra(CWoxMcBase& m)
 
 namespace {
 
-// The preset attributes with a number, in the order a chosen preset sets them: the item
-// and the parameter of each.
+// The items and parameters a preset's numbers set, in McReinforcePreset's order.
 struct PresetAttr {
-    const char* name;
     short item;
     int par;
     bool check;
 };
-constexpr PresetAttr kPresetAttrs[] = {
-    {"ymid", 8, 2, false},      {"width", 10, 3, false},  {"height", 12, 4, false},
-    {"thickness", 14, 5, false}, {"inside", 15, 8, true}, {"bothsides", 18, 7, true},
+constexpr PresetAttr kPresetAttrs[McReinforcePreset::kNumbers] = {
+    {8, 2, false}, {10, 3, false}, {12, 4, false}, {14, 5, false}, {15, 8, true}, {18, 7, true},
 };
 constexpr short kMaterialCheck = 19;
 constexpr short kMaterialChooser = 20;
 constexpr short kPresetPopup = 4;
 
-// A decimal text read as far as it forms a number; 0 when it has none.
-double LeadingNumber(const char* text)
+std::vector<McReinforcePreset> ReadPresets()
 {
-    char* end = nullptr;
-    const double v = std::strtod(text, &end);
-    return end == text || !std::isfinite(v) ? 0.0 : v;
-}
-
-std::vector<CWoxMcRawReinforceDlg::Preset> ReadPresets()
-{
-    std::vector<CWoxMcRawReinforceDlg::Preset> presets;
     const XmlNode node = WoxSettings().BlocksXml().GetMaterialSettings("reinforcements", false, nullptr);
-    if (node.IsEmpty())
-        return presets;
-    for (pugi::xml_node child = node.Raw().first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        CWoxMcRawReinforceDlg::Preset p;
-        bool hasName = false, hasId = false;
-        for (pugi::xml_attribute a = child.first_attribute(); a; a = a.next_attribute()) {
-            const char* name = a.name();
-            if (StrCmpNoCase(name, "name") == 0 && !hasName) {
-                p.name = a.value();
-                hasName = true;
-            } else if (StrCmpNoCase(name, "id") == 0 && !hasId) {
-                p.id = a.value();
-                hasId = true;
-            } else if (StrCmpNoCase(name, "mat") == 0 && !p.hasMat) {
-                p.mat = a.value();
-                p.hasMat = true;
-            } else {
-                for (size_t i = 0; i < std::size(kPresetAttrs); ++i)
-                    if (StrCmpNoCase(name, kPresetAttrs[i].name) == 0 && !p.has[i]) {
-                        p.has[i] = true;
-                        p.value[i] = LeadingNumber(a.value());
-                    }
-            }
-        }
-        if (hasName && hasId)
-            presets.push_back(std::move(p));
-    }
-    return presets;
+    return node.IsEmpty() ? std::vector<McReinforcePreset>() : ReadReinforcePresets(node.Raw());
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "UC.h"
 #include "machining/McBase.h"
 #include "ui/machining/McChildDlg.h"
+#include "ui/machining/McRawPresets.h"
 
 class CWoxBottomLine3D;
 class CWoxOpEnv;
@@ -228,14 +229,7 @@ protected:
 // The reinforcement: presets from the main settings document and the material chooser.
 class CWoxMcRawReinforceDlg : public CWoxMcRawDlg {
 public:
-    struct Preset {
-        std::string name, id;
-        // ymid, width, height, thickness, inside, bothsides; mat as text.
-        bool has[6] = {};
-        double value[6] = {};
-        bool hasMat = false;
-        std::string mat;
-    };
+    using Preset = McReinforcePreset;
     CWoxMcRawReinforceDlg(CWoxMcToolPalette& palette, const DG::TabControl& tabs);
     const std::vector<Preset>& Presets() const { return presets_; }
 

@@ -363,10 +363,12 @@ TEST_F(McRaw, EditChangesOnlyTheTouchedValues)
         EXPECT_EQ(HostEdits::Get().UndoDepth(), steps + 1);
         ExpectRecords(Machinings(p_), {With(Record(c.onP), c.wantP)});
         ExpectRecords(Machinings(q_), {With(Record(c.onQ), c.wantQ)});
-        if (c.textP != nullptr)
+        if (c.textP != nullptr) {
             EXPECT_EQ(MachiningTexts(p_), std::vector<std::string>{c.textP});
-        if (c.textQ != nullptr)
+        }
+        if (c.textQ != nullptr) {
             EXPECT_EQ(MachiningTexts(q_), std::vector<std::string>{c.textQ});
+        }
     }
 }
 
