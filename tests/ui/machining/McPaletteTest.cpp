@@ -47,6 +47,8 @@ public:
     }
     void OnCommand(int32_t) override {}
     void LoadSettings() override {}
+    // It stands for the raw dialog of every type, so the palette keeps it.
+    bool AcceptsMcType(int32_t) override { return true; }
     void LoadFromSelection(const McSelectionInfo& info) override
     {
         seen.push_back({info.state, info.count, info.machining != nullptr ? info.machining->GetCode() : 0,
@@ -258,10 +260,13 @@ TEST_F(McPalette, ButtonsFollowTheSelection)
         EXPECT_TRUE(Enabled(CWoxMcListDlg::kSelectSimilar));
         EXPECT_FALSE(Enabled(CWoxMcListDlg::kPaste)) << "the clipboard is empty";
     }
-    // Duplicate hands the machining to the manual edit section, which is not built yet.
+    // Duplicate hands the machining to the manual edit section: its dialog, ready to add.
     Pick({One("Drilling top 1.800")});
     Press(CWoxMcListDlg::kDuplicate);
-    EXPECT_TRUE(LogHas("StartNewMachining: the manual machining dialogs are not available yet"));
+    CWoxMcChildDlg* raw = GetOpenMcToolPalette()->RawDialog();
+    ASSERT_NE(raw, nullptr);
+    EXPECT_TRUE(raw->AcceptsMcType(302));
+    EXPECT_TRUE(raw->HoldsNewMachining());
 }
 
 // --- Remove
