@@ -16,6 +16,7 @@
 #include "shell/WoxSettings.h"
 #include "shell/host/AcadElemNotify.h"
 #include "ui/PaletteManager.h"
+#include "ui/machining/McClipboard.h"
 
 namespace {
 
@@ -105,6 +106,8 @@ void OnAddOnUnload()
     CWoxSettings& settings = WoxSettings();
     settings.StorePaletteFlags();
     CloseAllPalettes();
+    // The machining clipboard lives from loading to unloading; a module loaded again starts empty.
+    McClipboardText().clear();
     CloseLogWindow(true);
     const std::string& path = settings.CfgFilePath();
     if (path.empty())

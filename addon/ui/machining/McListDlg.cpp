@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "GSResources.h"
+#include "elements/ElemUtils.h"
 #include "machining/McList.h"
 #include "machining/OpBase.h"
 #include "machining/OpContainer.h"
@@ -267,7 +268,9 @@ void FillMachiningTree(McListData& list, const std::set<API_Guid>& guids, DG::Tr
     std::vector<McTreeEntry*> sorted;
     for (McTreeEntry& e : list.entries)
         sorted.push_back(&e);
-    std::stable_sort(sorted.begin(), sorted.end(), CompareMcTreeEntries);
+    // Positions within the tolerance count as equal, so the test is no strict weak order: a
+    // merge sort stays within the entries and keeps their order whatever it meets.
+    StableMergeSort(sorted, CompareMcTreeEntries);
     // 5.
     tree.DeleteAllItems();
     const std::vector<std::string> endWords = SplitAtCommas(settings.GetResStdString(kEndWordsText));
