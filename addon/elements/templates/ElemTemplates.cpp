@@ -16,25 +16,27 @@
 #include "shell/TextUtils.h"
 #include "shell/WoxSettings.h"
 
+#include "elements/templates/TemplateLog.h"
+
+void LogTemplateTagError(const std::string& tag, const std::string& error)
+{
+    WoxSettings().LogElemPrintf(nullptr, "Element template tag %.*s: %s", int(tag.size()), tag.c_str(), error.c_str());
+}
+
+void LogTemplateReplaced(const std::string& id)
+{
+    LogPrintf("NOTE: Replaced element template \"%s\" with newer one\n", id.c_str());
+}
+
+void LogTemplateSkipped(const std::exception& e, const std::string& xml)
+{
+    WoxSettings().LogException(e, "Skipped element template instance:\n%s", xml.c_str());
+}
+
 namespace {
 
 constexpr char kProjectTag[4] = {'W', 'E', 'E', 'T'};
 constexpr char kRecentTag[4] = {'W', 'E', 'M', 'R'};
-
-std::string FromUtf8(const std::string& utf8) { return U16ToAnsi(Utf8ToU16(utf8)); }
-std::string ToUtf8(const std::string& text) { return U16ToUtf8(AnsiToU16(text)); }
-
-// The instance list text parsed: its top element, or empty when it does not parse.
-XmlNode ParseInstanceList(const std::string& utf8)
-{
-    const std::string text = FromUtf8(utf8);
-    return XmlParseText(text, nullptr, nullptr);
-}
-
-bool IdLess(const CWoxElemTemplates::CParsedInstancePtr& a, const CWoxElemTemplates::CParsedInstancePtr& b)
-{
-    return StrCmpNoCase(a->Id().c_str(), b->Id().c_str()) < 0;
-}
 
 // Writes the text to a new file beside the target and puts it in the target's place: the
 // old file stays whole when anything fails, and the new one is removed then.
@@ -56,9 +58,6 @@ bool WriteFileWhole(const std::string& target, const std::string& bytes)
 }
 
 }  // namespace
-
-CWoxElemTemplates::CWoxElemTemplates() { recent_.reserve(kMaxRecent); }
-CWoxElemTemplates::~CWoxElemTemplates() = default;
 
 void CWoxElemTemplates::Load()
 {
@@ -86,9 +85,7 @@ void CWoxElemTemplates::Load()
             if (char* bytes = ReadFileBytes(path, &length)) {
                 const std::string utf8(bytes, length);
                 std::free(bytes);
-                const XmlNode top = ParseInstanceList(utf8);
-                if (!top.IsEmpty())
-                    AddInstances(top, nullptr, Source::Other);
+                ReadUserFileText(utf8);
             }
         }
         // 4.
@@ -96,14 +93,8 @@ void CWoxElemTemplates::Load()
         if (project.LoadFromProject() == NoError) {
             const DataBlockHeader* header = nullptr;
             const char* payload = project.Find(kProjectTag, &header);
-            std::vector<std::string> strings;
             if (payload != nullptr && header != nullptr)
-                StringListFromBlock(strings, payload, header->size);
-            if (!strings.empty()) {
-                const XmlNode top = ParseInstanceList(strings.front());
-                if (!top.IsEmpty())
-                    AddInstances(top, nullptr, Source::Project);
-            }
+                ReadProjectBlock(payload, header->size);
         }
         // 5., 6.
         SortInstances();
@@ -113,23 +104,13 @@ void CWoxElemTemplates::Load()
             recentLoaded_ = true;
             const DataBlockHeader* header = nullptr;
             const char* payload = WoxSettings().ReadPref(kRecentTag, &header, 1);
-            std::vector<std::string> strings;
             if (payload != nullptr && header != nullptr)
-                StringListFromBlock(strings, payload, header->size);
-            if (!strings.empty()) {
-                for (const std::string& s : strings)
-                    recent_.push_back(FromUtf8(s));
-                CleanRecentList();
-                if (recent_.size() > kMaxRecent)
-                    recent_.resize(kMaxRecent);
-            }
+                ReadRecentBlock(payload, header->size);
         }
     } catch (const std::exception& e) {
         WoxSettings().LogException(e, "Loading element templates failed");
     }
 }
-
-void CWoxElemTemplates::SortInstances() { std::stable_sort(instances_.begin(), instances_.end(), IdLess); }
 
 void CWoxElemTemplates::Save()
 {
@@ -156,73 +137,14 @@ void CWoxElemTemplates::Save()
         LogPrintf("Storing the project's element templates failed: %08X\n", unsigned(err));
 }
 
-void CWoxElemTemplates::WriteInstances(std::string& text, bool writeShared, bool writeLocal) const
-{
-    text += "<templateinstances>\n";
-    auto write = [&text](const CParsedInstance& instance) {
-        text += ToUtf8(instance.BuildXml().ToXml());
-        text += "\n";
-    };
-    if (writeShared && !sharedBehindLocal_.empty()) {
-        // The user's shared instances that a local one of this project stands in front of go
-        // back to the user file unchanged, in id order with the others.
-        std::vector<CParsedInstancePtr> all;
-        for (const CParsedInstancePtr& p : instances_)
-            if (!p->IsLocal())
-                all.push_back(p);
-        for (const CParsedInstancePtr& p : sharedBehindLocal_) {
-            const std::string id = p->Id();
-            bool sharedInFront = false;
-            for (const CParsedInstancePtr& q : instances_)
-                sharedInFront = sharedInFront || (!q->IsLocal() && q->Id() == id);
-            if (!sharedInFront)
-                all.push_back(p);
-        }
-        std::stable_sort(all.begin(), all.end(), IdLess);
-        for (const CParsedInstancePtr& p : all)
-            write(*p);
-        if (writeLocal)
-            for (const CParsedInstancePtr& p : instances_)
-                if (p->IsLocal())
-                    write(*p);
-    } else {
-        for (const CParsedInstancePtr& p : instances_)
-            if (p->IsLocal() ? writeLocal : writeShared)
-                write(*p);
-    }
-    text += "</templateinstances>\n";
-}
-
 void CWoxElemTemplates::SaveRecent()
 {
     std::vector<std::string> strings;
     for (const std::string& id : recent_)
-        strings.push_back(ToUtf8(id));
+        strings.push_back(TemplateTextToUtf8(id));
     std::vector<char> block(size_t(SerializeStringList(strings, nullptr, 0)));
     SerializeStringList(strings, block.data(), int32_t(block.size()));
     WoxSettings().WritePref(kRecentTag, int32_t(block.size()), 0, block.data(), 1);
-}
-
-CWoxElemTemplates::CParsedTemplatePtr CWoxElemTemplates::FindTemplate(const char* id, bool mustExist) const
-{
-    const std::string wanted = id != nullptr ? id : "";
-    for (const CParsedTemplatePtr& t : templates_)
-        if (t->Id() == wanted)
-            return t;
-    if (mustExist)
-        ThrowXmlException(XmlNode(), "Cannot find template %s", wanted.c_str());
-    return CParsedTemplatePtr();
-}
-
-CWoxElemTemplates::CParsedInstancePtr CWoxElemTemplates::FindInstance(const char* id, bool mustExist) const
-{
-    const std::string wanted = id != nullptr ? id : "";
-    for (const CParsedInstancePtr& p : instances_)
-        if (XmlRequiredAttr(p->node, "id") == wanted)
-            return p;
-    if (mustExist)
-        ThrowXmlException(XmlNode(), "Cannot find template instance %s", wanted.c_str());
-    return CParsedInstancePtr();
 }
 
 bool CWoxElemTemplates::MoveRecentToFront(const char* id)
@@ -236,88 +158,6 @@ bool CWoxElemTemplates::MoveRecentToFront(const char* id)
         recent_.resize(kMaxRecent);
     SaveRecent();
     return true;
-}
-
-int32_t CWoxElemTemplates::CleanRecentList()
-{
-    for (size_t i = recent_.size(); i-- > 0;) {
-        const CParsedInstancePtr found = FindInstance(recent_[i].c_str(), false);
-        if (!found || !found->IsComposite()) {
-            recent_.erase(recent_.begin() + std::ptrdiff_t(i));
-            break;
-        }
-    }
-    return int32_t(recent_.size());
-}
-
-void CWoxElemTemplates::ReplaceInstancesFromText(const char* utf8Text, bool clearFirst,
-                                                 CWoxTemplateLoadCounts* counts)
-{
-    if (clearFirst)
-        instances_.clear();
-    const XmlNode top = ParseInstanceList(utf8Text != nullptr ? utf8Text : "");
-    if (!top.IsEmpty())
-        AddInstances(top, counts, Source::Other);
-}
-
-void CWoxElemTemplates::AddInstancesFromXml(const XmlNode& top, CWoxTemplateLoadCounts* counts)
-{
-    AddInstances(top, counts, Source::Other);
-}
-
-void CWoxElemTemplates::AddInstances(const XmlNode& top, CWoxTemplateLoadCounts* counts, Source source)
-{
-    // Instances this call added: a later one of the same id replaces their content.
-    std::unordered_set<const CParsedInstance*> fromThisSource;
-    // The list's ids met so far (the first of each), so that long lists load in linear time.
-    std::unordered_map<std::string, size_t> indexOfId;
-    for (size_t i = 0; i < instances_.size(); ++i)
-        indexOfId.emplace(instances_[i]->Id(), i);
-    XmlChildIter it(top);
-    for (XmlNode child; it.Get(child); it.Next()) {
-        // 1.
-        if (std::strcmp(child.Name(), "layer") != 0 && std::strcmp(child.Name(), "composite") != 0)
-            continue;
-        try {
-            // 2. An instance without an id could never be found, and would make every
-            // later search fail: it is skipped as any other missing attribute.
-            auto instance = boost::shared_ptr<CParsedInstance>(new CParsedInstance());
-            instance->Parse(child);
-            const std::string id = XmlRequiredAttr(child, "id");
-            // 3.
-            const auto found = indexOfId.find(id);
-            if (found != indexOfId.end()) {
-                auto existing = instances_.begin() + std::ptrdiff_t(found->second);
-                const bool sameSource = fromThisSource.count(existing->get()) != 0;
-                if (source == Source::Project && !sameSource) {
-                    // The project's own instance stands in front of the user's shared one,
-                    // which stays as it is for the user file and for whoever holds it.
-                    sharedBehindLocal_.push_back(*existing);
-                    *existing = instance;
-                    fromThisSource.insert(instance.get());
-                } else {
-                    (*existing)->TakeContentOf(*instance);
-                }
-                if (counts != nullptr)
-                    ++counts->replaced;
-                else
-                    LogPrintf("NOTE: Replaced element template \"%s\" with newer one\n", id.c_str());
-                continue;
-            }
-            // 4.
-            indexOfId.emplace(id, instances_.size());
-            instances_.push_back(instance);
-            fromThisSource.insert(instance.get());
-            if (counts != nullptr)
-                ++counts->added;
-        } catch (const std::exception& e) {
-            // 5.
-            const std::string text = child.ToXml();
-            WoxSettings().LogException(e, "Skipped element template instance:\n%s", text.empty() ? "?" : text.c_str());
-            if (counts != nullptr)
-                ++counts->skipped;
-        }
-    }
 }
 
 bool CWoxElemTemplates::ImportFromFile(const char* path, std::string& message)
@@ -381,22 +221,6 @@ CWoxElemTemplates::CParsedInstancePtr CWoxElemTemplates::NewInstance(const CPars
         throw std::invalid_argument("CWoxElemTemplates::NewInstance: no template");
     instances_.push_back(instance);
     return instance;
-}
-
-std::string CWoxElemTemplates::FreeId(const std::string& base, const char* separator) const
-{
-    std::unordered_set<std::string> taken;
-    for (const CParsedInstancePtr& p : instances_)
-        taken.insert(p->Id());
-    if (taken.count(base) == 0)
-        return base;
-    // Counting goes on until an id is free: two instances of one id would lose one of them
-    // at the next load.
-    for (unsigned long n = 2;; ++n) {
-        std::string id = base + separator + std::to_string(n);
-        if (taken.count(id) == 0)
-            return id;
-    }
 }
 
 void CWoxElemTemplates::CParsedInstance::InitNew(CWoxElemTemplates& store, const CParsedTemplate& tpl)

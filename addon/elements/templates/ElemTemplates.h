@@ -76,7 +76,8 @@ std::string GetDefaultTagPrompt(const std::string& name);
 // node has no such attribute (names compared without regard to case).
 std::string XmlRequiredAttr(const XmlNode& node, const char* name);
 
-// The five XML characters as entities, the whole text.
+// The five XML characters as entities, line ends and tabs (and a text of blanks only) as
+// character references: the whole text, so that it reads back the same.
 std::string XmlEscapeText(const std::string& text);
 
 // target becomes a copy of source in a tree of its own; false (target emptied) for an
@@ -218,6 +219,12 @@ public:
 
     // The first id no instance has: base, then base, separator and 2, 3, ...
     std::string FreeId(const std::string& base, const char* separator) const;
+
+    // The readers of the stored forms: the user file's text (UTF-8), the payload of the
+    // project block "WEET" (its first string) and of the preference block "WEMR".
+    void ReadUserFileText(const std::string& utf8);
+    void ReadProjectBlock(const char* payload, int32_t size);
+    void ReadRecentBlock(const char* payload, int32_t size);
 
 private:
     enum class Source { Other, Project };

@@ -8,7 +8,7 @@
 
 #include "elements/templates/ElemTemplates.h"
 #include "shell/TextUtils.h"
-#include "shell/WoxSettings.h"
+#include "elements/templates/TemplateLog.h"
 
 namespace {
 
@@ -95,6 +95,10 @@ std::string XmlRequiredAttr(const XmlNode& node, const char* name)
 
 std::string XmlEscapeText(const std::string& text)
 {
+    // Line ends and tabs as character references, and a text of blanks only wholly so: a
+    // reader turns them into blanks in attributes and drops blank texts, and what is written
+    // must read back the same.
+    const bool blank = !text.empty() && text.find_first_not_of(" \t\r\n") == std::string::npos;
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
@@ -104,6 +108,10 @@ std::string XmlEscapeText(const std::string& text)
         case '\'': out += "&apos;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
+        case '\r': out += "&#13;"; break;
+        case '\n': out += "&#10;"; break;
+        case '\t': out += "&#9;"; break;
+        case ' ': out += blank ? "&#32;" : " "; break;
         default: out += c; break;
         }
     }
@@ -244,8 +252,7 @@ bool CWoxElemTemplates::CParsedTemplate::ScanTagsInText(const std::string& text)
         if (ParseElemTemplateTag(tag, name, type, def, prompt, &error) && FindTag(tags, name) == nullptr)
             tags.push_back(CWoxTemplateTag{tag, name, std::string()});
         if (!error.empty())
-            WoxSettings().LogElemPrintf(nullptr, "Element template tag %.*s: %s", int(hit.end - hit.begin),
-                                        text.c_str() + hit.begin, error.c_str());
+            LogTemplateTagError(text.substr(hit.begin, hit.end - hit.begin), error);
     }
     return true;
 }
