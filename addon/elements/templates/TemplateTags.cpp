@@ -72,6 +72,14 @@ pugi::xml_node FirstChildNamed(pugi::xml_node node, const char* name)
     return pugi::xml_node();
 }
 
+// Removes every child element of that name: only the first was read, and a second one left
+// behind would be read in its place next time.
+void RemoveChildrenNamed(pugi::xml_node node, const char* name)
+{
+    while (pugi::xml_node old = FirstChildNamed(node, name))
+        node.remove_child(old);
+}
+
 // Parses an XML fragment made by this file and appends a copy of its top element.
 void AppendParsed(XmlNode& target, const std::string& text)
 {
@@ -409,8 +417,7 @@ XmlNode CWoxElemTemplates::CParsedInstance::BuildXml() const
     if (!XmlCopyNode(out, node))
         return out;
     pugi::xml_node raw = out.Raw();
-    if (pugi::xml_node old = FirstChildNamed(raw, "strings"))
-        raw.remove_child(old);
+    RemoveChildrenNamed(raw, "strings");
     if (!values.empty()) {
         std::string text = "<strings>\n";
         for (const CWoxTemplateTag& v : values)
@@ -418,8 +425,7 @@ XmlNode CWoxElemTemplates::CParsedInstance::BuildXml() const
         text += "</strings>\n";
         AppendParsed(out, text);
     }
-    if (pugi::xml_node old = FirstChildNamed(raw, "layers"))
-        raw.remove_child(old);
+    RemoveChildrenNamed(raw, "layers");
     if (!layers.empty()) {
         std::string text = "<layers>\n";
         for (const CWoxCompositeLayer& layer : layers)
@@ -427,8 +433,7 @@ XmlNode CWoxElemTemplates::CParsedInstance::BuildXml() const
         text += "</layers>\n";
         AppendParsed(out, text);
     }
-    if (pugi::xml_node old = FirstChildNamed(raw, "elemoptions"))
-        raw.remove_child(old);
+    RemoveChildrenNamed(raw, "elemoptions");
     if (!options.IsEmpty())
         raw.append_copy(options.Raw());
     return out;

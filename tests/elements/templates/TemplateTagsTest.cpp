@@ -126,6 +126,20 @@ TEST_F(TemplateFixture, ReadingAndWritingAnInstance)
               "<replace source=\"thickness\">0.1</replace><replace source=\"c\">&lt;raw&gt;</replace>"
               "<replace source=\"empty\"/></strings><elemoptions><option id=\"o\" state=\"1\"/></elemoptions></layer>");
 
+    // A second strings child is not read, and not left to be read in the first one's place.
+    instance.Parse(XmlParseText("<layer id='d'><strings><replace source='a'>1</replace></strings>"
+                                "<strings><replace source='a'>2</replace></strings></layer>",
+                                nullptr, nullptr));
+    EXPECT_EQ(instance.BuildXml().ToXml(), "<layer id=\"d\"><strings><replace source=\"a\">1</replace></strings></layer>");
+    // Blank values and line ends read back the same.
+    instance.values[0].value = " \t";
+    CWoxElemTemplates::CParsedInstance again;
+    again.Parse(instance.BuildXml());
+    EXPECT_EQ(again.values.at(0).value, " \t");
+    instance.values[0].value = "a\r\nb";
+    again.Parse(instance.BuildXml());
+    EXPECT_EQ(again.values.at(0).value, "a\r\nb");
+
     const XmlNode wrong = XmlParseText("<wall based='TL' id='x'/>", nullptr, nullptr);
     EXPECT_THROW(instance.Parse(wrong), XMLException);
     std::string line;
