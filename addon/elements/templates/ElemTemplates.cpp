@@ -5,18 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "IOFiles.h"
 #include "elements/ElemDoc.h"
+#include "elements/templates/TemplateLog.h"
 #include "shell/DataBlockStore.h"
 #include "shell/FileUtils.h"
 #include "shell/Messages.h"
 #include "shell/TextUtils.h"
 #include "shell/WoxSettings.h"
-
-#include "elements/templates/TemplateLog.h"
 
 void LogTemplateTagError(const std::string& tag, const std::string& error)
 {
