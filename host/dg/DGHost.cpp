@@ -180,6 +180,7 @@ void PrintItem(std::ostringstream& out, const PanelState& p, const ItemState& it
                 out << " | " << Quote(h);
             out << "\n";
         }
+        bool placedShown = false;
         for (size_t r = 0; r < it.rows.size(); ++r) {
             const ListRow& row = it.rows[r];
             out << sub << (row.selected ? "*" : "") << "row " << r + 1;
@@ -191,6 +192,15 @@ void PrintItem(std::ostringstream& out, const PanelState& p, const ItemState& it
                 out << Quote(c < row.cells.size() ? row.cells[c] : GS::UniString());
             }
             out << "\n";
+            // The items standing in the fields of the selected row, under it.
+            if (row.selected && !placedShown) {
+                placedShown = true;
+                for (const auto& field : it.onTab)
+                    if (const ItemState* placed = p.Find(field.second)) {
+                        out << sub << "  in field " << field.first << ":\n";
+                        PrintItem(out, p, *placed, sub + "    ");
+                    }
+            }
         }
         break;
     }
@@ -265,7 +275,19 @@ std::string Fail(const PanelState& p, short item, const std::string& why)
     return p.Describe() + ", item " + std::to_string(item) + ": " + why;
 }
 
-// The item the user can reach: it exists, is enabled and visible.
+bool ListHasSelection(const PanelState& p, short list)
+{
+    const ItemState* st = p.Find(list);
+    if (st == nullptr)
+        return false;
+    for (const ListRow& r : st->rows)
+        if (r.selected)
+            return true;
+    return false;
+}
+
+// The item the user can reach: it exists, is enabled and visible (an item standing in a list
+// only while the list has a selected row).
 ItemState* Reachable(const PanelState& p, short item, std::string& error)
 {
     ItemState* it = p.Find(item);
@@ -277,6 +299,9 @@ ItemState* Reachable(const PanelState& p, short item, std::string& error)
         error = Fail(p, item, std::string(KindName(*it)) + " is disabled");
     else if (!it->visible)
         error = Fail(p, item, std::string(KindName(*it)) + " is hidden");
+    else if (it->inList != 0 && !ListHasSelection(p, it->inList))
+        error = Fail(p, item, std::string(KindName(*it)) + " stands in list " + std::to_string(it->inList) +
+                                  ", which has no selected row");
     else
         return it;
     return nullptr;

@@ -490,6 +490,53 @@ short ListBox::GetItemHeight() const
     ItemState* st = State();
     return st != nullptr ? st->rowHeight : 0;
 }
+namespace {
+// Takes the item out of the list field it stands in, and hides it.
+void TakeOffTab(hostdg::PanelState& panel, ItemState& item)
+{
+    if (item.inList != 0)
+        if (ItemState* list = panel.Find(item.inList))
+            list->onTab.erase(item.inField);
+    item.inList = 0;
+    item.inField = 0;
+    item.visible = false;
+}
+}  // namespace
+
+void ListBox::SetOnTabItem(short field, const Item& item)
+{
+    ItemState* st = State();
+    ItemState* placed = item.State();
+    if (st == nullptr || placed == nullptr || field < 1 || item.PanelStatePtr() != panel_ || placed == st)
+        return;
+    RemoveOnTabItem(field);
+    TakeOffTab(*panel_, *placed);
+    st->onTab[field] = placed->id;
+    placed->inList = st->id;
+    placed->inField = field;
+    placed->visible = true;
+}
+void ListBox::RemoveOnTabItem(short field)
+{
+    ItemState* st = State();
+    if (st == nullptr)
+        return;
+    auto it = st->onTab.find(field);
+    if (it == st->onTab.end())
+        return;
+    if (ItemState* placed = panel_->Find(it->second))
+        TakeOffTab(*panel_, *placed);
+    st->onTab.erase(field);
+}
+short ListBox::GetOnTabItem(short field) const
+{
+    ItemState* st = State();
+    if (st == nullptr)
+        return 0;
+    auto it = st->onTab.find(field);
+    return it != st->onTab.end() ? it->second : 0;
+}
+
 void ListBox::SelectItem(short listItem)
 {
     ItemState* st = State();

@@ -433,6 +433,15 @@ public:
     void SetItemHeight(short height);
     short GetItemHeight() const;
 
+    // Places an item of the same panel in a field of the selected row (it is shown there, over
+    // the field's text, and moves with the selection); an item already in that field, or the
+    // item in another field or list, is taken out first. RemoveOnTabItem takes the field's
+    // item out and hides it.
+    void SetOnTabItem(short field, const Item& item);
+    void RemoveOnTabItem(short field);
+    // The id of the item in the field, 0 for none.
+    short GetOnTabItem(short field) const;
+
     void SelectItem(short listItem);
     void DeselectItem(short listItem);
     short GetSelectedItem() const;  // the first selected row, 0 when none

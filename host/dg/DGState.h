@@ -63,6 +63,10 @@ struct ItemState {
     std::vector<TabField> fields;
     std::vector<GS::UniString> headers;
     short rowHeight = 0;
+    // items standing in a field of the selected row (field -> item id)
+    std::map<short, short> onTab;
+    // of an item standing in a list: the list's id and the field (0: not in a list)
+    short inList = 0, inField = 0;
     // tree views
     std::vector<TreeNode> nodes;
     int32_t nextNode = 1;

@@ -131,3 +131,38 @@ void IVShort(int16_t platformSign, int16_t* value)
 {
     IVUShort(platformSign, reinterpret_cast<uint16_t*>(value));
 }
+
+namespace {
+unsigned char FoldLetter(unsigned char c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return c + 32;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
+        return c + 32;
+    if (c == 0x8A || c == 0x8C || c == 0x8E)
+        return c + 16;
+    if (c == 0x9F)
+        return 0xFF;
+    return c;
+}
+}  // namespace
+
+int CHCompareTexts(const char* text1, const char* text2, int caseMode, int)
+{
+    const unsigned char* a = reinterpret_cast<const unsigned char*>(text1 != nullptr ? text1 : "");
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(text2 != nullptr ? text2 : "");
+    if (caseMode == 0) {
+        for (size_t i = 0;; ++i) {
+            const int d = int(FoldLetter(a[i])) - int(FoldLetter(b[i]));
+            if (d != 0)
+                return d;
+            if (a[i] == 0)
+                break;
+        }
+    }
+    for (size_t i = 0;; ++i) {
+        const int d = int(a[i]) - int(b[i]);
+        if (d != 0 || a[i] == 0)
+            return d;
+    }
+}

@@ -24,3 +24,11 @@ void IVULong(int16_t platformSign, uint32_t* value);
 void IVUShort(int16_t platformSign, uint16_t* value);
 void IVLong(int16_t platformSign, int32_t* value);
 void IVShort(int16_t platformSign, int16_t* value);
+
+// --- text comparison (libgsroot's CH functions) ---
+// Character codes of 8-bit texts: the default is the system's code page (Windows-1252).
+constexpr int CC_Default = 0;
+// Compares two NUL-terminated 8-bit texts: negative, 0 or positive. Case mode 0: letters
+// (Windows-1252, accented ones too) compare without regard to case, and texts equal so are
+// ordered by their bytes, so that the order is total; any other mode compares the bytes.
+int CHCompareTexts(const char* text1, const char* text2, int caseMode = 0, int charCode = CC_Default);

@@ -469,3 +469,47 @@ TEST(DGUnitTest, ValuesInTheUsersUnits)
 }
 
 }  // namespace
+
+namespace {
+
+class OnTabItemTest : public DialogLibraryTest {};
+
+}  // namespace
+
+TEST_F(OnTabItemTest, AnItemStandsInAFieldOfTheSelectedRow)
+{
+    DG::ListBox& list = palette->list;
+    list.SetTabFieldCount(2);
+    list.AppendItem();
+    list.AppendItem();
+    list.SetTabItemText(1, 1, u"Width");
+    list.SetTabItemText(2, 1, u"Angle");
+    palette->length.Hide();
+    palette->angle.Hide();
+
+    list.SetOnTabItem(2, palette->length);
+    EXPECT_EQ(list.GetOnTabItem(2), 3);
+    EXPECT_TRUE(palette->length.IsVisible());
+    EXPECT_NE(hostdg::SetItemValue(*palette, 3, 2.0).find("which has no selected row"), std::string::npos)
+        << "without a selected row the item is nowhere to be reached";
+    ASSERT_EQ(hostdg::SetItemValue(*palette, 6, 1), "");
+    ASSERT_EQ(hostdg::SetItemValue(*palette, 3, 2.0), "");
+    EXPECT_DOUBLE_EQ(palette->length.GetValue(), 2.0);
+    const std::string text = hostdg::PanelText(*palette);
+    EXPECT_NE(text.find("*row 1 | \"Width\"\n      in field 2:\n        3 lengthedit 2\n"), std::string::npos) << text;
+
+    // Another item in the field takes the first one out; the field emptied hides its item.
+    list.SetOnTabItem(2, palette->angle);
+    EXPECT_EQ(list.GetOnTabItem(2), 4);
+    EXPECT_FALSE(palette->length.IsVisible());
+    EXPECT_NE(hostdg::SetItemValue(*palette, 3, 1.0), "");
+    list.SetOnTabItem(1, palette->angle);
+    EXPECT_EQ(list.GetOnTabItem(2), 0) << "an item stands in one field at a time";
+    EXPECT_EQ(list.GetOnTabItem(1), 4);
+    list.RemoveOnTabItem(1);
+    EXPECT_EQ(list.GetOnTabItem(1), 0);
+    EXPECT_FALSE(palette->angle.IsVisible());
+    list.RemoveOnTabItem(1);
+    list.SetOnTabItem(0, palette->angle);
+    EXPECT_EQ(list.GetOnTabItem(0), 0) << "fields count from 1";
+}
