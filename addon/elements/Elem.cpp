@@ -447,3 +447,94 @@ const CWoxElemOutline& CWoxElem::GetProjOutline()
 }
 
 void CWoxElem::ClearRotatedOutline() { rotated_.polys.items.clear(); }
+
+// --- cut planes
+
+namespace {
+
+WoxCutPlaneSettings PieceCut(const ElemCutPlane& c)
+{
+    WoxCutPlaneSettings out;
+    out.use = c.use != 0;
+    out.force = c.absolute != 0;
+    out.height = c.height;
+    return out;
+}
+
+}  // namespace
+
+template <typename Fn>
+void CWoxElem::ForEachOwnPiece(Fn fn)
+{
+    CWoxOpEnv* env = WoxSettings().GetOpEnvX();
+    const std::vector<CWoxElemRef> refs = refs_.Refs().Refs();
+    for (const CWoxElemRef& ref : refs) {
+        if ((ref.kind != kRefLayerPlank && ref.kind != kRefLayerBoard) || (ref.flags & 3) != 0)
+            continue;
+        if (CWoxElemBase* piece = env->Container().FindOrCreate(ref.guid, 15))
+            fn(*piece);
+    }
+}
+
+bool CWoxElem::SetCutPlane(ElemCutPlane c, bool check)
+{
+    // 1.
+    if (check && c.use != 0) {
+        double height = c.height;
+        if (c.absolute == 0) {
+            const int16_t story = Elem().header.floorInd;
+            height = StoryLevel() + WoxSettings().GetOpEnvX()->GetCutPlaneLevel(story);
+        }
+        double thickness = 0.0;
+        Params().GetNum("iThickness", thickness);
+        const API_Box3D box = raw_.GetBox3D(thickness);
+        if (!(height > box.zMin + 1e-5 && height < box.zMax - 1e-5))
+            c.use = 0;
+    }
+    // 2.
+    bool changed = !c.Equals(settings_.planCut);
+    // 3.
+    vx::CParamHandler& params = Params();
+    bool one = false;
+    params.SetNumIfChanged("iUseCutPlane2D", c.use != 0 ? 1.0 : 0.0, &one);
+    changed = changed || one;
+    one = false;
+    params.SetNumIfChanged("iCutPlaneGlobZ", c.use != 0 && c.absolute != 0 ? c.height : -999.0, &one);
+    changed = changed || one;
+    // 4.
+    const uint8_t written = settings_.planCut.written;
+    settings_.planCut = c;
+    settings_.planCut.written = written;
+    // 5.
+    const WoxCutPlaneSettings pieceCut = PieceCut(c);
+    ForEachOwnPiece([&](CWoxElemBase& piece) {
+        if (piece.SetCutPlane(pieceCut, false))
+            changed = true;
+    });
+    // 6.
+    return changed;
+}
+
+bool CWoxElem::SetProjCutPlane(const ElemCutPlane& c)
+{
+    const bool changed = !c.Equals(settings_.projCut);
+    const uint8_t written = settings_.projCut.written;
+    settings_.projCut = c;
+    settings_.projCut.written = written;
+    const WoxCutPlaneSettings pieceCut = PieceCut(c);
+    CWoxOpEnv* env = WoxSettings().GetOpEnvX();
+    ForEachOwnPiece([&](CWoxElemBase& piece) {
+        const std::vector<CWoxElemRef> refs = piece.GetElemRefs().Refs();
+        for (const CWoxElemRef& ref : refs) {
+            if (ref.kind != kRefProjection)
+                continue;
+            CWoxElemBase* copy = env->Container().FindOrCreate(ref.guid, 15);
+            if (copy == nullptr)
+                continue;
+            WoxProjInfo info;
+            if (copy->GetProjInfo(&info) == 10 && std::fabs(info.normal.z) >= 0.999)
+                copy->SetCutPlane(pieceCut, true);
+        }
+    });
+    return changed;
+}

@@ -103,6 +103,19 @@ public:
     // Every change of the raw outline calls it.
     void ClearRotatedOutline();
 
+    // --- cut planes
+    // Stores the floor-plan cut-plane setting, writes "iUseCutPlane2D" and "iCutPlaneGlobZ"
+    // (the height when use and absolute are set, else -999) and gives the layer's own planks
+    // and boards (references 4000 and 4004 without flag bits 0 and 1) their cut plane. With
+    // check, a used cut whose height (absolute, else the story's level and floor-plan cut
+    // height) is not strictly inside the layer's z range (shrunk by 1e-5) is switched off.
+    // True when anything changed.
+    bool SetCutPlane(ElemCutPlane setting, bool check);
+    // Stores the projection cut plane and gives the projection copies (1002) of the layer's
+    // own pieces that look down (kind 10, vertical viewing direction) their cut plane. True
+    // when the stored setting changed.
+    bool SetProjCutPlane(const ElemCutPlane& setting);
+
     // --- the rest
     CWoxElemSettings& Settings() { return settings_; }
     ElemSourceHead& SourceHead() { return sourceHead_; }
@@ -114,6 +127,10 @@ public:
     bool OpenedMirrored() const { return openedMirrored_; }
 
 private:
+    // Every own piece of the layer (references 4000 and 4004 without flag bits 0 and 1),
+    // opened through the current operation environment.
+    template <typename Fn>
+    void ForEachOwnPiece(Fn fn);
     // The object's story level.
     double StoryLevel() const;
     // The layer's entry as its element (opened with its linked layers) assigns it.

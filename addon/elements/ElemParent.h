@@ -77,6 +77,11 @@ public:
     bool IsManualPlankIds();
     bool IsContinuous();
     CWoxElem* FindElem(const API_Guid& guid);
+    // The floor-plan cut plane of every layer, without the height check; true when any layer
+    // changed.
+    bool SetCutPlane(const ElemCutPlane& setting);
+    // The projection cut plane of every layer; true when any layer's stored setting changed.
+    bool SetProjCutPlane(const ElemCutPlane& setting);
     // Loads every layer's plank set once per parent.
     void LoadPlanks(bool newPieces, bool ownPlanksOnly);
     // Links the piece to the layers of refs the way source is linked to them; the handled
