@@ -10,6 +10,7 @@
 #include "ApiErrors.h"
 #include "boards/BoardingJob.h"
 #include "elements/ElemDoc.h"
+#include "elements/ElemOptions.h"
 #include "elements/ElemParent.h"
 #include "pieces/ElemToPlank.h"
 #include "pieces/OpEnv.h"
@@ -109,7 +110,7 @@ void CWoxElem::OpenFromRecord()
     settings_.Read(bytes, bytes != nullptr && head->size > 0 ? size_t(head->size) : 0);
     bytes = refs_.Store().Find(kElemSourcesTag, &head);
     ReadElemSources(bytes, bytes != nullptr ? head->size : 0, sourceHead_, sources_);
-    // The options and corners ("WXEU") stay in the store as they are.
+    ReadElemXmlBlocks(xmlDocs_, &refs_.Store());
     if (settings_.planCut.written == 0) {
         double use = 0.0;
         if (Params().GetNum("iUseCutPlane2D", use) && use != 0.0)
@@ -148,6 +149,7 @@ void CWoxElem::InitNew(int32_t libIndex, int16_t story, int16_t hostLayer)
     settings_.Reset();
     sourceHead_ = ElemSourceHead();
     sources_.clear();
+    xmlDocs_ = ElemXmlPair();
     typeNode_ = XmlNode();
     layerRef_.Clear();
 }
@@ -225,6 +227,7 @@ bool CWoxElem::Save()
     const std::string sources = WriteElemSources(sources_);
     std::memcpy(&sourceHead_, sources.data(), sizeof sourceHead_);
     store.SetBlock(kElemSourcesTag, int32_t(sources.size()), 1, sources.data());
+    WriteElemXmlBlocks(xmlDocs_, &store);
     if (GSErrCode err = refs_.Save(false, &e))
         ThrowAcadErrorElem(err, Guid(), "CWoxElem::Save: the data blocks could not be written");
     // 10.

@@ -2,13 +2,14 @@
 // One layer of a wall, floor or roof element: a host library-part object of the part
 // "WoxElement" lying in its own plane, with its outline (ElemOutline.h), its parameters,
 // its element settings record ("WXES"), its source elements ("WXET") and its options and
-// corners ("WXEU", kept as stored), its references ("WXRE") and its boarding.
+// corners ("WXEU", ElemOptions.h), its references ("WXRE") and its boarding.
 
 #include <cstdint>
 #include <memory>
 #include <set>
 
 #include "ApiTypes.h"
+#include "elements/ElemOptions.h"
 #include "elements/ElemOutline.h"
 #include "elements/ElemSettings.h"
 #include "elements/ElemTypeInfo.h"
@@ -119,6 +120,9 @@ public:
     // --- the rest
     CWoxElemSettings& Settings() { return settings_; }
     ElemSourceHead& SourceHead() { return sourceHead_; }
+    // The layer's option and corner documents, read when it is opened and written when it
+    // is saved.
+    ElemXmlPair& XmlDocs() { return xmlDocs_; }
     std::set<API_Guid>& Sources() { return sources_; }
     CWoxElemRefList& Refs() { return refs_; }
     CWoxElemParent* Parent() const { return parent_; }
@@ -144,6 +148,7 @@ private:
     CWoxElemSettings settings_;
     ElemSourceHead sourceHead_;
     std::set<API_Guid> sources_;
+    ElemXmlPair xmlDocs_;
     CWoxElemLayerRef layerRef_;
     CWoxElemParent* parent_ = nullptr;
     std::unique_ptr<CWoxBoardingJob> boarding_;
