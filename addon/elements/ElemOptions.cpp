@@ -41,7 +41,7 @@ std::string FormatDoc(const XmlNode& root)
     if (root.IsEmpty())
         return std::string();
     std::ostringstream out;
-    root.Raw().print(out, "\t", pugi::format_default, pugi::encoding_latin1);
+    root.Raw().print(out, "\t", pugi::format_default, pugi::encoding_utf8);
     return out.str();
 }
 
