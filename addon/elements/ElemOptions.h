@@ -36,12 +36,12 @@ using ElemXmlPair = std::pair<XmlNode, XmlNode>;
 
 // Reads a block's payload: at least 16 bytes and a stated size within the payload, else two
 // empty documents and false. A string that does not fit, or has a negative length, is empty;
-// a document that does not parse is empty and logged.
-bool ParseElemXmlBlock(const char* bytes, size_t size, ElemXmlPair& out);
+// a document that does not parse is empty and its error added to errors.
+bool ParseElemXmlBlock(const char* bytes, size_t size, ElemXmlPair& out, std::vector<std::string>* errors = nullptr);
 // The payload as written.
 std::string FormatElemXmlBlock(const ElemXmlPair& docs);
 // From "WXEU" of the store, or from the preference "WESE" without one; false (two empty
-// documents) when there is no block.
+// documents) when there is no block. A document that does not parse is logged.
 bool ReadElemXmlBlocks(ElemXmlPair& out, const DataBlockStore* store);
 // Into "WXEU" of the store (version 0), or into the preference "WESE" without one.
 void WriteElemXmlBlocks(const ElemXmlPair& docs, DataBlockStore* store);
