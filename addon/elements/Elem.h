@@ -104,6 +104,11 @@ public:
     // Every change of the raw outline calls it.
     void ClearRotatedOutline();
 
+    // Moves one side of the single polygon by d, outward when positive: 2 right (u max),
+    // 3 bottom (v min), 4 top (v max), any other the left (u min). True when done or |d| is
+    // below 1e-5; false (nothing changed) without exactly one polygon or when the cut fails.
+    bool MoveSide(int32_t side, double d);
+
     // --- cut planes
     // Stores the floor-plan cut-plane setting, writes "iUseCutPlane2D" and "iCutPlaneGlobZ"
     // (the height when use and absolute are set, else -999) and gives the layer's own planks

@@ -40,6 +40,13 @@ struct CWoxElemOutline {
     // World heights of the bottom (v min) and top (v max) of the polygons' box; true when they
     // differ by more than 5e-4.
     bool GetZRange(double& bottom, double& top) const;
+    // The bottom (else top) edge of the single polygon set to the world height z, cut or
+    // extended; false (nothing changed) without exactly one polygon, for a layer lying within
+    // 1 degree of horizontal, or when the cut fails.
+    bool SetLevel(bool bottom, double z);
+    // The holes of every polygon, each as its own polygon, without those that run along two
+    // opposite outer edges (a bridged opening of the whole height or length).
+    void RemoveSpanningPolys(PolyShapeList& holes) const;
     // Exactly this polygon, normalised.
     void SetSinglePoly(const PolyShape& polygon);
     // Turns the axes within the plane by the layer's "iRotY" (from X towards Y) and

@@ -77,6 +77,14 @@ public:
     bool IsManualPlankIds();
     bool IsContinuous();
     CWoxElem* FindElem(const API_Guid& guid);
+    // Stores the continuous switch on every layer; with apply the single polygons are bridged
+    // at their bottom and top (set) or lose their bridges (reset). A layer of several
+    // polygons, or whose reset would split it, is logged and left. True when some layer's
+    // outline changes (or would change).
+    bool SetContinuous(bool set, bool apply);
+    // The bottom (else top) edge of every layer set to the height; true when every layer
+    // took it.
+    bool SetLevel(bool bottom, double z);
     // The floor-plan cut plane of every layer, without the height check; true when any layer
     // changed.
     bool SetCutPlane(const ElemCutPlane& setting);
