@@ -466,15 +466,16 @@ WoxCutPlaneSettings PieceCut(const ElemCutPlane& c)
 
 }  // namespace
 
+void CWoxElem::MakeBoarding() { boarding_ = std::make_unique<CWoxBoardingJob>(*this); }
+
 template <typename Fn>
 void CWoxElem::ForEachOwnPiece(Fn fn)
 {
-    CWoxOpEnv* env = WoxSettings().GetOpEnvX();
     const std::vector<CWoxElemRef> refs = refs_.Refs().Refs();
     for (const CWoxElemRef& ref : refs) {
         if ((ref.kind != kRefLayerPlank && ref.kind != kRefLayerBoard) || (ref.flags & 3) != 0)
             continue;
-        if (CWoxElemBase* piece = env->Container().FindOrCreate(ref.guid, 15))
+        if (CWoxElemBase* piece = WoxSettings().GetOpEnvX()->Container().FindOrCreate(ref.guid, 15))
             fn(*piece);
     }
 }

@@ -79,6 +79,9 @@ public:
     // "Element type %s does not have settings for core" for a type without entries.
     void GetLayerRef(CWoxElemLayerRef& out);
     void SetLayerRef(const CWoxElemLayerRef& entry) { layerRef_ = entry; }
+    void SetTypeNode(const XmlNode& node) { typeNode_ = node; }
+    // A new boarding record for the layer.
+    void MakeBoarding();
     const CWoxElemLayerRef& LayerRef() const { return layerRef_; }
     // Type node, the type texts of the settings record, layer entry, "iElemTypeId",
     // "iElemTypeIdShow" and "iShowElemType" from the other layer.

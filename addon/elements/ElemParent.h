@@ -60,6 +60,10 @@ public:
     {
         return Open(guid, withLinked, static_cast<std::set<API_Guid>*>(nullptr), loadFlags);
     }
+    // Rebuilds the parent as a new element of the type (ElemCreate.h): one new layer object
+    // per layer entry, stacked against the normal by the entries' spacepre and thickness; an
+    // undefined type leaves the parent without layers. Nothing is written to the host.
+    void CreateFromType(const char* typeId, const CWoxElemSettings& record);
     // Saves every layer; new layers are created, grouped and linked to each other.
     void SaveAll();
     // Every layer's references 4003 replaced by one to each other layer.
