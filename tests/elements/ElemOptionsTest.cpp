@@ -15,6 +15,7 @@
 #include "GSGuid.h"
 #include "HostPaths.h"
 #include "elements/ElemOptions.h"
+#include "elements/ElemSettings.h"
 #include "shell/DataBlockStore.h"
 #include "shell/WoxSettings.h"
 
@@ -321,6 +322,17 @@ TEST_F(ElemOptionsTest, StoredBlocks)
     ElemXmlPair defaults;
     ASSERT_TRUE(ReadElemXmlBlocks(defaults, nullptr));
     EXPECT_EQ(FormatElemXmlBlock(defaults), bytes);
+
+    // A document that does not parse is empty and logged; the other one is read.
+    const size_t from = Log().size();
+    const std::string broken = Bytes(2, 16 + 4 + 3 + 4 + 4, {{3, "<a>"}, {4, "<b/>"}});
+    DataBlockStore damaged;
+    damaged.SetBlock(kElemOptionsTag, int32_t(broken.size()), 0, broken.data());
+    ElemXmlPair partly;
+    ASSERT_TRUE(ReadElemXmlBlocks(partly, &damaged));
+    EXPECT_TRUE(partly.first.IsEmpty());
+    EXPECT_FALSE(partly.second.IsEmpty());
+    EXPECT_THAT(Log().substr(from), ::testing::HasSubstr("ReadElemXmlBlocks"));
 
     const std::string a = FormatElemXmlBlock({docs.first, XmlNode()}).substr(20);
     const std::string optionText = a.substr(0, a.find('\0'));
