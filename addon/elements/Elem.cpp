@@ -10,6 +10,7 @@
 #include "ApiErrors.h"
 #include "boards/BoardingJob.h"
 #include "elements/ElemDoc.h"
+#include "elements/ElemOptions.h"
 #include "elements/ElemParent.h"
 #include "pieces/ElemToPlank.h"
 #include "pieces/OpEnv.h"
@@ -109,7 +110,7 @@ void CWoxElem::OpenFromRecord()
     settings_.Read(bytes, bytes != nullptr && head->size > 0 ? size_t(head->size) : 0);
     bytes = refs_.Store().Find(kElemSourcesTag, &head);
     ReadElemSources(bytes, bytes != nullptr ? head->size : 0, sourceHead_, sources_);
-    // The options and corners ("WXEU") stay in the store as they are.
+    ReadElemXmlBlocks(xmlDocs_, &refs_.Store());
     if (settings_.planCut.written == 0) {
         double use = 0.0;
         if (Params().GetNum("iUseCutPlane2D", use) && use != 0.0)
@@ -148,6 +149,7 @@ void CWoxElem::InitNew(int32_t libIndex, int16_t story, int16_t hostLayer)
     settings_.Reset();
     sourceHead_ = ElemSourceHead();
     sources_.clear();
+    xmlDocs_ = ElemXmlPair();
     typeNode_ = XmlNode();
     layerRef_.Clear();
 }
@@ -225,6 +227,7 @@ bool CWoxElem::Save()
     const std::string sources = WriteElemSources(sources_);
     std::memcpy(&sourceHead_, sources.data(), sizeof sourceHead_);
     store.SetBlock(kElemSourcesTag, int32_t(sources.size()), 1, sources.data());
+    WriteElemXmlBlocks(xmlDocs_, &store);
     if (GSErrCode err = refs_.Save(false, &e))
         ThrowAcadErrorElem(err, Guid(), "CWoxElem::Save: the data blocks could not be written");
     // 10.
@@ -447,3 +450,95 @@ const CWoxElemOutline& CWoxElem::GetProjOutline()
 }
 
 void CWoxElem::ClearRotatedOutline() { rotated_.polys.items.clear(); }
+
+// --- cut planes
+
+namespace {
+
+WoxCutPlaneSettings PieceCut(const ElemCutPlane& c)
+{
+    WoxCutPlaneSettings out;
+    out.use = c.use != 0;
+    out.force = c.absolute != 0;
+    out.height = c.height;
+    return out;
+}
+
+}  // namespace
+
+void CWoxElem::MakeBoarding() { boarding_ = std::make_unique<CWoxBoardingJob>(*this); }
+
+template <typename Fn>
+void CWoxElem::ForEachOwnPiece(Fn fn)
+{
+    const std::vector<CWoxElemRef> refs = refs_.Refs().Refs();
+    for (const CWoxElemRef& ref : refs) {
+        if ((ref.kind != kRefLayerPlank && ref.kind != kRefLayerBoard) || (ref.flags & 3) != 0)
+            continue;
+        if (CWoxElemBase* piece = WoxSettings().GetOpEnvX()->Container().FindOrCreate(ref.guid, 15))
+            fn(*piece);
+    }
+}
+
+bool CWoxElem::SetCutPlane(ElemCutPlane c, bool check)
+{
+    // 1.
+    if (check && c.use != 0) {
+        double height = c.height;
+        if (c.absolute == 0) {
+            const int16_t story = Elem().header.floorInd;
+            height = StoryLevel() + WoxSettings().GetOpEnvX()->GetCutPlaneLevel(story);
+        }
+        double thickness = 0.0;
+        Params().GetNum("iThickness", thickness);
+        const API_Box3D box = raw_.GetBox3D(thickness);
+        if (!(height > box.zMin + 1e-5 && height < box.zMax - 1e-5))
+            c.use = 0;
+    }
+    // 2.
+    bool changed = !c.Equals(settings_.planCut);
+    // 3.
+    vx::CParamHandler& params = Params();
+    bool one = false;
+    params.SetNumIfChanged("iUseCutPlane2D", c.use != 0 ? 1.0 : 0.0, &one);
+    changed = changed || one;
+    one = false;
+    params.SetNumIfChanged("iCutPlaneGlobZ", c.use != 0 && c.absolute != 0 ? c.height : -999.0, &one);
+    changed = changed || one;
+    // 4.
+    const uint8_t written = settings_.planCut.written;
+    settings_.planCut = c;
+    settings_.planCut.written = written;
+    // 5.
+    const WoxCutPlaneSettings pieceCut = PieceCut(c);
+    ForEachOwnPiece([&](CWoxElemBase& piece) {
+        if (piece.SetCutPlane(pieceCut, false))
+            changed = true;
+    });
+    // 6.
+    return changed;
+}
+
+bool CWoxElem::SetProjCutPlane(const ElemCutPlane& c)
+{
+    const bool changed = !c.Equals(settings_.projCut);
+    const uint8_t written = settings_.projCut.written;
+    settings_.projCut = c;
+    settings_.projCut.written = written;
+    const WoxCutPlaneSettings pieceCut = PieceCut(c);
+    CWoxOpEnv* env = WoxSettings().GetOpEnvX();
+    ForEachOwnPiece([&](CWoxElemBase& piece) {
+        const std::vector<CWoxElemRef> refs = piece.GetElemRefs().Refs();
+        for (const CWoxElemRef& ref : refs) {
+            if (ref.kind != kRefProjection)
+                continue;
+            CWoxElemBase* copy = env->Container().FindOrCreate(ref.guid, 15);
+            if (copy == nullptr)
+                continue;
+            WoxProjInfo info;
+            if (copy->GetProjInfo(&info) == 10 && std::fabs(info.normal.z) >= 0.999)
+                copy->SetCutPlane(pieceCut, true);
+        }
+    });
+    return changed;
+}

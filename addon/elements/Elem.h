@@ -2,13 +2,14 @@
 // One layer of a wall, floor or roof element: a host library-part object of the part
 // "WoxElement" lying in its own plane, with its outline (ElemOutline.h), its parameters,
 // its element settings record ("WXES"), its source elements ("WXET") and its options and
-// corners ("WXEU", kept as stored), its references ("WXRE") and its boarding.
+// corners ("WXEU", ElemOptions.h), its references ("WXRE") and its boarding.
 
 #include <cstdint>
 #include <memory>
 #include <set>
 
 #include "ApiTypes.h"
+#include "elements/ElemOptions.h"
 #include "elements/ElemOutline.h"
 #include "elements/ElemSettings.h"
 #include "elements/ElemTypeInfo.h"
@@ -78,6 +79,9 @@ public:
     // "Element type %s does not have settings for core" for a type without entries.
     void GetLayerRef(CWoxElemLayerRef& out);
     void SetLayerRef(const CWoxElemLayerRef& entry) { layerRef_ = entry; }
+    void SetTypeNode(const XmlNode& node) { typeNode_ = node; }
+    // A new boarding record for the layer.
+    void MakeBoarding();
     const CWoxElemLayerRef& LayerRef() const { return layerRef_; }
     // Type node, the type texts of the settings record, layer entry, "iElemTypeId",
     // "iElemTypeIdShow" and "iShowElemType" from the other layer.
@@ -103,9 +107,30 @@ public:
     // Every change of the raw outline calls it.
     void ClearRotatedOutline();
 
+    // Moves one side of the single polygon by d, outward when positive: 2 right (u max),
+    // 3 bottom (v min), 4 top (v max), any other the left (u min). True when done or |d| is
+    // below 1e-5; false (nothing changed) without exactly one polygon or when the cut fails.
+    bool MoveSide(int32_t side, double d);
+
+    // --- cut planes
+    // Stores the floor-plan cut-plane setting, writes "iUseCutPlane2D" and "iCutPlaneGlobZ"
+    // (the height when use and absolute are set, else -999) and gives the layer's own planks
+    // and boards (references 4000 and 4004 without flag bits 0 and 1) their cut plane. With
+    // check, a used cut whose height (absolute, else the story's level and floor-plan cut
+    // height) is not strictly inside the layer's z range (shrunk by 1e-5) is switched off.
+    // True when anything changed.
+    bool SetCutPlane(ElemCutPlane setting, bool check);
+    // Stores the projection cut plane and gives the projection copies (1002) of the layer's
+    // own pieces that look down (kind 10, vertical viewing direction) their cut plane. True
+    // when the stored setting changed.
+    bool SetProjCutPlane(const ElemCutPlane& setting);
+
     // --- the rest
     CWoxElemSettings& Settings() { return settings_; }
     ElemSourceHead& SourceHead() { return sourceHead_; }
+    // The layer's option and corner documents, read when it is opened and written when it
+    // is saved.
+    ElemXmlPair& XmlDocs() { return xmlDocs_; }
     std::set<API_Guid>& Sources() { return sources_; }
     CWoxElemRefList& Refs() { return refs_; }
     CWoxElemParent* Parent() const { return parent_; }
@@ -114,6 +139,10 @@ public:
     bool OpenedMirrored() const { return openedMirrored_; }
 
 private:
+    // Every own piece of the layer (references 4000 and 4004 without flag bits 0 and 1),
+    // opened through the current operation environment.
+    template <typename Fn>
+    void ForEachOwnPiece(Fn fn);
     // The object's story level.
     double StoryLevel() const;
     // The layer's entry as its element (opened with its linked layers) assigns it.
@@ -127,6 +156,7 @@ private:
     CWoxElemSettings settings_;
     ElemSourceHead sourceHead_;
     std::set<API_Guid> sources_;
+    ElemXmlPair xmlDocs_;
     CWoxElemLayerRef layerRef_;
     CWoxElemParent* parent_ = nullptr;
     std::unique_ptr<CWoxBoardingJob> boarding_;

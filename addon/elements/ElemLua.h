@@ -1,13 +1,41 @@
 #pragma once
-// The element scripts: the Lua of a settings node run in an element-parent script handler.
+// The element script handler: the piece script host with one element layer as its current
+// layer. Scripts of the elements settings file (option and corner scripts, the tools'
+// script entries) are assembled from the scripts they name and run here; the globals
+// gGuidElem and gElemIdStamp tell a script which layer is current.
 
-class CWoxElemParentLua;
-class XmlNode;
+#include "scripting/WoxLuaHandler.h"
+#include "shell/XmlAccess.h"
 
-class CWoxElemLua {
+class CWoxElem;
+
+class CWoxElemLua : public CWoxLuaHandler {
 public:
-    // Runs the scripts the node names by its attributes ref, ref1, ref2 ... followed by the
-    // node's own text; script errors are raised as exceptions. Not built yet: throws
-    // std::runtime_error naming itself, having run nothing.
-    static void RunFromXml(CWoxElemParentLua& handler, const XmlNode& node);
+    // The options dialog on; with a layer, that layer made current. std::runtime_error when
+    // no state can be made.
+    explicit CWoxElemLua(CWoxElem* layer = nullptr);
+    ~CWoxElemLua() override;
+
+    // Assembles the script of a settings node and runs it: the texts of the scripts its
+    // attributes ref, ref1, ref2 ... name (an id without "/" is the script of
+    // elem/settings/scripts with that id, else a path in the elements settings document),
+    // each followed by a line feed, then the node's own text. XMLException "Path %s is
+    // missing." for a reference that finds nothing, one naming an id that cannot stand in a
+    // path, and "CWoxElemLua::RunFromXml failed:\n%s" with Lua's error text on the node.
+    void RunFromXml(const XmlNode& node);
+    // The same for a handler given (the element tools' entry point).
+    static void RunFromXml(CWoxElemLua& handler, const XmlNode& node) { handler.RunFromXml(node); }
+
+    // Makes the layer current for the scripts (none: no layer): gGuidElem the layer object's
+    // GUID text, gElemIdStamp the element type's "idstamp", else its "id", else "?"; both nil
+    // without a layer. The edges of the layer's first polygon are loaded when its plank set
+    // is open.
+    void SetCurElem(CWoxElem* layer);
+    CWoxElem* CurElem() const { return curElem_; }
+    // The node last run.
+    const XmlNode& ScriptNode() const { return scriptNode_; }
+
+private:
+    CWoxElem* curElem_ = nullptr;
+    XmlNode scriptNode_;
 };

@@ -6,6 +6,8 @@
 
 #include "ApiErrors.h"
 #include "elements/Elem.h"
+#include "elements/ElemSettings.h"
+#include "geometry/Line2D.h"
 #include "pieces/ElemToPlank.h"
 #include "shell/Messages.h"
 #include "shell/host/ParamHandler.h"
@@ -249,4 +251,88 @@ API_Box3D CWoxElemOutline::GetBox3D(double thickness) const
                 break;
         }
     return box;
+}
+
+void CWoxElemOutline::SetFromLine(const CWoxElemSettings& settings, const Point2D& p1, const Point2D& p2, double t)
+{
+    // A picked segment without length gives no direction: refused before anything changes.
+    const double dx = p2.x - p1.x, dy = p2.y - p1.y;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    if (!(length >= 1e-4))
+        ThrowAcadError(APIERR_GENERAL, "CWoxElemOutline::SetFromLine: the picked segment has no length");
+    // 1.
+    const Vector3D oldOrigin = origin, oldX = xAxis;
+    // 2.
+    xAxis = {dx / length, dy / length, 0.0};
+    yAxis = TurnAboutAxis({-xAxis.y, xAxis.x, 0.0}, xAxis, t);
+    normal = UnitCross(yAxis, xAxis);
+    // 3.
+    origin = Vector3D{p1.x, p1.y, oldOrigin.z} - normal * (settings.anchorOffset + settings.normalOffset);
+    // 4.
+    if (polys.items.empty()) {
+        if (settings.bottomSet == 0 || settings.topSet == 0)
+            ThrowAcadError(APIERR_GENERAL,
+                           "Levels must be defined when adding element with line without any walls on line.");
+        const double s = std::sin(t);
+        if (std::fabs(s) < std::sin(kElemOutlinePi / 180.0))
+            ThrowAcadError(APIERR_GENERAL, "Tilt angle must be more than +-1 degrees");
+        origin.z = settings.bottomLevel;
+        plane = MakePlane(origin, normal);
+        PolyShape rect;
+        rect.SetRect(0.0, 0.0, length, std::fabs((settings.topLevel - settings.bottomLevel) / s));
+        polys.items.push_back(rect);
+        Normalize();
+        return;
+    }
+    // 5.
+    plane = MakePlane(origin, normal);
+    // 6. Every vertex through its plan point onto the new line; v stays.
+    auto carry = [&](double& x, double&) {
+        const double px = oldOrigin.x + x * oldX.x, py = oldOrigin.y + x * oldX.y;
+        x = (px - p1.x) * xAxis.x + (py - p1.y) * xAxis.y;
+    };
+    for (PolyShape& p : polys.items)
+        MapVertices(p, carry);
+    // 7.
+    Box2DData box;
+    polys.GetBounds(box);
+    const double L = length;
+    auto subtract = [&](double x1, double y1, double x2, double y2) {
+        PolyShape rect;
+        rect.SetRect(x1, y1, x2, y2);
+        polys.ApplyBoolOp(rect, true, &PolyDifference);
+    };
+    auto cutOrExtend = [&](bool atStart, double at, const Point2D& a, const Point2D& b) {
+        Line2D line;
+        line.Set(a, b);
+        for (PolyShape& p : polys.items) {
+            const Box2DData& own = p.Box();
+            if (std::fabs((atStart ? own.xMin : own.xMax) - at) > 1e-4)
+                continue;
+            PolyShape work(p);
+            if (work.CutOrExtendToLine(line, nullptr))
+                p.Copy(work);
+        }
+    };
+    // 8.
+    if (box.xMin > 1e-4)
+        cutOrExtend(true, box.xMin, {0.0, box.yMax}, {0.0, box.yMin});
+    else
+        subtract(box.xMin - 1.0, box.yMin - 1.0, 0.0, box.yMax + 1.0);
+    // 9.
+    if (box.xMax < L - 1e-4)
+        cutOrExtend(false, box.xMax, {L, box.yMin}, {L, box.yMax});
+    else
+        subtract(L, box.yMin - 1.0, box.xMax + 1.0, box.yMax + 1.0);
+    // 10.
+    Normalize();
+}
+
+bool CWoxElemOutline::GetZRange(double& bottom, double& top) const
+{
+    Box2DData box;
+    polys.GetBounds(box);
+    bottom = origin.z + box.yMin * yAxis.z;
+    top = origin.z + box.yMax * yAxis.z;
+    return std::fabs(top - bottom) > 5e-4;
 }

@@ -10,6 +10,7 @@
 
 union API_Element;
 class CWoxElem;
+struct CWoxElemSettings;
 namespace vx {
 class CParamHandler;
 }
@@ -29,6 +30,23 @@ struct CWoxElemOutline {
     // "iTiltAngle"); a polygon that cannot be finished raises vx::CAcadException
     // "polygon err code=%d/%d" naming the object.
     void SetFromParams(const API_Element& elem, vx::CParamHandler& params);
+    // A new plane along the picked plan segment p1-p2 with the tilt (radians; pi/2 stands the
+    // layer up), moved against the normal by the record's anchor offset and offset along the
+    // normal. Existing polygons are carried over onto the new line and cut or extended to its
+    // length; without polygons a rectangle from the record's bottom to top level is made.
+    // vx::CAcadException (APIERR_GENERAL) for a segment shorter than 1e-4 (nothing changes),
+    // and without polygons for a level switch off or a tilt within 1 degree of horizontal.
+    void SetFromLine(const CWoxElemSettings& settings, const Point2D& p1, const Point2D& p2, double tilt);
+    // World heights of the bottom (v min) and top (v max) of the polygons' box; true when they
+    // differ by more than 5e-4.
+    bool GetZRange(double& bottom, double& top) const;
+    // The bottom (else top) edge of the single polygon set to the world height z, cut or
+    // extended; false (nothing changed) without exactly one polygon, for a layer lying within
+    // 1 degree of horizontal, or when the cut fails.
+    bool SetLevel(bool bottom, double z);
+    // The holes of every polygon, each as its own polygon, without those that run along two
+    // opposite outer edges (a bridged opening of the whole height or length).
+    void RemoveSpanningPolys(PolyShapeList& holes) const;
     // Exactly this polygon, normalised.
     void SetSinglePoly(const PolyShape& polygon);
     // Turns the axes within the plane by the layer's "iRotY" (from X towards Y) and

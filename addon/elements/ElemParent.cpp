@@ -281,3 +281,21 @@ void CWoxElemParent::AttachPlank(IWoxPlankHandler*, std::set<API_Guid>&, IWoxPla
 {
     throw std::runtime_error("CWoxElemParent::AttachPlank: attaching pieces to elements is not available");
 }
+
+bool CWoxElemParent::SetCutPlane(const ElemCutPlane& setting)
+{
+    bool changed = false;
+    for (auto& layer : layers_)
+        if (layer->SetCutPlane(setting, false))
+            changed = true;
+    return changed;
+}
+
+bool CWoxElemParent::SetProjCutPlane(const ElemCutPlane& setting)
+{
+    bool changed = false;
+    for (auto& layer : layers_)
+        if (layer->SetProjCutPlane(setting))
+            changed = true;
+    return changed;
+}

@@ -60,6 +60,10 @@ public:
     {
         return Open(guid, withLinked, static_cast<std::set<API_Guid>*>(nullptr), loadFlags);
     }
+    // Rebuilds the parent as a new element of the type (ElemCreate.h): one new layer object
+    // per layer entry, stacked against the normal by the entries' spacepre and thickness; an
+    // undefined type leaves the parent without layers. Nothing is written to the host.
+    void CreateFromType(const char* typeId, const CWoxElemSettings& record);
     // Saves every layer; new layers are created, grouped and linked to each other.
     void SaveAll();
     // Every layer's references 4003 replaced by one to each other layer.
@@ -77,6 +81,19 @@ public:
     bool IsManualPlankIds();
     bool IsContinuous();
     CWoxElem* FindElem(const API_Guid& guid);
+    // Stores the continuous switch on every layer; with apply the single polygons are bridged
+    // at their bottom and top (set) or lose their bridges (reset). A layer of several
+    // polygons, or whose reset would split it, is logged and left. True when some layer's
+    // outline changes (or would change).
+    bool SetContinuous(bool set, bool apply);
+    // The bottom (else top) edge of every layer set to the height; true when every layer
+    // took it.
+    bool SetLevel(bool bottom, double z);
+    // The floor-plan cut plane of every layer, without the height check; true when any layer
+    // changed.
+    bool SetCutPlane(const ElemCutPlane& setting);
+    // The projection cut plane of every layer; true when any layer's stored setting changed.
+    bool SetProjCutPlane(const ElemCutPlane& setting);
     // Loads every layer's plank set once per parent.
     void LoadPlanks(bool newPieces, bool ownPlanksOnly);
     // Links the piece to the layers of refs the way source is linked to them; the handled

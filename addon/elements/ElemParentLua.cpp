@@ -13,12 +13,12 @@ const char* const kElemSelectors[] = {
 
 }  // namespace
 
-CWoxElemParentLua::CWoxElemParentLua() : CWoxLuaHandler(false, true) {}
+CWoxElemParentLua::CWoxElemParentLua() : CWoxElemLua(nullptr) {}
 
 int CWoxElemParentLua::DoRequest(lua_State* L, const char* selector, int argCount)
 {
     for (const char* own : kElemSelectors)
         if (std::strcmp(own, selector) == 0)
             throw std::runtime_error(std::string("CWoxElemParentLua::DoRequest: ") + selector + " not available yet");
-    return CWoxLuaHandler::DoRequest(L, selector, argCount);
+    return CWoxElemLua::DoRequest(L, selector, argCount);
 }

@@ -1,13 +1,13 @@
 #pragma once
-// The element-parent script handler: the piece script host with the options dialog, as
-// element script handlers are made. The element and parent requests it will offer scripts
+// The element-parent script handler: the element script handler (ElemLua.h) that will own
+// an element parent of its own. The element and parent requests it will offer scripts
 // come with the wall elements; until then those selectors answer that they are not
 // available yet and every other selector goes to the piece requests, which is all the
 // observer script of the main settings document needs.
 
-#include "scripting/WoxLuaHandler.h"
+#include "elements/ElemLua.h"
 
-class CWoxElemParentLua : public CWoxLuaHandler {
+class CWoxElemParentLua : public CWoxElemLua {
 public:
     // std::runtime_error when no state can be made.
     CWoxElemParentLua();

@@ -19,6 +19,7 @@
 #include "ProjectFile.h"
 #include "elements/ElemDoc.h"
 #include "elements/ElemParent.h"
+#include "elements/ElemOptions.h"
 #include "pieces/OpEnv.h"
 #include "shell/AcadException.h"
 #include "shell/WoxSettings.h"
@@ -269,7 +270,11 @@ TEST_F(ElemParentTest, StoredRecords)
             blocks.push_back({"WXES", r.wxes});
         if (!r.wxet.empty())
             blocks.push_back({"WXET", r.wxet});
-        blocks.push_back({"WXEU", "<options/>"});
+        ElemXmlPair docs{XmlParseText(std::string("<elemoptions><option id='A' state='1'>x</option></elemoptions>"),
+                                      nullptr, nullptr),
+                         XmlNode()};
+        const std::string options = FormatElemXmlBlock(docs);
+        blocks.push_back({"WXEU", options});
         PutBlocks(g, blocks);
 
         CWoxElem layer;
@@ -304,7 +309,7 @@ TEST_F(ElemParentTest, StoredRecords)
         std::memcpy(&count, wxet.data(), 4);
         EXPECT_EQ(count, int32_t(r.sources));
         EXPECT_EQ(wxet.size(), 16 + 16 * r.sources);
-        EXPECT_EQ(Block(g, "WXEU"), "<options/>");
+        EXPECT_EQ(Block(g, "WXEU"), options);
     }
 }
 
