@@ -42,6 +42,26 @@ CWoxElemLua::CWoxElemLua(CWoxElem* layer) : CWoxLuaHandler(false, true)
 
 CWoxElemLua::~CWoxElemLua() = default;
 
+namespace {
+
+const char* const kLayerSelectors[] = {
+    "elemcorethickness", "lintels",          "elem_lintels",    "elem_getpolyscount", "elem_getpoly",    "elem_getinfo",
+    "elem_createplanks", "elem_getstudmat", "elem_moveside", "elem_marknoplanks",  "elem_domarkings",
+};
+
+}  // namespace
+
+int CWoxElemLua::DoRequest(lua_State* L, const char* selector, int argCount)
+{
+    if (std::strcmp(selector, "elem_getrelations") == 0)
+        throw std::runtime_error("CWoxElemLua::DoRequest: elem_getrelations not available yet");
+    if (curElem_ != nullptr)
+        for (const char* own : kLayerSelectors)
+            if (std::strcmp(own, selector) == 0)
+                throw std::runtime_error(std::string("CWoxElemLua::DoRequest: ") + selector + " not available yet");
+    return CWoxLuaHandler::DoRequest(L, selector, argCount);
+}
+
 void CWoxElemLua::RunFromXml(const XmlNode& node)
 {
     // 1.

@@ -35,6 +35,12 @@ public:
     // The node last run.
     const XmlNode& ScriptNode() const { return scriptNode_; }
 
+    // The layer requests, looked at before the piece requests: with a current layer they are
+    // not available yet and throw naming themselves (a script must not take their silence
+    // for an answer); "elem_getrelations" likewise with or without one. Every other selector,
+    // and all of them without a current layer, go to the piece requests.
+    int DoRequest(lua_State* L, const char* selector, int argCount) override;
+
 private:
     CWoxElem* curElem_ = nullptr;
     XmlNode scriptNode_;

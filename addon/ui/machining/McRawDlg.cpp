@@ -423,12 +423,15 @@ void CWoxMcRawDlg::SetReal(short id, double value)
         return;
     }
     edit->SetValue(mc::Rad(value));
-    for (ShownAngle& a : angles_)
-        if (a.item == id) {
-            a = {id, value, edit->GetValue()};
-            return;
+    for (auto a = angles_.begin(); a != angles_.end(); ++a)
+        if (a->item == id) {
+            angles_.erase(a);
+            break;
         }
-    angles_.push_back({id, value, edit->GetValue()});
+    // The stored degrees are given back only while the edit shows them as they were; a value
+    // the edit's limits changed is the edit's.
+    if (edit->GetValue() == mc::Rad(value))
+        angles_.push_back({id, value, edit->GetValue()});
 }
 
 double CWoxMcRawDlg::GetReal(short id) const

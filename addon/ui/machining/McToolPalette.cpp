@@ -195,7 +195,7 @@ void CWoxMcToolPalette::ReplaceDialog(std::unique_ptr<CWoxMcChildDlg>& slot, CWo
     slot.reset(dialog);
     if (dialog != nullptr) {
         DG::Rect r = tabs.GetRect();
-        tabs.SetRect(DG::Rect(r.left, r.top, r.right, r.top + dialog->GetHeight()));
+        tabs.SetRect(DG::Rect(r.left, r.top, r.left + dialog->GetWidth(), r.top + dialog->GetHeight()));
         tabs.SelectItem(1);
     }
     // The new dialog's keys follow its section.
