@@ -109,7 +109,9 @@ bool WarmUp(int planks, Pass&& pass)
 }
 
 // Shows the runs as usual and keeps each one's counter "per_plank" by run name, for the
-// goals a program prints at the end.
+// goals a program prints at the end. A run repeated (--benchmark_repetitions) is kept as the
+// median of its repetitions: its single repetitions and its other aggregates (mean, standard
+// deviation, coefficient of variation) carry the same name and are not times to compare.
 class PerPlankReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -119,13 +121,19 @@ public:
             const auto it = r.counters.find("per_plank");
             if (it == r.counters.end() || r.error_occurred)
                 continue;
-            // Named as the program asks for it: "Run/N", without the run's time setting.
-            std::string name = r.benchmark_name();
-            if (const size_t at = name.find("/min_time:"); at != std::string::npos)
-                name.erase(at, name.find('/', at + 1) == std::string::npos ? std::string::npos
-                                                                           : name.find('/', at + 1) - at);
-            perPlank[name] = it->second.value;
+            if (r.run_type == Run::RT_Aggregate ? r.aggregate_name != "median" : r.repetitions > 1)
+                continue;
+            perPlank[RunName(r)] = it->second.value;
         }
+    }
+    // Named as the program asks for it: "Run/N", without the run's time, repetition or
+    // thread settings and without an aggregate's suffix.
+    static std::string RunName(const Run& r)
+    {
+        std::string name = r.run_name.function_name;
+        if (!r.run_name.args.empty())
+            name += "/" + r.run_name.args;
+        return name;
     }
     std::map<std::string, double> perPlank;
 };

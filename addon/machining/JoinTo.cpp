@@ -84,7 +84,7 @@ private:
     bool explicitOps_ = false;
     uint32_t targetFlags_ = 0;
 
-    friend int32_t ::JoinPlankTo(CWoxPlankList&, CWoxJoinToParams&);
+    friend int32_t(::JoinPlankTo)(CWoxPlankList&, CWoxJoinToParams&);
 };
 
 bool JoinToRun::IsOperator(const CWoxPlankList::Entry& e) const
