@@ -155,7 +155,7 @@ void CWoxElemTemplates::CParsedInstance::RebaseOnTemplate(const CParsedTemplate&
         std::string unusedType, unusedDefault, unusedPrompt;
         ParseElemTemplateTag(tag.name, entry.name, unusedType, unusedDefault, unusedPrompt, nullptr);
         const CWoxTemplateTag* kept = CParsedTemplate::FindTag(old, tag.name);
-        entry.value = kept == nullptr || (resetToDefaults && !def.empty()) ? def : kept->value;
+        entry.value = kept == nullptr || (resetToDefaults && !def.empty()) ? TagDefaultText(def) : kept->value;
         values.push_back(entry);
     }
 }

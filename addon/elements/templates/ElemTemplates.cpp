@@ -238,7 +238,7 @@ void CWoxElemTemplates::CParsedInstance::InitNew(CWoxElemTemplates& store, const
         for (const CWoxTemplateTag& tag : tpl.tags) {
             std::string tagName, type, def, prompt;
             ParseElemTemplateTag(tag.source, tagName, type, def, prompt, nullptr);
-            text += "<replace source=\"" + XmlEscapeText(tag.name) + "\">" + XmlEscapeText(def) + "</replace>\n";
+            text += "<replace source=\"" + XmlEscapeText(tag.name) + "\">" + XmlEscapeText(TagDefaultText(def)) + "</replace>\n";
         }
         text += "</strings>\n";
     }

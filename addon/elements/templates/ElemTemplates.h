@@ -68,6 +68,10 @@ std::string GetCompositeSlotDisplayName(int32_t slot);
 // is not empty.
 bool ParseElemTemplateTag(const std::string& tag, std::string& name, std::string& type, std::string& defaultValue,
                           std::string& prompt, std::string* error);
+// The text a tag's default stands for. The default is a piece of the template's XML text
+// (references such as "&amp;" kept whole by the parser above), so its references are
+// decoded; a default that does not read as XML text is taken as it is.
+std::string TagDefaultText(const std::string& defaultValue);
 // The built-in prompt of a well-known tag name (exact match), or "".
 const char* GetDefaultTagPrompt(const char* name, char* buffer, size_t size);
 std::string GetDefaultTagPrompt(const std::string& name);
@@ -230,6 +234,7 @@ private:
     enum class Source { Other, Project };
     void AddInstances(const XmlNode& top, CWoxTemplateLoadCounts* counts, Source source);
     void SortInstances();
+    void KeepSharedBehindLocal(const CParsedInstancePtr& shared);
 
     std::vector<CParsedTemplatePtr> templates_;
     std::vector<CParsedInstancePtr> instances_;

@@ -44,9 +44,10 @@ void CWoxElemTemplates::WriteInstances(std::string& text, bool writeShared, bool
         text += TemplateTextToUtf8(instance.BuildXml().ToXml());
         text += "\n";
     };
-    if (writeShared && !sharedBehindLocal_.empty()) {
-        // The user's shared instances that a local one of this project stands in front of go
-        // back to the user file unchanged, in id order with the others.
+    if (writeShared && !writeLocal && !sharedBehindLocal_.empty()) {
+        // The user file's text: the user's shared instances that a local one of this project
+        // stands in front of go back to it unchanged, in id order with the others. A text of
+        // all instances holds the list's own, each id once.
         std::vector<CParsedInstancePtr> all;
         for (const CParsedInstancePtr& p : instances_)
             if (!p->IsLocal())
@@ -62,10 +63,6 @@ void CWoxElemTemplates::WriteInstances(std::string& text, bool writeShared, bool
         std::stable_sort(all.begin(), all.end(), IdLess);
         for (const CParsedInstancePtr& p : all)
             write(*p);
-        if (writeLocal)
-            for (const CParsedInstancePtr& p : instances_)
-                if (p->IsLocal())
-                    write(*p);
     } else {
         for (const CParsedInstancePtr& p : instances_)
             if (p->IsLocal() ? writeLocal : writeShared)
@@ -147,10 +144,13 @@ void CWoxElemTemplates::AddInstances(const XmlNode& top, CWoxTemplateLoadCounts*
             if (found != indexOfId.end()) {
                 auto existing = instances_.begin() + std::ptrdiff_t(found->second);
                 const bool sameSource = fromThisSource.count(existing->get()) != 0;
-                if (source == Source::Project && !sameSource) {
-                    // The project's own instance stands in front of the user's shared one,
-                    // which stays as it is for the user file and for whoever holds it.
-                    sharedBehindLocal_.push_back(*existing);
+                // A local instance (of the project, or imported) stands in front of a shared
+                // one read before, which stays as it is for the user file and for whoever
+                // holds it.
+                const bool localInFront =
+                    !sameSource && (source == Source::Project || (instance->IsLocal() && !(*existing)->IsLocal()));
+                if (localInFront) {
+                    KeepSharedBehindLocal(*existing);
                     *existing = instance;
                     fromThisSource.insert(instance.get());
                 } else {
@@ -176,6 +176,17 @@ void CWoxElemTemplates::AddInstances(const XmlNode& top, CWoxTemplateLoadCounts*
                 ++counts->skipped;
         }
     }
+}
+
+void CWoxElemTemplates::KeepSharedBehindLocal(const CParsedInstancePtr& shared)
+{
+    // The one now put aside is the one the user file would have got: an older one of its id
+    // gives way, so the user file never gets an id twice.
+    const std::string id = shared->Id();
+    sharedBehindLocal_.erase(std::remove_if(sharedBehindLocal_.begin(), sharedBehindLocal_.end(),
+                                            [&id](const CParsedInstancePtr& p) { return p->Id() == id; }),
+                             sharedBehindLocal_.end());
+    sharedBehindLocal_.push_back(shared);
 }
 
 std::string CWoxElemTemplates::FreeId(const std::string& base, const char* separator) const

@@ -145,6 +145,65 @@ char* GetInstanceId(const XmlNode& node, char* buffer, size_t size)
 
 std::string GetInstanceId(const XmlNode& node) { return XmlFindAttr(node, "id"); }
 
+namespace {
+
+// The length of the entity or character reference at text[at] ("&amp;", "&#10;", "&#x3C;"),
+// or 0 when none stands there.
+size_t ReferenceLength(const std::string& text, size_t at)
+{
+    if (at >= text.size() || text[at] != '&')
+        return 0;
+    size_t p = at + 1;
+    auto isAlpha = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    auto isHex = [&isDigit](char c) { return isDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); };
+    size_t first = 0;
+    if (p < text.size() && text[p] == '#') {
+        ++p;
+        const bool hex = p < text.size() && (text[p] == 'x' || text[p] == 'X');
+        if (hex)
+            ++p;
+        first = p;
+        while (p < text.size() && (hex ? isHex(text[p]) : isDigit(text[p])))
+            ++p;
+    } else {
+        first = p;
+        if (p < text.size() && isAlpha(text[p]))
+            while (p < text.size() && (isAlpha(text[p]) || isDigit(text[p])))
+                ++p;
+    }
+    if (p == first || p >= text.size() || text[p] != ';')
+        return 0;
+    return p + 1 - at;
+}
+
+// The next ";" that ends a segment: the tag is XML text, so the ";" closing a reference
+// ("A&amp;B") belongs to the segment's value.
+size_t NextSegmentEnd(const std::string& tag, size_t from)
+{
+    for (size_t p = from; p < tag.size(); ++p) {
+        if (tag[p] == ';')
+            return p;
+        if (const size_t n = ReferenceLength(tag, p))
+            p += n - 1;
+    }
+    return std::string::npos;
+}
+
+}  // namespace
+
+std::string TagDefaultText(const std::string& defaultValue)
+{
+    if (defaultValue.find('&') == std::string::npos)
+        return defaultValue;
+    XmlParseError error;
+    const XmlNode parsed = XmlParseText("<v>" + defaultValue + "</v>", nullptr, &error);
+    if (parsed.IsEmpty())
+        return defaultValue;
+    const char* text = XmlGetText(parsed, nullptr, false);
+    return text != nullptr ? text : "";
+}
+
 bool ParseElemTemplateTag(const std::string& tag, std::string& name, std::string& type, std::string& defaultValue,
                           std::string& prompt, std::string* error)
 {
@@ -165,7 +224,7 @@ bool ParseElemTemplateTag(const std::string& tag, std::string& name, std::string
             break;
         while (start < tag.size() && IsBlank(tag[start]))
             ++start;
-        const size_t next = tag.find(';', start);
+        const size_t next = NextSegmentEnd(tag, start);
         const std::string segment = tag.substr(start, next == std::string::npos ? std::string::npos : next - start);
         pos = next;
         std::string* target = nullptr;

@@ -79,6 +79,85 @@ TEST_F(TemplateFixture, ALocalInstanceStandsInFrontOfTheSharedOneWhichTheUserFil
     (void)before;
 }
 
+TEST_F(TemplateFixture, TheTextOfAllInstancesListsEachInstanceOnceInListOrder)
+{
+    WriteOwn(LayerXml("Same", "0.05") + LayerXml("Zed", "0.06") + LayerXml("Alpha", "0.04"));
+    WriteProject(LayerXml("Same", "0.07", " local=\"1\""));
+    CWoxElemTemplates& store = GetElemTemplates();
+    store.Load();
+    ASSERT_EQ(store.SharedBehindLocal().size(), 1u);
+    std::string snapshot;
+    store.WriteInstances(snapshot, true, true);
+    EXPECT_EQ(Count(snapshot, "id=\"Same\""), 1u) << snapshot;
+    EXPECT_EQ(snapshot.find("0.05"), std::string::npos) << "the shared one kept aside is the user file's only";
+    const size_t alpha = snapshot.find("id=\"Alpha\""), same = snapshot.find("id=\"Same\""),
+                 zed = snapshot.find("id=\"Zed\"");
+    EXPECT_TRUE(alpha < same && same < zed) << snapshot;
+
+    // Restoring the snapshot replaces nothing and keeps what each place stores.
+    const size_t log = LogSize();
+    CWoxTemplateLoadCounts counts;
+    store.ReplaceInstancesFromText(snapshot.c_str(), true, &counts);
+    EXPECT_EQ(counts.replaced, 0);
+    EXPECT_EQ(counts.added, 3);
+    store.ReplaceInstancesFromText(snapshot.c_str(), true, nullptr);
+    EXPECT_EQ(Log(log).find("NOTE: Replaced element template"), std::string::npos) << Log(log);
+    EXPECT_EQ(Ids(), (std::vector<std::string>{"Alpha", "Same", "Zed"}));
+    EXPECT_EQ(Value(store.FindInstance("Same", true), "thickness"), "0.07");
+    store.Save();
+    const std::string own = ReadRealFile(OwnPath());
+    EXPECT_EQ(Count(own, "id=\"Same\""), 1u) << own;
+    EXPECT_NE(own.find(">0.05<"), std::string::npos) << own;
+    std::vector<std::string> project;
+    ASSERT_TRUE(ReadProject(project));
+    EXPECT_NE(project.at(0).find(">0.07<"), std::string::npos);
+}
+
+TEST_F(TemplateFixture, AnImportedLocalInstanceStandsInFrontOfTheSharedOneWhichTheUserFileKeeps)
+{
+    WriteOwn(LayerXml("Same", "0.05") + LayerXml("Other", "0.06"));
+    WriteProjectPayload(nullptr);
+    CWoxElemTemplates& store = GetElemTemplates();
+    store.Load();
+    const auto held = store.FindInstance("Same", true);
+    WriteRealFile(outDir_ + "/import.xml", "<templateinstances>\n" + LayerXml("Same", "0.07", " local=\"1\"") +
+                                              "</templateinstances>\n");
+    std::string message;
+    ASSERT_TRUE(store.ImportFromFile("c:\\woxout\\import.xml", message));
+    EXPECT_EQ(message, "Added 0, replaced 1, skipped 0. You can cancel import by canceling this dialog.");
+    EXPECT_EQ(Ids(), (std::vector<std::string>{"Other", "Same"}));
+    const auto same = store.FindInstance("Same", true);
+    EXPECT_TRUE(same->IsLocal());
+    EXPECT_EQ(Value(same, "thickness"), "0.07");
+    EXPECT_EQ(Value(held, "thickness"), "0.05") << "the shared one is kept as it was";
+    EXPECT_FALSE(held->IsLocal());
+
+    store.Save();
+    const std::string own = ReadRealFile(OwnPath());
+    EXPECT_EQ(Count(own, "id=\"Same\""), 1u) << own;
+    EXPECT_NE(own.find(">0.05<"), std::string::npos) << "the user file keeps the shared one: " << own;
+    EXPECT_EQ(own.find("0.07"), std::string::npos);
+    std::vector<std::string> project;
+    ASSERT_TRUE(ReadProject(project));
+    EXPECT_NE(project.at(0).find(">0.07<"), std::string::npos);
+
+    // A second local import of that id replaces the local one; the user file still keeps 0.05.
+    WriteRealFile(outDir_ + "/import.xml", "<templateinstances>\n" + LayerXml("Same", "0.08", " local=\"1\"") +
+                                              "</templateinstances>\n");
+    ASSERT_TRUE(store.ImportFromFile("c:\\woxout\\import.xml", message));
+    EXPECT_EQ(Value(store.FindInstance("Same", true), "thickness"), "0.08");
+    store.Save();
+    const std::string again = ReadRealFile(OwnPath());
+    EXPECT_EQ(Count(again, "id=\"Same\""), 1u) << again;
+    EXPECT_NE(again.find(">0.05<"), std::string::npos) << again;
+
+    // The next load of this project: the local one in front, the shared one behind it.
+    store.Load();
+    EXPECT_EQ(Value(store.FindInstance("Same", true), "thickness"), "0.08");
+    ASSERT_EQ(store.SharedBehindLocal().size(), 1u);
+    EXPECT_EQ(Value(store.SharedBehindLocal()[0], "thickness"), "0.05");
+}
+
 TEST_F(TemplateFixture, TheSameIdTwiceInOneFileReplacesTheContentInPlace)
 {
     WriteOwn(LayerXml("X", "0.1") + LayerXml("Y", "0.2") + LayerXml("X", "0.3"));

@@ -1,6 +1,8 @@
 // Template tags, substitution, the XML form of instances and the expansion of instances
 // into element types, as the element code finds them.
 
+#include <functional>
+
 #include "TemplateFixture.h"
 
 #include "elements/ElemTypeInfo.h"
@@ -28,6 +30,10 @@ TEST(TemplateTag, Syntax)
         {"a;\t\nprompt=\t two words \t;q", true, "a", "", "", "two words",
          "Bad element template tag a;\t\nprompt=\t two words \t;q\nUnknown key skipped: q"},
         {"a;default=@b", true, "a", "", "@b", "", ""},
+        // The tag is XML text: the ";" closing a reference belongs to the value.
+        {"a;default=A&amp;B &lt;C&gt; D&#10;;prompt=P&#x3C;", true, "a", "", "A&amp;B &lt;C&gt; D&#10;", "P&#x3C;", ""},
+        {"a;default=x&;y", true, "a", "", "x&", "", "Bad element template tag a;default=x&;y\nUnknown key skipped: y"},
+        {"a;default=&#;b", true, "a", "", "&#", "", "Bad element template tag a;default=&#;b\nUnknown key skipped: b"},
     };
     for (const Case& c : cases) {
         std::string name, type, def, prompt, error = "old";
@@ -221,6 +227,63 @@ TEST_F(TemplateFixture, ACompositeExpandsWithItsLayerInstancesFirst)
     EXPECT_TRUE(GetElemDoc().FindElemTypeNode("Broken", nullptr, true).IsEmpty());
     // The elements file's own type, found without regard to case.
     EXPECT_FALSE(GetElemDoc().FindElemTypeNode("existing", nullptr, true).IsEmpty());
+}
+
+TEST_F(TemplateFixture, ANewOrRebasedInstanceHoldsTheTextItsDefaultStandsFor)
+{
+    // Defaults holding & < > in an attribute and in an element text of the template.
+    WriteRealFile(dataDir_ + "/" + CWoxElemDoc::kFileName,
+                  "<woxbuilder><elem><elemtypes/><elemtemplates>\n"
+                  "<elemtemplate templateid='TE' class='layer' id='[id]' a='[a;default=A&amp;B &lt;C&gt; D]'>"
+                  "<v>[e;default=E&amp;F &lt;G&gt; H]</v></elemtemplate>\n"
+                  "</elemtemplates></elem></woxbuilder>\n");
+    WriteOwn("<layer based=\"TE\" id=\"Bare\" type=\"layer\"/>\n"
+             "<layer based=\"TE\" id=\"Old\" type=\"layer\"><strings><replace source=\"a\">x</replace>"
+             "<replace source=\"e\">y</replace></strings></layer>\n");
+    CWoxElemTemplates& store = GetElemTemplates();
+    store.Load();
+    const auto tpl = store.FindTemplate("TE", true);
+    auto expanded = [&store](const char* id, std::string& a, std::string& e) {
+        XmlNode doc, type;
+        CWoxElemTemplates::ExpandInstance(store.FindInstance(id, true), store, doc, type, false);
+        a = XmlFindAttr(type, "a");
+        const char* text = XmlGetText(type, "v", false);
+        e = text != nullptr ? text : "<none>";
+    };
+    std::string defaultA, defaultE;
+    expanded("Bare", defaultA, defaultE);
+    ASSERT_EQ(defaultA, "A&B <C> D") << "a tag without value gives its default's text";
+    ASSERT_EQ(defaultE, "E&F <G> H");
+
+    struct Case {
+        const char* name;
+        std::function<std::string()> make;  // the id of the instance made
+    };
+    const Case cases[] = {
+        {"a new instance", [&] { return store.NewInstance(nullptr, tpl)->Id(); }},
+        {"rebased with reset", [&] {
+             store.FindInstance("Old", true)->RebaseOnTemplate(*tpl, true);
+             return std::string("Old");
+         }},
+        {"rebased, tags new to it", [&] {
+             store.FindInstance("Bare", true)->RebaseOnTemplate(*tpl, false);
+             return std::string("Bare");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = c.make();
+        std::string text;
+        store.WriteInstances(text, true, true);
+        store.ReplaceInstancesFromText(text.c_str(), true, nullptr);
+        const auto back = store.FindInstance(id.c_str(), true);
+        EXPECT_EQ(Value(back, "a"), defaultA) << text;
+        EXPECT_EQ(Value(back, "e"), defaultE) << text;
+        std::string a, e;
+        expanded(id.c_str(), a, e);
+        EXPECT_EQ(a, defaultA);
+        EXPECT_EQ(e, defaultE);
+    }
 }
 
 TEST_F(TemplateFixture, AnExpansionThatDoesNotParseOrHasNoTemplate)
