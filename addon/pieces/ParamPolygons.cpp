@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -149,10 +151,18 @@ bool WXMISC_ParamTableToPoly(vx::CParamNumArray& table, PolyShape& out)
         }
         counted += (v.flags & PV_CONTOUREND) != 0 ? 2 : 1;
     }
-    // 5.
+    // 5. An edge whose neighbour runs almost along it meets that neighbour far away, where
+    // the polygon engine stops with an exception instead of an error: that offset fails too.
     PolyShapePtrList result;
-    if (!out.OffsetEdge(position, distance, result) || result.Size() != 1)
+    try {
+        if (!out.OffsetEdge(position, distance, result) || result.Size() != 1)
+            return false;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        out.Clear();
         return false;
+    }
     out = *result.Front();
     return true;
 }

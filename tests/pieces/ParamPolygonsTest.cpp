@@ -258,6 +258,16 @@ TEST_F(ParamPolygonsTest, DamagedTableGivesFalseAndNothing)
             EXPECT_FALSE(WXMISC_ParamTableToPoly(a, out));
             EXPECT_TRUE(out.vertices.empty());
         }
+    // The edge from (1, 0) moved by 65536 meets its neighbour from (4, -1), which runs almost
+    // along it, beyond the polygon engine's range: the offset fails like any other.
+    {
+        SetTable({{4, -1, 0, 0}, {1, 0, 0, 65536}, {65536, 3, 0, 0}, {0, 0, -1, 0}});
+        vx::CParamNumArray a;
+        ASSERT_TRUE(params_.GetArray("iPolygon", a));
+        PolyShape out;
+        EXPECT_FALSE(WXMISC_ParamTableToPoly(a, out));
+        EXPECT_TRUE(out.vertices.empty());
+    }
     // The largest values allowed still read.
     const struct {
         const char* name;
