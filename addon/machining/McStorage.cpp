@@ -120,11 +120,14 @@ void CWoxMcList::LoadFromParams(IWoxPlankHandler* owner, double shift)
     vx::CParamStrArray iMcStr;
     if (!params.GetArray("iMc", iMc) || !params.GetArray("iMcStr", iMcStr))
         return;
-    // 3. Every row that names a machining.
+    // 3. Every row that names a machining. A damaged row is kept as it came and said once.
     for (int32_t row = 0; row < iMc.RowCount(); ++row) {
         McOwned mc = McFromParamRow(iMc, iMcStr, row);
         if (mc == nullptr)
             continue;
+        if (McIsDamaged(*mc))
+            WoxSettings().LogElemPrintf(&owner->Guid(), "Machining row %d (type %d) names no side 1 to 6: kept as stored",
+                                        row + 1, mc->GetCode());
         if (shift != 0.0 && OnLongFace(*mc))
             mc->Move(shift, 0.0);
         mc->state = 0;
@@ -168,7 +171,7 @@ bool CWoxMcList::SaveToParams(IWoxPlankHandler* owner, double shift)
     clip.list = this;
     FillGrooveOutlines(*this, clip);
     for (size_t i = 0; i < items_.size();) {
-        if (items_[i]->legacy != 0) {
+        if (items_[i]->legacy != 0 || McIsDamaged(*items_[i])) {
             ++i;
             continue;
         }
