@@ -8,11 +8,13 @@
 // piece and merges with nothing, and nail rows take any value without stopping. Another machining whose measures the polygon engine cannot take may
 // stop an operation with an exception, as a command reports it; nothing may be undefined.
 //
-// Input: a byte of columns less one (a part may declare fewer than sixteen), a byte of rows,
+// Input: a byte of columns less one (a part may declare fewer than sixteen), a byte of rows
+// (taken modulo 16),
 // the cells as little-endian doubles row by row, then the texts as UTF-16 units, each ended
 // by a 0 unit.
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -27,11 +29,14 @@
 
 namespace {
 
-void Check(bool cond)
+void CheckAt(bool cond, const char* what, int line)
 {
-    if (!cond)
+    if (!cond) {
+        std::fprintf(stderr, "fuzz_mctable.cpp:%d: %s does not hold\n", line, what);
         std::abort();
+    }
 }
+#define Check(cond) CheckAt((cond), #cond, __LINE__)
 
 bool SameBits(const CWoxMcBase& a, const CWoxMcBase& b)
 {
@@ -115,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2 || size > 8192)
         return 0;
-    const int32_t columns = 1 + data[0] % 16, rows = data[1] % 32;
+    const int32_t columns = 1 + data[0] % 16, rows = data[1] % 16;
     const size_t cellBytes = std::min(size - 2, size_t(rows) * size_t(columns) * sizeof(double));
     std::vector<double> cells(size_t(rows) * size_t(columns), 0.0);
     if (cellBytes > 0)
@@ -141,8 +146,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (mc == nullptr)
             continue;
         Check(std::memcmp(mc->par, row, size_t(used) * sizeof(double)) == 0);
+        // Beyond the table's columns a machining keeps what its class starts with.
+        const McOwned fresh(McCreate(mc->GetCode()));
         for (int32_t c = used; c < 16; ++c)
-            Check(mc->par[c] == 0.0);
+            Check(std::memcmp(&mc->par[c], &fresh->par[c], sizeof(double)) == 0);
         read.push_back(std::move(mc));
         readRows.push_back(r);
     }

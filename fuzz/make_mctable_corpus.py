@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of fuzz_mctable: machining tables as the target reads them (a byte of
-columns less one, a byte of rows, the cells as little-endian doubles row by row, then the texts
+columns less one, a byte of rows below 16, the cells as little-endian doubles row by row, then the texts
 as UTF-16 units, each ended by a 0 unit). A machining of every class as a user has it on a
 plank, rows of unknown codes and zero rows, a table of ten columns, and the damaged rows of
 the unit tests: nail rows whose side is no number, infinite or beyond every integer.
@@ -35,7 +35,8 @@ every_class = [
     [400, 1.2, 0.05, 0.05, 0.04, 0.1, 0, 0, 0, 2, 1], [401, 2.5, 0.4],
 ]
 seeds = {
-    "every_class": table(every_class, ["mark %d" % i for i in range(len(every_class))]),
+    "every_class_1": table(every_class[:12], ["mark %d" % i for i in range(12)]),
+    "every_class_2": table(every_class[12:], ["mark %d" % i for i in range(12, len(every_class))]),
     "unknown_and_zero_rows": table([[300] + list(range(1, 16)), [], [999, -1, -2, 1e300], [NAN, 1, 2], []],
                                    ["kept", "", "x", "nan", ""]),
     "ten_columns": table([[302, 0.5, 0.05, 0.01, 0, 1], [999] + list(range(1, 16)), []], ["drill"], columns=10),

@@ -75,6 +75,12 @@ int32_t CWoxMcBase::Realize(const CWoxPlankBody&, const CWoxPlankBody&) { return
 
 bool McIsDamaged(const CWoxMcBase& mc)
 {
+    // A machining of no class of its own has no geometry: it is kept as it came anyway.
+    if (dynamic_cast<const CWoxMcUnknown*>(&mc) != nullptr)
+        return false;
+    for (int i = 1; i < 16; ++i)
+        if (!(std::fabs(mc.par[i]) <= kMcParamLimit))
+            return true;
     const int32_t index = mc.SideParam();
     if (index < 0 || index > 15)
         return false;

@@ -120,10 +120,15 @@ public:
     bool IsSymmetricAcross() const override { return false; }
 };
 
-// Whether the machining is a damaged row: its class is placed on a side its row names, and
-// the row names none of 1..6 (a side that is no number, infinite, beyond every integer, or
-// an integer outside 1..6). A damaged row stays in its list as it was stored, takes part in
-// no geometry (clipping, merging, moving, mirroring, realizing) and is written back unchanged.
+// The largest magnitude a parameter of a machining may have: far beyond any piece, count or
+// flag, and far inside the integer range of the polygon engine.
+constexpr double kMcParamLimit = 1e9;
+
+// Whether the machining is a damaged row: its class is placed on a side its row names and
+// the row names none of 1..6 (a side that is no number, infinite, beyond every integer, or an
+// integer outside 1..6), or a parameter of a class with geometry is no number or lies beyond
+// kMcParamLimit. A damaged row stays in its list as it was stored, takes part in no geometry
+// (clipping, merging, moving, mirroring, realizing) and is written back unchanged.
 bool McIsDamaged(const CWoxMcBase& mc);
 
 // A new machining of the class for the code, every field 0 but par[0] = code; null for 0.

@@ -82,14 +82,19 @@ namespace {
 // inside the range of the polygon engine, which stops on values beyond it.
 constexpr double kNailGroupLimit = 1e6;
 
-// Whether the group's first nail and extent are finite and within the limit.
+// The most nails a group may have: a group is clipped nail by nail.
+constexpr double kNailGroupMaxNails = 1e5;
+
+// Whether the group's first nail and extent are finite and within the limit, and its nails
+// few enough to be clipped one by one.
 bool GroupFits(const double* par)
 {
     const double l1 = (par[3] - 1.0) * par[7], l2 = (par[4] - 1.0) * par[8];
     for (double v : {l1, l2, par[1], par[2], par[5], par[6]})
         if (!(std::fabs(v) <= kNailGroupLimit))
             return false;
-    return true;
+    const double columns = std::max(0.0, std::trunc(par[3])), rows = std::max(0.0, std::trunc(par[4]));
+    return columns * rows <= kNailGroupMaxNails;
 }
 
 // The outline of the group whose parameters these are; empty for a group that does not fit,
@@ -118,7 +123,8 @@ void CWoxMcNailGroup::NailGroupOutline(double margin, PolyShape& out) const { Gr
 
 int32_t CWoxMcNailGroup::Compare(const CWoxMcBase& other) const
 {
-    if (McIsDamaged(*this) || other.GetCode() != GetCode() || McValueToInt(other.par[10]) != GetSide())
+    if (McIsDamaged(*this) || McIsDamaged(other) || other.GetCode() != GetCode() ||
+        McValueToInt(other.par[10]) != GetSide())
         return 0;
     PolyShape mine, theirs;
     GroupOutline(par, 0.001, mine);
@@ -244,12 +250,26 @@ void CWoxMcNailGroup::MirrorAcross(const CWoxPlankBody& body)
 
 // ---- 307, nail line ----------------------------------------------------------------------
 
+namespace {
+
+// Whether the line's ends are finite and within the limit of a group's extent.
+bool LineFits(const double* par)
+{
+    for (int i = 1; i <= 4; ++i)
+        if (!(std::fabs(par[i]) <= kNailGroupLimit))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 int32_t CWoxMcNailLine::GetSide() const { return McValueToInt(par[7]); }
 double CWoxMcNailLine::GetPos() const { return mc::PosOnSide(GetSide(), par[1]); }
 
 int32_t CWoxMcNailLine::Compare(const CWoxMcBase& other) const
 {
-    if (McIsDamaged(*this) || other.GetCode() != GetCode() || McValueToInt(other.par[7]) != GetSide())
+    if (McIsDamaged(*this) || McIsDamaged(other) || other.GetCode() != GetCode() || McValueToInt(other.par[7]) != GetSide() ||
+        !LineFits(par) || !LineFits(other.par))
         return 0;
     Line2D mine, theirs;
     mine.SetXY(par[1], par[2], par[3], par[4]);
@@ -281,9 +301,10 @@ int32_t CWoxMcNailLine::Compare(const CWoxMcBase& other) const
 
 bool CWoxMcNailLine::ClipToPlank(const CWoxPlankBody& body, McClipData& clip)
 {
-    // 1. A damaged row has no face to be clipped to and is kept as it is.
+    // 1. A damaged row has no face to be clipped to and is kept as it is; so is a line whose
+    // ends lie beyond every piece.
     const int32_t side = GetSide();
-    if (side == 5 || side == 6 || McIsDamaged(*this))
+    if (side == 5 || side == 6 || McIsDamaged(*this) || !LineFits(par))
         return true;
     const PolyShapeList* areas = FaceAreas(body, clip, side - 1);
     if (areas == nullptr)

@@ -72,7 +72,7 @@ void FillGrooveOutlines(const CWoxMcList& list, McClipData& clip)
     clip.lists.assign(6, PolyShapeList());
     for (size_t i = 0; i < list.Size(); ++i) {
         const CWoxMcBase& mc = list.At(i);
-        if (mc.GetCode() != 301)
+        if (mc.GetCode() != 301 || McIsDamaged(mc))
             continue;
         const CWoxMcGroove::SParams groove = static_cast<const CWoxMcGroove&>(mc).Params();
         const int32_t face = McValueToInt(groove.face());
@@ -120,13 +120,14 @@ void CWoxMcList::LoadFromParams(IWoxPlankHandler* owner, double shift)
     vx::CParamStrArray iMcStr;
     if (!params.GetArray("iMc", iMc) || !params.GetArray("iMcStr", iMcStr))
         return;
-    // 3. Every row that names a machining. A damaged row is kept as it came and said once.
+    // 3. Every row that names a machining. A damaged row (McIsDamaged) is kept as it came
+    // and said once.
     for (int32_t row = 0; row < iMc.RowCount(); ++row) {
         McOwned mc = McFromParamRow(iMc, iMcStr, row);
         if (mc == nullptr)
             continue;
         if (McIsDamaged(*mc))
-            WoxSettings().LogElemPrintf(&owner->Guid(), "Machining row %d (type %d) names no side 1 to 6: kept as stored",
+            WoxSettings().LogElemPrintf(&owner->Guid(), "Machining row %d (type %d) is damaged: kept as stored",
                                         row + 1, mc->GetCode());
         if (shift != 0.0 && OnLongFace(*mc))
             mc->Move(shift, 0.0);

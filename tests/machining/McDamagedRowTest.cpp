@@ -1,8 +1,8 @@
 // Machinings whose stored parameters are damaged: a value that is no number, infinite or
 // beyond every integer in any parameter of any class goes through every operation without
-// undefined behaviour (the table runs in the sanitizer build too), and a row whose side names
-// no side 1..6 is a damaged row, kept in its list as stored, in no geometry, written back
-// unchanged and said once in the log with the piece and the row.
+// undefined behaviour (the table runs in the sanitizer build too). Such a row, and a row whose
+// side names no side 1..6, is a damaged row: kept in its list as stored, in no geometry,
+// written back unchanged and said once in the log with the piece and the row.
 
 #include <gtest/gtest.h>
 
@@ -98,8 +98,9 @@ protected:
 };
 
 // Every operation of every class with each damaged value in each parameter, on a real piece.
-// A damaged row (the value in its side) is kept by clipping with its values untouched, and
-// the list leaves it as it is while the piece moves and turns.
+// A damaged nail row is kept by clipping with its values untouched; the list leaves any
+// damaged row as it is while the piece moves and turns, and its save writes it back bit for
+// bit.
 TEST_F(McDamagedRow, EveryClassTakesEveryDamagedValue)
 {
     McPlank piece(Plank(4.0));
@@ -113,7 +114,8 @@ TEST_F(McDamagedRow, EveryClassTakesEveryDamagedValue)
                 McOwned mc = Make(s);
                 mc->par[p] = bad;
                 const bool damaged = McIsDamaged(*mc);
-                EXPECT_EQ(damaged, p == mc->SideParam());
+                // Every class with geometry takes a value beyond the limit for a damaged row.
+                EXPECT_EQ(damaged, s.code != 999);
 
                 std::vector<std::string> thrown;
                 const std::string at = std::to_string(s.code) + " par" + std::to_string(p) + " ";
@@ -139,7 +141,9 @@ TEST_F(McDamagedRow, EveryClassTakesEveryDamagedValue)
                     mc->GetEndPlane(body, plane, false);
                     mc->GetEndFacePlane(body, plane);
                 });
-                if (damaged) {
+                // A damaged nail row compares with nothing; the list keeps every damaged row
+                // out of merging.
+                if (damaged && (s.code == 306 || s.code == 307)) {
                     EXPECT_EQ(mc->Compare(*sound), 0);
                     EXPECT_EQ(sound->Compare(*mc), 0);
                 }
@@ -165,7 +169,7 @@ TEST_F(McDamagedRow, EveryClassTakesEveryDamagedValue)
                     moved->MirrorAcross(body);
                 });
                 run("Realize", [&] { McOwned(mc->Clone())->Realize(body, target); });
-                run("List", [&] {
+                const bool listThrew = run("List", [&] {
                     CWoxMcList list(nullptr);
                     list.Add(McOwned(mc->Clone()), 0);
                     list.MoveAll(0.1, 0.05);
@@ -175,10 +179,17 @@ TEST_F(McDamagedRow, EveryClassTakesEveryDamagedValue)
                         EXPECT_TRUE(SameBits(list.At(0), *mc));
                     }
                 });
-                // A damaged row takes part in no geometry, and nails take any value.
-                if (damaged || s.code == 306 || s.code == 307) {
+                // Nails take any value, and a damaged row takes part in no geometry.
+                if (s.code == 306 || s.code == 307) {
                     EXPECT_TRUE(thrown.empty()) << thrown.front();
                 }
+                EXPECT_FALSE(listThrew);
+                CWoxMcList& list = piece.GetMcList();
+                list.Clear();
+                list.Add(McOwned(mc->Clone()), 0);
+                InUndoStep([&] { EXPECT_TRUE(list.SaveToParams(&piece, 0.0)); });
+                ASSERT_EQ(list.Size(), 1u);
+                EXPECT_TRUE(SameBits(list.At(0), *mc));
             }
 }
 
@@ -213,7 +224,7 @@ TEST_F(McDamagedRow, DamagedNailRowsAreKeptAsStored)
         const std::vector<double> endDrill = {302, 1.5, 0.05, 0.01, 0, 1};
         StoreRows(g, {drill, stored, endDrill, {}}, {"", "damaged", "", ""});
         const std::vector<std::vector<double>> before = StoredRows(g);
-        const std::string said = "Machining row 2 (type " + std::to_string(int(r.row[0])) + ") names no side 1 to 6";
+        const std::string said = "Machining row 2 (type " + std::to_string(int(r.row[0])) + ") is damaged";
         const size_t lines = LogLinesWith(said);
         McPlank piece(g);
         CWoxMcList& list = piece.GetMcList();
@@ -239,6 +250,39 @@ TEST_F(McDamagedRow, DamagedNailRowsAreKeptAsStored)
             drills += row[0] == 302 ? 1 : 0;
         EXPECT_EQ(drills, 2);
         EXPECT_EQ(after.back(), std::vector<double>(16, 0.0));
+    }
+}
+
+// A nail group whose measures reach beyond every piece, or that has more nails than can be
+// clipped one by one, and a nail line whose ends lie beyond every piece have no outline: the
+// save keeps them as they were stored.
+TEST_F(McDamagedRow, NailRowsBeyondMeasureAreKeptAsStored)
+{
+    const struct {
+        const char* name;
+        std::vector<double> row;
+    } rows[] = {
+        {"a billion columns 0 apart", {306, 0.7, 0.02, 1e9, 2, 0, 90, 0, 0.03, 0, 1}},
+        {"ten thousand by ten thousand", {306, 0.7, 0.02, 1e4, 1e4, 0, 90, 1e-6, 1e-6, 0, 1}},
+        {"spacing 1e300", {306, 0.7, 0.02, 3, 2, 0, 90, 1e300, 0.03, 0, 1}},
+        {"first nail at infinity", {306, kInf, 0.02, 3, 2, 0, 90, 0.1, 0.03, 0, 1}},
+        {"direction NaN", {306, 0.7, 0.02, 3, 2, kNaN, 90, 0.1, 0.03, 0, 1}},
+        {"line ending 1.7e21 away", {307, 0.5, 0.05, 1.5, -1.7e21, 0.1, 0, 1}},
+        {"line from 1e300", {307, 1e300, 0.05, 1.5, 0.05, 0.1, 0, 1}},
+        {"line to NaN", {307, 0.5, 0.05, kNaN, 0.05, 0.1, 0, 1}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const API_Guid g = Plank(2.0);
+        std::vector<double> stored = r.row;
+        stored.resize(16, 0.0);
+        StoreRows(g, {stored, {}}, {});
+        McPlank piece(g);
+        ASSERT_EQ(piece.GetMcList().Size(), 1u);
+        InUndoStep([&] { piece.SaveElem(true, false); });
+        const auto after = StoredRows(g);
+        ASSERT_EQ(after.size(), 2u);
+        EXPECT_EQ(std::memcmp(after[0].data(), stored.data(), 16 * sizeof(double)), 0) << "bit for bit";
     }
 }
 
