@@ -65,8 +65,9 @@ void MayThrow(F f)
     }
 }
 
-// The machining's answers of its own; a damaged row also through the operations that shape
-// it on a plank, none of which may change it or reach the polygon engine. (The operations of
+// The machining's answers of its own (a sound one's end planes too); a damaged nail row also
+// through the operations that shape it on a plank, none of which may change it or reach the
+// polygon engine. (The operations of
 // sound rows on a body are the unit tests' and cost the search too much here.)
 void Operate(const CWoxMcBase& mc, const CWoxMcBase* previous)
 {
@@ -75,11 +76,16 @@ void Operate(const CWoxMcBase& mc, const CWoxMcBase* previous)
     mc.GetInfo(info);
     mc.GetPos();
     mc.IsSymmetricAcross();
-    PlaneEq plane{};
-    mc.GetEndPlane(body, plane, true);
-    mc.GetEndFacePlane(body, plane);
-    if (!McIsDamaged(mc))
+    // The end planes of a damaged row are never asked for: the list keeps it out of every
+    // end's geometry.
+    if (!McIsDamaged(mc)) {
+        PlaneEq plane{};
+        MayThrow([&] {
+            mc.GetEndPlane(body, plane, true);
+            mc.GetEndFacePlane(body, plane);
+        });
         return;
+    }
     const int32_t code = mc.GetCode();
     if (code != 306 && code != 307)
         return;

@@ -5,6 +5,7 @@
 // characters the form keeps.
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
@@ -16,11 +17,14 @@
 
 namespace {
 
-void Check(bool cond)
+void CheckAt(bool cond, const char* what, int line)
 {
-    if (!cond)
+    if (!cond) {
+        std::fprintf(stderr, "fuzz_mcxml.cpp:%d: %s does not hold\n", line, what);
         std::abort();
+    }
 }
+#define Check(cond) CheckAt((cond), #cond, __LINE__)
 
 // The machining of the text's "mc" element; null when there is none, it names no machining
 // or it fails.

@@ -228,7 +228,7 @@ void CWoxMcList::RemoveEndingsInZone(const CWoxPlankBody& body, bool atBegin, co
         if (i >= items_.size())
             continue;
         PlaneEq plane{};
-        if (SignOf(items_[i]->GetEndPlane(body, plane, true)) != wanted)
+        if (McIsDamaged(*items_[i]) || SignOf(items_[i]->GetEndPlane(body, plane, true)) != wanted)
             continue;
         bool remove = nearPlane != nullptr && !onSomeEdge(*nearPlane, plane, true);
         if (!remove && farPlane != nullptr)
@@ -246,7 +246,7 @@ void CWoxMcList::RemoveCoveredMortises(const CWoxPlankBody& body, int32_t faceIn
         if (i >= items_.size())
             continue;
         const CWoxMcBase& mc = *items_[i];
-        if (mc.GetSide() != faceIndex + 1)
+        if (mc.GetSide() != faceIndex + 1 || McIsDamaged(mc))
             continue;
         PolyShape outline;
         const int32_t code = mc.GetCode();
@@ -287,7 +287,7 @@ void CWoxMcList::RemoveCutOffEndMachinings(bool atBegin, const PlaneEq& plane)
         if (i >= items_.size())
             continue;
         PlaneEq own{};
-        if (SignOf(items_[i]->GetEndFacePlane(*body, own)) != wanted)
+        if (McIsDamaged(*items_[i]) || SignOf(items_[i]->GetEndFacePlane(*body, own)) != wanted)
             continue;
         bool cutAway = true;
         for (int k = 0; k < 4 && cutAway; ++k) {

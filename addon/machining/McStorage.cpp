@@ -232,7 +232,14 @@ void McToXmlText(const CWoxMcBase& mc, std::string& out)
         text.resize(1023);
     std::string escaped(XmlEscape(text.c_str(), nullptr, 0) + 1, '\0');
     escaped.resize(XmlEscape(text.c_str(), escaped.data(), escaped.size()));
-    out += escaped;
+    // A reader of XML turns a carriage return in a text into a line feed; as a character
+    // reference it reads back as it was.
+    for (char c : escaped) {
+        if (c == '\r')
+            out += "&#13;";
+        else
+            out += c;
+    }
     out += "</mc>\n";
 }
 
