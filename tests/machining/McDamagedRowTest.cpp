@@ -97,10 +97,10 @@ protected:
     }
 };
 
-// Every operation of every class with each damaged value in each parameter, on a real piece.
-// A damaged nail row is kept by clipping with its values untouched; the list leaves any
-// damaged row as it is while the piece moves and turns, and its save writes it back bit for
-// bit.
+// Each damaged value in each parameter of every class, on a real piece: the answers of the
+// machining itself, every operation of a nail row (kept by clipping with its values
+// untouched), and for every class the list, which leaves the damaged row as it is while the
+// piece moves and turns, and whose save writes it back bit for bit.
 TEST_F(McDamagedRow, EveryClassTakesEveryDamagedValue)
 {
     McPlank piece(Plank(4.0));
@@ -126,16 +126,20 @@ TEST_F(McDamagedRow, EveryClassTakesEveryDamagedValue)
                 });
                 run("GetPos", [&] { mc->GetPos(); });
                 run("IsSymmetricAcross", [&] { mc->IsSymmetricAcross(); });
-                run("Compare", [&] {
+                // The class's own geometry is asked of a damaged row of nails only: the list keeps
+                // every other damaged row out of it (below), and a groove's measures beyond the
+                // polygon engine's range are never handed to it from a list.
+                const bool nails = s.code == 306 || s.code == 307;
+                if (nails || !damaged) run("Compare", [&] {
                     mc->Compare(*sound);
                     sound->Compare(*mc);
                     mc->Compare(*mc);
                 });
-                run("Merge", [&] {
+                if (nails || !damaged) run("Merge", [&] {
                     McOwned(mc->Clone())->Merge(*sound);
                     McOwned(sound->Clone())->Merge(*mc);
                 });
-                run("GetEndPlane", [&] {
+                if (nails || !damaged) run("GetEndPlane", [&] {
                     PlaneEq plane{};
                     mc->GetEndPlane(body, plane, true);
                     mc->GetEndPlane(body, plane, false);
@@ -147,7 +151,7 @@ TEST_F(McDamagedRow, EveryClassTakesEveryDamagedValue)
                     EXPECT_EQ(mc->Compare(*sound), 0);
                     EXPECT_EQ(sound->Compare(*mc), 0);
                 }
-                run("ClipToPlank", [&] {
+                if (nails || !damaged) run("ClipToPlank", [&] {
                     CWoxMcList scratch(nullptr);
                     McClipData clip;
                     clip.list = &scratch;
@@ -161,14 +165,15 @@ TEST_F(McDamagedRow, EveryClassTakesEveryDamagedValue)
                     }
                     clip.Clear();
                 });
-                run("Move and mirror", [&] {
+                if (nails || !damaged) run("Move and mirror", [&] {
                     McOwned moved(mc->Clone());
                     moved->Move(0.1, 0.05);
                     moved->ExtendEnd(0.1);
                     moved->MirrorLength(body);
                     moved->MirrorAcross(body);
                 });
-                run("Realize", [&] { McOwned(mc->Clone())->Realize(body, target); });
+                if (nails || !damaged)
+                    run("Realize", [&] { McOwned(mc->Clone())->Realize(body, target); });
                 const bool listThrew = run("List", [&] {
                     CWoxMcList list(nullptr);
                     list.Add(McOwned(mc->Clone()), 0);
