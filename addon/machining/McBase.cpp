@@ -73,6 +73,21 @@ int32_t CWoxMcBase::GetEndPlane(const CWoxPlankBody&, PlaneEq&, bool) const { re
 int32_t CWoxMcBase::GetEndFacePlane(const CWoxPlankBody&, PlaneEq&) const { return 0; }
 int32_t CWoxMcBase::Realize(const CWoxPlankBody&, const CWoxPlankBody&) { return 0; }
 
+bool McIsDamaged(const CWoxMcBase& mc)
+{
+    // A machining of no class of its own has no geometry: it is kept as it came anyway.
+    if (dynamic_cast<const CWoxMcUnknown*>(&mc) != nullptr)
+        return false;
+    for (int i = 1; i < 16; ++i)
+        if (!(std::fabs(mc.par[i]) <= kMcParamLimit))
+            return true;
+    const int32_t index = mc.SideParam();
+    if (index < 0 || index > 15)
+        return false;
+    const int32_t side = McValueToInt(mc.par[index]);
+    return side < 1 || side > 6;
+}
+
 CWoxMcBase* McCreate(int32_t code)
 {
     CWoxMcBase* mc = nullptr;

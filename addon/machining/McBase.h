@@ -66,6 +66,9 @@ public:
     // Position along the piece for sorting: -1000 the begin, 1000 the end.
     virtual double GetPos() const = 0;
     virtual int32_t GetSide() const = 0;
+    // The parameter that holds the side, for a class placed on a side its row names; -1 for
+    // one whose side follows from its code or that has none.
+    virtual int32_t SideParam() const { return -1; }
     // 0 unrelated, 1 same kind and overlapping, 2 the other is covered by this one.
     virtual int32_t Compare(const CWoxMcBase& other) const;
     // Fits the machining to the piece; false when nothing of it is left there.
@@ -116,6 +119,17 @@ public:
     void MirrorAcross(const CWoxPlankBody&) override {}
     bool IsSymmetricAcross() const override { return false; }
 };
+
+// The largest magnitude a parameter of a machining may have: far beyond any piece, count or
+// flag, and far inside the integer range of the polygon engine.
+constexpr double kMcParamLimit = 1e9;
+
+// Whether the machining is a damaged row: its class is placed on a side its row names and
+// the row names none of 1..6 (a side that is no number, infinite, beyond every integer, or an
+// integer outside 1..6), or a parameter of a class with geometry is no number or lies beyond
+// kMcParamLimit. A damaged row stays in its list as it was stored, takes part in no geometry
+// (clipping, merging, moving, mirroring, realizing) and is written back unchanged.
+bool McIsDamaged(const CWoxMcBase& mc);
 
 // A new machining of the class for the code, every field 0 but par[0] = code; null for 0.
 CWoxMcBase* McCreate(int32_t code);

@@ -127,6 +127,7 @@ public:
     CWoxMcGroove* Clone() const override { return new CWoxMcGroove(*this); }
     double GetPos() const override;
     int32_t GetSide() const override;
+    int32_t SideParam() const override { return 8; }
     int32_t Compare(const CWoxMcBase& other) const override;
     bool ClipToPlank(const CWoxPlankBody& body, McClipData& clip) override;
     bool Merge(const CWoxMcBase& other) override;

@@ -46,9 +46,12 @@ inline double PosOnSide(int32_t side, double pos) { return side == 5 ? -1000.0 :
 inline bool MovesAlong(int32_t side) { return side <= 4; }
 inline bool MovesUp(int32_t side) { return side == 2 || side == 4 || side == 5 || side == 6; }
 // The rule on a machining at the point (par1, par2), or on the line from it to (par3, par4).
+// A machining on no side 1..6 (a damaged row) stays where it is.
 inline void MoveOnFace(CWoxMcBase& m, double dx, double dy, bool line)
 {
     const int32_t side = m.GetSide();
+    if (side < 1 || side > 6)
+        return;
     for (int i = 1; i <= (line ? 3 : 1); i += 2) {
         if (MovesAlong(side))
             m.par[i] += dx;

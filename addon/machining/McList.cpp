@@ -57,10 +57,15 @@ void CWoxMcList::RemoveAt(size_t index, bool report)
 
 long CWoxMcList::FindAbsorber(const CWoxMcBase& mc, size_t skip, bool loadedOnly) const
 {
+    // A damaged row neither absorbs nor is absorbed.
+    if (McIsDamaged(mc))
+        return -1;
     for (size_t j = 0; j < items_.size(); ++j) {
         if (j == skip)
             continue;
         CWoxMcBase& other = *items_[j];
+        if (McIsDamaged(other))
+            continue;
         if (loadedOnly && (other.state != 0 || !MadeByHand(other)))
             continue;
         if (other.Merge(mc))
@@ -102,7 +107,7 @@ CWoxMcBase* CWoxMcList::AddMerged(McOwned mc, int32_t level)
     // 2. A machining of the same operation that the new one overwrites.
     CWoxMcBase* found = nullptr;
     for (auto& x : items_) {
-        if (x->GetCode() != mc->GetCode() || OpIdOf(*x) != OpIdOf(*mc))
+        if (x->GetCode() != mc->GetCode() || OpIdOf(*x) != OpIdOf(*mc) || McIsDamaged(*x) || McIsDamaged(*mc))
             continue;
         const bool covers = level == 3 ? mc->Compare(*x) == 2 || x->Compare(*mc) == 2 : mc->Compare(*x) >= level;
         if (covers) {
@@ -223,7 +228,7 @@ void CWoxMcList::RemoveEndingsInZone(const CWoxPlankBody& body, bool atBegin, co
         if (i >= items_.size())
             continue;
         PlaneEq plane{};
-        if (SignOf(items_[i]->GetEndPlane(body, plane, true)) != wanted)
+        if (McIsDamaged(*items_[i]) || SignOf(items_[i]->GetEndPlane(body, plane, true)) != wanted)
             continue;
         bool remove = nearPlane != nullptr && !onSomeEdge(*nearPlane, plane, true);
         if (!remove && farPlane != nullptr)
@@ -241,7 +246,7 @@ void CWoxMcList::RemoveCoveredMortises(const CWoxPlankBody& body, int32_t faceIn
         if (i >= items_.size())
             continue;
         const CWoxMcBase& mc = *items_[i];
-        if (mc.GetSide() != faceIndex + 1)
+        if (mc.GetSide() != faceIndex + 1 || McIsDamaged(mc))
             continue;
         PolyShape outline;
         const int32_t code = mc.GetCode();
@@ -282,7 +287,7 @@ void CWoxMcList::RemoveCutOffEndMachinings(bool atBegin, const PlaneEq& plane)
         if (i >= items_.size())
             continue;
         PlaneEq own{};
-        if (SignOf(items_[i]->GetEndFacePlane(*body, own)) != wanted)
+        if (McIsDamaged(*items_[i]) || SignOf(items_[i]->GetEndFacePlane(*body, own)) != wanted)
             continue;
         bool cutAway = true;
         for (int k = 0; k < 4 && cutAway; ++k) {
@@ -301,16 +306,19 @@ void CWoxMcList::RemoveCutOffEndMachinings(bool atBegin, const PlaneEq& plane)
 
 void CWoxMcList::Clear() { items_.clear(); }
 
+// Damaged rows stay as they were stored while the piece moves and turns.
 void CWoxMcList::MoveAll(double dx, double dy)
 {
     for (auto& mc : items_)
-        mc->Move(dx, dy);
+        if (!McIsDamaged(*mc))
+            mc->Move(dx, dy);
 }
 
 void CWoxMcList::MirrorLength(const CWoxPlankBody& body)
 {
     for (auto& mc : items_)
-        mc->MirrorLength(body);
+        if (!McIsDamaged(*mc))
+            mc->MirrorLength(body);
     if (owner_ != nullptr)
         owner_->GetOpContainer().OnMirrorLength(body);
 }
@@ -318,7 +326,8 @@ void CWoxMcList::MirrorLength(const CWoxPlankBody& body)
 void CWoxMcList::MirrorAcross(const CWoxPlankBody& body)
 {
     for (auto& mc : items_)
-        mc->MirrorAcross(body);
+        if (!McIsDamaged(*mc))
+            mc->MirrorAcross(body);
     if (owner_ != nullptr)
         owner_->GetOpContainer().OnMirrorAcross(body);
 }
@@ -355,7 +364,7 @@ int32_t RealizeAll(const CWoxPlankBody& source, const CWoxPlankBody& target)
     CWoxMcList& list = source.handler->GetMcList();
     int32_t count = 0;
     for (size_t i = 0; i < list.Size(); ++i)
-        if (list.At(i).Realize(source, target) == 1)
+        if (!McIsDamaged(list.At(i)) && list.At(i).Realize(source, target) == 1)
             ++count;
     return count;
 }

@@ -144,7 +144,8 @@ void McToParamRow(const CWoxMcBase& mc, vx::CParamNumArray& iMc, vx::CParamStrAr
 
 // The machining's text form: <mc par0="..." ... par15="...">text</mc> and a newline, the
 // values printed "%.17g", the text in the host code page (at most 1023 characters) with the
-// five XML entities.
+// five XML entities, and a carriage return as "&#13;" (which a reader of XML would otherwise
+// turn into a line feed).
 void McToXmlText(const CWoxMcBase& mc, std::string& out);
 // The machining of an "mc" element; null for a code of 0. All sixteen attributes are
 // required (XMLException "XML-Attribute %s missing.").

@@ -78,10 +78,32 @@ double CWoxMcNailGroup::GetPos() const { return mc::PosOnSide(GetSide(), par[1])
 
 namespace {
 
-// The outline of the group whose parameters these are.
+// The largest extent of a nail group's outline, in metres: far beyond any piece, and far
+// inside the range of the polygon engine, which stops on values beyond it.
+constexpr double kNailGroupLimit = 1e6;
+
+// The most nails a group may have: a group is clipped nail by nail.
+constexpr double kNailGroupMaxNails = 1e5;
+
+// Whether the group's first nail and extent are finite and within the limit, and its nails
+// few enough to be clipped one by one.
+bool GroupFits(const double* par)
+{
+    const double l1 = (par[3] - 1.0) * par[7], l2 = (par[4] - 1.0) * par[8];
+    for (double v : {l1, l2, par[1], par[2], par[5], par[6]})
+        if (!(std::fabs(v) <= kNailGroupLimit))
+            return false;
+    const double columns = std::max(0.0, std::trunc(par[3])), rows = std::max(0.0, std::trunc(par[4]));
+    return columns * rows <= kNailGroupMaxNails;
+}
+
+// The outline of the group whose parameters these are; empty for a group that does not fit,
+// which has no outline to clip or compare.
 void GroupOutline(const double* par, double margin, PolyShape& out)
 {
     out.Clear();
+    if (!GroupFits(par))
+        return;
     const double c1 = std::cos(mc::Rad(par[5])), s1 = std::sin(mc::Rad(par[5]));
     const double c2 = std::cos(mc::Rad(par[6])), s2 = std::sin(mc::Rad(par[6]));
     const double l1 = std::max(0.0, (par[3] - 1.0) * par[7]) + 2.0 * margin;
@@ -101,26 +123,31 @@ void CWoxMcNailGroup::NailGroupOutline(double margin, PolyShape& out) const { Gr
 
 int32_t CWoxMcNailGroup::Compare(const CWoxMcBase& other) const
 {
-    if (other.GetCode() != GetCode() || McValueToInt(other.par[10]) != GetSide())
+    if (McIsDamaged(*this) || McIsDamaged(other) || other.GetCode() != GetCode() ||
+        McValueToInt(other.par[10]) != GetSide())
         return 0;
     PolyShape mine, theirs;
     GroupOutline(par, 0.001, mine);
     GroupOutline(other.par, 0.001, theirs);
-    if (!mine.Overlaps(theirs))
+    if (!GroupFits(par) || !GroupFits(other.par) || !mine.Overlaps(theirs))
         return 0;
     return mine.Contains(theirs) ? 2 : 1;
 }
 
 bool CWoxMcNailGroup::ClipToPlank(const CWoxPlankBody& body, McClipData& clip)
 {
-    // 1. Nails on an end face are kept as they are.
+    // 1. Nails on an end face are kept as they are, and so is a damaged row, which has no
+    // face to be clipped to.
     const int32_t side = GetSide();
-    if (side == 5 || side == 6)
+    if (side == 5 || side == 6 || McIsDamaged(*this))
         return true;
     const PolyShapeList* own = FaceAreas(body, clip, side - 1);
     if (own == nullptr)
         return true;
-    // 2. Nails wholly beyond an end go.
+    // 2. Nails wholly beyond an end go. A group whose measures do not fit has no outline and
+    // is kept as it is, like a damaged row.
+    if (!GroupFits(par))
+        return true;
     PolyShape outline;
     NailGroupOutline(0.001, outline);
     if (!ReachesIntoPiece(outline.Box().xMin, outline.Box().xMax, LengthOf(body)))
@@ -223,12 +250,26 @@ void CWoxMcNailGroup::MirrorAcross(const CWoxPlankBody& body)
 
 // ---- 307, nail line ----------------------------------------------------------------------
 
+namespace {
+
+// Whether the line's ends are finite and within the limit of a group's extent.
+bool LineFits(const double* par)
+{
+    for (int i = 1; i <= 4; ++i)
+        if (!(std::fabs(par[i]) <= kNailGroupLimit))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 int32_t CWoxMcNailLine::GetSide() const { return McValueToInt(par[7]); }
 double CWoxMcNailLine::GetPos() const { return mc::PosOnSide(GetSide(), par[1]); }
 
 int32_t CWoxMcNailLine::Compare(const CWoxMcBase& other) const
 {
-    if (other.GetCode() != GetCode() || McValueToInt(other.par[7]) != GetSide())
+    if (McIsDamaged(*this) || McIsDamaged(other) || other.GetCode() != GetCode() || McValueToInt(other.par[7]) != GetSide() ||
+        !LineFits(par) || !LineFits(other.par))
         return 0;
     Line2D mine, theirs;
     mine.SetXY(par[1], par[2], par[3], par[4]);
@@ -260,9 +301,10 @@ int32_t CWoxMcNailLine::Compare(const CWoxMcBase& other) const
 
 bool CWoxMcNailLine::ClipToPlank(const CWoxPlankBody& body, McClipData& clip)
 {
-    // 1.
+    // 1. A damaged row has no face to be clipped to and is kept as it is; so is a line whose
+    // ends lie beyond every piece.
     const int32_t side = GetSide();
-    if (side == 5 || side == 6)
+    if (side == 5 || side == 6 || McIsDamaged(*this) || !LineFits(par))
         return true;
     const PolyShapeList* areas = FaceAreas(body, clip, side - 1);
     if (areas == nullptr)

@@ -15,6 +15,7 @@ public:
     CWoxMcNailGroup* Clone() const override { return new CWoxMcNailGroup(*this); }
     double GetPos() const override;
     int32_t GetSide() const override;
+    int32_t SideParam() const override { return 10; }
     int32_t Compare(const CWoxMcBase& other) const override;
     bool ClipToPlank(const CWoxPlankBody& body, McClipData& clip) override;
     bool Merge(const CWoxMcBase& other) override { return Compare(other) == 2; }
@@ -43,6 +44,7 @@ public:
     CWoxMcNailLine* Clone() const override { return new CWoxMcNailLine(*this); }
     double GetPos() const override;
     int32_t GetSide() const override;
+    int32_t SideParam() const override { return 7; }
     int32_t Compare(const CWoxMcBase& other) const override;
     bool ClipToPlank(const CWoxPlankBody& body, McClipData& clip) override;
     bool Merge(const CWoxMcBase& other) override { return Compare(other) == 2; }

@@ -72,7 +72,7 @@ void FillGrooveOutlines(const CWoxMcList& list, McClipData& clip)
     clip.lists.assign(6, PolyShapeList());
     for (size_t i = 0; i < list.Size(); ++i) {
         const CWoxMcBase& mc = list.At(i);
-        if (mc.GetCode() != 301)
+        if (mc.GetCode() != 301 || McIsDamaged(mc))
             continue;
         const CWoxMcGroove::SParams groove = static_cast<const CWoxMcGroove&>(mc).Params();
         const int32_t face = McValueToInt(groove.face());
@@ -120,11 +120,15 @@ void CWoxMcList::LoadFromParams(IWoxPlankHandler* owner, double shift)
     vx::CParamStrArray iMcStr;
     if (!params.GetArray("iMc", iMc) || !params.GetArray("iMcStr", iMcStr))
         return;
-    // 3. Every row that names a machining.
+    // 3. Every row that names a machining. A damaged row (McIsDamaged) is kept as it came
+    // and said once.
     for (int32_t row = 0; row < iMc.RowCount(); ++row) {
         McOwned mc = McFromParamRow(iMc, iMcStr, row);
         if (mc == nullptr)
             continue;
+        if (McIsDamaged(*mc))
+            WoxSettings().LogElemPrintf(&owner->Guid(), "Machining row %d (type %d) is damaged: kept as stored",
+                                        row + 1, mc->GetCode());
         if (shift != 0.0 && OnLongFace(*mc))
             mc->Move(shift, 0.0);
         mc->state = 0;
@@ -168,7 +172,7 @@ bool CWoxMcList::SaveToParams(IWoxPlankHandler* owner, double shift)
     clip.list = this;
     FillGrooveOutlines(*this, clip);
     for (size_t i = 0; i < items_.size();) {
-        if (items_[i]->legacy != 0) {
+        if (items_[i]->legacy != 0 || McIsDamaged(*items_[i])) {
             ++i;
             continue;
         }
@@ -228,7 +232,14 @@ void McToXmlText(const CWoxMcBase& mc, std::string& out)
         text.resize(1023);
     std::string escaped(XmlEscape(text.c_str(), nullptr, 0) + 1, '\0');
     escaped.resize(XmlEscape(text.c_str(), escaped.data(), escaped.size()));
-    out += escaped;
+    // A reader of XML turns a carriage return in a text into a line feed; as a character
+    // reference it reads back as it was.
+    for (char c : escaped) {
+        if (c == '\r')
+            out += "&#13;";
+        else
+            out += c;
+    }
     out += "</mc>\n";
 }
 

@@ -15,6 +15,7 @@ public:
     CWoxMcDrill* Clone() const override { return new CWoxMcDrill(*this); }
     double GetPos() const override;
     int32_t GetSide() const override;
+    int32_t SideParam() const override { return 5; }
     int32_t Compare(const CWoxMcBase& other) const override;
     bool ClipToPlank(const CWoxPlankBody& body, McClipData& clip) override;
     bool Merge(const CWoxMcBase& other) override;
@@ -39,6 +40,7 @@ public:
     CWoxMcMarking* Clone() const override { return new CWoxMcMarking(*this); }
     double GetPos() const override;
     int32_t GetSide() const override;
+    int32_t SideParam() const override { return 8; }
     int32_t Compare(const CWoxMcBase& other) const override;
     // Turns a line drawn backwards round, clips it to its face and drops a marking that
     // lies inside a groove of its face (the groove outlines of face f in clip.lists[f]).
@@ -64,6 +66,7 @@ public:
     CWoxMcReinforce* Clone() const override { return new CWoxMcReinforce(*this); }
     double GetPos() const override;
     int32_t GetSide() const override;
+    int32_t SideParam() const override { return 6; }
     int32_t Compare(const CWoxMcBase& other) const override;
     bool ClipToPlank(const CWoxPlankBody& body, McClipData& clip) override;
     // Of the flags (par11) only the bits of the mask entry change.
@@ -90,6 +93,7 @@ public:
     CWoxMcSaw* Clone() const override { return new CWoxMcSaw(*this); }
     double GetPos() const override { return par[2]; }
     int32_t GetSide() const override;
+    int32_t SideParam() const override { return 1; }
     int32_t Compare(const CWoxMcBase& other) const override;
     bool ClipToPlank(const CWoxPlankBody& body, McClipData& clip) override;
     bool Merge(const CWoxMcBase& other) override;

@@ -24,6 +24,7 @@ public:
     CWoxMcTenonSide* Clone() const override { return new CWoxMcTenonSide(*this); }
     double GetPos() const override;
     int32_t GetSide() const override;
+    int32_t SideParam() const override { return 9; }
     int32_t Compare(const CWoxMcBase& other) const override;
     bool ClipToPlank(const CWoxPlankBody& body, McClipData& clip) override;
     bool Merge(const CWoxMcBase& other) override;

@@ -233,7 +233,8 @@ void CollectEntries(const CWoxMcList& list, const CWoxPlankBody& body, bool atBe
         const CWoxMcBase& mc = list.At(j);
         EndPlaneEntry entry;
         const int32_t code = mc.GetCode();
-        if (SignOf(mc.GetEndPlane(body, entry.plane, false)) != wanted || code == 100 || code == 200)
+        if (McIsDamaged(mc) || SignOf(mc.GetEndPlane(body, entry.plane, false)) != wanted || code == 100 ||
+            code == 200)
             continue;
         entry.mcIndex = long(j);
         entries.push_back(entry);
@@ -282,6 +283,8 @@ void CalcPlankEndPlanes(CWoxMcList& list, const CWoxPlankBody& body, double begD
     for (size_t i = 0; i < list.Size(); ++i) {
         // 2.
         const CWoxMcBase& mc = list.At(i);
+        if (McIsDamaged(mc))
+            continue;
         PlaneEq plane{};
         const int32_t result = mc.GetEndPlane(body, plane, withTenons);
         if (result == 0)

@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -19,6 +21,11 @@
 namespace {
 
 constexpr double kParamPolygonsPi = 3.14159265358979323846;
+// The largest coordinate and edge offset a table may hold, in metres: far beyond any piece,
+// and far inside the integer range of the polygon engine, which stops on values beyond it.
+constexpr double kParamPolygonsLimit = 1e6;
+
+bool WithinLimit(double v) { return std::fabs(v) <= kParamPolygonsLimit; }
 
 using Row = std::array<double, 4>;
 
@@ -104,17 +111,22 @@ bool WXMISC_ParamTableToPoly(vx::CParamNumArray& table, PolyShape& out)
     // 1.
     if (table.RowCount() == 0)
         return false;
-    // 2.
+    // 2. A cell that is no number or lies beyond every piece makes the table damaged: it
+    // reads as false with nothing in the output.
     out.Clear();
     bool offsetAsked = false;
     double ox = 0.0, oy = 0.0, distance = 0.0;
     const int32_t columns = table.ColCount();
     for (int32_t r = 0; r < table.RowCount(); ++r) {
         const double x = table.GetCell(r, 0), y = columns > 1 ? table.GetCell(r, 1) : 0.0;
+        const double mark = columns > 2 ? table.GetCell(r, 2) : 0.0, d = columns > 3 ? table.GetCell(r, 3) : 0.0;
+        if (!WithinLimit(x) || !WithinLimit(y) || !WithinLimit(mark) || !WithinLimit(d)) {
+            out.Clear();
+            return false;
+        }
         out.AddVertex(x, y);
-        if (columns > 2 && table.GetCell(r, 2) < 0.0)
+        if (mark < 0.0)
             out.CloseContour();
-        const double d = columns > 3 ? table.GetCell(r, 3) : 0.0;
         if (!offsetAsked && std::fabs(d) > 1e-5) {
             offsetAsked = true;
             ox = x;
@@ -139,10 +151,18 @@ bool WXMISC_ParamTableToPoly(vx::CParamNumArray& table, PolyShape& out)
         }
         counted += (v.flags & PV_CONTOUREND) != 0 ? 2 : 1;
     }
-    // 5.
+    // 5. An edge whose neighbour runs almost along it meets that neighbour far away, where
+    // the polygon engine stops with an exception instead of an error: that offset fails too.
     PolyShapePtrList result;
-    if (!out.OffsetEdge(position, distance, result) || result.Size() != 1)
+    try {
+        if (!out.OffsetEdge(position, distance, result) || result.Size() != 1)
+            return false;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        out.Clear();
         return false;
+    }
     out = *result.Front();
     return true;
 }

@@ -23,7 +23,9 @@ void WXMISC_PolyToParamTable(const PolyShape& polygon, vx::CParamHandler& params
 
 // Reads the table; true only when a row asks for an edge offset and the polygon with that
 // edge moved is one polygon, which is then the output. Otherwise false (the output may hold
-// the unfinished polygon of the table).
+// the unfinished polygon of the table). A table with a cell that is not finite or lies beyond
+// 1e6 is damaged: false, and the output is left empty; so is an offset the polygon engine
+// cannot compute (an edge meeting a neighbour that runs almost along it far away).
 bool WXMISC_ParamTableToPoly(vx::CParamNumArray& table, PolyShape& out);
 
 // The polygon as a profile text, its points relative to the origin: "<profile>", one

@@ -331,6 +331,7 @@ TEST(McText, RoundTrips)
         {"an unknown code keeps everything", 300, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, u"", u""},
         {"a text in the code page", 303, {1}, u"\u00e4\u00f6 \u20ac", u"\u00e4\u00f6 \u20ac"},
         {"a long text is cut to 1023 characters", 303, {1}, longText, longText.substr(0, 1023)},
+        {"lines ended by carriage returns", 303, {1}, u"one\r\ntwo\rthree\n", u"one\r\ntwo\rthree\n"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);

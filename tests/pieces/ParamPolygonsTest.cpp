@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -224,6 +225,66 @@ TEST_F(ParamPolygonsTest, EdgeOffsetOnAHole)
     const bool xSide = std::fabs(xmax - 3) > 1e-9, ySide = std::fabs(ymax - 3) > 1e-9;
     EXPECT_TRUE(xSide || ySide);
     EXPECT_NEAR(std::fabs(Area(out) - (16 - 4)), 0.5, 1e-9);
+}
+
+// A table with a cell that is no number or lies beyond every piece is damaged: it reads as false and leaves the output empty, whatever the output held.
+TEST_F(ParamPolygonsTest, DamagedTableGivesFalseAndNothing)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double bad[] = {std::numeric_limits<double>::quiet_NaN(), inf, -inf, 1e300, -1e300, 1.5e6};
+    const Rows good = {{0, 0, 0, 0.1}, {2, 0, 0, 0}, {2, 1, 0, 0}, {0, 1, -1, 0}};
+    struct Row {
+        const char* name;
+        size_t row, col;
+    } rows[] = {
+        {"x of the point whose edge moves", 0, 0},
+        {"y of the point whose edge moves", 0, 1},
+        {"x of another point", 2, 0},
+        {"y of the last point", 3, 1},
+        {"the offset", 0, 3},
+        {"an offset of a row that asks for none", 1, 3},
+        {"a contour mark", 1, 2},
+    };
+    for (const Row& r : rows)
+        for (double v : bad) {
+            SCOPED_TRACE(std::string(r.name) + " " + std::to_string(v));
+            Rows table = good;
+            table[r.row][r.col] = v;
+            SetTable(table);
+            vx::CParamNumArray a;
+            ASSERT_TRUE(params_.GetArray("iPolygon", a));
+            PolyShape out;
+            ASSERT_TRUE(out.SetRect(0, 0, 1, 1));
+            EXPECT_FALSE(WXMISC_ParamTableToPoly(a, out));
+            EXPECT_TRUE(out.vertices.empty());
+        }
+    // The edge from (1, 0) moved by 65536 meets its neighbour from (4, -1), which runs almost
+    // along it, beyond the polygon engine's range: the offset fails like any other.
+    {
+        SetTable({{4, -1, 0, 0}, {1, 0, 0, 65536}, {65536, 3, 0, 0}, {0, 0, -1, 0}});
+        vx::CParamNumArray a;
+        ASSERT_TRUE(params_.GetArray("iPolygon", a));
+        PolyShape out;
+        EXPECT_FALSE(WXMISC_ParamTableToPoly(a, out));
+        EXPECT_TRUE(out.vertices.empty());
+    }
+    // The largest values allowed still read.
+    const struct {
+        const char* name;
+        Rows rows;
+        bool result;
+    } fine[] = {
+        {"points at the limit", {{-1e6, -1e6, 0, 1}, {1e6, -1e6, 0, 0}, {1e6, 1e6, 0, 0}, {-1e6, 1e6, -1, 0}}, true},
+        {"an offset at the limit", {{0, 0, 0, 1e6}, {2, 0, 0, 0}, {2, 1, 0, 0}, {0, 1, -1, 0}}, true},
+    };
+    for (const auto& r : fine) {
+        SCOPED_TRACE(r.name);
+        SetTable(r.rows);
+        vx::CParamNumArray a;
+        ASSERT_TRUE(params_.GetArray("iPolygon", a));
+        PolyShape out;
+        EXPECT_EQ(WXMISC_ParamTableToPoly(a, out), r.result);
+    }
 }
 
 TEST_F(ParamPolygonsTest, EmptyTableGivesFalse)

@@ -28,7 +28,6 @@ namespace {
 using mc::Deg;
 using mc::Rad;
 
-constexpr int32_t kOldColumns = 10;
 constexpr uint32_t kGeneralError = 0x81060001u;
 
 bool IsWindowTongue(const std::string& shape)
@@ -41,17 +40,6 @@ void CopyText(char* buffer, int32_t size, const std::string& text)
     if (buffer != nullptr && size > 0)
         std::snprintf(buffer, size_t(size), "%s", text.c_str());
 }
-
-// A cell of the old table; a table narrower than the row form reads 0 beyond its columns.
-double Cell(vx::CParamNumArray& table, int32_t row, int32_t col)
-{
-    return col < table.ColCount() ? table.GetCell(row, col) : 0.0;
-}
-
-// The grooves of faces 1 to 4 are measured along the log from the object, without the begin
-// offset; those of the faces whose y runs up the height on the whole log.
-bool GrooveXWithoutOffset(int32_t face) { return face >= 1 && face <= 4; }
-bool GrooveYOnWholeLog(int32_t face) { return face == 2 || face == 4 || face == 5 || face == 6; }
 
 bool IsShoe(int32_t code) { return code == 111 || code == 211; }
 bool ShoeCountFits(const CWoxMcBase& shoe)
@@ -80,56 +68,13 @@ void SizeOldTables(vx::CParamHandler& params, vx::CParamNumArray& table, vx::CPa
         throw std::runtime_error("CWoxPlankHandlerLog::PutMcTbl: the old machining table cannot be sized");
 }
 
-void WriteRow(vx::CParamNumArray& table, int32_t row, const double (&values)[kOldColumns])
+void WriteRow(vx::CParamNumArray& table, int32_t row, const double (&values)[kLogOldColumns])
 {
-    for (int32_t c = 0; c < kOldColumns && c < table.ColCount(); ++c)
+    for (int32_t c = 0; c < kLogOldColumns && c < table.ColCount(); ++c)
         table.SetCellIfChanged(row, c, values[c]);
 }
 
 }  // namespace
-
-// --- the old table's texts
-
-void LogOldText::ReadEnding(const char16_t* text, int32_t& kind, double& radius)
-{
-    const std::u16string t = text != nullptr ? text : u"";
-    kind = 1;
-    radius = 0.0;
-    if (t.size() < 2)
-        return;
-    kind = t[0] == u'D' ? 2 : 1;
-    radius = t[1] == u'R' ? 0.0225 : 0.0;
-}
-
-void LogOldText::ReadShoe(const char16_t* text, int32_t& count, std::u16string& name)
-{
-    const std::u16string t = text != nullptr ? text : u"";
-    name.clear();
-    if (t.empty()) {
-        count = 3;
-        return;
-    }
-    count = t[0] >= u'0' && t[0] <= u'9' ? int32_t(t[0] - u'0') : 0;
-    name = t.substr(1);
-}
-
-void LogOldText::ReadTenon(const char16_t* text, int32_t& kind, int32_t& side, double& radius)
-{
-    const std::u16string t = text != nullptr ? text : u"";
-    kind = 1;
-    side = 2;
-    radius = 0.0;
-    if (t.size() < 3)
-        return;
-    kind = t[0] == u'D' ? 2 : 1;
-    switch (t[1]) {
-    case u'B': side = 4; break;
-    case u'5': side = 5; break;
-    case u'6': side = 6; break;
-    default: side = 2; break;
-    }
-    radius = t[2] == u'R' ? 0.0225 : 0.0;
-}
 
 // --- construction
 
@@ -278,57 +223,7 @@ std::unique_ptr<CWoxMcBase> CWoxPlankHandlerLog::FromOldRow(vx::CParamNumArray& 
                                                              int32_t row, const LogHalfOffsets& half,
                                                              double begOffset)
 {
-    double c[kOldColumns];
-    for (int32_t i = 0; i < kOldColumns; ++i)
-        c[i] = Cell(table, row, i);
-    const int32_t code = McValueToInt(c[0]);
-    const char16_t* text = row < texts.RowCount() ? texts.GetCell(row, 0) : u"";
-    switch (code) {
-    case 0: return nullptr;
-    case 4: {
-        const int32_t face = McValueToInt(c[8]);
-        const double dx = GrooveXWithoutOffset(face) ? begOffset : 0.0;
-        const double dy = GrooveYOnWholeLog(face) ? -half.up : 0.0;
-        auto groove = std::make_unique<CWoxMcGroove>(c[1] + dx, c[2] + dy, c[3] + dx, c[4] + dy, c[5], c[6],
-                                                     Rad(c[7]), Rad(c[9]), face);
-        groove->text = GS::UniString(text);
-        return groove;
-    }
-    case 110:
-    case 210: {
-        int32_t kind = 1;
-        double radius = 0.0;
-        LogOldText::ReadEnding(text, kind, radius);
-        return std::make_unique<CWoxMcAngledEndingTenonOld>(code, kind, Rad(c[5]), Rad(c[6]), c[1],
-                                                            c[2] + half.down, c[3] - half.up, c[4], radius,
-                                                            Rad(c[9]));
-    }
-    case 111:
-    case 211: {
-        int32_t count = 3;
-        std::u16string name;
-        LogOldText::ReadShoe(text, count, name);
-        auto shoe = std::make_unique<CWoxMcHiddenShoeEnding>(code, nullptr, c[1], c[2], c[3], c[4], c[5], c[6],
-                                                             c[7], c[8], c[9], count, 0, 0.0);
-        shoe->text = GS::UniString(name);
-        return shoe;
-    }
-    case 400: {
-        int32_t kind = 1, side = 2;
-        double radius = 0.0;
-        LogOldText::ReadTenon(text, kind, side, radius);
-        // The position reads with the begin offset on every side, as stored rows always have.
-        return std::make_unique<CWoxMcTenonSide>(kind, side - 1, c[1] + begOffset, c[2] - half.up, c[7] + c[3],
-                                                 c[4] + 2.0 * c[6], c[5], radius, Rad(c[8]), 0.0);
-    }
-    case 401: {
-        auto joint = std::make_unique<CWoxMcBalkJoint>(c[1] + begOffset, c[2], c[3] + half.down, c[4] - half.up,
-                                                       c[5]);
-        joint->text = GS::UniString(text);
-        return joint;
-    }
-    default: return McFromParamRow(table, texts, row);
-    }
+    return LogMcFromOldRow(table, texts, row, half, begOffset);
 }
 
 void CWoxPlankHandlerLog::PutMcTbl(CWoxMcList& list)
@@ -371,7 +266,7 @@ void CWoxPlankHandlerLog::PutMcTbl(CWoxMcList& list)
             ++k;
     // 5. The row after the last one ends the table.
     SizeOldTables(params, table, texts, k + 1);
-    const double zero[kOldColumns] = {};
+    const double zero[kLogOldColumns] = {};
     WriteRow(table, k, zero);
     texts.SetCellIfChanged(k, 0, u"");
 }
@@ -383,14 +278,14 @@ bool CWoxPlankHandlerLog::PutOldRow(const CWoxMcBase& mc, vx::CParamNumArray& ta
     const double* p = mc.par;
     const char16_t* stored = k < texts.RowCount() ? texts.GetCell(k, 0) : u"";
     std::u16string text;
-    double v[kOldColumns] = {};
+    double v[kLogOldColumns] = {};
     if (code == 301) {
         std::unique_ptr<CWoxMcBase> groove(mc.Clone());
         const int32_t face = McValueToInt(groove->par[8]);
         for (int i : {1, 3}) {
-            if (GrooveXWithoutOffset(face))
+            if (LogGrooveXWithoutOffset(face))
                 groove->par[i] -= begOffset;
-            if (GrooveYOnWholeLog(face))
+            if (LogGrooveYOnWholeLog(face))
                 groove->par[i + 1] += half.up;
         }
         if (GrooveToSal(*groove))
@@ -400,7 +295,7 @@ bool CWoxPlankHandlerLog::PutOldRow(const CWoxMcBase& mc, vx::CParamNumArray& ta
             v[i] = groove->par[i];
         text = mc.text.Str();
     } else if (code == 110 || code == 210) {
-        const double values[kOldColumns] = {p[0], p[1], p[2] - half.down, p[3] + half.up, p[4], p[6], p[7],
+        const double values[kLogOldColumns] = {p[0], p[1], p[2] - half.down, p[3] + half.up, p[4], p[6], p[7],
                                             0.0,  0.0,  p[11]};
         std::memcpy(v, values, sizeof v);
         const int32_t kind = McValueToInt(p[8]) == 2 ? 2 : 1;
@@ -440,7 +335,7 @@ bool CWoxPlankHandlerLog::PutOldRow(const CWoxMcBase& mc, vx::CParamNumArray& ta
         // Every side is written without the begin offset, the way it is read, so that a load
         // and a save leave the tenon where it was.
         const bool oldForm = McValueToInt(p[12]) % 2 == 0;
-        const double values[kOldColumns] = {400.0,
+        const double values[kLogOldColumns] = {400.0,
                                             p[1] - begOffset,
                                             half.up + p[2],
                                             p[3] + (oldForm ? p[6] : 0.0),
@@ -472,11 +367,11 @@ bool CWoxPlankHandlerLog::PutOldRow(const CWoxMcBase& mc, vx::CParamNumArray& ta
         else
             text = {char16_t(kind == 2 ? u'D' : u'T'), char16_t(SideLetter(side)), char16_t(round ? u'R' : u'S')};
     } else if (code == 401) {
-        const double values[kOldColumns] = {401.0, p[1] - begOffset, p[2], p[3] - half.down, half.up + p[4], p[5]};
+        const double values[kLogOldColumns] = {401.0, p[1] - begOffset, p[2], p[3] - half.down, half.up + p[4], p[5]};
         std::memcpy(v, values, sizeof v);
         text = mc.text.Str();
     } else if (dynamic_cast<const CWoxMcUnknown*>(&mc) != nullptr) {
-        for (int i = 0; i < kOldColumns; ++i)
+        for (int i = 0; i < kLogOldColumns; ++i)
             v[i] = p[i];
         text = mc.text.Str();
     } else {

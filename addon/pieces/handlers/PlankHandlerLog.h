@@ -11,19 +11,13 @@
 #include <memory>
 
 #include "pieces/PlankHandler.h"
+#include "pieces/handlers/LogOldRows.h"
 
 class CWoxMcBase;
 namespace vx {
 class CParamNumArray;
 class CParamStrArray;
 }  // namespace vx
-
-// How far a half log is cut: its bottom is raised by up, and its height H becomes
-// H - up + down.
-struct LogHalfOffsets {
-    double up = 0.0;
-    double down = 0.0;
-};
 
 class CWoxPlankHandlerLog : public IWoxPlankHandler {
 public:
@@ -77,16 +71,4 @@ private:
     // A groove across the top or the bottom (given in log measure) goes into "sal" for the
     // manufacturer whose machines read grooves there; false when the groove is not one.
     bool GrooveToSal(const CWoxMcBase& groove);
-};
-
-// What the old table's texts say, read the way stored rows have always been read.
-struct LogOldText {
-    // 110 / 210: "D" or "T" (the kind), then "R" or "S" (rounded or square).
-    static void ReadEnding(const char16_t* text, int32_t& kind, double& radius);
-    // 111 / 211: the first letter is the shoe count (0 for a letter that is no digit), the
-    // rest the shoe's name; an empty text is 3 shoes without a name.
-    static void ReadShoe(const char16_t* text, int32_t& count, std::u16string& name);
-    // 400: the kind letter, the side letter ('F' 2, 'B' 4, '5', '6') and "R" or "S"; a text
-    // of fewer than three letters is a square tenon on side 2.
-    static void ReadTenon(const char16_t* text, int32_t& kind, int32_t& side, double& radius);
 };
