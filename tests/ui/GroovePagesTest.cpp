@@ -266,6 +266,62 @@ TEST_F(GroovePages, IBeamSplitTable)
     }
 }
 
+// A profile of damaged values is not split and its plank is grooved whole; the other
+// targets of the same run are split as usual.
+TEST_F(GroovePages, DamagedProfilesAreNotSplit)
+{
+    const double nan = std::nan("");
+    const std::vector<double> good = ProfileTable(PlainI(), 1.0);
+    struct Target {
+        const char* name;
+        std::vector<double> table;
+        size_t parts;
+    };
+    std::vector<Target> targets{{"a plain I", good, 3}};
+    for (const double bad : {nan, 1e300, -1e300, HUGE_VAL}) {
+        for (const size_t cell : {size_t(0), size_t(7)}) {  // a vertex's u, another's v
+            std::vector<double> table = good;
+            table[cell] = bad;
+            targets.push_back({"a damaged I", table, 0});
+        }
+    }
+    targets.push_back({"another plain I", good, 3});
+    std::vector<API_Element> recs;
+    for (size_t i = 0; i < targets.size(); ++i)
+        recs.push_back(woxtest::PieceFixture::Fetch(
+            Plank(double(i), 0, 0, 0.1, 0.2, {{"iMatProfileTbl", targets[i].table}})));
+    const size_t elements = hostapp::Application::Get().ElementGuids().size();
+    size_t made = 0;
+    RunUndoableCommand([&] {
+        CWoxOpEnv env;
+        env.Begin(false);
+        CWoxPlankList list, pieces;
+        for (API_Element& rec : recs)
+            ASSERT_NE(list.AddByGuid(rec, 0x76000 | 0x4000 | 1), nullptr);
+        std::vector<std::unique_ptr<CWoxPlankHandlerPlank>> converted;
+        ASSERT_NO_THROW(SplitIBeams(list, IBeamOversizes{}, pieces, converted));
+        size_t at = 0;
+        for (size_t i = 0; i < targets.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << targets[i].name << " " << i);
+            if (targets[i].parts == 0) {
+                ASSERT_LT(at, pieces.Count());
+                EXPECT_EQ(pieces.Entries()[at].piece, list.Entries()[i].piece) << "grooved whole";
+                ++at;
+                continue;
+            }
+            for (size_t p = 0; p < targets[i].parts; ++p, ++at) {
+                ASSERT_LT(at, pieces.Count());
+                EXPECT_NE(pieces.Entries()[at].piece, list.Entries()[i].piece) << "a part of it";
+                ++made;
+            }
+        }
+        EXPECT_EQ(at, pieces.Count());
+        ASSERT_TRUE(env.Close());
+    });
+    EXPECT_EQ(made, 6u);
+    EXPECT_EQ(hostapp::Application::Get().ElementGuids().size(), elements + made);
+}
+
 // --- the grooves page's record
 
 // A record of 272 bytes with the values at their offsets.
