@@ -17,6 +17,8 @@
 #include "TestScenario.h"
 #include "UiTestSupport.h"
 #include "geometry/BottomLine3D.h"
+#include "geometry/GeomEps.h"
+#include "geometry/PolyShape.h"
 #include "pieces/OpEnv.h"
 #include "pieces/PlankHandler.h"
 #include "pieces/PlankList.h"
@@ -262,6 +264,64 @@ TEST_F(GroovePages, IBeamSplitTable)
             EXPECT_EQ(after.object.pos.y, before.object.pos.y);
             EXPECT_EQ(after.object.level, before.object.level);
             EXPECT_EQ(after.object.angle, before.object.angle);
+        }
+    }
+}
+
+// The profile of a table (u, v, status a row) built as a plank builds its iMatProfileTbl.
+PolyShape ProfileOfCells(const std::vector<double>& cells)
+{
+    PolyShape polygon;
+    bool open = false;
+    double firstX = 0.0, firstY = 0.0;
+    for (size_t row = 0; row + 2 < cells.size(); row += 3) {
+        const double x = cells[row], y = cells[row + 1];
+        if (cells[row + 2] < 0.0) {
+            if (open && (std::fabs(x - firstX) > GeomEps || std::fabs(y - firstY) > GeomEps))
+                polygon.AddVertex(x, y);
+            polygon.CloseContour();
+            open = false;
+            continue;
+        }
+        if (!open) {
+            firstX = x;
+            firstY = y;
+            open = true;
+        }
+        polygon.AddVertex(x, y);
+    }
+    EXPECT_TRUE(polygon.Finish());
+    return polygon;
+}
+
+// The bands' sections lie inside the profile and their band, also of a profile whose edges
+// cross each other (the polygon engine takes the lowest strip of this one for inside).
+TEST(IBeamBands, SectionsLieInsideTheProfile)
+{
+    const struct {
+        const char* name;
+        std::vector<double> cells;
+    } rows[] = {
+        {"a plain I", ProfileTable(PlainI(), 1.0)},
+        {"crossing edges, and a contour of one vertex left open",
+         {214748364.8, 8.2890456e-317, 131071.99975585938, 0.05, 0.0, 15.000001341104507, 3276.8, 0.05, 0.02, 15.0,
+          0.005, 0.02, -2.353671040385475e-185, -4.952962986860329e-136, 1.35335586558e-312, 1.7668587279077718e-307,
+          15.000000000000075, -0.01, 0.05, -2.353437368278448e-185, 2.42413e-319}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const PolyShape profile = ProfileOfCells(r.cells);
+        const std::vector<double> levels = IBeamLevels(profile);
+        ASSERT_EQ(levels.size(), 4u);
+        const Box2DData& box = profile.Box();
+        const std::vector<IBeamBand> bands = IBeamBands(profile, levels, IBeamOversizes{});
+        EXPECT_FALSE(bands.empty());
+        for (const IBeamBand& b : bands) {
+            EXPECT_GE(b.u1, box.xMin);
+            EXPECT_LE(b.u2, box.xMax);
+            const size_t band = b.part == IBeamOversizes::kBottom ? 0 : b.part == IBeamOversizes::kMiddle ? 1 : 2;
+            EXPECT_GE(b.v1, levels[band]);
+            EXPECT_LE(b.v2, levels[band + 1]);
         }
     }
 }

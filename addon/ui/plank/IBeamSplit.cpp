@@ -17,6 +17,14 @@ constexpr double kLargestCoordinate = 1e9;
 
 bool IBeamCoordinateUsable(double c) { return std::isfinite(c) && std::fabs(c) <= kLargestCoordinate; }
 
+bool IBeamTableUsable(const std::vector<double>& cells)
+{
+    for (size_t row = 0; row + 2 < cells.size(); row += 3)
+        if (!IBeamCoordinateUsable(cells[row]) || !IBeamCoordinateUsable(cells[row + 1]))
+            return false;
+    return true;
+}
+
 bool IBeamProfileUsable(const PolyShape& profile)
 {
     for (const PolyVertex& v : profile.vertices)
@@ -91,6 +99,14 @@ std::vector<IBeamBand> IBeamBands(const PolyShape& profile, const std::vector<do
             section.xMax = std::max(section.xMax, p->Box().xMax);
             section.yMax = std::max(section.yMax, p->Box().yMax);
         }
+        // The section lies inside the profile and the band whatever the engine answers: of a
+        // profile whose edges cross each other it can take the whole strip for inside.
+        section.xMin = std::max(section.xMin, box.xMin);
+        section.xMax = std::min(section.xMax, box.xMax);
+        section.yMin = std::max(section.yMin, levels[i]);
+        section.yMax = std::min(section.yMax, levels[i + 1]);
+        if (section.xMin > section.xMax || section.yMin > section.yMax)
+            continue;
         IBeamBand band;
         band.part = kPartOfBand[i];
         const IBeamOversizes::Oversize& o = oversizes.parts[band.part];

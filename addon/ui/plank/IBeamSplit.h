@@ -42,6 +42,9 @@ static_assert(sizeof(IBeamOversizes) == 120, "the I-beam oversizes are 120 bytes
 // origin. A profile of damaged values is not split; its plank is grooved whole.
 bool IBeamCoordinateUsable(double coordinate);
 bool IBeamProfileUsable(const PolyShape& profile);
+// The same of a profile table as a plank keeps it (u, v and a status a row, iMatProfileTbl)
+// before it is built into a profile: the polygon engine is never given a damaged one.
+bool IBeamTableUsable(const std::vector<double>& cells);
 
 // The height levels at which the profile (u across the width, v upwards) is split: exactly
 // four, a < b < c < d, or none when the profile does not reduce to four or is not usable. Vertex heights

@@ -51,11 +51,10 @@ bool SplittableProfile(CWoxPlankHandlerPlank& plank, PolyShape& profile)
     vx::CParamNumArray table;
     if (!plank.HasParams() || !plank.GetParams().GetArray("iMatProfileTbl", table) || !table.IsBound())
         return false;
-    for (int32_t row = 0; row + 2 < table.RowCount(); row += 3)
-        for (int32_t cell = row; cell < row + 2; ++cell)
-            if (!IBeamCoordinateUsable(table.GetCell(cell, 0)))
-                return false;
-    return plank.GetProfilePoly(profile);
+    std::vector<double> cells;
+    for (int32_t row = 0; row < table.RowCount(); ++row)
+        cells.push_back(table.GetCell(row, 0));
+    return IBeamTableUsable(cells) && plank.GetProfilePoly(profile);
 }
 
 }  // namespace
