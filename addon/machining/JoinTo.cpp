@@ -84,7 +84,8 @@ private:
     bool explicitOps_ = false;
     uint32_t targetFlags_ = 0;
 
-    friend int32_t ::JoinPlankTo(CWoxPlankList&, CWoxJoinToParams&);
+    // Parenthesised: "int32_t ::JoinPlankTo" would read as a name inside int32_t.
+    friend int32_t(::JoinPlankTo)(CWoxPlankList&, CWoxJoinToParams&);
 };
 
 bool JoinToRun::IsOperator(const CWoxPlankList::Entry& e) const
