@@ -90,8 +90,6 @@ std::function<bool(std::string&)> ReadJoint(const char* tag)
     };
 }
 
-}  // namespace
-
 TEST_F(PageRecords, RealsThatAreNotFiniteTakeTheirDefaults)
 {
     AddEditSettings plankDef;
@@ -187,3 +185,5 @@ TEST_F(PageRecords, ConvertBackLink)
         EXPECT_EQ(got, r.taken ? plank : APINULLGuid);
     }
 }
+
+}  // namespace
