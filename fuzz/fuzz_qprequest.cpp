@@ -218,10 +218,15 @@ Model BuildModel()
         Check(env.Close());
     });
     // As the add-on's unload does: the settings observer's script host holds a dialog,
-    // which must go before the dialog library's state does at exit.
+    // which must go before the dialog library's state does at exit. The host's folders go
+    // with it.
+    static std::string folders;
+    folders = root;
     std::atexit([] {
         WoxSettings().BlocksXml().ReleaseObserver();
         hostdg::DeleteCollected();
+        std::error_code ec;
+        std::filesystem::remove_all(folders, ec);
     });
     m.project = hostapp::ProjectToJson();
     m.elements = hostapp::Application::Get().ElementGuids();
