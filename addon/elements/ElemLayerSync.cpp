@@ -1,8 +1,8 @@
 #include "elements/ElemLayerSync.h"
 
-#include <stdexcept>
+#include "elements/Elem.h"
 
-void ResyncElemLayer(const API_ElementMemo&, const API_Element&, const API_Element&)
+void ResyncElemLayer(const API_ElementMemo& snapshotMemo, const API_Element&, const API_Element& snapshot)
 {
-    throw std::runtime_error("ResyncElemLayer: element layers cannot be followed yet");
+    CWoxElem::Resync(snapshot, snapshotMemo);
 }

@@ -5,6 +5,5 @@
 #include "ApiTypes.h"
 
 // Brings an element layer object up to date from its tracked snapshot (memo and record)
-// and its present record. Element layers cannot be followed yet: std::runtime_error names
-// this operation.
+// and its present record (CWoxElem::Resync, which drops every exception).
 void ResyncElemLayer(const API_ElementMemo& snapshotMemo, const API_Element& present, const API_Element& snapshot);

@@ -1,48 +1,283 @@
 #include "elements/ElemParent.h"
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <stdexcept>
 
-const PolyShape& CWoxElemOutline::FrontPolyX() const
-{
-    if (polys.items.empty())
-        throw std::runtime_error("Element has no polygon");
-    return polys.items.front();
-}
-
-// Wall and floor elements are not available yet: every operation that would read or change
-// an element's layers refuses, naming itself, so no caller mistakes it for done work.
-
-const CWoxElemOutline& CWoxElem::GetRotatedOutline()
-{
-    throw std::runtime_error("CWoxElem::GetRotatedOutline: wall and floor elements are not available");
-}
-
-double CWoxElem::GetLayerAngle()
-{
-    throw std::runtime_error("CWoxElem::GetLayerAngle: wall and floor elements are not available");
-}
+#include "elements/ElemDoc.h"
+#include "shell/Messages.h"
 
 CWoxElemParent::CWoxElemParent() = default;
-CWoxElemParent::~CWoxElemParent() = default;
 
-void CWoxElemParent::Open(const API_Guid&, bool, CWoxElemGuidFilter, int32_t)
+CWoxElemParent::~CWoxElemParent()
 {
+    Clear();
+    for (CWoxPlankUpdateSet& set : updateSets_)
+        set.Commit();
+}
+
+int32_t CWoxElemParent::CompareForRenum(IWoxRenumElem& other)
+{
+    const std::less<const void*> less;
+    const void* a = this;
+    const void* b = &other;
+    return less(a, b) ? -1 : less(b, a) ? 1 : 0;
+}
+
+void CWoxElemParent::GetRenumInfo(WoxRenumInfo& info)
+{
+    info = WoxRenumInfo{};
+    bool first = true;
+    for (const auto& layer : layers_) {
+        const API_Box3D b = layer->Outline().GetBox3D(0.0);
+        info.head = layer->Elem().header;
+        if (first) {
+            info.box = b;
+            first = false;
+            continue;
+        }
+        info.box.xMin = std::min(info.box.xMin, b.xMin), info.box.xMax = std::max(info.box.xMax, b.xMax);
+        info.box.yMin = std::min(info.box.yMin, b.yMin), info.box.yMax = std::max(info.box.yMax, b.yMax);
+        info.box.zMin = std::min(info.box.zMin, b.zMin), info.box.zMax = std::max(info.box.zMax, b.zMax);
+    }
+}
+
+bool CWoxElemParent::SetElemId(const WoxRenumRecord&, const char* text)
+{
+    for (const auto& layer : layers_) {
+        vx::CParamHandler& params = layer->Params();
+        if (!params.SetElemIdText(text))
+            ThrowAcadErrorElem(params.GetErrCode(), layer->Guid(), "CWoxElemParent::SetElemId");
+        layer->Save();
+    }
+    return true;
+}
+
+void CWoxElemParent::Clear()
+{
+    typeInfo_.Clear();
     layers_.clear();
-    throw std::runtime_error("CWoxElemParent::Open: wall and floor elements are not available");
+    updateSets_[0].Clear();
+    group_.Reset();
+    planksLoaded_ = false;
+}
+
+bool CWoxElemParent::Open(const API_Guid& guid, bool withLinked, std::set<API_Guid>* guids, int32_t loadFlags)
+{
+    return OpenLayers(guid, withLinked, guids, nullptr, nullptr, loadFlags);
+}
+
+bool CWoxElemParent::Open(const API_Guid& guid, bool withLinked, CWoxElemGuidFilter filter, int32_t loadFlags,
+                          void* filterData)
+{
+    return OpenLayers(guid, withLinked, nullptr, filter, filterData, loadFlags);
+}
+
+bool CWoxElemParent::OpenLayers(const API_Guid& guid, bool withLinked, std::set<API_Guid>* guids,
+                                CWoxElemGuidFilter filter, void* filterData, int32_t loadFlags)
+{
+    // 1.
+    auto layer = std::make_unique<CWoxElem>(this);
+    Clear();
+    layer->Open(guid);
+    try {
+        // 2. A layer met before is set aside.
+        CWoxElem* first = layer.get();
+        std::unique_ptr<CWoxElem> aside;
+        if (guids == nullptr || guids->insert(guid).second)
+            layers_.push_back(std::move(layer));
+        else
+            aside = std::move(layer);
+        // 3.
+        if (withLinked) {
+            std::vector<API_Guid> linked;
+            for (const CWoxElemRef& r : first->Refs().Refs().Refs())
+                if (r.kind == kRefLayerLink)
+                    linked.push_back(r.guid);
+            for (const API_Guid& target : linked) {
+                if (guids != nullptr && !guids->insert(target).second)
+                    continue;
+                if (filter != nullptr && !filter(target, filterData))
+                    continue;
+                auto other = std::make_unique<CWoxElem>(this);
+                other->Open(target);
+                layers_.push_back(std::move(other));
+            }
+        }
+    } catch (...) {
+        Clear();
+        throw;
+    }
+    // 4.
+    if (layers_.empty())
+        return false;
+    // 5. The whole element's type: a layer's text at 440, else the first text at 0.
+    std::string id;
+    for (const auto& l : layers_) {
+        const CWoxElemSettings& s = l->Settings();
+        if (s.wholeTypeId[0] != 0)
+            id = s.wholeTypeId;
+        else if (id.empty())
+            id = s.typeId;
+    }
+    if (!id.empty())
+        GetElemDoc().FindElemTypeInfoLogged(id.c_str(), typeInfo_);
+    // 6. The layers in order of their distance from the master's plane.
+    if (CWoxElem* master = GetMasterElem()) {
+        const PlaneEq plane = master->Outline().plane;
+        for (const auto& l : layers_)
+            l->SortKey() = PlaneDist(plane, l->Outline().origin);
+        std::stable_sort(layers_.begin(), layers_.end(),
+                         [](const std::unique_ptr<CWoxElem>& a, const std::unique_ptr<CWoxElem>& b) {
+                             return a->SortKey() < b->SortKey();
+                         });
+    }
+    if (!typeInfo_.IsEmpty() && typeInfo_.GetLayerCount() >= 1 && typeInfo_.GetLayerCount() == layers_.size())
+        for (size_t i = 0; i < layers_.size(); ++i)
+            layers_[i]->SetLayerRef(typeInfo_.GetLayer(i));
+    // 7.
+    loadFlags_ = loadFlags;
+    if (loadFlags != 0)
+        LoadPlanks((loadFlags & kElemLoadNewPieces) != 0, (loadFlags & kElemLoadOwnPlanksOnly) != 0);
+    // 8.
+    return true;
+}
+
+void CWoxElemParent::SaveAll()
+{
+    // 1.
+    bool allNew = true, allExisting = true;
+    for (const auto& l : layers_) {
+        if (l->Guid() == APINULLGuid)
+            allExisting = false;
+        else
+            allNew = false;
+    }
+    // 2.
+    if (allExisting && layers_.size() >= 2)
+        LinkLayers();
+    // 3.
+    for (const auto& l : layers_) {
+        l->Save();
+        if (allNew && l->Guid() != APINULLGuid)
+            group_.AddElem(l->Elem().header);
+    }
+    // 4.
+    if (!group_.members.empty())
+        if (GSErrCode err = group_.CreateGroup(true))
+            ThrowAcadError(err, "CWoxElemParent::SaveAll: the layers could not be grouped");
+    group_.Reset();
+    // 5. The new objects now have GUIDs to link to.
+    if (!allExisting && layers_.size() >= 2) {
+        LinkLayers();
+        for (const auto& l : layers_)
+            l->Save();
+    }
+}
+
+void CWoxElemParent::LinkLayers()
+{
+    for (const auto& l : layers_) {
+        CWoxElemRefSet& refs = l->Refs().Refs();
+        refs.RemoveByKind(kRefLayerLink);
+        for (const auto& other : layers_)
+            if (other != l && other->Guid() != APINULLGuid)
+                refs.Add(kRefLayerLink, other->Guid(), 0, 0);
+    }
+}
+
+CWoxElem* CWoxElemParent::GetMasterElem(size_t* index)
+{
+    if (layers_.empty())
+        return nullptr;
+    bool haveRef = false;
+    std::string refId;
+    for (const CWoxElemLayerRef& entry : typeInfo_.Layers()) {
+        const char* type = entry.GetAttr("type", true);
+        if (type != nullptr && std::strcmp(type, "core") == 0) {
+            refId = entry.refId;
+            haveRef = !refId.empty();
+        }
+    }
+    if (haveRef)
+        for (size_t i = 0; i < layers_.size(); ++i)
+            if (layers_[i]->GetElemTypeIdText() == refId) {
+                if (index != nullptr)
+                    *index = i;
+                return layers_[i].get();
+            }
+    if (index != nullptr)
+        *index = 0;
+    return layers_.front().get();
+}
+
+CWoxElem& CWoxElemParent::GetMasterElemX(int32_t& position)
+{
+    size_t index = 0;
+    CWoxElem* master = GetMasterElem(&index);
+    if (master == nullptr)
+        throw std::runtime_error("GetMasterElemX() - no element");
+    position = int32_t(index);
+    return *master;
+}
+
+CWoxElem& CWoxElemParent::GetMasterElemX()
+{
+    int32_t position = 0;
+    return GetMasterElemX(position);
+}
+
+std::string CWoxElemParent::GetElemTypeId()
+{
+    CWoxElem* master = GetMasterElem();
+    if (master == nullptr)
+        return "";
+    if (layers_.size() >= 2 && master->Settings().wholeTypeId[0] != 0)
+        return master->Settings().wholeTypeId;
+    return master->GetElemTypeIdText();
+}
+
+std::string CWoxElemParent::GetMasterElemId()
+{
+    CWoxElem* master = GetMasterElem();
+    if (master == nullptr)
+        return "";
+    const API_ElementMemo& memo = master->Params().GetMemo();
+    return memo.elemInfoString != nullptr ? memo.elemInfoString->ToCP1252() : std::string();
+}
+
+bool CWoxElemParent::IsManualPlankIds()
+{
+    CWoxElem* master = GetMasterElem();
+    double manual = 0.0;
+    return master != nullptr && master->Params().GetNum("iManualPlankId", manual) && manual != 0.0;
+}
+
+bool CWoxElemParent::IsContinuous()
+{
+    CWoxElem* master = GetMasterElem();
+    return master != nullptr && master->Settings().continuous != 0;
+}
+
+CWoxElem* CWoxElemParent::FindElem(const API_Guid& guid)
+{
+    for (const auto& l : layers_)
+        if (l->Guid() == guid)
+            return l.get();
+    return nullptr;
+}
+
+// Element plank sets are not available yet: nothing can be loaded, so the load refuses.
+void CWoxElemParent::LoadPlanks(bool, bool)
+{
+    if (planksLoaded_)
+        return;
+    throw std::runtime_error("CWoxElemParent::LoadPlanks: element plank sets are not available");
 }
 
 void CWoxElemParent::AttachPlank(IWoxPlankHandler*, std::set<API_Guid>&, IWoxPlankHandler*, void*,
                                  const WoxProjRecord*, int32_t)
 {
-    throw std::runtime_error("CWoxElemParent::AttachPlank: wall and floor elements are not available");
-}
-
-void CWoxElemParent::SaveAll()
-{
-    throw std::runtime_error("CWoxElemParent::SaveAll: wall and floor elements are not available");
-}
-
-CWoxElem& CWoxElemParent::GetMasterElemX(int32_t&)
-{
-    throw std::runtime_error("CWoxElemParent::GetMasterElemX: wall and floor elements are not available");
+    throw std::runtime_error("CWoxElemParent::AttachPlank: attaching pieces to elements is not available");
 }

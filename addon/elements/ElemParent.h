@@ -1,70 +1,103 @@
 #pragma once
-// A wall or floor element as the pieces see it: the element's layer objects, opened one by one,
-// and the pieces attached to them. The element subsystem grows this class; the pieces use only
-// the list of layers and the operations below.
+// A wall, floor or roof element: one or more layers (Elem.h), each a host object of the
+// part "WoxElement". The layer objects of a multi-layer element are linked to each other by
+// references 4003 and put into one host group; the master layer is the one made from the
+// type's last "core" entry, else the first layer.
 
+#include <cstddef>
 #include <memory>
 #include <set>
 #include <vector>
 
 #include "ApiTypes.h"
-#include "geometry/PolyShape.h"
-#include "geometry/Vector3D.h"
+#include "drawings/PlankUpdateSet.h"
+#include "elements/Elem.h"
+#include "elements/ElemOutline.h"
+#include "elements/ElemTypeInfo.h"
+#include "pieces/PlankHandler.h"
+#include "shell/host/ElemGroup.h"
 
 class IWoxPlankHandler;
 struct WoxProjRecord;
 
-// The outline of a layer: its polygons in the 2D coordinates of the outline's plane, and the
-// origin, x axis and normal that place them in the model.
-struct CWoxElemOutline {
-    PolyShapeList polys;
-    Vector3D origin;
-    Vector3D xAxis;
-    Vector3D normal;
-
-    // The first polygon; std::runtime_error "Element has no polygon" when there is none.
-    const PolyShape& FrontPolyX() const;
-};
-
-// One layer object of an element.
-class CWoxElem {
-public:
-    explicit CWoxElem(const API_Guid& guid) : guid_(guid) {}
-    const API_Guid& Guid() const { return guid_; }
-
-    // The layer's outline turned by "iRotY", computed on first use and kept.
-    const CWoxElemOutline& GetRotatedOutline();
-    // The slope of the layer: atan2 of the normal's z part over its horizontal length.
-    double GetLayerAngle();
-
-private:
-    API_Guid guid_;
-};
-
 // Decides whether a linked layer object is opened with the others.
 using CWoxElemGuidFilter = bool (*)(const API_Guid& guid, void* data);
 
-class CWoxElemParent {
+// Load flags of an element parent: bit 0 planks loaded, bit 1 new pieces, bit 2 own planks only.
+enum : int32_t {
+    kElemLoadPlanks = 1,
+    kElemLoadNewPieces = 2,
+    kElemLoadOwnPlanksOnly = 4,
+};
+
+class CWoxElemParent : public IWoxRenumElem {
 public:
     CWoxElemParent();
-    ~CWoxElemParent();
+    // Clear, then the update sets commit.
+    ~CWoxElemParent() override;
     CWoxElemParent(const CWoxElemParent&) = delete;
     CWoxElemParent& operator=(const CWoxElemParent&) = delete;
 
-    // Empties the layer list and opens the layer object `guid` as its first layer; with
-    // `followLinked` the layers linked to it that pass `filter` follow.
-    void Open(const API_Guid& guid, bool followLinked, CWoxElemGuidFilter filter, int32_t flag);
-    // Links `piece` to the layers of `refs` the way `source` is linked to them; the handled
-    // layers leave `refs`.
+    // --- IWoxRenumElem
+    int32_t CompareForRenum(IWoxRenumElem& other) override;
+    // The header of the last layer and the union of the layers' boxes.
+    void GetRenumInfo(WoxRenumInfo& info) override;
+    // Writes the id into every layer object's memo and saves each layer; true.
+    bool SetElemId(const WoxRenumRecord& record, const char* text) override;
+
+    // Empties the type info, the layers, the first update set, the group and the
+    // planks-loaded flag.
+    void Clear();
+    // Opens the layer object and, with withLinked, the layers linked to it (4003). A set
+    // collects the GUIDs opened: a layer already in it is not taken, and a linked layer in
+    // it is not followed. False when no layer was taken. Load flags other than 0 load the
+    // planks. Host failures raise vx::CAcadException; nothing is kept then.
+    bool Open(const API_Guid& guid, bool withLinked, std::set<API_Guid>* guids, int32_t loadFlags);
+    // The same with a filter that the linked layers must pass (null: all of them).
+    bool Open(const API_Guid& guid, bool withLinked, CWoxElemGuidFilter filter, int32_t loadFlags,
+              void* filterData = nullptr);
+    bool Open(const API_Guid& guid, bool withLinked, std::nullptr_t, int32_t loadFlags)
+    {
+        return Open(guid, withLinked, static_cast<std::set<API_Guid>*>(nullptr), loadFlags);
+    }
+    // Saves every layer; new layers are created, grouped and linked to each other.
+    void SaveAll();
+    // Every layer's references 4003 replaced by one to each other layer.
+    void LinkLayers();
+    // The master layer (and its index); null only without layers.
+    CWoxElem* GetMasterElem(size_t* index = nullptr);
+    // std::runtime_error "GetMasterElemX() - no element" without layers.
+    CWoxElem& GetMasterElemX(int32_t& position);
+    CWoxElem& GetMasterElemX();
+    // The whole element's type id: the master's settings text at 440 for two layers or
+    // more when set, else the master's "iElemTypeId"; "" without layers.
+    std::string GetElemTypeId();
+    // The master object's element id text; "" without layers.
+    std::string GetMasterElemId();
+    bool IsManualPlankIds();
+    bool IsContinuous();
+    CWoxElem* FindElem(const API_Guid& guid);
+    // Loads every layer's plank set once per parent.
+    void LoadPlanks(bool newPieces, bool ownPlanksOnly);
+    // Links the piece to the layers of refs the way source is linked to them; the handled
+    // layers leave refs.
     void AttachPlank(IWoxPlankHandler* piece, std::set<API_Guid>& refs, IWoxPlankHandler* source, void* none,
                      const WoxProjRecord* projRequest, int32_t flag);
-    // Saves every layer object.
-    void SaveAll();
-    // The core layer and its position in the layer list.
-    CWoxElem& GetMasterElemX(int32_t& position);
 
     std::vector<std::unique_ptr<CWoxElem>>& Layers() { return layers_; }
+    CWoxElemTypeInfo& TypeInfo() { return typeInfo_; }
+    ElemGroup& Group() { return group_; }
+    CWoxPlankUpdateSet& UpdateSet(size_t i) { return updateSets_[i]; }
+    int32_t LoadFlags() const { return loadFlags_; }
 
 private:
+    bool OpenLayers(const API_Guid& guid, bool withLinked, std::set<API_Guid>* guids, CWoxElemGuidFilter filter,
+                    void* filterData, int32_t loadFlags);
+
+    CWoxElemTypeInfo typeInfo_;
     std::vector<std::unique_ptr<CWoxElem>> layers_;
+    ElemGroup group_;
+    CWoxPlankUpdateSet updateSets_[2];
+    bool planksLoaded_ = false;
+    int32_t loadFlags_ = 0;
 };

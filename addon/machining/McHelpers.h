@@ -64,6 +64,9 @@ inline bool ApplyEditKeepingBits(CWoxMcBase& m, const CWoxMcBase& edited, const 
 {
     const int32_t old = McValueToInt(m.par[flags]);
     const bool any = m.CWoxMcBase::ApplyEdit(edited, mask);
+    // An untouched flags parameter keeps its value as it is.
+    if (mask[flags] == 0.0)
+        return any;
     const int32_t bits = McValueToInt(mask[flags]);
     m.par[flags] = (old & ~bits) | (McValueToInt(edited.par[flags]) & bits);
     return any;

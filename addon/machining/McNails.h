@@ -2,6 +2,7 @@
 // Nails: groups of nails in rows and columns, and nail lines.
 
 #include "machining/McBase.h"
+#include "machining/McHelpers.h"
 
 class PolyShape;
 
@@ -22,6 +23,12 @@ public:
     void MirrorLength(const CWoxPlankBody& body) override;
     void MirrorAcross(const CWoxPlankBody& body) override;
     bool IsSymmetricAcross() const override { return false; }
+    // Of the flags (par9) only the bits of the mask entry change: an edit of "Both sides"
+    // leaves whether Woxbuilder manages the group.
+    bool ApplyEdit(const CWoxMcBase& edited, const double mask[kMcEditMaskSize]) override
+    {
+        return mc::ApplyEditKeepingBits(*this, edited, mask, 9);
+    }
 
     // The parallelogram the nails span on their face, grown by the margin on every side,
     // finished.
@@ -44,6 +51,11 @@ public:
     void MirrorLength(const CWoxPlankBody& body) override;
     void MirrorAcross(const CWoxPlankBody& body) override;
     bool IsSymmetricAcross() const override { return false; }
+    // Of the flags (par6) only the bits of the mask entry change.
+    bool ApplyEdit(const CWoxMcBase& edited, const double mask[kMcEditMaskSize]) override
+    {
+        return mc::ApplyEditKeepingBits(*this, edited, mask, 6);
+    }
 };
 
 // The angle a (degrees) of a direction on an end face after mirroring across the width.

@@ -137,6 +137,11 @@ bool CWoxMcMarking::ApplyEdit(const CWoxMcBase& edited, const double mask[kMcEdi
     return mc::ApplyEditKeepingBits(*this, edited, mask, 10);
 }
 
+bool CWoxMcReinforce::ApplyEdit(const CWoxMcBase& edited, const double mask[kMcEditMaskSize])
+{
+    return mc::ApplyEditKeepingBits(*this, edited, mask, 11);
+}
+
 int32_t CWoxMcMarking::GetSide() const { return McValueToInt(par[8]); }
 double CWoxMcMarking::GetPos() const { return mc::PosOnSide(GetSide(), std::min(par[1], par[3])); }
 

@@ -66,6 +66,8 @@ public:
     int32_t GetSide() const override;
     int32_t Compare(const CWoxMcBase& other) const override;
     bool ClipToPlank(const CWoxPlankBody& body, McClipData& clip) override;
+    // Of the flags (par11) only the bits of the mask entry change.
+    bool ApplyEdit(const CWoxMcBase& edited, const double mask[kMcEditMaskSize]) override;
     bool Merge(const CWoxMcBase& other) override;
     void Move(double dx, double dy) override;
     void ExtendEnd(double) override {}

@@ -133,6 +133,14 @@ void CWoxMcTenonSide::ToCurrentForm()
     par[12] = McValueToInt(par[12]) | 1;
 }
 
+bool CWoxMcTenonSide::ApplyEdit(const CWoxMcBase& edited, const double mask[kMcEditMaskSize])
+{
+    const int32_t formBits = McValueToInt(mask[12]);
+    if (formBits != kMcNoIntValue && (formBits & 1) != 0 && !IsCurrentForm())
+        ToCurrentForm();
+    return mc::ApplyEditKeepingBits(*this, edited, mask, 12);
+}
+
 void CWoxMcTenonSide::FlipOnFace(double w)
 {
     const double r = mc::Rad(Rotation());

@@ -32,6 +32,10 @@ public:
     void MirrorLength(const CWoxPlankBody& body) override;
     void MirrorAcross(const CWoxPlankBody& body) override;
     bool IsSymmetricAcross() const override { return false; }
+    // An edit that sets the current form (bit 0 of par12 in the mask) first brings an
+    // older-form tenon into the current form, so that its length, width and turn stay what
+    // they were; then the masked fields, of par12 only the masked bits.
+    bool ApplyEdit(const CWoxMcBase& edited, const double mask[kMcEditMaskSize]) override;
 
     bool IsCurrentForm() const;
     double EffectiveLength() const;

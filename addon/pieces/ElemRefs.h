@@ -93,6 +93,8 @@ public:
     CWoxElemRef& Set(const CWoxElemRef& ref);
     // The first reference of the kind in set order, or null.
     const CWoxElemRef* FindByKind(int32_t kind) const;
+    // The first reference to the target in set order, or null.
+    const CWoxElemRef* FindByTarget(const API_Guid& target) const;
     void Remove(const CWoxElemRef& ref);
     void RemoveAll(const CWoxElemRefSet& other);
     void RemoveByGuid(const API_Guid& target);

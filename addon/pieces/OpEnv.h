@@ -18,6 +18,7 @@
 #include "ApiAttributes.h"
 #include "ApiNotify.h"
 #include "ApiStories.h"
+#include "elements/ElemPlankMisc.h"
 #include "pieces/Container.h"
 #include "shell/host/ElemGroup.h"
 #include "shell/host/ElemList.h"
@@ -53,7 +54,8 @@ public:
 
     std::string text;
     COwnRoofHandler roofs;
-    uint8_t state[136] = {};
+    // The elements document's plank numbering settings, read once per command.
+    ElemPlankMisc plankMisc;
 
 private:
     bool lifted_ = false;

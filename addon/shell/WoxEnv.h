@@ -21,6 +21,9 @@ struct CWoxConfigRecord {
     char langCode[4];       // "fin", "swe", "nor", "ger", "eng", or the preference override
     double levelRef;
     double defPlankValue;
+    // 1 offers the two further tenon types in the tenon ending's raw dialog; 0 from
+    // InitConfigRecord, and nothing of the add-on sets it.
+    int32_t tenonVariant;
     API_Guid mainPaletteGuid;
     API_Guid plankPaletteGuid;
     API_Guid elemPaletteGuid;

@@ -86,7 +86,7 @@ bool PaletteToggleKind(int32_t palette, bool toggle)
     }
 }
 
-bool PaletteKindAvailable(int32_t palette) { return palette == kMain || palette == kPlank; }
+bool PaletteKindAvailable(int32_t palette) { return palette == kMain || palette == kPlank || palette == kMachining; }
 
 void CloseAllPalettes()
 {

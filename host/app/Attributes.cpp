@@ -8,6 +8,7 @@
 #include "GSRoot.h"
 #include "HostOpsImpl.h"
 #include "Selectors.h"
+#include "StepRecord.h"
 #include "VectorImage.h"
 
 namespace hostapp {
@@ -256,11 +257,29 @@ int32_t AttributeStore::Count(API_AttrTypeID type) const
     return IsKnownType(type) ? static_cast<int32_t>(kinds_[static_cast<size_t>(type)].size()) : 0;
 }
 
-AttrEntry* AttributeStore::Find(API_AttrTypeID type, int32_t index)
+const AttrEntry* AttributeStore::Find(API_AttrTypeID type, int32_t index) const
 {
     if (!IsKnownType(type) || index < 1 || index > Count(type))
         return nullptr;
-    return &Kind(type)[static_cast<size_t>(index - 1)];
+    return &kinds_[static_cast<size_t>(type)][static_cast<size_t>(index - 1)];
+}
+
+AttrEntry* AttributeStore::Find(API_AttrTypeID type, int32_t index)
+{
+    const AttrEntry* e = static_cast<const AttributeStore&>(*this).Find(type, index);
+    if (e == nullptr)
+        return nullptr;
+    if (StepRecord* step = OpenStepRecord())
+        step->NoteAttribute(type, index);
+    return const_cast<AttrEntry*>(e);
+}
+
+void AttributeStore::SetEntries(API_AttrTypeID type, const std::vector<AttrEntry>& entries)
+{
+    if (StepRecord* step = OpenStepRecord())
+        for (int32_t i = 1; i <= Count(type); ++i)
+            step->NoteAttribute(type, i);
+    Kind(type) = entries;
 }
 
 int16_t AttributeStore::IndexOfName(API_AttrTypeID type, const char* name) const
@@ -273,16 +292,22 @@ int16_t AttributeStore::IndexOfName(API_AttrTypeID type, const char* name) const
     return 0;
 }
 
-AttrEntry* AttributeStore::FindByGuid(API_AttrTypeID type, const API_Guid& guid)
+const AttrEntry* AttributeStore::FindByGuid(API_AttrTypeID type, const API_Guid& guid) const
 {
     for (size_t t = 0; t < kinds_.size(); ++t) {
         if (type != API_ZombieAttrID && static_cast<size_t>(type) != t)
             continue;
-        for (auto& e : kinds_[t])
+        for (const auto& e : kinds_[t])
             if (e.rec.header.guid == guid)
                 return &e;
     }
     return nullptr;
+}
+
+AttrEntry* AttributeStore::FindByGuid(API_AttrTypeID type, const API_Guid& guid)
+{
+    const AttrEntry* e = static_cast<const AttributeStore&>(*this).FindByGuid(type, guid);
+    return e != nullptr ? Find(e->rec.header.typeID, e->rec.header.index) : nullptr;
 }
 
 GSErrCode AttributeStore::CheckSkins(std::vector<API_CompositeSkin>& skins)
@@ -290,7 +315,7 @@ GSErrCode AttributeStore::CheckSkins(std::vector<API_CompositeSkin>& skins)
     if (skins.empty() || skins.size() > 32767)
         return APIERR_BADPARS;
     for (auto& k : skins) {
-        AttrEntry* b = Find(API_BuildingMaterialID, k.buildingMaterial);
+        const AttrEntry* b = static_cast<const AttributeStore&>(*this).Find(API_BuildingMaterialID, k.buildingMaterial);
         if (b == nullptr || !(k.thickness >= 0))
             return APIERR_BADINDEX;
         if (k.fillIndex == 0)
@@ -345,6 +370,8 @@ GSErrCode AttributeStore::Create(API_Attribute& rec, const AttrDefs& defs)
         for (const auto& k : e.skins)
             e.rec.compWall.totalThickness += k.thickness;
     }
+    if (StepRecord* step = OpenStepRecord())
+        step->NoteAttributeCount(type);
     Kind(type).push_back(e);
     KeepOnePenTableInUse(e.rec);
     rec = e.rec;
@@ -355,9 +382,10 @@ void AttributeStore::KeepOnePenTableInUse(const API_Attribute& rec)
 {
     if (rec.header.typeID != API_PenTableID)
         return;
-    for (auto& other : Kind(API_PenTableID)) {
-        if (other.rec.header.index == rec.header.index)
+    for (int32_t i = 1; i <= Count(API_PenTableID); ++i) {
+        if (i == rec.header.index)
             continue;
+        AttrEntry& other = *Find(API_PenTableID, i);
         other.rec.penTable.inModel = other.rec.penTable.inModel && !rec.penTable.inModel;
         other.rec.penTable.inLayouts = other.rec.penTable.inLayouts && !rec.penTable.inLayouts;
     }
@@ -410,6 +438,7 @@ GSErrCode AttributeStore::Modify(const API_Attribute& rec, const AttrDefs& defs)
 
 using hostapp::AttrEntry;
 using hostapp::Attributes;
+using hostapp::ReadAttributes;
 
 namespace {
 
@@ -471,7 +500,7 @@ GSErrCode Host_ACAPI_Attribute_Get(API_Attribute* attribute)
 {
     if (attribute == nullptr || !hostapp::AttributeStore::IsKnownType(attribute->header.typeID))
         return APIERR_BADPARS;
-    AttrEntry* e = Attributes().Find(attribute->header.typeID, attribute->header.index);
+    const AttrEntry* e = ReadAttributes().Find(attribute->header.typeID, attribute->header.index);
     if (e == nullptr)
         return APIERR_BADINDEX;
     *attribute = e->rec;
@@ -484,17 +513,17 @@ GSErrCode Host_ACAPI_Attribute_Search(API_Attr_Head* head)
         return APIERR_BADPARS;
     if (std::memchr(head->name, 0, sizeof head->name) == nullptr)
         return APIERR_BADNAME;
-    AttrEntry* e = nullptr;
+    const AttrEntry* e = nullptr;
     if (head->name[0] != 0) {
         if (!hostapp::AttributeStore::IsKnownType(head->typeID))
             return APIERR_BADPARS;
-        e = Attributes().Find(head->typeID, Attributes().IndexOfName(head->typeID, head->name));
+        e = ReadAttributes().Find(head->typeID, ReadAttributes().IndexOfName(head->typeID, head->name));
         if (e == nullptr)
             return APIERR_BADNAME;
     } else {
         if (head->typeID != API_ZombieAttrID && !hostapp::AttributeStore::IsKnownType(head->typeID))
             return APIERR_BADPARS;
-        e = head->guid == APINULLGuid ? nullptr : Attributes().FindByGuid(head->typeID, head->guid);
+        e = head->guid == APINULLGuid ? nullptr : ReadAttributes().FindByGuid(head->typeID, head->guid);
         if (e == nullptr)
             return APIERR_BADID;
     }
@@ -517,7 +546,7 @@ GSErrCode Host_ACAPI_Attribute_Modify(API_Attribute* attribute, API_AttributeDef
     const DefsCopy d(defs);
     GSErrCode err = Attributes().Modify(*attribute, d.defs);
     if (err == NoError)
-        *attribute = Attributes().Find(attribute->header.typeID, attribute->header.index)->rec;
+        *attribute = ReadAttributes().Find(attribute->header.typeID, attribute->header.index)->rec;
     return err;
 }
 
@@ -535,7 +564,7 @@ GSErrCode Host_ACAPI_Attribute_GetDef(API_AttrTypeID type, int16_t index, API_At
         return APIERR_BADPARS;
     defs->compositeSkins = nullptr;
     defs->profileDrawing = nullptr;
-    AttrEntry* e = Attributes().Find(type, index);
+    const AttrEntry* e = ReadAttributes().Find(type, index);
     if (e == nullptr)
         return APIERR_BADINDEX;
     if (type == API_ProfileID) {

@@ -30,14 +30,18 @@ public:
 
     static bool IsKnownType(API_AttrTypeID type);
     int32_t Count(API_AttrTypeID type) const;
+    // The attribute for writing (the open undo step keeps it as it is now: StepRecord.h),
+    // and for reading (ReadAttributes()).
     AttrEntry* Find(API_AttrTypeID type, int32_t index);
+    const AttrEntry* Find(API_AttrTypeID type, int32_t index) const;
     // Names compare without regard to case; 0 when there is none.
     int16_t IndexOfName(API_AttrTypeID type, const char* name) const;
     // Any kind when type is API_ZombieAttrID.
     AttrEntry* FindByGuid(API_AttrTypeID type, const API_Guid& guid);
+    const AttrEntry* FindByGuid(API_AttrTypeID type, const API_Guid& guid) const;
     // Every attribute of a known kind in index order, and all of them replaced (undo).
     const std::vector<AttrEntry>& Entries(API_AttrTypeID type) const { return kinds_[static_cast<size_t>(type)]; }
-    void SetEntries(API_AttrTypeID type, const std::vector<AttrEntry>& entries) { Kind(type) = entries; }
+    void SetEntries(API_AttrTypeID type, const std::vector<AttrEntry>& entries);
 
     // Adds an attribute with the next index of its kind and a new GUID (both written back
     // into the record). Composites need their skins; a building material named by a skin
@@ -70,6 +74,8 @@ private:
 };
 
 AttributeStore& Attributes();
+// The same store for reading: its lookups note nothing in the open undo step.
+inline const AttributeStore& ReadAttributes() { return Attributes(); }
 
 // The current project's file (Windows form); empty for an untitled project.
 std::string& ProjectFileLocation();

@@ -221,7 +221,7 @@ namespace hostapp {
 
 const std::vector<ElementRec>* DrawingContent(const API_Guid& drawing)
 {
-    const ElementRec* e = Application::Get().FindElement(drawing);
+    const ElementRec* e = Application::View().FindElement(drawing);
     return e != nullptr && e->rec.header.typeID == API_DrawingID ? &e->drawingContent : nullptr;
 }
 
@@ -233,7 +233,7 @@ GSErrCode Host_ACAPI_DrawingPrimitive_ShapePrims(const API_Elem_Head* head, Shap
 {
     if (head == nullptr || handler == nullptr)
         return APIERR_BADPARS;
-    ElementRec* e = Application::Get().FindAnyElement(head->guid);
+    const ElementRec* e = Application::View().FindAnyElement(head->guid);
     if (e == nullptr)
         return APIERR_BADID;
     if (e->deleted)

@@ -5,6 +5,7 @@
 
 #include "ApiDrawing.h"
 #include "Attributes.h"
+#include "GSGuid.h"
 #include "Model3D.h"
 #include "VectorImage.h"
 
@@ -19,7 +20,7 @@ const ElementRec* OwnerWall(const ElementRec& opening)
 {
     const API_Guid& owner = opening.rec.header.typeID == API_WindowID ? opening.rec.window.owner
                                                                      : opening.rec.door.owner;
-    return Application::Get().FindAnyElement(owner);
+    return Application::View().FindAnyElement(owner);
 }
 
 // A rectangle along the segment a-b, from `left` to the left of it to `right` to the right.
@@ -219,6 +220,14 @@ bool ElemOutline(const ElementRec& e, std::vector<API_Coord>& out)
         for (const auto& p : e.geometry.points)
             out.push_back(Pt(p));
         break;
+    case API_ObjectID: {
+        // An element layer shows the outline around its body.
+        API_Guid layerPart;
+        if (!GS::StringToGuid("62E4BE5A-8A8D-4332-BCEF-576D35CFDF77", layerPart) || e.libPartGuid != layerPart ||
+            !BodiesPlanOutline(e, out))
+            return false;
+        break;
+    }
     case API_ColumnID:
         if (r.column.isSlanted)
             BodiesPlanOutline(e, out);

@@ -11,19 +11,28 @@ using hostapp::ElemLink;
 
 namespace {
 
-GSErrCode Live(const API_Guid* g, ElementRec*& e)
+GSErrCode Live(const API_Guid* g, const ElementRec*& e)
 {
     if (g == nullptr)
         return APIERR_BADPARS;
-    e = Application::Get().FindAnyElement(*g);
+    e = Application::View().FindAnyElement(*g);
     if (e == nullptr)
         return APIERR_BADID;
     return e->deleted ? APIERR_DELETED : NoError;
 }
 
-ElemLink* FindLink(ElementRec& e, int32_t family, const API_Guid& to)
+// The live element for writing.
+GSErrCode Live(const API_Guid* g, ElementRec*& e)
 {
-    for (auto& l : e.links)
+    const ElementRec* found;
+    GSErrCode err = Live(g, found);
+    e = err == NoError ? Application::Get().FindElement(*g) : nullptr;
+    return err;
+}
+
+const ElemLink* FindLink(const ElementRec& e, int32_t family, const API_Guid& to)
+{
+    for (const auto& l : e.links)
         if (l.family == family && l.to == to)
             return &l;
     return nullptr;
@@ -31,16 +40,16 @@ ElemLink* FindLink(ElementRec& e, int32_t family, const API_Guid& to)
 
 GSErrCode Link(int32_t family, const API_Guid* from, const API_Guid* to, uint32_t flags, int64_t data)
 {
-    ElementRec *f, *t;
-    if (GSErrCode err = Live(from, f))
+    const ElementRec *found, *t;
+    if (GSErrCode err = Live(from, found))
         return err;
     if (GSErrCode err = Live(to, t))
         return err;
     if (*from == *to)
         return APIERR_BADPARS;
-    if (FindLink(*f, family, *to) != nullptr)
+    if (FindLink(*found, family, *to) != nullptr)
         return APIERR_LINKEXIST;
-    f->links.push_back({family, *to, flags, data});
+    Application::Get().FindElement(*from)->links.push_back({family, *to, flags, data});
     return NoError;
 }
 
@@ -65,12 +74,12 @@ GSErrCode Links(int32_t family, const API_Guid* from, GSHandle* out)
     if (out == nullptr)
         return APIERR_BADPARS;
     *out = nullptr;
-    ElementRec* f;
+    const ElementRec* f;
     if (GSErrCode err = Live(from, f))
         return err;
     std::vector<API_Guid> to;
     for (const auto& l : f->links)
-        if (l.family == family && Application::Get().FindElement(l.to) != nullptr)
+        if (l.family == family && Application::View().FindElement(l.to) != nullptr)
             to.push_back(l.to);
     *out = BMAllocateHandle(GSSize(to.size() * sizeof(API_Guid)), 0, 0);
     if (*out == nullptr)
@@ -82,7 +91,7 @@ GSErrCode Links(int32_t family, const API_Guid* from, GSHandle* out)
 
 GSErrCode Flags(int32_t family, const API_Guid* from, const API_Guid* to, uint32_t* flags, int64_t* data)
 {
-    ElementRec* f;
+    const ElementRec* f;
     if (GSErrCode err = Live(from, f))
         return err;
     if (to == nullptr || flags == nullptr)

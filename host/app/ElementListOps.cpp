@@ -74,7 +74,7 @@ GSErrCode Host_ACAPI_Element_Filter(const API_Guid* guid, int32_t filterBits, in
 {
     if (guid == nullptr || passes == nullptr)
         return APIERR_BADPARS;
-    const ElementRec* e = Application::Get().FindAnyElement(*guid);
+    const ElementRec* e = Application::View().FindAnyElement(*guid);
     *passes = e != nullptr && Passes(*e, filterBits, variation);
     return NoError;
 }
@@ -107,7 +107,7 @@ GSErrCode Host_ACAPI_Element_GetMemo(const API_Guid* guid, API_ElementMemo* memo
         return APIERR_BADPARS;
     std::memset(static_cast<void*>(memo), 0, sizeof *memo);
     Application& app = Application::Get();
-    const ElementRec* e = app.FindAnyElement(*guid);
+    const ElementRec* e = app.View().FindAnyElement(*guid);
     if (e == nullptr)
         return APIERR_BADID;
     if (e->deleted) {
@@ -246,7 +246,7 @@ GSErrCode Host_ACAPI_Element_AttachObserver(const API_Elem_Head* head, int32_t)
 {
     if (head == nullptr)
         return APIERR_BADPARS;
-    if (Application::Get().FindElement(head->guid) == nullptr)
+    if (Application::View().FindElement(head->guid) == nullptr)
         return APIERR_BADID;
     hostapp::HostEdits::Get().AttachObserver(head->guid);
     return NoError;
@@ -256,7 +256,7 @@ GSErrCode Host_ACAPI_Element_Decompose(const API_Elem_Head* head, API_ElementDec
 {
     if (head == nullptr || decomposer == nullptr)
         return APIERR_BADPARS;
-    const ElementRec* e = Application::Get().FindElement(head->guid);
+    const ElementRec* e = Application::View().FindElement(head->guid);
     if (e == nullptr)
         return APIERR_BADID;
     if (e->rec.header.typeID != API_RoofID)

@@ -18,10 +18,10 @@ using hostapp::StoredData;
 
 namespace {
 
-ElementRec* LookUp(const API_Guid& guid, GSErrCode& err)
+// The live element for reading, or null with the error.
+const ElementRec* Read(const API_Guid& guid, GSErrCode& err)
 {
-    Application& app = Application::Get();
-    ElementRec* e = app.FindAnyElement(guid);
+    const ElementRec* e = Application::View().FindAnyElement(guid);
     if (e == nullptr) {
         err = APIERR_BADID;
         return nullptr;
@@ -32,6 +32,12 @@ ElementRec* LookUp(const API_Guid& guid, GSErrCode& err)
     }
     err = NoError;
     return e;
+}
+
+// The same for writing.
+ElementRec* LookUp(const API_Guid& guid, GSErrCode& err)
+{
+    return Read(guid, err) != nullptr ? Application::Get().FindElement(guid) : nullptr;
 }
 
 GSHandle ToHandle(const std::string& bytes)
@@ -53,7 +59,7 @@ GSErrCode DbElemIndexToGuid(void* par1, void* par2, void*)
 {
     if (par1 == nullptr || par2 == nullptr)
         return APIERR_BADPARS;
-    ElementRec* e = Application::Get().FindByIndex(*static_cast<int32_t*>(par1));
+    const ElementRec* e = Application::View().FindByIndex(*static_cast<int32_t*>(par1));
     if (e == nullptr || e->deleted) {
         *static_cast<API_Guid*>(par2) = APINULLGuid;
         return APIERR_BADINDEX;
@@ -66,7 +72,7 @@ GSErrCode DbGuidToElemIndex(void* par1, void* par2, void*)
 {
     if (par1 == nullptr || par2 == nullptr)
         return APIERR_BADPARS;
-    ElementRec* e = Application::Get().FindElement(*static_cast<const API_Guid*>(par1));
+    const ElementRec* e = Application::View().FindElement(*static_cast<const API_Guid*>(par1));
     if (e == nullptr) {
         *static_cast<int32_t*>(par2) = 0;
         return APIERR_BADID;
@@ -82,7 +88,7 @@ GSErrCode DbGetElementInfoString(void* par1, void* par2, void*)
     GSHandle* out = static_cast<GSHandle*>(par2);
     *out = nullptr;
     GSErrCode err;
-    ElementRec* e = LookUp(*static_cast<const API_Guid*>(par1), err);
+    const ElementRec* e = Read(*static_cast<const API_Guid*>(par1), err);
     if (e == nullptr)
         return err;
     std::u16string id = GS::UTF8ToUTF16(e->idText);
@@ -102,7 +108,7 @@ GSErrCode Host_ACAPI_ModulData_Get(API_ModulData* info, const char* name)
 {
     if (info == nullptr)
         return APIERR_BADPARS;
-    auto& md = Application::Get().ModuleData();
+    const auto& md = Application::View().ModuleData();
     auto it = md.find(name != nullptr ? name : "");
     if (it == md.end())
         return APIERR_NOMODULEDATA;
@@ -120,7 +126,7 @@ GSErrCode Host_ACAPI_ModulData_Store(const API_ModulData* info, const char* name
     d.version = info->dataVersion;
     d.platformSign = info->platformSign;
     d.bytes = FromHandle(info->dataHdl);
-    Application::Get().ModuleData()[name != nullptr ? name : ""] = d;
+    Application::Get().StoreModuleData(name != nullptr ? name : "", d);
     return NoError;
 }
 
@@ -130,7 +136,7 @@ GSErrCode Host_ACAPI_Element_Get(API_Element* element)
         return APIERR_BADPARS;
     // A deleted element still answers with its last record, as the host does while it
     // reports the deletion.
-    ElementRec* e = Application::Get().FindAnyElement(element->header.guid);
+    const ElementRec* e = Application::View().FindAnyElement(element->header.guid);
     if (e == nullptr)
         return APIERR_BADID;
     *element = e->rec;
@@ -192,10 +198,10 @@ GSErrCode Host_ACAPI_Element_GetUserData(const API_Elem_Head* head, API_ElementU
     if (head == nullptr || userData == nullptr)
         return APIERR_BADPARS;
     GSErrCode err;
-    ElementRec* e = LookUp(head->guid, err);
+    const ElementRec* e = Read(head->guid, err);
     // A deleted element still answers its last add-on data, saying it is gone.
     if (e == nullptr && err == APIERR_DELETED)
-        e = Application::Get().FindAnyElement(head->guid);
+        e = Application::View().FindAnyElement(head->guid);
     if (e == nullptr)
         return err;
     if (!e->hasUserData)

@@ -31,7 +31,7 @@ const bool kGroupOpsRegistered =
 // The group of the chain from g upwards whose parent is `below` (or the top of the chain).
 API_Guid TopGroupBelow(API_Guid g, const API_Guid& below)
 {
-    auto& groups = Application::Get().Groups();
+    const auto& groups = Application::View().Groups();
     for (auto it = groups.find(g); it != groups.end() && it->second.parent != APINULLGuid && it->second.parent != below;
          it = groups.find(it->second.parent))
         g = it->second.parent;
@@ -41,21 +41,25 @@ API_Guid TopGroupBelow(API_Guid g, const API_Guid& below)
 void Dissolve(const API_Guid& group)
 {
     Application& app = Application::Get();
-    auto it = app.Groups().find(group);
-    if (it == app.Groups().end())
+    const Application& view = Application::View();
+    auto it = view.Groups().find(group);
+    if (it == view.Groups().end())
         return;
     const API_Guid parent = it->second.parent;
-    for (const API_Guid& g : app.ElementGuids()) {
-        ElementRec* e = app.FindElement(g);
-        if (e->rec.header.groupGuid == group) {
-            e->rec.header.groupGuid = parent;
-            app.TouchElement(*e);
-        }
+    for (const ElementRec& member : view.AllElements()) {
+        if (member.deleted || member.rec.header.groupGuid != group)
+            continue;
+        ElementRec* e = app.FindElement(member.rec.header.guid);
+        e->rec.header.groupGuid = parent;
+        app.TouchElement(*e);
     }
-    for (auto& other : app.Groups())
-        if (other.second.parent == group)
-            other.second.parent = parent;
-    app.Groups().erase(group);
+    std::vector<API_Guid> nested;
+    for (const auto& [g, other] : view.Groups())
+        if (other.parent == group)
+            nested.push_back(g);
+    for (const API_Guid& g : nested)
+        app.SetGroup(g, hostapp::Group{parent});
+    app.EraseGroup(group);
 }
 
 }  // namespace
@@ -66,7 +70,7 @@ API_Guid FreshGroupGuid()
 {
     Application& app = Application::Get();
     API_Guid g = GS::NewGuid();
-    while (app.Groups().count(g) != 0 || app.FindAnyElement(g) != nullptr)
+    while (app.View().Groups().count(g) != 0 || app.View().FindAnyElement(g) != nullptr)
         g = GS::NewGuid();
     return g;
 }
@@ -76,7 +80,7 @@ GSErrCode UngroupElements(const std::vector<API_Guid>& elems)
     Application& app = Application::Get();
     std::set<API_Guid> groups;
     for (const API_Guid& g : elems) {
-        ElementRec* e = app.FindElement(g);
+        const ElementRec* e = app.View().FindElement(g);
         if (e == nullptr)
             return APIERR_BADID;
         if (e->rec.header.groupGuid != APINULLGuid)
@@ -92,17 +96,16 @@ GSErrCode GroupElements(const std::vector<API_Guid>& elems, const API_Guid& pare
     if (elems.size() < 2)
         return APIERR_BADPARS;
     Application& app = Application::Get();
-    if (parent != APINULLGuid && app.Groups().count(parent) == 0)
+    if (parent != APINULLGuid && app.View().Groups().count(parent) == 0)
         return APIERR_BADID;
-    std::vector<ElementRec*> members;
-    for (const API_Guid& g : elems) {
-        ElementRec* e = app.FindElement(g);
-        if (e == nullptr)
+    for (const API_Guid& g : elems)
+        if (app.View().FindElement(g) == nullptr)
             return APIERR_BADID;
-        members.push_back(e);
-    }
+    std::vector<ElementRec*> members;
+    for (const API_Guid& g : elems)
+        members.push_back(app.FindElement(g));
     const API_Guid g = FreshGroupGuid();
-    app.Groups()[g].parent = parent;
+    app.SetGroup(g, Group{parent});
     // A member directly in the parent (or in no group) moves into the new group; a member
     // of a group inside the parent brings that group along, nested in the new one.
     for (ElementRec* e : members) {
@@ -112,7 +115,7 @@ GSErrCode GroupElements(const std::vector<API_Guid>& elems, const API_Guid& pare
         } else {
             const API_Guid top = TopGroupBelow(own, parent);
             if (top != g)
-                app.Groups()[top].parent = g;
+                app.SetGroup(top, Group{g});
         }
         app.TouchElement(*e);
     }
@@ -131,7 +134,7 @@ GSErrCode CheckGroupEdit(const std::vector<API_Guid>& elems)
     if (GSErrCode err = hostapp::CheckEditStep())
         return err;
     for (const API_Guid& g : elems)
-        if (const ElementRec* e = Application::Get().FindElement(g))
+        if (const ElementRec* e = Application::View().FindElement(g))
             if (GSErrCode err = hostapp::CheckEditLayer(e->rec.header.layer))
                 return err;
     return NoError;
@@ -202,13 +205,13 @@ GSErrCode Host_ACAPI_ElementGroup_GetGroupedElems(const API_Guid* groupGuid, API
         return APIERR_BADPARS;
     *elems = nullptr;
     *count = 0;
-    Application& app = Application::Get();
+    const Application& app = Application::View();
     if (app.Groups().count(*groupGuid) == 0)
         return APIERR_BADID;
     std::vector<API_Guid> found;
-    for (const API_Guid& g : app.ElementGuids())
-        if (app.FindElement(g)->rec.header.groupGuid == *groupGuid)
-            found.push_back(g);
+    for (const ElementRec& e : app.AllElements())
+        if (!e.deleted && e.rec.header.groupGuid == *groupGuid)
+            found.push_back(e.rec.header.guid);
     GSHandle h = BMAllocateHandle(GSSize(found.size() * sizeof(API_Guid)), 0, 0);
     if (h == nullptr)
         return APIERR_MEMFULL;
@@ -224,7 +227,7 @@ GSErrCode Host_ACAPI_ElementGroup_GetParent(const API_Guid* groupGuid, API_Guid*
     if (groupGuid == nullptr || parent == nullptr)
         return APIERR_BADPARS;
     *parent = APINULLGuid;
-    auto& groups = Application::Get().Groups();
+    const auto& groups = Application::View().Groups();
     auto it = groups.find(*groupGuid);
     if (it == groups.end())
         return APIERR_BADID;

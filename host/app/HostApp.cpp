@@ -9,6 +9,7 @@
 #include "Preferences.h"
 #include "HostDrawings.h"
 #include "Model3D.h"
+#include "StepRecord.h"
 
 namespace hostapp {
 
@@ -51,13 +52,17 @@ API_Guid Application::AddElement(API_ElemTypeID type, int16_t floor, int16_t lay
     e.rec.header.layer = layer;
     e.index = nextIndex_++;
     TouchElement(e);
+    if (StepRecord* step = OpenStepRecord())
+        step->NoteNewElement(e.rec.header.guid);
     byGuid_[e.rec.header.guid] = elements_.size();
-    elements_.push_back(e);
+    elements_.push_back(std::move(e));
     return elements_.back().rec.header.guid;
 }
 
 ElementRec& Application::InsertElement(const ElementRec& rec)
 {
+    if (StepRecord* step = OpenStepRecord())
+        step->NoteNewElement(rec.rec.header.guid);
     byGuid_[rec.rec.header.guid] = elements_.size();
     elements_.push_back(rec);
     if (rec.index >= nextIndex_)
@@ -67,24 +72,84 @@ ElementRec& Application::InsertElement(const ElementRec& rec)
     return elements_.back();
 }
 
-ElementRec* Application::FindAnyElement(const API_Guid& guid)
+const ElementRec* Application::FindAnyElement(const API_Guid& guid) const
 {
     auto it = byGuid_.find(guid);
     return it == byGuid_.end() ? nullptr : &elements_[it->second];
 }
 
-ElementRec* Application::FindElement(const API_Guid& guid)
+const ElementRec* Application::FindElement(const API_Guid& guid) const
 {
-    ElementRec* e = FindAnyElement(guid);
+    const ElementRec* e = FindAnyElement(guid);
     return e != nullptr && !e->deleted ? e : nullptr;
 }
 
-ElementRec* Application::FindByIndex(int32_t index)
+const ElementRec* Application::FindByIndex(int32_t index) const
 {
-    for (auto& e : elements_)
+    for (const auto& e : elements_)
         if (e.index == index)
             return &e;
     return nullptr;
+}
+
+namespace {
+
+// An element handed out for writing: the open step keeps it as it is now.
+ElementRec* ForWriting(const ElementRec* e)
+{
+    if (e == nullptr)
+        return nullptr;
+    if (StepRecord* step = OpenStepRecord())
+        step->NoteElement(*e);
+    return const_cast<ElementRec*>(e);
+}
+
+}  // namespace
+
+ElementRec* Application::FindAnyElement(const API_Guid& guid) { return ForWriting(View().FindAnyElement(guid)); }
+ElementRec* Application::FindElement(const API_Guid& guid) { return ForWriting(View().FindElement(guid)); }
+ElementRec* Application::FindByIndex(int32_t index) { return ForWriting(View().FindByIndex(index)); }
+
+std::map<std::string, StoredData>& Application::ModuleData()
+{
+    if (StepRecord* step = OpenStepRecord())
+        step->NoteAllModuleData();
+    return moduleData_;
+}
+
+void Application::StoreModuleData(const std::string& name, const StoredData& data)
+{
+    if (StepRecord* step = OpenStepRecord())
+        step->NoteModuleData(name);
+    moduleData_[name] = data;
+}
+
+void Application::EraseModuleData(const std::string& name)
+{
+    if (StepRecord* step = OpenStepRecord())
+        step->NoteModuleData(name);
+    moduleData_.erase(name);
+}
+
+std::map<API_Guid, Group>& Application::Groups()
+{
+    if (StepRecord* step = OpenStepRecord())
+        step->NoteAllGroups();
+    return groups_;
+}
+
+void Application::SetGroup(const API_Guid& guid, const Group& group)
+{
+    if (StepRecord* step = OpenStepRecord())
+        step->NoteGroup(guid);
+    groups_[guid] = group;
+}
+
+void Application::EraseGroup(const API_Guid& guid)
+{
+    if (StepRecord* step = OpenStepRecord())
+        step->NoteGroup(guid);
+    groups_.erase(guid);
 }
 
 bool Application::DeleteElement(const API_Guid& guid)
@@ -98,7 +163,7 @@ bool Application::DeleteElement(const API_Guid& guid)
 
 API_Guid Application::CopyElement(const API_Guid& guid)
 {
-    ElementRec* src = FindElement(guid);
+    const ElementRec* src = View().FindElement(guid);
     if (src == nullptr)
         return APINULLGuid;
     ElementRec copy = *src;
@@ -106,9 +171,12 @@ API_Guid Application::CopyElement(const API_Guid& guid)
     copy.rec.header.guid = FreshGuid();
     copy.index = nextIndex_++;
     TouchElement(copy);
+    if (StepRecord* step = OpenStepRecord())
+        step->NoteNewElement(copy.rec.header.guid);
     byGuid_[copy.rec.header.guid] = elements_.size();
-    elements_.push_back(copy);
-    return copy.rec.header.guid;
+    const API_Guid made = copy.rec.header.guid;
+    elements_.push_back(std::move(copy));
+    return made;
 }
 
 API_Guid Application::FreshGuid() const

@@ -3,8 +3,10 @@
 // table through which the add-on reaches it. One instance per process.
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ApiElemGeometry.h"
@@ -98,9 +100,14 @@ struct GridSettings {
     bool rotated = false;
 };
 
+// Writes and reads: the lookups and accessors that hand out something to write note it in
+// the open undo step first (StepRecord.h), even when the caller only reads; code that only
+// reads goes through Application::View(), whose lookups note nothing.
 class Application {
 public:
     static Application& Get();
+    // The model for reading.
+    static const Application& View() { return Get(); }
 
     // Forgets the project: a fresh, empty model.
     void NewProject();
@@ -109,8 +116,10 @@ public:
     API_Guid AddElement(API_ElemTypeID type, int16_t floor = 0, int16_t layer = 1);
     // The live element, or null (also for a deleted one).
     ElementRec* FindElement(const API_Guid& guid);
+    const ElementRec* FindElement(const API_Guid& guid) const;
     // Any element ever made, deleted or not.
     ElementRec* FindAnyElement(const API_Guid& guid);
+    const ElementRec* FindAnyElement(const API_Guid& guid) const;
     bool DeleteElement(const API_Guid& guid);
     // A new element with the same record and user data (unchanged) and a new GUID.
     API_Guid CopyElement(const API_Guid& guid);
@@ -118,9 +127,15 @@ public:
     // Live elements in the order they were made.
     std::vector<API_Guid> ElementGuids() const;
     ElementRec* FindByIndex(int32_t index);
+    const ElementRec* FindByIndex(int32_t index) const;
 
     // --- project add-on data ---
-    std::map<std::string, StoredData>& ModuleData() { return moduleData_; }
+    // The whole map for writing (the open step keeps every entry), the map for reading, and
+    // one entry written or taken away.
+    std::map<std::string, StoredData>& ModuleData();
+    const std::map<std::string, StoredData>& ModuleData() const { return moduleData_; }
+    void StoreModuleData(const std::string& name, const StoredData& data);
+    void EraseModuleData(const std::string& name);
 
     // --- project info: autotexts (none in a new project) ---
     std::vector<AutoText>& AutoTexts() { return autoTexts_; }
@@ -132,7 +147,11 @@ public:
     void SetCurrentStory(int16_t index) { currentStory_ = index; }
 
     // --- groups ---
-    std::map<API_Guid, Group>& Groups() { return groups_; }
+    // As for the project data: the whole map, the map for reading, one group.
+    std::map<API_Guid, Group>& Groups();
+    const std::map<API_Guid, Group>& Groups() const { return groups_; }
+    void SetGroup(const API_Guid& guid, const Group& group);
+    void EraseGroup(const API_Guid& guid);
     bool GroupsSuspended() const { return groupsSuspended_; }
     void SetGroupsSuspended(bool on);
     int32_t GroupSuspendSwitches() const { return groupSuspendSwitches_; }  // how often it was switched
@@ -151,7 +170,7 @@ public:
     void SetNextIndex(int32_t next) { nextIndex_ = next; }
     ElementRec& InsertElement(const ElementRec& rec);  // keeps the record's GUID and index
 
-    // Every element ever made, deleted or not, in creation order (undo keeps copies).
+    // Every element ever made, deleted or not, in creation order.
     const std::vector<ElementRec>& AllElements() const { return elements_; }
 
 private:
@@ -159,7 +178,17 @@ private:
     API_Guid FreshGuid() const;  // a GUID no element of the project has
 
     std::vector<ElementRec> elements_;  // creation order
-    std::map<API_Guid, size_t> byGuid_;
+    // Elements by GUID: a hash, so that a look-up costs the same in a model of any size.
+    struct GuidHash {
+        size_t operator()(const API_Guid& g) const
+        {
+            uint64_t a, b;
+            std::memcpy(&a, &g, sizeof a);
+            std::memcpy(&b, reinterpret_cast<const char*>(&g) + sizeof a, sizeof b);
+            return size_t(a * 0x9E3779B97F4A7C15ull ^ b);
+        }
+    };
+    std::unordered_map<API_Guid, size_t, GuidHash> byGuid_;
     std::map<std::string, StoredData> moduleData_;
     std::vector<AutoText> autoTexts_;
     std::vector<Story> stories_;

@@ -26,7 +26,7 @@ void HostEdits::Reset()
     observed_.clear();
     undo_.clear();
     redo_.clear();
-    stepBefore_ = ModelState();
+    open_ = StepRecord();
     selection_.clear();
     marquee_ = Marquee();
     shownIn3D_ = 0;
@@ -61,7 +61,7 @@ void HostEdits::Deliver(const std::vector<ElemEvent>& events, const API_ActTranP
     // deletions reach the observer handler of observed elements.
     std::vector<std::pair<APIElementEventHandlerProc, const ElemEvent*>> calls;
     for (const auto& ev : events) {
-        const ElementRec* e = app.FindAnyElement(ev.guid);
+        const ElementRec* e = app.View().FindAnyElement(ev.guid);
         if (e == nullptr)
             continue;
         if (IsCreationKind(ev.code)) {
@@ -94,7 +94,7 @@ void HostEdits::Deliver(const std::vector<ElemEvent>& events, const API_ActTranP
     current_ = nullptr;
     batch(&n);
     for (const auto& [handler, ev] : calls) {
-        const ElementRec* e = app.FindAnyElement(ev->guid);
+        const ElementRec* e = app.View().FindAnyElement(ev->guid);
         n = API_NotifyElementType{};
         n.notifID = ev->code;
         n.elemHead = e->rec.header;
@@ -107,37 +107,30 @@ void HostEdits::Deliver(const std::vector<ElemEvent>& events, const API_ActTranP
     batch(&n);
 }
 
-ModelState TakeModelState()
-{
-    Application& app = Application::Get();
-    return ModelState{app.AllElements(), app.Groups(), Attributes(), app.ModuleData()};
-}
-
 void HostEdits::BeginStep()
 {
-    if (commandDepth_++ == 0)
-        stepBefore_ = TakeModelState();
+    if (commandDepth_++ > 0)
+        return;
+    open_ = StepRecord();
+    SetOpenStepRecord(&open_);
 }
 
-void HostEdits::BeginStepFrom(ModelState before)
-{
-    if (commandDepth_++ == 0)
-        stepBefore_ = std::move(before);
-}
-
-void HostEdits::EndStep(const std::string& name)
+void HostEdits::EndStep(const std::string& name, bool keep)
 {
     if (--commandDepth_ > 0)
         return;
-    ModelState before = std::move(stepBefore_);
-    stepBefore_ = ModelState();
-    PushStep(name, std::move(before));
+    SetOpenStepRecord(nullptr);
+    open_.Settle();
+    if (keep || !open_.Empty()) {
+        undo_.push_back({name, std::move(open_)});
+        redo_.clear();
+    }
+    open_ = StepRecord();
 }
 
-void HostEdits::PushStep(const std::string& name, ModelState before)
+size_t HostEdits::StepBytes(size_t fromTop) const
 {
-    undo_.push_back({name, std::move(before), TakeModelState()});
-    redo_.clear();
+    return fromTop < undo_.size() ? undo_[undo_.size() - 1 - fromTop].record.Bytes() : 0;
 }
 
 void HostEdits::FinishEdit(const std::string& name, const std::vector<ElemEvent>& events, const API_ActTranPars& tran)
@@ -175,7 +168,7 @@ std::vector<API_Guid> LiveOnce(const std::vector<API_Guid>& guids)
     std::vector<API_Guid> r;
     std::set<API_Guid> seen;
     for (const auto& g : guids)
-        if (Application::Get().FindElement(g) != nullptr && seen.insert(g).second)
+        if (Application::View().FindElement(g) != nullptr && seen.insert(g).second)
             r.push_back(g);
     return r;
 }
@@ -187,38 +180,40 @@ std::vector<API_Guid> LiveOnce(const std::vector<API_Guid>& guids)
 void GroupCopies(const std::map<API_Guid, API_Guid>& copyOf)
 {
     Application& app = Application::Get();
+    const Application& view = Application::View();
+    const std::map<API_Guid, hostapp::Group>& groups = view.Groups();
     // A group is copied whole when none of the live elements under it was left behind.
     // The group and every group it is nested in.
     auto groupsAround = [&](API_Guid g) {
         std::vector<API_Guid> chain;
-        for (auto it = app.Groups().find(g); it != app.Groups().end(); it = app.Groups().find(it->second.parent))
+        for (auto it = groups.find(g); it != groups.end(); it = groups.find(it->second.parent))
             chain.push_back(it->first);
         return chain;
     };
     for (const auto& [source, copy] : copyOf)
         app.FindElement(copy)->rec.header.groupGuid = APINULLGuid;
     std::set<API_Guid> leftBehind;
-    for (const API_Guid& g : app.ElementGuids()) {
-        const ElementRec* e = app.FindElement(g);
+    for (const API_Guid& g : view.ElementGuids()) {
+        const ElementRec* e = view.FindElement(g);
         if (copyOf.count(g) == 0 && e->rec.header.groupGuid != APINULLGuid)
             for (const API_Guid& group : groupsAround(e->rec.header.groupGuid))
                 leftBehind.insert(group);
     }
     std::map<API_Guid, API_Guid> groupCopy;
     std::function<API_Guid(const API_Guid&)> copyGroup = [&](const API_Guid& group) -> API_Guid {
-        if (group == APINULLGuid || leftBehind.count(group) != 0 || app.Groups().count(group) == 0)
+        if (group == APINULLGuid || leftBehind.count(group) != 0 || groups.count(group) == 0)
             return APINULLGuid;
         auto found = groupCopy.find(group);
         if (found != groupCopy.end())
             return found->second;
-        const API_Guid parent = copyGroup(app.Groups()[group].parent);
+        const API_Guid parent = copyGroup(groups.at(group).parent);
         const API_Guid made = FreshGroupGuid();
-        app.Groups()[made].parent = parent;
+        app.SetGroup(made, hostapp::Group{parent});
         groupCopy[group] = made;
         return made;
     };
     for (const auto& [source, copy] : copyOf)
-        app.FindElement(copy)->rec.header.groupGuid = copyGroup(app.FindElement(source)->rec.header.groupGuid);
+        app.FindElement(copy)->rec.header.groupGuid = copyGroup(view.FindElement(source)->rec.header.groupGuid);
 }
 
 }  // namespace
@@ -231,14 +226,10 @@ API_Guid HostEdits::Place(const API_Guid& placed)
         return APINULLGuid;
     RecordFromGeometry(*e);
     // The element is already in the model: the step starts from the model without it.
-    ModelState before;
-    if (commandDepth_ == 0) {
-        before = TakeModelState();
-        before.elements.erase(std::remove_if(before.elements.begin(), before.elements.end(),
-                                             [&](const ElementRec& r) { return r.rec.header.guid == placed; }),
-                              before.elements.end());
-    }
-    BeginStepFrom(std::move(before));
+    const bool ownStep = commandDepth_ == 0;
+    BeginStep();
+    if (ownStep)
+        open_.NoteNewElement(placed);
     ElemEvent ev;
     ev.code = APINotifyElement_New;
     ev.guid = placed;
@@ -263,7 +254,7 @@ std::vector<API_Guid> HostEdits::Copy(const std::vector<API_Guid>& guids, const 
         ev.code = APINotifyElement_Copy;
         ev.guid = c;
         ev.hasParent = true;
-        ev.parent = *app.FindElement(g);
+        ev.parent = *app.View().FindElement(g);
         events.push_back(std::move(ev));
     }
     for (const auto& [source, copy] : copyOf) {
@@ -284,7 +275,7 @@ void HostEdits::Delete(const std::vector<API_Guid>& guids)
     std::vector<ElemEvent> events;
     BeginStep();
     for (const auto& g : guids) {
-        ElementRec* e = app.FindElement(g);
+        const ElementRec* e = app.View().FindElement(g);
         if (e == nullptr)
             continue;
         // A wall takes its windows and doors with it.
@@ -332,17 +323,12 @@ void HostEdits::Changed(const ElementRec& before)
 {
     Application& app = Application::Get();
     const API_Guid guid = before.rec.header.guid;
-    if (app.FindElement(guid) == nullptr)
+    if (app.View().FindElement(guid) == nullptr)
         return;
-    // The model already holds the change: the step starts from the element as it was.
-    ModelState prior;
-    if (commandDepth_ == 0) {
-        prior = TakeModelState();
-        for (auto& r : prior.elements)
-            if (r.rec.header.guid == guid)
-                r = before;
-    }
-    BeginStepFrom(std::move(prior));
+    // The model already holds the change: the step starts from the element as it was
+    // (a step already open keeps what it noted first).
+    BeginStep();
+    open_.NoteElementAsItWas(before);
     ElemEvent ev;
     ev.code = APINotifyElement_Change;
     ev.guid = guid;
@@ -358,7 +344,7 @@ bool HostEdits::ClipboardCopy(const std::vector<API_Guid>& guids)
     const std::set<API_Guid> set(copied.begin(), copied.end());
     std::vector<ElementRec> kept;
     for (const auto& g : copied) {
-        const ElementRec& e = *app.FindElement(g);
+        const ElementRec& e = *app.View().FindElement(g);
         if (IsOpening(e) && set.count(e.rec.window.owner) == 0)
             return false;
         kept.push_back(e);
@@ -410,155 +396,30 @@ std::vector<API_Guid> HostEdits::Paste(const API_Coord& offset)
 
 GSErrCode HostEdits::Group(const std::vector<API_Guid>& guids, API_Guid& group)
 {
-    ModelState before = TakeModelState();
+    BeginStep();
     GSErrCode err = GroupElements(guids, APINULLGuid, group);
     // A refused grouping changed nothing and is no step.
-    if (err == NoError && commandDepth_ == 0)
-        PushStep("Group", std::move(before));
+    EndStep("Group", err == NoError);
     return err;
 }
 
 GSErrCode HostEdits::Ungroup(const API_Guid& guid)
 {
-    const ElementRec* e = Application::Get().FindElement(guid);
+    const ElementRec* e = Application::View().FindElement(guid);
     if (e == nullptr)
         return APIERR_BADID;
     if (e->rec.header.groupGuid == APINULLGuid)
         return NoError;  // nothing to dissolve: no step
-    ModelState before = TakeModelState();
+    BeginStep();
     GSErrCode err = UngroupElements({guid});
-    if (err == NoError && commandDepth_ == 0)
-        PushStep("Ungroup", std::move(before));
+    EndStep("Ungroup", err == NoError);
     return err;
 }
 
-namespace {
-
-bool SameBytes(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) == 0; }
-
-template <typename T>
-bool SamePlain(const std::vector<T>& a, const std::vector<T>& b)
-{
-    return a.size() == b.size() && (a.empty() || SameBytes(a.data(), b.data(), a.size() * sizeof(T)));
-}
-
-bool SameData(const StoredData& a, const StoredData& b)
-{
-    return a.version == b.version && a.platformSign == b.platformSign && a.bytes == b.bytes;
-}
-
-bool SameElement(const ElementRec& a, const ElementRec& b)
-{
-    if (!(SameBytes(&a.rec, &b.rec, sizeof a.rec) && a.index == b.index && a.deleted == b.deleted &&
-          a.hasUserData == b.hasUserData && SameData(a.userData, b.userData) && a.geometry == b.geometry &&
-          a.libPartGuid == b.libPartGuid && a.libInd == b.libInd && a.params == b.params &&
-          SamePlain(a.polyCoords, b.polyCoords) && SamePlain(a.polyEnds, b.polyEnds) &&
-          SamePlain(a.polyArcs, b.polyArcs) && a.idText == b.idText && a.links == b.links &&
-          a.drawingContent.size() == b.drawingContent.size()))
-        return false;
-    for (size_t i = 0; i < a.drawingContent.size(); ++i)
-        if (!SameElement(a.drawingContent[i], b.drawingContent[i]))
-            return false;
-    return true;
-}
-
-bool SameAttribute(const AttrEntry& a, const AttrEntry& b)
-{
-    return SameBytes(&a.rec, &b.rec, sizeof a.rec) && SamePlain(a.skins, b.skins);
-}
-
-// Puts back the attributes of one kind that differ between `from` and `to`: changed ones
-// take their state in `to`, ones made within the step go or come back.
-void RestoreAttributes(API_AttrTypeID type, const std::vector<AttrEntry>& from, const std::vector<AttrEntry>& to)
-{
-    std::vector<AttrEntry> now = Attributes().Entries(type);
-    for (size_t i = 0; i < std::min({from.size(), to.size(), now.size()}); ++i)
-        if (!SameAttribute(from[i], to[i]))
-            now[i] = to[i];
-    if (now.size() >= from.size()) {
-        if (to.size() < from.size())
-            now.erase(now.begin() + std::ptrdiff_t(to.size()), now.begin() + std::ptrdiff_t(from.size()));
-        else
-            now.insert(now.begin() + std::ptrdiff_t(from.size()), to.begin() + std::ptrdiff_t(from.size()), to.end());
-    }
-    Attributes().SetEntries(type, now);
-}
-
-// The keys of two maps whose values differ, or that only one of them has.
-template <typename K, typename V, typename Same>
-std::vector<K> ChangedKeys(const std::map<K, V>& a, const std::map<K, V>& b, Same same)
-{
-    std::vector<K> keys;
-    for (const auto& [k, v] : a) {
-        auto it = b.find(k);
-        if (it == b.end() || !same(v, it->second))
-            keys.push_back(k);
-    }
-    for (const auto& [k, v] : b)
-        if (a.count(k) == 0)
-            keys.push_back(k);
-    return keys;
-}
-
-}  // namespace
-
-void HostEdits::Restore(const ModelState& from, const ModelState& to, int32_t created, int32_t modified,
-                        int32_t deleted)
+void HostEdits::Restore(Step& step, bool toBefore, int32_t created, int32_t modified, int32_t deleted)
 {
     // Only what the step changed goes back: everything else stays as it is now.
-    Application& app = Application::Get();
-    std::map<API_Guid, const ElementRec*> was, target;
-    for (const auto& e : from.elements)
-        was[e.rec.header.guid] = &e;
-    for (const auto& e : to.elements)
-        target[e.rec.header.guid] = &e;
-    const auto changed = ChangedKeys(was, target, [](const ElementRec* a, const ElementRec* b) { return SameElement(*a, *b); });
-    std::vector<ElemEvent> events;
-    for (const API_Guid& g : changed) {
-        ElementRec* now = app.FindAnyElement(g);
-        const bool liveNow = now != nullptr && !now->deleted;
-        auto it = target.find(g);
-        if (it == target.end()) {
-            // Made within the step: it leaves the model as a deleted element (indices are
-            // never reused).
-            if (liveNow) {
-                events.push_back({deleted, g, false, {}});
-                now->deleted = true;
-            }
-            continue;
-        }
-        const ElementRec& t = *it->second;
-        if (!t.deleted && !liveNow)
-            events.push_back({created, g, false, {}});
-        else if (!t.deleted && liveNow && now->rec.header.modiStamp != t.rec.header.modiStamp)
-            events.push_back({modified, g, true, *now});
-        else if (t.deleted && liveNow)
-            events.push_back({deleted, g, false, {}});
-        if (now != nullptr)
-            *now = t;
-        else
-            app.InsertElement(t);
-    }
-    for (const API_Guid& g : ChangedKeys(from.groups, to.groups,
-                                         [](const hostapp::Group& a, const hostapp::Group& b) { return a.parent == b.parent; })) {
-        auto it = to.groups.find(g);
-        if (it == to.groups.end())
-            app.Groups().erase(g);
-        else
-            app.Groups()[g] = it->second;
-    }
-    for (int32_t kind = 0; kind <= API_LastAttributeID; ++kind) {
-        const auto type = static_cast<API_AttrTypeID>(kind);
-        if (AttributeStore::IsKnownType(type))
-            RestoreAttributes(type, from.attributes.Entries(type), to.attributes.Entries(type));
-    }
-    for (const std::string& name : ChangedKeys(from.moduleData, to.moduleData, SameData)) {
-        auto it = to.moduleData.find(name);
-        if (it == to.moduleData.end())
-            app.ModuleData().erase(name);
-        else
-            app.ModuleData()[name] = it->second;
-    }
+    std::vector<ElemEvent> events = step.record.Exchange(toBefore, created, modified, deleted);
     Selection();
     Deliver(events);
 }
@@ -569,8 +430,7 @@ bool HostEdits::Undo()
         return false;
     Step s = std::move(undo_.back());
     undo_.pop_back();
-    Restore(s.after, s.before, APINotifyElement_Undo_Created, APINotifyElement_Undo_Modified,
-            APINotifyElement_Undo_Deleted);
+    Restore(s, true, APINotifyElement_Undo_Created, APINotifyElement_Undo_Modified, APINotifyElement_Undo_Deleted);
     redo_.push_back(std::move(s));
     HostUi::Get().DeliverProjectEvent(APINotify_AllInputFinished, 0);
     return true;
@@ -582,8 +442,7 @@ bool HostEdits::Redo()
         return false;
     Step s = std::move(redo_.back());
     redo_.pop_back();
-    Restore(s.before, s.after, APINotifyElement_Redo_Created, APINotifyElement_Redo_Modified,
-            APINotifyElement_Redo_Deleted);
+    Restore(s, false, APINotifyElement_Redo_Created, APINotifyElement_Redo_Modified, APINotifyElement_Redo_Deleted);
     undo_.push_back(std::move(s));
     HostUi::Get().DeliverProjectEvent(APINotify_AllInputFinished, 0);
     return true;
@@ -628,7 +487,7 @@ const std::vector<API_Guid>& HostEdits::Selection()
 {
     Application& app = Application::Get();
     selection_.erase(std::remove_if(selection_.begin(), selection_.end(),
-                                    [&](const API_Guid& g) { return app.FindElement(g) == nullptr; }),
+                                    [&](const API_Guid& g) { return app.View().FindElement(g) == nullptr; }),
                      selection_.end());
     return selection_;
 }
@@ -637,7 +496,7 @@ void HostEdits::Select(const std::vector<API_Guid>& guids, bool add)
 {
     for (const auto& g : guids) {
         auto it = std::find(selection_.begin(), selection_.end(), g);
-        if (add && it == selection_.end() && Application::Get().FindElement(g) != nullptr)
+        if (add && it == selection_.end() && Application::View().FindElement(g) != nullptr)
             selection_.push_back(g);
         else if (!add && it != selection_.end())
             selection_.erase(it);
@@ -661,7 +520,7 @@ void HostEdits::NotifySelection()
     API_Neig neig{};
     const auto& sel = Selection();
     if (!sel.empty()) {
-        const ElementRec* e = Application::Get().FindElement(sel.back());
+        const ElementRec* e = Application::View().FindElement(sel.back());
         neig.neigID = NeigKindOfType(e->rec.header.typeID);
         neig.guid = sel.back();
     }

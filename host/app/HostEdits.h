@@ -14,6 +14,7 @@
 #include "ApiTypes.h"
 #include "Attributes.h"
 #include "HostApp.h"
+#include "StepRecord.h"
 
 namespace hostapp {
 
@@ -25,15 +26,6 @@ struct ElemEvent {
     API_Guid guid = APINULLGuid;
     bool hasParent = false;
     ElementRec parent;
-};
-
-// What an undo step restores: every element (with its add-on data), the groups, the
-// attributes (layers among them) and the add-on's project data.
-struct ModelState {
-    std::vector<ElementRec> elements;
-    std::map<API_Guid, Group> groups;
-    AttributeStore attributes;
-    std::map<std::string, StoredData> moduleData;
 };
 
 // A polygon or box marquee as the user drew it.
@@ -102,6 +94,9 @@ public:
     bool Redo();
     size_t UndoDepth() const { return undo_.size(); }
     size_t RedoDepth() const { return redo_.size(); }
+    // The memory the step `fromTop` steps below the top of the undo list holds (0: the
+    // last step), in bytes; 0 when there is no such step.
+    size_t StepBytes(size_t fromTop = 0) const;
 
     // --- undoable commands of the add-on ---
     // An exception escaping the command ends it: the step closes with what the command did,
@@ -136,24 +131,22 @@ public:
 
 private:
     HostEdits() = default;
+    // An undo step: what it changed (StepRecord.h).
     struct Step {
         std::string name;
-        ModelState before;
-        ModelState after;
+        StepRecord record;
     };
+    // Opens a step, or joins the one already open; the model notes its writes in it.
     void BeginStep();
-    // A step whose model already holds the edit: `before` is the model as it was (unused
-    // when the step is part of one already open).
-    void BeginStepFrom(ModelState before);
-    void EndStep(const std::string& name);
-    void PushStep(const std::string& name, ModelState before);
+    // Closes the step (or leaves the one joined): what it changed becomes the last undo
+    // step, unless `keep` is false and it changed nothing.
+    void EndStep(const std::string& name, bool keep = true);
     // Ends a user's edit: delivers its events inside its step, closes the step, and tells
     // the add-on that all input is finished.
     void FinishEdit(const std::string& name, const std::vector<ElemEvent>& events, const API_ActTranPars& tran);
-    // Puts back what differs between `from` (what a step left) and `to` (the state to
-    // return to), leaving the rest of the model as it is, and reports the elements that
-    // changed with the three codes.
-    void Restore(const ModelState& from, const ModelState& to, int32_t created, int32_t modified, int32_t deleted);
+    // Puts back what the step keeps (undo: toBefore), leaving the rest of the model as it
+    // is, and reports the elements that changed with the three codes.
+    void Restore(Step& step, bool toBefore, int32_t created, int32_t modified, int32_t deleted);
     void NotifySelection();
 
     int32_t newType_ = 0;
@@ -167,7 +160,7 @@ private:
 
     std::vector<Step> undo_;
     std::vector<Step> redo_;
-    ModelState stepBefore_;
+    StepRecord open_;  // the step open now
     int32_t commandDepth_ = 0;
     CommandFailure commandFailure_;
 
@@ -180,8 +173,5 @@ private:
 
 // Called when the project is replaced.
 void ResetEditState();
-
-// The model as it is now.
-ModelState TakeModelState();
 
 }  // namespace hostapp

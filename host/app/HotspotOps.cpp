@@ -73,7 +73,7 @@ GSErrCode AnyNeigToCoord3D(void* par1, void* par2, void*)
     if (par1 == nullptr || par2 == nullptr)
         return APIERR_BADPARS;
     const API_Neig& neig = *static_cast<const API_Neig*>(par1);
-    const ElementRec* e = Application::Get().FindElement(neig.guid);
+    const ElementRec* e = Application::View().FindElement(neig.guid);
     if (e == nullptr)
         return APIERR_BADID;
     bool objectHotspot = neig.neigID == APINeig_Hot && e->rec.header.typeID == API_ObjectID;
@@ -99,7 +99,7 @@ GSErrCode Host_ACAPI_LibPart_GetHotspots(int32_t libInd, const API_Guid* elemGui
         return APIERR_BADPARS;
     *count = 0;
     *hotspots = nullptr;
-    const ElementRec* e = Application::Get().FindElement(*elemGuid);
+    const ElementRec* e = Application::View().FindElement(*elemGuid);
     if (e == nullptr)
         return APIERR_BADID;
     if (e->rec.header.typeID != API_ObjectID || e->libInd != libInd || libInd == 0)
@@ -123,7 +123,7 @@ GSErrCode Host_ACAPI_Element_GetHotspots(const API_Guid* guid, int32_t* count, A
         return APIERR_BADPARS;
     *count = 0;
     *hotspots = nullptr;
-    const ElementRec* e = Application::Get().FindElement(*guid);
+    const ElementRec* e = Application::View().FindElement(*guid);
     if (e == nullptr)
         return APIERR_BADID;
     int32_t kind = hostapp::NeigKindOfType(e->rec.header.typeID);

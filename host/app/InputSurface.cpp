@@ -149,7 +149,7 @@ bool WindowPointToModel(const API_Coord3D& window, API_Coord3D& model)
         model = window;
         return true;
     }
-    const ElementRec* section = Application::Get().FindElement(ui.CurrentWindowElement());
+    const ElementRec* section = Application::View().FindElement(ui.CurrentWindowElement());
     if (section == nullptr || section->geometry.points.size() != 2)
         return false;
     const API_ElemTypeID kind = section->rec.header.typeID;

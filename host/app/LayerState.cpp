@@ -7,7 +7,7 @@ namespace hostapp {
 
 int32_t LayerFlagsOf(int16_t layer)
 {
-    AttrEntry* a = Attributes().Find(API_LayerID, layer);
+    const AttrEntry* a = ReadAttributes().Find(API_LayerID, layer);
     return a != nullptr ? a->rec.header.flags : 0;
 }
 

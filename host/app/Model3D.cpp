@@ -240,7 +240,7 @@ GSErrCode Host_ACAPI_Element_Get3DInfo(const API_Elem_Head* head, API_ElemInfo3D
     if (head == nullptr || info3D == nullptr)
         return APIERR_BADPARS;
     Application& app = Application::Get();
-    hostapp::ElementRec* e = app.FindAnyElement(head->guid);
+    const hostapp::ElementRec* e = app.View().FindAnyElement(head->guid);
     if (e == nullptr)
         return APIERR_BADID;
     if (e->deleted)

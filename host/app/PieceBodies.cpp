@@ -338,10 +338,67 @@ void PieceBodies(const ElementRec& e, std::vector<Body3D>& out)
     out.push_back(SolidBody(solid, eps));
 }
 
+// The body of an element layer ("WoxElement"): the contours of "iPolygon" (rows x, y, flag; a
+// negative flag ends a contour; the first contour is the outline, the others holes) in the
+// object's plane, extruded by "iThickness" along the plane's normal. The plane passes through
+// the object's position at its elevation; its X axis lies along the object's angle, and the
+// plane stands up (normal to the left of X) for an "iTiltAngle" of pi/2, turned about X by
+// "iTiltAngle" - pi/2. A mirrored object is the mirror image across its own Y-normal plane.
+void ElementLayerBodies(const ElementRec& e, std::vector<Body3D>& out)
+{
+    if (e.geometry.points.empty())
+        return;
+    const double thickness = Num(e, "iThickness");
+    const LibParam* table = FindParam(e, "iPolygon");
+    if (table == nullptr || std::fabs(thickness) < 1e-9)
+        return;
+    const bool mirrored = e.rec.header.typeID == API_ObjectID && e.rec.object.isMirrored;
+    const size_t columns = size_t(std::max(table->dim2, 1));
+    std::vector<std::vector<std::array<double, 2>>> contours(1);
+    for (size_t row = 0; (row + 1) * columns <= table->numbers.size(); ++row) {
+        const double* cell = &table->numbers[row * columns];
+        contours.back().push_back({mirrored ? -cell[0] : cell[0], columns > 1 ? cell[1] : 0.0});
+        if (columns > 2 && cell[2] < 0.0)
+            contours.emplace_back();
+    }
+    std::vector<std::vector<std::array<double, 2>>> rings;
+    for (auto& c : contours) {
+        // The older row form repeats a contour's first point after its last.
+        if (c.size() > 1 && std::fabs(c.front()[0] - c.back()[0]) < 1e-9 &&
+            std::fabs(c.front()[1] - c.back()[1]) < 1e-9)
+            c.pop_back();
+        if (c.size() < 3)
+            continue;
+        double area = 0.0;
+        for (size_t i = 0; i < c.size(); ++i)
+            area += c[i][0] * c[(i + 1) % c.size()][1] - c[(i + 1) % c.size()][0] * c[i][1];
+        if (std::fabs(area) < 1e-12)
+            continue;
+        // The outline counterclockwise, the holes clockwise.
+        if ((area > 0.0) != rings.empty())
+            std::reverse(c.begin(), c.end());
+        rings.push_back(c);
+    }
+    if (rings.empty())
+        return;
+    const double angle = e.geometry.angle;
+    const Vec3 x{std::cos(angle), std::sin(angle), 0.0};
+    const Vec3 normal = Turned({-std::sin(angle), std::cos(angle), 0.0}, x, Num(e, "iTiltAngle") - kPieceBodiesPi / 2);
+    const Vec3 y = Cross(x, normal);
+    // Body axes x, y and -normal are right-handed; the layer reaches along the normal.
+    BodyMaker m;
+    const double low = std::min(-thickness, 0.0), high = std::max(-thickness, 0.0);
+    m.AddPrism(rings, [low](double, double) { return low; }, [high](double, double) { return high; });
+    const Vec3 origin{e.geometry.points[0][0], e.geometry.points[0][1], StoryLevelOf(e) + e.geometry.level};
+    SetBodyAxes(m.Body(), origin, x, y, normal * -1.0);
+    out.push_back(std::move(m.Body()));
+}
+
 const bool kPiecesRegistered = [] {
     for (const char* g : {"B42736C9-1A6B-4166-BC7C-6F3634E90C73", "9277F2C2-B9EE-11D8-A788-000A9575B220",
                           "FDDF39BA-935A-4A61-B2EC-A0F9BAC3197A", "4C1329E6-90D9-4203-972D-7B096B3D93E6"})
         RegisterBodyBuilder(g, &PieceBodies);
+    RegisterBodyBuilder("62E4BE5A-8A8D-4332-BCEF-576D35CFDF77", &ElementLayerBodies);
     return true;
 }();
 }  // namespace

@@ -131,7 +131,7 @@ private:
             const std::string where = "the scenario's click (" + click.label + ") at " + PointText(click.point);
             const std::string elem = GS::GuidToString(click.element);
             Application& app = Application::Get();
-            const ElementRec* e = app.FindElement(click.element);
+            const ElementRec* e = app.View().FindElement(click.element);
             if (e == nullptr) {
                 hostdg::ReportFailure(where + " names element " + elem + ", which is not in the model");
                 return false;

@@ -24,7 +24,7 @@ GSErrCode Host_ACAPI_Selection_Get(API_SelectionInfo* info, GSHandle* neigs, boo
     std::vector<API_Neig> items;
     int32_t editable = 0;
     for (const auto& g : edits.Selection()) {
-        const hostapp::ElementRec* e = Application::Get().FindElement(g);
+        const hostapp::ElementRec* e = Application::View().FindElement(g);
         bool isEditable = (hostapp::LayerFlagsOf(e->rec.header.layer) & 3) == 0;
         editable += isEditable ? 1 : 0;
         if (onlyEditable && !isEditable)
@@ -98,7 +98,7 @@ GSErrCode Host_ACAPI_Element_Select(const API_Neig* neigs, int32_t count, bool a
     }
     std::vector<API_Guid> guids;
     for (int32_t i = 0; i < count; ++i) {
-        if (Application::Get().FindElement(neigs[i].guid) == nullptr)
+        if (Application::View().FindElement(neigs[i].guid) == nullptr)
             return APIERR_BADID;
         guids.push_back(neigs[i].guid);
     }
@@ -118,7 +118,7 @@ GSErrCode DbCalcBounds(void* par1, void* par2, void*)
 {
     if (par1 == nullptr || par2 == nullptr)
         return APIERR_BADPARS;
-    const hostapp::ElementRec* e = Application::Get().FindElement(*static_cast<const API_Guid*>(par1));
+    const hostapp::ElementRec* e = Application::View().FindElement(*static_cast<const API_Guid*>(par1));
     if (e == nullptr)
         return APIERR_BADID;
     return hostapp::ElemBounds(*e, *static_cast<API_Box3D*>(par2)) ? NoError : APIERR_GENERAL;

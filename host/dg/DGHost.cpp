@@ -14,6 +14,8 @@ namespace hostdg {
 
 namespace {
 
+AttributeExistsFn g_attributeExists = nullptr;
+
 const double kPi = 3.14159265358979323846;
 
 std::string Num(double v)
@@ -198,7 +200,14 @@ void PrintItem(std::ostringstream& out, const PanelState& p, const ItemState& it
             for (const auto& n : it.nodes) {
                 if (n.parent != parent)
                     continue;
-                out << ind << (n.selected ? "*" : "") << "node " << n.id << " " << Quote(n.text) << "\n";
+                out << ind << (n.selected ? "*" : "") << "node " << n.id << " " << Quote(n.text);
+                if ((n.fontStyle & DG::TreeView::BoldStyle) != 0)
+                    out << " bold";
+                if ((n.fontStyle & DG::TreeView::ItalicStyle) != 0)
+                    out << " italic";
+                if (n.expanded)
+                    out << " expanded";
+                out << "\n";
                 walk(n.id, ind + "  ");
             }
         };
@@ -388,6 +397,8 @@ bool GetItemInfo(const DG::Panel& panel, short item, ItemInfo& out)
     return true;
 }
 
+void SetAttributeExists(AttributeExistsFn fn) { g_attributeExists = fn; }
+
 std::string SetItemValue(DG::Panel& panel, short item, double value)
 {
     auto ps = panel.State();
@@ -428,6 +439,11 @@ std::string SetItemValue(DG::Panel& panel, short item, double value)
                                        Num(value));
         it->value = value;
         NotifyUser(ps, item);
+    } else if (it->kind == ItemKind::AttributePopup && g_attributeExists != nullptr &&
+               !g_attributeExists(it->attrType, int32_t(std::floor(value)))) {
+        // The chooser lists the project's attributes of its kind and nothing else.
+        return Fail(*ps, item, "the " + AttrName(it->attrType) + " chooser offers no " + AttrName(it->attrType) + " " +
+                                   Num(value));
     } else if (it->kind == ItemKind::UserControl || it->kind == ItemKind::AttributePopup) {
         it->value = ClampTo(*it, std::floor(value));
         NotifyUser(ps, item);

@@ -100,6 +100,11 @@ bool WaitCursorShown();
 // --- user controls the host turns into attribute choosers (layers 18, materials 16,
 // pens 1, line types 21, fills 22). False when there is no such panel or item.
 bool SetUpAttributeControl(short dialId, short item, int32_t attrType);
+// How a chooser knows what it offers: whether the project has an attribute of the chooser's
+// type (as above) with that index. Set by the host application; without it every index in
+// the chooser's range is offered.
+using AttributeExistsFn = bool (*)(int32_t attrType, int32_t index);
+void SetAttributeExists(AttributeExistsFn fn);
 
 // Forgets failures, answers and the cursor count (a fresh scenario).
 void ResetHostState();

@@ -620,6 +620,16 @@ int64_t TreeView::GetItemValue(int32_t treeItem) const
     hostdg::TreeNode* n = Node(State(), treeItem);
     return n != nullptr ? n->value : 0;
 }
+void TreeView::SetItemFontStyle(int32_t treeItem, int32_t style)
+{
+    if (hostdg::TreeNode* n = Node(State(), treeItem))
+        n->fontStyle = style & (BoldStyle | ItalicStyle);
+}
+int32_t TreeView::GetItemFontStyle(int32_t treeItem) const
+{
+    hostdg::TreeNode* n = Node(State(), treeItem);
+    return n != nullptr ? n->fontStyle : PlainStyle;
+}
 void TreeView::ExpandItem(int32_t treeItem)
 {
     if (hostdg::TreeNode* n = Node(State(), treeItem))

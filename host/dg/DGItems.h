@@ -501,11 +501,16 @@ public:
     void SetItemIcon(int32_t treeItem, const Icon& icon);
     void SetItemValue(int32_t treeItem, int64_t value);
     int64_t GetItemValue(int32_t treeItem) const;
+    // Font styles of an item's text: 0 plain, 16 bold, 32 italic, or both.
+    enum : int32_t { PlainStyle = 0, BoldStyle = 16, ItalicStyle = 32 };
+    void SetItemFontStyle(int32_t treeItem, int32_t style);
+    int32_t GetItemFontStyle(int32_t treeItem) const;
     void ExpandItem(int32_t treeItem);
     void CollapseItem(int32_t treeItem);
     bool IsItemExpanded(int32_t treeItem) const;
 
-    // A single-selection tree keeps one selected item.
+    // A single-selection tree keeps one selected item. A selection the program makes shows as
+    // the user's does, and sends no TreeViewSelectionChanged.
     void SelectItem(int32_t treeItem);
     void DeselectItem(int32_t treeItem);
     void DeselectAll();

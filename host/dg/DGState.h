@@ -43,6 +43,7 @@ struct TreeNode {
     GS::UniString text;
     int32_t icon = 0;
     int64_t value = 0;
+    int32_t fontStyle = 0;  // 16 bold, 32 italic (DG::TreeView's font styles)
     bool selected = false, expanded = false;
 };
 

@@ -30,7 +30,7 @@ int L_ElementId(lua_State* L)
     API_Guid g;
     if (!GS::StringToGuid(luaL_checkstring(L, 1), g))
         return luaL_argerror(L, 1, "not a GUID");
-    const hostapp::ElementRec* e = hostapp::Application::Get().FindElement(g);
+    const hostapp::ElementRec* e = hostapp::Application::View().FindElement(g);
     if (e == nullptr)
         return luaL_error(L, "no element %s", luaL_checkstring(L, 1));
     lua_pushstring(L, e->idText.c_str());

@@ -104,7 +104,7 @@ int L_Elements(lua_State* L)
 int L_Delete(lua_State* L)
 {
     API_Guid g = CheckGuid(L, 1);
-    bool there = Application::Get().FindElement(g) != nullptr;
+    bool there = Application::View().FindElement(g) != nullptr;
     HostEdits::Get().Delete({g});
     lua_pushboolean(L, there);
     return 1;

@@ -145,7 +145,7 @@ int L_Group(lua_State* L)
 // wox.group_of(guid): the group an element is in, or nil.
 int L_GroupOf(lua_State* L)
 {
-    const hostapp::ElementRec* e = Application::Get().FindElement(CheckGuid(L, 1));
+    const hostapp::ElementRec* e = Application::View().FindElement(CheckGuid(L, 1));
     if (e == nullptr)
         return luaL_error(L, "no element %s", lua_tostring(L, 1));
     if (e->rec.header.groupGuid == APINULLGuid)
@@ -174,7 +174,7 @@ int L_GroupMembers(lua_State* L)
 // wox.ungroup(guid): the user dissolves the group the element is in.
 int L_Ungroup(lua_State* L)
 {
-    const hostapp::ElementRec* e = Application::Get().FindElement(CheckGuid(L, 1));
+    const hostapp::ElementRec* e = Application::View().FindElement(CheckGuid(L, 1));
     if (e == nullptr)
         return luaL_error(L, "no element %s", lua_tostring(L, 1));
     GSErrCode err = hostapp::HostEdits::Get().Ungroup(e->rec.header.guid);

@@ -260,7 +260,8 @@ TEST(McModel, ApplyEditWithMasks)
         const char* name;
         int32_t code;
         int flagIndex;
-    } rows[] = {{"groove", 301, 11}, {"marking", 303, 10}, {"drill, no bit mask", 302, -1}};
+    } rows[] = {{"groove", 301, 11},         {"marking", 303, 10},   {"nail group", 306, 9},
+                {"nail line", 307, 6},       {"reinforcement", 304, 11}, {"drill, no bit mask", 302, -1}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         McPtr mc = MakeMc(r.code, {1, 2, 3, 4});
@@ -289,6 +290,62 @@ TEST(McModel, ApplyEditWithMasks)
         mc->ApplyEdit(*edited, mask);
         EXPECT_EQ(mc->par[r.flagIndex], 0b110) << "a zero entry keeps every bit";
     }
+}
+
+// An untouched flags parameter is left as it is, even a value that is no bit word.
+TEST(McModel, ApplyEditLeavesAnUntouchedFlagsParameter)
+{
+    for (const auto& [code, flags] : {std::pair{301, 11}, {303, 10}, {306, 9}, {307, 6}, {304, 11}, {400, 12}}) {
+        SCOPED_TRACE(code);
+        McPtr mc = MakeMc(code, {1, 2, 3, 4});
+        McPtr edited = MakeMc(code, {10, 20, 30, 40});
+        mc->par[flags] = 2.5;
+        double mask[kMcEditMaskSize] = {};
+        mask[1] = 1;
+        EXPECT_TRUE(mc->ApplyEdit(*edited, mask));
+        EXPECT_EQ(mc->par[flags], 2.5);
+        EXPECT_EQ(mc->par[1], 10);
+    }
+}
+
+// An edit that sets the current form of a tenon to a side brings an older-form one into
+// it first: its length, width and turn stay what they were but for the masked fields.
+TEST(McModel, TenonSideEditTakesAnOlderFormIntoTheCurrentOne)
+{
+    struct Row {
+        const char* name;
+        double par12;
+        std::vector<std::pair<int, double>> want;
+    } rows[] = {
+        {"older form", 0, {{3, 0.06}, {4, 0.1}, {6, 0}, {7, 0}, {12, 1}}},
+        {"current form", 1, {{3, 0.06}, {4, 0.08}, {6, 0.01}, {7, 0.02}, {12, 1}}},
+        {"current form with a further bit", 3, {{3, 0.06}, {4, 0.08}, {6, 0.01}, {7, 0.02}, {12, 3}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        McPtr mc = MakeMc(400, {1, 0.05, 0.04, 0.08, 0.1, 0.01, 0.02, 0.0225, 2, 1});
+        mc->par[12] = r.par12;
+        McPtr edited = MakeMc(400, {9, 9, 0.06, 9, 9, 9, 9, 9, 9, 9});
+        edited->par[12] = 1;
+        double mask[kMcEditMaskSize] = {};
+        mask[3] = 1;
+        mask[12] = 1;
+        EXPECT_TRUE(mc->ApplyEdit(*edited, mask));
+        for (const auto& [k, v] : r.want)
+            EXPECT_DOUBLE_EQ(mc->par[k], v) << "par" << k;
+        EXPECT_EQ(mc->par[1], 1) << "unmasked fields stay";
+    }
+}
+
+// The joint ending takes a touched parameter whole: its upper bits are carried by nothing.
+TEST(McModel, JointEndingTakesTheJointTypeWhole)
+{
+    McPtr mc = MakeMc(113, {1, 0, 0.5, 0.05, 0.012, 2, 8 + 2});
+    McPtr edited = MakeMc(113, {1, 0, 0.5, 0.05, 0.012, 2, 16});
+    double mask[kMcEditMaskSize] = {};
+    mask[7] = 7;
+    EXPECT_TRUE(mc->ApplyEdit(*edited, mask));
+    EXPECT_EQ(mc->par[7], 16);
 }
 
 TEST(McModel, InfoIsPositionAndSide)

@@ -344,8 +344,10 @@ TEST_F(ChangeHandlerTest, FailuresAreLoggedAndTheRestApplies)
     EXPECT_NEAR(Fetch(second).object.pos.x, x + 0.5, 1e-9) << "the next reference still applies";
 
     // A stage that fails is logged with its name; the snapshots go, the host hears nothing.
-    const API_Guid layer = woxtest::PlacePlankObject(hostapp::Library::Get().IndexOfName("WoxElement"), {}, {}).guid;
-    HostEdits::Get().AttachObserver(layer);
+    // Boards cannot be followed yet.
+    const API_Guid board =
+        woxtest::PlacePlankObject(hostapp::Library::Get().IndexOfName("Woxbuilder Board"), {}, {}).guid;
+    HostEdits::Get().AttachObserver(board);
     const API_Guid sound = second;
     const API_Guid wall = Application::Get().AddElement(API_WallID);
     CWoxElemRefList refs;
@@ -357,7 +359,7 @@ TEST_F(ChangeHandlerTest, FailuresAreLoggedAndTheRestApplies)
         const char* name;
         API_Guid guid;
         const char* stage;
-    } rows[] = {{"an element layer", layer, "CWoxChangeHandler::Apply/internal"},
+    } rows[] = {{"a board", board, "CWoxChangeHandler::Apply/internal"},
                 {"a wall with covers", wall, "CWoxChangeHandler::Apply/WOX_CoverApplyChanges"}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -369,6 +371,16 @@ TEST_F(ChangeHandlerTest, FailuresAreLoggedAndTheRestApplies)
         EXPECT_EQ(LinesWith(r.stage), before + 1);
         EXPECT_EQ(WoxSettings().ChangeHandler().Count(), 0u);
     }
+    // An element layer is brought up to date by the element code, which logs nothing.
+    const API_Guid layer = woxtest::PlacePlankObject(hostapp::Library::Get().IndexOfName("WoxElement"), {}, {}).guid;
+    HostEdits::Get().AttachObserver(layer);
+    const size_t failures = LinesWith("CWoxChangeHandler::Apply");
+    API_ActTranPars drag{};
+    drag.typeID = int32_t(WoxFourCC("DRAG"));
+    drag.theDisp = {0.1, 0, 0};
+    HostEdits::Get().Transform({layer}, drag);
+    EXPECT_EQ(LinesWith("CWoxChangeHandler::Apply"), failures);
+    EXPECT_EQ(WoxSettings().ChangeHandler().Count(), 0u);
 }
 
 // A copy the user made, and pastes: the commit's copy map holds the changed real piece, the

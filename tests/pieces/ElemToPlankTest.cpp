@@ -359,16 +359,20 @@ TEST_F(ElemToPlankTest, AxesOfEveryKind)
     EXPECT_FALSE(WXMISC_GetElemAxis(Fetch(Make(API_RoofID)), 0, axis));
     EXPECT_FALSE(WXMISC_GetElemAxis(Fetch(Make(API_LineID)), 0, axis));
 
-    // An element layer goes to the element parent, which is not there yet.
+    // An element layer is read through its element parent: the part's default polygon, a
+    // 1 x 1 square standing along the object's x axis, with no thickness.
     const int32_t layerPart = hostapp::Library::Get().IndexOfName("WoxElement");
     ASSERT_GT(layerPart, 0);
     const API_Guid layer = woxtest::PlacePlankObject(layerPart, {}, {}).guid;
-    try {
-        WXMISC_GetElemAxis(woxtest::PieceFixture::Fetch(layer), 0, axis);
-        ADD_FAILURE() << "an element layer was read";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("CWoxElemParent::Open"), std::string::npos) << e.what();
-    }
+    axis.Clear();
+    ASSERT_TRUE(WXMISC_GetElemAxis(woxtest::PieceFixture::Fetch(layer), 0, axis));
+    const API_Element layerElem = woxtest::PieceFixture::Fetch(layer);
+    EXPECT_NEAR(axis.begX, layerElem.object.pos.x, 1e-12);
+    EXPECT_NEAR(axis.begY, layerElem.object.pos.y, 1e-12);
+    EXPECT_NEAR(axis.length, 1.0, 1e-12);
+    EXPECT_NEAR(axis.height, 1.0, 1e-12);
+    EXPECT_NEAR(axis.width, 0.0, 1e-12);
+    EXPECT_NEAR(axis.rotation, M_PI / 2, 1e-12);
 }
 
 // Both steel-section parameter sets: the insertion point moves the bottom line along the

@@ -79,9 +79,9 @@ TEST_F(PieceKindsTest, PieceFactoryMasks)
     EXPECT_EQ(CreatePlankHandlerForElem(line, false), nullptr);
 }
 
-// An element-layer object is read through its element parent, which refuses until wall
-// elements exist: a factory call that may wrap (kind 8 in the mask) fails with that error,
-// one for editable pieces only makes nothing.
+// An element-layer object is read through its element parent: a factory call that may wrap
+// (kind 8 in the mask) makes a read-only piece of it, one for editable pieces only makes
+// nothing.
 TEST_F(PieceKindsTest, ElementLayerObjects)
 {
     hostapp::LibraryPart layerPart;
@@ -94,12 +94,10 @@ TEST_F(PieceKindsTest, ElementLayerObjects)
     const API_Element layer = Fetch(PlaceObject(hostapp::Library::Get().Count()));
     for (const int32_t mask : {int32_t(kElemKindReadOnly), kPieceMaskWithReadOnly, kPieceMaskAll}) {
         SCOPED_TRACE(mask);
-        try {
-            std::unique_ptr<CWoxElemBase> made(CreateHandlerForElem(layer, mask));
-            ADD_FAILURE() << "an element layer was wrapped";
-        } catch (const std::runtime_error& e) {
-            EXPECT_NE(std::string(e.what()).find("CWoxElemParent::Open"), std::string::npos) << e.what();
-        }
+        std::unique_ptr<CWoxElemBase> made(CreateHandlerForElem(layer, mask));
+        ASSERT_NE(made, nullptr);
+        EXPECT_NE(made->KindFlags() & kElemKindReadOnly, 0u);
+        EXPECT_EQ(made->Guid(), layer.header.guid);
     }
     EXPECT_EQ(std::unique_ptr<CWoxElemBase>(CreateHandlerForElem(layer, kPieceMaskEditable)), nullptr);
 }

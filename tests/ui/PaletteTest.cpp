@@ -13,6 +13,7 @@
 #include "ui/base/ToolPaletteBase.h"
 #include "ui/base/ToolPalette.h"
 #include "ui/base/ToolPaletteMain.h"
+#include "ui/machining/McToolPalette.h"
 #include "ui/plank/AddEditPage.h"
 
 namespace {
@@ -23,6 +24,7 @@ using hostapp::HostUi;
 constexpr short kMainRes = 31235;
 constexpr short kLauncherRes = 31236;
 constexpr short kPlankRes = 31200;
+constexpr short kMachiningRes = 31240;
 constexpr int kVkCtrl = 0x11;
 
 const char* const kMainTitle = "Woxbuilder, Alt+Shift+F1 Help";
@@ -279,17 +281,19 @@ struct LauncherCase {
     bool ctrl;
     const char* message;  // "" none
     bool plankOpens;
+    bool machiningOpens;
 };
 
 TEST_F(Palettes, LauncherOpensPalettesOrSaysWhyNot)
 {
     const LauncherCase cases[] = {
-        {"planks", CWoxMainTools::kPlanks, false, "", true},
-        {"Ctrl: machining", CWoxMainTools::kPlanks, true, "ToggleMcToolPalette: the machining palette", false},
-        {"elements", CWoxMainTools::kElements, false, "ToggleElemPalette: the element palette", false},
-        {"trusses", CWoxMainTools::kTrusses, false, "ToggleTrussPalette: the truss palette", false},
-        {"covers", CWoxMainTools::kCovers, false, "ToggleCoverPalette: the covering-boards palette", false},
-        {"foundation", CWoxMainTools::kFoundation, false, "ToggleFoundationPalette: the foundation palette", false},
+        {"planks", CWoxMainTools::kPlanks, false, "", true, false},
+        {"Ctrl: machining", CWoxMainTools::kPlanks, true, "", false, true},
+        {"elements", CWoxMainTools::kElements, false, "ToggleElemPalette: the element palette", false, false},
+        {"trusses", CWoxMainTools::kTrusses, false, "ToggleTrussPalette: the truss palette", false, false},
+        {"covers", CWoxMainTools::kCovers, false, "ToggleCoverPalette: the covering-boards palette", false, false},
+        {"foundation", CWoxMainTools::kFoundation, false, "ToggleFoundationPalette: the foundation palette", false,
+         false},
     };
     WoxSettings().Prefs().plankPage = 5;
     ASSERT_TRUE(PaletteToggle(0, true));
@@ -306,6 +310,15 @@ TEST_F(Palettes, LauncherOpensPalettesOrSaysWhyNot)
             EXPECT_EQ(PageRes(Plank()), 31202) << "on its stored page";
             EXPECT_EQ(hostdg::PressItem(Panel(kLauncherRes), c.item), "");
             EXPECT_EQ(Plank(), nullptr) << "the same button closes it";
+        }
+        EXPECT_EQ(GetMcToolPalette() != nullptr, c.machiningOpens);
+        if (c.machiningOpens) {
+            EXPECT_NE(hostdg::FindOpenPanel(kMachiningRes), nullptr);
+            EXPECT_EQ(Title(kMachiningRes), "Wox machinings, Alt+Shift+F1 Help");
+            Ctrl(true);
+            EXPECT_EQ(hostdg::PressItem(Panel(kLauncherRes), c.item), "");
+            Ctrl(false);
+            EXPECT_EQ(GetMcToolPalette(), nullptr) << "the same Ctrl-click closes it";
         }
     }
 }
@@ -368,9 +381,11 @@ TEST_F(Palettes, CtrlTurnsThePlankKindIntoTheMachiningPalette)
     Ctrl(true);
     EXPECT_TRUE(PaletteToggle(1, false)) << "asks for the machining palette, which is closed";
     EXPECT_FALSE(PaletteToggleKind(1, false));
-    EXPECT_THROW(PaletteToggle(1, true), std::runtime_error);
+    EXPECT_TRUE(PaletteToggle(1, true)) << "opens the machining palette";
+    EXPECT_FALSE(PaletteToggle(1, false)) << "which is open now";
     Ctrl(false);
     EXPECT_NE(Plank(), nullptr) << "the plank palette is untouched";
+    EXPECT_TRUE(PaletteToggleKind(6, false) == false && GetMcToolPalette() != nullptr);
 }
 
 TEST_F(Palettes, HelpKeyOnThePalettes)
@@ -405,10 +420,10 @@ TEST_F(Palettes, HelpKeyOnThePalettes)
 TEST_F(Palettes, RecordAndRestoreEachKindAsItself)
 {
     CWoxPrefsRecord& prefs = WoxSettings().Prefs();
-    prefs.elemPaletteOpen = 1;  // recorded when those palettes existed
-    prefs.mcPaletteOpen = 1;
+    prefs.elemPaletteOpen = 1;  // recorded when that palette existed
     ASSERT_TRUE(PaletteToggle(0, true));
     ASSERT_TRUE(PaletteToggle(1, true));
+    ASSERT_TRUE(PaletteToggleKind(6, true));
     Plank()->SwitchPage(6);
 
     Ctrl(true);  // held when the host quits
@@ -429,9 +444,10 @@ TEST_F(Palettes, RecordAndRestoreEachKindAsItself)
     Ctrl(false);
     ASSERT_NE(Main(), nullptr);
     ASSERT_NE(Plank(), nullptr);
+    EXPECT_NE(GetMcToolPalette(), nullptr) << "the machining palette reopens as itself";
     EXPECT_EQ(PageRes(Plank()), 31203) << "on its last page";
     EXPECT_TRUE(LogHas("ToggleElemPalette: the element palette is not available yet"));
-    EXPECT_TRUE(LogHas("ToggleMcToolPalette: the machining palette is not available yet"));
+    EXPECT_FALSE(LogHas("ToggleMcToolPalette"));
 
     CWoxToolPaletteBase* main = Main();
     WoxSettings().RestorePalettes();

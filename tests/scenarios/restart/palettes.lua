@@ -1,12 +1,14 @@
 -- The tool palettes through two host runs with one configuration folder.
 -- Run 1: the menu opens the main palette, its launcher opens the plank palette, icons switch
--- pages, the palettes that are not built yet say so, help opens at its anchors, the menu and
--- the close box close palettes; the host quits with both palettes open and Ctrl held.
--- Run 2: with Ctrl held again, both palettes reopen on their last pages, and the open flag
--- of a palette that is not built yet (written by an older version) survives the run.
+-- pages, Ctrl-click on the plank item opens and closes the machining palette, the palettes
+-- that are not built yet say so, help opens at its anchors, the menu and the close box close
+-- palettes; the host quits with both palettes open and Ctrl held.
+-- Run 2: with Ctrl held again, both palettes reopen on their last pages, the machining palette
+-- (recorded open by an older version) reopens, and the open flag of a palette that is not
+-- built yet survives the run.
 
 local run = tonumber(os.getenv("WOX_RUN") or "1")
-local MAIN, LAUNCHER, SELECT, PLANKS, JOIN_ENDS = 31235, 31236, 31237, 31200, 31201
+local MAIN, LAUNCHER, SELECT, PLANKS, JOIN_ENDS, MACHINING = 31235, 31236, 31237, 31200, 31201, 31240
 local CTRL = 0x11
 local NOT_YET = "This page is not available yet."
 local HELP = "c:\\program files\\host\\add-ons\\woxbuilder\\WoxbuilderEng.pdf"
@@ -85,14 +87,17 @@ if run == 1 then
     wox.answer_message("ok", m[2] .. " is not available yet")
     wox.press(LAUNCHER, m[1])
   end
+  -- Ctrl-click on the plank item: the machining palette, opened and closed again.
   wox.set_key(CTRL, true)
-  wox.answer_message("ok", "machining palette is not available yet")
   wox.press(LAUNCHER, 2)
   wox.set_key(CTRL, false)
+  wox.check(open_panels()[MACHINING] ~= nil, "Ctrl-click opens the machining palette")
   wox.check(open_panels()[PLANKS] ~= nil, "Ctrl-click leaves the plank palette open")
-  local boxes = wox.message_boxes()
-  wox.check(boxes[#boxes].text:find("^Woxbuilder exception std::runtime_error: ToggleMcToolPalette") ~= nil,
-            "the exception box: " .. boxes[#boxes].text)
+  wox.set_key(CTRL, true)
+  wox.press(LAUNCHER, 2)
+  wox.set_key(CTRL, false)
+  wox.check(open_panels()[MACHINING] == nil, "a second Ctrl-click closes it")
+  wox.check(open_panels()[PLANKS] ~= nil, "and leaves the plank palette open")
 
   -- Help: Alt+Shift+F1 on the launcher opens the viewer at "qptoc" (after an idle event);
   -- icon 5 opens the file itself at its start.
@@ -136,7 +141,8 @@ if run == 1 then
   wox.check(open_flag(bytes, 4) == 1 and open_flag(bytes, 0) == 1, "main and plank palettes recorded open")
   wox.check(open_flag(bytes, 7) == 0, "the machining palette recorded as itself: closed")
 
-  -- A configuration written when the element and machining palettes existed and were open.
+  -- A configuration written when the element palette existed and it and the machining palette
+  -- were open.
   local at = prefs_offset(bytes)
   bytes = bytes:sub(1, at) .. "\1" .. bytes:sub(at + 2, at + 6) .. "\1" .. bytes:sub(at + 8)
   local f = io.open(wox.config_dir() .. "/WoxbuilderMain.cfg", "wb")
@@ -155,11 +161,12 @@ else
   local logged = table.concat(wox.report(), "\n")
   wox.check(logged:find("ToggleElemPalette: the element palette is not available yet", 1, true),
             "the element palette is named in the log")
-  wox.check(logged:find("ToggleMcToolPalette: the machining palette is not available yet", 1, true),
-            "the machining palette is named in the log")
+  wox.check(open[MACHINING] ~= nil, "the machining palette, recorded open, reopens")
+  wox.check(not logged:find("ToggleMcToolPalette", 1, true), "and is not named in the log")
   wox.quit()
   wox.check(#wox.panels() == 0, "after quit no palette or page is open")
   local bytes = config_bytes()
-  wox.check(open_flag(bytes, 1) == 1 and open_flag(bytes, 7) == 1, "the flags of palettes not built yet survive")
+  wox.check(open_flag(bytes, 1) == 1, "the flag of a palette not built yet survives")
+  wox.check(open_flag(bytes, 7) == 1, "the machining palette recorded open")
   wox.check(open_flag(bytes, 4) == 1 and open_flag(bytes, 0) == 1, "main and plank palettes recorded open again")
 end

@@ -1,0 +1,136 @@
+#pragma once
+// One layer of a wall, floor or roof element: a host library-part object of the part
+// "WoxElement" lying in its own plane, with its outline (ElemOutline.h), its parameters,
+// its element settings record ("WXES"), its source elements ("WXET") and its options and
+// corners ("WXEU", kept as stored), its references ("WXRE") and its boarding.
+
+#include <cstdint>
+#include <memory>
+#include <set>
+
+#include "ApiTypes.h"
+#include "elements/ElemOutline.h"
+#include "elements/ElemSettings.h"
+#include "elements/ElemTypeInfo.h"
+#include "pieces/ElemBase.h"
+#include "pieces/ElemRefs.h"
+#include "pieces/PlankHandler.h"
+#include "shell/XmlAccess.h"
+
+class CWoxBoardingJob;
+class CWoxElemParent;
+
+// Reference kinds of element layers.
+enum : int32_t {
+    kRefLayerPlank = 4000,  // layer -> a plank of it
+    kRefLayerBorder = 4001, // layer object -> drawing border
+    kRefLayerLink = 4003,   // layer -> another layer of its element
+    kRefLayerBoard = 4004,  // layer -> a board of it
+};
+
+class CWoxElem : public IWoxRenumElem {
+public:
+    explicit CWoxElem(CWoxElemParent* parent = nullptr);
+    ~CWoxElem() override;
+    CWoxElem(const CWoxElem&) = delete;
+    CWoxElem& operator=(const CWoxElem&) = delete;
+
+    // --- IWoxRenumElem
+    // Identity order: by the layers' places in memory.
+    int32_t CompareForRenum(IWoxRenumElem& other) override;
+    // The object's header and the box of the raw outline (thickness 0).
+    void GetRenumInfo(WoxRenumInfo& info) override;
+
+    // --- opening and saving
+    // Reads the layer object: vx::CAcadException for a missing object, one of another
+    // library part ("CWoxElem::Open, bad object type"), parameters that cannot be opened or
+    // a bad polygon.
+    void Open(const API_Guid& guid);
+    // The second half of Open, for a record and parameters already in the edit data.
+    void OpenFromRecord();
+    // A new layer object of the library part, not yet in the host: the part's default
+    // parameters, the record's story and host layer as given.
+    void InitNew(int32_t libIndex, int16_t story, int16_t hostLayer);
+    // Writes the layer object, creating it when its GUID is null. False when the current
+    // operation environment's layer check refused the write (nothing written).
+    bool Save();
+    // The edit data on its own records, zeroed; the parameters released.
+    void ResetRecord();
+    // Brings the layer object up to date after the user edited it in the host: a stretch of
+    // its box moves the polygon's edge, an edit of "iPolygon" is taken whole. Every
+    // exception is dropped; the snapshot's parameters are released without writing.
+    static void Resync(const API_Element& snapshot, const API_ElementMemo& snapshotMemo);
+
+    // --- reading
+    const API_Guid& Guid() const { return edit_.element.header.guid; }
+    API_Element& Elem() { return *edit_.elemPtr; }
+    API_Element& Mask() { return *edit_.maskPtr; }
+    vx::CParamHandler& Params() { return *edit_.paramsPtr; }
+    CEditData& EditData() { return edit_; }
+    void GetElemTypeId(char* buffer, size_t size);
+    std::string GetElemTypeIdText();
+    double GetRotY();
+    // The type node; XMLException "CWoxElem::GetElemTypeNodeX(): No definition for element
+    // type %s" without one.
+    const XmlNode& GetElemTypeNodeX();
+    const XmlNode& TypeNode() const { return typeNode_; }
+    // The layer entry; without one, the first entry of the type of "iElemTypeId"; XMLException
+    // "Element type %s does not have settings for core" for a type without entries.
+    void GetLayerRef(CWoxElemLayerRef& out);
+    void SetLayerRef(const CWoxElemLayerRef& entry) { layerRef_ = entry; }
+    const CWoxElemLayerRef& LayerRef() const { return layerRef_; }
+    // Type node, the type texts of the settings record, layer entry, "iElemTypeId",
+    // "iElemTypeIdShow" and "iShowElemType" from the other layer.
+    void CopyTypeFrom(CWoxElem& other);
+    // 0 plank layer, 1 boarding, 2 boarding of a paneling; the entry's defining node when
+    // asked.
+    int32_t GetBoardingKind(XmlNode* node = nullptr);
+    // The type's density, else 0.05.
+    double GetDensity();
+    // Elevation of the raw outline's Y axis above the horizontal.
+    double GetTilt() const;
+    // Slope of the layer: atan2 of the normal's z part over its horizontal length.
+    double GetLayerAngle() const;
+    // Boards the layer from the boarding entry (a layer with a parent only).
+    void RunBoarding(const XmlNode& entry);
+
+    // --- outlines
+    CWoxElemOutline& Outline() { return raw_; }
+    // The raw outline turned by "iRotY", computed on first use and kept.
+    const CWoxElemOutline& GetRotatedOutline();
+    // The rotated outline when "iProjAsElem" is set, else the raw one.
+    const CWoxElemOutline& GetProjOutline();
+    // Every change of the raw outline calls it.
+    void ClearRotatedOutline();
+
+    // --- the rest
+    CWoxElemSettings& Settings() { return settings_; }
+    ElemSourceHead& SourceHead() { return sourceHead_; }
+    std::set<API_Guid>& Sources() { return sources_; }
+    CWoxElemRefList& Refs() { return refs_; }
+    CWoxElemParent* Parent() const { return parent_; }
+    CWoxBoardingJob* Boarding() { return boarding_.get(); }
+    double& SortKey() { return sortKey_; }
+    bool OpenedMirrored() const { return openedMirrored_; }
+
+private:
+    // The object's story level.
+    double StoryLevel() const;
+    // The layer's entry as its element (opened with its linked layers) assigns it.
+    static void AssignEntryFromParent(CWoxElem& layer);
+
+    CWoxElemOutline raw_;
+    CWoxElemOutline rotated_;
+    CEditData edit_;
+    XmlNode typeNode_;
+    CWoxElemRefList refs_;
+    CWoxElemSettings settings_;
+    ElemSourceHead sourceHead_;
+    std::set<API_Guid> sources_;
+    CWoxElemLayerRef layerRef_;
+    CWoxElemParent* parent_ = nullptr;
+    std::unique_ptr<CWoxBoardingJob> boarding_;
+    double sortKey_ = 0.0;
+    // The object was mirrored in the host when it was opened (the outline is unmirrored).
+    bool openedMirrored_ = false;
+};

@@ -1,0 +1,307 @@
+#include "StepRecord.h"
+
+#include <cstring>
+#include <utility>
+
+#include "HostEdits.h"
+
+namespace hostapp {
+
+namespace {
+
+StepRecord* g_openRecord = nullptr;
+
+// What the standard containers hold beside their elements, roughly: a map's node.
+constexpr size_t kMapNode = 48;
+
+size_t StringBytes(const std::string& s) { return s.capacity() > 15 ? s.capacity() + 1 : 0; }
+
+template <typename T>
+size_t PlainBytes(const std::vector<T>& v)
+{
+    return v.capacity() * sizeof(T);
+}
+
+size_t AttrBytes(const AttrEntry& a) { return sizeof a + PlainBytes(a.skins) + StringBytes(a.drawing); }
+
+size_t DataBytes(const StoredData& d) { return sizeof d + StringBytes(d.bytes); }
+
+bool SameBytes(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) == 0; }
+
+template <typename T>
+bool SamePlain(const std::vector<T>& a, const std::vector<T>& b)
+{
+    return a.size() == b.size() && (a.empty() || SameBytes(a.data(), b.data(), a.size() * sizeof(T)));
+}
+
+bool SameData(const StoredData& a, const StoredData& b)
+{
+    return a.version == b.version && a.platformSign == b.platformSign && a.bytes == b.bytes;
+}
+
+bool SameAttribute(const AttrEntry& a, const AttrEntry& b)
+{
+    return SameBytes(&a.rec, &b.rec, sizeof a.rec) && SamePlain(a.skins, b.skins) && a.drawing == b.drawing;
+}
+
+template <typename K, typename V>
+std::optional<V> ValueOf(const std::map<K, V>& m, const K& key)
+{
+    auto it = m.find(key);
+    return it == m.end() ? std::nullopt : std::optional<V>(it->second);
+}
+
+// Exchanges what a map of the model holds under each key with what the step keeps.
+template <typename K, typename V, typename Put, typename Erase>
+void ExchangeEntries(std::map<K, std::optional<V>>& kept, const std::map<K, V>& model, Put put, Erase erase)
+{
+    for (auto& [key, value] : kept) {
+        std::optional<V> now = ValueOf(model, key);
+        if (value)
+            put(key, *value);
+        else if (now)
+            erase(key);
+        value = std::move(now);
+    }
+}
+
+}  // namespace
+
+StepRecord* OpenStepRecord() { return g_openRecord; }
+void SetOpenStepRecord(StepRecord* record) { g_openRecord = record; }
+
+size_t ElementBytes(const ElementRec& e)
+{
+    size_t n = sizeof e + StringBytes(e.userData.bytes) + StringBytes(e.idText) + PlainBytes(e.geometry.points) +
+               PlainBytes(e.polyCoords) + PlainBytes(e.polyEnds) + PlainBytes(e.polyArcs) + PlainBytes(e.links) +
+               PlainBytes(e.params) + PlainBytes(e.drawingContent);
+    for (const LibParam& p : e.params) {
+        n += StringBytes(p.name) + StringBytes(p.kind) + PlainBytes(p.numbers) + PlainBytes(p.strings);
+        for (const std::string& s : p.strings)
+            n += StringBytes(s);
+    }
+    for (const ElementRec& d : e.drawingContent)
+        n += ElementBytes(d) - sizeof d;
+    return n;
+}
+
+bool SameElement(const ElementRec& a, const ElementRec& b)
+{
+    if (!(SameBytes(&a.rec, &b.rec, sizeof a.rec) && a.index == b.index && a.deleted == b.deleted &&
+          a.hasUserData == b.hasUserData && SameData(a.userData, b.userData) && a.geometry == b.geometry &&
+          a.libPartGuid == b.libPartGuid && a.libInd == b.libInd && a.params == b.params &&
+          SamePlain(a.polyCoords, b.polyCoords) && SamePlain(a.polyEnds, b.polyEnds) &&
+          SamePlain(a.polyArcs, b.polyArcs) && a.idText == b.idText && a.links == b.links &&
+          a.drawingContent.size() == b.drawingContent.size()))
+        return false;
+    for (size_t i = 0; i < a.drawingContent.size(); ++i)
+        if (!SameElement(a.drawingContent[i], b.drawingContent[i]))
+            return false;
+    return true;
+}
+
+void StepRecord::NoteElement(const ElementRec& e)
+{
+    auto [it, first] = elements_.try_emplace(e.rec.header.guid);
+    if (first)
+        it->second.image = std::make_unique<ElementRec>(e);
+}
+
+void StepRecord::NoteElementAsItWas(const ElementRec& before)
+{
+    auto [it, first] = elements_.try_emplace(before.rec.header.guid);
+    if (first)
+        it->second.image = std::make_unique<ElementRec>(before);
+}
+
+void StepRecord::NoteNewElement(const API_Guid& guid)
+{
+    auto [it, first] = elements_.try_emplace(guid);
+    if (first)
+        it->second.made = true;
+}
+
+void StepRecord::NoteGroup(const API_Guid& guid)
+{
+    if (groups_.count(guid) == 0)
+        groups_[guid] = ValueOf(Application::View().Groups(), guid);
+}
+
+void StepRecord::NoteAllGroups()
+{
+    if (allGroups_)
+        return;
+    for (const auto& [guid, group] : Application::View().Groups())
+        groups_.try_emplace(guid, group);
+    allGroups_ = true;
+}
+
+void StepRecord::NoteModuleData(const std::string& name)
+{
+    if (moduleData_.count(name) == 0)
+        moduleData_[name] = ValueOf(Application::View().ModuleData(), name);
+}
+
+void StepRecord::NoteAllModuleData()
+{
+    if (allModuleData_)
+        return;
+    for (const auto& [name, data] : Application::View().ModuleData())
+        moduleData_.try_emplace(name, data);
+    allModuleData_ = true;
+}
+
+void StepRecord::NoteAttributeCount(API_AttrTypeID type)
+{
+    if (attributes_.count(type) == 0)
+        attributes_[type].count = ReadAttributes().Count(type);
+}
+
+void StepRecord::NoteAttribute(API_AttrTypeID type, int32_t index)
+{
+    NoteAttributeCount(type);
+    AttrKind& kind = attributes_[type];
+    // An attribute the step made has no state before it.
+    if (index < 1 || index > kind.count || kind.images.count(index) != 0)
+        return;
+    if (const AttrEntry* e = ReadAttributes().Find(type, index))
+        kind.images.emplace(index, *e);
+}
+
+void StepRecord::Settle()
+{
+    const Application& app = Application::View();
+    for (auto it = elements_.begin(); it != elements_.end();) {
+        const ElementRec* now = app.FindAnyElement(it->first);
+        const bool same = it->second.made ? now == nullptr
+                                          : now != nullptr && SameElement(*it->second.image, *now);
+        it = same ? elements_.erase(it) : std::next(it);
+    }
+    // Groups and project data the step made under the whole map's note.
+    if (allGroups_)
+        for (const auto& [guid, group] : app.Groups())
+            groups_.try_emplace(guid, std::nullopt);
+    if (allModuleData_)
+        for (const auto& [name, data] : app.ModuleData())
+            moduleData_.try_emplace(name, std::nullopt);
+    allGroups_ = allModuleData_ = false;
+    for (auto it = groups_.begin(); it != groups_.end();) {
+        const auto now = ValueOf(app.Groups(), it->first);
+        const bool same = now.has_value() == it->second.has_value() && (!now || now->parent == it->second->parent);
+        it = same ? groups_.erase(it) : std::next(it);
+    }
+    for (auto it = moduleData_.begin(); it != moduleData_.end();) {
+        const auto now = ValueOf(app.ModuleData(), it->first);
+        const bool same = now.has_value() == it->second.has_value() && (!now || SameData(*now, *it->second));
+        it = same ? moduleData_.erase(it) : std::next(it);
+    }
+    for (auto it = attributes_.begin(); it != attributes_.end();) {
+        const auto type = static_cast<API_AttrTypeID>(it->first);
+        AttrKind& kind = it->second;
+        for (auto img = kind.images.begin(); img != kind.images.end();) {
+            const AttrEntry* now = ReadAttributes().Find(type, img->first);
+            img = now != nullptr && SameAttribute(*now, img->second) ? kind.images.erase(img) : std::next(img);
+        }
+        // Attributes the step took away (only a whole kind's replacement does) go back after
+        // the ones that stay: the step keeps them as its tail.
+        const int32_t count = ReadAttributes().Count(type);
+        for (auto img = kind.images.upper_bound(count); img != kind.images.end();) {
+            kind.tail.push_back(std::move(img->second));
+            img = kind.images.erase(img);
+        }
+        const bool same = kind.images.empty() && kind.tail.empty() && kind.count == count;
+        it = same ? attributes_.erase(it) : std::next(it);
+    }
+}
+
+bool StepRecord::Empty() const
+{
+    return elements_.empty() && groups_.empty() && moduleData_.empty() && attributes_.empty();
+}
+
+size_t StepRecord::Bytes() const
+{
+    size_t n = sizeof *this;
+    for (const auto& [guid, entry] : elements_)
+        n += kMapNode + sizeof(API_Guid) + sizeof entry + (entry.image ? ElementBytes(*entry.image) : 0);
+    n += groups_.size() * (kMapNode + sizeof(API_Guid) + sizeof(std::optional<Group>));
+    for (const auto& [name, data] : moduleData_)
+        n += kMapNode + sizeof name + StringBytes(name) + sizeof data + (data ? DataBytes(*data) - sizeof *data : 0);
+    for (const auto& [type, kind] : attributes_) {
+        n += kMapNode + sizeof kind;
+        for (const auto& [index, a] : kind.images)
+            n += kMapNode + sizeof index + AttrBytes(a);
+        for (const AttrEntry& a : kind.tail)
+            n += AttrBytes(a);
+    }
+    return n;
+}
+
+std::vector<ElemEvent> StepRecord::Exchange(bool toBefore, int32_t created, int32_t modified, int32_t deleted)
+{
+    Application& app = Application::Get();
+    std::vector<ElemEvent> events, madeEvents;
+    for (auto& [guid, entry] : elements_) {
+        ElementRec* now = app.FindAnyElement(guid);
+        const bool liveNow = now != nullptr && !now->deleted;
+        std::vector<ElemEvent>& out = entry.made && !toBefore ? madeEvents : events;
+        if (entry.made && toBefore) {
+            // Made within the step: it leaves the model as a deleted element (indices are
+            // never reused); the step keeps it as it was for the redo.
+            if (now != nullptr)
+                entry.image = std::make_unique<ElementRec>(*now);
+            if (liveNow) {
+                out.push_back({deleted, guid, false, {}});
+                now->deleted = true;
+            }
+            continue;
+        }
+        if (!entry.image)
+            continue;  // a step that was never undone keeps nothing to redo
+        const ElementRec& target = *entry.image;
+        if (!target.deleted && !liveNow)
+            out.push_back({created, guid, false, {}});
+        else if (!target.deleted && liveNow && now->rec.header.modiStamp != target.rec.header.modiStamp)
+            out.push_back({modified, guid, true, *now});
+        else if (target.deleted && liveNow)
+            out.push_back({deleted, guid, false, {}});
+        if (now != nullptr) {
+            std::swap(*now, *entry.image);
+        } else {
+            app.InsertElement(*entry.image);
+            entry.image.reset();
+        }
+    }
+    events.insert(events.end(), std::make_move_iterator(madeEvents.begin()), std::make_move_iterator(madeEvents.end()));
+
+    ExchangeEntries(
+        groups_, app.View().Groups(), [&](const API_Guid& g, const Group& v) { app.SetGroup(g, v); },
+        [&](const API_Guid& g) { app.EraseGroup(g); });
+    ExchangeEntries(
+        moduleData_, app.View().ModuleData(),
+        [&](const std::string& name, const StoredData& v) { app.StoreModuleData(name, v); },
+        [&](const std::string& name) { app.EraseModuleData(name); });
+
+    for (auto& [kindId, kind] : attributes_) {
+        const auto type = static_cast<API_AttrTypeID>(kindId);
+        for (auto& [index, image] : kind.images)
+            if (AttrEntry* now = Attributes().Find(type, index))
+                std::swap(*now, image);
+        const int32_t count = Attributes().Count(type);
+        if (kind.count != count) {
+            std::vector<AttrEntry> entries = ReadAttributes().Entries(type);
+            if (kind.count < count) {
+                kind.tail.assign(entries.begin() + kind.count, entries.end());
+                entries.resize(size_t(kind.count));
+            } else {
+                entries.insert(entries.end(), kind.tail.begin(), kind.tail.end());
+                kind.tail.clear();
+            }
+            Attributes().SetEntries(type, entries);
+            kind.count = count;
+        }
+    }
+    return events;
+}
+
+}  // namespace hostapp
