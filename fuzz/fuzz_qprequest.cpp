@@ -8,11 +8,12 @@
 // are the ones the requests read), and ac_objectopen and ac_objectclose on the model's
 // pieces. One input in 64 also writes back what the requests changed, in an undoable
 // command the host then undoes; the others drop their environment. Every input starts from
-// the same model, which the target checks. No crash, no sanitizer report, no hang: a request
+// the same model, which the target checks (all but the host's next element index). No crash, no sanitizer report, no hang: a request
 // answers or raises its Lua error.
 
 #include <fuzzer/FuzzedDataProvider.h>
 #include <lua.hpp>
+#include <nlohmann/json.hpp>
 #include <stdlib.h>
 
 #include <cctype>
@@ -89,7 +90,7 @@ const double kNumbers[] = {0.0, 1.0, -1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 0.5, 0.
 
 struct Model {
     std::vector<std::string> guids;  // of the model's pieces, and one no piece has
-    std::string project;             // the project as the model leaves it
+    std::string project;             // the project as the model leaves it (ModelProject)
     std::vector<API_Guid> elements;  // the host's elements, in its order
     size_t undoDepth = 0;
 };
@@ -148,6 +149,15 @@ void AddMc(IWoxPlankHandler& piece, int32_t code, std::initializer_list<double> 
         mc->par[i++] = v;
     mc->par[15] = opId;
     piece.GetMcList().Add(std::move(mc), 2);
+}
+
+// The project as the model compares it: without the host's next element index, which an
+// undone command that made elements leaves where it was (indices are never used again).
+std::string ModelProject(const std::string& text)
+{
+    nlohmann::ordered_json project = nlohmann::ordered_json::parse(text);
+    project.erase("nextIndex");
+    return project.dump();
 }
 
 Model BuildModel()
@@ -228,7 +238,7 @@ Model BuildModel()
         std::error_code ec;
         std::filesystem::remove_all(folders, ec);
     });
-    m.project = hostapp::ProjectToJson();
+    m.project = ModelProject(hostapp::ProjectToJson());
     m.elements = hostapp::Application::Get().ElementGuids();
     m.undoDepth = hostapp::HostEdits::Get().UndoDepth();
     return m;
@@ -357,6 +367,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // it out costs more than an input).
     static unsigned inputs = 0;
     Check(hostapp::Application::Get().ElementGuids() == model.elements);
-    Check(++inputs % 256 != 0 || hostapp::ProjectToJson() == model.project);
+    Check(++inputs % 256 != 0 || ModelProject(hostapp::ProjectToJson()) == model.project);
     return 0;
 }
