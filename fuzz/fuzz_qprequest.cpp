@@ -8,8 +8,8 @@
 // are the ones the requests read), and ac_objectopen and ac_objectclose on the model's
 // pieces. One input in 64 also writes back what the requests changed, in an undoable
 // command the host then undoes; the others drop their environment. Every input starts from
-// the same model, which the target checks (all but the host's next element index). No crash, no sanitizer report, no hang: a request
-// answers or raises its Lua error.
+// the same model, which the target checks (all but the host's next element index). No
+// crash, no sanitizer report, no hang: a request answers or raises its Lua error.
 
 #include <fuzzer/FuzzedDataProvider.h>
 #include <lua.hpp>
