@@ -24,6 +24,13 @@ bool HasAttribute(const XmlNode& node, const char* name)
     return false;
 }
 
+// A distance attribute: missing, or a value that is not finite, leaves it out (0).
+double Distance(const XmlNode& node, const char* name)
+{
+    const double value = XmlFindAttrNum(node, name, 0.0);
+    return std::isfinite(value) ? value : 0.0;
+}
+
 int32_t ConnTypeFlag(const char* token)
 {
     static const struct {
@@ -77,10 +84,10 @@ void CWoxConnFilter::ReadXml(const XmlNode& node)
             ThrowXmlException(node, "Bad conntype=\"%s\"", value.c_str());
         flags |= flag;
     }
-    mindisttoend = XmlFindAttrNum(node, "mindisttoend", 0.0);
-    disttoend = XmlFindAttrNum(node, "disttoend", 0.0);
-    maxdisttoend = XmlFindAttrNum(node, "maxdisttoend", 0.0);
-    maxdisttoendop = XmlFindAttrNum(node, "maxdisttoendop", 0.0);
+    mindisttoend = Distance(node, "mindisttoend");
+    disttoend = Distance(node, "disttoend");
+    maxdisttoend = Distance(node, "maxdisttoend");
+    maxdisttoendop = Distance(node, "maxdisttoendop");
 }
 
 bool CWoxConnFilter::Accepts(const CWoxPlankBody& a, const CWoxPlankBody& b)

@@ -38,7 +38,8 @@ public:
 
     // The "conntype" attribute ("endtoend", "endtoline", "linetoend", "linex", "hasx", joined
     // by "|") and, with it, the distance attributes. Without "conntype" everything is 0. A
-    // token of another name raises XMLException `Bad conntype="..."` with the whole value.
+    // token of another name raises XMLException `Bad conntype="..."` with the whole value. A
+    // distance that is not finite is left out (0).
     // The kept ends stay as they are.
     void ReadXml(const XmlNode& node);
     // Whether b meets a (the plank being worked on) as the flags ask.

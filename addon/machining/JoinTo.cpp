@@ -84,6 +84,7 @@ private:
     bool explicitOps_ = false;
     uint32_t targetFlags_ = 0;
 
+    // Parenthesised: "int32_t ::JoinPlankTo" would read as a name inside int32_t.
     friend int32_t(::JoinPlankTo)(CWoxPlankList&, CWoxJoinToParams&);
 };
 

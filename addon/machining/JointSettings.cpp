@@ -1,5 +1,6 @@
 #include "machining/JointSettings.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -14,10 +15,12 @@
 
 namespace {
 
-// An attribute as a number: missing gives the default, a text that does not parse 0.
+// An attribute as a number: missing gives the default, a text that does not parse 0. A value
+// that is not finite ("nan", "inf", "1e999") is none a joint can be made of: the default.
 double Num(const XmlNode& node, const char* name, double defaultValue)
 {
-    return XmlFindAttrNum(node, name, defaultValue);
+    const double value = XmlFindAttrNum(node, name, defaultValue);
+    return std::isfinite(value) ? value : defaultValue;
 }
 
 bool Is(const std::string& text, const char* name) { return StrCmpNoCase(text.c_str(), name) == 0; }
@@ -62,6 +65,8 @@ void CWoxJointSettings::ReadXml(const XmlNode& node, const API_Guid* plank)
     topgap = Num(node, "topgap", 0.0);
     // Only a dovetail broadens.
     angle = kind == kKindDovetail ? mc::Rad(Num(node, "angle", 0.0)) : 0.0;
+    if (!std::isfinite(angle))
+        angle = 0.0;
     toend = Num(node, "toend", 0.0) != 0.0 ? 1 : 0;
     expandopfind = Num(node, "expandopfind", 0.0);
     // The bottom width belongs to the shapes that have one; a tenon keeps its own.
@@ -70,8 +75,11 @@ void CWoxJointSettings::ReadXml(const XmlNode& node, const API_Guid* plank)
     if (plank != nullptr) {
         const std::string relative = XmlFindAttr(node, "lenrelative");
         double width = 0.0;
-        if (!relative.empty() && PlankWidth(*plank, width))
-            len = std::strtod(relative.c_str(), nullptr) * width;
+        if (!relative.empty() && PlankWidth(*plank, width)) {
+            const double scaled = std::strtod(relative.c_str(), nullptr) * width;
+            if (std::isfinite(scaled))
+                len = scaled;
+        }
     }
     const std::string shape = XmlFindAttr(node, "endshape");
     deletefirst = Is(shape, "angleddelfirst") ? 1 : 0;

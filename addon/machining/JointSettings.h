@@ -70,7 +70,9 @@ struct CWoxJointSettings {
     // The kind from the node's tag, then its attributes; attributes that are missing give
     // their defaults, except "removepart" and "endshape", which like any text they do not
     // know leave their fields as they were. With a plank GUID, "lenrelative" times that
-    // plank's width replaces "len" (a GUID no piece answers to keeps "len").
+    // plank's width replaces "len" (a GUID no piece answers to keeps "len"). A value that is
+    // not finite gives the attribute's default; an angle too large for radians reads 0, and
+    // a relative length whose product is not finite keeps "len".
     void ReadXml(const XmlNode& node, const API_Guid* plank);
 };
 static_assert(sizeof(CWoxJointSettings) == 264, "the joint settings are stored as 264 bytes");
@@ -163,6 +165,7 @@ struct CWoxGroCutSettings {
     int8_t forcetargetside = 0;
     int8_t forceoperatorside = 0;
 
+    // A value that is not finite gives the attribute's default.
     void ReadXml(const XmlNode& node);
     // The settings of a tool page or a stored groove, and the offsets of the target bodies.
     void FromToolValues(const WoxGroToolValues& values, PlankBodyOffsets& offsets);

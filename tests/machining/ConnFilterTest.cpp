@@ -44,6 +44,9 @@ TEST(ConnFilter, ReadXml)
         {"<r conntype='linex|'/>", 8, 0, 0, 0, 0},
         {"<r mindisttoend='0.2' disttoend='0.3'/>", 0, 0, 0, 0, 0},
         {"<r conntype='hasx' disttoend='x'/>", 0x100, 0, 0, 0, 0},
+        // A distance that is not finite is left out.
+        {"<r conntype='endtoline' mindisttoend='nan' disttoend='inf' maxdisttoend='-1e999' maxdisttoendop='0.5'/>", 2,
+         0, 0, 0, 0.5},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.xml);

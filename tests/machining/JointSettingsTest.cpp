@@ -99,6 +99,10 @@ TEST_F(JointSettings, KindsAndDefaultsByNode)
         {"a hidden shoe's tag is a tenon", "<shoe bottomwidth='0.07'/>", 1, 0, 0, 0.05, 0},
         {"a plain cut", "<cut toend='2'/>", 1000, 0, 0, 0.05, 1},
         {"a number that does not parse reads 0", "<mortisetenon len='abc' toend='x'/>", 1, 0, 0, 0, 0},
+        {"values that are not finite read their defaults", "<dovetail len='nan' bottomwidth='-inf' toend='nan'/>", 2,
+         0, 0.05, 0.05, 0},
+        {"an angle too large for radians reads 0", "<dovetail angle='1.7e308' bottomwidth='1e999'/>", 2, 0, 0.05,
+         0.05, 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -159,6 +163,11 @@ TEST_F(JointSettings, LengthRelativeToAPlank)
     const API_Guid nobody = {0x12345678, 1, 2, 3, 4, {5, 6, 7, 8, 9, 10}};
     s.ReadXml(node, &nobody);
     EXPECT_EQ(s.len, 0.07);
+    // A relative length whose product is not finite keeps "len".
+    for (const char* relative : {"nan", "inf", "-1e999"}) {
+        s.ReadXml(Parse(std::string("<mortisetenon len='0.07' lenrelative='") + relative + "'/>"), &plank);
+        EXPECT_EQ(s.len, 0.07) << relative;
+    }
 }
 
 // The stored layout: a record written by one side reads the same on the other, byte for
@@ -198,6 +207,10 @@ TEST_F(JointSettings, GrooveAndBalkCutSettings)
         {"balk border", Node("balkborder"), 1, 0.01, 0, 0, 0, 0},
         {"groove with its own right", Parse("<groove overside='0.01' overright='0.03'/>"), 2, 0, 0.01, 0.03, 0, 0},
         {"other tag, borders default", Parse("<other/>"), 1, 0.01, 0, 0, 0, 0},
+        {"values that are not finite read their defaults",
+         Parse("<balkborder bordertop='nan' borderside='inf' overside='0.01' overleft='-inf' overright='nan' "
+               "overlen='1e999'/>"),
+         1, 0.01, 0.01, 0.01, 0, 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);

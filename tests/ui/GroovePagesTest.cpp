@@ -17,6 +17,8 @@
 #include "TestScenario.h"
 #include "UiTestSupport.h"
 #include "geometry/BottomLine3D.h"
+#include "geometry/GeomEps.h"
+#include "geometry/PolyShape.h"
 #include "pieces/OpEnv.h"
 #include "pieces/PlankHandler.h"
 #include "pieces/PlankList.h"
@@ -264,6 +266,120 @@ TEST_F(GroovePages, IBeamSplitTable)
             EXPECT_EQ(after.object.angle, before.object.angle);
         }
     }
+}
+
+// The profile of a table (u, v, status a row) built as a plank builds its iMatProfileTbl.
+PolyShape ProfileOfCells(const std::vector<double>& cells)
+{
+    PolyShape polygon;
+    bool open = false;
+    double firstX = 0.0, firstY = 0.0;
+    for (size_t row = 0; row + 2 < cells.size(); row += 3) {
+        const double x = cells[row], y = cells[row + 1];
+        if (cells[row + 2] < 0.0) {
+            if (open && (std::fabs(x - firstX) > GeomEps || std::fabs(y - firstY) > GeomEps))
+                polygon.AddVertex(x, y);
+            polygon.CloseContour();
+            open = false;
+            continue;
+        }
+        if (!open) {
+            firstX = x;
+            firstY = y;
+            open = true;
+        }
+        polygon.AddVertex(x, y);
+    }
+    EXPECT_TRUE(polygon.Finish());
+    return polygon;
+}
+
+// The bands' sections lie inside the profile and their band, also of a profile whose edges
+// cross each other (the polygon engine takes the lowest strip of this one for inside).
+TEST(IBeamBands, SectionsLieInsideTheProfile)
+{
+    const struct {
+        const char* name;
+        std::vector<double> cells;
+    } rows[] = {
+        {"a plain I", ProfileTable(PlainI(), 1.0)},
+        {"crossing edges, and a contour of one vertex left open",
+         {214748364.8, 8.2890456e-317, 131071.99975585938, 0.05, 0.0, 15.000001341104507, 3276.8, 0.05, 0.02, 15.0,
+          0.005, 0.02, -2.353671040385475e-185, -4.952962986860329e-136, 1.35335586558e-312, 1.7668587279077718e-307,
+          15.000000000000075, -0.01, 0.05, -2.353437368278448e-185, 2.42413e-319}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const PolyShape profile = ProfileOfCells(r.cells);
+        const std::vector<double> levels = IBeamLevels(profile);
+        ASSERT_EQ(levels.size(), 4u);
+        const Box2DData& box = profile.Box();
+        const std::vector<IBeamBand> bands = IBeamBands(profile, levels, IBeamOversizes{});
+        EXPECT_FALSE(bands.empty());
+        for (const IBeamBand& b : bands) {
+            EXPECT_GE(b.u1, box.xMin);
+            EXPECT_LE(b.u2, box.xMax);
+            const size_t band = b.part == IBeamOversizes::kBottom ? 0 : b.part == IBeamOversizes::kMiddle ? 1 : 2;
+            EXPECT_GE(b.v1, levels[band]);
+            EXPECT_LE(b.v2, levels[band + 1]);
+        }
+    }
+}
+
+// A profile of damaged values is not split and its plank is grooved whole; the other
+// targets of the same run are split as usual.
+TEST_F(GroovePages, DamagedProfilesAreNotSplit)
+{
+    const double nan = std::nan("");
+    const std::vector<double> good = ProfileTable(PlainI(), 1.0);
+    struct Target {
+        const char* name;
+        std::vector<double> table;
+        size_t parts;
+    };
+    std::vector<Target> targets{{"a plain I", good, 3}};
+    for (const double bad : {nan, 1e300, -1e300, HUGE_VAL}) {
+        for (const size_t cell : {size_t(0), size_t(7)}) {  // a vertex's u, another's v
+            std::vector<double> table = good;
+            table[cell] = bad;
+            targets.push_back({"a damaged I", table, 0});
+        }
+    }
+    targets.push_back({"another plain I", good, 3});
+    std::vector<API_Element> recs;
+    for (size_t i = 0; i < targets.size(); ++i)
+        recs.push_back(woxtest::PieceFixture::Fetch(
+            Plank(double(i), 0, 0, 0.1, 0.2, {{"iMatProfileTbl", targets[i].table}})));
+    const size_t elements = hostapp::Application::Get().ElementGuids().size();
+    size_t made = 0;
+    RunUndoableCommand([&] {
+        CWoxOpEnv env;
+        env.Begin(false);
+        CWoxPlankList list, pieces;
+        for (API_Element& rec : recs)
+            ASSERT_NE(list.AddByGuid(rec, 0x76000 | 0x4000 | 1), nullptr);
+        std::vector<std::unique_ptr<CWoxPlankHandlerPlank>> converted;
+        ASSERT_NO_THROW(SplitIBeams(list, IBeamOversizes{}, pieces, converted));
+        size_t at = 0;
+        for (size_t i = 0; i < targets.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << targets[i].name << " " << i);
+            if (targets[i].parts == 0) {
+                ASSERT_LT(at, pieces.Count());
+                EXPECT_EQ(pieces.Entries()[at].piece, list.Entries()[i].piece) << "grooved whole";
+                ++at;
+                continue;
+            }
+            for (size_t p = 0; p < targets[i].parts; ++p, ++at) {
+                ASSERT_LT(at, pieces.Count());
+                EXPECT_NE(pieces.Entries()[at].piece, list.Entries()[i].piece) << "a part of it";
+                ++made;
+            }
+        }
+        EXPECT_EQ(at, pieces.Count());
+        ASSERT_TRUE(env.Close());
+    });
+    EXPECT_EQ(made, 6u);
+    EXPECT_EQ(hostapp::Application::Get().ElementGuids().size(), elements + made);
 }
 
 // --- the grooves page's record

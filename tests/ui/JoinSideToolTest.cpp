@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -96,6 +97,9 @@ TEST_F(JoinSideToolTest, StoredRecordsAreReadSafely)
     outside.lines = 2;
     outside.surface = 5;
     outside.posX = -1;
+    Fields notFinite = full;
+    notFinite.gap = std::nan("");
+    notFinite.fontSize = -HUGE_VAL;
     Fields unterminated;
     const std::string stored = Bytes(unterminated).replace(32, 64, std::string(64, 'x'));
     const struct {
@@ -124,6 +128,8 @@ TEST_F(JoinSideToolTest, StoredRecordsAreReadSafely)
          "", 2, 2, 0},
         {"a text without its terminator ends in its field", true, stored, 0, true, 0, 1, 3, false, false, 1, 1,
          std::string(63, 'x'), 2, 2, 0},
+        {"a gap and a font size that are not numbers: their defaults", true, Bytes(notFinite), 0, false, 0, 4, 5, true,
+         true, 2, 3, "Nr <ID>", 3, 1, 0},
         {"another version: the defaults", true, Bytes(full), 1, true, 0, 1, 3, false, false, 1, 1, "", 2, 2, 0},
         // The reals, each about 2.26e6, are held by their edits' limits.
         {"every byte damaged", true, std::string(112, 'A'), 0, true, 9999, 1, 1, true, true, 1, 1, std::string(63, 'A'),

@@ -12,8 +12,9 @@ constexpr int32_t kJointRecordSize = int32_t(sizeof(CWoxJointSettings));
 
 // Copies the stored record of the tag over the settings, at most 264 bytes: a shorter one
 // fills only its own length and the rest keeps what the settings held. The shoe id ends in
-// its field whatever the store held, so that a damaged record cannot be read past it. False
-// (the settings untouched) when none of version 0 is stored.
+// its field whatever the store held, so that a damaged record cannot be read past it, and a
+// real the store left not finite keeps what the settings held. False (the settings
+// untouched) when none of version 0 is stored.
 bool ReadJointRecord(const char tag[4], CWoxJointSettings& settings);
 
 // Stores the 264 bytes under the tag.

@@ -48,13 +48,6 @@ const CWoxHotKeyDef kConvertPageHotKeys[] = {
     {0, 0, 0, 0, 0},
 };
 
-// The text cut to the field, the rest of the field zeroed: there is always a terminator.
-void SetField(char* field, size_t size, const std::string& text)
-{
-    std::memset(field, 0, size);
-    std::memcpy(field, text.data(), std::min(text.size(), size - 1));
-}
-
 // The page's height choice (1 top, 2 middle, 3 bottom) as the conversion aligns the plank
 // in the element's height (0 bottom, 1 top, 2 centre).
 int32_t VerticalAlign(int32_t heightAdjust)
@@ -95,32 +88,6 @@ bool IsPlankObject(const API_Guid& guid)
 }
 
 }  // namespace
-
-// --- the record
-
-ConvertSettings::ConvertSettings()
-{
-    std::memset(static_cast<void*>(this), 0, sizeof *this);
-    heightAdjust = 1;
-    ontoChosenLayer = 1;
-    greaterToWidth = 1;
-}
-
-bool ConvertSettings::Read()
-{
-    // Shorter blocks are not this record; a block of another version is not ours to read.
-    if (!ReadPageRecord(kTag, this, kSize, kSize))
-        return false;
-    plankType[sizeof plankType - 1] = '\0';
-    layerName[sizeof layerName - 1] = '\0';
-    return true;
-}
-
-void ConvertSettings::Write() const { WoxSettings().WritePref(kTag, kSize, 0, this, 1); }
-
-void ConvertSettings::SetPlankType(const std::string& id) { SetField(plankType, sizeof plankType, id); }
-
-void ConvertSettings::SetLayerName(const std::string& name) { SetField(layerName, sizeof layerName, name); }
 
 // --- the page
 
@@ -334,21 +301,14 @@ bool CWoxConvertTool::ConvertElement(const API_Element& source, Run& run)
     DataBlockStore store;
     if (store.LoadFromElem(&source.header, true, nullptr) != NoError)
         store.Clear();
-    const DataBlockHeader* header = nullptr;
-    const char* link = store.Find(kConvertLinkTag, &header);
-    if (link != nullptr && header->version == 0 && header->size >= int32_t(sizeof(API_Guid))) {
-        API_Guid earlier;
-        std::memcpy(&earlier, link, sizeof earlier);
-        if (IsPlankObject(earlier))
-            root->DeleteList().AddByGuid(API_ObjectID, earlier, nullptr);
-    }
+    API_Guid earlier;
+    if (ReadConvertLink(store, earlier) && IsPlankObject(earlier))
+        root->DeleteList().AddByGuid(API_ObjectID, earlier, nullptr);
     // 5.
     if (s.deleteSources != 0) {
         root->DeleteList().AddElem(source, nullptr);
     } else {
-        uint8_t block[kConvertLinkSize] = {};
-        std::memcpy(block, &plank->Guid(), sizeof(API_Guid));
-        store.SetBlock(kConvertLinkTag, kConvertLinkSize, 0, block);
+        WriteConvertLink(store, plank->Guid());
         if (GSErrCode err = store.SaveToElem(&source.header, false))
             ThrowAcadErrorElem(err, source.header.guid, "Saving info to org elem failed");
     }

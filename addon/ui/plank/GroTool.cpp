@@ -50,18 +50,6 @@ const CWoxHotKeyDef kGroToolHotKeys[] = {
 
 }  // namespace
 
-// --- the record
-
-GrooveSettings::GrooveSettings() { std::memset(static_cast<void*>(this), 0, sizeof *this); }
-
-bool GrooveSettings::Read()
-{
-    *this = GrooveSettings();
-    return ReadPageRecord(kTag, this, kSize);
-}
-
-void GrooveSettings::Write() const { WoxSettings().WritePref(kTag, kSize, 0, this, 1); }
-
 // --- the I-beam dialog
 
 CWoxToolIGro::PartItems::PartItems(DG::Panel& panel, short first)

@@ -29,7 +29,7 @@ struct GrooveSettings {
     // Every byte zero.
     GrooveSettings();
     // The stored record over zeros, as much of it as there is (at most the record); false
-    // when none of version 0 is stored.
+    // when none of version 0 is stored. A real stored not finite stays 0.
     bool Read();
     void Write() const;
 };

@@ -3,25 +3,43 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/BottomLine3D.h"
 #include "geometry/PolyShape.h"
-#include "pieces/ElemToPlank.h"
-#include "pieces/OpEnv.h"
-#include "pieces/PlankHandler.h"
-#include "pieces/PlankList.h"
-#include "pieces/handlers/PlankHandlerPlank.h"
-#include "shell/WoxSettings.h"
+
+// The profile's levels and bands; the planks of the parts are made in IBeamSplitPieces.cpp.
 
 namespace {
 
 constexpr double kSameLevel = 5e-4;
-constexpr double kSmallestSize = 1e-4;
-constexpr uint32_t kIBeamFlagTarget = 1;
-
+// The polygon engine works in micrometres on 62-bit integers (about 4.6e12 m either way); a
+// profile coordinate beyond this is no plank's and is not given to it.
+constexpr double kLargestCoordinate = 1e9;
 }  // namespace
+
+bool IBeamCoordinateUsable(double c) { return std::isfinite(c) && std::fabs(c) <= kLargestCoordinate; }
+
+bool IBeamTableUsable(const std::vector<double>& cells)
+{
+    for (size_t row = 0; row + 2 < cells.size(); row += 3)
+        if (!IBeamCoordinateUsable(cells[row]) || !IBeamCoordinateUsable(cells[row + 1]))
+            return false;
+    return true;
+}
+
+bool IBeamProfileUsable(const PolyShape& profile)
+{
+    for (const PolyVertex& v : profile.vertices)
+        if ((v.flags & PV_ENDMARK) == 0 && (!IBeamCoordinateUsable(v.x) || !IBeamCoordinateUsable(v.y)))
+            return false;
+    const Box2DData& box = profile.Box();
+    return IBeamCoordinateUsable(box.xMin) && IBeamCoordinateUsable(box.yMin) && IBeamCoordinateUsable(box.xMax) &&
+           IBeamCoordinateUsable(box.yMax);
+}
 
 std::vector<double> IBeamLevels(const PolyShape& profile)
 {
+    // A damaged profile has no levels: the plank is grooved whole.
+    if (!IBeamProfileUsable(profile))
+        return {};
     // 3. The distinct heights of the vertices, lowest first.
     std::vector<double> heights;
     for (const PolyVertex& v : profile.vertices) {
@@ -46,7 +64,8 @@ std::vector<double> IBeamLevels(const PolyShape& profile)
         // When the lowest level is the only one below the middle, it is also the last one
         // below it: the rest then starts after it, or it would be kept twice and make a band
         // of no height.
-        kept.insert(kept.end(), levels.begin() + long(std::max<size_t>(lastBelow, 1)), levels.end());
+        for (size_t i = std::max<size_t>(lastBelow, 1); i < levels.size(); ++i)
+            kept.push_back(levels[i]);
         if (kept.size() > 4)
             kept = {kept[0], kept[1], kept[2], kept.back()};
         levels = kept;
@@ -60,7 +79,7 @@ std::vector<IBeamBand> IBeamBands(const PolyShape& profile, const std::vector<do
                                   const IBeamOversizes& oversizes)
 {
     std::vector<IBeamBand> bands;
-    if (levels.size() < 2)
+    if (levels.size() < 2 || !IBeamProfileUsable(profile))
         return bands;
     const Box2DData& box = profile.Box();
     static const int32_t kPartOfBand[3] = {IBeamOversizes::kBottom, IBeamOversizes::kMiddle, IBeamOversizes::kTop};
@@ -80,6 +99,14 @@ std::vector<IBeamBand> IBeamBands(const PolyShape& profile, const std::vector<do
             section.xMax = std::max(section.xMax, p->Box().xMax);
             section.yMax = std::max(section.yMax, p->Box().yMax);
         }
+        // The section lies inside the profile and the band whatever the engine answers: of a
+        // profile whose edges cross each other it can take the whole strip for inside.
+        section.xMin = std::max(section.xMin, box.xMin);
+        section.xMax = std::min(section.xMax, box.xMax);
+        section.yMin = std::max(section.yMin, levels[i]);
+        section.yMax = std::min(section.yMax, levels[i + 1]);
+        if (section.xMin > section.xMax || section.yMin > section.yMax)
+            continue;
         IBeamBand band;
         band.part = kPartOfBand[i];
         const IBeamOversizes::Oversize& o = oversizes.parts[band.part];
@@ -95,64 +122,4 @@ std::vector<IBeamBand> IBeamBands(const PolyShape& profile, const std::vector<do
         bands.push_back(band);
     }
     return bands;
-}
-
-namespace {
-
-// The part's plank: a copy of the split plank in the root environment's cache, on the part.
-CWoxPlankHandlerPlank* MakeBandPlank(CWoxPlankHandlerPlank& plank, const IBeamBand& band)
-{
-    CWoxBottomLine3D line;
-    plank.GetBottomLine3D(line, 0);
-    std::unique_ptr<CWoxElemBase> made(plank.DuplicateElem());
-    auto* copy = dynamic_cast<CWoxPlankHandlerPlank*>(made.get());
-    if (copy == nullptr)
-        return nullptr;
-    CWoxOpEnv* root = WoxSettings().GetOpEnvX()->GetRoot();
-    const Vector3D shift = line.zDir * band.lift + line.yDir * band.across;
-    copy->SetGeometry(line.p0 + shift, line.p1 + shift, line.zDir, root->Stories(), false);
-    copy->SetWidth(band.width);
-    copy->SetHeight(band.height);
-    if (!root->GetRootContainer().Add(copy))
-        throw std::runtime_error("SplitIBeams: the copy's element is cached already");
-    made.release();
-    return copy;
-}
-
-}  // namespace
-
-void SplitIBeams(const CWoxPlankList& targets, const IBeamOversizes& oversizes, CWoxPlankList& pieces,
-                 std::vector<std::unique_ptr<CWoxPlankHandlerPlank>>& temporaries)
-{
-    for (const CWoxPlankList::Entry& entry : targets.Entries()) {
-        // 1. A host element stands for the plank it would be converted into.
-        CWoxPlankHandlerPlank* plank = dynamic_cast<CWoxPlankHandlerPlank*>(entry.piece);
-        PolyShape profile;
-        if (plank == nullptr && (entry.flags & kIBeamFlagTarget) != 0 && entry.piece->Elem().header.typeID != API_ObjectID) {
-            std::unique_ptr<CWoxPlankHandlerPlank> converted(
-                WXMISC_ElemToPlank(entry.piece->Elem(), 0, nullptr, 0, false));
-            if (converted != nullptr && converted->GetProfilePoly(profile)) {
-                plank = converted.get();
-                temporaries.push_back(std::move(converted));
-            }
-        }
-        // 2.
-        std::vector<IBeamBand> bands;
-        if (plank != nullptr && (entry.flags & kIBeamFlagTarget) != 0 && (profile.HasSize() || plank->GetProfilePoly(profile)))
-            bands = IBeamBands(profile, IBeamLevels(profile), oversizes);
-        // 5. The split plank stays as it is; its parts are new planks beside it. A part that
-        //    would have no size makes no plank at all, rather than one the host clamps.
-        bool made = false;
-        for (const IBeamBand& band : bands) {
-            if (band.width <= kSmallestSize || band.height <= kSmallestSize)
-                continue;
-            if (CWoxPlankHandlerPlank* copy = MakeBandPlank(*plank, band)) {
-                pieces.AddOnce(copy, entry.flags);
-                made = true;
-            }
-        }
-        // 6.
-        if (!made)
-            pieces.AddOnce(entry.piece, entry.flags);
-    }
 }

@@ -38,8 +38,16 @@ static_assert(offsetof(IBeamOversizes::Oversize, bottom) == 8 && offsetof(IBeamO
               "the I-beam oversizes' stored offsets");
 static_assert(sizeof(IBeamOversizes) == 120, "the I-beam oversizes are 120 bytes");
 
+// Whether a profile can be split at all: every coordinate finite and within 1e9 of the
+// origin. A profile of damaged values is not split; its plank is grooved whole.
+bool IBeamCoordinateUsable(double coordinate);
+bool IBeamProfileUsable(const PolyShape& profile);
+// The same of a profile table as a plank keeps it (u, v and a status a row, iMatProfileTbl)
+// before it is built into a profile: the polygon engine is never given a damaged one.
+bool IBeamTableUsable(const std::vector<double>& cells);
+
 // The height levels at which the profile (u across the width, v upwards) is split: exactly
-// four, a < b < c < d, or none when the profile does not reduce to four. Vertex heights
+// four, a < b < c < d, or none when the profile does not reduce to four or is not usable. Vertex heights
 // within 5e-4 of each other are one level; of five or more, the lowest and those from the
 // last one below the middle of the profile's height are kept, and when still more than four
 // remain, the first three and the highest.
@@ -56,7 +64,7 @@ struct IBeamBand {
 };
 
 // The bands of the profile between the levels, lowest first; a band the profile leaves
-// empty gives none.
+// empty gives none, and a profile that is not usable none at all.
 std::vector<IBeamBand> IBeamBands(const PolyShape& profile, const std::vector<double>& levels,
                                   const IBeamOversizes& oversizes);
 
@@ -65,6 +73,7 @@ std::vector<IBeamBand> IBeamBands(const PolyShape& profile, const std::vector<do
 // in the root environment's cache, saved when it closes) placed and sized on their parts. A
 // host element whose converted plank has a profile is split the same way; that converted
 // plank is kept in temporaries for as long as its copies need it. A part whose size would be
-// none (1e-4 or less) makes no plank; a plank none of whose parts made one stays whole.
+// none (1e-4 or less) or not finite makes no plank; a plank none of whose parts made one
+// stays whole, as does one whose profile table holds a coordinate that is not usable.
 void SplitIBeams(const CWoxPlankList& targets, const IBeamOversizes& oversizes, CWoxPlankList& pieces,
                  std::vector<std::unique_ptr<CWoxPlankHandlerPlank>>& temporaries);

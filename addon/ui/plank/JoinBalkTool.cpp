@@ -40,7 +40,6 @@ constexpr int32_t kTypesText = 17;
 // stands for its master in both.
 constexpr uint32_t kBalkTargetMask = 0x2001;
 constexpr uint32_t kBalkOperatorMask = 0x2006;
-constexpr double kExtendMaxLen = 50.0;
 constexpr short kFirstValueItem = 11, kLastValueItem = 24;
 
 const CWoxHotKeyDef kJoinBalkToolHotKeys[] = {
@@ -69,20 +68,6 @@ bool LastSelectedObject(API_Element& elem)
 }  // namespace
 
 // --- the record
-
-BalkSettings::BalkSettings()
-{
-    std::memset(static_cast<void*>(this), 0, sizeof *this);
-    kind = kNarrowBalk;
-    extendmaxlen = kExtendMaxLen;
-}
-
-bool BalkSettings::Read()
-{
-    return ReadPageRecord(kTag, this, kSize, kSize);
-}
-
-void BalkSettings::Write() const { WoxSettings().WritePref(kTag, kSize, 0, this, 1); }
 
 void BalkSettings::ToCutSettings(CWoxGroCutSettings& s) const
 {

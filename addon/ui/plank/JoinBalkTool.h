@@ -47,7 +47,7 @@ struct BalkSettings {
     // Zeros, with the extend length 50.
     BalkSettings();
     // The stored record; false, leaving this one as it was, when none of the full length and
-    // of version 0 is stored.
+    // of version 0 is stored. A real stored not finite keeps what this one held.
     bool Read();
     void Write() const;
     // The groove run's settings: the record's fields, the length oversize at both ends.

@@ -11,11 +11,10 @@
 #include "shell/WoxEnv.h"
 #include "shell/WoxSettings.h"
 #include "ui/base/ToolCommand.h"
+#include "ui/plank/PageRecords.h"
 
 namespace {
 
-constexpr char kRecordTag[4] = {'T', 'B', 'J', 'E'};
-constexpr int32_t kRecordSize = 8;  // the gap, a double
 constexpr int32_t kAdjustedText = 43;
 
 const CWoxHotKeyDef kJoinEndToolHotKeys[] = {
@@ -42,8 +41,7 @@ CWoxJoinEndTool::CWoxJoinEndTool(DG::Palette& palette, const DG::TabControl& tab
 
 CWoxJoinEndTool::~CWoxJoinEndTool()
 {
-    const double gap = gap_.GetValue();
-    WoxSettings().WritePref(kRecordTag, kRecordSize, 0, &gap, 1);
+    WriteJoinEndGap(gap_.GetValue());
     do_.Detach(*this);
     getMarquee_.Detach(*this);
     show_.Detach(*this);
@@ -60,14 +58,9 @@ void CWoxJoinEndTool::RefreshStatus()
 void CWoxJoinEndTool::LoadSettings()
 {
     RefreshStatus();
-    const DataBlockHeader* header = nullptr;
-    const char* data = WoxSettings().ReadPref(kRecordTag, &header, 1);
-    // A record of another version or too short for the gap is not this page's.
-    if (data != nullptr && header != nullptr && header->version == 0 && header->size >= kRecordSize) {
-        double gap = 0.0;
-        std::memcpy(&gap, data, sizeof gap);
+    double gap = 0.0;
+    if (ReadJoinEndGap(gap))
         gap_.SetValue(gap);
-    }
 }
 
 void CWoxJoinEndTool::JoinEnds()

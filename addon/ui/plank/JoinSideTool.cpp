@@ -55,33 +55,6 @@ int32_t ChoiceOf(const UC::UC257& popup) { return std::max(popup.GetValue() - 1,
 
 }  // namespace
 
-// --- the record
-
-AdjustSettings::AdjustSettings()
-{
-    std::memset(static_cast<void*>(this), 0, sizeof *this);
-    adjust = 1;
-    posX = 1;
-    posY = 1;
-}
-
-bool AdjustSettings::Read()
-{
-    // An older, shorter record keeps the defaults for the fields it lacks.
-    if (!ReadPageRecord(kTag, this, kSize))
-        return false;
-    text[sizeof text - 1] = '\0';
-    return true;
-}
-
-void AdjustSettings::Write() const { WoxSettings().WritePref(kTag, kSize, 0, this, 1); }
-
-void AdjustSettings::SetText(const std::string& value)
-{
-    std::memset(text, 0, sizeof text);
-    std::memcpy(text, value.data(), std::min(value.size(), sizeof text - 1));
-}
-
 // --- the page
 
 CWoxJoinSideTool::CWoxJoinSideTool(DG::Palette& palette, const DG::TabControl& tabs)

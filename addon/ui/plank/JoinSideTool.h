@@ -38,7 +38,8 @@ struct AdjustSettings {
     AdjustSettings();
     // The stored record copied over the defaults (as much of it as there is, at most the
     // record's size); false when none of version 0 is stored. The text always ends inside
-    // its field, however the stored bytes were damaged.
+    // its field, however the stored bytes were damaged, and a real stored not finite
+    // keeps its default.
     bool Read();
     void Write() const;
     // The text cut to its field, with its terminator and the rest of the field zeroed.

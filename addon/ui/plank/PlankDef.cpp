@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr char kPlankDefRecordTag[4] = {'T', 'B', 'A', 'E'};
 constexpr double kPi = 3.14159265358979323846;
 // Within this of vertical a plank is a column (0.9 degrees).
 constexpr double kColumnTolerance = kPi / 200.0;
@@ -128,66 +127,6 @@ void AddEditSettings::SetDefaults()
         AnsiToUtf8(layer.c_str(), utf8, int(sizeof utf8));
         SetUtf8Field(layerName, sizeof layerName, utf8);
     }
-}
-
-void AddEditSettings::TerminateTexts()
-{
-    plankType[sizeof plankType - 1] = '\0';
-    layerName[sizeof layerName - 1] = '\0';
-    typeText[sizeof typeText - 1] = '\0';
-    forcedTypeId[sizeof forcedTypeId - 1] = '\0';
-    for (AddEditPreset& p : presets) {
-        p.name[sizeof p.name - 1] = '\0';
-        p.plankType[sizeof p.plankType - 1] = '\0';
-        p.typeText[sizeof p.typeText - 1] = '\0';
-    }
-}
-
-void AddEditSettings::ReadFrom(const void* data, int32_t size, int32_t version)
-{
-    SetDefaults();
-    // A longer block, or one of a later version, is not this record.
-    if (data == nullptr || size < 0 || size > int32_t(sizeof *this) || version > 0)
-        return;
-    std::memcpy(static_cast<void*>(this), data, size_t(size));
-    TerminateTexts();
-}
-
-void AddEditSettings::Read()
-{
-    const DataBlockHeader* header = nullptr;
-    const char* data = WoxSettings().ReadPref(kPlankDefRecordTag, &header, 1);
-    if (data == nullptr || header == nullptr) {
-        SetDefaults();
-        return;
-    }
-    ReadFrom(data, header->size, header->version);
-}
-
-void AddEditSettings::Write() const { WoxSettings().WritePref(kPlankDefRecordTag, int32_t(sizeof *this), 0, this, 1); }
-
-int32_t AddEditSettings::PresetCount() const
-{
-    int32_t n = 0;
-    while (n < kAddEditPresetCount && presets[n].name[0] != '\0')
-        ++n;
-    return n;
-}
-
-void AddEditSettings::PushPreset(const AddEditPreset& preset)
-{
-    if (preset.name[0] == '\0')
-        return;
-    const AddEditPreset copy = preset;
-    int32_t gap = kAddEditPresetCount - 1;
-    for (int32_t i = 0; i < kAddEditPresetCount; ++i)
-        if (std::strncmp(presets[i].name, copy.name, sizeof copy.name) == 0) {
-            gap = i;
-            break;
-        }
-    for (int32_t i = gap; i > 0; --i)
-        presets[i] = presets[i - 1];
-    presets[0] = copy;
 }
 
 // --- planes, levels and angles

@@ -60,7 +60,8 @@ struct AddEditSettings {
     // "defaultlayer"), empty when it gives none.
     void SetDefaults();
     // The defaults, then the stored block over them: only a block of at most the record's
-    // size and of version 0 or below counts. Every text ends inside its field.
+    // size and of version 0 or below counts. Every text ends inside its field; a real
+    // stored not finite keeps its default.
     void Read();
     // The same from a block's bytes (for a block read elsewhere).
     void ReadFrom(const void* data, int32_t size, int32_t version);
