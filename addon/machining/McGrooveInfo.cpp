@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr double kSinOneDegree = 0.01745240643728351;
+constexpr double kInfoSinOneDegree = 0.01745240643728351;
 
 // The groove in the world: its start on the face, its axes, and the start of its bottom.
 struct GrooveFrame {
@@ -267,7 +267,7 @@ void VCut(const CWoxPlankBody& body, const std::vector<PlaneEq>& endPlanes, cons
     info.vBevelL = mc::kPi - info.vBevelL;
 
     const Vector3D endNormal = PlaneNormal(body.faces[atEnd ? 5 : 4].plane);
-    info.vHun = two[0]->normal.Dot(endNormal) < -kSinOneDegree && two[1]->normal.Dot(endNormal) < -kSinOneDegree;
+    info.vHun = two[0]->normal.Dot(endNormal) < -kInfoSinOneDegree && two[1]->normal.Dot(endNormal) < -kInfoSinOneDegree;
 }
 
 // The largest height from the groove's four bottom corners up to the face plane; false when

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int32_t kWriteChunk = 4064;
+constexpr int32_t kBlockWriteChunk = 4064;
 constexpr int32_t kHeadSize = 24;    // an operation's head, and a target
 constexpr int32_t kFlagsEndings = 0x25;            // partners, by the operation, keep a tenon's length
 constexpr int32_t kFlagsEndingsUnreferenced = 0x35;  // the same, only when no machining refers to it
@@ -176,7 +176,7 @@ void CWoxOpContainer::Save(DataBlockStore& store)
         store.SetBlock(kOpContainerTag, 0, 0, nullptr);
         return;
     }
-    CMemWriter writer(kWriteChunk);
+    CMemWriter writer(kBlockWriteChunk);
     const int32_t header[4] = {0, nextId_, int32_t(ops_.size()), reserved_};
     writer.Write(header, int32_t(sizeof header));
     for (auto& op : ops_)
