@@ -141,8 +141,9 @@ TEST_F(ElemOutlineTest, FlipTwice)
         ExpectNear(o.xAxis, -start.xAxis, "X reversed");
         ExpectNear(o.normal, turn ? -start.normal : start.normal, "normal");
         ExpectNear(o.xAxis.Cross(o.normal), o.yAxis, "Y = X x normal");
-        if (turn)
+        if (turn) {
             EXPECT_EQ(WorldPoints(o), WorldPoints(start)) << "the same polygon seen from the other side";
+        }
         o.Flip(turn, 0.0);
         ExpectNear(o.origin, start.origin, "origin");
         ExpectNear(o.xAxis, start.xAxis, "X");

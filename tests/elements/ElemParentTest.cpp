@@ -186,8 +186,9 @@ TEST_F(ElemParentTest, OpeningFailures)
             EXPECT_EQ(r.code, 0);
         } catch (const vx::CAcadException& e) {
             EXPECT_NE(std::string(e.what()).find(r.error), std::string::npos) << e.what();
-            if (r.code != -1)
+            if (r.code != -1) {
                 EXPECT_EQ(e.ErrCode(), r.code) << e.what();
+            }
             EXPECT_TRUE(parent.Layers().empty());
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(r.error), "") << e.what();
@@ -289,10 +290,12 @@ TEST_F(ElemParentTest, StoredRecords)
         EXPECT_EQ(s.planCut.use, r.planCutUse);
         EXPECT_EQ(layer.SourceHead().count, r.headCount);
         EXPECT_EQ(layer.Sources().size(), r.sources);
-        if (r.wxes == damaged)
+        if (r.wxes == damaged) {
             EXPECT_DOUBLE_EQ(s.bottomLevel, 1.25) << "the numbers behind the texts are as stored";
-        if (r.wxes == short600)
+        }
+        if (r.wxes == short600) {
             EXPECT_EQ(SettingsBytes(s).substr(600), std::string(64, '\0'));
+        }
 
         // The next save writes the record with its markers and the real source count; the
         // options block goes back as it was.
