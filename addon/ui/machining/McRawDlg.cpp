@@ -315,6 +315,38 @@ std::unique_ptr<DG::Item> MakeItem(DG::Panel& page, const Field& f)
 
 // --- the shared dialog
 
+// Attaches this dialog to an item as the observer its kind takes, or detaches it.
+void CWoxMcRawDlg::Observe(mcraw::Kind kind, DG::Item* item, bool attach)
+{
+    auto link = [&](auto* typed, auto& observer) {
+        if (attach)
+            typed->Attach(observer);
+        else
+            typed->Detach(observer);
+    };
+    switch (kind) {
+    case mcraw::Kind::Length:
+    case mcraw::Kind::Angle:
+    case mcraw::Kind::Number:
+        link(static_cast<DG::RealEdit*>(item), static_cast<DG::RealEditObserver&>(*this));
+        break;
+    case mcraw::Kind::Integer:
+        link(static_cast<DG::PosIntEdit*>(item), static_cast<DG::PosIntEditObserver&>(*this));
+        break;
+    case mcraw::Kind::Text:
+        link(static_cast<DG::TextEdit*>(item), static_cast<DG::TextEditBaseObserver&>(*this));
+        break;
+    case mcraw::Kind::Check:
+    case mcraw::Kind::MaterialCheck:
+        link(static_cast<DG::CheckBox*>(item), static_cast<DG::CheckItemObserver&>(*this));
+        break;
+    case mcraw::Kind::Popup:
+    case mcraw::Kind::MaterialChooser:
+        link(static_cast<DG::UserControl*>(item), static_cast<DG::UserControlObserver&>(*this));
+        break;
+    }
+}
+
 CWoxMcRawDlg::CWoxMcRawDlg(CWoxMcToolPalette& palette, const DG::TabControl& tabs, const DialogDef& def)
     : CWoxMcChildDlg(palette, tabs, def.page), def_(def), apply_(*this, kApply), cancel_(*this, kCancel)
 {
@@ -324,27 +356,7 @@ CWoxMcRawDlg::CWoxMcRawDlg(CWoxMcToolPalette& palette, const DG::TabControl& tab
     for (const Field& f : def_.fields) {
         items_.push_back(MakeItem(*this, f));
         DG::Item* item = items_.back().get();
-        switch (f.kind) {
-        case mcraw::Kind::Length:
-        case mcraw::Kind::Angle:
-        case mcraw::Kind::Number:
-            static_cast<DG::RealEdit*>(item)->Attach(static_cast<DG::RealEditObserver&>(*this));
-            break;
-        case mcraw::Kind::Integer:
-            static_cast<DG::PosIntEdit*>(item)->Attach(static_cast<DG::PosIntEditObserver&>(*this));
-            break;
-        case mcraw::Kind::Text:
-            static_cast<DG::TextEdit*>(item)->Attach(static_cast<DG::TextEditBaseObserver&>(*this));
-            break;
-        case mcraw::Kind::Check:
-        case mcraw::Kind::MaterialCheck:
-            static_cast<DG::CheckBox*>(item)->Attach(static_cast<DG::CheckItemObserver&>(*this));
-            break;
-        case mcraw::Kind::Popup:
-        case mcraw::Kind::MaterialChooser:
-            static_cast<DG::UserControl*>(item)->Attach(static_cast<DG::UserControlObserver&>(*this));
-            break;
-        }
+        Observe(f.kind, item, true);
         // 3.
         if (f.kind == mcraw::Kind::Popup && f.conv != Conv::Preset)
             FillPopup(static_cast<UC::UC257&>(*item), ResTokens(f.popup.text, f.popup.first, f.popup.count));
@@ -359,27 +371,7 @@ CWoxMcRawDlg::~CWoxMcRawDlg()
     cancel_.Detach(*this);
     for (size_t i = 0; i < items_.size(); ++i) {
         DG::Item* item = items_[i].get();
-        switch (def_.fields[i].kind) {
-        case mcraw::Kind::Length:
-        case mcraw::Kind::Angle:
-        case mcraw::Kind::Number:
-            static_cast<DG::RealEdit*>(item)->Detach(static_cast<DG::RealEditObserver&>(*this));
-            break;
-        case mcraw::Kind::Integer:
-            static_cast<DG::PosIntEdit*>(item)->Detach(static_cast<DG::PosIntEditObserver&>(*this));
-            break;
-        case mcraw::Kind::Text:
-            static_cast<DG::TextEdit*>(item)->Detach(static_cast<DG::TextEditBaseObserver&>(*this));
-            break;
-        case mcraw::Kind::Check:
-        case mcraw::Kind::MaterialCheck:
-            static_cast<DG::CheckBox*>(item)->Detach(static_cast<DG::CheckItemObserver&>(*this));
-            break;
-        case mcraw::Kind::Popup:
-        case mcraw::Kind::MaterialChooser:
-            static_cast<DG::UserControl*>(item)->Detach(static_cast<DG::UserControlObserver&>(*this));
-            break;
-        }
+        Observe(def_.fields[i].kind, item, false);
     }
 }
 

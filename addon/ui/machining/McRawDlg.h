@@ -159,6 +159,7 @@ protected:
     bool loading_ = false;
 
 private:
+    void Observe(mcraw::Kind kind, DG::Item* item, bool attach);
     void Updated();
     void ShowField(const mcraw::Field& f, const CWoxMcBase& m);
     void WriteField(const mcraw::Field& f, CWoxMcBase& m) const;
