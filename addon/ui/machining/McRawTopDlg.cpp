@@ -97,6 +97,12 @@ void ShowRawDialogForType(CWoxMcToolPalette& palette, int32_t code)
         return;
     }
     // 3.
+    ShowRawDialog(palette, dialog);
+}
+
+void ShowRawDialog(CWoxMcToolPalette& palette, CWoxMcChildDlg* dialog)
+{
+    DG::TabControl& tabs = palette.RawTabs();
     palette.SetRawDialog(dialog);
     SetPageItemsEnabled(*dialog, true);
     try {
