@@ -740,7 +740,7 @@ TEST_F(McRaw, FailingLoadSettingsIsLoggedAndTheDialogShown)
     Open();
     Choose(301);
     CWoxMcToolPalette& palette = Palette();
-    palette.SetRawDialog(nullptr);
+    palette.DeleteRawDialog();
     auto* page = new FailingRawPage(palette, palette.RawTabs());
     page->GetItem(1)->Disable();
     ShowRawDialog(palette, page);
