@@ -366,10 +366,13 @@ CWoxMcRawDlg::CWoxMcRawDlg(CWoxMcToolPalette& palette, const DG::TabControl& tab
         // 3.
         if (f.kind == mcraw::Kind::Popup && f.conv != Conv::Preset) {
             auto& popup = static_cast<UC::UC257&>(*item);
-            const bool side4 =
-                f.popup.text == kSide4.text && f.popup.first == kSide4.first && f.popup.count == kSide4.count;
-            if (side4)
+            auto is = [&](const PopupSource& src) {
+                return f.popup.text == src.text && f.popup.first == src.first && f.popup.count == src.count;
+            };
+            if (is(kSide4))
                 FillSidePopup(popup);
+            else if (is(kSide6))
+                UC257FillFromCsv(WoxSettings().GetResStdString(kSide6.text).c_str(), popup, 0);
             else
                 FillPopup(popup, ResTokens(f.popup.text, f.popup.first, f.popup.count));
         }
