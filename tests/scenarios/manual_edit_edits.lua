@@ -141,12 +141,16 @@ edit("nail groups, one managed, one by hand, Both sides only", NAIL_GROUP,
 edit("the joint type of two joint endings", JOINT,
   {113, 1, 0, 0.5, 0.05, 0.012, 2, 8 + 2},
   {113, 2, 0, 0.4, 0.04, 0.012, 2, 16 + 1},
-  "Joint", function(d) wox.set_value(d, 11, 1) end)
+  "Joint", function(d)
+    wox.check(math.abs(wox.item(d, 6).value - 0.5) < 1e-9, "P's joint ending is loaded")
+    wox.set_value(d, 11, 1)
+  end)
 
 edit("the length of an older-form tenon to side", TENON_SIDE,
   {400, 1, 0.05, 0.04, 0.08, 0.1, 0.01, 0.02, 0.0225, 2, 1, 0, 0},
   {400, 2, 0.05, 0.05, 0.1, 0.1, 30, 0, 0.0225, 2, 1, 0, 1},
   "Joint to side", function(d)
+    wox.check(math.abs(wox.item(d, 8).value - 1) < 1e-9, "P's tenon is loaded")
     wox.check(math.abs(wox.item(d, 12).value - 0.05) < 1e-9, "the older form's length shows par3 + par6")
     wox.set_value(d, 12, 0.06)
   end)
@@ -155,6 +159,7 @@ local P, Q = edit("a reinforcement preset with height and thickness", REINFORCE,
   {304, 1, 0.05, 0.5, 0.2, 0.01, 2, 1},
   {304, 2, 0.06, 0.4, 0.25, 0.012, 2, 0},
   "Reinforcement", function(d)
+    wox.check(math.abs(wox.item(d, 6).value - 1) < 1e-9, "P's reinforcement is loaded")
     wox.check(wox.item(d, 4).value == 1, "a text matching no preset shows Custom")
     wox.set_value(d, 4, 2)
     for _, i in ipairs({12, 14, 15}) do
