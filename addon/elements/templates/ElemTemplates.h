@@ -275,5 +275,9 @@ bool PathNamesFile(const char* path, const char* fileName);
 // for opening offsets, else "WoxbuilderOffsetsEdge.xml". The buffer is answered.
 char* GetUserOffsetsFilePath(const CWoxPrefsRecord& prefs, char* buffer, bool opening, size_t bufferLength = 260);
 
+// Writes the bytes to a new file beside the target and puts it in the target's place: the
+// old file stays whole when anything fails (false), and the new one is removed then.
+bool WriteTemplateFileWhole(const std::string& target, const std::string& bytes);
+
 // The store of the elements document.
 CWoxElemTemplates& GetElemTemplates();
