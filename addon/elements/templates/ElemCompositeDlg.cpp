@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "elements/templates/ElemLayerDlg.h"
+#include "elements/templates/TemplatePathRecord.h"
 #include "pieces/PieceUiHelpers.h"
 #include "shell/DataBlockStore.h"
 #include "shell/TextUtils.h"
@@ -453,13 +454,9 @@ void CWoxElemCompositeDlg::DeleteAll()
 
 void CWoxElemCompositeDlg::ReadPathPref(char (&path)[kPathSize]) const
 {
-    std::memset(path, 0, sizeof path);
     const DataBlockHeader* header = nullptr;
     const char* stored = WoxSettings().ReadPref(kCompositePathTag, &header, 1);
-    if (stored != nullptr && header != nullptr && header->size > 0)
-        std::memcpy(path, stored, std::min<size_t>(size_t(header->size), sizeof path));
-    // A damaged record without its terminator ends in the buffer.
-    path[kPathSize - 1] = '\0';
+    TemplatePathFromRecord(stored, header != nullptr ? header->size : 0, path);
 }
 
 void CWoxElemCompositeDlg::LoadTypes(bool replace)

@@ -29,7 +29,7 @@ class CWoxElemCompositeDlg : public DG::ModalDialog,
 public:
     static constexpr int32_t kResource = 52;
     static constexpr int32_t kDragIcon = 32673;
-    static constexpr int32_t kPathSize = 260;
+    static constexpr int32_t kPathSize = 260;  // kTemplatePathRecordSize
     enum Item : short {
         kOk = 1,
         kCancel = 2,
