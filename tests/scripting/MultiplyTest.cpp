@@ -179,8 +179,8 @@ TEST_F(MultiplyCommand, CopiesAsTheUserCopies)
       "before = wox.elements()\n"
       "depth = wox.undo_depth()\n"
       "answer_by_count(2)\n"
-      "wox.answer_point({0, 0})\n"
-      "wox.answer_point({0, 3})\n");
+      "wox.answer_point({0, 0}, {prompt = 'Give multiply line.'})\n"
+      "wox.answer_point({0, 3}, {prompt = 'Give multiply line.'})\n");
     MultiplyElems();
     S("made = new_since(before)\n"
       "assert(#made == 4, 'four new objects: ' .. #made)\n"

@@ -93,6 +93,14 @@ std::vector<std::string> Rows(Panel& p, short id, short field)
 
 std::string Status(Panel& p, short id) { return Info(p, id).text; }
 
+std::string TitleOf(int32_t resId)
+{
+    for (const hostdg::PanelInfo& info : hostdg::OpenPanels())
+        if (info.resId == resId)
+            return info.title;
+    return "<not open>";
+}
+
 short SelectedRow(Panel& p, short id) { return DG::ListBox(p, id).GetSelectedItem(); }
 
 CWoxElemTemplates::CParsedInstancePtr Find(const char* id) { return GetElemTemplates().FindInstance(id, false); }
@@ -261,6 +269,7 @@ TEST_F(TemplateDialogs, UnknownIdShowsTheFirstCompositeAndOkSaves)
 {
     std::string id = "nothing";
     const bool ok = RunComposite(id, [](Panel& p) {
+        EXPECT_EQ(TitleOf(31252), "Custom Elements, Alt+Shift+F1 Help");
         EXPECT_EQ(Entries(p, 3), (std::vector<std::string>{"P1", "W1", "W2", "W3"}));
         EXPECT_EQ(Shown(p, 3), "P1");
         EXPECT_EQ(Info(p, 15).text, "P1");
@@ -548,6 +557,7 @@ TEST_F(TemplateDialogs, LayerDialogOptions)
         Set(p, 45, 1);
         Set(p, 26, 1);
         AnswerLayerDialog([](Panel& d) {
+            EXPECT_EQ(TitleOf(31253), "Custom Element Layer Settings, Alt+Shift+F1 Help");
             EXPECT_EQ(Shown(d, 3), "L1");
             EXPECT_EQ(Entries(d, 3), (std::vector<std::string>{"B1", "L1", "L2"}));
             EXPECT_EQ(Info(d, 27).value, 0);
