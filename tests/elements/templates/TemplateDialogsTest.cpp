@@ -594,6 +594,26 @@ TEST_F(TemplateDialogs, LayerDialogOptions)
     EXPECT_EQ(OptionOf("L1", "o1"), "1|") << "the option is saved with its layer type";
 }
 
+// Opened without a selected row: the first layer type is shown, and OK changes no row.
+TEST_F(TemplateDialogs, LayerDialogWithoutRowShowsTheFirstLayerType)
+{
+    std::string id = "W1";
+    RunComposite(id, [](Panel& p) {
+        Set(p, 45, 1);
+        Set(p, 26, 0);
+        AnswerLayerDialog([](Panel& d) {
+            EXPECT_EQ(Shown(d, 3), "B1");
+            EXPECT_EQ(Info(d, 12).text, "B1");
+            EXPECT_EQ(Shown(d, 10), "Boards");
+            EXPECT_TRUE(Info(d, 1).enabled);
+            return true;
+        });
+        Press(p, 29);
+        EXPECT_EQ(Rows(p, 26, 2), (std::vector<std::string>{"L1", "B1"}));
+        return false;
+    });
+}
+
 // New from "Based on", another template replacing values by its non-empty defaults, a
 // used layer type kept with its composites named; Cancel of the layer dialog puts the store
 // back as it was before it.
