@@ -182,7 +182,7 @@ void CWoxElemLayerDlg::ShowLayerType()
     }
     // 4.
     local_.SetState(current->IsLocal());
-    id_.SetText(LayerDlgUni(LayerDlgDecoded(currentId_)));
+    id_.SetText(LayerDlgUni(currentId_));  // as parsed, so as the user typed it
     // 5.
     tags_.Bind(current, *store_);
     // 6. The missing template stays named above what the validation finds.
@@ -222,7 +222,7 @@ void CWoxElemLayerDlg::NewLayerType(const CWoxElemTemplates::CParsedInstancePtr&
         return;
     const CWoxElemTemplates::CParsedInstancePtr made = store_->NewInstance(source, tpl);
     const std::string id = made->Id();
-    store_->FillInstancePopup(LayerDlgDecoded(id).c_str(), layerTypes_, kClassMask, layerTypesPopup_);
+    store_->FillInstancePopup(id.c_str(), layerTypes_, kClassMask, layerTypesPopup_);
     store_->FillTemplatePopup(nullptr, templates_, kClassMask, basedOn_);
     enableEditing_.Check();
     ShowLayerType();

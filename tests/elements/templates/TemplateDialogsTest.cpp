@@ -349,6 +349,44 @@ TEST_F(TemplateDialogs, IdEditFollowsAndTakenIdDisablesOk)
     EXPECT_FALSE(Find("W1"));
 }
 
+// Ids and stamps are shown and chosen as the user typed them: a text that reads like a
+// character reference is no reference. The composite being renamed stays current, so the
+// next keystroke renames it and no other.
+TEST_F(TemplateDialogs, TypedReferenceTextsStayAsTyped)
+{
+    std::string id = "W1";
+    RunComposite(id, [](Panel& p) {
+        Set(p, 45, 1);
+        Type(p, 15, "W1&amp;");
+        EXPECT_EQ(Shown(p, 3), "W1&amp;");
+        Type(p, 15, "W1&amp;X");
+        EXPECT_EQ(Shown(p, 3), "W1&amp;X");
+        Type(p, 17, "R&lt;D");
+        Set(p, 3, 1);
+        Set(p, 3, 2);  // P1, W1&amp;X, ...
+        EXPECT_EQ(Info(p, 15).text, "W1&amp;X");
+        EXPECT_EQ(Info(p, 17).text, "R&lt;D");
+        Set(p, 26, 1);
+        AnswerLayerDialog([](Panel& d) {
+            Set(d, 27, 1);
+            Type(d, 12, "L1&gt;");
+            EXPECT_EQ(Shown(d, 3), "L1&gt;");
+            Type(d, 12, "L1&gt;2");
+            Set(d, 3, 1);
+            Set(d, 3, 2);  // B1, L1&gt;2, L2
+            EXPECT_EQ(Info(d, 12).text, "L1&gt;2");
+            return true;
+        });
+        Press(p, 29);
+        return true;
+    });
+    EXPECT_EQ(id, "W1&amp;X");
+    EXPECT_EQ(Ids(), (std::vector<std::string>{"B1", "L1&gt;2", "L2", "P1", "W1&amp;X", "W2", "W3"}));
+    ASSERT_TRUE(Find("W1&amp;X"));
+    EXPECT_EQ(XmlFindAttr(Find("W1&amp;X")->node, "idstamp"), "R&lt;D");
+    EXPECT_EQ(LayerRefs("W1&amp;X").front(), "L1&gt;2");
+}
+
 // Add before and after: beside the selected row with its layer type; without a selected row
 // at the front with the first layer type; the new row selected.
 TEST_F(TemplateDialogs, AddLayersBeforeAndAfter)
