@@ -695,6 +695,11 @@ void CWoxElemCompositeDlg::TextEditChanged(const DG::TextEditChangeEvent& ev)
         const std::string text = TrimmedText(id_);
         current->SetId(text);
         store_->FillInstancePopup(text.c_str(), composites_, kCompositeClassMask, compositesPopup_);
+        // An id in use by a composite listed earlier chose that one: the renamed one stays
+        // chosen, so that the next keystroke renames it and no other.
+        const auto at = std::find(composites_.begin(), composites_.end(), current);
+        if (at != composites_.end())
+            compositesPopup_.SetValue(int32_t(at - composites_.begin()) + 1);
         FillLayerList(0);
         currentId_ = text;
     } else if (ev.GetSource() == &stamp_) {

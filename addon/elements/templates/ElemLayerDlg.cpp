@@ -453,6 +453,11 @@ void CWoxElemLayerDlg::TextEditChanged(const DG::TextEditChangeEvent& ev)
     const std::string text = TrimChars(&typed[0], " \t\r\n");
     current->SetId(text);
     store_->FillInstancePopup(text.c_str(), layerTypes_, kClassMask, layerTypesPopup_);
+    // An id in use by a layer type listed earlier chose that one: the renamed one stays
+    // chosen, so that the next keystroke renames it and no other.
+    const auto at = std::find(layerTypes_.begin(), layerTypes_.end(), current);
+    if (at != layerTypes_.end())
+        layerTypesPopup_.SetValue(int32_t(at - layerTypes_.begin()) + 1);
     currentId_ = text;
     UpdateStates(true);
 }

@@ -349,6 +349,41 @@ TEST_F(TemplateDialogs, IdEditFollowsAndTakenIdDisablesOk)
     EXPECT_FALSE(Find("W1"));
 }
 
+// Renaming to the id of an instance listed before it keeps the renamed one current: the next
+// keystrokes rename it, not the other one of that id.
+TEST_F(TemplateDialogs, TakenIdOfAnEarlierInstanceKeepsTheRenamedOneCurrent)
+{
+    std::string id = "W3";
+    RunComposite(id, [](Panel& p) {
+        Set(p, 45, 1);
+        Type(p, 15, "W1");
+        EXPECT_EQ(Status(p, 43), "ID W1 is already used. Please edit the ID.");
+        EXPECT_EQ(UC::UC257(p, 3).GetValue(), 4) << "W3, renamed, stays chosen";
+        EXPECT_EQ(Rows(p, 26, 2), (std::vector<std::string>{"L1", "L2", "L1"})) << "its layers";
+        Type(p, 15, "W1b");
+        EXPECT_TRUE(Info(p, 1).enabled);
+        Set(p, 26, 1);
+        AnswerLayerDialog([](Panel& d) {
+            EXPECT_EQ(Shown(d, 3), "L1");
+            Set(d, 27, 1);
+            Set(d, 3, 3);  // L2
+            Type(d, 12, "L1");
+            EXPECT_EQ(UC::UC257(d, 3).GetValue(), 3) << "L2, renamed, stays chosen";
+            EXPECT_FALSE(Info(d, 1).enabled);
+            Type(d, 12, "L1b");
+            return true;
+        });
+        Press(p, 29);
+        return true;
+    });
+    EXPECT_EQ(id, "W1b");
+    EXPECT_EQ(LayerRefs("W1"), (std::vector<std::string>{"L1", "B1"})) << "W1 is untouched";
+    EXPECT_EQ(LayerRefs("W1b"), (std::vector<std::string>{"L1b", "L2", "L1"}));
+    EXPECT_TRUE(Find("L1"));
+    EXPECT_TRUE(Find("L1b"));
+    EXPECT_FALSE(Find("L2"));
+}
+
 // Ids and stamps are shown and chosen as the user typed them: a text that reads like a
 // character reference is no reference. The composite being renamed stays current, so the
 // next keystroke renames it and no other.
