@@ -667,6 +667,31 @@ TEST_F(TemplateDialogs, LayerDialogOptions)
     EXPECT_EQ(OptionOf("L1", "o1"), "1|") << "the option is saved with its layer type";
 }
 
+// A layer type without any option element: switching an option on makes the options root and
+// the element, and both are saved with the layer type.
+TEST_F(TemplateDialogs, LayerDialogFirstOptionOfALayerType)
+{
+    std::string id = "P1";
+    RunComposite(id, [](Panel& p) {
+        Set(p, 45, 1);
+        Set(p, 26, 1);
+        AnswerLayerDialog([](Panel& d) {
+            EXPECT_EQ(Shown(d, 3), "L2");
+            EXPECT_EQ(Rows(d, 24, 1), (std::vector<std::string>{"[  ] One ()", "[  ] Two"}));
+            Set(d, 27, 1);
+            Set(d, 24, 2);
+            Set(d, 22, 1);
+            EXPECT_EQ(Rows(d, 24, 1), (std::vector<std::string>{"[  ] One ()", "[X] Two"}));
+            return true;
+        });
+        Press(p, 29);
+        return true;
+    });
+    EXPECT_EQ(OptionOf("L2", "o2"), "1|");
+    GetElemTemplates().Load();
+    EXPECT_EQ(OptionOf("L2", "o2"), "1|") << "read back from the user file";
+}
+
 // Opened without a selected row: the first layer type is shown, and OK changes no row.
 TEST_F(TemplateDialogs, LayerDialogWithoutRowShowsTheFirstLayerType)
 {
