@@ -23,6 +23,7 @@
 #include "TestScenario.h"
 #include "geometry/ShapePrimCollector.h"
 #include "scripting/Multiply.h"
+#include "shell/AcadException.h"
 #include "shell/WoxEnv.h"
 #include "shell/WoxSettings.h"
 #include "shell/host/AcadElemNotify.h"
@@ -353,12 +354,15 @@ TEST_F(MultiplyCommand, RefusedCopyEndsTheCommandAfterItsStep)
       "wox.answer_point({0, 0})\n"
       "wox.answer_point({0, 0.5})\n");
     std::string what;
+    int32_t code = 0;
     try {
         MultiplyElems();
-    } catch (const std::exception& e) {
+    } catch (const vx::CAcadException& e) {
         what = e.what();
+        code = e.ErrCode();
     }
     EXPECT_NE(what.find("Create failed"), std::string::npos) << what;
+    EXPECT_EQ(code, APIERR_LOCKEDLAY) << "the host's refusal";
     EXPECT_FALSE(hostapp::HostEdits::Get().InUndoableCommand());
     S("made = new_since(before)\n"
       "assert(#made == 1, 'the stud\\'s copy stays: ' .. #made)\n"
