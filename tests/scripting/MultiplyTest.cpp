@@ -269,6 +269,18 @@ TEST_F(MultiplyCommand, NothingToDoMakesNothing)
       "assert(#new_since(before) == 0, 'nothing made')\n");
 }
 
+// A line too short for any copy: the command runs to its end and makes nothing.
+TEST_F(MultiplyCommand, LineTooShortMakesNothing)
+{
+    S("wox.select({stud})\n"
+      "before = wox.elements()\n"
+      "answer_by_count(2)\n"
+      "wox.answer_point({0, 0})\n"
+      "wox.answer_point({0, 0.0005})\n");
+    MultiplyElems();
+    S("assert(#new_since(before) == 0, 'nothing made')\n");
+}
+
 // The dialog's states: "Drag" disabled; increment disables "Number of copies:" and selects
 // "Maximum spacing:" instead, which then reads "Spacing"; the values chosen stay for the
 // next run.
