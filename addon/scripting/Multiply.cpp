@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <vector>
 
 #include "ApiInput.h"
@@ -120,6 +121,8 @@ void CopyUserData(const API_Elem_Head& source, const API_Elem_Head& copy)
 // The change tracker hears of the copy as of a user's copy of the source.
 void TrackCopy(const API_Element& copy, const MultiplySource& source)
 {
+    if (!WoxSettings().ShouldTrackElemEvent(2, copy))
+        return;
     vx::AcadEventInfo info;
     info.code = 2;
     info.parent = &source.record;
@@ -213,6 +216,9 @@ double ComputeMultiplyStep(const WoxMultiplySettings& settings, const Vector3D& 
     if (!(settings.spacing >= 1e-4))
         return 0.0;
     double g = std::floor((length + 1e-4) / settings.spacing);
+    // More copies than a count can hold: nothing a user can have meant.
+    if (!(g < double(std::numeric_limits<int32_t>::max())))
+        return 0.0;
     if (settings.mode == WoxMultiplySettings::kIncrement) {
         copies = int32_t(g);
         return copies > 0 ? settings.spacing : 0.0;

@@ -23,6 +23,7 @@
 #include "TestScenario.h"
 #include "geometry/ShapePrimCollector.h"
 #include "scripting/Multiply.h"
+#include "shell/AcadException.h"
 #include "shell/WoxEnv.h"
 #include "shell/WoxSettings.h"
 #include "shell/host/AcadElemNotify.h"
@@ -63,6 +64,8 @@ TEST(MultiplyStep, CopiesAlongTheLine)
         {"distribute 0.6, 0.01 short of 3.0: still five", S::kDistribute, 0, 0.6, 0, 2.99, 5, 2.99 / 5},
         {"increment 0.6, 0.01 short of 3.0: four", S::kIncrement, 0, 0.6, 0, 2.99, 4, 0.6},
         {"a line of length 0, distribute", S::kDistribute, 0, 1.0, 0, 0.0, 0, 0.0},
+        {"increment 1e-4 on 1e6: more copies than a count holds", S::kIncrement, 0, 1e-4, 0, 1e6, 0, 0.0},
+        {"distribute 1e-4 on 1e6", S::kDistribute, 0, 1e-4, 0, 1e6, 0, 0.0},
     };
     for (const auto& row : rows) {
         WoxMultiplySettings settings;
@@ -87,6 +90,10 @@ TEST(MultiplyStep, CopiesAlongTheLine)
 
 class MultiplyCommand : public woxtest::HostFixture {
 protected:
+    // Multiplies the stud and the post (with a wall in the selection) into two copies each,
+    // keeps what the follow-ups left in "multiplied", undoes, makes the same copies with the
+    // user's copy and keeps that in "copied".
+    void CopyBothWays();
     void SetUp() override
     {
         HostFixture::SetUp();
@@ -175,6 +182,22 @@ protected:
 // leave them; one undo removes them.
 TEST_F(MultiplyCommand, CopiesAsTheUserCopies)
 {
+    CopyBothWays();
+    EXPECT_EQ(Text("multiplied"), Text("copied"));
+}
+
+// With the update automation off, the user's copies get no follow-ups, and neither do the
+// command's.
+TEST_F(MultiplyCommand, CopiesAsTheUserCopiesWithTheAutomationOff)
+{
+    WoxSettings().Prefs().autoUpdateOff = 1;
+    CopyBothWays();
+    WoxSettings().Prefs().autoUpdateOff = 0;
+    EXPECT_EQ(Text("multiplied"), Text("copied"));
+}
+
+void MultiplyCommand::CopyBothWays()
+{
     S("wox.select({stud, post, wall})\n"
       "before = wox.elements()\n"
       "depth = wox.undo_depth()\n"
@@ -204,7 +227,6 @@ TEST_F(MultiplyCommand, CopiesAsTheUserCopies)
       "wox.copy({stud, post}, 0, 1.5)\n"
       "wox.copy({stud, post}, 0, 3)\n"
       "copied = pieces(new_since(before)) .. '\\n' .. pieces({plate, stud, post})\n");
-    EXPECT_EQ(Text("multiplied"), Text("copied"));
 }
 
 // The feedback while the line's end is dragged: the outlines' lines once per copy, shifted
@@ -266,6 +288,18 @@ TEST_F(MultiplyCommand, NothingToDoMakesNothing)
     MultiplyElems();
     S("assert(wox.undo_depth() == depth, 'no undo step')\n"
       "assert(#new_since(before) == 0, 'nothing made')\n");
+}
+
+// A line too short for any copy: the command runs to its end and makes nothing.
+TEST_F(MultiplyCommand, LineTooShortMakesNothing)
+{
+    S("wox.select({stud})\n"
+      "before = wox.elements()\n"
+      "answer_by_count(2)\n"
+      "wox.answer_point({0, 0})\n"
+      "wox.answer_point({0, 0.0005})\n");
+    MultiplyElems();
+    S("assert(#new_since(before) == 0, 'nothing made')\n");
 }
 
 // The dialog's states: "Drag" disabled; increment disables "Number of copies:" and selects
@@ -353,12 +387,15 @@ TEST_F(MultiplyCommand, RefusedCopyEndsTheCommandAfterItsStep)
       "wox.answer_point({0, 0})\n"
       "wox.answer_point({0, 0.5})\n");
     std::string what;
+    int32_t code = 0;
     try {
         MultiplyElems();
-    } catch (const std::exception& e) {
+    } catch (const vx::CAcadException& e) {
         what = e.what();
+        code = e.ErrCode();
     }
     EXPECT_NE(what.find("Create failed"), std::string::npos) << what;
+    EXPECT_EQ(code, APIERR_LOCKEDLAY) << "the host's refusal";
     EXPECT_FALSE(hostapp::HostEdits::Get().InUndoableCommand());
     S("made = new_since(before)\n"
       "assert(#made == 1, 'the stud\\'s copy stays: ' .. #made)\n"

@@ -58,13 +58,6 @@ const DlgItemAnchor kCompositeDlgAnchors[] = {
 
 GS::UniString CompositeDlgUni(const std::string& text) { return GS::UniString::FromCP1252(text); }
 
-std::string CompositeDlgDecoded(const std::string& text)
-{
-    std::string out(XmlUnescape(text.c_str(), nullptr, 0) + 1, '\0');
-    out.resize(XmlUnescape(text.c_str(), &out[0], out.size()));
-    return out;
-}
-
 std::string TrimmedText(const DG::TextEdit& edit)
 {
     std::string typed = edit.GetText().ToCP1252();
@@ -290,8 +283,9 @@ void CWoxElemCompositeDlg::ShowComposite()
     }
     // 5.
     local_.SetState(current->IsLocal());
-    id_.SetText(CompositeDlgUni(CompositeDlgDecoded(currentId_)));
-    stamp_.SetText(CompositeDlgUni(CompositeDlgDecoded(XmlFindAttr(current->node, "idstamp"))));
+    // The id and the stamp as parsed (their references decoded), so as the user typed them.
+    id_.SetText(CompositeDlgUni(currentId_));
+    stamp_.SetText(CompositeDlgUni(XmlFindAttr(current->node, "idstamp")));
     // 6.
     tags_.Bind(current, *store_);
     // 7. The missing template stays named above what the validation finds.
@@ -409,7 +403,7 @@ void CWoxElemCompositeDlg::NewComposite(const CWoxElemTemplates::CParsedInstance
     if (!tpl)
         return;
     const CWoxElemTemplates::CParsedInstancePtr made = store_->NewInstance(source, tpl);
-    store_->FillInstancePopup(CompositeDlgDecoded(made->Id()).c_str(), composites_, kCompositeClassMask,
+    store_->FillInstancePopup(made->Id().c_str(), composites_, kCompositeClassMask,
                               compositesPopup_);
     FillLayerList(1);
     store_->FillTemplatePopup(XmlFindAttr(made->node, "based").c_str(), templates_, kCompositeClassMask, basedOn_);
@@ -438,7 +432,7 @@ void CWoxElemCompositeDlg::DeleteComposite()
 void CWoxElemCompositeDlg::RefillAfterStoreChange(const std::string& compositeId, short row)
 {
     store_->FillInstancePopup(nullptr, layerTypes_, kLayerTypeClassMask, layerType_);
-    store_->FillInstancePopup(compositeId.empty() ? nullptr : CompositeDlgDecoded(compositeId).c_str(), composites_,
+    store_->FillInstancePopup(compositeId.empty() ? nullptr : compositeId.c_str(), composites_,
                               kCompositeClassMask, compositesPopup_);
     FillLayerList(row);
     store_->FillTemplatePopup(nullptr, templates_, kCompositeClassMask, basedOn_);
@@ -701,6 +695,11 @@ void CWoxElemCompositeDlg::TextEditChanged(const DG::TextEditChangeEvent& ev)
         const std::string text = TrimmedText(id_);
         current->SetId(text);
         store_->FillInstancePopup(text.c_str(), composites_, kCompositeClassMask, compositesPopup_);
+        // An id in use by a composite listed earlier chose that one: the renamed one stays
+        // chosen, so that the next keystroke renames it and no other.
+        const auto at = std::find(composites_.begin(), composites_.end(), current);
+        if (at != composites_.end())
+            compositesPopup_.SetValue(int32_t(at - composites_.begin()) + 1);
         FillLayerList(0);
         currentId_ = text;
     } else if (ev.GetSource() == &stamp_) {

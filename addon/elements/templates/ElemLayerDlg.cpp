@@ -182,7 +182,7 @@ void CWoxElemLayerDlg::ShowLayerType()
     }
     // 4.
     local_.SetState(current->IsLocal());
-    id_.SetText(LayerDlgUni(LayerDlgDecoded(currentId_)));
+    id_.SetText(LayerDlgUni(currentId_));  // as parsed, so as the user typed it
     // 5.
     tags_.Bind(current, *store_);
     // 6. The missing template stays named above what the validation finds.
@@ -222,7 +222,7 @@ void CWoxElemLayerDlg::NewLayerType(const CWoxElemTemplates::CParsedInstancePtr&
         return;
     const CWoxElemTemplates::CParsedInstancePtr made = store_->NewInstance(source, tpl);
     const std::string id = made->Id();
-    store_->FillInstancePopup(LayerDlgDecoded(id).c_str(), layerTypes_, kClassMask, layerTypesPopup_);
+    store_->FillInstancePopup(id.c_str(), layerTypes_, kClassMask, layerTypesPopup_);
     store_->FillTemplatePopup(nullptr, templates_, kClassMask, basedOn_);
     enableEditing_.Check();
     ShowLayerType();
@@ -453,6 +453,11 @@ void CWoxElemLayerDlg::TextEditChanged(const DG::TextEditChangeEvent& ev)
     const std::string text = TrimChars(&typed[0], " \t\r\n");
     current->SetId(text);
     store_->FillInstancePopup(text.c_str(), layerTypes_, kClassMask, layerTypesPopup_);
+    // An id in use by a layer type listed earlier chose that one: the renamed one stays
+    // chosen, so that the next keystroke renames it and no other.
+    const auto at = std::find(layerTypes_.begin(), layerTypes_.end(), current);
+    if (at != layerTypes_.end())
+        layerTypesPopup_.SetValue(int32_t(at - layerTypes_.begin()) + 1);
     currentId_ = text;
     UpdateStates(true);
 }

@@ -190,9 +190,9 @@ public:
 
     // The instances whose class shares a bit with the mask (layer 1, boarding 2, composite
     // 4096, from the element's name), in store order, into the list and the popup (value n
-    // is entry n-1), each shown by its id with the XML entities decoded; the one whose shown
-    // id is selectId (exactly) is selected, else item 1. Nothing to show: the single item
-    // "Empty" and an empty list.
+    // is entry n-1), each shown by its id as parsed (its XML references decoded once, not
+    // again); the one whose id is selectId (exactly) is selected, else item 1. Nothing to
+    // show: the single item "Empty" and an empty list.
     void FillInstancePopup(const char* selectId, std::vector<CParsedInstancePtr>& list, int32_t mask,
                            UC::UC257& popup) const;
     // The same over the templates (class from their `class` attribute), each shown by its

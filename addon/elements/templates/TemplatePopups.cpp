@@ -16,13 +16,6 @@ namespace {
 
 constexpr int32_t kTemplatePopupEmptyText = 16;
 
-std::string DecodedXmlText(const std::string& text)
-{
-    std::string out(XmlUnescape(text.c_str(), nullptr, 0) + 1, '\0');
-    out.resize(XmlUnescape(text.c_str(), &out[0], out.size()));
-    return out;
-}
-
 // Hands the texts to the popup and selects the item (from 1), item 1 when 0; no text gives
 // the single item "Empty".
 void ApplyTemplatePopup(const std::vector<std::string>& texts, int32_t selected, bool empty, UC::UC257& popup)
@@ -52,9 +45,10 @@ void CWoxElemTemplates::FillInstancePopup(const char* selectId, std::vector<CPar
     for (const CParsedInstancePtr& instance : instances_) {
         if ((GetTemplateClass(instance->node.Name()) & mask) == 0)
             continue;
-        // 2.
+        // 2. The id as parsed: its references are decoded already, and what is left is
+        // text the user typed.
         list.push_back(instance);
-        texts.push_back(DecodedXmlText(instance->Id()));
+        texts.push_back(instance->Id());
         if (selected == 0 && selectId != nullptr && texts.back() == selectId)
             selected = int32_t(texts.size());
     }

@@ -349,6 +349,79 @@ TEST_F(TemplateDialogs, IdEditFollowsAndTakenIdDisablesOk)
     EXPECT_FALSE(Find("W1"));
 }
 
+// Renaming to the id of an instance listed before it keeps the renamed one current: the next
+// keystrokes rename it, not the other one of that id.
+TEST_F(TemplateDialogs, TakenIdOfAnEarlierInstanceKeepsTheRenamedOneCurrent)
+{
+    std::string id = "W3";
+    RunComposite(id, [](Panel& p) {
+        Set(p, 45, 1);
+        Type(p, 15, "W1");
+        EXPECT_EQ(Status(p, 43), "ID W1 is already used. Please edit the ID.");
+        EXPECT_EQ(UC::UC257(p, 3).GetValue(), 4) << "W3, renamed, stays chosen";
+        EXPECT_EQ(Rows(p, 26, 2), (std::vector<std::string>{"L1", "L2", "L1"})) << "its layers";
+        Type(p, 15, "W1b");
+        EXPECT_TRUE(Info(p, 1).enabled);
+        Set(p, 26, 1);
+        AnswerLayerDialog([](Panel& d) {
+            EXPECT_EQ(Shown(d, 3), "L1");
+            Set(d, 27, 1);
+            Set(d, 3, 3);  // L2
+            Type(d, 12, "L1");
+            EXPECT_EQ(UC::UC257(d, 3).GetValue(), 3) << "L2, renamed, stays chosen";
+            EXPECT_FALSE(Info(d, 1).enabled);
+            Type(d, 12, "L1b");
+            return true;
+        });
+        Press(p, 29);
+        return true;
+    });
+    EXPECT_EQ(id, "W1b");
+    EXPECT_EQ(LayerRefs("W1"), (std::vector<std::string>{"L1", "B1"})) << "W1 is untouched";
+    EXPECT_EQ(LayerRefs("W1b"), (std::vector<std::string>{"L1b", "L2", "L1"}));
+    EXPECT_TRUE(Find("L1"));
+    EXPECT_TRUE(Find("L1b"));
+    EXPECT_FALSE(Find("L2"));
+}
+
+// Ids and stamps are shown and chosen as the user typed them: a text that reads like a
+// character reference is no reference. The composite being renamed stays current, so the
+// next keystroke renames it and no other.
+TEST_F(TemplateDialogs, TypedReferenceTextsStayAsTyped)
+{
+    std::string id = "W1";
+    RunComposite(id, [](Panel& p) {
+        Set(p, 45, 1);
+        Type(p, 15, "W1&amp;");
+        EXPECT_EQ(Shown(p, 3), "W1&amp;");
+        Type(p, 15, "W1&amp;X");
+        EXPECT_EQ(Shown(p, 3), "W1&amp;X");
+        Type(p, 17, "R&lt;D");
+        Set(p, 3, 1);
+        Set(p, 3, 2);  // P1, W1&amp;X, ...
+        EXPECT_EQ(Info(p, 15).text, "W1&amp;X");
+        EXPECT_EQ(Info(p, 17).text, "R&lt;D");
+        Set(p, 26, 1);
+        AnswerLayerDialog([](Panel& d) {
+            Set(d, 27, 1);
+            Type(d, 12, "L1&gt;");
+            EXPECT_EQ(Shown(d, 3), "L1&gt;");
+            Type(d, 12, "L1&gt;2");
+            Set(d, 3, 1);
+            Set(d, 3, 2);  // B1, L1&gt;2, L2
+            EXPECT_EQ(Info(d, 12).text, "L1&gt;2");
+            return true;
+        });
+        Press(p, 29);
+        return true;
+    });
+    EXPECT_EQ(id, "W1&amp;X");
+    EXPECT_EQ(Ids(), (std::vector<std::string>{"B1", "L1&gt;2", "L2", "P1", "W1&amp;X", "W2", "W3"}));
+    ASSERT_TRUE(Find("W1&amp;X"));
+    EXPECT_EQ(XmlFindAttr(Find("W1&amp;X")->node, "idstamp"), "R&lt;D");
+    EXPECT_EQ(LayerRefs("W1&amp;X").front(), "L1&gt;2");
+}
+
 // Add before and after: beside the selected row with its layer type; without a selected row
 // at the front with the first layer type; the new row selected.
 TEST_F(TemplateDialogs, AddLayersBeforeAndAfter)
@@ -592,6 +665,31 @@ TEST_F(TemplateDialogs, LayerDialogOptions)
     EXPECT_EQ(LayerRefs("W1"), (std::vector<std::string>{"L2", "B1"}));
     EXPECT_EQ(Find("W1")->layers[0].layerClass, kTemplateClassLayer);
     EXPECT_EQ(OptionOf("L1", "o1"), "1|") << "the option is saved with its layer type";
+}
+
+// A layer type without any option element: switching an option on makes the options root and
+// the element, and both are saved with the layer type.
+TEST_F(TemplateDialogs, LayerDialogFirstOptionOfALayerType)
+{
+    std::string id = "P1";
+    RunComposite(id, [](Panel& p) {
+        Set(p, 45, 1);
+        Set(p, 26, 1);
+        AnswerLayerDialog([](Panel& d) {
+            EXPECT_EQ(Shown(d, 3), "L2");
+            EXPECT_EQ(Rows(d, 24, 1), (std::vector<std::string>{"[  ] One ()", "[  ] Two"}));
+            Set(d, 27, 1);
+            Set(d, 24, 2);
+            Set(d, 22, 1);
+            EXPECT_EQ(Rows(d, 24, 1), (std::vector<std::string>{"[  ] One ()", "[X] Two"}));
+            return true;
+        });
+        Press(p, 29);
+        return true;
+    });
+    EXPECT_EQ(OptionOf("L2", "o2"), "1|");
+    GetElemTemplates().Load();
+    EXPECT_EQ(OptionOf("L2", "o2"), "1|") << "read back from the user file";
 }
 
 // Opened without a selected row: the first layer type is shown, and OK changes no row.
