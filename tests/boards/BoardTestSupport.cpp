@@ -127,9 +127,13 @@ API_Elem_Head BoardFixture::PlaceBoard(const Placement& at, const std::vector<do
     all.push_back({"iPolygon", outline});
     API_Elem_Head head = PlacePlankObject(boardPart_, at, all);
     hostapp::ElementRec& e = *hostapp::Application::Get().FindElement(head.guid);
-    for (hostapp::LibParam& p : e.params)
+    for (hostapp::LibParam& p : e.params) {
         if (p.name == "iMatId")
             p.strings = {material};
+        // A one-column table holds as many rows as values.
+        if (p.dim1 > 0 && p.dim2 == 0 && !p.IsString())
+            p.dim1 = int32_t(p.numbers.size());
+    }
     return head;
 }
 
