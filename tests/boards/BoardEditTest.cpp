@@ -167,10 +167,10 @@ TEST_F(BoardEditTest, CutByPlane)
         double a1 = 0, a2 = 0;
         board.Face().GetArea(a1, second);
         other->Face().GetArea(a2, second);
-        // Each arm loses the triangle of the corner beyond its inner edge: 0.5 x 2 minus the
-        // part with x + y < 1.2.
-        EXPECT_NEAR(std::fabs(a1) + std::fabs(a2), 1.75 - (1.2 * 1.2 / 2 - 0.7 * 0.7 / 2 * 0), 0.5);
-        EXPECT_NEAR(std::fabs(a1), std::fabs(a2), 1e-9);
+        // The L's corner with x + y < 1.2 (0.475 of the lower arm, 0.225 of the upper one)
+        // goes; each arm keeps 0.525.
+        EXPECT_NEAR(std::fabs(a1), 0.525, 1e-9);
+        EXPECT_NEAR(std::fabs(a2), 0.525, 1e-9);
         // A straight cut of a rectangle: one piece, the board shortened.
         std::vector<IWoxPlankHandler*> none;
         EXPECT_TRUE(other->CutByPlane(MakePlane({other->Face().Origin().x + 0.1, 0, 0}, {-1, 0, 0}), none));
