@@ -146,6 +146,9 @@ void ElemBoardList::AttachToElement(CWoxElem& layer, CWoxElemRefSet& refs)
             continue;
         refs.Add(kRefLayerBoard, board->Guid(), board->BoardingByte());
         board->GetElemRefs().Add(1003, layer.Guid());
+        // The group the boards already form is the one extended.
+        if (group.groupGuid == APINULLGuid && board->Elem().header.groupGuid != APINULLGuid)
+            group.groupGuid = board->Elem().header.groupGuid;
         group.AddElem(board->Elem().header);
     }
     if (const GSErrCode err = group.CreateGroup(true))
