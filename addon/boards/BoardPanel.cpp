@@ -211,6 +211,11 @@ void CWoxBoardPanel::BuildFace(bool keepSaved)
     face_.InitWithPoly(MakePlane(origin, N), X, Y, origin, outline);
     if (keepSaved)
         savedOutline_ = outline;
+    // The table's points stand from the placement as the host has it; normalising moves the
+    // placement by the outline's corner, which a reading of the table afterwards takes off.
+    tableShift_ = {outline.Box().xMin, outline.Box().yMin};
+    if (std::fabs(tableShift_.x) <= 1e-5 && std::fabs(tableShift_.y) <= 1e-5)
+        tableShift_ = {0.0, 0.0};
     Normalize();
 }
 
@@ -300,9 +305,12 @@ void CWoxBoardPanel::ReloadFromParams()
         // any other valid table is the outline as typed.
         vx::CParamNumArray table;
         PolyShape typed;
-        if (params.GetArray("iPolygon", table) && WXMISC_ParamTableToPoly(table, typed) && typed.HasSize()) {
-            static_cast<PolyShape&>(face_) = typed;
-        } else if (ReadPolygonParam(typed) && typed.HasSize()) {
+        bool taken = params.GetArray("iPolygon", table) && WXMISC_ParamTableToPoly(table, typed) && typed.HasSize();
+        if (!taken)
+            taken = ReadPolygonParam(typed) && typed.HasSize();
+        if (taken) {
+            typed.Move(-tableShift_.x, -tableShift_.y);
+            typed.Finish();
             static_cast<PolyShape&>(face_) = typed;
         }
     } else {
@@ -488,8 +496,10 @@ bool CWoxBoardPanel::BeforeSave(bool, bool)
     const double W = box.xMax - box.xMin;
     double H = box.yMax - box.yMin;
     if (p == 0) {
+        // The depth the board takes in plan; a board turned over (tilt beyond pi/2) takes
+        // as much as before, not a negative depth.
         const double tilt = NumParam("iTiltAngle");
-        H = std::cos(tilt) * H + std::sin(tilt) * NumParam("iThickness");
+        H = std::fabs(std::cos(tilt)) * H + std::fabs(std::sin(tilt)) * NumParam("iThickness");
     }
     if (std::fabs(W - RecordSize(true)) > 0.0001)
         SetRecordSize(true, W);

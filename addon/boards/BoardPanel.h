@@ -166,6 +166,8 @@ private:
     PlanePolygon face_;
     PolyShape savedOutline_;
     uint8_t boardingByte_ = 0;
+    // How far the last BuildFace moved the placement off the table's points.
+    Point2D tableShift_;
     int32_t sizeUnitPart_ = 0;
     double sizeUnit_[2] = {1.0, 1.0};
 };
