@@ -83,6 +83,7 @@ bool CWoxBoardPanel::WritePaneling(XmlNode& out)
     // 3.
     XmlNode source;
     if (XmlIsSafePathValue(matId)) {
+        GetElemDoc().LoadElemTypes(true);
         const std::string path = std::string("elem/panelings/paneling[@id='") + matId + "']";
         source = XmlFindPath(GetElemDoc().Tree(), path.c_str());
     }

@@ -15,6 +15,7 @@
 #include "HostFixture.h"
 #include "UndoStep.h"
 #include "boards/BoardPanel.h"
+#include "elements/ElemDoc.h"
 #include "shell/AcadLogWnd.h"
 #include "shell/XmlAccess.h"
 #include "shell/host/ParamHandler.h"
@@ -83,6 +84,26 @@ TEST_F(BoardPanelingTest, ReadThenWriteGivesThePanelingBack)
     XmlNode out;
     ASSERT_TRUE(board->WritePaneling(out));
     EXPECT_EQ(out.ToXml(), Parse(kPaneling).ToXml());
+}
+
+// Panel ids come along only when the elements file holds the paneling under the board's id.
+TEST_F(BoardPanelingTest, PanelIdsFromTheElementsFile)
+{
+    woxtest::WriteRealFile(dataDir_ + "/WoxbuilderElements.xml",
+                  "<woxbuilder><elem><panelings><paneling id='P-1' thickness='0.022' height='0.1'>"
+                  "<panel id='first&amp;one' thickness='0.022' height='0.1' x1='0' x2='0.1' y1='0' y2='0.022'/>"
+                  "</paneling></panelings></elem></woxbuilder>");
+    GetElemDoc().Reset();
+    auto board = Open(PlaceBoard({}, woxtest::Rectangle(0, 0, 1, 1), {}).guid);
+    board->ReadPaneling(Parse(kPaneling));
+    XmlNode out;
+    ASSERT_TRUE(board->WritePaneling(out));
+    EXPECT_EQ(XmlFindAttr(XmlFindPath(out, "panel"), "id"), "first&one");
+    EXPECT_EQ(XmlFindAttr(out, "name"), "");
+    board->GetParams().SetStr("iMatId", "P-2");
+    ASSERT_TRUE(board->WritePaneling(out));
+    EXPECT_EQ(XmlFindAttr(XmlFindPath(out, "panel"), "id"), "");
+    EXPECT_EQ(XmlFindAttr(out, "id"), "P-2");
 }
 
 // The checks of the reader and what the writer refuses.
