@@ -156,6 +156,41 @@ TEST_F(ElemBoardsTest, NewBoardsOfALayer)
         EXPECT_EQ(Fetch(g).header.groupGuid, after);
 }
 
+// The presets of boards made for projections: kind 0 the file's new board; kinds 1 and 2 the
+// file's node of the kind, then the first node's, then the second node's (the first's again
+// without a second).
+TEST_F(ElemBoardsTest, PresetsOfProjectionBoards)
+{
+    WriteRealFile(dataDir_ + "/WoxbuilderElements.xml",
+                  "<woxbuilder><elem><settings><newelemboard><objparam name='iRed'>10</objparam></newelemboard>"
+                  "<newelemboardprojside><objparam name='iRed'>11</objparam><objparam name='iGreen'>11</objparam>"
+                  "</newelemboardprojside><newelemboardprojtop><objparam name='iRed'>12</objparam>"
+                  "</newelemboardprojtop></settings></elem></woxbuilder>");
+    GetElemDoc().Reset();
+    XmlParseError error;
+    const XmlNode first = XmlParseText("<type><settings><newelemboardprojside><objparam name='iRed'>21</objparam>"
+                                       "</newelemboardprojside></settings></type>",
+                                       nullptr, &error);
+    const XmlNode second = XmlParseText("<type><settings><newelemboardprojside><objparam name='iBlue'>32</objparam>"
+                                        "</newelemboardprojside></settings></type>",
+                                        nullptr, &error);
+    struct Row {
+        int32_t kind;
+        bool withSecond;
+        double red, green, blue;
+    } rows[] = {{0, true, 10, 0, 0}, {1, true, 21, 11, 32}, {1, false, 21, 11, 0}, {2, true, 12, 0, 0}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.kind) + (r.withSecond ? " with a second node" : ""));
+        CWoxBoardPanel board;
+        board.Open(nullptr, nullptr);
+        board.EditData().params.OpenLibPartX(hostapp::Library::Get().IndexOfName("Woxbuilder Board"));
+        ApplyNewBoardPresets(board, first, r.withSecond ? second : XmlNode(), r.kind);
+        EXPECT_DOUBLE_EQ(BoardParam(board, "iRed"), r.red);
+        EXPECT_DOUBLE_EQ(BoardParam(board, "iGreen"), r.green);
+        EXPECT_DOUBLE_EQ(BoardParam(board, "iBlue"), r.blue);
+    }
+}
+
 }  // namespace
 
 }  // namespace woxtest
