@@ -2,6 +2,7 @@
 // two boards' machinings and cutting boards.
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "geometry/PolyShape.h"
 #include "machining/McBase.h"
 #include "machining/McList.h"
+#include "machining/OpContainer.h"
 #include "pieces/OpEnv.h"
 #include "pieces/PieceKinds.h"
 #include "pieces/body/PlankBody.h"
@@ -355,8 +357,24 @@ bool CWoxBoardPanel::JoinMachinings(CWoxBoardPanel& other)
     CWoxMcList& from = other.GetMcList();
     from.MoveAll(du, dv);
     CWoxMcList& to = GetMcList();
+    // The stored operation behind a machining comes along, once, under a new id here; its
+    // partners point here from then on.
+    std::map<int32_t, int32_t> movedOps;
     while (!from.Empty()) {
         McOwned mc = from.Take(0, false);
+        const int32_t opId = int32_t(mc->par[15]);
+        if (opId != 0) {
+            auto known = movedOps.find(opId);
+            if (known == movedOps.end()) {
+                size_t index = 0;
+                int32_t newId = 0;
+                if (other.GetOpContainer().FindById(opId, &index) != nullptr)
+                    newId = GetOpContainer().CopyOpAt(other.GetOpContainer(), index, true);
+                known = movedOps.emplace(opId, newId).first;
+            }
+            if (known->second != 0)
+                mc->par[15] = known->second;
+        }
         to.Add(std::move(mc), 1);
     }
     // 5.

@@ -20,6 +20,8 @@
 #include "boards/UpdateBoard.h"
 #include "machining/McBase.h"
 #include "machining/McList.h"
+#include "machining/OpBase.h"
+#include "machining/OpContainer.h"
 #include "pieces/Container.h"
 #include "pieces/OpEnv.h"
 #include "pieces/PieceKinds.h"
@@ -238,6 +240,7 @@ TEST_F(BoardEditTest, JoinMachinings)
     const API_Guid a = PlaceBoard({0, 0, 0, 0}, woxtest::Rectangle(0, 0, 2, 1), {}).guid;
     const API_Guid b = PlaceBoard({2, 0, 0, 0}, woxtest::Rectangle(0, 0, 1, 1), {{"iMc", kTwoDrills}}).guid;
     const API_Guid c = PlaceBoard({0, 0, 0, 2 * kPi / 180}, woxtest::Rectangle(0, 0, 1, 1), {{"iMc", kTwoDrills}}).guid;
+    const API_Guid d = PlaceBoard({3, 0, 0, 0}, woxtest::Rectangle(0, 0, 1, 1), {{"iMc", kTwoDrills}}).guid;
     InEnv([&](CWoxOpEnv& env) {
         CWoxBoardPanel& target = Board(env, a);
         CWoxBoardPanel& aligned = Board(env, b);
@@ -248,12 +251,28 @@ TEST_F(BoardEditTest, JoinMachinings)
         EXPECT_NEAR(target.GetMcList().At(1).par[1], 3.5, 1e-9);
         EXPECT_EQ(aligned.GetMcList().Size(), 0u);
 
+        // The stored operation behind a machining comes along under a new id.
+        CWoxBoardPanel& withOp = Board(env, d);
+        auto* cut = new CWoxOpCut;
+        cut->id = withOp.GetOpContainer().NewId();
+        cut->data = new WoxOpCutRecord{};
+        withOp.GetOpContainer().Append(cut);
+        withOp.GetMcList().At(0).par[15] = cut->id;
+        const size_t opsBefore = target.GetOpContainer().Count();
+        EXPECT_TRUE(target.JoinMachinings(withOp));
+        ASSERT_EQ(target.GetOpContainer().Count(), opsBefore + 1);
+        const int32_t newId = target.GetOpContainer().At(opsBefore)->id;
+        bool found = false;
+        for (size_t i = 0; i < target.GetMcList().Size(); ++i)
+            found |= int32_t(target.GetMcList().At(i).par[15]) == newId;
+        EXPECT_TRUE(found) << "the machining names the operation's new id";
+
         CWoxBoardPanel& turned = Board(env, c);
         EXPECT_TRUE(target.JoinMachinings(turned));
         EXPECT_NE(BoardEditLog().find("Boards have different orientation - cannot join machinings\n"),
                   std::string::npos);
         EXPECT_EQ(turned.GetMcList().Size(), 2u);
-        EXPECT_EQ(target.GetMcList().Size(), 2u);
+        EXPECT_EQ(target.GetMcList().Size(), 4u);
     });
 }
 
