@@ -264,4 +264,26 @@ TEST_F(BoardPanelTest, CopiesBetweenBoardsAndAcrossParts)
     }
 }
 
+// A board's two large sides are its outline, holes included; the narrow sides stay whole.
+TEST_F(BoardPanelTest, TheLargeSidesAreTheOutline)
+{
+    for (const double angle : {0.0, kPi / 6}) {
+        SCOPED_TRACE(angle);
+        auto board = Open(PlaceBoard({1, 2, 0.3, angle}, woxtest::LShapeWithHole(), {}).guid);
+        const CWoxPlankBody body(board.get());
+        std::vector<PlankSidePolygons> sides;
+        body.GetSidePolygons(sides, true);
+        ASSERT_EQ(sides.size(), 4u);
+        for (int i : {1, 3}) {
+            double area = 0, second = 0;
+            ASSERT_TRUE(sides[size_t(i)].polygons.GetAreas(area, second));
+            EXPECT_NEAR(std::fabs(area), 1.46, 1e-9) << i;
+            EXPECT_EQ(sides[size_t(i)].polygons.items.front().GetHoleCount(), 1) << i;
+        }
+        double top = 0, second = 0;
+        ASSERT_TRUE(sides[0].polygons.GetAreas(top, second));
+        EXPECT_NEAR(std::fabs(top), 2 * woxtest::BoardNum(*board, "iThickness"), 1e-9);
+    }
+}
+
 }  // namespace
