@@ -1,6 +1,8 @@
 #include "TypeBoard.h"
 
-#include <stdexcept>
+#include <memory>
+
+#include "boards/BoardPanel.h"
 
 const WoxSubtypeRecord& CWoxTypeBoard::GetSubtypeGuid()
 {
@@ -9,7 +11,9 @@ const WoxSubtypeRecord& CWoxTypeBoard::GetSubtypeGuid()
     return MakeSubtypeRecord(r, parsed, "4C1329E6-90D9-4203-972D-7B096B3D93E6", 4);
 }
 
-CWoxElemBase* CWoxTypeBoard::CreateHandler(const API_Element&)
+// Opening a board that is none, or whose outline is damaged, raises; the handler goes.
+CWoxElemBase* CWoxTypeBoard::CreateHandler(const API_Element& elem)
 {
-    throw std::runtime_error("CWoxTypeBoard::CreateHandler: board pieces are not available");
+    std::unique_ptr<CWoxBoardPanel> board(new CWoxBoardPanel(elem, nullptr, false));
+    return board.release();
 }

@@ -1,31 +1,77 @@
 #include "boards/UpdateBoard.h"
 
+#include <memory>
 #include <stdexcept>
 
-WoxPieceRef CWoxUpdateBoard::MakeSnapshotHandler(WoxTrackedElem&) { return nullptr; }
+#include "boards/BoardPanel.h"
+#include "pieces/ChangeHandler.h"
 
-void CWoxUpdateBoard::FollowHostEdit(IWoxPlankHandler*, WoxTrackedElem&)
+namespace {
+
+CWoxBoardPanel* BoardOrNull(IWoxPlankHandler* piece)
 {
-    throw std::runtime_error("CWoxUpdateBoard::FollowHostEdit: boards cannot be followed yet");
+    if (piece == nullptr)
+        return nullptr;
+    auto* board = (piece->KindFlags() & 0xF) == kElemKindBoard ? dynamic_cast<CWoxBoardPanel*>(piece) : nullptr;
+    if (board == nullptr)
+        throw std::runtime_error("CWoxBoardPanel");
+    return board;
 }
 
-void CWoxUpdateBoard::FollowHostEditDependent(IWoxPlankHandler*, WoxTrackedElem&)
+CWoxBoardPanel& BoardX(IWoxPlankHandler* piece)
 {
-    throw std::runtime_error("CWoxUpdateBoard::FollowHostEditDependent: boards cannot be followed yet");
+    CWoxBoardPanel* board = BoardOrNull(piece);
+    if (board == nullptr)
+        throw std::runtime_error("CWoxBoardPanel");
+    return *board;
 }
 
-int32_t CWoxUpdateBoard::Differs(IWoxPlankHandler&, IWoxPlankHandler&)
+}  // namespace
+
+WoxPieceRef CWoxUpdateBoard::MakeSnapshotHandler(WoxTrackedElem& entry)
 {
-    throw std::runtime_error("CWoxUpdateBoard::Differs: boards cannot be followed yet");
+    return std::make_shared<CWoxBoardPanel>(entry.elem, entry.HasParams() ? &entry.Memo() : nullptr, true);
 }
 
-bool CWoxUpdateBoard::MirrorMaster(IWoxPlankHandler*, IWoxPlankHandler*, IWoxPlankHandler*, const API_ActTranPars&)
+void CWoxUpdateBoard::FollowHostEdit(IWoxPlankHandler* piece, WoxTrackedElem&) { BoardX(piece).ReloadFromParams(); }
+
+void CWoxUpdateBoard::FollowHostEditDependent(IWoxPlankHandler* piece, WoxTrackedElem&)
 {
-    throw std::runtime_error("CWoxUpdateBoard::MirrorMaster: boards cannot be followed yet");
+    BoardX(piece).ReloadFromParams();
 }
 
-void CWoxUpdateBoard::ApplyToRelated(IWoxPlankHandler*, int32_t, IWoxPlankHandler*, IWoxPlankHandler*,
-                                     IWoxPlankHandler*)
+int32_t CWoxUpdateBoard::Differs(IWoxPlankHandler& snapshot, IWoxPlankHandler& current)
 {
-    throw std::runtime_error("CWoxUpdateBoard::ApplyToRelated: boards cannot be followed yet");
+    CWoxBoardPanel& a = BoardX(&snapshot);
+    CWoxBoardPanel& b = BoardX(&current);
+    if (a.Face().IsSameArea(b.Face()))
+        return 0;
+    return &a < &b ? -1 : 1;
+}
+
+bool CWoxUpdateBoard::MirrorMaster(IWoxPlankHandler* master, IWoxPlankHandler* projection,
+                                   IWoxPlankHandler* projectionSnapshot, const API_ActTranPars& tran)
+{
+    CWoxBoardPanel& model = BoardX(master);
+    CWoxBoardPanel& proj = BoardX(projection);
+    CWoxBoardPanel* before = BoardOrNull(projectionSnapshot);
+    if (proj.ProjUpdate(nullptr) != 10)
+        return false;
+    const WoxBoardCamera c = proj.GetProjCamera();
+    Vector3D ref;
+    model.GetRefPoint(ref);
+    // The mirror line is placed by the projection as it stood before the host's edit.
+    const API_Coord at = (before != nullptr ? before : &proj)->Elem().object.pos;
+    const double x0 = tran.theMirrorBeg.x, y0 = tran.theMirrorBeg.y;
+    const double dx = tran.theMirrorEnd.x - x0, dy = tran.theMirrorEnd.y - y0;
+    const Vector3D point = ref + c.u * (x0 - at.x) + c.v * (y0 - at.y);
+    Vector3D normal = c.u * dy - c.v * dx;
+    normal.Normalize();
+    return model.MirrorByPlane(MakePlane(point, normal));
+}
+
+void CWoxUpdateBoard::ApplyToRelated(IWoxPlankHandler* related, int32_t kind, IWoxPlankHandler* changed,
+                                     IWoxPlankHandler* previousChanged, IWoxPlankHandler* previousRelated)
+{
+    BoardX(related).UpdateFromMaster(kind, BoardX(changed), BoardOrNull(previousChanged), BoardOrNull(previousRelated));
 }

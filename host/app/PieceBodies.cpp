@@ -1,9 +1,10 @@
-// The bodies of the add-on's pieces (plank, log, log column, board): the box of the section
+// The bodies of the add-on's pieces (plank, log, log column): the box of the section
 // along the piece's bottom line, cut by the plane of every angled ending in its machining
 // table. The bottom line is read from the object's parameters and record the way the
 // add-on reads it, so that the host's solid of a piece lies where the add-on's own
 // geometry puts it, in every form the parameters are stored in. Lengths in metres, angles
-// in radians, except the endings' angles, which the table holds in degrees.
+// in radians, except the endings' angles, which the table holds in degrees. A board and an
+// element layer are their outline in their own plane, extruded by their thickness.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -338,7 +339,7 @@ void PieceBodies(const ElementRec& e, std::vector<Body3D>& out)
     out.push_back(SolidBody(solid, eps));
 }
 
-// The body of an element layer ("WoxElement"): the contours of "iPolygon" (rows x, y, flag; a
+// The body of an element layer ("WoxElement") and of a board: the contours of "iPolygon" (rows x, y, flag; a
 // negative flag ends a contour; the first contour is the outline, the others holes) in the
 // object's plane, extruded by "iThickness" along the plane's normal. The plane passes through
 // the object's position at its elevation; its X axis lies along the object's angle, and the
@@ -396,9 +397,10 @@ void ElementLayerBodies(const ElementRec& e, std::vector<Body3D>& out)
 
 const bool kPiecesRegistered = [] {
     for (const char* g : {"B42736C9-1A6B-4166-BC7C-6F3634E90C73", "9277F2C2-B9EE-11D8-A788-000A9575B220",
-                          "FDDF39BA-935A-4A61-B2EC-A0F9BAC3197A", "4C1329E6-90D9-4203-972D-7B096B3D93E6"})
+                          "FDDF39BA-935A-4A61-B2EC-A0F9BAC3197A"})
         RegisterBodyBuilder(g, &PieceBodies);
     RegisterBodyBuilder("62E4BE5A-8A8D-4332-BCEF-576D35CFDF77", &ElementLayerBodies);
+    RegisterBodyBuilder("4C1329E6-90D9-4203-972D-7B096B3D93E6", &ElementLayerBodies);
     return true;
 }();
 }  // namespace

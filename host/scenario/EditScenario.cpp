@@ -4,6 +4,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "HostEdits.h"
 #include "HostUi.h"
 #include "LibraryParts.h"
+#include "Model3D.h"
 #include "Scenario.h"
 
 namespace hostapp {
@@ -520,6 +522,36 @@ int L_Marquee(lua_State* L)
     }
 }
 
+// The box of the element's 3D bodies in model coordinates: {xmin=, ymin=, zmin=, xmax=,
+// ymax=, zmax=}; nil for an element without a body.
+int L_Box3D(lua_State* L)
+{
+    Application& app = Application::Get();
+    const ElementRec& e = CheckElement(L, 1);
+    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+    bool any = false;
+    for (const Body3D& body : BuildElementBodies(app, e))
+        for (const Vec3& p : ModelVertices(body)) {
+            const double v[3] = {p.x, p.y, p.z};
+            for (int k = 0; k < 3; ++k) {
+                lo[k] = std::min(lo[k], v[k]);
+                hi[k] = std::max(hi[k], v[k]);
+            }
+            any = true;
+        }
+    if (!any) {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_newtable(L);
+    const char* const names[6] = {"xmin", "ymin", "zmin", "xmax", "ymax", "zmax"};
+    for (int k = 0; k < 6; ++k) {
+        lua_pushnumber(L, k < 3 ? lo[k] : hi[k - 3]);
+        lua_setfield(L, -2, names[k]);
+    }
+    return 1;
+}
+
 int L_ShownIn3D(lua_State* L)
 {
     lua_pushinteger(L, HostEdits::Get().ShownIn3DCount());
@@ -565,7 +597,7 @@ const bool kEditScenarioRegistered = [] {
             {"paste", L_Paste},
             {"select", L_Select},            {"deselect", L_Deselect},      {"selection", L_Selection},
             {"set_marquee", L_SetMarquee},   {"shown_in_3d", L_ShownIn3D},  {"undo_depth", L_UndoDepth},
-            {"zoom", L_Zoom},                {"marquee", L_Marquee},
+            {"zoom", L_Zoom},                {"marquee", L_Marquee},        {"box3d", L_Box3D},
         };
         lua_getglobal(L, "wox");
         for (const auto& f : fns) {

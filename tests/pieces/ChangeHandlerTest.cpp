@@ -344,9 +344,10 @@ TEST_F(ChangeHandlerTest, FailuresAreLoggedAndTheRestApplies)
     EXPECT_NEAR(Fetch(second).object.pos.x, x + 0.5, 1e-9) << "the next reference still applies";
 
     // A stage that fails is logged with its name; the snapshots go, the host hears nothing.
-    // Boards cannot be followed yet.
-    const API_Guid board =
-        woxtest::PlacePlankObject(hostapp::Library::Get().IndexOfName("Woxbuilder Board"), {}, {}).guid;
+    // A board whose outline table gives no polygon cannot be opened.
+    const API_Guid board = woxtest::PlacePlankObject(hostapp::Library::Get().IndexOfName("Woxbuilder Board"), {},
+                                                     {{"iPolygon", {0, 0, 0, 0, 0, 0, 0, 1, 0, -1, 0, 0, 0, 0}}})
+                               .guid;
     HostEdits::Get().AttachObserver(board);
     const API_Guid sound = second;
     const API_Guid wall = Application::Get().AddElement(API_WallID);

@@ -336,8 +336,11 @@ TEST_F(GetPoly, SubjectsThatAreNoPlank)
         {"an element layer", "qp_request('getpoly', {}, LAYER)",
          "error: qp_request exception std::runtime_error: CWoxElemParent::LoadPlanks: element plank sets are not "
          "available"},
-        {"a board", "qp_request('getpoly', {fromboard = 2}, BOARD)",
-         "error: qp_request exception std::runtime_error: CWoxTypeBoard::CreateHandler: board pieces are not available"},
+        // A board as placed from the library: its 1.2 x 2.5 panel, and the same outline from
+        // its parameters.
+        {"a board", "r = V(qp_request('getpoly', {}, BOARD).poly)", Polygon({Rect(0, 0, 1.2, 2.5)})},
+        {"a board's parameter outline", "r = V(qp_request('getpoly', {fromboard = 2}, BOARD).poly)",
+         Polygon({Rect(0, 0, 1.2, 2.5)})},
         {"an object of no piece kind", "r = select('#', qp_request('getpoly', {}, OTHER))", "0"},
         {"a GUID that names nothing", "r = select('#', qp_request('getpoly', {}, '{0000000A-0000-0000-0000-000000000001}'))",
          "0"},

@@ -430,7 +430,17 @@ TEST_F(PieceRequests, CutJoinEditDelete)
     Name("A", a);
     Name("B", b);
     Name("LOG", log);
+    Name("BOARD", Object("Woxbuilder Board"));
     const RequestCase cases[] = {
+        // A board as placed (1.2 x 2.5, upright along x) cut at x = 0.5: it keeps the part the
+        // plane's normal points to, the new board the other.
+        {"cutplank cuts a board",
+         "ac_objectopen(BOARD) local ref = qp_request('cutplank', {pa=1, pb=0, pc=0, pd=-0.5}) ac_objectclose()"
+         " local function w(g) ac_objectopen(g) local lo, hi = 1e9, -1e9"
+         " for _, v in ipairs(qp_request('getpoly').poly) do lo, hi = math.min(lo, v.x), math.max(hi, v.x) end"
+         " ac_objectclose() return string.format('%.3f', hi - lo) end"
+         " r = string.format('%s %s %s', ref:sub(1, 1), w(BOARD), w(ref))",
+         "@ 0.700 0.500"},
         {"cutplank gives the new piece",
          "ac_objectopen(A) local ref = qp_request('cutplank', {pa=1, pb=0, pc=0, pd=-1.5})"
          " local a = qp_request('plankinfo') ac_objectclose()"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "boards/BoardPanel.h"
 #include "machining/McGroove.h"
 #include "machining/McList.h"
 #include "pieces/body/PlankBody.h"
@@ -215,7 +216,28 @@ void CWoxPlankBody::GetSidePolygons(std::vector<PlankSidePolygons>& out, bool ev
         for (size_t g = 0; g < list->Size(); ++g)
             if (list->At(g).GetCode() == 301)
                 NotchSidesByGroove(static_cast<const CWoxMcGroove&>(list->At(g)), out, everyGroove);
-    // 4. A board's own outline comes from its board, which no piece has yet.
+    // 4. A board's two large sides: only what its own outline covers, the outline carried
+    //    into each side's axes.
+    const auto* board = handler != nullptr && (handler->KindFlags() & 0xF) == kElemKindBoard
+                            ? dynamic_cast<const CWoxBoardPanel*>(handler)
+                            : nullptr;
+    if (board == nullptr)
+        return;
+    for (int i : {1, 3}) {
+        PlankSidePolygons& side = out[size_t(i)];
+        PolyShape outline;
+        if (!MapPolygonToPlane(side.face, board->Face(), outline, false, true, nullptr, false))
+            continue;
+        PolyShapeList kept;
+        for (const PolyShape& polygon : side.polygons.items) {
+            PolyShapePtrList common;
+            uint16_t status = 0;
+            PolyIntersect(polygon, outline, common, status, nullptr, true);
+            for (const PolyShape* p : common.items)
+                kept.items.push_back(*p);
+        }
+        side.polygons = std::move(kept);
+    }
 }
 
 void CWoxPlankBody::NotchSidesByGroove(const CWoxMcGroove& groove, std::vector<PlankSidePolygons>& sides,
