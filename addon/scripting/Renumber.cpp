@@ -426,14 +426,13 @@ bool RenumberElems(CWoxRenumElems& runner, vx::CElemListHolder* holder, std::vec
     OwnerTypeCache ownerTypes;
     for (CWoxRenumEntry& e : entries) {
         e.info = CWoxRenumInfo{};
-        e.elem->GetRenumInfo(e.info);
-        e.info.length = dynamic_cast<CWoxElemBase*>(e.elem) != nullptr ? e.info.length : 0.0;
-        std::memset(e.info.ownerType, 0, sizeof e.info.ownerType);
         if (auto* piece = dynamic_cast<CWoxElemBase*>(e.elem))
             if (const CWoxElemRef* layer = OwnerLayerRef(*piece)) {
                 const std::string type = ownerTypes.Get(layer->guid);
                 std::strncpy(e.info.ownerType, type.c_str(), sizeof e.info.ownerType - 1);
             }
+        e.elem->GetRenumInfo(e.info);
+        e.info.ownerType[sizeof e.info.ownerType - 1] = '\0';
     }
 
     // 2. Trusses of the same shape share a geometry group; their shapes are not read yet,

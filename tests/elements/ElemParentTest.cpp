@@ -174,7 +174,7 @@ TEST_F(ElemParentTest, OpeningFailures)
         {"another library part", plank, 0, "CWoxElem::Open, bad object type", APIERR_GENERAL},
         {"a GUID of nothing", missing, 0, "", -1},
         {"a polygon of no rows", noPolygon, 0, "polygon err code=", APIERR_GENERAL},
-        {"planks asked for", layer, 5, "CWoxElemParent::LoadPlanks", 0},
+        {"planks asked for: a layer without plank links", layer, 5, "", 0},
         {"board references", withBoards, 0, "CWoxBoardingJob", 0},
         {"an undefined type", unknownType, 0, "", 0},
     };

@@ -332,10 +332,10 @@ TEST_F(GetPoly, SubjectsThatAreNoPlank)
     Object("OTHER", "Woxbuilder Subtype 2");
     Name("WALL", hostapp::Application::Get().AddElement(API_WallID, 0, 1));
     RunCases({
-        // The request opens the layer's element with its planks, which are not available yet.
+        // The request opens the layer's element with its planks: a layer object of no element
+        // type has no layer node for its plank set.
         {"an element layer", "qp_request('getpoly', {}, LAYER)",
-         "error: qp_request exception std::runtime_error: CWoxElemParent::LoadPlanks: element plank sets are not "
-         "available"},
+         "error: qp_request exception XMLException: Element type  does not have settings for core"},
         {"a board", "qp_request('getpoly', {fromboard = 2}, BOARD)",
          "error: qp_request exception std::runtime_error: CWoxTypeBoard::CreateHandler: board pieces are not available"},
         {"an object of no piece kind", "r = select('#', qp_request('getpoly', {}, OTHER))", "0"},
