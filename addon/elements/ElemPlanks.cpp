@@ -378,8 +378,9 @@ CWoxElemPlankDef* CWoxElemPlanks::CreatePlank(double x1, double y1, double x2, d
             dropped = true;
         } else if (rest.Size() == 1) {
             Box2DData along;
+            // x: distances across the line, y: positions along it.
             rest.Front()->GetExtentAlongLine(entry->line.P1, entry->line.P2, along, true);
-            if (along.xMax - along.xMin >= 0.9 * entry->line.length)
+            if (along.yMax - along.yMin >= 0.9 * entry->line.length)
                 dropped = true;
         }
     }
@@ -648,8 +649,6 @@ void CWoxElemPlanks::RemoveGenerated(int32_t mode)
     for (const API_Guid& guid : collected)
         list.AddByGuid(API_ObjectID, guid, nullptr);
     WoxSettings().MarkElemsChanged(list, 0, 0);
-    for (IWoxPlankHandler* plank : removedPlanks)
-        plank->MarkForDelete(true);
     if (!remap.empty())
         RemapAndReapplyOps(remap, nullptr);
     layer.Refs().Refs().RemoveAll(dropRefs);

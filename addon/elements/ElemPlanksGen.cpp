@@ -171,8 +171,15 @@ void CWoxElemPlanks::BuildEdgeTables(const PolyShape& piece, CWoxElemEdgeTable& 
         }
     };
     cover(contourEdges, -1);
-    for (CWoxElemEdgeTable& t : holeEdges)
-        cover(t, 1);
+    // An opening's planks lie on its material side: the right of its edges as the element
+    // outline describes openings, the left where the polygon engine keeps a hole clockwise
+    // (its regular form). The side follows the hole's own turning.
+    for (CWoxElemEdgeTable& t : holeEdges) {
+        double twiceArea = 0.0;
+        for (const CWoxElemEdge& e : t)
+            twiceArea += e.x1 * e.y2 - e.x2 * e.y1;
+        cover(t, twiceArea < 0.0 ? -1 : 1);
+    }
 }
 
 void CWoxElemPlanks::CreateFromPlanksNode(const XmlNode& planksNode, double zOffset, const PolyShape& piece,

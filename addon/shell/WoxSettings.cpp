@@ -377,7 +377,12 @@ IWoxPlankHandler* CWoxSettings::FindPlankHandler(const API_Guid& guid, bool edit
 
 void CWoxSettings::MarkElemsChanged(const vx::CElemListHolder& list, int32_t, int32_t)
 {
-    GetContainerX().MarkListForDelete(list, true);
+    CWoxOpEnv* root = GetOpEnvX()->GetRoot();
+    for (size_t i = 0; i < list.GetCount(); ++i) {
+        const vx::CElemListHolder::CElem* e = list.GetElemPtr(i);
+        root->DeleteList().AddByGuid(e->type, e->guid, nullptr);
+    }
+    root->Container().MarkListForDelete(list, true);
 }
 
 void CWoxSettings::ReloadStoryInfo()
