@@ -29,19 +29,19 @@
 namespace {
 
 // Two lines count as parallel within 1 degree.
-constexpr double kPlankParallelCos = 0.9998476951563913;
+constexpr double kElemPlankParallelCos = 0.9998476951563913;
 constexpr const char* kPlankTwiceText =
     "Plank ID=%s was already in the plank list - skipped. Probably the element type is not available in the "
     "data-folder.";
 
-double AbsCos(const Line2D& a, const Line2D& b)
+double PlankLinesAbsCos(const Line2D& a, const Line2D& b)
 {
     if (a.length <= 0.0 || b.length <= 0.0)
         return 0.0;
     return std::fabs((a.dx * b.dx + a.dy * b.dy) / (a.length * b.length));
 }
 
-double PolyArea(const PolyShape& p)
+double PlankFootprintArea(const PolyShape& p)
 {
     double area = 0.0, second = 0.0;
     if (!p.HasSize() || !p.GetArea(area, second))
@@ -49,13 +49,13 @@ double PolyArea(const PolyShape& p)
     return std::fabs(area);
 }
 
-double BodyVolume(const CWoxPlankBody& body)
+double PlankBodyVolume(const CWoxPlankBody& body)
 {
     return body.bottomLine.length * body.bottomLine.width * body.bottomLine.height;
 }
 
 // The plank in the root environment's delete list, marked for deletion.
-void QueueForDeletion(IWoxPlankHandler* plank)
+void QueuePlankForDeletion(IWoxPlankHandler* plank)
 {
     if (plank->Guid() == APINULLGuid)
         return;
@@ -65,13 +65,13 @@ void QueueForDeletion(IWoxPlankHandler* plank)
 }
 
 // v turned about the unit axis by the angle.
-Vector3D TurnAbout(const Vector3D& v, const Vector3D& axis, double angle)
+Vector3D TurnPlankUpAbout(const Vector3D& v, const Vector3D& axis, double angle)
 {
     const double c = std::cos(angle), s = std::sin(angle);
     return v * c + axis.Cross(v) * s + axis * (axis.Dot(v) * (1 - c));
 }
 
-std::string ParamText(IWoxPlankHandler* plank, const char* name, size_t maxLength)
+std::string PlankParamText(IWoxPlankHandler* plank, const char* name, size_t maxLength)
 {
     if (!plank->HasParams())
         return std::string();
@@ -123,7 +123,7 @@ bool CWoxElemPlankDef::CoversEdge(const Point2D& p1In, const Point2D& p2In, int3
     // 3.
     Line2D edge;
     edge.Set(p1, p2);
-    if (AbsCos(edge, line) < kPlankParallelCos)
+    if (PlankLinesAbsCos(edge, line) < kElemPlankParallelCos)
         return false;
     // 4.
     double inside = 0.0;
@@ -173,7 +173,7 @@ void CWoxElemPlanks::Load(CWoxElem& layer, bool newPieceFlag, bool ownOnly)
         }
         auto entry = std::make_unique<CWoxElemPlankDef>();
         entry->plank = plank;
-        entry->groupText = ParamText(plank, "iElemGroup", 256);
+        entry->groupText = PlankParamText(plank, "iElemGroup", 256);
         entry->Measure(layer);
         entry->loaded = true;
         entry->lockCode = GetElemLockCode(plank);
@@ -345,7 +345,7 @@ CWoxElemPlankDef* CWoxElemPlanks::CreatePlank(double x1, double y1, double x2, d
             if (args.rotation != 0.0) {
                 Vector3D axis = end - begin;
                 axis.Normalize();
-                up = TurnAbout(normal, axis, args.rotation);
+                up = TurnPlankUpAbout(normal, axis, args.rotation);
             }
             plank->SetGeometry(begin, end, up, root.Stories(), true);
         }
@@ -366,7 +366,7 @@ CWoxElemPlankDef* CWoxElemPlanks::CreatePlank(double x1, double y1, double x2, d
         plank->GetParams().SetStrIfChanged("iElemGroup", groupText.c_str());
     // 7.
     entry->Measure(layer);
-    const double newArea = PolyArea(entry->footprint);
+    const double newArea = PlankFootprintArea(entry->footprint);
 
     bool dropped = false;
     // 8. Protrusion out of the clip polygon.
@@ -394,7 +394,7 @@ CWoxElemPlankDef* CWoxElemPlanks::CreatePlank(double x1, double y1, double x2, d
             if (o->IsMarkedForDeletion() || !o->IsOwn() || o->plank == plank)
                 continue;
             // 9.1
-            if (AbsCos(o->line, entry->line) <= kPlankParallelCos)
+            if (PlankLinesAbsCos(o->line, entry->line) <= kElemPlankParallelCos)
                 continue;
             PolyShapePtrList common;
             uint16_t status = 0;
@@ -410,10 +410,10 @@ CWoxElemPlankDef* CWoxElemPlanks::CreatePlank(double x1, double y1, double x2, d
             CWoxPlankBody oldClipped = oldBody;
             if (oldClipped.ClipToBody(*newBody) == 0)
                 continue;
-            const bool smallForOld = BodyVolume(oldBody) > 10 * BodyVolume(oldClipped);
+            const bool smallForOld = PlankBodyVolume(oldBody) > 10 * PlankBodyVolume(oldClipped);
             CWoxPlankBody newClipped = *newBody;
             newClipped.ClipToBody(oldBody);
-            const bool smallForNew = BodyVolume(*newBody) > 10 * BodyVolume(newClipped);
+            const bool smallForNew = PlankBodyVolume(*newBody) > 10 * PlankBodyVolume(newClipped);
             // 9.3
             if (smallForOld && smallForNew)
                 continue;
@@ -470,7 +470,7 @@ CWoxElemPlankDef* CWoxElemPlanks::AddExistingPlank(IWoxPlankHandler* plank, bool
     CWoxElemPlankArgs args;
     args.existing = plank;
     args.force = force ? 1 : 0;
-    const std::string group = ParamText(plank, "iElemGroup", 128);
+    const std::string group = PlankParamText(plank, "iElemGroup", 128);
     const CWoxElemOutline& outline = owner_->GetRotatedOutline();
     CWoxPlankBody body(plank);
     double u1 = 0, v1 = 0, u2 = 0, v2 = 0;
@@ -514,7 +514,7 @@ bool CWoxElemPlanks::WritePlanks()
         if (result == 1 || result == 2)
             layer.Refs().Refs().Add(kRefLayerPlank, plank->Guid(), 0, e->linkFlags);
         else if (result == 3)
-            QueueForDeletion(plank);
+            QueuePlankForDeletion(plank);
         if (result != 0)
             changed = true;
     }

@@ -24,13 +24,13 @@
 namespace {
 
 // Clears the set's areas on every exit of a regeneration.
-struct AreasGuard {
+struct PlankAreasGuard {
     CWoxElemPlanks& set;
     const PolyShapeList* restore;
-    ~AreasGuard() { set.SetAreas(restore); }
+    ~PlankAreasGuard() { set.SetAreas(restore); }
 };
 
-void ClearEdgesOf(CWoxElemEdgeTable& table, const std::set<CWoxElemPlankDef*>& gone)
+void ClearPlankEdgesOf(CWoxElemEdgeTable& table, const std::set<CWoxElemPlankDef*>& gone)
 {
     for (CWoxElemEdge& e : table)
         if (e.plank != nullptr && gone.count(e.plank) != 0)
@@ -48,10 +48,10 @@ void CWoxElemPlanks::DropDeleted(CWoxElemEdgeTable* contourEdges, std::vector<CW
     if (gone.empty())
         return;
     if (contourEdges != nullptr)
-        ClearEdgesOf(*contourEdges, gone);
+        ClearPlankEdgesOf(*contourEdges, gone);
     if (holeEdges != nullptr)
         for (CWoxElemEdgeTable& t : *holeEdges)
-            ClearEdgesOf(t, gone);
+            ClearPlankEdgesOf(t, gone);
     CWoxOpEnv* env = WoxSettings().GetCurOpEnv();
     for (CWoxElemPlankDef* e : gone)
         if (e->plank != nullptr && e->plank->Guid() != APINULLGuid) {
@@ -73,7 +73,7 @@ void CWoxElemPlanks::RecreatePlanks(const PolyShapeList* areas)
         return;
     CWoxElem& layer = *owner_;
     // 2., 9.
-    AreasGuard guard{*this, nullptr};
+    PlankAreasGuard guard{*this, nullptr};
     areas_ = areas;
     // 3.
     RemoveGenerated(3);
@@ -81,7 +81,7 @@ void CWoxElemPlanks::RecreatePlanks(const PolyShapeList* areas)
     CreateLayerPlanks(PlanksLayerNode(), 0.0);
     // 5. The options after spacing work on the whole layer.
     {
-        AreasGuard none{*this, areas_};
+        PlankAreasGuard none{*this, areas_};
         areas_ = nullptr;
         ApplyOptions(layer.XmlDocs().first, layer, 1);
     }

@@ -25,228 +25,49 @@
 #include "shell/host/WaitCursor.h"
 #include "trusses/Truss.h"
 
+
 namespace {
 
-constexpr size_t kIdTemplateMaxChars = 256;
 constexpr int32_t kNoNumberPartString = 18;
 constexpr double kRenumPosTol = 5e-4;
 constexpr double kRenumAngleTol = 3.14159265358979323846 / 1800.0;
 constexpr double kRenumDistTol = 0.01;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-std::string NoNumberPartText(const std::string& text)
-{
-    char format[512];
-    WoxSettings().GetResString(format, sizeof format, kNoNumberPartString);
-    // The resource text is the format; the template is only ever its argument.
-    const std::string fmt = format;
-    std::string out;
-    const size_t at = fmt.find("%s");
-    if (at == std::string::npos)
-        return fmt;
-    out = fmt.substr(0, at) + text + fmt.substr(at + 2);
-    return out;
-}
-
-// The decimal value of a run of at most 18 digits.
-int64_t DigitsValue(const std::string& digits)
-{
-    int64_t v = 0;
-    for (char c : digits)
-        v = v * 10 + (c - '0');
-    return v;
-}
-
-std::string TemplateFormat(const CWoxIdTemplate& t)
-{
-    if (t.lettersMode != 0)
-        return t.prefix + "%s" + t.suffix;
-    return t.prefix + "%0" + std::to_string(t.width) + "d" + t.suffix;
-}
-
-// The letters counted on by one, like a base-26 number whose last character is the lowest
-// digit.
-void AdvanceLetters(std::string& letters)
-{
-    if (letters.empty()) {
-        letters = "a";
-        return;
-    }
-    const char first = letters[0];
-    for (size_t i = letters.size(); i-- > 0;) {
-        char& c = letters[i];
-        if (c == 'z') {
-            c = 'a';
-        } else if (c == 'Z') {
-            c = 'A';
-        } else {
-            c = char(static_cast<unsigned char>(c) + 1);
-            return;
-        }
-    }
-    letters.insert(letters.begin(), first == 'Z' ? 'A' : 'a');
-}
-
-int CompareTol(double a, double b, double tol)
+int RenumCompareTol(double a, double b, double tol)
 {
     if (std::fabs(a - b) <= tol)
         return 0;
     return a < b ? -1 : 1;
 }
 
-int CompareNum(double a, double b) { return a < b ? -1 : a > b ? 1 : 0; }
+int RenumCompareNum(double a, double b) { return a < b ? -1 : a > b ? 1 : 0; }
 
 }  // namespace
 
-// --- the runner
+// --- what the templates ask of the add-on
 
-CWoxRenumElems::~CWoxRenumElems() = default;
-
-void CWoxRenumElems::OrderGroups(std::vector<CWoxRenumEntry*>&) {}
-
-// --- templates
-
-bool ParseIdTemplate(CWoxRenumElems& runner, const char* textIn, std::string& error, int32_t begin, int32_t end)
+std::string IdTemplateNoNumberText(const std::string& text)
 {
-    // 1. The text without its percent signs; a range after a dropped one moves with the text.
-    std::string text;
-    const char* in = textIn != nullptr ? textIn : "";
-    for (; *in != '\0' && text.size() < kIdTemplateMaxChars; ++in) {
-        if (*in == '%') {
-            const int32_t copied = int32_t(text.size());
-            if (begin > copied)
-                --begin;
-            if (end > copied)
-                --end;
-            continue;
-        }
-        text.push_back(*in);
-    }
-    const int32_t n = int32_t(text.size());
+    char format[512];
+    WoxSettings().GetResString(format, sizeof format, kNoNumberPartString);
+    // The resource text is the format; the template is only ever put in as text.
+    const std::string fmt = format;
+    const size_t at = fmt.find("%s");
+    if (at == std::string::npos)
+        return fmt;
+    return fmt.substr(0, at) + text + fmt.substr(at + 2);
+}
 
-    // 2.
-    const bool automatic = begin >= end || begin < 0 || (begin == 0 && end == n - 1);
-    CWoxIdTemplate t;
-    if (automatic) {
-        // 3. The last run of digits.
-        int32_t last = n - 1;
-        while (last >= 0 && !IsDigit(text[size_t(last)]))
-            --last;
-        if (last >= 0) {
-            int32_t first = last;
-            while (first > 0 && IsDigit(text[size_t(first - 1)]))
-                --first;
-            const std::string digits = text.substr(size_t(first), size_t(last - first + 1));
-            if (digits.size() > kIdTemplateMaxDigits) {
-                error = NoNumberPartText(text);
-                return false;
-            }
-            t.prefix = text.substr(0, size_t(first));
-            t.suffix = text.substr(size_t(last + 1));
-            t.width = int32_t(digits.size());
-            t.counter = DigitsValue(digits);
-        } else {
-            if (text.empty() || !std::all_of(text.begin(), text.end(), IsLetter)) {
-                error = NoNumberPartText(text);
-                return false;
-            }
-            t.lettersMode = 1;
-            t.letters = text;
-        }
-    } else {
-        // 4. The range the caller names.
-        const int32_t last = end - 1;
-        if (begin >= n || last >= n || last < begin) {
-            error = "Internal error: id-string begin or end out of range";
-            return false;
-        }
-        const std::string part = text.substr(size_t(begin), size_t(last - begin + 1));
-        if (std::all_of(part.begin(), part.end(), IsDigit)) {
-            if (part.size() > kIdTemplateMaxDigits) {
-                error = NoNumberPartText(text);
-                return false;
-            }
-            t.counter = DigitsValue(part);
-            t.width = int32_t(part.size());
-        } else {
-            t.lettersMode = 1;
-            t.letters = part;
-        }
-        t.prefix = text.substr(0, size_t(begin));
-        t.suffix = text.substr(size_t(last + 1));
-    }
-    // 5.
-    t.format = TemplateFormat(t);
-    runner.tmpl = t;
+bool IdTemplateParentId(CWoxElemBase* piece, std::string& id)
+{
+    CWoxElemBase* source = piece->SourceWrapper();
+    if (source == nullptr && piece->SourceGuid() != APINULLGuid)
+        if (CWoxOpEnv* env = WoxSettings().GetCurOpEnv())
+            source = env->GetRootContainer().Find(piece->SourceGuid());
+    if (source == nullptr)
+        return false;
+    id = source->GetElemId();
     return true;
-}
-
-std::string NextIdString(CWoxRenumElems& runner, bool advance, CWoxElemBase* piece)
-{
-    CWoxIdTemplate& t = runner.tmpl;
-    std::string id;
-    if (t.lettersMode != 0) {
-        id = t.prefix + t.letters + t.suffix;
-        if (advance)
-            AdvanceLetters(t.letters);
-    } else {
-        std::string number = std::to_string(t.counter);
-        if (number.size() < size_t(t.width))
-            number.insert(0, size_t(t.width) - number.size(), '0');
-        id = t.prefix + number + t.suffix;
-        if (advance && t.counter < INT64_MAX)
-            ++t.counter;
-    }
-    // 3. "[parentid]" of a piece duplicated in this command.
-    static const std::string kParentId = "[parentid]";
-    if (piece != nullptr && id.find(kParentId) != std::string::npos) {
-        CWoxElemBase* source = piece->SourceWrapper();
-        if (source == nullptr && piece->SourceGuid() != APINULLGuid)
-            if (CWoxOpEnv* env = WoxSettings().GetCurOpEnv())
-                source = env->GetRootContainer().Find(piece->SourceGuid());
-        if (source != nullptr) {
-            const std::string parentId = source->GetElemId();
-            for (size_t at = id.find(kParentId); at != std::string::npos;
-                 at = id.find(kParentId, at + parentId.size()))
-                id.replace(at, kParentId.size(), parentId);
-        }
-    }
-    return id;
-}
-
-char* NextIdString(CWoxRenumElems& runner, char* buffer, size_t size, bool advance, CWoxElemBase* piece)
-{
-    const std::string id = NextIdString(runner, advance, piece);
-    if (buffer != nullptr && size > 0) {
-        const size_t n = std::min(id.size(), size - 1);
-        std::memcpy(buffer, id.data(), n);
-        buffer[n] = '\0';
-    }
-    return buffer;
-}
-
-std::string ExpandElemIdTemplate(const char* tmpl, const char* elemId)
-{
-    constexpr size_t kMax = 255;
-    std::string out;
-    bool idUsed = false;
-    for (const char* p = tmpl != nullptr ? tmpl : ""; *p != '\0' && out.size() < kMax; ++p) {
-        if (p[0] == '%' && p[1] == 's' && !idUsed) {
-            out += elemId != nullptr ? elemId : "";
-            idUsed = true;
-            ++p;
-        } else if (p[0] == '%' && p[1] == '%') {
-            out.push_back('%');
-            ++p;
-        } else {
-            out.push_back(*p);
-        }
-    }
-    if (out.size() > kMax)
-        out.resize(kMax);
-    return out;
 }
 
 // --- any other host element
@@ -279,7 +100,7 @@ void CWoxRenumAny::GetRenumInfo(CWoxRenumInfo& info)
 namespace {
 
 // The element type id of the element a layer object belongs to, once per layer and run.
-class OwnerTypeCache {
+class RenumOwnerTypeCache {
 public:
     std::string Get(const API_Guid& layerGuid)
     {
@@ -306,7 +127,7 @@ private:
 };
 
 // The layer a piece belongs to: its first reference 1003 with state bits 0 and 1 clear.
-const CWoxElemRef* OwnerLayerRef(CWoxElemBase& piece)
+const CWoxElemRef* RenumOwnerLayerRef(CWoxElemBase& piece)
 {
     for (const CWoxElemRef& r : piece.GetElemRefs().Refs())
         if (r.kind == kRefElemLayer && (r.flags & 3) == 0)
@@ -314,11 +135,11 @@ const CWoxElemRef* OwnerLayerRef(CWoxElemBase& piece)
     return nullptr;
 }
 
-double CentreX(const CWoxRenumEntry& e) { return (e.info.box.xMin + e.info.box.xMax) / 2; }
-double CentreY(const CWoxRenumEntry& e) { return (e.info.box.yMin + e.info.box.yMax) / 2; }
+double RenumCentreX(const CWoxRenumEntry& e) { return (e.info.box.xMin + e.info.box.xMax) / 2; }
+double RenumCentreY(const CWoxRenumEntry& e) { return (e.info.box.yMin + e.info.box.yMax) / 2; }
 
 // The order of step 4 without the start element: <0 when a comes first.
-int CompareEntries(const CWoxRenumEntry& a, const CWoxRenumEntry& b, int order, bool reverse)
+int RenumCompareEntries(const CWoxRenumEntry& a, const CWoxRenumEntry& b, int order, bool reverse)
 {
     // Pieces of one element type together, those outside elements first, in either direction.
     if (int c = std::strncmp(a.info.ownerType, b.info.ownerType, sizeof a.info.ownerType))
@@ -326,28 +147,28 @@ int CompareEntries(const CWoxRenumEntry& a, const CWoxRenumEntry& b, int order, 
     int c = 0;
     const API_Box3D& ba = a.info.box;
     const API_Box3D& bb = b.info.box;
-    const int storey = CompareNum(a.info.head.floorInd, b.info.head.floorInd);
+    const int storey = RenumCompareNum(a.info.head.floorInd, b.info.head.floorInd);
     switch (order) {
     case 1:
-        if ((c = storey) == 0 && (c = CompareTol(ba.xMin, bb.xMin, kRenumPosTol)) == 0 &&
-            (c = CompareTol(ba.yMin, bb.yMin, kRenumPosTol)) == 0)
-            c = CompareTol(ba.zMin, bb.zMin, kRenumPosTol);
+        if ((c = storey) == 0 && (c = RenumCompareTol(ba.xMin, bb.xMin, kRenumPosTol)) == 0 &&
+            (c = RenumCompareTol(ba.yMin, bb.yMin, kRenumPosTol)) == 0)
+            c = RenumCompareTol(ba.zMin, bb.zMin, kRenumPosTol);
         break;
     case 2:
-        if ((c = -CompareTol(a.info.length, b.info.length, kRenumPosTol)) == 0 && (c = storey) == 0 &&
-            (c = CompareTol(ba.yMin, bb.yMin, kRenumPosTol)) == 0 &&
-            (c = CompareTol(ba.xMin, bb.xMin, kRenumPosTol)) == 0)
-            c = CompareTol(ba.zMin, bb.zMin, kRenumPosTol);
+        if ((c = -RenumCompareTol(a.info.length, b.info.length, kRenumPosTol)) == 0 && (c = storey) == 0 &&
+            (c = RenumCompareTol(ba.yMin, bb.yMin, kRenumPosTol)) == 0 &&
+            (c = RenumCompareTol(ba.xMin, bb.xMin, kRenumPosTol)) == 0)
+            c = RenumCompareTol(ba.zMin, bb.zMin, kRenumPosTol);
         break;
     case 3:
     case 4:
-        if ((c = storey) == 0 && (c = -CompareTol(a.angle, b.angle, kRenumAngleTol)) == 0)
-            c = -CompareTol(a.dist2, b.dist2, kRenumDistTol);
+        if ((c = storey) == 0 && (c = -RenumCompareTol(a.angle, b.angle, kRenumAngleTol)) == 0)
+            c = -RenumCompareTol(a.dist2, b.dist2, kRenumDistTol);
         break;
     default:
-        if ((c = storey) == 0 && (c = CompareTol(ba.yMin, bb.yMin, kRenumPosTol)) == 0 &&
-            (c = CompareTol(ba.xMin, bb.xMin, kRenumPosTol)) == 0)
-            c = CompareTol(ba.zMin, bb.zMin, kRenumPosTol);
+        if ((c = storey) == 0 && (c = RenumCompareTol(ba.yMin, bb.yMin, kRenumPosTol)) == 0 &&
+            (c = RenumCompareTol(ba.xMin, bb.xMin, kRenumPosTol)) == 0)
+            c = RenumCompareTol(ba.zMin, bb.zMin, kRenumPosTol);
         break;
     }
     return reverse ? -c : c;
@@ -423,11 +244,11 @@ bool RenumberElems(CWoxRenumElems& runner, vx::CElemListHolder* holder, std::vec
             entries.push_back(e);
         }
     // 1.3 What each entry is sorted by.
-    OwnerTypeCache ownerTypes;
+    RenumOwnerTypeCache ownerTypes;
     for (CWoxRenumEntry& e : entries) {
         e.info = CWoxRenumInfo{};
         if (auto* piece = dynamic_cast<CWoxElemBase*>(e.elem))
-            if (const CWoxElemRef* layer = OwnerLayerRef(*piece)) {
+            if (const CWoxElemRef* layer = RenumOwnerLayerRef(*piece)) {
                 const std::string type = ownerTypes.Get(layer->guid);
                 std::strncpy(e.info.ownerType, type.c_str(), sizeof e.info.ownerType - 1);
             }
@@ -455,8 +276,8 @@ bool RenumberElems(CWoxRenumElems& runner, vx::CElemListHolder* holder, std::vec
         double cx = 0.0, cy = 0.0;
         if (order == 3) {
             for (const CWoxRenumEntry& e : entries) {
-                cx += CentreX(e);
-                cy += CentreY(e);
+                cx += RenumCentreX(e);
+                cy += RenumCentreY(e);
             }
             cx /= double(entries.size());
             cy /= double(entries.size());
@@ -467,9 +288,9 @@ bool RenumberElems(CWoxRenumElems& runner, vx::CElemListHolder* holder, std::vec
                 cy = origin.y;
             }
         }
-        const double startDir = std::atan2(CentreY(*start) - cy, CentreX(*start) - cx);
+        const double startDir = std::atan2(RenumCentreY(*start) - cy, RenumCentreX(*start) - cx);
         for (CWoxRenumEntry& e : entries) {
-            const double dx = CentreX(e) - cx, dy = CentreY(e) - cy;
+            const double dx = RenumCentreX(e) - cx, dy = RenumCentreY(e) - cy;
             e.angle = FloatModPositive(std::atan2(dy, dx) - startDir, 2 * 3.14159265358979323846);
             e.dist2 = dx * dx + dy * dy;
         }
@@ -480,7 +301,7 @@ bool RenumberElems(CWoxRenumElems& runner, vx::CElemListHolder* holder, std::vec
     StableMergeSort(sorted, [&](const CWoxRenumEntry* a, const CWoxRenumEntry* b) {
         if (start != nullptr && (a == start || b == start))
             return a == start && b != start;
-        return CompareEntries(*a, *b, order, reverse) < 0;
+        return RenumCompareEntries(*a, *b, order, reverse) < 0;
     });
 
     // 5. Identical pieces: one group each, the first in numbering order at its head.

@@ -94,6 +94,12 @@ std::string NextIdString(CWoxRenumElems& runner, bool advance, CWoxElemBase* pie
 // template is never a printf format). Cut to 255 characters.
 std::string ExpandElemIdTemplate(const char* tmpl, const char* elemId);
 
+// The hooks the id templates reach the add-on through (Renumber.cpp): the main string
+// list's entry 18 with the template put in, and the ID of the piece a piece was duplicated
+// from in this command (false when it is none).
+std::string IdTemplateNoNumberText(const std::string& text);
+bool IdTemplateParentId(CWoxElemBase* piece, std::string& id);
+
 // One renumbering: the elements of the holder (element layers as whole elements, pieces,
 // projections as their masters, trusses, other objects, walls, columns and beams) and the
 // caller's extra elements get IDs in the order the flags give. True when some ID changed.

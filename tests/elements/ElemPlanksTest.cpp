@@ -16,7 +16,9 @@
 #include "HostApp.h"
 #include "HostFixture.h"
 #include "HostUi.h"
+#include "LibraryParts.h"
 #include "PieceTestSupport.h"
+#include "PlankObjects.h"
 #include "UndoStep.h"
 #include "elements/Elem.h"
 #include "elements/ElemDoc.h"
@@ -26,6 +28,7 @@
 #include "pieces/OpEnv.h"
 #include "pieces/PlankHandler.h"
 #include "scripting/Renumber.h"
+#include "shell/host/ElemList.h"
 #include "shell/AcadException.h"
 #include "shell/WoxEnv.h"
 #include "shell/WoxSettings.h"
@@ -753,6 +756,60 @@ TEST_F(ElemPlanksTest, BoardsRenumbered)
     }
     CWoxElemParent empty;
     EXPECT_FALSE(empty.RenumBoards()) << "no master layer";
+}
+
+}  // namespace woxtest
+
+namespace woxtest {
+
+// A renumbering run over host elements: element layers as whole elements, pieces ordered by
+// the element types of their layers (pieces of EW1 before those of EW2, elements and other
+// elements outside any type first), a wall by its host box; a truss stops the run before
+// anything is numbered.
+TEST_F(ElemPlanksTest, RenumberingRunOverElements)
+{
+    const API_Guid ew2 = MakeElement("EW2", "E2", 0);
+    const API_Guid ew1 = MakeElement("EW1", "E1", 10);
+    const API_Guid studOfEw2 = WriteStuds(ew2, {{0.5, 0, 0.5, 2.7}})[0];
+    const API_Guid studOfEw1 = WriteStuds(ew1, {{0.5, 0, 0.5, 2.6}})[0];
+    hostapp::Application& app = hostapp::Application::Get();
+    const API_Guid wall = app.AddElement(API_WallID, 0, 1);
+
+    vx::CElemListHolderNoDup holder;
+    for (const API_Guid& g : {studOfEw2, studOfEw1, ew2})
+        ASSERT_EQ(holder.AddByGuid(API_ObjectID, g, nullptr), NoError);
+    ASSERT_EQ(holder.AddByGuid(API_WallID, wall, nullptr), NoError);
+    CWoxRenumElems runner;
+    std::string error;
+    ASSERT_TRUE(ParseIdTemplate(runner, "P-1", error));
+    InUndoStep([&] {
+        CWoxOpEnv env;
+        env.Begin(false);
+        EXPECT_TRUE(RenumberElems(runner, &holder, nullptr, 0));
+        EXPECT_TRUE(env.Close());
+    });
+    EXPECT_EQ(runner.count, 4);
+    const std::string first = Model(studOfEw1).idText, second = Model(studOfEw2).idText;
+    EXPECT_EQ(first, "P-3") << "after the element and the wall";
+    EXPECT_EQ(second, "P-4");
+    const std::string elemId = Model(ew2).idText, wallId = Model(wall).idText;
+    EXPECT_TRUE((elemId == "P-1" && wallId == "P-2") || (elemId == "P-2" && wallId == "P-1")) << elemId << wallId;
+
+    // A truss object: the run fails before it numbers anything.
+    const int32_t trussPart = hostapp::Library::Get().IndexOfName("Woxbuilder Truss");
+    ASSERT_GT(trussPart, 0);
+    const API_Guid truss = PlacePlankObject(trussPart, {}, {}).guid;
+    vx::CElemListHolderNoDup withTruss;
+    ASSERT_EQ(withTruss.AddByGuid(API_ObjectID, studOfEw1, nullptr), NoError);
+    ASSERT_EQ(withTruss.AddByGuid(API_ObjectID, truss, nullptr), NoError);
+    CWoxOpEnv env;
+    try {
+        RenumberElems(runner, &withTruss, nullptr, 0);
+        ADD_FAILURE() << "numbered";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "CWoxTruss::Open: trusses are not available");
+    }
+    EXPECT_EQ(WoxSettings().FindPlankHandler(studOfEw1, false)->GetElemId(), "P-3");
 }
 
 }  // namespace woxtest
