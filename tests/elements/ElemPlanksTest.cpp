@@ -52,6 +52,8 @@ std::string ElementsDoc(const char* misc)
            "<elemtype id='NOAXIS'><layers><layer type='core' thickness='0.1'><planks/></layer></layers></elemtype>\n"
            "<elemtype id='UPPERY'><layers><layer type='core' thickness='0.1'><planks axis='Y'>"
            "<material id='STUD'/></planks></layer></layers></elemtype>\n"
+           "<elemtype id='OPS'><layers><layer type='core' thickness='0.145'><operations>"
+           "<jointo target='nog' operator='stud'><cut/></jointo></operations></layer></layers></elemtype>\n"
            "<elemtype id='SCRIPT'><layers><layer type='core' thickness='0.1'><script name='x.lua'/></layer></layers>"
            "</elemtype>\n"
            "</elemtypes></elem></woxbuilder>\n";
@@ -810,6 +812,60 @@ TEST_F(ElemPlanksTest, RenumberingRunOverElements)
         EXPECT_STREQ(e.what(), "CWoxTruss::Open: trusses are not available");
     }
     EXPECT_EQ(WoxSettings().FindPlankHandler(studOfEw1, false)->GetElemId(), "P-3");
+}
+
+}  // namespace woxtest
+
+namespace woxtest {
+
+// An "operations" child: the rule runs through the set's planks, splits the nogging at the
+// stud, the part it makes is adopted; the part cut below the minimum length leaves the set.
+TEST_F(ElemPlanksTest, OperationsChildOnTheSetsPlanks)
+{
+    const API_Guid g = MakeElement("OPS", "W12");
+    std::vector<API_Guid> planks;
+    InUndoStep([&] {
+        CWoxOpEnv env;
+        env.Begin(false);
+        CWoxElemParent parent;
+        ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
+        parent.LoadPlanks(false, false);
+        CWoxElem& layer = parent.GetMasterElemX();
+        CWoxElemPlanks& set = *layer.Planks();
+        CWoxElemPlankArgs args;
+        args.materialNode = stud_;
+        CWoxElemPlankDef* stud = set.CreatePlank(0.1, 0, 0.1, 2.7, "stud", 0, args);
+        CWoxElemPlankDef* nog = set.CreatePlank(0, 1.2, 3, 1.2, "nog", 0, args);
+        ASSERT_TRUE(stud && nog);
+        set.WritePlanks();
+        layer.Save();
+        planks = {stud->plank->Guid(), nog->plank->Guid()};
+        EXPECT_TRUE(env.Close());
+    });
+    for (const API_Guid& p : planks)
+        SetParam(p, "iElemLocked", 1);
+    InUndoStep([&] {
+        CWoxOpEnv env;
+        env.Begin(false);
+        CWoxElemParent parent;
+        ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
+        parent.LoadPlanks(false, false);
+        CWoxElem& layer = parent.GetMasterElemX();
+        CWoxElemPlanks& set = *layer.Planks();
+        set.RecreatePlanks(nullptr);
+        ASSERT_EQ(set.Entries().size(), 2u);
+        EXPECT_EQ(set.Entries()[0]->plank->Guid(), planks[0]) << "the stud";
+        const CWoxElemPlankDef& part = *set.Entries()[1];
+        EXPECT_EQ(part.groupText, "nog");
+        EXPECT_NE(part.plank->Guid(), planks[1]);
+        EXPECT_NEAR(std::min(part.line.P1.x, part.line.P2.x), 0.1225, 1e-6);
+        EXPECT_NEAR(std::max(part.line.P1.x, part.line.P2.x), 3.0, 1e-6);
+        set.WritePlanks();
+        layer.Save();
+        EXPECT_TRUE(env.Close());
+    });
+    EXPECT_EQ(hostapp::Application::Get().FindElement(planks[1]), nullptr) << "cut below minlen";
+    EXPECT_EQ(Model(planks[0]).idText, "W12-001");
 }
 
 }  // namespace woxtest
