@@ -349,7 +349,7 @@ CWoxElemPlankDef* CWoxElemPlanks::CreatePlank(double x1, double y1, double x2, d
             }
             plank->SetGeometry(begin, end, up, root.Stories(), true);
         }
-    } catch (...) {
+    } catch (const std::exception&) {
         // A plank half made is not left in the command.
         IWoxPlankHandler* plank = entry->plank;
         DiscardEntry(entry);
@@ -507,7 +507,9 @@ bool CWoxElemPlanks::WritePlanks()
             if (API_Element* mask = plank->GetElemMask())
                 std::memset(static_cast<void*>(&mask->header.groupGuid), 0xff, sizeof mask->header.groupGuid);
         }
-        plank->GetElemRefs().Add(kRefElemLayer, layer.Guid(), 0, e->linkFlags);
+        // A layer not yet in the host cannot be named; its planks are linked when it is.
+        if (layer.Guid() != APINULLGuid)
+            plank->GetElemRefs().Add(kRefElemLayer, layer.Guid(), 0, e->linkFlags);
         const int32_t result = plank->SaveElem(true, true);
         if (plank->Guid() != APINULLGuid && result != 3)
             builder.AddElem(plank->Elem().header);

@@ -193,7 +193,7 @@ public:
 private:
     // The layer node the children of which make the planks.
     const XmlNode& PlanksLayerNode() const;
-    void CreateLayerPlanks(const XmlNode& layerNode, double zOffset);
+    void createLayerPlanks(const XmlNode& layerNode, double zOffset);
     void DiscardEntry(CWoxElemPlankDef* entry);
 
     CWoxElemLayerRef nodes_;

@@ -78,7 +78,7 @@ void CWoxElemPlanks::RecreatePlanks(const PolyShapeList* areas)
     // 3.
     RemoveGenerated(3);
     // 4.
-    CreateLayerPlanks(PlanksLayerNode(), 0.0);
+    createLayerPlanks(PlanksLayerNode(), 0.0);
     // 5. The options after spacing work on the whole layer.
     {
         PlankAreasGuard none{*this, areas_};
@@ -98,7 +98,7 @@ void CWoxElemPlanks::RecreatePlanks(const PolyShapeList* areas)
     Save(true);
 }
 
-void CWoxElemPlanks::CreateLayerPlanks(const XmlNode& layerNode, double zOffset)
+void CWoxElemPlanks::createLayerPlanks(const XmlNode& layerNode, double zOffset)
 {
     CWoxElem& layer = *owner_;
     // 1.
