@@ -19,6 +19,7 @@
 #include "LibraryParts.h"
 #include "PieceTestSupport.h"
 #include "PlankObjects.h"
+#include "ProjectFile.h"
 #include "UndoStep.h"
 #include "elements/Elem.h"
 #include "elements/ElemDoc.h"
@@ -354,6 +355,9 @@ TEST_F(ElemPlanksTest, WrittenAndLoadedAgain)
         EXPECT_EQ(back->kind, kRefElemLayer);
     }
     SetParam(studs[1], "iElemLocked", 2);
+    // The project saved and opened again.
+    std::string error;
+    ASSERT_TRUE(hostapp::ProjectFromJson(hostapp::ProjectToJson(), error)) << error;
 
     CWoxOpEnv env;
     CWoxElemParent parent;
@@ -866,6 +870,58 @@ TEST_F(ElemPlanksTest, OperationsChildOnTheSetsPlanks)
     });
     EXPECT_EQ(hostapp::Application::Get().FindElement(planks[1]), nullptr) << "cut below minlen";
     EXPECT_EQ(Model(planks[0]).idText, "W12-001");
+}
+
+}  // namespace woxtest
+
+namespace woxtest {
+
+// Link flags travel with the entries: written into both links, and a set of own planks only
+// leaves out the planks that came through another layer.
+TEST_F(ElemPlanksTest, LinkFlagsWrittenAndRead)
+{
+    const API_Guid g = MakeElement("EW1", "W12");
+    API_Guid own = APINULLGuid, through = APINULLGuid;
+    InUndoStep([&] {
+        CWoxOpEnv env;
+        env.Begin(false);
+        CWoxElemParent parent;
+        ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
+        parent.LoadPlanks(false, false);
+        CWoxElem& layer = parent.GetMasterElemX();
+        CWoxElemPlanks& set = *layer.Planks();
+        CWoxElemPlankDef* a = Stud(set, {0.5, 0, 0.5, 2.7});
+        CWoxElemPlankDef* b = Stud(set, {1.5, 0, 1.5, 2.7});
+        ASSERT_TRUE(a && b);
+        b->linkFlags = kPlankLinkThroughLayer;
+        EXPECT_TRUE(set.WritePlanks());
+        layer.Save();
+        own = a->plank->Guid();
+        through = b->plank->Guid();
+        EXPECT_TRUE(env.Close());
+    });
+    CWoxElemRefList layerRefs, plankRefs;
+    ASSERT_TRUE(layerRefs.Load(g, false));
+    ASSERT_NE(layerRefs.Refs().FindByTarget(through), nullptr);
+    EXPECT_EQ(layerRefs.Refs().FindByTarget(through)->flags, kPlankLinkThroughLayer);
+    EXPECT_EQ(layerRefs.Refs().FindByTarget(own)->flags, 0);
+    ASSERT_TRUE(plankRefs.Load(through, false));
+    ASSERT_NE(plankRefs.Refs().FindByTarget(g), nullptr);
+    EXPECT_EQ(plankRefs.Refs().FindByTarget(g)->flags, kPlankLinkThroughLayer);
+
+    for (bool ownOnly : {false, true}) {
+        SCOPED_TRACE(ownOnly ? "own planks only" : "all planks");
+        CWoxOpEnv env;
+        CWoxElemParent parent;
+        ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
+        parent.LoadPlanks(false, ownOnly);
+        CWoxElemPlanks& set = *parent.GetMasterElemX().Planks();
+        ASSERT_EQ(set.Entries().size(), ownOnly ? 1u : 2u);
+        std::vector<CWoxElemPlankDef*> mine;
+        set.CollectPlanks(mine, kPlankLinkNotOwn);
+        ASSERT_EQ(mine.size(), 1u);
+        EXPECT_EQ(mine[0]->plank->Guid(), own);
+    }
 }
 
 }  // namespace woxtest
