@@ -28,6 +28,7 @@
 #include "elements/ElemPlanks.h"
 #include "pieces/OpEnv.h"
 #include "pieces/PlankHandler.h"
+#include "pieces/body/PlankBody.h"
 #include "scripting/Renumber.h"
 #include "shell/host/ElemList.h"
 #include "shell/AcadException.h"
@@ -93,7 +94,7 @@ protected:
 
     // A new element of the type along (0, 0)-(3, 0), 2.7 high, written to the host; its
     // master layer's GUID.
-    API_Guid MakeElement(const char* type, const char* id, double x0 = 0.0)
+    API_Guid MakeElement(const char* type, const char* id, double x0 = 0.0, double tilt = kHalfPi)
     {
         CWoxElemSettings record;
         record.normalOffset = 0.0;
@@ -108,7 +109,7 @@ protected:
             CWoxElemParent parent;
             parent.CreateFromType(type, record);
             for (auto& l : parent.Layers())
-                l->Outline().SetFromLine(record, {x0, 0}, {x0 + 3, 0}, kHalfPi);
+                l->Outline().SetFromLine(record, {x0, 0}, {x0 + 3, 0}, tilt);
             parent.GetMasterElemX().Params().SetElemIdText(id);
             parent.SaveAll();
             guid = parent.GetMasterElemX().Guid();
@@ -921,6 +922,42 @@ TEST_F(ElemPlanksTest, LinkFlagsWrittenAndRead)
         set.CollectPlanks(mine, kPlankLinkNotOwn);
         ASSERT_EQ(mine.size(), 1u);
         EXPECT_EQ(mine[0]->plank->Guid(), own);
+    }
+}
+
+}  // namespace woxtest
+
+namespace woxtest {
+
+// A layer whose normal points down (a slope tilted past the vertical): a plank made from a
+// material keeps its place, the volume between the plane and 0.145 along the normal, with
+// its height pointing up; an upright layer's plank is made as set up.
+TEST_F(ElemPlanksTest, PlankHeightTurnedUp)
+{
+    struct Row {
+        const char* name;
+        double tilt;
+        double bottomAlongNormal;  // where the plank's bottom line lies, along the normal
+    } rows[] = {
+        {"upright", kHalfPi, 0.0},
+        {"tilted past the vertical", 2.5, 0.145},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const API_Guid g = MakeElement("EW1", "W12", 0, r.tilt);
+        CWoxOpEnv env;
+        CWoxElemParent parent;
+        ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
+        parent.LoadPlanks(false, false);
+        CWoxElem& layer = parent.GetMasterElemX();
+        const CWoxElemOutline& outline = layer.GetRotatedOutline();
+        CWoxElemPlankDef* e = Stud(*layer.Planks(), {1, 0.5, 2, 0.5});
+        ASSERT_NE(e, nullptr);
+        CWoxPlankBody body(e->plank);
+        EXPECT_GE(body.bottomLine.zDir.z, -0.001) << "the height points up";
+        EXPECT_NEAR((body.bottomLine.p0 - outline.origin).Dot(outline.normal), r.bottomAlongNormal, 1e-9);
+        EXPECT_NEAR(std::fabs(body.bottomLine.zDir.Dot(outline.normal)), 1.0, 1e-9);
+        ExpectBox(e->GetBox(), 1, 0.4775, 2, 0.5225);
     }
 }
 
