@@ -45,7 +45,7 @@ constexpr double kHalfPi = 1.5707963267948966;
 std::string ElementsDoc(const char* misc)
 {
     return std::string("<woxbuilder><elem><settings><plank>") + misc +
-           "</plank></settings><elemtypes>\n"
+           "</plank><newelemplank><objparam name='iPriority'>7</objparam></newelemplank></settings><elemtypes>\n"
            "<elemtype id='EW1'><layers><layer type='core' thickness='0.145'><operations/></layer></layers>"
            "</elemtype>\n"
            "<elemtype id='EW2'><layers><layer type='core' thickness='0.145'/></layers></elemtype>\n"
@@ -959,6 +959,31 @@ TEST_F(ElemPlanksTest, PlankHeightTurnedUp)
         EXPECT_NEAR(std::fabs(body.bottomLine.zDir.Dot(outline.normal)), 1.0, 1e-9);
         ExpectBox(e->GetBox(), 1, 0.4775, 2, 0.5225);
     }
+}
+
+}  // namespace woxtest
+
+namespace woxtest {
+
+// The new-plank presets of the elements document: given to every plank made from a
+// material, and again to the planks of a list.
+TEST_F(ElemPlanksTest, NewPlankPresets)
+{
+    const API_Guid g = MakeElement("EW1", "W12");
+    CWoxOpEnv env;
+    CWoxElemParent parent;
+    ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
+    parent.LoadPlanks(false, false);
+    CWoxElemPlanks& set = *parent.GetMasterElemX().Planks();
+    CWoxElemPlankDef* e = Stud(set, {0.5, 0, 0.5, 2.7});
+    ASSERT_NE(e, nullptr);
+    double priority = -1;
+    ASSERT_TRUE(e->plank->GetParams().GetNum("iPriority", priority));
+    EXPECT_EQ(priority, 7);
+    e->plank->GetParams().SetNum("iPriority", 0);
+    ApplyNewPresetsToList(set, {e->plank}, 0);
+    ASSERT_TRUE(e->plank->GetParams().GetNum("iPriority", priority));
+    EXPECT_EQ(priority, 7);
 }
 
 }  // namespace woxtest
