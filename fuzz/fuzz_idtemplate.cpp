@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t restSize = size - 3;
     const size_t nul = std::string(rest, restSize).find('\0');
     const std::string text(rest, nul == std::string::npos ? restSize : nul);
-    const std::string elemId = nul == std::string::npos ? std::string() : std::string(rest + nul + 1, restSize - nul - 1);
+    const std::string elemId =
+        nul == std::string::npos ? std::string() : std::string(rest + nul + 1, restSize - nul - 1);
 
     Check(text, begin, end, takes);
     const std::string expanded = ExpandElemIdTemplate(text.c_str(), elemId.c_str());

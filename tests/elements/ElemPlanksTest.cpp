@@ -56,6 +56,7 @@ std::string ElementsDoc(const char* misc)
            "<material id='STUD'/></planks></layer></layers></elemtype>\n"
            "<elemtype id='OPS'><layers><layer type='core' thickness='0.145'><operations>"
            "<jointo target='nog' operator='stud'><cut/></jointo></operations></layer></layers></elemtype>\n"
+           "<elemtype id='REFOPS'><layers><layer ref='OPS'/></layers></elemtype>\n"
            "<elemtype id='SCRIPT'><layers><layer type='core' thickness='0.1'><script name='x.lua'/></layer></layers>"
            "</elemtype>\n"
            "</elemtypes></elem></woxbuilder>\n";
@@ -474,11 +475,13 @@ TEST_F(ElemPlanksTest, GeneratedPlanksReleased)
 {
     struct Row {
         const char* name;
+        int32_t mode;
         bool withAreas;
         std::vector<bool> stays;  // unlocked left, locked left, linked left, unlocked right
     } rows[] = {
-        {"everywhere", false, {false, true, true, false}},
-        {"inside an area on the left", true, {false, true, true, true}},
+        {"everywhere", 3, false, {false, true, true, false}},
+        {"inside an area on the left", 3, true, {false, true, true, true}},
+        {"links edited only (a drawing rebuilt)", 1, false, {true, true, true, true}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -505,7 +508,7 @@ TEST_F(ElemPlanksTest, GeneratedPlanksReleased)
             CWoxElemPlanks& set = *layer.Planks();
             ASSERT_EQ(set.Entries().size(), 4u);
             set.SetAreas(r.withAreas ? &areas : nullptr);
-            set.RemoveGenerated(3);
+            set.RemoveGenerated(r.mode);
             set.SetAreas(nullptr);
             size_t left = 0;
             for (bool s : r.stays)
@@ -827,50 +830,54 @@ namespace woxtest {
 // stud, the part it makes is adopted; the part cut below the minimum length leaves the set.
 TEST_F(ElemPlanksTest, OperationsChildOnTheSetsPlanks)
 {
-    const API_Guid g = MakeElement("OPS", "W12");
-    std::vector<API_Guid> planks;
-    InUndoStep([&] {
-        CWoxOpEnv env;
-        env.Begin(false);
-        CWoxElemParent parent;
-        ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
-        parent.LoadPlanks(false, false);
-        CWoxElem& layer = parent.GetMasterElemX();
-        CWoxElemPlanks& set = *layer.Planks();
-        CWoxElemPlankArgs args;
-        args.materialNode = stud_;
-        CWoxElemPlankDef* stud = set.CreatePlank(0.1, 0, 0.1, 2.7, "stud", 0, args);
-        CWoxElemPlankDef* nog = set.CreatePlank(0, 1.2, 3, 1.2, "nog", 0, args);
-        ASSERT_TRUE(stud && nog);
-        set.WritePlanks();
-        layer.Save();
-        planks = {stud->plank->Guid(), nog->plank->Guid()};
-        EXPECT_TRUE(env.Close());
-    });
-    for (const API_Guid& p : planks)
-        SetParam(p, "iElemLocked", 1);
-    InUndoStep([&] {
-        CWoxOpEnv env;
-        env.Begin(false);
-        CWoxElemParent parent;
-        ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
-        parent.LoadPlanks(false, false);
-        CWoxElem& layer = parent.GetMasterElemX();
-        CWoxElemPlanks& set = *layer.Planks();
-        set.RecreatePlanks(nullptr);
-        ASSERT_EQ(set.Entries().size(), 2u);
-        EXPECT_EQ(set.Entries()[0]->plank->Guid(), planks[0]) << "the stud";
-        const CWoxElemPlankDef& part = *set.Entries()[1];
-        EXPECT_EQ(part.groupText, "nog");
-        EXPECT_NE(part.plank->Guid(), planks[1]);
-        EXPECT_NEAR(std::min(part.line.P1.x, part.line.P2.x), 0.1225, 1e-6);
-        EXPECT_NEAR(std::max(part.line.P1.x, part.line.P2.x), 3.0, 1e-6);
-        set.WritePlanks();
-        layer.Save();
-        EXPECT_TRUE(env.Close());
-    });
-    EXPECT_EQ(hostapp::Application::Get().FindElement(planks[1]), nullptr) << "cut below minlen";
-    EXPECT_EQ(Model(planks[0]).idText, "W12-001");
+    // The layer node of the type, or the one its layer entry refers to.
+    for (const char* type : {"OPS", "REFOPS"}) {
+        SCOPED_TRACE(type);
+        const API_Guid g = MakeElement(type, "W12");
+        std::vector<API_Guid> planks;
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            env.Begin(false);
+            CWoxElemParent parent;
+            ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
+            parent.LoadPlanks(false, false);
+            CWoxElem& layer = parent.GetMasterElemX();
+            CWoxElemPlanks& set = *layer.Planks();
+            CWoxElemPlankArgs args;
+            args.materialNode = stud_;
+            CWoxElemPlankDef* stud = set.CreatePlank(0.1, 0, 0.1, 2.7, "stud", 0, args);
+            CWoxElemPlankDef* nog = set.CreatePlank(0, 1.2, 3, 1.2, "nog", 0, args);
+            ASSERT_TRUE(stud && nog);
+            set.WritePlanks();
+            layer.Save();
+            planks = {stud->plank->Guid(), nog->plank->Guid()};
+            EXPECT_TRUE(env.Close());
+        });
+        for (const API_Guid& p : planks)
+            SetParam(p, "iElemLocked", 1);
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            env.Begin(false);
+            CWoxElemParent parent;
+            ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
+            parent.LoadPlanks(false, false);
+            CWoxElem& layer = parent.GetMasterElemX();
+            CWoxElemPlanks& set = *layer.Planks();
+            set.RecreatePlanks(nullptr);
+            ASSERT_EQ(set.Entries().size(), 2u);
+            EXPECT_EQ(set.Entries()[0]->plank->Guid(), planks[0]) << "the stud";
+            const CWoxElemPlankDef& part = *set.Entries()[1];
+            EXPECT_EQ(part.groupText, "nog");
+            EXPECT_NE(part.plank->Guid(), planks[1]);
+            EXPECT_NEAR(std::min(part.line.P1.x, part.line.P2.x), 0.1225, 1e-6);
+            EXPECT_NEAR(std::max(part.line.P1.x, part.line.P2.x), 3.0, 1e-6);
+            set.WritePlanks();
+            layer.Save();
+            EXPECT_TRUE(env.Close());
+        });
+        EXPECT_EQ(hostapp::Application::Get().FindElement(planks[1]), nullptr) << "cut below minlen";
+        EXPECT_EQ(Model(planks[0]).idText, "W12-001");
+    }
 }
 
 }  // namespace woxtest
