@@ -445,12 +445,13 @@ CWoxElemPlankDef* CWoxElemPlanks::CreatePlank(double x1, double y1, double x2, d
             plank->CopyOpsFrom(*args.source);
         return entry;
     }
-    // 11. Dropped.
+    // 11. Dropped: a plank the host does not hold yet goes at once; one it holds stays for
+    // the caller (AddExistingPlank marks it for deletion).
     if (plank->Guid() == APINULLGuid && container.Contains(plank)) {
         plank->Open(nullptr, nullptr);
         container.Remove(plank);
+        args.removed = 1;
     }
-    args.removed = 1;
     DiscardEntry(entry);
     return nullptr;
 }

@@ -33,7 +33,7 @@ struct CWoxElemPlankArgs {
     CWoxMaterialPtr material;            // of a new or duplicated plank without material node
     double rotation = 0.0;               // the up vector turned about the plank's axis, radians
     IWoxPlankHandler* existing = nullptr;  // adopt this plank instead of making one
-    uint8_t removed = 0;                 // out: the plank made here was discarded again
+    uint8_t removed = 0;                 // out: the refused plank, not yet in the host, was discarded
     double zOffset = 0.0;                // along the element's normal
     int32_t mode = 0;  // 0 normal; 1 replaces overlapped planks; 2 as 1, no protrusion test
     const PolyShape* clipPolygon = nullptr;  // the plank must stay inside it

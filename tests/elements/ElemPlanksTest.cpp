@@ -994,3 +994,44 @@ TEST_F(ElemPlanksTest, NewPlankPresets)
 }
 
 }  // namespace woxtest
+
+namespace woxtest {
+
+// A plank offered to a set that refuses it (lying on a plank of the set, or too short) is
+// marked for deletion; one the set takes gets an entry with its group text.
+TEST_F(ElemPlanksTest, AdoptedPlanksRefusedOrTaken)
+{
+    const API_Guid first = MakeElement("EW1", "W12");
+    const API_Guid second = MakeElement("EW1", "W13");
+    const std::vector<API_Guid> offered = WriteStuds(second, {{0.5, 0, 0.5, 2.7}, {1, 1, 1.05, 1}, {2, 0, 2, 2.7}});
+    CWoxOpEnv env;
+    CWoxElemParent parent;
+    ASSERT_TRUE(parent.Open(first, true, nullptr, 0));
+    parent.LoadPlanks(false, false);
+    CWoxElemPlanks& set = *parent.GetMasterElemX().Planks();
+    ASSERT_NE(Stud(set, {0.5, 0, 0.5, 2.7}), nullptr);
+    struct Row {
+        const char* name;
+        size_t index;
+        bool taken;
+    } rows[] = {
+        {"on a plank of the set", 0, false},
+        {"shorter than the minimum", 1, false},
+        {"free", 2, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        IWoxPlankHandler* plank = WoxSettings().FindPlankHandler(offered[r.index], false);
+        ASSERT_NE(plank, nullptr);
+        CWoxElemPlankDef* e = set.AddExistingPlank(plank, false);
+        EXPECT_EQ(e != nullptr, r.taken);
+        EXPECT_EQ(plank->DeleteState() != 0, !r.taken);
+        if (e != nullptr) {
+            EXPECT_EQ(e->plank, plank);
+            EXPECT_EQ(e->groupText, "stud");
+            EXPECT_NEAR(e->line.length, 2.7, 1e-9);
+        }
+    }
+}
+
+}  // namespace woxtest
