@@ -8,6 +8,7 @@
 #include "elements/ElemDoc.h"
 #include "elements/templates/ElemTemplates.h"
 #include "scripting/AddOnData.h"
+#include "scripting/Multiply.h"
 #include "shell/AddOnExports.h"
 #include "shell/ApiForward.h"
 #include "shell/HostLookups.h"
@@ -108,6 +109,8 @@ void OnAddOnUnload()
     CloseAllPalettes();
     // The machining clipboard lives from loading to unloading; a module loaded again starts empty.
     McClipboardText().clear();
+    // So are the multiply command's settings.
+    MultiplySettings() = WoxMultiplySettings{};
     CloseLogWindow(true);
     const std::string& path = settings.CfgFilePath();
     if (path.empty())
