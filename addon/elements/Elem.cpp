@@ -12,6 +12,7 @@
 #include "elements/ElemDoc.h"
 #include "elements/ElemOptions.h"
 #include "elements/ElemParent.h"
+#include "elements/ElemPlanks.h"
 #include "pieces/ElemToPlank.h"
 #include "pieces/OpEnv.h"
 #include "pieces/ParamPolygons.h"
@@ -467,6 +468,22 @@ WoxCutPlaneSettings PieceCut(const ElemCutPlane& c)
 }  // namespace
 
 void CWoxElem::MakeBoarding() { boarding_ = std::make_unique<CWoxBoardingJob>(*this); }
+
+CWoxElemPlanks& CWoxElem::EnsurePlanks()
+{
+    if (planks_ != nullptr)
+        return *planks_;
+    const int32_t flags = parent_ != nullptr ? parent_->LoadFlags() : 0;
+    return LoadPlanks((flags & kElemLoadNewPieces) != 0, (flags & kElemLoadOwnPlanksOnly) != 0);
+}
+
+CWoxElemPlanks& CWoxElem::LoadPlanks(bool newPieceFlag, bool ownOnly)
+{
+    auto set = std::make_unique<CWoxElemPlanks>();
+    set->Load(*this, newPieceFlag, ownOnly);
+    planks_ = std::move(set);
+    return *planks_;
+}
 
 template <typename Fn>
 void CWoxElem::ForEachOwnPiece(Fn fn)

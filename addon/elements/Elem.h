@@ -20,6 +20,7 @@
 
 class CWoxBoardingJob;
 class CWoxElemParent;
+class CWoxElemPlanks;
 
 // Reference kinds of element layers.
 enum : int32_t {
@@ -135,6 +136,13 @@ public:
     CWoxElemRefList& Refs() { return refs_; }
     CWoxElemParent* Parent() const { return parent_; }
     CWoxBoardingJob* Boarding() { return boarding_.get(); }
+    // The layer's plank set, null until it is loaded or made.
+    CWoxElemPlanks* Planks() { return planks_.get(); }
+    // The plank set, loaded from the layer's links on first need (with the parent's load
+    // flags when the layer has a parent).
+    CWoxElemPlanks& EnsurePlanks();
+    // A new plank set for the layer, loaded with the flags.
+    CWoxElemPlanks& LoadPlanks(bool newPieceFlag, bool ownOnly);
     double& SortKey() { return sortKey_; }
     bool OpenedMirrored() const { return openedMirrored_; }
 
@@ -160,6 +168,7 @@ private:
     CWoxElemLayerRef layerRef_;
     CWoxElemParent* parent_ = nullptr;
     std::unique_ptr<CWoxBoardingJob> boarding_;
+    std::unique_ptr<CWoxElemPlanks> planks_;
     double sortKey_ = 0.0;
     // The object was mirrored in the host when it was opened (the outline is unmirrored).
     bool openedMirrored_ = false;

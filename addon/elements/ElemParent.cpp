@@ -5,8 +5,13 @@
 #include <functional>
 #include <stdexcept>
 
+#include "boards/BoardingJob.h"
 #include "elements/ElemDoc.h"
+#include "elements/ElemPlankMisc.h"
+#include "elements/ElemPlanks.h"
+#include "scripting/Renumber.h"
 #include "shell/Messages.h"
+#include "shell/WoxSettings.h"
 
 CWoxElemParent::CWoxElemParent() = default;
 
@@ -43,7 +48,7 @@ void CWoxElemParent::GetRenumInfo(WoxRenumInfo& info)
     }
 }
 
-bool CWoxElemParent::SetElemId(const WoxRenumRecord&, const char* text)
+bool CWoxElemParent::SetElemId(const CWoxRenumInfo&, const char* text)
 {
     for (const auto& layer : layers_) {
         vx::CParamHandler& params = layer->Params();
@@ -269,11 +274,71 @@ CWoxElem* CWoxElemParent::FindElem(const API_Guid& guid)
 }
 
 // Element plank sets are not available yet: nothing can be loaded, so the load refuses.
-void CWoxElemParent::LoadPlanks(bool, bool)
+void CWoxElemParent::LoadPlanks(bool newPieces, bool ownPlanksOnly)
 {
+    // 1.
     if (planksLoaded_)
         return;
-    throw std::runtime_error("CWoxElemParent::LoadPlanks: element plank sets are not available");
+    planksLoaded_ = true;
+    loadFlags_ = kElemLoadPlanks | (newPieces ? kElemLoadNewPieces : 0) | (ownPlanksOnly ? kElemLoadOwnPlanksOnly : 0);
+    // 2.
+    for (const auto& layer : layers_) {
+        CWoxElemPlanks* set = layer->Planks();
+        if (set == nullptr)
+            set = &layer->LoadPlanks(newPieces, ownPlanksOnly);
+        for (const auto& entry : set->Entries()) {
+            if (entry->plank == nullptr)
+                continue;
+            for (const CWoxElemRef& r : entry->plank->GetElemRefs().Refs())
+                if (r.kind == kRefElemLayer && (r.flags & 3) == 0) {
+                    if (CWoxElem* owner = FindElem(r.guid))
+                        entry->owner = owner;
+                    break;
+                }
+        }
+        // The boards' projection copies: a layer without boards has none; boards are not
+        // available yet (the boarding job says so).
+        if (layer->Boarding() == nullptr)
+            layer->MakeBoarding();
+    }
+    // 3. The master's planks' projection copies are registered with the element drawings,
+    // which register nothing yet.
+}
+
+void CWoxElemParent::CheckDoubles()
+{
+    for (const auto& layer : layers_)
+        if (CWoxElemPlanks* set = layer->Planks())
+            set->CheckDoubles();
+}
+
+bool CWoxElemParent::RenumBoards(CWoxRenumElems* runnerOut)
+{
+    // 1.
+    CWoxElem* master = GetMasterElem();
+    if (master == nullptr)
+        return false;
+    // 2.
+    const ElemPlankMisc& misc = GetEnvElemPlankMisc();
+    const std::string text = ExpandElemIdTemplate(misc.boardidstr, GetMasterElemId().c_str());
+    CWoxRenumElems runner;
+    std::string error;
+    if (!ParseIdTemplate(runner, text.c_str(), error))
+        ThrowAcadErrorElem(APIERR_GENERAL, master->Guid(), "CWoxElemParent::RenumBoards(): %s", error.c_str());
+    // 3.
+    std::vector<IWoxRenumElem*> boards;
+    for (const auto& layer : layers_) {
+        if (layer->Boarding() == nullptr)
+            layer->MakeBoarding();
+        for (const API_Guid& guid : layer->Boarding()->Boards())
+            if (IWoxPlankHandler* board = WoxSettings().FindPlankHandler(guid, false))
+                boards.push_back(board);
+    }
+    // 4.
+    const bool changed = RenumberElems(runner, nullptr, &boards, 0);
+    if (runnerOut != nullptr)
+        *runnerOut = runner;
+    return changed;
 }
 
 void CWoxElemParent::AttachPlank(IWoxPlankHandler*, std::set<API_Guid>&, IWoxPlankHandler*, void*,

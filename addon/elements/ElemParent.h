@@ -17,6 +17,7 @@
 #include "pieces/PlankHandler.h"
 #include "shell/host/ElemGroup.h"
 
+class CWoxRenumElems;
 class IWoxPlankHandler;
 struct WoxProjRecord;
 
@@ -43,7 +44,7 @@ public:
     // The header of the last layer and the union of the layers' boxes.
     void GetRenumInfo(WoxRenumInfo& info) override;
     // Writes the id into every layer object's memo and saves each layer; true.
-    bool SetElemId(const WoxRenumRecord& record, const char* text) override;
+    bool SetElemId(const CWoxRenumInfo& info, const char* text) override;
 
     // Empties the type info, the layers, the first update set, the group and the
     // planks-loaded flag.
@@ -94,8 +95,16 @@ public:
     bool SetCutPlane(const ElemCutPlane& setting);
     // The projection cut plane of every layer; true when any layer's stored setting changed.
     bool SetProjCutPlane(const ElemCutPlane& setting);
-    // Loads every layer's plank set once per parent.
+    // Loads every layer's plank set once per parent; each plank's owner becomes the layer of
+    // this parent that its own link (1003) names.
     void LoadPlanks(bool newPieces, bool ownPlanksOnly);
+    // CheckDoubles of every layer's plank set.
+    void CheckDoubles();
+    // New IDs for the boards of every layer from the element's board id template; the runner
+    // used is handed back when asked. A template that does not parse raises
+    // vx::CAcadException APIERR_GENERAL "CWoxElemParent::RenumBoards(): %s". True when an ID
+    // changed; nothing without a master layer.
+    bool RenumBoards(CWoxRenumElems* runnerOut = nullptr);
     // Links the piece to the layers of refs the way source is linked to them; the handled
     // layers leave refs.
     void AttachPlank(IWoxPlankHandler* piece, std::set<API_Guid>& refs, IWoxPlankHandler* source, void* none,

@@ -337,3 +337,16 @@ void CollectRefClosure(const CWoxElemRefSet& set, const CWoxElemRef& start, bool
     CFloorPlanScope floorPlan;
     WalkClosure(set, visited, owner, excluded);
 }
+
+void EditElemRefsRecursive(CWoxElemRefSet& refs, const CWoxElemRef& link, bool remove,
+                           std::set<CWoxElemRef, CWoxElemRef::Less>& visited, const API_Guid* elemGuid,
+                           const int32_t* excluded)
+{
+    CWoxElemRefList target;
+    if (target.Load(link.guid, false))
+        CollectRefClosure(target.Refs(), link, true, visited, elemGuid, excluded);
+    else
+        visited.insert(link);
+    if (remove)
+        refs.Remove(link);
+}

@@ -163,3 +163,12 @@ void ExpandWithRelatedElems(std::set<API_Guid>& guids);
 void CollectRefClosure(const CWoxElemRefSet& set, const CWoxElemRef& start, bool addStart,
                        std::set<CWoxElemRef, CWoxElemRef::Less>& visited, const API_Guid* owner,
                        const int32_t* excluded);
+
+// Edits the references around an element reached by the link from the set's owner and
+// follows them: with remove the link leaves the set. The closure of the link's target over
+// the kinds 1000, 1002, 2001 and 3001 to 3009 (CollectRefClosure, the start included) is
+// collected into visited; with an element GUID, projections of other owners are left out;
+// excluded: further kinds not to follow, ending with 0 (or null).
+void EditElemRefsRecursive(CWoxElemRefSet& refs, const CWoxElemRef& link, bool remove,
+                           std::set<CWoxElemRef, CWoxElemRef::Less>& visited, const API_Guid* elemGuid,
+                           const int32_t* excluded);

@@ -20,15 +20,17 @@
 
 // --- the renumbering interface
 
-bool IWoxRenumElem::SetElemId(const WoxRenumRecord& record, const char* text)
+bool IWoxRenumElem::SetElemId(const CWoxRenumInfo& info, const char* text)
 {
+    const API_Guid guid = info.head.guid;
     API_Element elem;
     std::memset(static_cast<void*>(&elem), 0, sizeof elem);
-    elem.header.guid = record.guid;
-    if (GSErrCode err = ACAPI_Element_Get(&elem))
-        ThrowAcadErrorElem(err, record.guid, "IWoxRenumElem::SetElemId");
+    elem.header.guid = guid;
+    // An element the host cannot give back keeps its ID; the run goes on with the others.
+    if (ACAPI_Element_Get(&elem) != NoError)
+        return false;
     API_ElementMemo memo{};
-    GSErrCode err = ACAPI_Element_GetMemo(&record.guid, &memo, APIMemoMask_ElemInfoString);
+    GSErrCode err = ACAPI_Element_GetMemo(&guid, &memo, APIMemoMask_ElemInfoString);
     const std::string wanted = text != nullptr ? text : "";
     bool changed = false;
     if (err == NoError) {
@@ -43,7 +45,7 @@ bool IWoxRenumElem::SetElemId(const WoxRenumRecord& record, const char* text)
     }
     ACAPI_DisposeElemMemoHdls(&memo);
     if (err != NoError)
-        ThrowAcadErrorElem(err, record.guid, "IWoxRenumElem::SetElemId");
+        ThrowAcadErrorElem(err, guid, "IWoxRenumElem::SetElemId");
     return changed;
 }
 
@@ -132,16 +134,16 @@ void IWoxPlankHandler::GetRenumInfo(WoxRenumInfo& info)
     info.length = body.bottomLine.length;
 }
 
-bool IWoxPlankHandler::SetElemId(const WoxRenumRecord& record, const char* text)
+bool IWoxPlankHandler::SetElemId(const CWoxRenumInfo& info, const char* text)
 {
     if (Elem().header.typeID != API_ObjectID)
-        return IWoxRenumElem::SetElemId(record, text);
+        return IWoxRenumElem::SetElemId(info, text);
     bool changed = false;
     if (GetElemId() != (text != nullptr ? text : "")) {
         CWoxElemBase::SetElemId(text);
         changed = true;
     }
-    if (record.selfOnly != 0)
+    if (info.noPropagate != 0)
         return changed;
     // Copies and projections take the ID through their handlers in the root cache. The
     // targets are collected first: loading a handler may not disturb this set.

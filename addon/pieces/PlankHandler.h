@@ -15,20 +15,18 @@
 class CWoxMcList;
 class CWoxPlankBody;
 
-// What the renumbering hands to SetElemId: the element, and whether an ID change stays with
-// it instead of following its copies and projections.
-struct WoxRenumRecord {
-    API_Guid guid = APINULLGuid;
-    uint8_t selfOnly = 0;
-};
-
-// What the renumbering sorts pieces by.
-struct WoxRenumInfo {
+// The description of one element during a renumbering run: what it is sorted by and what
+// SetElemId reads. Memory only.
+struct CWoxRenumInfo {
     API_Elem_Head head;
-    API_Box3D box;  // of the piece's eight end-face corners
-    double length;  // of the bottom line
+    API_Box3D box;       // minimum x, y, z, then maximum x, y, z
+    double length;       // the piece's length (its size in the run); 0 for other elements
+    char ownerType[32];  // element type id of the element a piece belongs to; "" when none
+    // Set: a piece keeps a new ID to itself instead of passing it on to its copies and
+    // projections.
+    uint8_t noPropagate;
 };
-static_assert(sizeof(WoxRenumInfo) == 168, "the renumbering record is 168 bytes");
+using WoxRenumInfo = CWoxRenumInfo;
 
 // State flags of pieces (CWoxElemBase::Flags) that the upkeep after an edit sets and reads.
 enum : uint32_t {
@@ -49,8 +47,10 @@ public:
     virtual int32_t CompareForRenum(IWoxRenumElem& other) = 0;
     virtual void GetRenumInfo(WoxRenumInfo& info) = 0;
     // Gives the element the ID text; true when some element's ID changed. This default reads
-    // the element of the record from the host and writes the ID there when it differs.
-    virtual bool SetElemId(const WoxRenumRecord& record, const char* text);
+    // the element of the head's GUID from the host and writes the ID there when it differs;
+    // an element that cannot be read keeps its ID (false). A refused write raises
+    // vx::CAcadException with the host's error and the GUID.
+    virtual bool SetElemId(const CWoxRenumInfo& info, const char* text);
 };
 
 class IWoxPlankHandler : public IWoxRenumElem, public CWoxElemBase {
@@ -65,8 +65,9 @@ public:
     int32_t CompareForRenum(IWoxRenumElem& other) override;
     void GetRenumInfo(WoxRenumInfo& info) override;
     // A library-part object takes the ID, and so do its copies and projections (1000, 1002)
-    // unless the record keeps the change to it; any other element goes to the default.
-    bool SetElemId(const WoxRenumRecord& record, const char* text) override;
+    // unless the info keeps the change to it (noPropagate); any other element goes to the
+    // default.
+    bool SetElemId(const CWoxRenumInfo& info, const char* text) override;
     using CWoxElemBase::SetElemId;
 
     // --- what a piece answers, in slot order

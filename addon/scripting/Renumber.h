@@ -1,10 +1,125 @@
 #pragma once
-// Renumbering: giving the selected (or all) plank objects their ID texts through the ID
-// template dialog.
+// Renumbering: id templates such as P-F2-001 and the sequence of IDs they give, and the run
+// that puts a set of pieces, elements and host elements in order, gives identical pieces one
+// common ID and hands the IDs out one after another. The renumber commands (giving the
+// selected plank objects their IDs through the ID template dialog) are not built yet.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ApiTypes.h"
+#include "pieces/PlankHandler.h"
 
 namespace DG {
 class Item;
 }
+namespace vx {
+class CElemListHolder;
+}
+
+// Run flags of RenumberElems.
+enum : uint32_t {
+    kRenumOrderMask = 0xff,       // 0 storey, y, x; 1 storey, x, y; 2 size; 3, 4 clockwise
+    kRenumNoPropagate = 0x100,    // pieces keep a new ID from their copies and projections
+    kRenumReverse = 0x200,
+};
+
+// A parsed id template: the text before the counted part, the counted part (a zero-padded
+// number of at least width digits, or letters counting like a base-26 number) and the text
+// after it. No part holds a "%".
+struct CWoxIdTemplate {
+    // The printf form of the template, for display: prefix, "%0<width>d" or "%s", suffix.
+    std::string format;
+    std::string prefix;
+    std::string suffix;
+    int32_t width = 0;
+    int64_t counter = 0;
+    int32_t lettersMode = 0;
+    std::string letters;
+};
+
+// One element of a run.
+struct CWoxRenumEntry {
+    bool mark = false;
+    size_t groupStart = 0;          // index into the identity-sorted list
+    CWoxRenumEntry* next = nullptr;  // the next member of the same group
+    IWoxRenumElem* elem = nullptr;
+    CWoxRenumInfo info{};
+    double angle = 0.0;
+    double dist2 = 0.0;
+};
+
+// The runner of renumberings: the template with its counter, which goes on from run to run,
+// and the figures of the last run.
+class CWoxRenumElems {
+public:
+    CWoxRenumElems() = default;
+    CWoxRenumElems(const CWoxRenumElems&) = default;
+    CWoxRenumElems& operator=(const CWoxRenumElems&) = default;
+    virtual ~CWoxRenumElems();
+
+    // Slot 0: may reorder the group heads of a run, which come in numbering order. The base
+    // keeps them.
+    virtual void OrderGroups(std::vector<CWoxRenumEntry*>& heads);
+
+    CWoxIdTemplate tmpl;
+    int32_t count = 0;      // elements that received an ID in the last run
+    int32_t different = 0;  // IDs handed out in the last run
+    bool unique = false;    // every element its own ID, identical pieces not grouped
+};
+
+// The longest digit run a template may count: 18 digits always fit the counter.
+constexpr size_t kIdTemplateMaxDigits = 18;
+
+// Parses the text (at most 256 characters are read, every "%" left out) into the runner's
+// template. begin and end (end exclusive, counted in the text as given) name the counted
+// part; -1 and -1, or a range that does not qualify, mean: the last run of digits, else the
+// whole text when it is letters a-z and A-Z only. False with the error text set, and the
+// template unchanged: the main string list's entry 18 with the text for a template without
+// digits that is not letters only (or empty) and for a digit run longer than 18 digits,
+// "Internal error: id-string begin or end out of range" for a range outside the text.
+bool ParseIdTemplate(CWoxRenumElems& runner, const char* text, std::string& error, int32_t begin = -1,
+                     int32_t end = -1);
+
+// The current ID into the buffer (cut to its size), the counter moved on afterwards with
+// advance. "[parentid]" becomes the ID of the piece the given piece was duplicated from in
+// this command; otherwise it stays as written. Returns the buffer.
+char* NextIdString(CWoxRenumElems& runner, char* buffer, size_t size, bool advance, CWoxElemBase* piece);
+std::string NextIdString(CWoxRenumElems& runner, bool advance, CWoxElemBase* piece = nullptr);
+
+// An element id template of the elements document ("%s-001") with the element's ID put in:
+// the first "%s" becomes the ID, "%%" a "%", every other character stays as written (so a
+// template is never a printf format). Cut to 255 characters.
+std::string ExpandElemIdTemplate(const char* tmpl, const char* elemId);
+
+// The hooks the id templates reach the add-on through (Renumber.cpp): the main string
+// list's entry 18 with the template put in, and the ID of the piece a piece was duplicated
+// from in this command (false when it is none).
+std::string IdTemplateNoNumberText(const std::string& text);
+bool IdTemplateParentId(CWoxElemBase* piece, std::string& id);
+
+// One renumbering: the elements of the holder (element layers as whole elements, pieces,
+// projections as their masters, trusses, other objects, walls, columns and beams) and the
+// caller's extra elements get IDs in the order the flags give. True when some ID changed.
+// Needs the operation environment whose close writes the pieces' IDs.
+bool RenumberElems(CWoxRenumElems& runner, vx::CElemListHolder* holder, std::vector<IWoxRenumElem*>* extra,
+                   uint32_t flags);
+
+// Any host element that is no piece: a copy of its record.
+class CWoxRenumAny : public IWoxRenumElem {
+public:
+    explicit CWoxRenumAny(const API_Element& elem);
+    ~CWoxRenumAny() override;
+    // By address: never identical.
+    int32_t CompareForRenum(IWoxRenumElem& other) override;
+    // The record's head and the host's box of the element (zero when the host gives none).
+    void GetRenumInfo(CWoxRenumInfo& info) override;
+
+private:
+    API_Element elem_;
+};
 
 // Renumbers the selected plank objects, else all of them, and writes the outcome into the
 // status item. Not built yet: throws std::runtime_error naming itself, and nothing changes.

@@ -16,6 +16,7 @@
 #include "elements/ElemDoc.h"
 #include "geometry/DrawingPlane.h"
 #include "pieces/Container.h"
+#include "shell/host/ElemList.h"
 #include "pieces/ElemRefs.h"
 #include "pieces/OpEnv.h"
 #include "pieces/PieceKinds.h"
@@ -372,6 +373,16 @@ IWoxPlankHandler* CWoxSettings::FindPlankHandler(const API_Guid& guid, bool edit
     }
     CFloorPlanScope plan;
     return cache.FindOrCreatePlank(guid, editableOnly);
+}
+
+void CWoxSettings::MarkElemsChanged(const vx::CElemListHolder& list, int32_t, int32_t)
+{
+    CWoxOpEnv* root = GetOpEnvX()->GetRoot();
+    for (size_t i = 0; i < list.GetCount(); ++i) {
+        const vx::CElemListHolder::CElem* e = list.GetElemPtr(i);
+        root->DeleteList().AddByGuid(e->type, e->guid, nullptr);
+    }
+    root->Container().MarkListForDelete(list, true);
 }
 
 void CWoxSettings::ReloadStoryInfo()

@@ -134,6 +134,10 @@ public:
     CWoxElemBase* FindElemHandler(const API_Guid& guid, int32_t kindMask);
     // The same as a piece handler; with editableOnly no read-only wrapper.
     IWoxPlankHandler* FindPlankHandler(const API_Guid& guid, bool editableOnly);
+    // Marks the listed elements for deletion: they join the root environment's delete list
+    // and their wrappers in the root container are marked (mode and flags 0).
+    // vx::CAcadException without an environment.
+    void MarkElemsChanged(const vx::CElemListHolder& list, int32_t mode, int32_t flags);
     // Every open environment, from the current one outwards, reads the stories again.
     void ReloadStoryInfo();
 

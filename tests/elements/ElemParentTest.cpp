@@ -19,6 +19,7 @@
 #include "ProjectFile.h"
 #include "elements/ElemDoc.h"
 #include "elements/ElemParent.h"
+#include "elements/ElemPlanks.h"
 #include "elements/ElemOptions.h"
 #include "pieces/OpEnv.h"
 #include "shell/AcadException.h"
@@ -173,7 +174,7 @@ TEST_F(ElemParentTest, OpeningFailures)
         {"another library part", plank, 0, "CWoxElem::Open, bad object type", APIERR_GENERAL},
         {"a GUID of nothing", missing, 0, "", -1},
         {"a polygon of no rows", noPolygon, 0, "polygon err code=", APIERR_GENERAL},
-        {"planks asked for", layer, 5, "CWoxElemParent::LoadPlanks", 0},
+        {"planks asked for: a layer without plank links", layer, 5, "", 0},
         {"board references", withBoards, 0, "CWoxBoardingJob", 0},
         {"an undefined type", unknownType, 0, "", 0},
     };
@@ -638,7 +639,7 @@ TEST_F(ElemParentTest, MembersAndStandIns)
     EXPECT_EQ(copy.TypeNode(), master.TypeNode());
 
     // The element id goes into every layer's memo.
-    WoxRenumRecord record;
+    CWoxRenumInfo record{};
     InUndoStep([&] { EXPECT_TRUE(parent.SetElemId(record, "E-7")); });
     CWoxElemParent again;
     ASSERT_TRUE(again.Open(g[0], true, nullptr, 0));
@@ -646,12 +647,20 @@ TEST_F(ElemParentTest, MembersAndStandIns)
     for (const auto& l : again.Layers())
         EXPECT_EQ(l->Params().GetMemo().elemInfoString->ToCP1252(), "E-7");
 
-    // Boards of element layers, element plank sets and element drawings are not available.
+    // Boards of element layers and element drawings are not available; layers without
+    // plank links load empty plank sets.
     XmlNode boarding = XmlParseText("<boarding type='board' studs='core'/>", "boarding", nullptr);
     EXPECT_EQ(Thrown([&] { master.RunBoarding(boarding); }),
               "CWoxBoardingJob::Run: boards of element layers are not available");
-    EXPECT_EQ(Thrown([&] { parent.LoadPlanks(false, false); }),
-              "CWoxElemParent::LoadPlanks: element plank sets are not available");
+    {
+        CWoxOpEnv env;
+        parent.LoadPlanks(false, false);
+        EXPECT_EQ(parent.LoadFlags(), kElemLoadPlanks);
+        for (const auto& l : parent.Layers()) {
+            ASSERT_NE(l->Planks(), nullptr);
+            EXPECT_TRUE(l->Planks()->Entries().empty());
+        }
+    }
     CWoxPlankUpdateSet& set = parent.UpdateSet(0);
     set.RemoveGuids({g[0]});
     set.Commit();

@@ -596,8 +596,8 @@ TEST_F(OpEnvTest, ElemIdFollowsLinkedCopies)
     TestPiece* p = Cached(proj);
     m->GetElemRefs().Add(kRefCopy, copy);
     m->GetElemRefs().Add(kRefProjection, proj);
-    WoxRenumRecord rec;
-    rec.guid = master;
+    CWoxRenumInfo rec{};
+    rec.head.guid = master;
     EXPECT_TRUE(m->SetElemId(rec, "P-9"));
     for (TestPiece* piece : {m, c, p})
         EXPECT_EQ(piece->GetElemId(), "P-9");

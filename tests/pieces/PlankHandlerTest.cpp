@@ -129,8 +129,8 @@ TEST_F(PlankHandlerTest, IdTextsThroughRenumbering)
 {
     const API_Guid g = PlacePlank(1, 2, 0.5, 3);
     TestPiece piece(g);
-    WoxRenumRecord rec;
-    rec.guid = g;
+    CWoxRenumInfo rec{};
+    rec.head.guid = g;
     EXPECT_TRUE(piece.SetElemId(rec, "P-1"));
     EXPECT_FALSE(piece.SetElemId(rec, "P-1"));
     EXPECT_EQ(piece.GetElemId(), "P-1");
@@ -138,7 +138,7 @@ TEST_F(PlankHandlerTest, IdTextsThroughRenumbering)
     // A piece with copies passes the ID on through the root environment's cache.
     piece.GetElemRefs().Add(kRefCopy, PlacePlank(0, 0, 0, 1));
     woxtest::ExpectNoEnvironment([&] { piece.SetElemId(rec, "P-2"); });
-    rec.selfOnly = 1;
+    rec.noPropagate = 1;
     EXPECT_TRUE(piece.SetElemId(rec, "P-3"));
 
     // An element that is no library-part object takes the ID in the host directly.
@@ -146,8 +146,8 @@ TEST_F(PlankHandlerTest, IdTextsThroughRenumbering)
     TestPiece onWall;
     const API_Element rec2 = Fetch(wall);
     onWall.Open(&rec2, nullptr);
-    WoxRenumRecord wallRec;
-    wallRec.guid = wall;
+    CWoxRenumInfo wallRec{};
+    wallRec.head.guid = wall;
     InUndoStep([&] {
         EXPECT_TRUE(onWall.SetElemId(wallRec, "W-\xE4"));
         EXPECT_FALSE(onWall.SetElemId(wallRec, "W-\xE4"));

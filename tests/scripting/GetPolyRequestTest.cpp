@@ -332,10 +332,10 @@ TEST_F(GetPoly, SubjectsThatAreNoPlank)
     Object("OTHER", "Woxbuilder Subtype 2");
     Name("WALL", hostapp::Application::Get().AddElement(API_WallID, 0, 1));
     RunCases({
-        // The request opens the layer's element with its planks, which are not available yet.
+        // The request opens the layer's element with its planks: a layer object of no element
+        // type has no layer node for its plank set.
         {"an element layer", "qp_request('getpoly', {}, LAYER)",
-         "error: qp_request exception std::runtime_error: CWoxElemParent::LoadPlanks: element plank sets are not "
-         "available"},
+         "error: qp_request exception XMLException: Element type  does not have settings for core"},
         // A board as placed from the library: its 1.2 x 2.5 panel, and the same outline from
         // its parameters.
         {"a board", "r = V(qp_request('getpoly', {}, BOARD).poly)", Polygon({Rect(0, 0, 1.2, 2.5)})},
