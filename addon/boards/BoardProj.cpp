@@ -262,7 +262,7 @@ void CWoxBoardPanel::Mirror()
 {
     // 1.
     CWoxOpEnv* env = WoxSettings().GetCurOpEnv();
-    if (env != nullptr && NumParam("iProjCode") != 0.0) {
+    if (env != nullptr && IsProjection(*this)) {
         const API_ActTranPars* edit = env->GetRoot()->TransformParams();
         if (edit != nullptr && uint32_t(edit->typeID) == WoxFourCC("MIRR"))
             Flags() |= kBoardFlagHostMirrored;
