@@ -159,7 +159,7 @@ void CWoxBoardPanel::UpdateFromMaster(int32_t kind, CWoxBoardPanel& master, CWox
     // 2.
     if (oldMaster != nullptr && kind == 2000) {
         master.Flags() |= kBoardFlagFollowNoShift;
-        FollowProjection(*this, master, oldMaster, oldThis);
+        FollowCopiedProjection(*this, master, oldMaster, oldThis);
     }
     // 3.
     const bool toProjection = kind == 1000 || kind == 1002;
@@ -216,7 +216,7 @@ void CWoxBoardPanel::MasterToProj(int32_t code, CWoxBoardPanel& proj, CWoxBoardP
     proj.face_ = master.face_;
 }
 
-bool CWoxBoardPanel::FollowProjection(CWoxBoardPanel& model, CWoxBoardPanel& proj, CWoxBoardPanel* oldProj,
+bool CWoxBoardPanel::FollowCopiedProjection(CWoxBoardPanel& model, CWoxBoardPanel& proj, CWoxBoardPanel* oldProj,
                                       CWoxBoardPanel* oldModel)
 {
     // 1.

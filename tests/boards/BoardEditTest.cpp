@@ -317,7 +317,7 @@ TEST_F(BoardEditTest, ProjectionsAndModelBoardsFollowEachOther)
         const double modelLevel = model.Elem().object.level;
         projection.Elem().object.pos.x += 0.5;
         projection.Elem().object.pos.y += 0.3;
-        EXPECT_TRUE(CWoxBoardPanel::FollowProjection(model, projection, projBefore.get(), nullptr));
+        EXPECT_TRUE(CWoxBoardPanel::FollowCopiedProjection(model, projection, projBefore.get(), nullptr));
         EXPECT_NEAR(model.Elem().object.pos.x, modelAt.x - 0.5, 1e-12);
         EXPECT_NEAR(model.Elem().object.pos.y, modelAt.y, 1e-12);
         EXPECT_NEAR(model.Elem().object.level, modelLevel + 0.3, 1e-12);
