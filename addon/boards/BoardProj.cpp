@@ -260,10 +260,11 @@ bool CWoxBoardPanel::FollowCopiedProjection(CWoxBoardPanel& model, CWoxBoardPane
 
 void CWoxBoardPanel::Mirror()
 {
-    // 1.
-    CWoxOpEnv* env = WoxSettings().GetCurOpEnv();
-    if (env != nullptr && IsProjection(*this)) {
-        const API_ActTranPars* edit = env->GetRoot()->TransformParams();
+    // 1. A projection board stays as the host holds it, also when opened outside a command;
+    // inside the host's mirror edit it is marked, and its model board follows the mirror.
+    if (IsProjection(*this)) {
+        CWoxOpEnv* env = WoxSettings().GetCurOpEnv();
+        const API_ActTranPars* edit = env != nullptr ? env->GetRoot()->TransformParams() : nullptr;
         if (edit != nullptr && uint32_t(edit->typeID) == WoxFourCC("MIRR"))
             Flags() |= kBoardFlagHostMirrored;
         return;

@@ -21,6 +21,8 @@
 #include "geometry/BottomLine3D.h"
 #include "machining/McBase.h"
 #include "machining/McList.h"
+#include "pieces/Container.h"
+#include "pieces/OpEnv.h"
 #include "pieces/PieceKinds.h"
 #include "pieces/body/PlankBody.h"
 #include "pieces/handlers/PlankHandlerPlank.h"
@@ -322,6 +324,32 @@ TEST_F(BoardPanelTest, OutlinesCarriedBetweenTheBoardAndOtherPlanes)
         EXPECT_NEAR(onBoard.Box().yMin, 0.5, 1e-9);
         EXPECT_NEAR(onBoard.Box().yMax, 3.5, 1e-9);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A projection board the host holds mirrored is not turned over when it is opened, inside a
+// command or outside one: only its model board follows a mirror.
+TEST_F(BoardPanelTest, AMirroredProjectionBoardOpensAsTheHostHoldsIt)
+{
+    const API_Guid g = PlaceBoard({1, 2, 0.3, 0.4, true}, woxtest::LShapeWithHole(),
+                                  {{"iTiltAngle", {0}}, {"iProjCode", {10}}})
+                           .guid;
+    auto outside = Open(g);
+    EXPECT_TRUE(outside->Elem().object.isMirrored);
+    EXPECT_DOUBLE_EQ(outside->Elem().object.angle, 0.4);
+    EXPECT_DOUBLE_EQ(woxtest::BoardNum(*outside, "iTiltAngle"), 0);
+    woxtest::InUndoStep([&] {
+        CWoxOpEnv env;
+        auto* inside = dynamic_cast<CWoxBoardPanel*>(env.Container().FindOrCreate(g, kElemKindBoard));
+        ASSERT_NE(inside, nullptr);
+        EXPECT_TRUE(inside->Elem().object.isMirrored);
+        EXPECT_DOUBLE_EQ(inside->Elem().object.angle, 0.4);
+        EXPECT_EQ(inside->Flags() & kBoardFlagHostMirrored, 0u) << "no mirror edit runs";
+        env.Close();
+    });
 }
 
 }  // namespace
