@@ -21,6 +21,9 @@
 #include "shell/TextUtils.h"
 #include "shell/WoxSettings.h"
 #include "shell/host/AcadElemNotify.h"
+#include "DG.h"
+#include "DGHost.h"
+#include "shell/AcadLogWnd.h"
 
 namespace {
 
@@ -154,6 +157,26 @@ TEST_F(BoardFollowTest, ParameterEditsOfTheUser)
     EXPECT_DOUBLE_EQ(woxtest::BoardNum(*board, "iXMaxOff"), 0);
     EXPECT_NEAR(woxtest::BoardNum(*board, "A"), 2.1, 1e-9);
     EXPECT_NEAR(woxtest::HostBox(g).xMax, 3.1, 1e-9);
+}
+
+// The user rotates a projection board in the drawing: the rotation is not followed, and the
+// log says so once.
+TEST_F(BoardFollowTest, RotatingAProjectionBoardIsWarnedOf)
+{
+    const API_Guid model = Observed({1, 2, 0, 0}, woxtest::Rectangle(0, 0, 2, 1));
+    const API_Guid proj = Project(model, 10, 20);
+    API_ActTranPars rotate{};
+    rotate.typeID = APIEdit_Rotate;
+    rotate.theOrigo = {10, 20};
+    rotate.theAngle = 0.3;
+    HostEdits::Get().Transform({proj}, rotate);
+    const DG::Panel* panel = hostdg::FindOpenPanel(vx::CAcadLogWnd::kResId);
+    hostdg::ItemInfo info;
+    ASSERT_TRUE(panel != nullptr && hostdg::GetItemInfo(*panel, vx::CAcadLogWnd::kEditItem, info));
+    const std::string warning = "Rotating projection is not supported.";
+    const size_t at = info.text.find(warning);
+    ASSERT_NE(at, std::string::npos) << info.text;
+    EXPECT_EQ(info.text.find(warning, at + 1), std::string::npos) << "once";
 }
 
 }  // namespace
