@@ -128,6 +128,10 @@ TEST_F(BoardFollowTest, AHostMirroredProjectionIsRestored)
     HostEdits::Get().Transform({proj}, mirror);
     const API_Element p = Fetch(proj);
     EXPECT_FALSE(p.object.isMirrored);
+    // Back where it stood (10, 20), then moved with its model board, whose placement went
+    // from x 1 to x -1 in the model: 2 along the drawing's x.
+    EXPECT_NEAR(p.object.pos.x, 12, 1e-9);
+    EXPECT_NEAR(p.object.pos.y, 20, 1e-9);
     // The line x = 11 stands 1 to the right of the projection's placement (10) in the drawing,
     // whose x runs along -x in the model: 1 to the left of the model board's placement (1),
     // the vertical plane x = 0. The model board's solid is its mirror image there.
