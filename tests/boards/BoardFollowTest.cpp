@@ -14,6 +14,7 @@
 #include "HostEdits.h"
 #include "UndoStep.h"
 #include "boards/BoardPanel.h"
+#include "geometry/BottomLine3D.h"
 #include "pieces/Container.h"
 #include "pieces/ElemRefs.h"
 #include "pieces/OpEnv.h"
@@ -181,6 +182,26 @@ TEST_F(BoardFollowTest, RotatingAProjectionBoardIsWarnedOf)
     const size_t at = info.text.find(warning);
     ASSERT_NE(at, std::string::npos) << info.text;
     EXPECT_EQ(info.text.find(warning, at + 1), std::string::npos) << "once";
+}
+
+// A projection board whose model board is gone has no master, and its bottom line stands on
+// its own record.
+TEST_F(BoardFollowTest, AProjectionWhoseModelBoardIsGone)
+{
+    const API_Guid model = Observed({1, 2, 0, 0}, woxtest::Rectangle(0, 0, 2, 1));
+    const API_Guid proj = Project(model, 10, 20);
+    ASSERT_TRUE(Application::Get().DeleteElement(model));
+    woxtest::InUndoStep([&] {
+        CWoxOpEnv env;
+        auto* board = dynamic_cast<CWoxBoardPanel*>(env.Container().FindOrCreate(proj, kElemKindBoard));
+        ASSERT_NE(board, nullptr);
+        EXPECT_EQ(board->GetMasterBoard(), nullptr);
+        CWoxBottomLine3D line;
+        board->GetBottomLine3D(line, 0);
+        const double t = woxtest::BoardNum(*board, "iThickness");
+        EXPECT_NEAR((line.p0 - (Vector3D(10, 20, board->Elem().object.level) + line.yDir * (t / 2))).Length(), 0, 1e-9);
+        env.Close();
+    });
 }
 
 }  // namespace
