@@ -84,7 +84,7 @@ void CWoxBoardPanel::PostOpen()
     if (Elem().object.isMirrored)
         Mirror();
     CWoxOpEnv* env = WoxSettings().GetCurOpEnv();
-    if (env != nullptr && NumParam("iProjCode") != 0.0) {
+    if (env != nullptr && ProjUpdate(nullptr) == 10) {
         const API_ActTranPars* edit = env->GetRoot()->TransformParams();
         if (edit != nullptr && uint32_t(edit->typeID) == WoxFourCC("ROTZ") &&
             WoxSettings().ChangeHandler().FindElem(Elem()) != nullptr)

@@ -131,7 +131,7 @@ public:
     static void MasterToProj(int32_t code, CWoxBoardPanel& proj, CWoxBoardPanel& master, CWoxBoardPanel* oldMaster,
                              CWoxBoardPanel* oldProj);
     // The model board follows its projection board after the user edited the projection.
-    static bool FollowProjection(CWoxBoardPanel& model, CWoxBoardPanel& proj, CWoxBoardPanel* oldProj,
+    static bool FollowCopiedProjection(CWoxBoardPanel& model, CWoxBoardPanel& proj, CWoxBoardPanel* oldProj,
                                  CWoxBoardPanel* oldModel);
 
     // --- mirroring, joins, cuts

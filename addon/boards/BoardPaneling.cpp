@@ -52,16 +52,16 @@ void CWoxBoardPanel::ReadPaneling(const XmlNode& node)
     vx::CParamNumArray table;
     if (!params.GetArray("iPanelProf", table))
         return;
-    // 3. and 4. The rows read before a failure are written all the same.
+    // 3. to 5. The rows read before a failure are written all the same, also when the
+    // paneling's own thickness is missing.
     std::vector<double> rows;
     try {
         ReadPanelingRows(node, rows);
+        params.SetNumIfChanged("iThickness", PanelingAttrNum(node, "thickness"));
     } catch (...) {
         WritePanelingRows(params, table, rows);
         throw;
     }
-    // 5.
-    params.SetNumIfChanged("iThickness", PanelingAttrNum(node, "thickness"));
     WritePanelingRows(params, table, rows);
     table.SetRowCount(std::max(int32_t(rows.size()), 1));
 }

@@ -159,7 +159,7 @@ void CWoxBoardPanel::UpdateFromMaster(int32_t kind, CWoxBoardPanel& master, CWox
     // 2.
     if (oldMaster != nullptr && kind == 2000) {
         master.Flags() |= kBoardFlagFollowNoShift;
-        FollowProjection(*this, master, oldMaster, oldThis);
+        FollowCopiedProjection(*this, master, oldMaster, oldThis);
     }
     // 3.
     const bool toProjection = kind == 1000 || kind == 1002;
@@ -216,7 +216,7 @@ void CWoxBoardPanel::MasterToProj(int32_t code, CWoxBoardPanel& proj, CWoxBoardP
     proj.face_ = master.face_;
 }
 
-bool CWoxBoardPanel::FollowProjection(CWoxBoardPanel& model, CWoxBoardPanel& proj, CWoxBoardPanel* oldProj,
+bool CWoxBoardPanel::FollowCopiedProjection(CWoxBoardPanel& model, CWoxBoardPanel& proj, CWoxBoardPanel* oldProj,
                                       CWoxBoardPanel* oldModel)
 {
     // 1.
@@ -260,10 +260,11 @@ bool CWoxBoardPanel::FollowProjection(CWoxBoardPanel& model, CWoxBoardPanel& pro
 
 void CWoxBoardPanel::Mirror()
 {
-    // 1.
-    CWoxOpEnv* env = WoxSettings().GetCurOpEnv();
-    if (env != nullptr && NumParam("iProjCode") != 0.0) {
-        const API_ActTranPars* edit = env->GetRoot()->TransformParams();
+    // 1. A projection board stays as the host holds it, also when opened outside a command;
+    // inside the host's mirror edit it is marked, and its model board follows the mirror.
+    if (IsProjection(*this)) {
+        CWoxOpEnv* env = WoxSettings().GetCurOpEnv();
+        const API_ActTranPars* edit = env != nullptr ? env->GetRoot()->TransformParams() : nullptr;
         if (edit != nullptr && uint32_t(edit->typeID) == WoxFourCC("MIRR"))
             Flags() |= kBoardFlagHostMirrored;
         return;

@@ -146,6 +146,10 @@ bool CWoxSettings::ShouldTrackElemEvent(int32_t code, const API_Element& elem)
         return refs.Refs().FindByKind(kRefCoverPiece) != nullptr;
     }
     case API_ObjectID:
+        // Started in an open project, the add-on hears of the user's first edit before the
+        // start-up work has read the library: that edit's objects are known all the same.
+        if (plankSubtype_ == APINULLGuid)
+            UpdateLibraryKinds();
         return libIndices_.count(elem.object.libInd) != 0;
     default:
         return false;

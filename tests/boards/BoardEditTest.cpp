@@ -76,16 +76,18 @@ TEST_F(BoardEditTest, AHostMirrorIsFoldedIntoTheBoard)
     struct Row {
         const char* name;
         double angle, tilt;
+        double projCode = 0;  // only 10 marks a projection board
     } rows[] = {
         {"flat", 0, 0},
         {"upright at 30 degrees", kPi / 6, kPi / 2},
         {"tilted by 60 degrees at 30 degrees", kPi / 6, kPi / 3},
+        {"flat, with a projection code other than 10", 0, 0, 5},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        const API_Guid g =
-            PlaceBoard({1, 2, 0.3, r.angle}, woxtest::LShapeWithHole(), {{"iTiltAngle", {r.tilt}}, {"iMc", kTwoDrills}})
-                .guid;
+        const API_Guid g = PlaceBoard({1, 2, 0.3, r.angle}, woxtest::LShapeWithHole(),
+                                      {{"iTiltAngle", {r.tilt}}, {"iMc", kTwoDrills}, {"iProjCode", {r.projCode}}})
+                               .guid;
         std::vector<Vector3D> mirrored = woxtest::HostVertices(Fetch(g).header);
         for (Vector3D& p : mirrored)
             p.x = 10 - p.x;
@@ -315,7 +317,7 @@ TEST_F(BoardEditTest, ProjectionsAndModelBoardsFollowEachOther)
         const double modelLevel = model.Elem().object.level;
         projection.Elem().object.pos.x += 0.5;
         projection.Elem().object.pos.y += 0.3;
-        EXPECT_TRUE(CWoxBoardPanel::FollowProjection(model, projection, projBefore.get(), nullptr));
+        EXPECT_TRUE(CWoxBoardPanel::FollowCopiedProjection(model, projection, projBefore.get(), nullptr));
         EXPECT_NEAR(model.Elem().object.pos.x, modelAt.x - 0.5, 1e-12);
         EXPECT_NEAR(model.Elem().object.pos.y, modelAt.y, 1e-12);
         EXPECT_NEAR(model.Elem().object.level, modelLevel + 0.3, 1e-12);

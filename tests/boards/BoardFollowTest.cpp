@@ -14,6 +14,7 @@
 #include "HostEdits.h"
 #include "UndoStep.h"
 #include "boards/BoardPanel.h"
+#include "geometry/BottomLine3D.h"
 #include "pieces/Container.h"
 #include "pieces/ElemRefs.h"
 #include "pieces/OpEnv.h"
@@ -21,6 +22,9 @@
 #include "shell/TextUtils.h"
 #include "shell/WoxSettings.h"
 #include "shell/host/AcadElemNotify.h"
+#include "DG.h"
+#include "DGHost.h"
+#include "shell/AcadLogWnd.h"
 
 namespace {
 
@@ -125,6 +129,10 @@ TEST_F(BoardFollowTest, AHostMirroredProjectionIsRestored)
     HostEdits::Get().Transform({proj}, mirror);
     const API_Element p = Fetch(proj);
     EXPECT_FALSE(p.object.isMirrored);
+    // Back where it stood (10, 20), then moved with its model board, whose placement went
+    // from x 1 to x -1 in the model: 2 along the drawing's x.
+    EXPECT_NEAR(p.object.pos.x, 12, 1e-9);
+    EXPECT_NEAR(p.object.pos.y, 20, 1e-9);
     // The line x = 11 stands 1 to the right of the projection's placement (10) in the drawing,
     // whose x runs along -x in the model: 1 to the left of the model board's placement (1),
     // the vertical plane x = 0. The model board's solid is its mirror image there.
@@ -154,6 +162,46 @@ TEST_F(BoardFollowTest, ParameterEditsOfTheUser)
     EXPECT_DOUBLE_EQ(woxtest::BoardNum(*board, "iXMaxOff"), 0);
     EXPECT_NEAR(woxtest::BoardNum(*board, "A"), 2.1, 1e-9);
     EXPECT_NEAR(woxtest::HostBox(g).xMax, 3.1, 1e-9);
+}
+
+// The user rotates a projection board in the drawing: the rotation is not followed, and the
+// log says so once.
+TEST_F(BoardFollowTest, RotatingAProjectionBoardIsWarnedOf)
+{
+    const API_Guid model = Observed({1, 2, 0, 0}, woxtest::Rectangle(0, 0, 2, 1));
+    const API_Guid proj = Project(model, 10, 20);
+    API_ActTranPars rotate{};
+    rotate.typeID = APIEdit_Rotate;
+    rotate.theOrigo = {10, 20};
+    rotate.theAngle = 0.3;
+    HostEdits::Get().Transform({proj}, rotate);
+    const DG::Panel* panel = hostdg::FindOpenPanel(vx::CAcadLogWnd::kResId);
+    hostdg::ItemInfo info;
+    ASSERT_TRUE(panel != nullptr && hostdg::GetItemInfo(*panel, vx::CAcadLogWnd::kEditItem, info));
+    const std::string warning = "Rotating projection is not supported.";
+    const size_t at = info.text.find(warning);
+    ASSERT_NE(at, std::string::npos) << info.text;
+    EXPECT_EQ(info.text.find(warning, at + 1), std::string::npos) << "once";
+}
+
+// A projection board whose model board is gone has no master, and its bottom line stands on
+// its own record.
+TEST_F(BoardFollowTest, AProjectionWhoseModelBoardIsGone)
+{
+    const API_Guid model = Observed({1, 2, 0, 0}, woxtest::Rectangle(0, 0, 2, 1));
+    const API_Guid proj = Project(model, 10, 20);
+    ASSERT_TRUE(Application::Get().DeleteElement(model));
+    woxtest::InUndoStep([&] {
+        CWoxOpEnv env;
+        auto* board = dynamic_cast<CWoxBoardPanel*>(env.Container().FindOrCreate(proj, kElemKindBoard));
+        ASSERT_NE(board, nullptr);
+        EXPECT_EQ(board->GetMasterBoard(), nullptr);
+        CWoxBottomLine3D line;
+        board->GetBottomLine3D(line, 0);
+        const double t = woxtest::BoardNum(*board, "iThickness");
+        EXPECT_NEAR((line.p0 - (Vector3D(10, 20, board->Elem().object.level) + line.yDir * (t / 2))).Length(), 0, 1e-9);
+        env.Close();
+    });
 }
 
 }  // namespace

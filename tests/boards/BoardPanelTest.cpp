@@ -21,6 +21,8 @@
 #include "geometry/BottomLine3D.h"
 #include "machining/McBase.h"
 #include "machining/McList.h"
+#include "pieces/Container.h"
+#include "pieces/OpEnv.h"
 #include "pieces/PieceKinds.h"
 #include "pieces/body/PlankBody.h"
 #include "pieces/handlers/PlankHandlerPlank.h"
@@ -284,6 +286,70 @@ TEST_F(BoardPanelTest, TheLargeSidesAreTheOutline)
         ASSERT_TRUE(sides[0].polygons.GetAreas(top, second));
         EXPECT_NEAR(std::fabs(top), 2 * woxtest::BoardNum(*board, "iThickness"), 1e-9);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The board's outline carried into another plane and cut to that plane's outline, and an
+// outline of another plane carried into the board's coordinates: an upright board along x
+// from (1, 2) covers x 1 .. 3 and z 0 .. 1 in the plane y = 2.
+TEST_F(BoardPanelTest, OutlinesCarriedBetweenTheBoardAndOtherPlanes)
+{
+    auto board = Open(PlaceBoard({1, 2, 0, 0}, woxtest::Rectangle(0, 0, 2, 1), {{"iTiltAngle", {kPi / 2}}}).guid);
+    struct Row {
+        const char* name;
+        double y;  // of the other plane, parallel to the board's
+    } rows[] = {{"in the board's plane", 2}, {"in a parallel plane", 2.5}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        // A 3 x 3 square from (2, y, 0.5) along x and up.
+        const Vector3D origin(2, r.y, 0.5), x(1, 0, 0), up(0, 0, 1);
+        PlanePolygon other;
+        other.InitRect(MakePlane(origin, x.Cross(up)), x, up, origin, 3, 3);
+        PolyShape onOther;
+        ASSERT_TRUE(board->TransformPolygon(other, onOther));
+        double area = 0, second = 0;
+        onOther.GetArea(area, second);
+        EXPECT_NEAR(std::fabs(area), 0.5, 1e-9);
+        EXPECT_NEAR(onOther.Box().xMin, 0, 1e-9);
+        EXPECT_NEAR(onOther.Box().xMax, 1, 1e-9);
+        EXPECT_NEAR(onOther.Box().yMin, 0, 1e-9);
+        EXPECT_NEAR(onOther.Box().yMax, 0.5, 1e-9);
+        PolyShape onBoard;
+        ASSERT_TRUE(MapPolygonToBoard(*board, other, onBoard));
+        EXPECT_NEAR(onBoard.Box().xMin, 1, 1e-9);
+        EXPECT_NEAR(onBoard.Box().xMax, 4, 1e-9);
+        EXPECT_NEAR(onBoard.Box().yMin, 0.5, 1e-9);
+        EXPECT_NEAR(onBoard.Box().yMax, 3.5, 1e-9);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A projection board the host holds mirrored is not turned over when it is opened, inside a
+// command or outside one: only its model board follows a mirror.
+TEST_F(BoardPanelTest, AMirroredProjectionBoardOpensAsTheHostHoldsIt)
+{
+    const API_Guid g = PlaceBoard({1, 2, 0.3, 0.4, true}, woxtest::LShapeWithHole(),
+                                  {{"iTiltAngle", {0}}, {"iProjCode", {10}}})
+                           .guid;
+    auto outside = Open(g);
+    EXPECT_TRUE(outside->Elem().object.isMirrored);
+    EXPECT_DOUBLE_EQ(outside->Elem().object.angle, 0.4);
+    EXPECT_DOUBLE_EQ(woxtest::BoardNum(*outside, "iTiltAngle"), 0);
+    woxtest::InUndoStep([&] {
+        CWoxOpEnv env;
+        auto* inside = dynamic_cast<CWoxBoardPanel*>(env.Container().FindOrCreate(g, kElemKindBoard));
+        ASSERT_NE(inside, nullptr);
+        EXPECT_TRUE(inside->Elem().object.isMirrored);
+        EXPECT_DOUBLE_EQ(inside->Elem().object.angle, 0.4);
+        EXPECT_EQ(inside->Flags() & kBoardFlagHostMirrored, 0u) << "no mirror edit runs";
+        env.Close();
+    });
 }
 
 }  // namespace

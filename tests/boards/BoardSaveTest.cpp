@@ -142,6 +142,23 @@ TEST_F(BoardPanelingTest, ReaderAndWriterEdgeCases)
         }
     }
 
+    // A paneling without its own thickness fails after its panels were read: they stay in
+    // the table, header, points and end.
+    auto noThickness = Open(PlaceBoard({}, woxtest::Rectangle(0, 0, 1, 1), {}).guid);
+    std::string withoutThickness = panel("0", "0.02", three.c_str());
+    const std::string attr = "thickness=\"0.02\" ";
+    withoutThickness.replace(withoutThickness.find(attr), attr.size(), "");
+    try {
+        noThickness->ReadPaneling(Parse(withoutThickness));
+        ADD_FAILURE() << "read without the paneling's thickness";
+    } catch (const XMLException& e) {
+        EXPECT_NE(std::string(e.what()).find("XML-Attribute thickness missing."), std::string::npos) << e.what();
+    }
+    const std::vector<double> kept = Column(*noThickness, "iPanelProf");
+    ASSERT_GE(kept.size(), size_t(3 * 7));
+    EXPECT_EQ((std::vector<double>{kept[2], kept[5], kept[8], kept[11], kept[20]}),
+              (std::vector<double>{-101, -102, -103, 15, -100}));
+
     // A point of two numbers is skipped.
     auto skipped = Open(PlaceBoard({}, woxtest::Rectangle(0, 0, 1, 1), {}).guid);
     skipped->ReadPaneling(Parse(panel("0", "0.02", (three + "<point xym=\"0.5 0.5\"/>").c_str())));

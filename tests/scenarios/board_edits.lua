@@ -69,6 +69,12 @@ local function dump(label, guid)
     lines[#lines + 1] = string.format("  mc %d at %.4f %.4f side %d", m[1], m[2], m[3], m[6])
   end
 end
+-- Every board placed is saved in its stored form, the first one placed after the add-on
+-- started as well: the sizes and the area are the outline's (1.5 less the hole's 0.04).
+for _, g in ipairs({upright, flat, turned}) do
+  near(wox.params(g).A, 2, "A of a placed board")
+  near(wox.params(g).iArea, 1.46, "the area of a placed board")
+end
 dump("placed upright", upright)
 dump("placed flat", flat)
 dump("placed turned", turned)
