@@ -279,8 +279,8 @@ struct API_Box {
 };
 
 // The size of the largest of a union's records. The host's unions of records begin with a byte
-// array of that size, so that an empty brace (`API_Attribute a{}`), which initialises a union's
-// first member only, zeroes the whole record with every compiler.
+// array of that size, so that an empty brace initialiser, which may initialise a union's first
+// member only (clang does so for a class member `API_Element rec{}`), zeroes the whole record.
 template <typename... Records>
 constexpr size_t LargestOf() {
     size_t largest = 0;
