@@ -128,6 +128,9 @@ struct API_BuildingMaterialType {
 };
 
 union API_Attribute {
+    uint8_t bytes[LargestOf<API_Attr_Head, API_PenType, API_LayerType, API_LinetypeType,
+                            API_FilltypeType, API_CompWallType, API_MaterialType, API_FontType,
+                            API_PenTableType, API_ProfileType, API_BuildingMaterialType>()];
     API_Attr_Head header;
     API_PenType pen;
     API_LayerType layer;

@@ -172,6 +172,8 @@ struct API_PrimHatchBorder {
 };
 
 union API_PrimElement {
+    uint8_t bytes[LargestOf<API_Prim_Head, API_PrimLine, API_PrimArc, API_PrimText, API_PrimPLine,
+                            API_PrimPoly, API_PrimHatchBorder>()];
     API_Prim_Head header;
     API_PrimLine line;
     API_PrimArc arc;

@@ -90,6 +90,8 @@ struct API_VectType {
 // One component: set header.typeID, header.index and, for the parts of a body,
 // header.bodyIndex; the host fills the rest.
 union API_Component3D {
+    uint8_t bytes[LargestOf<API_Head3D, API_BodyType, API_PgonType, API_PedgType, API_EdgeType,
+                            API_VertType, API_VectType>()];
     API_Head3D header;
     API_BodyType body;
     API_PgonType pgon;

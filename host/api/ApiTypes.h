@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "ApiErrors.h"
 
@@ -277,6 +278,16 @@ struct API_Box {
     double yMax;
 };
 
+// The size of the largest of a union's records. The host's unions of records begin with a byte
+// array of that size, so that an empty brace initialiser, which may initialise a union's first
+// member only (clang does so for a class member `API_Element rec{}`), zeroes the whole record.
+template <typename... Records>
+constexpr size_t LargestOf() {
+    size_t largest = 0;
+    for (size_t size : {sizeof(Records)...}) largest = size > largest ? size : largest;
+    return largest;
+}
+
 // The records of further element kinds; each starts with the head.
 #include "records/ApiDimension.h"
 #include "records/ApiDrafting.h"
@@ -286,8 +297,10 @@ struct API_Box {
 #include "records/ApiSlab.h"
 #include "records/ApiWall.h"
 
-// One element record; the type-specific records share the head at offset 0.
+// One element record; the type-specific records share the head at offset 0. The bytes come
+// first, as in the host's other unions of records.
 union API_Element {
+    uint8_t bytes[3072];
     API_Elem_Head header;
     API_WallType wall;
     API_ColumnType column;
@@ -302,7 +315,6 @@ union API_Element {
     API_LabelType label;
     API_DimensionType dimension;
     API_AngleDimensionType angleDimension;
-    uint8_t bytes[3072];
 };
 static_assert(sizeof(API_Element) == 3072, "element records are 3072 bytes");
 
