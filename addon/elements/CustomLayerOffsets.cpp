@@ -151,10 +151,11 @@ XmlNode ParseOffsetsText(const std::string& utf8)
     if (!root.IsEmpty())
         return root;
     // A text that ends before its end tags (a file cut short) is read as far as it goes:
-    // the elements still open are closed, innermost first.
+    // the elements still open are closed, innermost first. Any other fault stays one, since
+    // the text with the end tags added must parse whole.
     pugi::xml_document probe;
     const pugi::xml_parse_result r = probe.load_buffer(text.data(), text.size(), pugi::parse_default);
-    if (r.status != pugi::status_end_element_mismatch || size_t(r.offset) < text.size())
+    if (r.status != pugi::status_end_element_mismatch)
         return {};
     std::vector<std::string> chain;
     for (pugi::xml_node n = probe.last_child(); n; n = n.last_child()) {
