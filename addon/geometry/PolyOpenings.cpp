@@ -101,6 +101,9 @@ bool ProjectPolygonToPlane(const PlanePolygon& target, const PlanePolygon& sourc
     Sector3D trace{};
     if (!Intersect(target.plane, source.plane, trace, nullptr))
         return false;
+    // The bands come in order along the target's X axis.
+    if ((Vector3D(trace.c2) - Vector3D(trace.c1)).Dot(target.XDir()) < 0.0)
+        std::swap(trace.c1, trace.c2);
     double ua = 0.0, va = 0.0, ub = 0.0, vb = 0.0;
     source.InPlaneToLocal(trace.c1, ua, va);
     source.InPlaneToLocal(trace.c2, ub, vb);

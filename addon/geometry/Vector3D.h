@@ -156,7 +156,7 @@ bool MapPolygonToPlane(const PlanePolygon& target, const PlanePolygon& source, P
 // inside the source polygon, in the target's local coordinates (PolyOpenings.cpp). A target
 // within 1 degree of perpendicular to the source gets the bands over the stretches of its
 // trace inside the polygon, at every height, bounded by the target polygon's box grown by
-// 1: out the first band, further bands (a polygon crossing the trace more than once) in
-// more when given. False when nothing results.
+// 1: out the first band along the target's X axis, further bands (a polygon crossing the
+// trace more than once) in more when given. False when nothing results.
 bool ProjectPolygonToPlane(const PlanePolygon& target, const PlanePolygon& source, PolyShape& out,
                            PolyShapePtrList* more = nullptr);
