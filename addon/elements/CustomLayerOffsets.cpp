@@ -82,9 +82,25 @@ CWoxCustomLayerOffsets::COffsetGroup ReadOffsetGroup(const XmlNode& node)
     return group;
 }
 
+CWoxCustomLayerOffsets::COffsetGroupPtr MakeBuiltInGroup(int32_t stringIndex, bool l, bool r, bool b, bool t)
+{
+    auto group = boost::shared_ptr<CWoxCustomLayerOffsets::COffsetGroup>(new CWoxCustomLayerOffsets::COffsetGroup());
+    group->id = WoxSettings().GetResStdString(stringIndex);
+    group->builtIn = true;
+    CWoxCustomLayerOffsets::COffsetItem item;
+    item.layerType = "core";
+    const bool active[4] = {l, r, b, t};
+    for (int s = 0; s < 4; ++s)
+        item.sides[s].active = active[s];
+    group->items.push_back(item);
+    return group;
+}
+
+}  // namespace
+
 // Writes beside the target and puts the new file in its place only when all was written
 // and closed: a full disk or a locked file leaves the old file as it was.
-bool WriteOffsetsFileWhole(const std::string& target, const std::string& bytes)
+bool WriteOffsetsFile(const std::string& target, const std::string& bytes)
 {
     const std::string temp = target + ".tmp";
     bool ok = false;
@@ -111,22 +127,6 @@ bool ReadOffsetsFile(const char* path, std::string& utf8)
     std::free(bytes);
     return true;
 }
-
-CWoxCustomLayerOffsets::COffsetGroupPtr MakeBuiltInGroup(int32_t stringIndex, bool l, bool r, bool b, bool t)
-{
-    auto group = boost::shared_ptr<CWoxCustomLayerOffsets::COffsetGroup>(new CWoxCustomLayerOffsets::COffsetGroup());
-    group->id = WoxSettings().GetResStdString(stringIndex);
-    group->builtIn = true;
-    CWoxCustomLayerOffsets::COffsetItem item;
-    item.layerType = "core";
-    const bool active[4] = {l, r, b, t};
-    for (int s = 0; s < 4; ++s)
-        item.sides[s].active = active[s];
-    group->items.push_back(item);
-    return group;
-}
-
-}  // namespace
 
 std::string OffsetsAttrText(const std::string& text)
 {
@@ -320,7 +320,7 @@ void CWoxCustomLayerOffsets::Save()
     std::string text;
     WriteXml(text);
     const std::string path = UserFilePath();
-    if (!WriteOffsetsFileWhole(path, text))
+    if (!WriteOffsetsFile(path, text))
         WoxSettings().LogElemResPrintf(nullptr, 14, path.c_str());
 }
 
@@ -340,12 +340,17 @@ bool CWoxCustomLayerOffsets::ImportFile(const char* path, std::string& message)
     std::string utf8;
     if (path == nullptr || !ReadOffsetsFile(path, utf8))
         return false;
+    ImportText(utf8, message);
+    return true;
+}
+
+void CWoxCustomLayerOffsets::ImportText(const std::string& utf8, std::string& message)
+{
     CImportCounts counts;
     const XmlNode root = ParseOffsetsText(utf8);
     if (!root.IsEmpty())
         ReadGroups(root, &counts);
     message = WoxSettings().FormatResStdString(173, int(counts.added), int(counts.replaced), int(counts.skipped));
-    return true;
 }
 
 CWoxCustomLayerOffsets::COffsetGroupPtr CWoxCustomLayerOffsets::FindGroup(const std::string& id) const

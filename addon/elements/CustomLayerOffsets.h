@@ -95,6 +95,8 @@ public:
     // False (nothing changed) when the file cannot be read; else its groups are read with
     // counters and the message says how many.
     bool ImportFile(const char* path, std::string& message);
+    // The same for a text already read.
+    void ImportText(const std::string& utf8, std::string& message);
     COffsetGroupPtr FindGroup(const std::string& id) const;
     COffsetGroupPtr DuplicateGroup(const COffsetGroup& source);
     bool RemoveGroup(const COffsetGroupPtr& group, size_t* position);
@@ -141,6 +143,12 @@ bool FindMarqueeArea(const PlanePolygon& corePlane, const Vector3D& coreRefPoint
 // as entities, cut before escaping at the last character whose escaped form still fits in
 // 255 bytes, then UTF-8.
 std::string OffsetsAttrText(const std::string& text);
+// The whole file; false when it cannot be read.
+bool ReadOffsetsFile(const char* path, std::string& utf8);
+// Writes a new file beside the target and puts it in the target's place only when all was
+// written and closed; false (the old file as it was) otherwise.
+bool WriteOffsetsFile(const std::string& target, const std::string& bytes);
+
 // The offsets file text parsed: its top element (a missing end tag at the end tolerated), or
 // an empty node.
 XmlNode ParseOffsetsText(const std::string& utf8);

@@ -13,6 +13,7 @@
 #include "DG.h"
 #include "DGHost.h"
 #include "ElemLayerFixture.h"
+#include "OffsetsFixture.h"
 #include "GSResources.h"
 #include "HostUi.h"
 #include "UC.h"
@@ -30,45 +31,6 @@ namespace {
 using Offsets = CWoxCustomLayerOffsets;
 using Group = Offsets::COffsetGroup;
 using GroupPtr = Offsets::COffsetGroupPtr;
-
-const char* const kOffsetTypes =
-    "<woxbuilder><elem><elemtypes>\n"
-    "<elemtype id='EXT'><layers><layer type='ext' thickness='0.05'/></layers></elemtype>\n"
-    "<elemtype id='CORE'><layers><layer type='core' thickness='0.15'/></layers></elemtype>\n"
-    "<elemtype id='INT'><layers><layer type='int' thickness='0.02'/></layers></elemtype>\n"
-    "<elemtype id='T3'><layers><layer ref='EXT' type='ext'/><layer ref='CORE' type='core'/>"
-    "<layer ref='INT' type='int'/></layers></elemtype>\n"
-    "</elemtypes></elem></woxbuilder>\n";
-
-struct Rect {
-    double x1, y1, x2, y2;
-};
-
-// A polygon: the outer contour, then the holes.
-PolyShape Shape(const std::vector<Point2D>& outer, const std::vector<Rect>& holes, double s)
-{
-    PolyShape p;
-    for (const Point2D& q : outer)
-        p.AddVertex(q.x * s, q.y * s);
-    p.CloseContour();
-    for (const Rect& h : holes) {
-        for (Point2D q : {Point2D{h.x1, h.y1}, {h.x1, h.y2}, {h.x2, h.y2}, {h.x2, h.y1}})
-            p.AddVertex(q.x * s, q.y * s);
-        p.CloseContour();
-    }
-    EXPECT_TRUE(p.Finish());
-    return p;
-}
-
-// The wall outline from x0 to x1 with the door notch from d1 to d2 (none when d2 <= d1).
-std::vector<Point2D> WallContour(double x0, double x1, double d1, double d2, double doorTop = 2)
-{
-    if (d2 <= d1)
-        return {{x0, 0}, {x1, 0}, {x1, 2.5}, {x0, 2.5}};
-    return {{x0, 0}, {d1, 0}, {d1, doorTop}, {d2, doorTop}, {d2, 0}, {x1, 0}, {x1, 2.5}, {x0, 2.5}};
-}
-
-const std::vector<Rect> kWindows = {{2.5, 1, 3.5, 2}, {4.5, 1, 5.5, 2}};
 
 double Area(const PolyShape& p)
 {
@@ -106,66 +68,14 @@ GroupPtr MakeGroup(const char* id, std::vector<Offsets::COffsetItem> items)
 
 }  // namespace
 
-class CustomLayerOffsetsApplyTest : public ElemLayerFixture, public ::testing::WithParamInterface<double> {
+class CustomLayerOffsetsApplyTest : public OffsetsElemFixture, public ::testing::WithParamInterface<double> {
 protected:
     void SetUp() override
     {
-        ElemLayerFixture::SetUp();
-        WriteRealFile(dataDir_ + "/WoxbuilderElements.xml", kOffsetTypes);
-        GetElemDoc().Reset();
-        record_.normalOffset = 0.0;
+        OffsetsElemFixture::SetUp();
+        scale_ = GetParam();
     }
-
-    double S() const { return GetParam(); }
-
-    // A new element of T3 whose layers get the shapes (ext, core, int), standing along x
-    // (wall) or lying level (floor), saved and opened again from the host.
-    std::unique_ptr<CWoxElemParent> Make(const PolyShape shapes[3], bool wall)
-    {
-        auto made = std::make_unique<CWoxElemParent>();
-        made->CreateFromType("T3", record_);
-        EXPECT_EQ(made->Layers().size(), 3u);
-        for (size_t i = 0; i < made->Layers().size(); ++i) {
-            CWoxElem& layer = *made->Layers()[i];
-            CWoxElemOutline& o = layer.Outline();
-            // Each layer 0.1 further along the normal, as the element keeps them.
-            o.xAxis = {1, 0, 0};
-            o.yAxis = wall ? Vector3D(0, 0, 1) : Vector3D(0, 1, 0);
-            o.normal = wall ? Vector3D(0, 1, 0) : Vector3D(0, 0, -1);
-            o.origin = o.normal * (0.1 * double(i) * S());
-            o.plane = MakePlane(o.origin, o.normal);
-            layer.SetOutlinePolygon(shapes[i]);
-        }
-        InUndoStep([&] {
-            CWoxOpEnv env;
-            env.Begin(false);
-            made->SaveAll();
-            EXPECT_TRUE(env.Close());
-        });
-        const API_Guid master = made->GetMasterElemX().Guid();
-        auto opened = std::make_unique<CWoxElemParent>();
-        EXPECT_TRUE(opened->Open(master, true, nullptr, 0));
-        EXPECT_EQ(opened->Layers().size(), 3u);
-        EXPECT_EQ(&opened->GetMasterElemX(), opened->Layers()[1].get());
-        return opened;
-    }
-
-    // The standard wall: ext 0.05 wider on the left, every layer with the door and windows;
-    // the inner layer may have other windows.
-    std::unique_ptr<CWoxElemParent> Wall(const std::vector<Rect>& innerWindows = kWindows, bool coreOpenings = true)
-    {
-        const PolyShape shapes[3] = {
-            Shape(WallContour(-0.05, 6, 0.5, 1.5), kWindows, S()),
-            coreOpenings ? Shape(WallContour(0, 6, 0.5, 1.5), kWindows, S()) : Shape(WallContour(0, 6, 0, 0), {}, S()),
-            Shape(WallContour(0, 6, 0.5, 1.5), innerWindows, S()),
-        };
-        return Make(shapes, true);
-    }
-
-    // The layers' types in the order of the element.
-    static CWoxElem& Layer(CWoxElemParent& e, size_t i) { return *e.Layers()[i]; }
-
-    CWoxElemSettings record_;
+    double S() const { return scale_; }
 };
 
 // Matching layers to items: exact types, stems, the orders of interior and exterior,
@@ -384,7 +294,7 @@ TEST_P(CustomLayerOffsetsApplyTest, ApplyToOpenings)
     struct Row {
         const char* name;
         std::vector<Offsets::COffsetItem> items;
-        std::vector<Rect> innerWindows;
+        std::vector<HoleRect> innerWindows;
         bool differs;
         double areas[3];  // ext, core, int after
         int holes[3];
