@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,13 @@ bool ReadOffsetsFile(const char* path, std::string& utf8);
 // Writes a new file beside the target and puts it in the target's place only when all was
 // written and closed; false (the old file as it was) otherwise.
 bool WriteOffsetsFile(const std::string& target, const std::string& bytes);
+
+// The path a last-path block holds: at most 260 bytes, the last one always ending the text.
+std::string OffsetsPathFromBlock(const char* payload, int32_t size);
+// What the readers report (CustomLayerOffsets.cpp): "NOTE: Replaced offset group ..." and
+// the exception with "Skipped offset group:\n%s" and the group's XML.
+void LogOffsetGroupReplaced(const std::string& id);
+void LogOffsetGroupSkipped(const std::exception& e, const std::string& xml);
 
 // The offsets file text parsed: its top element (a missing end tag at the end tolerated), or
 // an empty node.
