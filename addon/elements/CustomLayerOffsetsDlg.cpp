@@ -228,11 +228,12 @@ void CWoxCustomLayerOffsetsDlg::PanelCloseRequested(const DG::PanelCloseRequestE
     ClearFocus();
 }
 
-void CWoxCustomLayerOffsetsDlg::ButtonClicked(const DG::ButtonClickEvent& ev)
+void CWoxCustomLayerOffsetsDlg::ButtonClicked(const DG::ButtonClickEvent& ev) { OnButtonClicked(ev.GetSource()); }
+
+void CWoxCustomLayerOffsetsDlg::OnButtonClicked(const DG::Item* source)
 {
     SetStatus("");
     try {
-        const DG::Item* source = ev.GetSource();
         if (source == &ok_)
             PostCloseRequest(Accept);
         else if (source == &cancel_)
@@ -276,9 +277,14 @@ void CWoxCustomLayerOffsetsDlg::TextEditChanged(const DG::TextEditChangeEvent& e
 
 void CWoxCustomLayerOffsetsDlg::CheckItemChanged(const DG::CheckItemChangeEvent& ev)
 {
+    OnCheckItemChanged(ev.GetSource());
+}
+
+void CWoxCustomLayerOffsetsDlg::OnCheckItemChanged(const DG::Item* check)
+{
     for (auto& row : rows_)
         for (int s = 0; s < 4; ++s) {
-            if (ev.GetSource() != row->sides[s].check.get())
+            if (check != row->sides[s].check.get())
                 continue;
             const bool ticked = row->sides[s].check->IsChecked();
             if (auto* item = RowItem(*row))
@@ -293,11 +299,13 @@ void CWoxCustomLayerOffsetsDlg::CheckItemChanged(const DG::CheckItemChangeEvent&
         }
 }
 
-void CWoxCustomLayerOffsetsDlg::RealEditChanged(const DG::RealEditChangeEvent& ev)
+void CWoxCustomLayerOffsetsDlg::RealEditChanged(const DG::RealEditChangeEvent& ev) { OnRealEditChanged(ev.GetSource()); }
+
+void CWoxCustomLayerOffsetsDlg::OnRealEditChanged(const DG::Item* edit)
 {
     for (auto& row : rows_)
         for (int s = 0; s < 4; ++s)
-            if (ev.GetSource() == row->sides[s].edit.get()) {
+            if (edit == row->sides[s].edit.get()) {
                 if (auto* item = RowItem(*row))
                     item->sides[s].offset = row->sides[s].edit->GetValue();
                 return;

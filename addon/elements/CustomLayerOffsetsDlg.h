@@ -63,6 +63,14 @@ public:
     void SelectGroup(const CWoxCustomLayerOffsets::COffsetGroupPtr& group);
     void CheckIdUnique();
 
+    // A button: the status cleared, then its work; a standard exception goes to the log
+    // window and the dialog stays open.
+    void OnButtonClicked(const DG::Item* button);
+    // A row's check box: the tick into its item's side; with Shift held, every row's.
+    void OnCheckItemChanged(const DG::Item* check);
+    // A row's length edit: the value into its item's side.
+    void OnRealEditChanged(const DG::Item* edit);
+
     void PanelOpened(const DG::PanelOpenEvent& ev) override;
     void PanelCloseRequested(const DG::PanelCloseRequestEvent& ev, bool* accepted) override;
     void ButtonClicked(const DG::ButtonClickEvent& ev) override;

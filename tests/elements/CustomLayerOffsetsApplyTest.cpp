@@ -185,7 +185,7 @@ TEST_P(CustomLayerOffsetsApplyTest, InitFromEdgesAndIsSame)
     plain.InitFromEdges(*wall, false);
     EXPECT_TRUE(plain.items[0].sides[Offsets::kLeft].active);
 
-    const PolyShape flat[3] = {Shape({{-0.05, 0}, {6, 0}, {6, 2.5}, {-0.05, 2.5}}, {}, s),
+    const std::vector<PolyShape> flat = {Shape({{-0.05, 0}, {6, 0}, {6, 2.5}, {-0.05, 2.5}}, {}, s),
                                Shape({{0, 0}, {6, 0}, {6, 2.5}, {0, 2.5}}, {}, s),
                                Shape({{0, -0.1}, {6, -0.1}, {6, 2.5}, {0, 2.5}}, {}, s)};
     auto floor = Make(flat, false);
@@ -390,7 +390,7 @@ TEST_P(CustomLayerOffsetsApplyTest, InitFromOpenings)
 {
     const double s = S();
     // The inner layer's door is 0.1 wider on each side and 0.05 higher.
-    const PolyShape shapes[3] = {Shape(WallContour(-0.05, 6, 0.5, 1.5), kWindows, s),
+    const std::vector<PolyShape> shapes = {Shape(WallContour(-0.05, 6, 0.5, 1.5), kWindows, s),
                                  Shape(WallContour(0, 6, 0.5, 1.5), kWindows, s),
                                  Shape(WallContour(0, 6, 0.4, 1.6, 2.05), kWindows, s)};
     auto e = Make(shapes, true);
@@ -408,7 +408,7 @@ TEST_P(CustomLayerOffsetsApplyTest, InitFromOpenings)
     EXPECT_EQ(g.items[2].layerType, "int");
     EXPECT_EQ(g.items[2].layerIndex, 1);
     // A wider window in the inner layer.
-    const PolyShape wider[3] = {shapes[0], shapes[1], Shape(WallContour(0, 6, 0.5, 1.5),
+    const std::vector<PolyShape> wider = {shapes[0], shapes[1], Shape(WallContour(0, 6, 0.5, 1.5),
                                                             {{2.45, 0.9, 3.52, 2.05}, {4.5, 1, 5.5, 2}}, s)};
     auto e2 = Make(wider, true);
     ASSERT_TRUE(g.InitFromOpenings(*e2));

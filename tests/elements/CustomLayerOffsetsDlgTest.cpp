@@ -191,6 +191,37 @@ TEST_F(CustomLayerOffsetsDlgTest, OpensForTheElement)
     Run("assert(seen:find('^Custom Layer Opening Offsets'), seen)");
 }
 
+// An element of seven layers, each 0.01 further left than the one before: the dialog opens
+// on its unnamed group, 561 high with seven rows, the core's row without active sides and the
+// wall's layers without left and right.
+TEST_F(CustomLayerOffsetsDlgTest, SevenLayerElement)
+{
+    std::vector<PolyShape> shapes;
+    for (int i = 0; i < 7; ++i)
+        shapes.push_back(Shape(WallContour(-0.01 * i, 6, 0.5, 1.5), kWindows, 1));
+    auto e = Make(shapes, true, "T7");
+    Offsets edges(false);
+    edges.Load();
+    Run("wox.answer_dialog(function(d)\n"
+        "  for _, p in ipairs(wox.panels()) do if p.resource == d then height = p.height end end\n"
+        "  labels, ticks = {}, {}\n"
+        "  for k = 0, 6 do\n"
+        "    labels[k + 1] = wox.item(d, 15 + 9 * k).text .. '@' .. wox.item(d, 15 + 9 * k).y\n"
+        "    ticks[k + 1] = wox.item(d, 16 + 9 * k).value + wox.item(d, 20 + 9 * k).value\n"
+        "  end\n"
+        "  edit = wox.item(d, 17).value\n"
+        "end)\n");
+    GroupPtr none;
+    EXPECT_FALSE(edges.RunDialog(e.get(), none, nullptr));
+    Run("assert(height == 561, height)\n"
+        "local want = {'Layer number -2 (ext2)@155', 'Layer number -1 (ext)@205', 'Layer number 0 (core)@255',\n"
+        "  'Layer number 1 (int)@305', 'Layer number 2 (int2)@355', 'Layer number 3 (int3)@405',\n"
+        "  'Layer number 4 (int4)@455'}\n"
+        "for k = 1, 7 do assert(labels[k] == want[k], labels[k]) end\n"
+        "for k = 1, 7 do assert(ticks[k] == (k == 3 and 0 or 1), 'bottom ticked, left not: ' .. k) end\n"
+        "assert(math.abs(edit + 0.02) < 1e-9, 'the first layer stops 0.02 short of the core: ' .. edit)\n");
+}
+
 // The rows of a group of seven items: height 561, rows every 50 from 155, the side controls
 // at 5, 115, 225 and 335; Shift-ticking L ticks the column, without Shift one box changes;
 // edits go into the items.

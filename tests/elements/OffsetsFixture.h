@@ -26,6 +26,9 @@ inline const char* const kOffsetTypes =
     "<elemtype id='INT'><layers><layer type='int' thickness='0.02'/></layers></elemtype>\n"
     "<elemtype id='T3'><layers><layer ref='EXT' type='ext'/><layer ref='CORE' type='core'/>"
     "<layer ref='INT' type='int'/></layers></elemtype>\n"
+    "<elemtype id='T7'><layers><layer ref='EXT' type='ext2'/><layer ref='EXT' type='ext'/>"
+    "<layer ref='CORE' type='core'/><layer ref='INT' type='int'/><layer ref='INT' type='int2'/>"
+    "<layer ref='INT' type='int3'/><layer ref='INT' type='int4'/></layers></elemtype>\n"
     "</elemtypes></elem></woxbuilder>\n";
 
 struct HoleRect {
@@ -70,13 +73,14 @@ protected:
 
     double S() const { return scale_; }
 
-    // A new element of T3 whose layers get the shapes (ext, core, int), standing along x
-    // (wall) or lying level (floor), saved and opened again from the host.
-    std::unique_ptr<CWoxElemParent> Make(const PolyShape shapes[3], bool wall)
+    // A new element of the type whose layers get the shapes (T3: ext, core, int; T7: seven
+    // layers, the core third), standing along x (wall) or lying level (floor), saved and
+    // opened again from the host.
+    std::unique_ptr<CWoxElemParent> Make(const std::vector<PolyShape>& shapes, bool wall, const char* type = "T3")
     {
         auto made = std::make_unique<CWoxElemParent>();
-        made->CreateFromType("T3", record_);
-        EXPECT_EQ(made->Layers().size(), 3u);
+        made->CreateFromType(type, record_);
+        EXPECT_EQ(made->Layers().size(), shapes.size());
         for (size_t i = 0; i < made->Layers().size(); ++i) {
             CWoxElem& layer = *made->Layers()[i];
             CWoxElemOutline& o = layer.Outline();
@@ -97,8 +101,8 @@ protected:
         const API_Guid master = made->GetMasterElemX().Guid();
         auto opened = std::make_unique<CWoxElemParent>();
         EXPECT_TRUE(opened->Open(master, true, nullptr, 0));
-        EXPECT_EQ(opened->Layers().size(), 3u);
-        EXPECT_EQ(&opened->GetMasterElemX(), opened->Layers()[1].get());
+        EXPECT_EQ(opened->Layers().size(), shapes.size());
+        EXPECT_STREQ(opened->GetMasterElemX().Settings().layerType, "core");
         return opened;
     }
 
@@ -106,7 +110,7 @@ protected:
     // the inner layer may have other windows.
     std::unique_ptr<CWoxElemParent> Wall(const std::vector<HoleRect>& innerWindows = kWindows, bool coreOpenings = true)
     {
-        const PolyShape shapes[3] = {
+        const std::vector<PolyShape> shapes = {
             Shape(WallContour(-0.05, 6, 0.5, 1.5), kWindows, S()),
             coreOpenings ? Shape(WallContour(0, 6, 0.5, 1.5), kWindows, S()) : Shape(WallContour(0, 6, 0, 0), {}, S()),
             Shape(WallContour(0, 6, 0.5, 1.5), innerWindows, S()),
