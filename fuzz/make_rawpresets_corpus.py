@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of fuzz_rawpresets: small reinforcements nodes of a settings
 document (presets with and without name or id, letter cases, numbers with units, damaged
-numbers, materials by index, pattern and name, other children)."""
+numbers, hexadecimal texts, materials by index, pattern and name, other children)."""
 
 import os
 import sys
@@ -13,6 +13,8 @@ SEEDS = {
     "skipped.xml": "<reinforcements><a name='No id'/><b id='no name'/><c name='' id=''/></reinforcements>",
     "numbers.xml": "<reinforcements><r name='n' id='n' ymid='x' width='1e999' height='-0.5' thickness='.25abc'/>"
                    "</reinforcements>",
+    "hexadecimal.xml": "<reinforcements><r name='h' id='h' ymid='0x10' width='-0X1p3' height=' +0x' thickness='010'/>"
+                       "</reinforcements>",
     "materials.xml": "<reinforcements><r name='a' id='a' mat='3'/><r name='b' id='b' mat='Stee*|Wood?'/>"
                      "<r name='c' id='c' mat='Concrete' MAT='second'/></reinforcements>",
     "mixed.xml": "<reinforcements>text<!-- note --><r name='x' id='y' name='dup'/><?pi?><r name='z' id='w'>"

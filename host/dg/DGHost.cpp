@@ -632,7 +632,7 @@ std::string ClickListHeader(DG::Panel& panel, short item, short field)
     return "";
 }
 
-std::string DragListRow(DG::Panel& panel, short item, short from, short to)
+std::string DragListRow(DG::Panel& panel, short item, short from, short to, short x)
 {
     auto ps = panel.State();
     std::string error;
@@ -645,6 +645,17 @@ std::string DragListRow(DG::Panel& panel, short item, short from, short to)
     if (from < 1 || to < 1 || size_t(from) > n || size_t(to) > n)
         return Fail(*ps, item, "the list has " + std::to_string(n) + " rows");
     EventScope scope;
+    if (it->mouseMoveEvents) {
+        if (x < 0)
+            x = it->fields.empty() ? short(it->rect.GetWidth() / 2)
+                                   : short((it->fields[0].begin + it->fields[0].end) / 2);
+        DispatchItem<DG::ListBoxObserver>(ps, item, "ListBoxMouseMoved", [from, x](DG::ListBoxObserver& o, DG::Item* h) {
+            o.ListBoxMouseMoved(DG::ListBoxMouseMoveEvent(h, from, x));
+        });
+        it = Reachable(*ps, item, error);
+        if (it == nullptr || !it->dragEnabled || size_t(from) > it->rows.size() || size_t(to) > it->rows.size())
+            return "";
+    }
     ListRow moved = it->rows[size_t(from) - 1];
     it->rows.erase(it->rows.begin() + (from - 1));
     it->rows.insert(it->rows.begin() + (to - 1), moved);

@@ -85,7 +85,10 @@ std::string SetItemText(DG::Panel& panel, short item, const std::string& textUtf
 std::string PressItem(DG::Panel& panel, short item, int popupItem = 0);
 std::string ClickListRow(DG::Panel& panel, short item, short row, short column, bool doubleClick);
 std::string ClickListHeader(DG::Panel& panel, short item, short field);
-std::string DragListRow(DG::Panel& panel, short item, short from, short to);
+// A list that asked for mouse moves first hears of the pointer over row `from` at the
+// horizontal offset x (x < 0: the middle of its first field); when it then allows no
+// dragging, nothing moves and no drag is reported (the user's drag does nothing).
+std::string DragListRow(DG::Panel& panel, short item, short from, short to, short x = -1);
 std::string SelectTreeItems(DG::Panel& panel, short item, const std::vector<int32_t>& treeItems);
 // keys: "Alt+3", "Alt+Shift+F1", "Ctrl+2". processed gets the observers' answer.
 std::string PressHotKey(DG::Panel& panel, const std::string& keys, bool& processed);

@@ -480,6 +480,26 @@ GS::UniString ListBox::GetHeaderItemText(short field) const
         return GS::UniString();
     return st->headers[size_t(field) - 1];
 }
+void ListBox::EnableMouseMoveEvent()
+{
+    if (ItemState* st = State())
+        st->mouseMoveEvents = true;
+}
+void ListBox::EnableDrag()
+{
+    if (ItemState* st = State())
+        st->dragEnabled = true;
+}
+void ListBox::DisableDrag()
+{
+    if (ItemState* st = State())
+        st->dragEnabled = false;
+}
+bool ListBox::IsDragEnabled() const
+{
+    ItemState* st = State();
+    return st != nullptr && st->dragEnabled;
+}
 void ListBox::SetItemHeight(short height)
 {
     if (ItemState* st = State())

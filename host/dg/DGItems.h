@@ -398,6 +398,21 @@ private:
     short previous_, new_;
 };
 
+// The pointer moved over a list that asked for mouse moves: the row under it (0: none) and
+// its horizontal offset from the list's left edge.
+class ListBoxMouseMoveEvent : public ItemEvent {
+public:
+    ListBoxMouseMoveEvent(Item* source, short listItem, short xPos)
+        : ItemEvent(source), listItem_(listItem), xPos_(xPos)
+    {
+    }
+    short GetListItem() const { return listItem_; }
+    short GetXPos() const { return xPos_; }
+
+private:
+    short listItem_, xPos_;
+};
+
 class ListBoxObserver : public GS::EventObserver {
 public:
     virtual void ListBoxSelectionChanged(const ListBoxSelectionEvent&) {}
@@ -406,6 +421,9 @@ public:
     virtual void ListBoxHeaderItemClicked(const ListBoxHeaderItemClickEvent&) {}
     // A row the user dragged to another place; the list has moved it already.
     virtual void ListBoxItemDragged(const ListBoxDragEvent&) {}
+    // Only to lists whose mouse-move events are on; the observer may switch row dragging
+    // on or off for what the user does next.
+    virtual void ListBoxMouseMoved(const ListBoxMouseMoveEvent&) {}
 };
 
 class ListBox : public Item {
@@ -450,6 +468,13 @@ public:
     void RemoveOnTabItem(short field);
     // The id of the item in the field, 0 for none.
     short GetOnTabItem(short field) const;
+
+    // Mouse moves over the list reach its observers (off for a new list).
+    void EnableMouseMoveEvent();
+    // Whether the user can drag a row now (on for a new list).
+    void EnableDrag();
+    void DisableDrag();
+    bool IsDragEnabled() const;
 
     void SelectItem(short listItem);
     void DeselectItem(short listItem);

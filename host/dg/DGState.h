@@ -63,6 +63,8 @@ struct ItemState {
     std::vector<TabField> fields;
     std::vector<GS::UniString> headers;
     short rowHeight = 0;
+    // mouse moves reported to the list's observers, and whether a row may be dragged now
+    bool mouseMoveEvents = false, dragEnabled = true;
     // items standing in a field of the selected row (field -> item id)
     std::map<short, short> onTab;
     // of an item standing in a list: the list's id and the field (0: not in a list)

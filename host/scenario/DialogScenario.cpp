@@ -189,7 +189,8 @@ int L_DragRow(lua_State* L)
 {
     DG::Panel& p = CheckPanel(L, 1);
     short id = CheckItem(L, 2);
-    return Done(L, hostdg::DragListRow(p, id, short(luaL_checkinteger(L, 3)), short(luaL_checkinteger(L, 4))));
+    return Done(L, hostdg::DragListRow(p, id, short(luaL_checkinteger(L, 3)), short(luaL_checkinteger(L, 4)),
+                                       short(luaL_optinteger(L, 5, -1))));
 }
 
 int L_SelectTree(lua_State* L)

@@ -513,3 +513,67 @@ TEST_F(OnTabItemTest, AnItemStandsInAFieldOfTheSelectedRow)
     list.SetOnTabItem(0, palette->angle);
     EXPECT_EQ(list.GetOnTabItem(0), 0) << "fields count from 1";
 }
+
+namespace {
+
+// Lets rows be dragged only by the first field, as a list with a drag handle does.
+class DragHandleObserver : public DG::ListBoxObserver {
+public:
+    explicit DragHandleObserver(DG::ListBox& list) : list_(list) { list_.Attach(*this); }
+    ~DragHandleObserver() override { list_.Detach(*this); }
+    void ListBoxMouseMoved(const DG::ListBoxMouseMoveEvent& ev) override
+    {
+        moves.push_back({ev.GetListItem(), ev.GetXPos()});
+        if (ev.GetXPos() >= list_.GetTabFieldBeginPosition(1) && ev.GetXPos() < list_.GetTabFieldEndPosition(1))
+            list_.EnableDrag();
+        else
+            list_.DisableDrag();
+    }
+    void ListBoxItemDragged(const DG::ListBoxDragEvent& ev) override
+    {
+        drags.push_back({ev.GetPreviousIndex(), ev.GetNewIndex()});
+    }
+
+    std::vector<std::pair<short, short>> moves, drags;
+
+private:
+    DG::ListBox& list_;
+};
+
+}  // namespace
+
+// A list that asked for mouse moves hears of the pointer before a drag and may refuse it:
+// the drag then moves nothing and reports nothing. A list that did not ask drags as before.
+TEST_F(OnTabItemTest, MouseMovesDecideWhetherARowIsDragged)
+{
+    DG::ListBox& list = palette->list;
+    list.SetTabFieldCount(2);
+    list.SetTabFieldProperties(1, 0, 20);
+    list.SetTabFieldProperties(2, 20, 80);
+    for (const char16_t* text : {u"a", u"b", u"c"}) {
+        list.AppendItem();
+        list.SetTabItemText(list.GetItemCount(), 2, text);
+    }
+    DragHandleObserver observer(list);
+    auto rows = [&list] {
+        std::string s;
+        for (short r = 1; r <= list.GetItemCount(); ++r)
+            s += list.GetTabItemText(r, 2).ToCP1252();
+        return s;
+    };
+
+    ASSERT_EQ(hostdg::DragListRow(*palette, 6, 1, 3), "");
+    EXPECT_EQ(rows(), "bca") << "without mouse-move events every drag moves its row";
+    EXPECT_TRUE(observer.moves.empty());
+
+    list.EnableMouseMoveEvent();
+    ASSERT_EQ(hostdg::DragListRow(*palette, 6, 1, 2, 50), "");
+    EXPECT_EQ(rows(), "bca") << "dragged by the second field: nothing moves";
+    EXPECT_EQ(observer.moves, (std::vector<std::pair<short, short>>{{1, 50}}));
+    EXPECT_EQ(observer.drags.size(), 1u) << "and no drag is reported";
+    ASSERT_EQ(hostdg::DragListRow(*palette, 6, 3, 1), "");
+    EXPECT_EQ(rows(), "abc") << "by default the pointer is in the middle of the first field";
+    EXPECT_EQ(observer.moves.back(), std::make_pair(short(3), short(10)));
+    EXPECT_EQ(observer.drags.back(), std::make_pair(short(3), short(1)));
+    EXPECT_NE(hostdg::DragListRow(*palette, 6, 1, 4), "") << "rows outside the list are refused";
+}

@@ -35,9 +35,9 @@ namespace {
 constexpr char kProjectTag[4] = {'W', 'E', 'E', 'T'};
 constexpr char kRecentTag[4] = {'W', 'E', 'M', 'R'};
 
-// Writes the text to a new file beside the target and puts it in the target's place: the
-// old file stays whole when anything fails, and the new one is removed then.
-bool WriteFileWhole(const std::string& target, const std::string& bytes)
+}  // namespace
+
+bool WriteTemplateFileWhole(const std::string& target, const std::string& bytes)
 {
     const std::string temp = target + ".tmp";
     bool ok = false;
@@ -54,7 +54,6 @@ bool WriteFileWhole(const std::string& target, const std::string& bytes)
     return ok;
 }
 
-}  // namespace
 
 void CWoxElemTemplates::Load()
 {
@@ -118,7 +117,7 @@ void CWoxElemTemplates::Save()
     // 3.
     char path[260];
     GetUserTemplateFilePath(WoxSettings().Prefs(), path, sizeof path);
-    if (!PathNamesFile(path, kUserTemplateFileName) || !WriteFileWhole(path, shared))
+    if (!PathNamesFile(path, kUserTemplateFileName) || !WriteTemplateFileWhole(path, shared))
         WoxSettings().LogElemResPrintf(nullptr, 14, path);
     // 4.
     DataBlockStore project;

@@ -18,6 +18,9 @@
 #include "shell/XmlAccess.h"
 
 struct CWoxPrefsRecord;
+namespace UC {
+class UC257;
+}
 
 // One tag of a template (source: the tag text between the brackets) or one value of an
 // instance (source: the `source` attribute of its `replace` element).
@@ -185,6 +188,24 @@ public:
     void Save();
     void SaveRecent();
 
+    // The instances whose class shares a bit with the mask (layer 1, boarding 2, composite
+    // 4096, from the element's name), in store order, into the list and the popup (value n
+    // is entry n-1), each shown by its id with the XML entities decoded; the one whose shown
+    // id is selectId (exactly) is selected, else item 1. Nothing to show: the single item
+    // "Empty" and an empty list.
+    void FillInstancePopup(const char* selectId, std::vector<CParsedInstancePtr>& list, int32_t mask,
+                           UC::UC257& popup) const;
+    // The same over the templates (class from their `class` attribute), each shown by its
+    // `templatename` in the interface language or else its `templateid`, selected by
+    // `templateid`. "Empty" only when the store holds no template at all.
+    void FillTemplatePopup(const char* selectId, std::vector<CParsedTemplatePtr>& list, int32_t mask,
+                           UC::UC257& popup) const;
+    // The composite element types dialog on the instance of that id (any id, or none). OK:
+    // the store is saved, id becomes the composite current at that moment (empty when the
+    // store holds no instance of it) and the answer is true. Cancel: the instances are put
+    // back as they were before the dialog, id stays, false.
+    bool RunCompositeDlg(std::string& id);
+
     CParsedTemplatePtr FindTemplate(const char* id, bool mustExist) const;
     // The instance of that id, or none (reported only with mustExist).
     CParsedInstancePtr FindInstance(const char* id, bool mustExist) const;
@@ -253,6 +274,10 @@ bool PathNamesFile(const char* path, const char* fileName);
 // The layer offsets file of the record's user-files folder: "WoxbuilderOffsetsOpening.xml"
 // for opening offsets, else "WoxbuilderOffsetsEdge.xml". The buffer is answered.
 char* GetUserOffsetsFilePath(const CWoxPrefsRecord& prefs, char* buffer, bool opening, size_t bufferLength = 260);
+
+// Writes the bytes to a new file beside the target and puts it in the target's place: the
+// old file stays whole when anything fails (false), and the new one is removed then.
+bool WriteTemplateFileWhole(const std::string& target, const std::string& bytes);
 
 // The store of the elements document.
 CWoxElemTemplates& GetElemTemplates();

@@ -71,6 +71,12 @@ void FillPopup(UC::UC257& popup, const std::vector<std::string>& entries)
     UC257SelectOrFirst(popup, 1, int32_t(entries.size()));
 }
 
+}  // namespace
+
+void FillSidePopup(UC::UC257& popup) { FillPopup(popup, ResTokens(kSide4.text, kSide4.first, kSide4.count)); }
+
+namespace {
+
 // --- the tables
 
 void HalfLengthTwiceAndHeight(CWoxMcBase& m, const CWoxBottomLine3D& l)
@@ -358,8 +364,18 @@ CWoxMcRawDlg::CWoxMcRawDlg(CWoxMcToolPalette& palette, const DG::TabControl& tab
         DG::Item* item = items_.back().get();
         Observe(f.kind, item, true);
         // 3.
-        if (f.kind == mcraw::Kind::Popup && f.conv != Conv::Preset)
-            FillPopup(static_cast<UC::UC257&>(*item), ResTokens(f.popup.text, f.popup.first, f.popup.count));
+        if (f.kind == mcraw::Kind::Popup && f.conv != Conv::Preset) {
+            auto& popup = static_cast<UC::UC257&>(*item);
+            auto is = [&](const PopupSource& src) {
+                return f.popup.text == src.text && f.popup.first == src.first && f.popup.count == src.count;
+            };
+            if (is(kSide4))
+                FillSidePopup(popup);
+            else if (is(kSide6))
+                UC257FillFromCsv(WoxSettings().GetResStdString(kSide6.text).c_str(), popup, 0);
+            else
+                FillPopup(popup, ResTokens(f.popup.text, f.popup.first, f.popup.count));
+        }
     }
     // 2. (members) 4.
     UpdateAddEditButtons();

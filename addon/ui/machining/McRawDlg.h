@@ -248,5 +248,8 @@ private:
 // The dialog of the code, or null when no dialog takes it.
 CWoxMcRawDlg* CreateRawDialog(CWoxMcToolPalette& palette, const DG::TabControl& tabs, int32_t code);
 
+// Fills the side popup of four (Top, Front, Bottom, Back: values 1 to 4) and selects Top.
+void FillSidePopup(UC::UC257& popup);
+
 // The popup tokens of a string of the main list, from first, at most count (0: all).
 std::vector<std::string> ResTokens(int32_t text, int32_t first, int32_t count);

@@ -1,5 +1,6 @@
 #include "ui/machining/McRawPresets.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
@@ -11,6 +12,14 @@ const char* const McReinforcePreset::kNumberNames[kNumbers] = {"ymid",      "wid
 double LeadingNumber(const char* text)
 {
     if (text == nullptr)
+        return 0.0;
+    // The C library would read "0x10" as sixteen; as a decimal text it is 0.
+    const char* digits = text;
+    while (std::isspace(static_cast<unsigned char>(*digits)))
+        ++digits;
+    if (*digits == '+' || *digits == '-')
+        ++digits;
+    if (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
         return 0.0;
     char* end = nullptr;
     const double v = std::strtod(text, &end);

@@ -87,7 +87,7 @@ void ShowRawDialogForType(CWoxMcToolPalette& palette, int32_t code)
     if (palette.RawDialog() != nullptr && palette.RawDialog()->AcceptsMcType(code))
         return;
     // 2.
-    palette.SetRawDialog(nullptr);
+    palette.DeleteRawDialog();
     DG::TabControl& tabs = palette.RawTabs();
     if (tabs.GetTabItemCount() < 1)
         tabs.AppendItem();
@@ -97,6 +97,12 @@ void ShowRawDialogForType(CWoxMcToolPalette& palette, int32_t code)
         return;
     }
     // 3.
+    ShowRawDialog(palette, dialog);
+}
+
+void ShowRawDialog(CWoxMcToolPalette& palette, CWoxMcChildDlg* dialog)
+{
+    DG::TabControl& tabs = palette.RawTabs();
     palette.SetRawDialog(dialog);
     SetPageItemsEnabled(*dialog, true);
     try {

@@ -49,6 +49,11 @@ CWoxToolChild* CreateMcRawTopPage(CWoxMcToolPalette& palette, const DG::TabContr
 // a dialog).
 void ShowRawDialogForType(CWoxMcToolPalette& palette, int32_t code);
 
+// Makes the new dialog (made on the palette's raw tab control) the palette's raw dialog and
+// shows it: its items enabled, its settings loaded (a failure is logged, and the dialog is
+// shown all the same), its tab selected, the palette laid out anew.
+void ShowRawDialog(CWoxMcToolPalette& palette, CWoxMcChildDlg* dialog);
+
 // Shows the raw dialog of the code, enabled, with a new machining of that code to add (the
 // popup's choice, the list's Duplicate).
 void StartNewMachining(CWoxMcToolPalette& palette, int32_t code);

@@ -80,6 +80,8 @@ public:
     // after cancelling any running input; null removes it.
     void SetOperationDialog(CWoxMcChildDlg* dialog);
     void SetRawDialog(CWoxMcChildDlg* dialog);
+    // The raw dialog is deleted, any running input cancelled first.
+    void DeleteRawDialog() { SetRawDialog(nullptr); }
 
 private:
     void BuildSection(int32_t index, DG::TabControl& upper, DG::TabControl* lower, const char* title);

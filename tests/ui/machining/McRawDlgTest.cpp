@@ -637,5 +637,211 @@ TEST_F(McRaw, FailedApplyKeepsMaskAndMode)
     EXPECT_TRUE(Machinings(p_).empty());
 }
 
+
+// --- an ending switched to its other end, the mask over applies
+
+// A loaded tenon at the begin, switched to the end's entry: the dialog and every value stay,
+// the code becomes 212 and the dialog adds. It stays in "Add" over the list's rebuild, and
+// "Add" again writes the end again, in the place of the one it added (an ending of one
+// code and operation is never doubled).
+TEST_F(McRaw, LoadedBeginSwitchedToTheEndKeepsItsValuesAndAdds)
+{
+    MakePlanks();
+    const McSpec tenon{112,
+                       {{1, 90}, {2, 90}, {3, 0}, {4, 0.01}, {5, 0.06}, {6, 2}, {7, 3}, {8, 15}, {9, 0.07},
+                        {10, 0.08}, {11, 0.09}, {12, 0.02}, {13, 5}}};
+    Put(p_, {tenon});
+    Open();
+    SelectOnly({p_});
+    PickAll("Tenon/Mortise");
+    CWoxMcRawDlg* loaded = RawOrNull();
+    ASSERT_NE(dynamic_cast<CWoxMcRawTenonMortEndDlg*>(loaded), nullptr);
+    const short items[] = {4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28};
+    std::vector<double> shown;
+    for (short item : items)
+        shown.push_back(Value(item));
+    Choose(212);
+    ASSERT_EQ(RawOrNull(), loaded) << "the dialog stays";
+    EXPECT_TRUE(Raw().IsNew());
+    EXPECT_EQ(Caption(1), "Add");
+    EXPECT_TRUE(Enabled(2));
+    for (size_t i = 0; i < std::size(items); ++i)
+        EXPECT_EQ(Value(items[i]), shown[i]) << "item " << items[i];
+    const std::vector<double> end = With(Record(tenon), {{0, 212}});
+    ExpectRecords({std::vector<double>(Raw().Template()->par, Raw().Template()->par + 16)}, {end});
+
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE(press);
+        const size_t steps = HostEdits::Get().UndoDepth();
+        Press(1);
+        EXPECT_EQ(HostEdits::Get().UndoDepth(), steps + 1);
+        // (The begin's tenon is refitted to the plank by the first apply: not compared.)
+        EXPECT_EQ(McRawFind(Machinings(p_), 112).size(), 1u);
+        ExpectRecords(McRawFind(Machinings(p_), 212), {end});
+        EXPECT_TRUE(Raw().IsNew());
+        EXPECT_TRUE(Enabled(1));
+        EXPECT_EQ(Caption(1), "Add");
+    }
+}
+
+// The changed mask is cleared by a load only: an apply keeps it, so "Add" again adds the
+// touched values again; after an "Edit" the list is made anew and the dialog keeps its
+// values and mask until the user selects again.
+TEST_F(McRaw, OnlyALoadClearsTheMask)
+{
+    MakePlanks();
+    Open();
+    SelectOnly({p_});
+    Choose(302);
+    Set(10, 0.016);
+    Press(1);
+    EXPECT_EQ(Raw().Mask()[3], 1.0) << "kept by the apply";
+    Set(4, 1.0);
+    Press(1);
+    EXPECT_EQ(Raw().Mask()[1], 1.0);
+    EXPECT_EQ(Raw().Mask()[3], 1.0);
+    const auto drill = [](double x) { return Record({302, {{1, x}, {2, 0.0975}, {3, 0.016}, {5, 2}}}); };
+    auto rows = Machinings(p_);
+    std::sort(rows.begin(), rows.end());
+    ExpectRecords(rows, {drill(1.0), drill(2.0)});  // another copy at the new place
+
+    PickAll("Drilling");
+    EXPECT_FALSE(Raw().IsNew());
+    for (int k = 0; k < kMcEditMaskSize; ++k)
+        EXPECT_EQ(Raw().Mask()[k], 0.0) << "entry " << k << " cleared by the load";
+    EXPECT_FALSE(Enabled(2));
+
+    Set(10, 0.02);
+    Press(1);
+    rows = Machinings(p_);
+    std::sort(rows.begin(), rows.end());
+    ExpectRecords(rows, {With(drill(1.0), {{3, 0.02}}), With(drill(2.0), {{3, 0.02}})});
+    EXPECT_EQ(Raw().Mask()[3], 1.0) << "kept over the list's rebuild";
+    EXPECT_NEAR(Value(10), 0.02, kTol);
+    PickAll("Drilling");
+    EXPECT_EQ(Raw().Mask()[3], 0.0) << "cleared by the next load";
+}
+
+// A raw dialog that cannot read its settings is shown all the same; the failure goes to
+// the log window, not to a message box.
+class FailingRawPage : public CWoxMcChildDlg {
+public:
+    FailingRawPage(CWoxMcToolPalette& palette, const DG::TabControl& tabs)
+        : CWoxMcChildDlg(palette, tabs, uitest::kTestPage)
+    {
+    }
+    void OnCommand(int32_t) override {}
+    void LoadSettings() override { throw std::runtime_error("FailingRawPage::LoadSettings: presets damaged"); }
+    bool AcceptsMcType(int32_t) override { return true; }
+};
+
+TEST_F(McRaw, FailingLoadSettingsIsLoggedAndTheDialogShown)
+{
+    Open();
+    Choose(301);
+    CWoxMcToolPalette& palette = Palette();
+    palette.DeleteRawDialog();
+    auto* page = new FailingRawPage(palette, palette.RawTabs());
+    page->GetItem(1)->Disable();
+    ShowRawDialog(palette, page);
+    EXPECT_EQ(palette.RawDialog(), page);
+    EXPECT_TRUE(page->GetItem(1)->IsEnabled());
+    EXPECT_EQ(palette.RawTabs().GetSelectedItem(), 1);
+    bool logged = false;
+    for (const auto& line : hostapp::HostUi::Get().ReportLines())
+        logged = logged ||
+                 line.find("Woxbuilder exception std::runtime_error: FailingRawPage::LoadSettings: presets damaged") !=
+                     std::string::npos;
+    EXPECT_TRUE(logged);
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
+// X-Pos, Y-Pos and Width stay enabled whatever a preset sets; height, thickness and the two
+// boxes are disabled by a preset that sets them; the material chooser follows "Material:".
+TEST_F(McRaw, PresetDisablesOnlyWhatItFixes)
+{
+    woxtest::WriteRealFile(dataDir_ + "/WoxbuilderBlocks.xml",
+                           "<woxbuilder><materials/><settings><reinforcements>"
+                           "<p name='Placed' id='PL' ymid='0.02' width='0.1'/>"
+                           "<p name='Whole' id='WH' ymid='0.03' width='0.12' height='0.2' thickness='0.008' "
+                           "inside='1' bothsides='0' mat='2'/>"
+                           "<p name='Thin' id='TH' thickness='0.004' bothsides='1'/>"
+                           "</reinforcements></settings></woxbuilder>");
+    ASSERT_EQ(WoxSettings().BlocksXml().Load(true, nullptr), 0);
+    struct Case {
+        int32_t entry;
+        std::vector<short> disabled;
+        bool material;
+    };
+    const Case cases[] = {
+        {2, {}, false},
+        {3, {12, 14, 15, 18}, true},
+        {4, {14, 18}, true},
+        {1, {}, true},
+    };
+    Open();
+    Choose(304);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        Set(4, c.entry);
+        for (short item : {6, 8, 10, 12, 14, 15, 18}) {
+            const bool off = std::find(c.disabled.begin(), c.disabled.end(), item) != c.disabled.end();
+            EXPECT_EQ(Enabled(item), !off) << "item " << item;
+        }
+        EXPECT_EQ(Value(19) != 0, c.material);
+        EXPECT_EQ(Enabled(20), c.material) << "the chooser follows the box";
+    }
+    EXPECT_NEAR(Value(8), 0.03, kTol) << "the last preset's Y-Pos stays";
+}
+
+// Angles pass in degrees as stored, an angle inside the edit's limits exactly; one outside
+// is shown at the nearer limit. An untouched "Edit" leaves the stored angle, an "Add" (the
+// list's Duplicate) writes the angle as shown.
+TEST_F(McRaw, AnglesOutsideTheLimitsAreShownAndAddedClamped)
+{
+    struct Case {
+        McSpec stored;
+        short item;
+        int par;
+        double shown;  // degrees
+    };
+    const Case cases[] = {
+        {{101, {{1, 0.5}, {2, 90}}}, 4, 1, 1},
+        {{201, {{1, 60}, {2, 185}}}, 6, 2, 179},
+        {{101, {{1, 61.3}, {2, 90}}}, 4, 1, 61.3},
+        {{114, {{1, 3}, {2, 0.1}, {4, 90}, {5, 60}, {6, -30.7}, {7, 30}}}, 8, 6, -30.7},
+        {{212, {{1, 90}, {2, 90}, {3, 0.05}, {5, 0.05}, {6, 3}, {7, 1}, {9, 0.05}, {13, 95}}}, 28, 13, 89},
+        {{212, {{1, 90}, {2, 90}, {3, 0.05}, {5, 0.05}, {6, 3}, {7, 1}, {9, 0.05}, {13, -91}}}, 28, 13, -89},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.stored.code) + " par" + std::to_string(c.par));
+        CloseAllPalettes();
+        MakePlanks();
+        Put(p_, {c.stored});
+        Open();
+        SelectOnly({p_, q_});
+        PickAll("");
+        ASSERT_NE(RawOrNull(), nullptr);
+        EXPECT_NEAR(Value(c.item), c.shown * M_PI / 180, 1e-12);
+        const auto before = Machinings(p_);
+        Press(1);
+        ExpectRecords(Machinings(p_), before);
+        EXPECT_EQ(Machinings(p_)[0][size_t(c.par)], Record(c.stored)[size_t(c.par)]) << "exactly as stored";
+        PickAll("");
+        EXPECT_EQ(hostdg::PressItem(*Palette().ListPage(), CWoxMcListDlg::kDuplicate), "");
+        EXPECT_NEAR(Value(c.item), c.shown * M_PI / 180, 1e-12);
+        Press(1);
+        // The other plank gets the new machining (the plank refits its end to it; only the
+        // angle is compared).
+        const auto added = Machinings(q_);
+        ASSERT_EQ(added.size(), 1u);
+        EXPECT_EQ(added[0][0], c.stored.code);
+        EXPECT_NEAR(added[0][size_t(c.par)], c.shown, 1e-9);
+        if (c.shown == Record(c.stored)[size_t(c.par)]) {
+            EXPECT_EQ(added[0][size_t(c.par)], c.shown) << "exactly as stored";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace mctest
