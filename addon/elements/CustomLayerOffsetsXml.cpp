@@ -18,6 +18,7 @@
 namespace {
 
 constexpr size_t kOffsetsAttrMax = 255;
+constexpr size_t kOffsetsMaxDepth = 16;
 const char* const kOffsetsSideNames[4] = {"left", "right", "bottom", "top"};
 
 std::string OffsetsFromUtf8(const std::string& utf8) { return U16ToAnsi(Utf8ToU16(utf8)); }
@@ -105,13 +106,17 @@ XmlNode ParseOffsetsText(const std::string& utf8)
     if (r.status != pugi::status_end_element_mismatch)
         return {};
     std::vector<std::string> chain;
-    for (pugi::xml_node n = probe.last_child(); n; n = n.last_child()) {
+    for (pugi::xml_node n = probe.last_child(); n && chain.size() <= kOffsetsMaxDepth; n = n.last_child()) {
         while (n && n.type() != pugi::node_element)
             n = n.previous_sibling();
         if (!n)
             break;
         chain.push_back(n.name());
     }
+    // A file of groups is four levels deep; a deeper text is no such file cut short, and
+    // trying every depth of it would take time by the square of its length.
+    if (chain.size() > kOffsetsMaxDepth)
+        return {};
     for (size_t open = chain.size(); open > 0; --open) {
         std::string closed = text;
         for (size_t k = open; k-- > 0;)
@@ -197,7 +202,8 @@ void CWoxCustomLayerOffsets::ReadGroups(const XmlNode& root, CImportCounts* coun
 
 void CWoxCustomLayerOffsets::WriteXml(std::string& text) const
 {
-    char line[128];
+    // Room for any finite offset in "%.04f" (up to 309 digits before the point).
+    char line[512];
     text += "<offitems>\n";
     for (const COffsetGroupPtr& g : groups_) {
         if (g->id.empty() || g->builtIn)

@@ -330,6 +330,22 @@ TEST_F(CustomLayerOffsetsFileTest, LongEscapedIdStaysWellFormed)
     EXPECT_EQ(OffsetsAttrText("<&>'"), "&lt;&amp;&gt;&apos;");
 }
 
+// An offset as large as a double holds is written whole, and the file reads again.
+TEST_F(CustomLayerOffsetsFileTest, HugeOffsetStaysWellFormed)
+{
+    WriteEdges(Group("Huge", Item("core", 0, "<left is=\"1\" off=\"-1e308\"/><right is=\"1\" off=\"1.7e308\"/>"
+                                             "<bottom is=\"0\" off=\"0\"/><top is=\"0\" off=\"0\"/>")));
+    Offsets o(false);
+    o.Load();
+    ASSERT_EQ(o.Groups().size(), 3u);
+    o.Save();
+    Offsets back(false);
+    back.Load();
+    ASSERT_EQ(back.Groups().size(), 3u) << ReadRealFile(EdgePath()).substr(0, 200);
+    EXPECT_EQ(back.Groups()[0]->items[0].sides[Offsets::kRight].offset, 1.7e308);
+    EXPECT_EQ(back.Groups()[0]->items[0].sides[Offsets::kLeft].offset, -1e308);
+}
+
 // The last paths: a missing block, blocks of 0, 100 and 260 bytes without a zero; writing
 // gives 260 bytes.
 TEST_F(CustomLayerOffsetsFileTest, LastPathBlocks)
