@@ -148,6 +148,19 @@ TEST_P(CustomLayerOffsetsApplyTest, ApplyToEdges)
     EXPECT_FALSE(g->ApplyToEdges(*e, &flag)) << "nothing left to do";
     EXPECT_TRUE(flag);
 
+    // A layer of two polygons stays as it is, and its side still counts as differing.
+    {
+        auto two = Wall();
+        PolyShape extra;
+        extra.SetRect(7 * s, 0, 8 * s, 1 * s);
+        Layer(*two, 0).Outline().polys.items.push_back(extra);
+        const Box2DData b = Bounds(Layer(*two, 0));
+        EXPECT_TRUE(g->ApplyToEdges(*two, nullptr));
+        EXPECT_EQ(Layer(*two, 0).Outline().polys.Size(), 2u);
+        EXPECT_EQ(Bounds(Layer(*two, 0)).xMin, b.xMin);
+        EXPECT_EQ(Bounds(Layer(*two, 0)).xMax, b.xMax);
+    }
+
     // A single "core" item pulls every layer's top down by 0.3 with the core's.
     const GroupPtr top = MakeGroup("Top", {MakeItem("core", 0, {{Offsets::kTop, -0.3 * s}})});
     EXPECT_TRUE(top->ApplyToEdges(*e, nullptr));

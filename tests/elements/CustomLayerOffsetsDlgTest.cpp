@@ -64,7 +64,6 @@ std::string GroupsXml(const std::vector<std::string>& ids)
 
 // Ids of the row items made at run time: after the resource's 14 items, nine a row (label,
 // then check box and length edit of left, right, bottom, top).
-int RowLabel(int row) { return 15 + 9 * row; }
 int RowCheck(int row, int side) { return 16 + 9 * row + 2 * side; }
 int RowEdit(int row, int side) { return 17 + 9 * row + 2 * side; }
 
@@ -311,7 +310,8 @@ TEST_F(CustomLayerOffsetsDlgTest, IdsMustDiffer)
 TEST_F(CustomLayerOffsetsDlgTest, DuplicateAndDeleteAll)
 {
     Offsets openings(true);
-    openings.Groups().push_back(Named("Only", 2));
+    const GroupPtr only = Named("Only", 2);
+    openings.Groups().push_back(only);
     Run("wox.answer_dialog(function(d)\n"
         "  wox.press(d, 6)\n"
         "  dup = {wox.item(d, 13).text, wox.item(d, 3).count, wox.item(d, 3).value}\n"
@@ -335,6 +335,7 @@ TEST_F(CustomLayerOffsetsDlgTest, DuplicateAndDeleteAll)
         "assert(kept, 'Cancel in the box keeps the dialog')\n");
     EXPECT_FALSE(inout);
     EXPECT_TRUE(openings.Groups().empty());
+    EXPECT_EQ(only->items[0].sides[Offsets::kLeft].offset, 0.0) << "the rows left behind do nothing";
     EXPECT_EQ(ReadRealFile(Own("WoxbuilderOffsetsOpening.xml")), "<offitems>\n</offitems>\n");
 }
 
