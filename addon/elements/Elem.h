@@ -107,6 +107,9 @@ public:
     const CWoxElemOutline& GetProjOutline();
     // Every change of the raw outline calls it.
     void ClearRotatedOutline();
+    // The raw outline's first polygon replaced (added when it has none), then normalised:
+    // plane origin and placement rebuilt from the polygons' box; the rotated outline dropped.
+    void SetOutlinePolygon(const PolyShape& polygon);
 
     // Moves one side of the single polygon by d, outward when positive: 2 right (u max),
     // 3 bottom (v min), 4 top (v max), any other the left (u min). True when done or |d| is

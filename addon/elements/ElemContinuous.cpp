@@ -99,6 +99,16 @@ void JoinAlongBottomTop(PolyShapeList& list, bool inward)
 
 // --- layers and elements
 
+void CWoxElem::SetOutlinePolygon(const PolyShape& polygon)
+{
+    if (raw_.polys.items.empty())
+        raw_.polys.items.push_back(polygon);
+    else
+        raw_.polys.items.front().Copy(polygon);
+    raw_.Normalize();
+    ClearRotatedOutline();
+}
+
 bool CWoxElem::MoveSide(int32_t side, double d)
 {
     // 1.

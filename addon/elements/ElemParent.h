@@ -13,6 +13,7 @@
 #include "drawings/PlankUpdateSet.h"
 #include "elements/Elem.h"
 #include "elements/ElemOutline.h"
+#include "elements/ElemProjItems.h"
 #include "elements/ElemTypeInfo.h"
 #include "pieces/PlankHandler.h"
 #include "shell/host/ElemGroup.h"
@@ -109,6 +110,10 @@ public:
     // layers leave refs.
     void AttachPlank(IWoxPlankHandler* piece, std::set<API_Guid>& refs, IWoxPlankHandler* source, void* none,
                      const WoxProjRecord* projRequest, int32_t flag);
+
+    // Appends the drawing records of the pieces of all layers, the master layer's first;
+    // false when there are none.
+    bool CollectProjItems(std::vector<CWoxElemProjItem>& records);
 
     std::vector<std::unique_ptr<CWoxElem>>& Layers() { return layers_; }
     CWoxElemTypeInfo& TypeInfo() { return typeInfo_; }

@@ -185,6 +185,20 @@ public:
     int ExtendAtBoxSides(PolyShapePtrList* strips);
     int AddBoxSideStrip(const Line2D& side, PolyShapePtrList& strips, const std::vector<Segment2D>& edges) const;
 
+    // Openings (PolyOpenings.cpp). Cuts or extends the polygon out to each side of the box
+    // that lies beyond its own box by more than 1e-4, in the order bottom, right, top, left;
+    // false when a cut failed (the sides done so far stay).
+    bool ExtendToBox(const Box2DData& box);
+    // With two or more pieces of the directed line inside the polygon (boundary included,
+    // pieces under 1e-4 dropped), unites the polygon with a strip 0.001 wide on the line's
+    // right between the outermost piece ends: a notch opening through that side becomes a
+    // hole. True when a strip was added.
+    bool CloseGapsOnLine(const Line2D& line);
+    // Closes the notches along the four sides of the box (bottom, right, top, left, the box
+    // taken anew each time), then appends each hole as a polygon of its own: the polygon's
+    // openings, notches included. The polygon keeps its closed notches.
+    bool GetHolesClosingNotches(PolyShapePtrList& openings);
+
 private:
     void PushVertex(const PolyVertex& v);
     uint8_t NewContourFlag() const;

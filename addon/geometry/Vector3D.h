@@ -151,3 +151,12 @@ public:
 
 bool MapPolygonToPlane(const PlanePolygon& target, const PlanePolygon& source, PolyShape& out, bool intersect,
                        bool allContours, const PolyShape* vertices, bool alongNormal);
+
+// The part of the target's plane whose projection along the source plane's normal lies
+// inside the source polygon, in the target's local coordinates (PolyOpenings.cpp). A target
+// within 1 degree of perpendicular to the source gets the bands over the stretches of its
+// trace inside the polygon, at every height, bounded by the target polygon's box grown by
+// 1: out the first band along the target's X axis, further bands (a polygon crossing the
+// trace more than once) in more when given. False when nothing results.
+bool ProjectPolygonToPlane(const PlanePolygon& target, const PlanePolygon& source, PolyShape& out,
+                           PolyShapePtrList* more = nullptr);

@@ -23,10 +23,10 @@ namespace {
 // Two keys of a hit map within this count as one.
 constexpr double kKeyTol = 0.0005;
 // Positions along a plank compare within this.
-constexpr double kPosTol = 0.001;
+constexpr double kJoinToPosTol = 0.001;
 
-constexpr uint32_t kFlagTarget = 1;
-constexpr uint32_t kFlagOperator = 2;
+constexpr uint32_t kJoinToFlagTarget = 1;
+constexpr uint32_t kJoinToFlagOperator = 2;
 
 // The target's centre line: from the middle of its begin section along its length.
 Sector3D CentreLine(const CWoxBottomLine3D& bl)
@@ -37,7 +37,7 @@ Sector3D CentreLine(const CWoxBottomLine3D& bl)
 
 // Where the target's centre line meets the plane, as its distance from the begin section
 // and the point; false when they run parallel.
-bool CentreHit(const CWoxBottomLine3D& bl, const PlaneEq& plane, double& pos, Vector3D* point)
+bool JoinToCentreHit(const CWoxBottomLine3D& bl, const PlaneEq& plane, double& pos, Vector3D* point)
 {
     const Sector3D line = CentreLine(bl);
     if (!DistAlongToPlane(line, plane, pos))
@@ -91,7 +91,7 @@ private:
 bool JoinToRun::IsOperator(const CWoxPlankList::Entry& e) const
 {
     if (explicitOps_ || e.piece->Guid() == APINULLGuid)
-        return (e.flags & kFlagOperator) != 0;
+        return (e.flags & kJoinToFlagOperator) != 0;
     return true;
 }
 
@@ -111,11 +111,11 @@ void JoinToRun::PlaneHit(const CWoxPlankBody& a, const PlaneEq& plane, IWoxPlank
     // 1. to 3.
     double b = 0.0;
     Vector3D point;
-    if (!CentreHit(bl, plane, b, &point))
+    if (!JoinToCentreHit(bl, plane, b, &point))
         return;
     if (!InRegion(planks_, point))
         return;
-    const double reach = params_.joint.extendmaxlen + kPosTol;
+    const double reach = params_.joint.extendmaxlen + kJoinToPosTol;
     if (b < -reach || b > bl.length + reach)
         return;
     // 4.
@@ -173,13 +173,13 @@ void JoinToRun::BodyHit(const CWoxPlankBody& a, const CWoxPlankBody& aOffset, co
     }
     double nearPos = 0.0, farPos = 0.0;
     Vector3D nearPoint, farPoint;
-    if (!CentreHit(bl, nearPlane, nearPos, &nearPoint) || !CentreHit(bl, farPlane, farPos, &farPoint))
+    if (!JoinToCentreHit(bl, nearPlane, nearPos, &nearPoint) || !JoinToCentreHit(bl, farPlane, farPos, &farPoint))
         return;
     const double keyPos = keyAtFar ? farPos : nearPos;
     // 5. and 6.
     if (!InRegion(planks_, nearPoint) && !InRegion(planks_, farPoint))
         return;
-    if (joint.extendmaxlen < -farPos - kPosTol || joint.extendmaxlen < nearPos - bl.length - kPosTol)
+    if (joint.extendmaxlen < -farPos - kJoinToPosTol || joint.extendmaxlen < nearPos - bl.length - kJoinToPosTol)
         return;
     // 7.
     bool created = false;
@@ -328,7 +328,7 @@ void JoinToRun::Walk(IWoxPlankHandler* target)
     //    far faces reach at least as far at some corner of the section.
     size_t at = 0;
     for (size_t i = 0; i < order_.size(); ++i)
-        if (order_[i]->second.nearPos < kPosTol)
+        if (order_[i]->second.nearPos < kJoinToPosTol)
             at = i;
     auto farthest = [&](const PlaneEq& plane, double& centre, double& max) {
         double min = 0.0;
@@ -388,12 +388,12 @@ void JoinToRun::Walk(IWoxPlankHandler* target)
         }
 
         // 3.3
-        const bool keepBegin = planeRule == -1 || (planeRule == 0 && !keepEnd && w < hit.nearPos - kPosTol);
+        const bool keepBegin = planeRule == -1 || (planeRule == 0 && !keepEnd && w < hit.nearPos - kJoinToPosTol);
         bool advance = true;
         if (keepBegin) {
             // 3.4
             IWoxPlankHandler* copy = nullptr;
-            if (hit.farPos + kPosTol > cur.length + g || params_.reapply != nullptr || joint.endfaces == 2) {
+            if (hit.farPos + kJoinToPosTol > cur.length + g || params_.reapply != nullptr || joint.endfaces == 2) {
                 endWalk = true;
             } else if (joint.noadjust == 0) {
                 CWoxElemBase* dup = current->DuplicateInEnv(2);
@@ -431,7 +431,7 @@ void JoinToRun::Walk(IWoxPlankHandler* target)
         if (advance) {
             onCopy = false;
             ++at;
-            while (at < order_.size() && order_[at]->second.farPos <= w + kPosTol)
+            while (at < order_.size() && order_[at]->second.farPos <= w + kJoinToPosTol)
                 ++at;
         }
         // A decision that ends the walk ends it once its entry is done, the copy's part
@@ -486,14 +486,14 @@ int32_t JoinPlankTo(CWoxPlankList& planks, CWoxJoinToParams& params)
 
     // 2.
     for (const CWoxPlankList::Entry& e : planks.Entries())
-        if ((e.flags & kFlagOperator) != 0 && (e.flags & kFlagTarget) == 0)
+        if ((e.flags & kJoinToFlagOperator) != 0 && (e.flags & kJoinToFlagTarget) == 0)
             run.explicitOps_ = true;
 
     // 3. Only the targets listed when the run starts; the list grows with copies.
     const size_t count = planks.Count();
     for (size_t i = 0; i < count; ++i) {
         const CWoxPlankList::Entry e = planks.Entries()[i];
-        if ((e.flags & kFlagTarget) == 0 || e.piece->DeleteState() != 0)
+        if ((e.flags & kJoinToFlagTarget) == 0 || e.piece->DeleteState() != 0)
             continue;
         run.Target(i);
     }

@@ -126,7 +126,8 @@ def parse_dialogs(path):
                         raise ResourceError(f"{where}: a dialog starts with its English line")
                     current = Dialog(base, off, kind, cls, where)
                     dialogs.append(current)
-                title = unescape(title, where).split("\n")[0]
+                # Every line: a title of several lines holds the variants the dialog chooses from.
+                title = unescape(title, where)
                 current.titles[lang] = (title, number(width, where, "the width"), number(height, where, "the height"))
             elif fields[0] == "I":
                 if current is None:

@@ -414,6 +414,11 @@ bool GetItemInfo(const DG::Panel& panel, short item, ItemInfo& out)
     out.value = it->value;
     out.enabled = it->enabled;
     out.visible = it->visible;
+    out.bold = it->bold;
+    out.x = it->rect.left;
+    out.y = it->rect.top;
+    out.width = it->rect.GetWidth();
+    out.height = it->rect.GetHeight();
     out.count = IsList(it->kind)   ? int32_t(it->rows.size())
                 : IsTree(it->kind) ? int32_t(it->nodes.size())
                                    : int32_t(it->entries.size());

@@ -71,6 +71,8 @@ struct ItemInfo {
     double value = 0.0;
     bool enabled = true, visible = true;
     int32_t count = 0;  // rows, tree items, popup entries
+    bool bold = false;
+    int x = 0, y = 0, width = 0, height = 0;  // the item's rectangle in its panel
 };
 bool GetItemInfo(const DG::Panel& panel, short item, ItemInfo& out);
 

@@ -74,7 +74,8 @@ public:
     const std::shared_ptr<hostdg::PanelState>& PanelStatePtr() const { return panel_; }
 
 protected:
-    // An item made at run time (a roll-down header), given a fresh id in the panel.
+    // An item made at run time (a roll-down header, a row of a dialog), given a fresh id in
+    // the panel; it goes when this object is destroyed.
     Item(const Panel& panel, const Rect& rect, const char* kind);
 
     std::shared_ptr<hostdg::PanelState> panel_;
@@ -164,6 +165,8 @@ public:
 class CheckBox : public CheckItem {
 public:
     using CheckItem::CheckItem;
+    // A check box made at run time on the open panel, with a fresh id.
+    CheckBox(const Panel& panel, const Rect& rect) : CheckItem(panel, rect, "checkbox") {}
 };
 
 class PushCheck : public CheckItem {
@@ -204,8 +207,12 @@ public:
 class StaticText : public Item {
 public:
     using Item::Item;
+    // A static text made at run time on the open panel, with a fresh id.
+    StaticText(const Panel& panel, const Rect& rect) : Item(panel, rect, "lefttext") {}
     void SetBold(bool bold);
     bool IsBold() const;
+    // Font styles of the text: 0 plain, 16 bold (DG::TreeView's values).
+    void SetTextFontStyle(int32_t style) { SetBold((style & 16) != 0); }
 };
 
 class LeftText : public StaticText {
@@ -312,6 +319,8 @@ public:
 class LengthEdit : public RealEdit {
 public:
     using RealEdit::RealEdit;
+    // A length edit made at run time on the open panel, with a fresh id and no limits.
+    LengthEdit(const Panel& panel, const Rect& rect) : RealEdit(panel, rect, "lengthedit") {}
 };
 
 // Radians stored, degrees shown.

@@ -137,6 +137,13 @@ int L_Item(lua_State* L)
     lua_setfield(L, -2, "visible");
     lua_pushinteger(L, info.count);
     lua_setfield(L, -2, "count");
+    lua_pushboolean(L, info.bold);
+    lua_setfield(L, -2, "bold");
+    for (const auto& f : {std::make_pair("x", info.x), std::make_pair("y", info.y),
+                          std::make_pair("width", info.width), std::make_pair("height", info.height)}) {
+        lua_pushinteger(L, f.second);
+        lua_setfield(L, -2, f.first);
+    }
     return 1;
 }
 
