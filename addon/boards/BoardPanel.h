@@ -18,7 +18,7 @@
 
 class CWoxElem;
 class CWoxElemRefSet;
-struct CWoxElemTypeInfo;
+class CWoxElemTypeInfo;
 
 // The camera of a projection board: the drawing's x runs along u, its y along v, and w is
 // the viewing direction.

@@ -20,7 +20,7 @@
 #include "ui/machining/McChildDlg.h"
 #include "ui/machining/McRawPresets.h"
 
-class CWoxBottomLine3D;
+struct CWoxBottomLine3D;
 class CWoxOpEnv;
 
 namespace mcraw {
