@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,12 +27,14 @@
 #include "elements/ElemOpXml.h"
 #include "elements/ElemParent.h"
 #include "elements/ElemPlanks.h"
+#include "machining/OpContainer.h"
 #include "pieces/OpEnv.h"
 #include "pieces/PlankHandler.h"
 #include "pieces/body/PlankBody.h"
 #include "scripting/Renumber.h"
 #include "shell/host/ElemList.h"
 #include "shell/AcadException.h"
+#include "shell/DataBlockStore.h"
 #include "shell/WoxEnv.h"
 #include "shell/WoxSettings.h"
 #include "shell/XmlAccess.h"
@@ -332,6 +335,66 @@ TEST_F(ElemPlanksTest, PlankFromASource)
     EXPECT_EQ(made->plank->Guid(), APINULLGuid);
     EXPECT_EQ(made->linkFlags, 0);
     EXPECT_NEAR(made->line.length, 2.7, 1e-9);
+}
+
+// A plank duplicated from a source whose plank carries a stored operation: the operations
+// come along only with flag bit 0 and without a material node; the link flags are those of
+// the layer's link to the source either way.
+TEST_F(ElemPlanksTest, PlankFromASourceWithOperations)
+{
+    const API_Guid g = MakeElement("EW1", "W12");
+    const API_Guid source = WriteStuds(g, {{0.5, 0, 0.5, 2.7}})[0];
+    {
+        // One stored operation on the source, and the layer's link to it marked bit 1.
+        std::string bytes(16 + 24 + 152, '\0');
+        const int32_t head[10] = {0, 1, 1, 0, 7, 1, 0, 152, 0, 0};
+        std::memcpy(&bytes[0], head, sizeof head);
+        DataBlockStore store;
+        store.SetBlock(kOpContainerTag, int32_t(bytes.size()), 0, bytes.data());
+        API_Element e = PieceFixture::Fetch(source);
+        InUndoStep([&] { ASSERT_EQ(store.SaveToElem(&e.header, false), NoError); });
+        CWoxElemRefList refs;
+        ASSERT_TRUE(refs.Load(g, false));
+        refs.Refs().Add(kRefLayerPlank, source, 0, kPlankLinkThroughLayer);
+        InUndoStep([&] { ASSERT_EQ(refs.Save(false), NoError); });
+    }
+    struct Row {
+        const char* name;
+        uint8_t flags;
+        bool materialNode;
+        size_t ops;
+    } rows[] = {
+        {"operations not asked for", 0, false, 0},
+        {"operations copied", 1, false, 1},
+        {"a material node makes a new plank: nothing copied", 1, true, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            env.Begin(false);
+            CWoxElemParent parent;
+            ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
+            parent.LoadPlanks(false, false);
+            CWoxElemPlanks& set = *parent.GetMasterElemX().Planks();
+            ASSERT_EQ(set.Entries().size(), 1u);
+            IWoxPlankHandler* from = set.Entries().front()->plank;
+            ASSERT_EQ(from->GetOpContainer().Count(), 1u);
+            CWoxElemPlankArgs args;
+            args.source = from;
+            args.flags = r.flags;
+            if (r.materialNode)
+                args.materialNode = stud_;
+            CWoxElemPlankDef* made = set.CreatePlank(2, 0, 2, 2.7, "copy", 0, args);
+            ASSERT_NE(made, nullptr);
+            EXPECT_NE(made->plank, from);
+            EXPECT_EQ(made->plank->GetOpContainer().Count(), r.ops);
+            EXPECT_EQ(made->linkFlags, kPlankLinkThroughLayer);
+            EXPECT_EQ(from->GetOpContainer().Count(), 1u) << "the source keeps its own";
+            ExpectBox(made->GetBox(), 1.9775, 0, 2.0225, 2.7);
+            env.Close();
+        });
+    }
 }
 
 // Written and read back: the links both ways with the entries' flags, one host group; the
