@@ -313,6 +313,41 @@ TEST_F(ElemPlanksTest, CreatePlankCases)
     }
 }
 
+// Two studs on one line whose footprints in the layer's plane are the same but whose bodies
+// lie apart along the normal: an overlap under a tenth of both bodies (0.005 of the 0.145
+// height) passes, a larger one (0.045) drops the new stud in mode 0.
+TEST_F(ElemPlanksTest, OverlapMeasuredByTheBodies)
+{
+    const API_Guid g = MakeElement("EW1", "W12");
+    struct Row {
+        const char* name;
+        double zOffset;
+        bool made;
+    } rows[] = {
+        {"0.005 in common: small for both", 0.14, true},
+        {"0.045 in common", 0.1, false},
+        {"the same place", 0.0, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        CWoxOpEnv env;
+        CWoxElemParent parent;
+        ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
+        parent.LoadPlanks(false, false);
+        CWoxElemPlanks& set = *parent.GetMasterElemX().Planks();
+        CWoxElemPlankDef* first = Stud(set, {0.5, 0, 0.5, 2.7});
+        ASSERT_NE(first, nullptr);
+        CWoxElemPlankArgs args;
+        args.materialNode = stud_;
+        args.zOffset = r.zOffset;
+        CWoxElemPlankDef* second = set.CreatePlank(0.5, 0, 0.5, 2.7, "stud", 0, args);
+        EXPECT_EQ(second != nullptr, r.made);
+        EXPECT_EQ(first->plank->DeleteState(), 0);
+        if (second != nullptr)
+            ExpectBox(second->GetBox(), 0.4775, 0, 0.5225, 2.7);
+    }
+}
+
 // A plank duplicated from a source: a new plank with the source's size, an empty ID and no
 // machinings, taking the link flags of the layer's link to the source.
 TEST_F(ElemPlanksTest, PlankFromASource)
