@@ -26,7 +26,9 @@
 #include "elements/ElemDoc.h"
 #include "elements/ElemOpXml.h"
 #include "elements/ElemParent.h"
+#include "elements/ElemPlankMisc.h"
 #include "elements/ElemPlanks.h"
+#include "elements/ElemRenum.h"
 #include "machining/OpContainer.h"
 #include "pieces/OpEnv.h"
 #include "pieces/PlankHandler.h"
@@ -545,6 +547,60 @@ TEST_F(ElemPlanksTest, NumberedByTheElementsTemplate)
         EXPECT_EQ(e.ElemGuid(), g);
         EXPECT_THAT(e.what(), ::testing::StartsWith("CWoxElemPlanks::Save(): Cannot find number part from starting "
                                                     "ID WX-."));
+    }
+}
+
+// The order of an element's planks before they take their IDs, from the lowest corners of
+// their footprints: y within 1e-5 counts as one row in "yx"; "globxyz" keeps the list; a
+// piece that is none of the set's stops the numbering.
+TEST_F(ElemPlanksTest, PlanksSortedForNumbering)
+{
+    const API_Guid g = MakeElement("EW1", "W12");
+    WriteStuds(g, {{0.5, 0, 0.5, 2.7}, {1.5, 0, 1.5, 2.7}, {2.5, 0, 2.5, 2.7}});
+    const API_Guid stranger = WriteStuds(MakeElement("EW1", "W13", 10), {{10.5, 0, 10.5, 2.7}})[0];
+    CWoxOpEnv env;
+    CWoxElemParent parent;
+    ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
+    parent.LoadPlanks(false, false);
+    CWoxElemPlanks& set = *parent.GetMasterElemX().Planks();
+    ASSERT_EQ(set.Entries().size(), 3u);
+    // Lowest corners (1.2, 0), (0, 5e-6), (0.5, 2e-5).
+    const double corners[3][2] = {{1.2, 0}, {0, 5e-6}, {0.5, 2e-5}};
+    std::vector<CWoxRenumEntry> entries(3);
+    for (size_t i = 0; i < 3; ++i) {
+        set.Entries()[i]->footprint.SetRect(corners[i][0], corners[i][1], corners[i][0] + 1, corners[i][1] + 0.045);
+        entries[i].elem = set.Entries()[i]->plank;
+    }
+    struct Row {
+        const char* name;
+        int32_t sort;
+        std::vector<size_t> order;
+    } rows[] = {
+        {"yx: 5e-6 is one row, 2e-5 is not", ElemPlankMisc::kSortYx, {1, 0, 2}},
+        {"xy", ElemPlankMisc::kSortXy, {1, 2, 0}},
+        {"globxyz keeps the list", ElemPlankMisc::kSortGlobXyz, {0, 1, 2}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        CWoxRenumElemPlanks runner(&set, r.sort);
+        std::vector<CWoxRenumEntry*> list{&entries[0], &entries[1], &entries[2]};
+        runner.SortEntries(list);
+        std::vector<size_t> order;
+        for (CWoxRenumEntry* e : list)
+            order.push_back(size_t(e - entries.data()));
+        EXPECT_EQ(order, r.order);
+    }
+    CWoxRenumEntry other;
+    other.elem = WoxSettings().FindPlankHandler(stranger, false);
+    ASSERT_NE(other.elem, nullptr);
+    std::vector<CWoxRenumEntry*> mixed{&entries[0], &other};
+    CWoxRenumElemPlanks runner(&set, ElemPlankMisc::kSortYx);
+    try {
+        runner.SortEntries(mixed);
+        ADD_FAILURE() << "sorted";
+    } catch (const vx::CAcadException& e) {
+        EXPECT_EQ(e.ErrCode(), int32_t(APIERR_GENERAL));
+        EXPECT_THAT(e.what(), ::testing::StartsWith("Sort elements, internal error"));
     }
 }
 
