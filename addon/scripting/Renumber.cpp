@@ -141,10 +141,11 @@ double RenumCentreY(const CWoxRenumEntry& e) { return (e.info.box.yMin + e.info.
 // The order of step 4 without the start element: <0 when a comes first.
 int RenumCompareEntries(const CWoxRenumEntry& a, const CWoxRenumEntry& b, int order, bool reverse)
 {
-    // Pieces of one element type together, those outside elements first, in either direction.
-    if (int c = std::strncmp(a.info.ownerType, b.info.ownerType, sizeof a.info.ownerType))
-        return c < 0 ? -1 : 1;
-    int c = 0;
+    // Pieces of one element type together, those outside elements first; reverse turns
+    // every key round, the element types too.
+    int c = std::strncmp(a.info.ownerType, b.info.ownerType, sizeof a.info.ownerType);
+    if (c != 0)
+        return (c < 0) != reverse ? -1 : 1;
     const API_Box3D& ba = a.info.box;
     const API_Box3D& bb = b.info.box;
     const int storey = RenumCompareNum(a.info.head.floorInd, b.info.head.floorInd);

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,13 +26,17 @@
 #include "elements/ElemDoc.h"
 #include "elements/ElemOpXml.h"
 #include "elements/ElemParent.h"
+#include "elements/ElemPlankMisc.h"
 #include "elements/ElemPlanks.h"
+#include "elements/ElemRenum.h"
+#include "machining/OpContainer.h"
 #include "pieces/OpEnv.h"
 #include "pieces/PlankHandler.h"
 #include "pieces/body/PlankBody.h"
 #include "scripting/Renumber.h"
 #include "shell/host/ElemList.h"
 #include "shell/AcadException.h"
+#include "shell/DataBlockStore.h"
 #include "shell/WoxEnv.h"
 #include "shell/WoxSettings.h"
 #include "shell/XmlAccess.h"
@@ -310,6 +315,41 @@ TEST_F(ElemPlanksTest, CreatePlankCases)
     }
 }
 
+// Two studs on one line whose footprints in the layer's plane are the same but whose bodies
+// lie apart along the normal: an overlap under a tenth of both bodies (0.005 of the 0.145
+// height) passes, a larger one (0.045) drops the new stud in mode 0.
+TEST_F(ElemPlanksTest, OverlapMeasuredByTheBodies)
+{
+    const API_Guid g = MakeElement("EW1", "W12");
+    struct Row {
+        const char* name;
+        double zOffset;
+        bool made;
+    } rows[] = {
+        {"0.005 in common: small for both", 0.14, true},
+        {"0.045 in common", 0.1, false},
+        {"the same place", 0.0, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        CWoxOpEnv env;
+        CWoxElemParent parent;
+        ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
+        parent.LoadPlanks(false, false);
+        CWoxElemPlanks& set = *parent.GetMasterElemX().Planks();
+        CWoxElemPlankDef* first = Stud(set, {0.5, 0, 0.5, 2.7});
+        ASSERT_NE(first, nullptr);
+        CWoxElemPlankArgs args;
+        args.materialNode = stud_;
+        args.zOffset = r.zOffset;
+        CWoxElemPlankDef* second = set.CreatePlank(0.5, 0, 0.5, 2.7, "stud", 0, args);
+        EXPECT_EQ(second != nullptr, r.made);
+        EXPECT_EQ(first->plank->DeleteState(), 0);
+        if (second != nullptr)
+            ExpectBox(second->GetBox(), 0.4775, 0, 0.5225, 2.7);
+    }
+}
+
 // A plank duplicated from a source: a new plank with the source's size, an empty ID and no
 // machinings, taking the link flags of the layer's link to the source.
 TEST_F(ElemPlanksTest, PlankFromASource)
@@ -332,6 +372,66 @@ TEST_F(ElemPlanksTest, PlankFromASource)
     EXPECT_EQ(made->plank->Guid(), APINULLGuid);
     EXPECT_EQ(made->linkFlags, 0);
     EXPECT_NEAR(made->line.length, 2.7, 1e-9);
+}
+
+// A plank duplicated from a source whose plank carries a stored operation: the operations
+// come along only with flag bit 0 and without a material node; the link flags are those of
+// the layer's link to the source either way.
+TEST_F(ElemPlanksTest, PlankFromASourceWithOperations)
+{
+    const API_Guid g = MakeElement("EW1", "W12");
+    const API_Guid source = WriteStuds(g, {{0.5, 0, 0.5, 2.7}})[0];
+    {
+        // One stored operation on the source, and the layer's link to it marked bit 1.
+        std::string bytes(16 + 24 + 152, '\0');
+        const int32_t head[10] = {0, 1, 1, 0, 7, 1, 0, 152, 0, 0};
+        std::memcpy(&bytes[0], head, sizeof head);
+        DataBlockStore store;
+        store.SetBlock(kOpContainerTag, int32_t(bytes.size()), 0, bytes.data());
+        API_Element e = PieceFixture::Fetch(source);
+        InUndoStep([&] { ASSERT_EQ(store.SaveToElem(&e.header, false), NoError); });
+        CWoxElemRefList refs;
+        ASSERT_TRUE(refs.Load(g, false));
+        refs.Refs().Add(kRefLayerPlank, source, 0, kPlankLinkThroughLayer);
+        InUndoStep([&] { ASSERT_EQ(refs.Save(false), NoError); });
+    }
+    struct Row {
+        const char* name;
+        uint8_t flags;
+        bool materialNode;
+        size_t ops;
+    } rows[] = {
+        {"operations not asked for", 0, false, 0},
+        {"operations copied", 1, false, 1},
+        {"a material node makes a new plank: nothing copied", 1, true, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            env.Begin(false);
+            CWoxElemParent parent;
+            ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
+            parent.LoadPlanks(false, false);
+            CWoxElemPlanks& set = *parent.GetMasterElemX().Planks();
+            ASSERT_EQ(set.Entries().size(), 1u);
+            IWoxPlankHandler* from = set.Entries().front()->plank;
+            ASSERT_EQ(from->GetOpContainer().Count(), 1u);
+            CWoxElemPlankArgs args;
+            args.source = from;
+            args.flags = r.flags;
+            if (r.materialNode)
+                args.materialNode = stud_;
+            CWoxElemPlankDef* made = set.CreatePlank(2, 0, 2, 2.7, "copy", 0, args);
+            ASSERT_NE(made, nullptr);
+            EXPECT_NE(made->plank, from);
+            EXPECT_EQ(made->plank->GetOpContainer().Count(), r.ops);
+            EXPECT_EQ(made->linkFlags, kPlankLinkThroughLayer);
+            EXPECT_EQ(from->GetOpContainer().Count(), 1u) << "the source keeps its own";
+            ExpectBox(made->GetBox(), 1.9775, 0, 2.0225, 2.7);
+            env.Close();
+        });
+    }
 }
 
 // Written and read back: the links both ways with the entries' flags, one host group; the
@@ -447,6 +547,60 @@ TEST_F(ElemPlanksTest, NumberedByTheElementsTemplate)
         EXPECT_EQ(e.ElemGuid(), g);
         EXPECT_THAT(e.what(), ::testing::StartsWith("CWoxElemPlanks::Save(): Cannot find number part from starting "
                                                     "ID WX-."));
+    }
+}
+
+// The order of an element's planks before they take their IDs, from the lowest corners of
+// their footprints: y within 1e-5 counts as one row in "yx"; "globxyz" keeps the list; a
+// piece that is none of the set's stops the numbering.
+TEST_F(ElemPlanksTest, PlanksSortedForNumbering)
+{
+    const API_Guid g = MakeElement("EW1", "W12");
+    WriteStuds(g, {{0.5, 0, 0.5, 2.7}, {1.5, 0, 1.5, 2.7}, {2.5, 0, 2.5, 2.7}});
+    const API_Guid stranger = WriteStuds(MakeElement("EW1", "W13", 10), {{10.5, 0, 10.5, 2.7}})[0];
+    CWoxOpEnv env;
+    CWoxElemParent parent;
+    ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
+    parent.LoadPlanks(false, false);
+    CWoxElemPlanks& set = *parent.GetMasterElemX().Planks();
+    ASSERT_EQ(set.Entries().size(), 3u);
+    // Lowest corners (1.2, 0), (0, 5e-6), (0.5, 2e-5).
+    const double corners[3][2] = {{1.2, 0}, {0, 5e-6}, {0.5, 2e-5}};
+    std::vector<CWoxRenumEntry> entries(3);
+    for (size_t i = 0; i < 3; ++i) {
+        set.Entries()[i]->footprint.SetRect(corners[i][0], corners[i][1], corners[i][0] + 1, corners[i][1] + 0.045);
+        entries[i].elem = set.Entries()[i]->plank;
+    }
+    struct Row {
+        const char* name;
+        int32_t sort;
+        std::vector<size_t> order;
+    } rows[] = {
+        {"yx: 5e-6 is one row, 2e-5 is not", ElemPlankMisc::kSortYx, {1, 0, 2}},
+        {"xy", ElemPlankMisc::kSortXy, {1, 2, 0}},
+        {"globxyz keeps the list", ElemPlankMisc::kSortGlobXyz, {0, 1, 2}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        CWoxRenumElemPlanks runner(&set, r.sort);
+        std::vector<CWoxRenumEntry*> list{&entries[0], &entries[1], &entries[2]};
+        runner.SortEntries(list);
+        std::vector<size_t> order;
+        for (CWoxRenumEntry* e : list)
+            order.push_back(size_t(e - entries.data()));
+        EXPECT_EQ(order, r.order);
+    }
+    CWoxRenumEntry other;
+    other.elem = WoxSettings().FindPlankHandler(stranger, false);
+    ASSERT_NE(other.elem, nullptr);
+    std::vector<CWoxRenumEntry*> mixed{&entries[0], &other};
+    CWoxRenumElemPlanks runner(&set, ElemPlankMisc::kSortYx);
+    try {
+        runner.SortEntries(mixed);
+        ADD_FAILURE() << "sorted";
+    } catch (const vx::CAcadException& e) {
+        EXPECT_EQ(e.ErrCode(), int32_t(APIERR_GENERAL));
+        EXPECT_THAT(e.what(), ::testing::StartsWith("Sort elements, internal error"));
     }
 }
 

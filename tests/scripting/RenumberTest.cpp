@@ -314,6 +314,14 @@ TEST_F(RenumberTest, OrdersOfARun)
              v.emplace_back(new Probe("loose", 9, 9));
          },
          "loose ew1 ew2", 3, 3},
+        {"reverse turns the element types round too", kRenumReverse,
+         [](auto& v) {
+             v.emplace_back(new Probe("ew1", 5, 5, 0, 0, 0, 0, "EW1"));
+             v.emplace_back(new Probe("loose", 9, 9));
+             v.emplace_back(new Probe("ew2-low", 0, 0, 0, 0, 0, 0, "EW2"));
+             v.emplace_back(new Probe("ew2-high", 0, 1, 0, 0, 0, 0, "EW2"));
+         },
+         "ew2-high ew2-low ew1 loose", 4, 4},
         {"an unknown order counts as 0", 7,
          [](auto& v) {
              v.emplace_back(new Probe("b", 1, 0));
