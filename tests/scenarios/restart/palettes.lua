@@ -111,7 +111,7 @@ if run == 1 then
   o = last_opening()
   wox.check(o.file == HELP and o.parameters == "" and o.opened, "icon 5 opens the help file next to the module")
   wox.check(wox.item(MAIN, 5).value == 0, "and does not stay set")
-  wox.answer_message("ok", "CWoxPrefsDlg::Run")
+  wox.answer_dialog(function() return false end, 31212)
   wox.press(MAIN, 3)
   wox.answer_message("ok", "ExportToRenderer")
   wox.press(MAIN, 4)
