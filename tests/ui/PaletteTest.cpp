@@ -261,7 +261,7 @@ TEST_F(Palettes, MainPalettePages)
 TEST_F(Palettes, ActionIconsNeverStaySet)
 {
     ASSERT_TRUE(PaletteToggle(0, true));
-    hostapp::QueueMessageBoxAnswer(IDOK, "CWoxPrefsDlg::Run", "settings");
+    hostdg::QueueDialogAnswer([](DG::ModalDialog&) { return false; }, "settings", "31212");
     hostapp::QueueMessageBoxAnswer(IDOK, "ExportToRenderer", "renderer");
     hostapp::QueueMessageBoxAnswer(IDOK, HelpFileWin(), "no help file");
     for (short icon : {3, 4, 5}) {
