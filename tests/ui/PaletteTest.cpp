@@ -262,7 +262,7 @@ TEST_F(Palettes, ActionIconsNeverStaySet)
 {
     ASSERT_TRUE(PaletteToggle(0, true));
     hostdg::QueueDialogAnswer([](DG::ModalDialog&) { return false; }, "settings", "31212");
-    hostapp::QueueMessageBoxAnswer(IDOK, "ExportToRenderer", "renderer");
+    hostapp::QueueMessageBoxAnswer(IDOK, "Please switch to 3D window before Glowcaster export.", "renderer");
     hostapp::QueueMessageBoxAnswer(IDOK, HelpFileWin(), "no help file");
     for (short icon : {3, 4, 5}) {
         SCOPED_TRACE(icon);

@@ -113,7 +113,7 @@ if run == 1 then
   wox.check(wox.item(MAIN, 5).value == 0, "and does not stay set")
   wox.answer_dialog(function() return false end, 31212)
   wox.press(MAIN, 3)
-  wox.answer_message("ok", "ExportToRenderer")
+  wox.answer_message("ok", "Please switch to 3D window before Glowcaster export.")
   wox.press(MAIN, 4)
 
   -- The main palette's selection page, then the menu closes and reopens the palette.
