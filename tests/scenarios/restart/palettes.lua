@@ -118,7 +118,7 @@ if run == 1 then
 
   -- The main palette's selection page, then the menu closes and reopens the palette.
   wox.press(MAIN, 2)
-  wox.check(page_of(MAIN) == SELECT and wox.panel_text(SELECT):find(NOT_YET, 1, true), "the selection page")
+  wox.check(page_of(MAIN) == SELECT and not wox.panel_text(SELECT):find(NOT_YET, 1, true), "the selection page")
   wox.invoke_menu()
   wox.check(open_panels()[MAIN] == nil, "the menu closes the main palette")
   wox.invoke_menu()
