@@ -131,7 +131,7 @@ bool RunSelectionAutomation(const XmlNode& node)
     bool ran = true;
     // 2. and 3.
     RunUndoableCommand([&] {
-        if (XmlGetAttr(node, "openundo") == "1")
+        if (std::strcmp(node.Raw().attribute("openundo").value(), "1") == 0)
             env.Begin(false);
         const char* text = XmlGetText(node, nullptr, true);
         if (text == nullptr || text[0] == '\0') {
