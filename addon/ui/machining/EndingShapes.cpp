@@ -17,11 +17,6 @@
 #include "ui/base/ToolCommand.h"
 #include "ui/plank/PageRecords.h"
 
-static_assert(offsetof(EndingShapeSettings, type) == 8 && offsetof(EndingShapeSettings, a) == 16 &&
-                  offsetof(EndingShapeSettings, b) == 24 && offsetof(EndingShapeSettings, c) == 32 &&
-                  offsetof(EndingShapeSettings, plankSize) == 40 && offsetof(EndingShapeSettings, d) == 48 &&
-                  offsetof(EndingShapeSettings, e) == 56 && offsetof(EndingShapeSettings, f) == 64,
-              "WORF layout");
 
 namespace {
 
@@ -42,19 +37,6 @@ constexpr uint32_t kEndingListFlags = 0x2005;
 
 }  // namespace
 
-EndingShapeSettings::EndingShapeSettings() { c = mc::kPi / 6.0; }
-
-void EndingShapeSettings::Read()
-{
-    *this = EndingShapeSettings();
-    ReadPageRecord(kTag, this, kSize, 1,
-                   {offsetof(EndingShapeSettings, a), offsetof(EndingShapeSettings, b),
-                    offsetof(EndingShapeSettings, c), offsetof(EndingShapeSettings, plankSize),
-                    offsetof(EndingShapeSettings, d), offsetof(EndingShapeSettings, e),
-                    offsetof(EndingShapeSettings, f)});
-}
-
-void EndingShapeSettings::Write() const { WoxSettings().WritePref(kTag, kSize, 0, this, 1); }
 
 void GetEndingPlankSize(const CWoxPlankBody& body, double& h, double& s)
 {

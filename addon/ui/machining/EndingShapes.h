@@ -12,40 +12,11 @@
 #include "DGItems.h"
 #include "pieces/body/PlankBody.h"
 #include "ui/base/HotKeyObserver.h"
+#include "ui/machining/McCommandRecords.h"
 #include "ui/machining/McCommands.h"
 
 class IWoxPlankHandler;
 
-// The dialog's settings in the main configuration file ("WORF", version 0), byte for byte;
-// lengths in metres, angles in radians.
-struct EndingShapeSettings {
-    uint8_t removeExisting = 0;  // "Remove all existing machinings at the end"
-    uint8_t addBegin = 1;        // "Add to plank's begin"
-    uint8_t addEnd = 0;          // "Add to plank's end"
-    uint8_t dripGroove = 0;      // "Drip groove"
-    uint8_t dripBegin = 0;
-    uint8_t dripEnd = 0;
-    uint8_t zero6[2] = {};
-    int32_t type = 0;            // 0 angled cut, 1 level and plumb cut, 2 angled and plumb cut
-    uint8_t zero12[4] = {};
-    double a = 0.05;
-    double b = 0.05;
-    double c = 0.0;              // set to 30 degrees by the constructor
-    double plankSize = 0.0;      // the vertical size of the plank the values were set for
-    double d = 0.0;              // drip groove distance (0: shown as 0.1)
-    double e = 0.0;              // drip groove angle (0: shown as 45 degrees)
-    double f = 0.0;              // drip groove size (0: shown as 0.015)
-
-    static constexpr char kTag[4] = {'W', 'O', 'R', 'F'};
-    static constexpr int32_t kSize = 72;
-
-    EndingShapeSettings();
-    // The defaults with the stored block over them (as much of it as there is); a block of
-    // another version is ignored, a stored real that is not finite keeps its default.
-    void Read();
-    void Write() const;
-};
-static_assert(sizeof(EndingShapeSettings) == EndingShapeSettings::kSize, "the record is 72 bytes");
 
 // The three value edits the computation updates; all null when it runs without a dialog.
 struct EndingEdits {

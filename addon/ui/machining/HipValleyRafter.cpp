@@ -25,10 +25,6 @@
 #include "ui/base/ToolCommand.h"
 #include "ui/plank/PageRecords.h"
 
-static_assert(offsetof(HipValleySettings, matId) == 8 && offsetof(HipValleySettings, thickness) == 40 &&
-                  offsetof(HipValleySettings, height) == 48 && offsetof(HipValleySettings, twoBeams) == 56 &&
-                  offsetof(HipValleySettings, gapTop) == 64 && offsetof(HipValleySettings, gapBottom) == 72,
-              "WOMT layout");
 
 namespace {
 
@@ -44,16 +40,6 @@ Vector3D MitreUnit(const Vector3D& v)
 
 }  // namespace
 
-void HipValleySettings::Read()
-{
-    *this = HipValleySettings();
-    ReadPageRecord(kTag, this, kSize, 1,
-                   {offsetof(HipValleySettings, thickness), offsetof(HipValleySettings, height),
-                    offsetof(HipValleySettings, gapTop), offsetof(HipValleySettings, gapBottom)});
-    matId[sizeof matId - 1] = '\0';
-}
-
-void HipValleySettings::Write() const { WoxSettings().WritePref(kTag, kSize, 0, this, 1); }
 
 void CWoxMitre::ReportError(const char* text) { ShowMessageBoxV(MB_OK | MB_ICONERROR, text, nullptr); }
 

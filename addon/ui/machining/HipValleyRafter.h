@@ -13,34 +13,12 @@
 #include "UC.h"
 #include "pieces/body/PlankBody.h"
 #include "ui/base/HotKeyObserver.h"
+#include "ui/machining/McCommandRecords.h"
 #include "ui/machining/McCommands.h"
 
 class CWoxOpEnv;
 class CWoxPlankList;
 
-// The dialog's settings in the main configuration file ("WOMT", version 0), byte for byte;
-// every byte 0 by default.
-struct HipValleySettings {
-    uint8_t sawnTop = 0;        // 0 flat top, else sawn to the slopes
-    uint8_t greaterToWidth = 0; // "Greater measure to width"
-    uint8_t zero2[6] = {};
-    char matId[32] = {};
-    double thickness = 0.0;
-    double height = 0.0;
-    uint8_t twoBeams = 0;       // "Joint with two beams"
-    uint8_t zero57[7] = {};
-    double gapTop = 0.0;
-    double gapBottom = 0.0;
-
-    static constexpr char kTag[4] = {'W', 'O', 'M', 'T'};
-    static constexpr int32_t kSize = 80;
-
-    // Zeros with the stored block over them (as much of it as there is); a block of another
-    // version is ignored, a stored real that is not finite stays 0, the id always ends.
-    void Read();
-    void Write() const;
-};
-static_assert(sizeof(HipValleySettings) == HipValleySettings::kSize, "the record is 80 bytes");
 
 // What the command tells the user when the slopes give no rafter.
 class CWoxMitre {
