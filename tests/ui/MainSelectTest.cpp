@@ -205,6 +205,11 @@ TEST_F(MainSelect, OperationsPopup)
     EXPECT_EQ(hostdg::SetItemValue(page, CWoxMainSelect::kOperations, 5), "");
     Select({a});
     EXPECT_EQ(hostdg::SetItemValue(page, CWoxMainSelect::kOperations, 5), "");
+    // Dump profile from fill: without a fill selected, the box saying how to use it.
+    hostapp::QueueMessageBoxAnswer(IDOK, "Please select a fill from floor plan.", "no fill");
+    EXPECT_EQ(hostdg::SetItemValue(page, CWoxMainSelect::kOperations, 6), "");
+    ASSERT_FALSE(hostapp::ShownMessageBoxes().empty());
+    EXPECT_EQ(hostapp::ShownMessageBoxes().back().type & MB_ICONERROR, MB_ICONERROR);
     // Select elem by GUID: a text that is none is told in the log; a GUID selects.
     EXPECT_EQ(hostdg::SetItemText(page, CWoxMainSelect::kUsage, "not a guid"), "");
     EXPECT_EQ(hostdg::SetItemValue(page, CWoxMainSelect::kOperations, 8), "");

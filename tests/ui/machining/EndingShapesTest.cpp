@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
+constexpr double kEndingDeg = 3.14159265358979323846 / 180.0;
 
 struct EndingCase {
     const char* name;
@@ -25,24 +25,24 @@ struct EndingCase {
 };
 
 const EndingCase kEndingCases[] = {
-    {"type 0: B from A and C", 0, kEndingChangedA, 0.2, 0.0, 0.05, 0.05, 30 * kDeg, 0.05, 0.259808, 30 * kDeg},
-    {"type 0: A is limited to h", 0, kEndingChangedA, 0.2, 0.0, 0.3, 0.05, 30 * kDeg, 0.2, 0.0, 30 * kDeg},
-    {"type 0: C from B", 0, kEndingChangedB, 0.2, 0.0, 0.05, 0.15, 0.0, 0.05, 0.15, 45 * kDeg},
+    {"type 0: B from A and C", 0, kEndingChangedA, 0.2, 0.0, 0.05, 0.05, 30 * kEndingDeg, 0.05, 0.259808, 30 * kEndingDeg},
+    {"type 0: A is limited to h", 0, kEndingChangedA, 0.2, 0.0, 0.3, 0.05, 30 * kEndingDeg, 0.2, 0.0, 30 * kEndingDeg},
+    {"type 0: C from B", 0, kEndingChangedB, 0.2, 0.0, 0.05, 0.15, 0.0, 0.05, 0.15, 45 * kEndingDeg},
     {"type 0: a flat C gives B 99", 0, kEndingChangedC, 0.2, 0.0, 0.05, 0.1, 0.0, 0.05, 99.0, 0.0},
-    {"type 0: B near 0 gives C 90", 0, kEndingChangedB, 0.2, 0.0, 0.05, 0.00001, 0.0, 0.05, 0.00001, 90 * kDeg},
-    {"type 1 at 45: B from A", 1, kEndingChangedA, 0.2, 45 * kDeg, 0.1, 0.0, 0.0, 0.1, 0.182843, 0.0},
-    {"type 1 at 45: A from B", 1, kEndingChangedB, 0.2, 45 * kDeg, 0.0, 0.1, 0.0, 0.182843, 0.1, 0.0},
-    {"type 1 falling at 45: the slope's size counts", 1, kEndingChangedA, 0.2, -45 * kDeg, 0.1, 0.0, 0.0, 0.1,
+    {"type 0: B near 0 gives C 90", 0, kEndingChangedB, 0.2, 0.0, 0.05, 0.00001, 0.0, 0.05, 0.00001, 90 * kEndingDeg},
+    {"type 1 at 45: B from A", 1, kEndingChangedA, 0.2, 45 * kEndingDeg, 0.1, 0.0, 0.0, 0.1, 0.182843, 0.0},
+    {"type 1 at 45: A from B", 1, kEndingChangedB, 0.2, 45 * kEndingDeg, 0.0, 0.1, 0.0, 0.182843, 0.1, 0.0},
+    {"type 1 falling at 45: the slope's size counts", 1, kEndingChangedA, 0.2, -45 * kEndingDeg, 0.1, 0.0, 0.0, 0.1,
      0.182843, 0.0},
-    {"type 1 at 0.5 degrees: nothing computed", 1, kEndingChangedA, 0.2, 0.5 * kDeg, 0.1, 0.07, 0.0, 0.1, 0.07, 0.0},
-    {"type 1 at 89.5 degrees: nothing computed", 1, kEndingChangedA, 0.2, 89.5 * kDeg, 0.1, 0.07, 0.0, 0.1, 0.07,
+    {"type 1 at 0.5 degrees: nothing computed", 1, kEndingChangedA, 0.2, 0.5 * kEndingDeg, 0.1, 0.07, 0.0, 0.1, 0.07, 0.0},
+    {"type 1 at 89.5 degrees: nothing computed", 1, kEndingChangedA, 0.2, 89.5 * kEndingDeg, 0.1, 0.07, 0.0, 0.1, 0.07,
      0.0},
-    {"type 2 at 30: B from A and C", 2, kEndingChangedA, 0.2, 30 * kDeg, 0.1, 0.0, 45 * kDeg, 0.1, 0.113397,
-     45 * kDeg},
-    {"type 2 at 30: C from B", 2, kEndingChangedB, 0.2, 30 * kDeg, 0.1, 0.2 - 0.05 * std::sqrt(3.0), 0.0, 0.1,
-     0.113397, 45 * kDeg},
-    {"type 2: A is limited to h / cos s", 2, kEndingChangedA, 0.2, 60 * kDeg, 0.5, 0.0, 45 * kDeg, 0.4, 0.0,
-     45 * kDeg},
+    {"type 2 at 30: B from A and C", 2, kEndingChangedA, 0.2, 30 * kEndingDeg, 0.1, 0.0, 45 * kEndingDeg, 0.1, 0.113397,
+     45 * kEndingDeg},
+    {"type 2 at 30: C from B", 2, kEndingChangedB, 0.2, 30 * kEndingDeg, 0.1, 0.2 - 0.05 * std::sqrt(3.0), 0.0, 0.1,
+     0.113397, 45 * kEndingDeg},
+    {"type 2: A is limited to h / cos s", 2, kEndingChangedA, 0.2, 60 * kEndingDeg, 0.5, 0.0, 45 * kEndingDeg, 0.4, 0.0,
+     45 * kEndingDeg},
 };
 
 TEST(EndingShapes, ValuesTable)
@@ -69,7 +69,7 @@ TEST(EndingShapes, RecordDefaults)
     EXPECT_EQ(r.type, 0);
     EXPECT_DOUBLE_EQ(r.a, 0.05);
     EXPECT_DOUBLE_EQ(r.b, 0.05);
-    EXPECT_NEAR(r.c, 30 * kDeg, 1e-15);
+    EXPECT_NEAR(r.c, 30 * kEndingDeg, 1e-15);
     EXPECT_EQ(r.plankSize, 0.0);
     EXPECT_EQ(r.d, 0.0);
 }
@@ -94,7 +94,7 @@ TEST_F(EndingShapesRecord, ShortAndForeignBlocks)
     EXPECT_EQ(r.type, 2);
     EXPECT_DOUBLE_EQ(r.a, 0.12);
     EXPECT_DOUBLE_EQ(r.b, 0.05);
-    EXPECT_NEAR(r.c, 30 * kDeg, 1e-15);
+    EXPECT_NEAR(r.c, 30 * kEndingDeg, 1e-15);
     // Another version is not this record: the defaults.
     ASSERT_TRUE(WoxSettings().WritePref(EndingShapeSettings::kTag, 24, 1, bytes, 1));
     r.Read();
@@ -104,7 +104,7 @@ TEST_F(EndingShapesRecord, ShortAndForeignBlocks)
     EndingShapeSettings w;
     w.type = 1;
     w.plankSize = 0.2;
-    w.e = 45 * kDeg;
+    w.e = 45 * kEndingDeg;
     w.Write();
     EndingShapeSettings back;
     back.Read();
