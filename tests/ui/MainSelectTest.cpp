@@ -151,6 +151,15 @@ TEST_F(MainSelect, RelatedSetsAndTheirButtons)
             EXPECT_EQ(Selected(), *expected[i]);
         }
     }
+    // "3D" shows the floor-plan set in the 3D window (the user's selection then comes back);
+    // the floor plan is rebuilt when the user returns to it.
+    Select({p});
+    WoxSettings().RebuildPending() = false;
+    const int32_t shown = HostEdits::Get().ShownIn3DCount();
+    EXPECT_EQ(hostdg::PressItem(Page(), CWoxMainSelect::k3D), "");
+    EXPECT_EQ(HostEdits::Get().ShownIn3DCount(), shown + 1);
+    EXPECT_EQ(Selected(), std::set<API_Guid>{p});
+    EXPECT_TRUE(WoxSettings().RebuildPending());
     // An empty set asked for all the same (a disabled button cannot be pressed): the user is told.
     Select({alone});
     hostapp::QueueMessageBoxAnswer(IDOK, "Please select targets with ArchiCAD selection tool", "empty set");
