@@ -1,7 +1,8 @@
 -- The selection automations of the main palette's selection page (settings/selautomations of
 -- WoxbuilderBlocks_custom.xml): the shipped one, one with "openundo" that changes every plank
 -- in one undo step, one without a name (neither listed nor counted) and one that fails with
--- "pScript failed:" and the Lua error; the popup returns to its first entry each time.
+-- "pScript failed:" and the Lua error; the popup returns to its first entry each time. The
+-- page follows the selection.
 
 local h = dofile(debug.getinfo(1, "S").source:match("^@(.*[/\\])") .. "../lib/helpers.lua")
 local dir = os.getenv("WOX_DATA_DIR")
@@ -54,3 +55,10 @@ wox.set_value(SELECT, POPUP, 4)
 local boxes = wox.message_boxes()
 wox.check(boxes[#boxes].text:find("no such selection", 1, true) ~= nil, "the Lua error is shown")
 wox.check(wox.item(SELECT, POPUP).value == 1, "the popup returns to its first entry")
+
+-- The page follows the selection: "Multiply..." takes input only while something is selected.
+wox.select({})
+wox.check(not wox.item(SELECT, 11).enabled, "nothing selected: Multiply... disabled")
+wox.select({p1})
+wox.check(wox.item(SELECT, 11).enabled, "a plank selected: Multiply... enabled")
+wox.check(wox.item(SELECT, 2).enabled and not wox.item(SELECT, 4).enabled, "the plank itself, no drawing")
