@@ -334,6 +334,12 @@ struct API_ModulData {
     GSHandle dataHdl;
 };
 
+// An add-on module of the host: its developer and local ids.
+struct API_ModulID {
+    uint32_t developerID;
+    uint32_t localID;
+};
+
 // Record filled by the add-on's check-environment entry point.
 struct API_EnvirParams {
     char name[256];

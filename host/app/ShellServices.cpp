@@ -147,8 +147,29 @@ GSErrCode Host_CreateProcessA(const char* commandLine, const char* directory, in
 {
     if (exitCode != nullptr)
         *exitCode = 0;
-    if (pipe != 0 && pipe != 'r' && pipe != 'w')
+    if (pipe != 0 && pipe != 'r' && pipe != 'w' && pipe != 'n')
         return APIERR_BADPARS;
+    if (pipe == 'n') {
+        // A start without waiting: recorded, and answered as Windows would, by whether the
+        // program file is there (it is never run).
+        if (commandLine == nullptr)
+            return APIERR_BADPARS;
+        hostapp::ProgramStart start;
+        start.commandLine = commandLine;
+        start.directory = directory != nullptr ? directory : "";
+        start.pipe = pipe;
+        hostapp::S().starts.push_back(start);
+        std::string program = commandLine;
+        if (!program.empty() && program[0] == '"') {
+            const size_t end = program.find('"', 1);
+            program = end == std::string::npos ? std::string() : program.substr(1, end - 1);
+        } else {
+            program = program.substr(0, program.find(' '));
+        }
+        if (!program.empty() && !hostapp::IsAbsolute(program) && !start.directory.empty())
+            program = start.directory + (start.directory.back() == '\\' ? "" : "\\") + program;
+        return !program.empty() && IO::FileExists(program) ? NoError : APIERR_BADNAME;
+    }
     // No program runs on the simulated platform: nothing here may reach the real machine.
     if (commandLine != nullptr) {
         hostapp::ProgramStart start;

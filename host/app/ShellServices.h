@@ -22,7 +22,7 @@ struct ShellOpening {
 struct ProgramStart {
     std::string commandLine;
     std::string directory;
-    int32_t pipe = 0;  // 0, 'r' or 'w'
+    int32_t pipe = 0;  // 0, 'r' or 'w'; 'n' for a start that does not wait
 };
 
 const std::vector<ShellOpening>& ShellOpenings();

@@ -63,7 +63,7 @@ bool FieldBool(lua_State* L, int t, const char* key, bool def)
     return v;
 }
 
-std::array<double, 2> CheckPoint(lua_State* L, int idx, const char* what)
+std::array<double, 2> CheckPlanPoint(lua_State* L, int idx, const char* what)
 {
     if (!lua_istable(L, idx))
         luaL_error(L, "%s must be a point {x, y}", what);
@@ -78,12 +78,12 @@ std::array<double, 2> CheckPoint(lua_State* L, int idx, const char* what)
     return p;
 }
 
-std::array<double, 2> FieldPoint(lua_State* L, int t, const char* key)
+std::array<double, 2> FieldPlanPoint(lua_State* L, int t, const char* key)
 {
     lua_getfield(L, t, key);
     if (lua_isnil(L, -1))
         luaL_error(L, "missing field '%s'", key);
-    std::array<double, 2> p = CheckPoint(L, lua_gettop(L), key);
+    std::array<double, 2> p = CheckPlanPoint(L, lua_gettop(L), key);
     lua_pop(L, 1);
     return p;
 }
@@ -99,8 +99,8 @@ ElementRec& PlaceBase(lua_State* L, API_ElemTypeID type, int t)
 int L_PlaceWall(lua_State* L)
 {
     luaL_checktype(L, 1, LUA_TTABLE);
-    auto from = FieldPoint(L, 1, "from");
-    auto to = FieldPoint(L, 1, "to");
+    auto from = FieldPlanPoint(L, 1, "from");
+    auto to = FieldPlanPoint(L, 1, "to");
     ElementRec& e = PlaceBase(L, API_WallID, 1);
     e.geometry.points = {from, to};
     e.geometry.thickness = FieldNumber(L, 1, "thickness", 0.3);
@@ -121,7 +121,7 @@ int L_PlaceSlab(lua_State* L)
     int poly = lua_gettop(L);
     for (size_t i = 1; i <= lua_objlen(L, poly); ++i) {
         lua_rawgeti(L, poly, int(i));
-        pts.push_back(CheckPoint(L, lua_gettop(L), "a polygon point"));
+        pts.push_back(CheckPlanPoint(L, lua_gettop(L), "a polygon point"));
         lua_pop(L, 1);
     }
     lua_pop(L, 1);
@@ -219,7 +219,7 @@ int L_PlaceObject(lua_State* L)
     lua_getfield(L, 2, "pos");
     std::array<double, 2> pos{};
     if (!lua_isnil(L, -1))
-        pos = CheckPoint(L, lua_gettop(L), "pos");
+        pos = CheckPlanPoint(L, lua_gettop(L), "pos");
     lua_pop(L, 1);
     ElementRec& e = PlaceBase(L, API_ObjectID, 2);
     e.geometry.points = {pos};

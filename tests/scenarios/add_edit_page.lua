@@ -523,12 +523,13 @@ wox.check(logged("  [1][1]="), "arrays by row and column")
 wox.check(wox.hotkey(PAL, "Alt+8"), "Alt+8")
 wox.check(logged("Plank guid=") and logged("total 0 pcs"), "the reference dump")
 
--- The seams of what is not built yet: told in a message box, nothing changes.
+-- What is not built yet, and the hip rafter with one plank selected: told in a message box,
+-- nothing changes.
 depth = wox.undo_depth()
 wox.answer_message("ok", "RenumberPlanks")
 wox.press(PAGE, 33)
-wox.answer_message("ok", "RunEndingShapes")
-wox.set_value(PAGE, 41, 2)
+wox.answer_message("ok", "Please select two elements defining the two slopes.")
+wox.set_value(PAGE, 41, 3)
 wox.check(item(41).value == 1, "the tools menu returns to its first entry")
 -- The shipped script tool runs its script and shows its status.
 wox.set_value(PAGE, 41, 4)

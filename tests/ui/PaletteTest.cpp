@@ -261,8 +261,8 @@ TEST_F(Palettes, MainPalettePages)
 TEST_F(Palettes, ActionIconsNeverStaySet)
 {
     ASSERT_TRUE(PaletteToggle(0, true));
-    hostapp::QueueMessageBoxAnswer(IDOK, "CWoxPrefsDlg::Run", "settings");
-    hostapp::QueueMessageBoxAnswer(IDOK, "ExportToRenderer", "renderer");
+    hostdg::QueueDialogAnswer([](DG::ModalDialog&) { return false; }, "settings", "31212");
+    hostapp::QueueMessageBoxAnswer(IDOK, "Please switch to 3D window before Glowcaster export.", "renderer");
     hostapp::QueueMessageBoxAnswer(IDOK, HelpFileWin(), "no help file");
     for (short icon : {3, 4, 5}) {
         SCOPED_TRACE(icon);

@@ -1,8 +1,6 @@
 #pragma once
 // The modal commands of the machining palette that the plank palette's add and edit page
-// offers in its machining tools menu.
+// offers in its machining tools menu (ui/machining/EndingShapes.cpp and HipValleyRafter.cpp).
 
-// The ending shapes of rafters. Not built yet: throws std::runtime_error naming itself.
 void RunEndingShapes();
-// The hip and valley rafter. Not built yet: throws std::runtime_error naming itself.
 void RunHipValleyRafter();

@@ -111,14 +111,14 @@ if run == 1 then
   o = last_opening()
   wox.check(o.file == HELP and o.parameters == "" and o.opened, "icon 5 opens the help file next to the module")
   wox.check(wox.item(MAIN, 5).value == 0, "and does not stay set")
-  wox.answer_message("ok", "CWoxPrefsDlg::Run")
+  wox.answer_dialog(function() return false end, 31212)
   wox.press(MAIN, 3)
-  wox.answer_message("ok", "ExportToRenderer")
+  wox.answer_message("ok", "Please switch to 3D window before Glowcaster export.")
   wox.press(MAIN, 4)
 
   -- The main palette's selection page, then the menu closes and reopens the palette.
   wox.press(MAIN, 2)
-  wox.check(page_of(MAIN) == SELECT and wox.panel_text(SELECT):find(NOT_YET, 1, true), "the selection page")
+  wox.check(page_of(MAIN) == SELECT and not wox.panel_text(SELECT):find(NOT_YET, 1, true), "the selection page")
   wox.invoke_menu()
   wox.check(open_panels()[MAIN] == nil, "the menu closes the main palette")
   wox.invoke_menu()
