@@ -268,6 +268,8 @@ API_Element* IWoxPlankHandler::AssignFrom(IWoxPlankHandler& other)
     MarkField(o.xRatio);
     MarkField(o.yRatio);
     MarkField(o.visibility);
+    // The caller writes the record with this mask, and may mark more in it.
+    EditData().maskHandedOut = true;
     return EditData().maskPtr;
 }
 
