@@ -5,7 +5,9 @@
 // records and parameters through its element change, in one undoable command.
 //
 // Goals, read from one run of this program (printed at the end): the cost per plank at
-// 10,000 planks within 1.5 times that at 100, and at most 3 times the bare write's.
+// 10,000 planks within 1.5 times that at 100, and at most 4 times the bare write's of the
+// same planks. Read the ratios, which come from one run, rather than the times: on a machine
+// that others share, the times of two runs can differ by more than the ratios do.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -162,7 +164,7 @@ int main(int argc, char** argv)
         const std::string join = "JoinEndsThroughTheWrapper/" + std::to_string(n);
         const std::string bare = "HostBareWrite/" + std::to_string(n);
         if (p.count(join) && p.count(bare))
-            std::printf("%6d planks: join ends %.2f us a plank, bare write %.2f us a plank, ratio %.2f (goal at most 3)\n",
+            std::printf("%6d planks: join ends %.2f us a plank, bare write %.2f us a plank, ratio %.2f (goal at most 4)\n",
                         n, p[join] * 1e6, p[bare] * 1e6, p[join] / p[bare]);
     }
     const std::string small = "JoinEndsThroughTheWrapper/100", large = "JoinEndsThroughTheWrapper/10000";

@@ -82,8 +82,16 @@ bool TooSmallToUse(const CWoxPlankBody& body, CWoxMcList& list)
 bool CutPlankEndByPlane(IWoxPlankHandler* plank, int32_t opId, bool atBegin, double gap, const PlaneEq& plane,
                         int32_t kind, int32_t flags, bool sizeCheck, double* moved)
 {
-    // 1.
-    CWoxPlankBody body(plank);
+    // 1. The plank's bottom line before the cut: all that the cut and the move read of its
+    //    body (the faces are built again below where a step needs them). Where the plank
+    //    keeps its plain body, the line is taken from it, without copying its faces.
+    CWoxPlankBody body;
+    if (const CWoxPlankBody* kept = plank->PlainBody()) {
+        body.handler = plank;
+        body.bottomLine = kept->bottomLine;
+    } else {
+        body.SetPlank(plank);
+    }
     const CWoxBottomLine3D& bl = body.bottomLine;
     CWoxMcList& list = plank->GetMcList();
     if (moved != nullptr)

@@ -7,12 +7,14 @@
 
 #include <cstdint>
 #include <set>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "ApiTypes.h"
 #include "geometry/Vector3D.h"
 #include "machining/ConnFilter.h"
+#include "shell/host/GuidHash.h"
 
 struct CWoxBottomLine3D;
 class CWoxPlankBody;
@@ -44,7 +46,7 @@ struct CWoxJoinEndsRun {
         std::vector<IWoxPlankHandler*> planks;
     };
     std::vector<Meeting> meetings;  // by position
-    std::set<std::pair<API_Guid, API_Guid>> donePairs;
+    std::unordered_set<std::pair<API_Guid, API_Guid>, ApiGuidPairHash> donePairs;
     // The planks the run has cut, in order, each as often as it was cut.
     std::vector<IWoxPlankHandler*> cut;
 

@@ -142,7 +142,10 @@ bool CWoxMcList::SaveToParams(IWoxPlankHandler* owner, double shift)
 {
     // 1. and 2.
     owner_ = owner;
-    const CWoxPlankBody body(owner);
+    // The plank's kept body, read in place: nothing below moves the plank, so it stays as it
+    // is handed out. Copying its faces read them all from memory, once more for each plank.
+    CWoxPlankBody own;
+    const CWoxPlankBody& body = owner->PlainBodyOr(own);
     vx::CParamHandler& params = owner->GetParams();
     SortByPos();
     // 3. A piece too short to keep is deleted when the command ends.

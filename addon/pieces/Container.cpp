@@ -23,10 +23,7 @@ CWoxElemBase* CWoxContainerBase::Find(const API_Guid& guid) const
 bool CWoxContainerBase::Add(CWoxElemBase* wrapper)
 {
     const API_Guid guid = wrapper->Guid();
-    // One search of the GUID index: where the GUID is, or where it goes (nothing below
-    // changes the index before the insertion).
-    const auto at = guid != APINULLGuid ? byGuid_.lower_bound(guid) : byGuid_.end();
-    if (guid != APINULLGuid && at != byGuid_.end() && at->first == guid)
+    if (guid != APINULLGuid && byGuid_.count(guid) != 0)
         return false;
     try {
         wrappers_.push_back(wrapper);
@@ -41,9 +38,17 @@ bool CWoxContainerBase::Add(CWoxElemBase* wrapper)
         delete wrapper;
         throw;
     }
+    if (guid != APINULLGuid) {
+        try {
+            byGuid_.emplace(guid, wrapper);
+        } catch (...) {
+            byAddress_.erase(reinterpret_cast<uintptr_t>(wrapper));
+            wrappers_.pop_back();
+            delete wrapper;
+            throw;
+        }
+    }
     wrapper->InCache() = 1;
-    if (guid != APINULLGuid)
-        byGuid_.emplace_hint(at, guid, wrapper);
     return true;
 }
 

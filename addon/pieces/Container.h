@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "ApiTypes.h"
+#include "shell/host/GuidHash.h"
 
 class CWoxElemBase;
 class IWoxPlankHandler;
@@ -66,6 +68,6 @@ private:
     CWoxElemBase* AddMade(CWoxElemBase* made);
 
     std::vector<CWoxElemBase*> wrappers_;
-    std::map<API_Guid, CWoxElemBase*> byGuid_;
-    std::map<uintptr_t, CWoxElemBase*> byAddress_;
+    std::unordered_map<API_Guid, CWoxElemBase*, ApiGuidHash> byGuid_;
+    std::unordered_map<uintptr_t, CWoxElemBase*> byAddress_;
 };

@@ -1,6 +1,7 @@
 #include "pieces/ElemBase.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -60,6 +61,7 @@ void CEditData::Reset()
     std::memset(static_cast<void*>(&element), 0, sizeof element);
     std::memset(static_cast<void*>(&mask), 0, sizeof mask);
     ResetAllButRecords();
+    maskClear = true;
 }
 
 void CEditData::ResetAllButRecords()
@@ -245,7 +247,11 @@ bool CWoxElemBase::KeepsHostStateOf(const API_Elem_Head& head) const
     return kept.guid == head.guid && kept.modiStamp == head.modiStamp;
 }
 
-API_Element* CWoxElemBase::GetElemMask() { return edit_.maskPtr; }
+API_Element* CWoxElemBase::GetElemMask()
+{
+    edit_.maskHandedOut = true;
+    return edit_.maskPtr;
+}
 
 bool CWoxElemBase::GetRefPoint(Vector3D&) { return false; }
 
@@ -275,6 +281,7 @@ void CWoxElemBase::Open(const API_Element* elem, API_ElementMemo* memo)
         std::memset(static_cast<void*>(&edit_.element), 0, sizeof edit_.element);
     }
     std::memset(static_cast<void*>(&edit_.mask), 0, sizeof edit_.mask);
+    edit_.maskClear = true;
     sourceGuid_ = APINULLGuid;
     sourceWrapper_ = nullptr;
     edit_.KeepOriginal();
@@ -285,6 +292,7 @@ void CWoxElemBase::OpenShared(API_Element* elem, API_Element* mask, vx::CParamHa
 {
     edit_.elemPtr = elem;
     edit_.maskPtr = mask != nullptr ? mask : &edit_.mask;
+    edit_.maskClear = false;
     edit_.paramsPtr = params;
     edit_.paramsFromHost = false;
     opsData_.reset();
@@ -328,6 +336,7 @@ void CWoxElemBase::SetElemId(const char* text)
 void CWoxElemBase::MarkField(const void* field, size_t size)
 {
     const size_t offset = size_t(static_cast<const uint8_t*>(field) - edit_.elemPtr->bytes);
+    edit_.maskClear = false;
     std::memset(edit_.maskPtr->bytes + offset, 0xFF, size);
 }
 
@@ -465,7 +474,19 @@ bool CWoxElemBase::IdDiffersFromBaseline() { return IdOfMemo(GetMemoRef()) != ed
 
 bool CWoxElemBase::CountsAsChanged()
 {
-    return GetParams().IsChanged() || AnyByteSet(*edit_.maskPtr) || IdDiffersFromBaseline();
+    return GetParams().IsChanged() || MaskMarksAny() || IdDiffersFromBaseline();
+}
+
+bool CWoxElemBase::MaskMarksAny() const
+{
+    // A mask this wrapper cleared, and that only the wrapper writes, has nothing marked until
+    // the wrapper marks a field: at the commit's later saves, which find nothing more to do,
+    // this leaves a 3 KB record a wrapper unread.
+    if (edit_.maskClear && !edit_.maskHandedOut && edit_.maskPtr == &edit_.mask) {
+        assert(!AnyByteSet(edit_.mask));
+        return false;
+    }
+    return AnyByteSet(*edit_.maskPtr);
 }
 
 int32_t CWoxElemBase::SaveElem(bool write, bool checkDependents)
@@ -563,6 +584,7 @@ int32_t CWoxElemBase::SaveElem(bool write, bool checkDependents)
     }
     // 10. The working copy is re-armed.
     std::memset(static_cast<void*>(edit_.maskPtr), 0, sizeof(API_Element));
+    edit_.maskClear = true;
     AfterSave(result);
     edit_.KeepOriginal();
     // 11.

@@ -74,6 +74,12 @@ public:
     API_Element* elemPtr = nullptr;
     API_Element* maskPtr = nullptr;
     vx::CParamHandler* paramsPtr = nullptr;
+    // The own mask is known to be all clear: set where the wrapper clears it, dropped by every
+    // mark. A write to the mask that does not go through the wrapper's MarkField drops it
+    // too. Once the mask was handed out (GetElemMask), whoever holds it may write it at any
+    // time, and it is read whole at every save again.
+    bool maskClear = false;
+    bool maskHandedOut = false;
 
 private:
     // A record of the list as opened, taken before its first change; owns its array.
@@ -288,6 +294,8 @@ protected:
 
 private:
     bool CountsAsChanged();
+    // Whether the mask marks any field.
+    bool MaskMarksAny() const;
     // Asks the current environment's layer check; a refused write is noted for the close.
     bool LayerAllowsWrite();
     bool IdDiffersFromBaseline();

@@ -270,6 +270,8 @@ API_Element* IWoxPlankHandler::AssignFrom(IWoxPlankHandler& other)
     MarkField(o.xRatio);
     MarkField(o.yRatio);
     MarkField(o.visibility);
+    // The caller writes the record with this mask, and may mark more in it.
+    EditData().maskHandedOut = true;
     return EditData().maskPtr;
 }
 

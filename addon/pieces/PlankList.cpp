@@ -37,15 +37,14 @@ bool CWoxPlankList::AddOnce(IWoxPlankHandler* piece, uint32_t flags)
         entries_.push_back({piece, flags});
         return true;
     }
-    // One search of the index: where the GUID is, or where it goes.
-    const auto at = index_.lower_bound(guid);
-    if (at != index_.end() && at->first == guid)
+    // One search of the index: the GUID goes in unless it is there.
+    const auto [at, added] = index_.emplace(guid, entries_.size());
+    if (!added)
         return false;
-    entries_.push_back({piece, flags});
     try {
-        index_.emplace_hint(at, guid, entries_.size() - 1);
+        entries_.push_back({piece, flags});
     } catch (...) {
-        entries_.pop_back();
+        index_.erase(at);
         throw;
     }
     return true;

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "ApiTypes.h"
 #include "shell/host/ElemList.h"
+#include "shell/host/GuidHash.h"
 
 class CLuaHandler;
 class IWoxPlankHandler;
@@ -68,6 +70,6 @@ private:
     bool Lists(const IWoxPlankHandler& piece) const;
 
     std::vector<Entry> entries_;
-    std::map<API_Guid, size_t> index_;
+    std::unordered_map<API_Guid, size_t, ApiGuidHash> index_;
     MarqueeArea marquee_;
 };

@@ -20,6 +20,7 @@
 #include "HostApp.h"
 #include "PieceTestSupport.h"
 #include "machining/McList.h"
+#include "pieces/handlers/PieceHandlerHelpers.h"
 #include "shell/AcadException.h"
 #include "shell/AddOnExports.h"
 #include "shell/ApiForward.h"
@@ -124,6 +125,49 @@ TEST_F(ElemBaseTest, SaveOfExistingElementsWithoutEnvironment)
             EXPECT_EQ(piece.saved, std::vector<int32_t>{1});
             InUndoStep([&] { EXPECT_EQ(piece.SaveElem(true, true), 0) << "a second save has nothing to write"; });
         }
+    }
+}
+
+// After a save the mask is clear, and a later save reads it only when something may have
+// marked a field since: every way a field gets marked makes the next save see a change.
+TEST_F(ElemBaseTest, FieldMarkedAfterASaveIsSeenByTheNextSave)
+{
+    auto markLevel = [](API_Element& mask) { std::memset(&mask.object.level, 0xFF, sizeof mask.object.level); };
+    API_Element callerRecord{};
+    API_Element callerMask{};
+    API_Element* heldMask = nullptr;
+    struct Row {
+        const char* name;
+        std::function<void(TestPiece&)> beforeSave;  // before the first save
+        std::function<void(TestPiece&)> afterSave;   // between the two saves
+        int32_t answer;                               // of the second save, a dry run
+    } rows[] = {
+        {"nothing marked", [](TestPiece&) {}, [](TestPiece&) {}, 0},
+        {"a field marked by the wrapper", [](TestPiece&) {}, [](TestPiece& p) { p.MoveBy(1, 0, 0); }, 1},
+        {"a field marked through the mask handed out",
+         [](TestPiece&) {},
+         [&](TestPiece& p) { markLevel(*p.GetElemMask()); }, 1},
+        {"a field marked through a mask handed out before the save",
+         [&](TestPiece& p) { heldMask = p.GetElemMask(); },
+         [&](TestPiece&) { markLevel(*heldMask); }, 1},
+        {"placed as a projection", [](TestPiece&) {}, [](TestPiece& p) { PlaceAsProjection(p); }, 1},
+        {"the caller's record and mask, marked by the caller",
+         [&](TestPiece& p) {
+             callerRecord = p.Elem();
+             callerMask = API_Element{};
+             p.OpenShared(&callerRecord, &callerMask, &p.GetParams());
+         },
+         [&](TestPiece&) { markLevel(callerMask); }, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const API_Guid g = PlacePlank(1, 2, 0, 3);
+        TestPiece piece(g);
+        r.beforeSave(piece);
+        piece.MoveBy(0, 1, 0);
+        InUndoStep([&] { ASSERT_EQ(piece.SaveElem(true, true), 1); });
+        r.afterSave(piece);
+        InUndoStep([&] { EXPECT_EQ(piece.SaveElem(false, true), r.answer); });
     }
 }
 

@@ -1171,6 +1171,20 @@ TEST_F(PlankHandlerPlankTest, KeptBottomLineFollowsEveryChange)
     } rows[] = {
         {"a number written", false,
          [](CWoxPlankHandlerPlank& p, API_AddParType*) { p.GetParams().SetNum("iEndX", 3); }, {1, 2, 0}, {4, 2, 0}},
+        {"the machining list written, then a number", false,
+         [](CWoxPlankHandlerPlank& p, API_AddParType*) {
+             p.GetMcList();
+             p.FlushMcList();
+             p.GetParams().SetNum("iEndX", 3);
+         },
+         {1, 2, 0}, {4, 2, 0}},
+        {"a number written, then the machining list", false,
+         [](CWoxPlankHandlerPlank& p, API_AddParType*) {
+             p.GetParams().SetNum("iEndX", 3);
+             p.GetMcList();
+             p.FlushMcList();
+         },
+         {1, 2, 0}, {4, 2, 0}},
         {"a record handed out before, written after", true,
          [](CWoxPlankHandlerPlank&, API_AddParType* handed) { handed->value.real = 3; }, {1, 2, 0}, {4, 2, 0}},
         {"the record moved", false,

@@ -50,6 +50,7 @@ void PlaceAsProjection(CWoxElemBase& piece)
 {
     API_Element& e = piece.Elem();
     API_Element& mask = *piece.EditData().maskPtr;
+    piece.EditData().maskClear = false;
     auto mark = [&](const void* field, size_t size) {
         std::memset(mask.bytes + (static_cast<const uint8_t*>(field) - e.bytes), 0xFF, size);
     };

@@ -454,9 +454,18 @@ void CWoxPlankHandlerPlank::PutMcTbl(CWoxMcList& list)
     }
     last->params = nullptr;
     last->TakeList(list);
-    if (!list.SaveToParams(this, 0.0) || !last->SameList(list))
+    const uint64_t stampBefore = params.ChangeStamp();
+    const bool written = list.SaveToParams(this, 0.0);
+    // The write changes iMc and iMcStr alone, and neither the stored form nor the bottom line
+    // reads them: what those were last worked out of holds after the write as before it. So
+    // the next check for changes does not work the plank through again.
+    const uint64_t stampAfter = params.ChangeStamp();
+    for (PlankInputs* kept : {static_cast<PlankInputs*>(normalized_.get()), static_cast<PlankInputs*>(bottomLine_.get())})
+        if (kept != nullptr && kept->params == &params && kept->stamp == stampBefore)
+            kept->stamp = stampAfter;
+    if (!written || !last->SameList(list))
         return;
-    last->Take(params, params.ChangeStamp(), StoryLevel(Elem().header.floorInd), Elem());
+    last->Take(params, stampAfter, StoryLevel(Elem().header.floorInd), Elem());
 }
 
 // --- the section

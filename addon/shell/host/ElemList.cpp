@@ -82,7 +82,7 @@ int CElemListHolder::CElem::CompareByGuid(const CElem& other) const
 CElemListHolder::CElemListHolder(bool noDuplicates)
 {
     if (noDuplicates)
-        guard_ = std::make_unique<std::map<API_Guid, CElem*>>();
+        guard_ = std::make_unique<std::unordered_map<API_Guid, CElem*, ApiGuidHash>>();
 }
 
 CElemListHolder::~CElemListHolder()

@@ -7,11 +7,13 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "ApiSelection.h"
 #include "ApiTypes.h"
 #include "geometry/PolyShape.h"
+#include "shell/host/GuidHash.h"
 #include "shell/host/ParamHandler.h"
 
 namespace vx {
@@ -90,7 +92,7 @@ private:
     int32_t filledByType_ = 0;
     bool marqueeFiltered_ = false;
     bool deleteOnDestroy_ = false;
-    std::unique_ptr<std::map<API_Guid, CElem*>> guard_;
+    std::unique_ptr<std::unordered_map<API_Guid, CElem*, ApiGuidHash>> guard_;
     bool keepRecords_ = false;
 };
 
