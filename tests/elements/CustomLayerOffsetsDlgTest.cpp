@@ -323,7 +323,7 @@ TEST_F(CustomLayerOffsetsDlgTest, DuplicateAndDeleteAll)
         "  wox.press(d, 7)\n"
         "  after1 = {wox.item(d, 13).text, wox.item(d, 3).count}\n"
         "  wox.press(d, 7)\n"
-        "  after2 = {wox.item(d, 3).count, wox.item(d, 3).value}\n"
+        "  after2 = {wox.item(d, 3).count, wox.item(d, 3).value, wox.panel_text(d), wox.item(d, 13).text}\n"
         "  wox.set_value(d, " + std::to_string(RowEdit(0, 0)) + ", 0.5)\n"
         "  wox.press(d, 7)\n"
         "  wox.answer_message('cancel', 'Item(s) deleted')\n"
@@ -336,7 +336,8 @@ TEST_F(CustomLayerOffsetsDlgTest, DuplicateAndDeleteAll)
     EXPECT_TRUE(openings.RunDialog(nullptr, inout, nullptr));
     Run("assert(dup[1] == 'Only - Copy' and dup[2] == 2 and dup[3] == 2, dup[1])\n"
         "assert(after1[1] == 'Only' and after1[2] == 1, after1[1])\n"
-        "assert(after2[1] == 1 and after2[2] == 1)\n"
+        "assert(after2[1] == 1 and after2[2] == 1 and after2[3]:find('3 popup 1 \"Empty\" of 1', 1, true), after2[3])\n"
+        "assert(after2[4] == 'Only', 'the rows and id of the deleted group stay: ' .. after2[4])\n"
         "assert(kept, 'Cancel in the box keeps the dialog')\n");
     EXPECT_FALSE(inout);
     EXPECT_TRUE(openings.Groups().empty());
