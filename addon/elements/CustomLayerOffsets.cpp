@@ -12,6 +12,7 @@
 
 #include "IOFiles.h"
 #include "UC.h"
+#include "elements/templates/ElemTemplates.h"
 #include "shell/DataBlockStore.h"
 #include "shell/FileUtils.h"
 #include "shell/Messages.h"
@@ -85,9 +86,9 @@ void CWoxCustomLayerOffsets::AddBuiltInGroups()
 
 std::string CWoxCustomLayerOffsets::UserFilePath() const
 {
+    // The same path the folder change copies the files from and to.
     char path[260];
-    WoxSettings().Prefs().GetUserFilePath(path, sizeof path,
-                                          opening_ ? "WoxbuilderOffsetsOpening.xml" : "WoxbuilderOffsetsEdge.xml");
+    GetUserOffsetsFilePath(WoxSettings().Prefs(), path, opening_, sizeof path);
     return path;
 }
 

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/multi_polygon.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/geometries/polygon.hpp>
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -513,6 +518,151 @@ TEST_P(CustomLayerOffsetsApplyTest, FindMarqueeArea)
     ASSERT_TRUE(FindMarqueeArea(core, {0, 0, 0}, 0, 0, plan, {}, filled, area));
     EXPECT_NEAR(area.items.front().Box().xMin, 2.3 * s, 1e-9 * s);
     EXPECT_NEAR(area.items.front().Box().yMax, 2.5 * s + 1, 1e-9 * s) << "the wall's box grown by 1";
+}
+
+namespace {
+
+namespace bg = boost::geometry;
+using OraclePoint = bg::model::d2::point_xy<double>;
+using OraclePoly = bg::model::polygon<OraclePoint>;
+using OracleMulti = bg::model::multi_polygon<OraclePoly>;
+
+// A wall layer's outline in the model's x (along the wall) and z, from its polygons and the
+// place of their origin: layer x = model x - origin x, layer y = z - origin z.
+OracleMulti LayerInModel(CWoxElem& layer)
+{
+    const CWoxElemOutline& o = layer.Outline();
+    OracleMulti m;
+    for (const PolyShape& p : o.polys.items) {
+        OraclePoly b;
+        bool hole = false;
+        for (const PolyVertex& v : p.vertices) {
+            if (v.flags & PV_ENDMARK)
+                break;
+            EXPECT_FALSE(v.flags & PV_ARC);
+            if (v.flags & PV_HOLESTART) {
+                b.inners().emplace_back();
+                hole = true;
+            }
+            const OraclePoint q(o.origin.x + v.x, o.origin.z + v.y);
+            if (hole)
+                bg::append(b.inners().back(), q);
+            else
+                bg::append(b.outer(), q);
+        }
+        bg::correct(b);
+        m.push_back(b);
+    }
+    return m;
+}
+
+// The wall written down by hand: the rectangle x0..x1 by 0..2.5 less the openings, each a
+// rectangle (an opening reaching the bottom edge or below is a notch).
+OracleMulti HandWall(double x0, double x1, const std::vector<HoleRect>& openings, double s)
+{
+    auto rect = [s](double a, double b, double c, double d) {
+        OraclePoly r;
+        for (OraclePoint q : {OraclePoint(a * s, b * s), OraclePoint(a * s, d * s), OraclePoint(c * s, d * s),
+                              OraclePoint(c * s, b * s), OraclePoint(a * s, b * s)})
+            bg::append(r.outer(), q);
+        bg::correct(r);
+        return r;
+    };
+    OracleMulti wall;
+    wall.push_back(rect(x0, 0, x1, 2.5));
+    for (const HoleRect& h : openings) {
+        OracleMulti less;
+        bg::difference(wall, rect(h.x1, h.y1, h.x2, h.y2), less);
+        wall = less;
+    }
+    return wall;
+}
+
+// Both regions the same: nothing of either outside the other.
+void ExpectSameRegion(const OracleMulti& got, const OracleMulti& want, double tol)
+{
+    OracleMulti apart;
+    bg::sym_difference(got, want, apart);
+    EXPECT_NEAR(bg::area(apart), 0.0, tol) << "got " << bg::wkt(got) << "\nwant " << bg::wkt(want);
+}
+
+}  // namespace
+
+// Where the openings and edges end up, in the model, against the wall written down by hand
+// and compared by Boost.Geometry: not only their areas but their places.
+TEST_P(CustomLayerOffsetsApplyTest, LayersAgainstTheHandDrawnWall)
+{
+    const double s = S();
+    const double tol = 1e-8 * s * s;
+    const std::vector<HoleRect> plain = {{0.5, -1, 1.5, 2}, {2.5, 1, 3.5, 2}, {4.5, 1, 5.5, 2}};
+    struct Row {
+        const char* name;
+        std::vector<Offsets::COffsetItem> items;
+        std::vector<HoleRect> innerWindows;
+        const PolyShape* marquee;
+        std::vector<HoleRect> openings[3];  // ext, core, int
+    };
+    const PolyShape aroundFirst = Shape({{2.3, -1}, {3.7, -1}, {3.7, 1}, {2.3, 1}}, {}, s);
+    const Row rows[] = {
+        {"+0.05 all round",
+         {MakeItem("core", 0, {{0, 0.05 * s}, {1, 0.05 * s}, {2, 0.05 * s}, {3, 0.05 * s}})},
+         kWindows,
+         nullptr,
+         {{{0.45, -1, 1.55, 2.05}, {2.45, 0.95, 3.55, 2.05}, {4.45, 0.95, 5.55, 2.05}},
+          {{0.45, -1, 1.55, 2.05}, {2.45, 0.95, 3.55, 2.05}, {4.45, 0.95, 5.55, 2.05}},
+          {{0.45, -1, 1.55, 2.05}, {2.45, 0.95, 3.55, 2.05}, {4.45, 0.95, 5.55, 2.05}}}},
+        {"a sill of 0.1 under the door, the windows raised",
+         {MakeItem("core", 0, {{2, -0.1 * s}})},
+         kWindows,
+         nullptr,
+         {{{0.5, 0.1, 1.5, 2}, {2.5, 1.1, 3.5, 2}, {4.5, 1.1, 5.5, 2}},
+          {{0.5, 0.1, 1.5, 2}, {2.5, 1.1, 3.5, 2}, {4.5, 1.1, 5.5, 2}},
+          {{0.5, 0.1, 1.5, 2}, {2.5, 1.1, 3.5, 2}, {4.5, 1.1, 5.5, 2}}}},
+        {"the outer layer's openings 0.05 wider on the left, the others flush",
+         {MakeItem("ext", -1, {{0, 0.05 * s}}), MakeItem("core", 0, {}), MakeItem("int", 1, {})},
+         {{2.4, 1, 3.6, 2}, {4.4, 0.9, 5.6, 2.1}, {0.1, 2.2, 0.3, 2.4}},
+         nullptr,
+         {{{0.45, -1, 1.5, 2}, {2.45, 1, 3.5, 2}, {4.45, 1, 5.5, 2}}, plain, plain}},
+        {"a marquee around the first window: the inner layer keeps its second",
+         {MakeItem("core", 0, {{0, 0}, {1, 0}, {2, 0}, {3, 0}})},
+         {{2.4, 1, 3.6, 2}, {4.4, 0.9, 5.6, 2.1}},
+         &aroundFirst,
+         {plain, plain, {{0.5, -1, 1.5, 2}, {2.5, 1, 3.5, 2}, {4.4, 0.9, 5.6, 2.1}}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        auto e = Wall(r.innerWindows);
+        const GroupPtr g = MakeGroup("G", r.items);
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            env.Begin(false);
+            EXPECT_TRUE(g->ApplyToOpenings(*e, nullptr, r.marquee));
+            EXPECT_TRUE(env.Close());
+        });
+        const double x0[3] = {-0.05, 0, 0};
+        for (size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            ExpectSameRegion(LayerInModel(Layer(*e, i)), HandWall(x0[i], 6, r.openings[i], s), tol);
+        }
+    }
+
+    // Edges: the outer layer's left side comes in to 0.02 beyond the core's, its openings
+    // stay where they were in the model.
+    auto e = Wall();
+    const GroupPtr g = MakeGroup("G", {MakeItem("ext", -1, {{Offsets::kLeft, 0.02 * s}}), MakeItem("core", 0, {}),
+                                       MakeItem("int", 1, {})});
+    EXPECT_TRUE(g->ApplyToEdges(*e, nullptr));
+    ExpectSameRegion(LayerInModel(Layer(*e, 0)), HandWall(-0.02, 6, plain, s), tol);
+    ExpectSameRegion(LayerInModel(Layer(*e, 1)), HandWall(0, 6, plain, s), tol);
+    // The top of every layer down by 0.3 with the core's, a single item fitting all three.
+    const GroupPtr top = MakeGroup("Top", {MakeItem("core", 0, {{Offsets::kTop, -0.3 * s}})});
+    EXPECT_TRUE(top->ApplyToEdges(*e, nullptr));
+    const double x0[3] = {-0.02, 0, 0};
+    for (size_t i = 0; i < 3; ++i) {
+        OracleMulti want;
+        bg::intersection(HandWall(x0[i], 6, plain, s), HandWall(-1, 7, {{-1, 2.2, 7, 3}}, s), want);
+        ExpectSameRegion(LayerInModel(Layer(*e, i)), want, tol);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, CustomLayerOffsetsApplyTest, ::testing::Values(1.0, 10.0));

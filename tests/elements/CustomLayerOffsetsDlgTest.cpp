@@ -282,6 +282,7 @@ TEST_F(CustomLayerOffsetsDlgTest, IdsMustDiffer)
     edges.Load();
     edges.Groups().insert(edges.Groups().begin(), {Named("A", 1), Named("B", 1), Named("C", 1)});
     GroupPtr b = edges.Groups()[1];
+    WriteRealFile(Own("one.xml"), GroupsXml({"New"}));
     Run("wox.answer_dialog(function(d)\n"
         "  wox.set_text(d, 13, 'A')\n"
         "  s1, ok1 = wox.item(d, 14).text, wox.item(d, 1).enabled\n"
@@ -293,6 +294,9 @@ TEST_F(CustomLayerOffsetsDlgTest, IdsMustDiffer)
         "  wox.set_value(d, 3, 3)\n"
         "  wox.set_text(d, 13, 'Fresh')\n"
         "  s4, ok4 = wox.item(d, 14).text, wox.item(d, 1).enabled\n"
+        "  wox.answer_open('c:\\\\woxout\\\\own\\\\one.xml')\n"
+        "  wox.press(d, 9)\n"
+        "  s5, ok5 = wox.item(d, 14).text, wox.item(d, 1).enabled\n"
         "  return false\n"
         "end)\n");
     GroupPtr inout = b;
@@ -300,7 +304,8 @@ TEST_F(CustomLayerOffsetsDlgTest, IdsMustDiffer)
     Run("assert(s1 == 'ID A is already used. Please edit the ID.' and not ok1, s1)\n"
         "assert(s2 == '' and ok2, s2)\n"
         "assert(s3 == '' and ok3 and p3 == 2, 'an empty text leaves the id: ' .. s3)\n"
-        "assert(s4 == 'ID A is already used. Please edit the ID.' and not ok4, 'fault case: ' .. s4)\n");
+        "assert(s4 == 'ID A is already used. Please edit the ID.' and not ok4, 'fault case: ' .. s4)\n"
+        "assert(s5 == 'ID A is already used. Please edit the ID.' and not ok5, 'a file added: ' .. s5)\n");
     EXPECT_EQ(Ids(edges), (std::vector<std::string>{"A", "B", "C", "None left+right*", "None bottom+top*"}))
         << "Cancel restores the ids";
 }
@@ -318,7 +323,7 @@ TEST_F(CustomLayerOffsetsDlgTest, DuplicateAndDeleteAll)
         "  wox.press(d, 7)\n"
         "  after1 = {wox.item(d, 13).text, wox.item(d, 3).count}\n"
         "  wox.press(d, 7)\n"
-        "  after2 = {wox.item(d, 3).count, wox.item(d, 3).value}\n"
+        "  after2 = {wox.item(d, 3).count, wox.item(d, 3).value, wox.panel_text(d), wox.item(d, 13).text}\n"
         "  wox.set_value(d, " + std::to_string(RowEdit(0, 0)) + ", 0.5)\n"
         "  wox.press(d, 7)\n"
         "  wox.answer_message('cancel', 'Item(s) deleted')\n"
@@ -331,7 +336,8 @@ TEST_F(CustomLayerOffsetsDlgTest, DuplicateAndDeleteAll)
     EXPECT_TRUE(openings.RunDialog(nullptr, inout, nullptr));
     Run("assert(dup[1] == 'Only - Copy' and dup[2] == 2 and dup[3] == 2, dup[1])\n"
         "assert(after1[1] == 'Only' and after1[2] == 1, after1[1])\n"
-        "assert(after2[1] == 1 and after2[2] == 1)\n"
+        "assert(after2[1] == 1 and after2[2] == 1 and after2[3]:find('3 popup 1 \"Empty\" of 1', 1, true), after2[3])\n"
+        "assert(after2[4] == 'Only', 'the rows and id of the deleted group stay: ' .. after2[4])\n"
         "assert(kept, 'Cancel in the box keeps the dialog')\n");
     EXPECT_FALSE(inout);
     EXPECT_TRUE(openings.Groups().empty());
@@ -377,6 +383,17 @@ TEST_F(CustomLayerOffsetsDlgTest, LoadAndAddTypes)
     EXPECT_EQ(inout->id, "X") << "Cancel hands back the last group shown, which the page ignores";
     inout = edges.FindGroup("C");
     EXPECT_TRUE(edges.RunDialog(nullptr, inout, nullptr));
+    {
+        // The file dialog of Add types... offered the path Load types... chose.
+        const auto& shown = hostapp::ShownFileDialogs();
+        ASSERT_GE(shown.size(), 2u);
+        const hostapp::ShownFileDialog& d = shown.back();
+        EXPECT_EQ(d.kind, hostapp::FilePrompt::Open);
+        EXPECT_EQ(d.initialFile, "c:\\woxout\\own\\three.xml");
+        EXPECT_EQ(d.title, "Open File");
+        EXPECT_EQ(d.defExt, "xml");
+        EXPECT_EQ(d.filter, (std::vector<std::string>{"XML-files (*.xml)", "*.xml", "All (*.*)", "*.*"}));
+    }
     Run("assert(added[1] == 'Added 1, replaced 1, skipped 0. You can cancel import by canceling this dialog.', "
         "added[1])\n"
         "assert(added[2] == 8 and added[3] == 'C', added[3])\n");
@@ -420,6 +437,12 @@ TEST_F(CustomLayerOffsetsDlgTest, SaveAs)
     IO::InjectLockedFile("");
     Run("assert(s1 == '', s1)\n"
         "assert(s2 == 'Writing file c:\\\\woxout\\\\own\\\\locked.xml failed.', s2)\n");
+    const auto& shown = hostapp::ShownFileDialogs();
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown.back().kind, hostapp::FilePrompt::Save);
+    EXPECT_EQ(shown.back().title, "Save as");
+    EXPECT_EQ(shown.back().defExt, "xml");
+    EXPECT_EQ(shown.back().initialFile, "c:\\woxout\\own\\saved.xml") << "the path chosen before";
     const std::string saved = ReadRealFile(Own("saved.xml"));
     EXPECT_LT(saved.find("id=\"b\""), saved.find("id=\"A\"")) << "the list's order";
     EXPECT_EQ(saved.find("None"), std::string::npos);
