@@ -96,6 +96,7 @@ void CWoxCustomLayerOffsets::Load()
 {
     // 1.
     const std::string path = UserFilePath();
+    keepAside_ = false;
     try {
         // 2., 3.
         groups_.clear();
@@ -104,11 +105,14 @@ void CWoxCustomLayerOffsets::Load()
             const XmlNode root = ParseOffsetsText(utf8);
             if (!root.IsEmpty())
                 ReadGroups(root, nullptr);
+            else if (!utf8.empty())
+                keepAside_ = true;
         }
         // 4.
         Sort();
     } catch (const std::exception& e) {
         // 5.
+        keepAside_ = IO::FileExists(path);
         WoxSettings().LogException(e, "Loading offsets failed: %s", path.c_str());
     }
     // 6.
@@ -121,6 +125,20 @@ void CWoxCustomLayerOffsets::Save()
     std::string text;
     WriteXml(text);
     const std::string path = UserFilePath();
+    // A user file that could not be read holds the user's groups in a form we do not know:
+    // it is kept beside the new one rather than written over.
+    if (keepAside_ && IO::FileExists(path)) {
+        const std::string aside = path + ".damaged";
+        if (IO::FileExists(aside))
+            IO::DeleteFile(aside);
+        if (IO::RenameFile(path, aside) != NoError) {
+            WoxSettings().LogElemResPrintf(nullptr, 14, path.c_str());
+            return;
+        }
+        WoxSettings().LogElemPrintf(nullptr, "The unreadable offsets file %s was kept as %s.", path.c_str(),
+                                    aside.c_str());
+    }
+    keepAside_ = false;
     if (!WriteOffsetsFile(path, text))
         WoxSettings().LogElemResPrintf(nullptr, 14, path.c_str());
 }

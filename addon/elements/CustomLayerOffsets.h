@@ -130,6 +130,8 @@ private:
     std::vector<COffsetGroupPtr> groups_;
     COffsetGroupPtr selected_;
     bool opening_;
+    // The user file was there but could not be read: the next save keeps it aside first.
+    bool keepAside_ = false;
 };
 
 // The marquee area of an opening offset run for a layer whose filled outline F lies in the

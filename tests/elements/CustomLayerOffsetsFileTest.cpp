@@ -315,6 +315,35 @@ TEST_F(CustomLayerOffsetsFileTest, FailedSaveKeepsTheOldFile)
     }
 }
 
+// A user file that cannot be read loads as the built-in groups; saving then keeps the
+// unreadable file aside instead of writing over the user's groups. A readable one is
+// written over as usual.
+TEST_F(CustomLayerOffsetsFileTest, UnreadableFileIsKeptAsideBySave)
+{
+    const std::string damaged = "<offitems>\n<offsetgroup id=\"Mine\"><offitem type=\"core\" ";
+    const std::string readable = "<offitems>\n" + Group("Old", Item("core", 0, kAllSides)) + "</offitems>\n";
+    for (const std::string& text : {damaged + "\xff<<", readable}) {
+        const bool unreadable = text != readable;
+        SCOPED_TRACE(unreadable);
+        std::filesystem::remove(EdgePath() + ".damaged");
+        WriteRealFile(EdgePath(), text);
+        Offsets o(false);
+        o.Load();
+        const size_t from = LogSize();
+        o.Save();
+        EXPECT_EQ(std::filesystem::exists(EdgePath() + ".damaged"), unreadable);
+        if (unreadable) {
+            EXPECT_EQ(ReadRealFile(EdgePath() + ".damaged"), text);
+            EXPECT_NE(Log(from).find("was kept as"), std::string::npos) << Log(from);
+        }
+        EXPECT_NE(ReadRealFile(EdgePath()).find("<offitems>"), std::string::npos);
+        // A second save writes over the new file and keeps nothing more aside.
+        std::filesystem::remove(EdgePath() + ".damaged");
+        o.Save();
+        EXPECT_FALSE(std::filesystem::exists(EdgePath() + ".damaged"));
+    }
+}
+
 // An id whose escaped form passes 255 bytes is cut at a whole character and saved
 // well-formed; a layer type likewise.
 TEST_F(CustomLayerOffsetsFileTest, LongEscapedIdStaysWellFormed)
