@@ -1,0 +1,298 @@
+// The planks a planks node lays on an element layer, through RecreatePlanks against the
+// simulated host: rows along the edges and openings, contour planks, forced planks, studs
+// and spacing planks. Each case gives the outline and the node, and compares the planks made
+// (group text, 2D line, material) with a table worked out by hand.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "HostApp.h"
+#include "HostFixture.h"
+#include "HostUi.h"
+#include "LibraryParts.h"
+#include "PieceTestSupport.h"
+#include "UndoStep.h"
+#include "elements/Elem.h"
+#include "elements/ElemDoc.h"
+#include "elements/ElemParent.h"
+#include "elements/ElemPlanks.h"
+#include "pieces/OpEnv.h"
+#include "pieces/PlankHandler.h"
+#include "shell/WoxEnv.h"
+#include "shell/WoxSettings.h"
+#include "shell/XmlAccess.h"
+
+namespace woxtest {
+
+namespace {
+
+constexpr double kHalfPi = 1.5707963267948966;
+
+// One plank as a row of a table: group, line rounded to the millimetre, material id.
+struct PlankRow {
+    std::string group;
+    double x1, y1, x2, y2;
+    std::string material;
+};
+
+std::string Show(const std::vector<PlankRow>& rows)
+{
+    std::string out;
+    char buf[200];
+    for (const PlankRow& r : rows) {
+        std::snprintf(buf, sizeof buf, "  {\"%s\", %.3f, %.3f, %.3f, %.3f, \"%s\"},\n", r.group.c_str(), r.x1, r.y1,
+                      r.x2, r.y2, r.material.c_str());
+        out += buf;
+    }
+    return out;
+}
+
+// Lines compare without their direction, within a millimetre.
+bool SamePlank(const PlankRow& a, const PlankRow& b)
+{
+    auto near = [](double u, double v) { return std::fabs(u - v) < 0.0015; };
+    const bool same = near(a.x1, b.x1) && near(a.y1, b.y1) && near(a.x2, b.x2) && near(a.y2, b.y2);
+    const bool turned = near(a.x1, b.x2) && near(a.y1, b.y2) && near(a.x2, b.x1) && near(a.y2, b.y1);
+    return a.group == b.group && a.material == b.material && (same || turned);
+}
+
+// Sorted by group, then by the line's lower-left end, for a comparison independent of order.
+void SortRows(std::vector<PlankRow>& rows)
+{
+    for (PlankRow& r : rows)
+        if (r.x2 < r.x1 - 0.0005 || (std::fabs(r.x2 - r.x1) <= 0.0005 && r.y2 < r.y1)) {
+            std::swap(r.x1, r.x2);
+            std::swap(r.y1, r.y2);
+        }
+    std::stable_sort(rows.begin(), rows.end(), [](const PlankRow& a, const PlankRow& b) {
+        if (a.group != b.group)
+            return a.group < b.group;
+        if (std::fabs(a.x1 - b.x1) > 0.0005)
+            return a.x1 < b.x1;
+        return a.y1 < b.y1 - 0.0005;
+    });
+}
+
+void ExpectPlanks(std::vector<PlankRow> got, std::vector<PlankRow> want)
+{
+    SortRows(got);
+    SortRows(want);
+    bool same = got.size() == want.size();
+    for (size_t i = 0; same && i < got.size(); ++i)
+        same = SamePlank(got[i], want[i]);
+    EXPECT_TRUE(same) << "got:\n" << Show(got) << "want:\n" << Show(want);
+}
+
+const char* const kMaterials =
+    "<woxbuilder><materials>"
+    "<material id='STUD' name='stud' type='plank' shape='rect' thickness='0.045' height='0.145'/>"
+    "<material id='BOT' name='bottom' type='plank' shape='rect' thickness='0.045' height='0.145'/>"
+    "<material id='TOP' name='top' type='plank' shape='rect' thickness='0.045' height='0.145'/>"
+    "<material id='NOG' name='nogging' type='plank' shape='rect' thickness='0.045' height='0.095'/>"
+    "</materials></woxbuilder>";
+
+}  // namespace
+
+class ElemPlankRowsTest : public HostFixture {
+protected:
+    void SetUp() override
+    {
+        HostFixture::SetUp();
+        InitConfigRecord(WoxEnvOwn().ConfigRecord());
+        std::snprintf(WoxEnvOwn().ConfigRecord().langCode, 4, "%s", "eng");
+        std::string error;
+        ASSERT_TRUE(LoadLibraryFolders({std::string(WOX_SOURCE_DIR) + "/data/library"}, error)) << error;
+        WoxSettings().UpdateLibraryKinds();
+        WriteRealFile(dataDir_ + "/WoxbuilderBlocks.xml", kMaterials);
+        ASSERT_EQ(WoxSettings().BlocksXml().Load(true, nullptr), 0);
+    }
+
+    // The elements document with one element type "T" whose core layer holds the nodes.
+    void UseLayer(const std::string& layerNodes, const char* misc = "<misc minlen='0.1' idstr='%s-001' sort='yx'/>")
+    {
+        WriteRealFile(dataDir_ + "/WoxbuilderElements.xml",
+                      std::string("<woxbuilder><elem><settings><plank>") + misc +
+                          "</plank></settings><elemtypes>\n"
+                          "<elemtype id='T'><layers><layer type='core' thickness='0.145'>" +
+                          layerNodes + "</layer></layers></elemtype>\n</elemtypes></elem></woxbuilder>\n");
+        GetElemDoc().Reset();
+    }
+
+    // A new element of type T along (0, 0)-(length, 0), 2.7 high; with a polygon, that is
+    // its outline. Its master layer's GUID.
+    API_Guid MakeElement(const PolyShape* polygon = nullptr, double length = 3.0)
+    {
+        CWoxElemSettings record;
+        record.bottomSet = true;
+        record.topSet = true;
+        record.bottomLevel = 0.0;
+        record.topLevel = 2.7;
+        API_Guid guid = APINULLGuid;
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            env.Begin(false);
+            CWoxElemParent parent;
+            parent.CreateFromType("T", record);
+            for (auto& l : parent.Layers()) {
+                l->Outline().SetFromLine(record, {0, 0}, {length, 0}, kHalfPi);
+                if (polygon != nullptr)
+                    l->Outline().SetSinglePoly(*polygon);
+            }
+            parent.GetMasterElemX().Params().SetElemIdText("W12");
+            parent.SaveAll();
+            guid = parent.GetMasterElemX().Guid();
+            EXPECT_TRUE(env.Close());
+        });
+        return guid;
+    }
+
+    // Regenerates the layer's planks, writes them, and answers them as rows.
+    std::vector<PlankRow> Generate(const API_Guid& g)
+    {
+        std::vector<PlankRow> rows;
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            env.Begin(false);
+            CWoxElemParent parent;
+            ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
+            parent.LoadPlanks(false, false);
+            CWoxElem& layer = parent.GetMasterElemX();
+            CWoxElemPlanks& set = *layer.Planks();
+            set.RecreatePlanks(nullptr);
+            for (const auto& e : set.Entries()) {
+                if (e->IsMarkedForDeletion())
+                    continue;
+                rows.push_back({e->groupText, e->line.P1.x, e->line.P1.y, e->line.P2.x, e->line.P2.y,
+                                e->material != nullptr ? e->material->Id() : std::string("?")});
+            }
+            set.WritePlanks();
+            layer.Save();
+            EXPECT_TRUE(env.Close());
+        });
+        return rows;
+    }
+
+    static std::string Log()
+    {
+        std::string all;
+        for (const std::string& l : hostapp::HostUi::Get().ReportLines())
+            all += l + "\n";
+        return all;
+    }
+};
+
+namespace {
+
+// A polygon from outer vertices (counter-clockwise) and holes.
+PolyShape Outline(const std::vector<Point2D>& outer, const std::vector<std::vector<Point2D>>& holes = {})
+{
+    PolyShape p;
+    for (const Point2D& v : outer)
+        p.AddVertex(v.x, v.y);
+    p.CloseContour();
+    for (const auto& h : holes) {
+        for (const Point2D& v : h)
+            p.AddVertex(v.x, v.y);
+        p.CloseContour();
+    }
+    p.Finish();
+    return p;
+}
+
+}  // namespace
+
+// Rows along the edges and through the vertices, one outline and planks node per case.
+TEST_F(ElemPlankRowsTest, RowsAlongEdgesAndOpenings)
+{
+    const PolyShape rect = Outline({{0, 0}, {3, 0}, {3, 2.7}, {0, 2.7}});
+    const PolyShape gable = Outline({{0, 0}, {3, 0}, {3, 2}, {1.5, 2.7}, {0, 2}});
+    const PolyShape notch = Outline({{0, 0}, {3, 0}, {3, 2.7}, {2, 2.7}, {2, 2.2}, {1, 2.2}, {1, 2.7}, {0, 2.7}});
+    const PolyShape opening = Outline({{0, 0}, {3, 0}, {3, 2.7}, {0, 2.7}}, {{{1, 1}, {1, 2}, {2, 2}, {2, 1}}});
+    struct Row {
+        const char* name;
+        const PolyShape* outline;
+        std::string node;
+        std::vector<PlankRow> want;
+    };
+    // The lines are the planks' centre lines: a plate 0.045 thick along an edge lies 0.0225
+    // inside it; vertex rows are centred on their lines.
+    const double in = 0.0225;
+    const Row rows[] = {
+        {"a rectangle with line X: two plates, no vertex rows", &rect,
+         "<planks axis='x' group='G'><material id='STUD'/></planks>",
+         {{"G_x", 0, in, 3, in, "STUD"}, {"G_x", 0, 2.7 - in, 3, 2.7 - in, "STUD"}}},
+        {"a rectangle with line Y: the two vertical edges", &rect,
+         "<planks axis='y' group='G'><material id='STUD'/></planks>",
+         {{"G_y", in, 0, in, 2.7, "STUD"}, {"G_y", 3 - in, 0, 3 - in, 2.7, "STUD"}}},
+        {"a gable with line Y: the apex row from the bottom edge to the apex", &gable,
+         "<planks axis='y' group='G'><material id='STUD'/></planks>",
+         {{"G_y", in, 0, in, 2, "STUD"}, {"G_y", 3 - in, 0, 3 - in, 2, "STUD"}, {"G_y", 1.5, 0, 1.5, 2.7, "STUD"}}},
+        // The roof rises 0.7 over 1.5: at x = 1.2 and 1.8 it is 2.56 high. The spacing lays
+        // its rows from the far side of the row at 1.2 (1.245) and drops those at 1.245 and
+        // 1.845, which lie on fixed rows: 0.645 (top 2 + 0.645 * 0.7 / 1.5) and 2.445.
+        {"the gable split: two rows 0.3 either side of the apex", &gable,
+         "<planks axis='y' group='G' gablehipsplit='1' spacing='0.6'><material id='STUD'/></planks>",
+         {{"G_y", in, 0, in, 2, "STUD"},
+          {"G_y", 3 - in, 0, 3 - in, 2, "STUD"},
+          {"G_y", 1.2, 0, 1.2, 2.56, "STUD"},
+          {"G_y", 1.8, 0, 1.8, 2.56, "STUD"},
+          {"G_spacing", 0.645, 0, 0.645, 2.301, "STUD"},
+          {"G_spacing", 2.445, 0, 2.445, 2.259, "STUD"}}},
+        {"a notch: the two top edges make one row position, the notch's floor runs through", &notch,
+         "<planks axis='x' group='G'><material id='STUD'/></planks>",
+         {{"G_x", 0, in, 3, in, "STUD"},
+          {"G_x", 0, 2.7 - in, 1, 2.7 - in, "STUD"},
+          {"G_x", 2, 2.7 - in, 3, 2.7 - in, "STUD"},
+          {"G_x", 0, 2.2 - in, 3, 2.2 - in, "STUD"}}},
+        {"extend 0: the rows are the edges, the vertex rows too", &gable,
+         "<planks axis='y' group='G' extend='0'><material id='STUD'/></planks>",
+         {{"G_y", in, 0, in, 2, "STUD"}, {"G_y", 3 - in, 0, 3 - in, 2, "STUD"}, {"G_y", 1.5, 2.7, 0, 2, "STUD"}}},
+        {"opening_parallel 1: the opening's edges extended through the wall", &opening,
+         "<planks axis='x' group='G' opening_parallel='1'><material id='STUD'/></planks>",
+         {{"G_x", 0, in, 3, in, "STUD"},
+          {"G_x", 0, 2.7 - in, 3, 2.7 - in, "STUD"},
+          {"G_x", 0, 1 - in, 3, 1 - in, "STUD"},
+          {"G_x", 0, 2 + in, 3, 2 + in, "STUD"}}},
+        {"opening_parallel 2: lengthened by the thickness", &opening,
+         "<planks axis='x' group='G' opening_parallel='2'><material id='STUD'/></planks>",
+         {{"G_x", 0, in, 3, in, "STUD"},
+          {"G_x", 0, 2.7 - in, 3, 2.7 - in, "STUD"},
+          {"G_x", 0.955, 1 - in, 2.045, 1 - in, "STUD"},
+          {"G_x", 0.955, 2 + in, 2.045, 2 + in, "STUD"}}},
+        // Turned up, the plank's line is its face on the edge and 0.145 of it lies in the wall.
+        {"opening_parallel 2 with rotangle 90: lengthened by the height", &opening,
+         "<planks axis='x' group='G' opening_parallel='2'><material id='STUD' rotangle='90'/></planks>",
+         {{"G_x", 0, 0, 3, 0, "STUD"},
+          {"G_x", 0, 2.555, 3, 2.555, "STUD"},
+          {"G_x", 0.855, 0.855, 2.145, 0.855, "STUD"},
+          {"G_x", 0.855, 2, 2.145, 2, "STUD"}}},
+        {"opening_normal with line Y: bottom and top materials", &opening,
+         "<planks axis='y' group='G' opening_normal='1'><material id='STUD'/>"
+         "<opening_bot><material id='BOT'/></opening_bot><opening_top><material id='TOP'/></opening_top></planks>",
+         {{"G_y", in, 0, in, 2.7, "STUD"},
+          {"G_y", 3 - in, 0, 3 - in, 2.7, "STUD"},
+          {"G_x", 1, 1 - in, 2, 1 - in, "BOT"},
+          {"G_x", 1, 2 + in, 2, 2 + in, "TOP"}}},
+        {"opening_normal with line X: the vertical edges keep the material", &opening,
+         "<planks axis='x' group='G' opening_normal='1'><material id='STUD'/>"
+         "<opening_bot><material id='BOT'/></opening_bot><opening_top><material id='TOP'/></opening_top></planks>",
+         {{"G_x", 0, in, 3, in, "STUD"},
+          {"G_x", 0, 2.7 - in, 3, 2.7 - in, "STUD"},
+          {"G_y", 1 - in, 1, 1 - in, 2, "STUD"},
+          {"G_y", 2 + in, 1, 2 + in, 2, "STUD"}}},
+        {"skipaxis 1: no rows of the outer contour", &rect,
+         "<planks axis='x' group='G' skipaxis='1'><material id='STUD'/></planks>", {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        UseLayer(r.node);
+        ExpectPlanks(Generate(MakeElement(r.outline)), r.want);
+    }
+}
+}  // namespace woxtest
