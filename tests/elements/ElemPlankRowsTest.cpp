@@ -296,3 +296,151 @@ TEST_F(ElemPlankRowsTest, RowsAlongEdgesAndOpenings)
     }
 }
 }  // namespace woxtest
+
+namespace woxtest {
+
+namespace {
+
+// The rectangle 3 x 2.7 and the same with an opening 1..2 x 1..2.
+PolyShape WallRect() { return Outline({{0, 0}, {3, 0}, {3, 2.7}, {0, 2.7}}); }
+
+}  // namespace
+
+// Forced planks: the rule, the edges it takes and the strips beside the plank.
+TEST_F(ElemPlankRowsTest, ForcedPlanks)
+{
+    const PolyShape rect = WallRect();
+    const PolyShape notch = Outline({{0, 0}, {3, 0}, {3, 2.7}, {2, 2.7}, {2, 2.2}, {1, 2.2}, {1, 2.7}, {0, 2.7}});
+    const double in = 0.0225;
+    const std::vector<PlankRow> plates = {{"G_x", 0, in, 3, in, "STUD"}, {"G_x", 0, 2.7 - in, 3, 2.7 - in, "STUD"}};
+    auto with = [&](std::vector<PlankRow> more) {
+        std::vector<PlankRow> all = plates;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    struct Row {
+        const char* name;
+        const PolyShape* outline;
+        std::string force;
+        std::vector<PlankRow> want;
+    };
+    const Row rows[] = {
+        {"x1off 0.9: the top edge, 0.9 below it", &rect, "<parallel x1off='0.9'/>",
+         with({{"G_force", 0, 1.8, 3, 1.8, "STUD"}})},
+        {"x2off 0.9: the bottom edge, the plank 0.9 below it, outside the wall", &rect, "<parallel x2off='0.9'/>",
+         with({{"G_force", 0, -0.9, 3, -0.9, "STUD"}})},
+        {"x2off -0.9: 0.9 above the bottom edge", &rect, "<parallel x2off='-0.9'/>",
+         with({{"G_force", 0, 0.9, 3, 0.9, "STUD"}})},
+        {"a normal rule works on the vertical edges", &rect, "<normal x1off='0.9'/>",
+         with({{"G_force", 2.1, 0, 2.1, 2.7, "STUD"}})},
+        {"an offset written with the material's sizes", &rect,
+         "<material id='NOG'/><parallel x1off='mat_height*10'/>", with({{"G_force", 0, 1.75, 3, 1.75, "NOG"}})},
+        {"handleto1 -0.6 with planks1: the strip above filled with its own spacing", &rect,
+         "<parallel x1off='0.9' handleto1='-0.6'><planks1 spacing='0.3' group='S'><material id='NOG'/></planks1>"
+         "</parallel>",
+         with({{"G_force", 0, 1.8, 3, 1.8, "STUD"}, {"S_spacing", 0, 2.1, 3, 2.1, "NOG"}})},
+        {"handleto2 alone makes no strip", &rect,
+         "<parallel x1off='0.9' handleto2='-0.6'><planks2 spacing='0.3'><material id='NOG'/></planks2></parallel>",
+         with({{"G_force", 0, 1.8, 3, 1.8, "STUD"}})},
+        // The notch's floor has the outside above it too; the planks at 2.2 replace the row
+        // under the floor they overlap.
+        {"a notch: the rule takes both top edges and the notch's floor", &notch, "<parallel x1off='0.5'/>",
+         {{"G_x", 0, in, 3, in, "STUD"},
+          {"G_x", 0, 2.7 - in, 1, 2.7 - in, "STUD"},
+          {"G_x", 2, 2.7 - in, 3, 2.7 - in, "STUD"},
+          {"G_force", 0, 2.2, 1, 2.2, "STUD"},
+          {"G_force", 2, 2.2, 3, 2.2, "STUD"},
+          {"G_force", 1, 1.7, 2, 1.7, "STUD"}}},
+        {"extend 1: a line in one piece runs to the outline, one in two stays", &notch,
+         "<parallel x1off='0.3' extend='1'/>",
+         {{"G_x", 0, in, 3, in, "STUD"},
+          {"G_x", 0, 2.7 - in, 1, 2.7 - in, "STUD"},
+          {"G_x", 2, 2.7 - in, 3, 2.7 - in, "STUD"},
+          {"G_x", 0, 2.2 - in, 3, 2.2 - in, "STUD"},
+          {"G_force", 0, 2.4, 1, 2.4, "STUD"},
+          {"G_force", 2, 2.4, 3, 2.4, "STUD"},
+          {"G_force", 0, 1.9, 3, 1.9, "STUD"}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        UseLayer("<planks axis='x' group='G'><material id='STUD'/><force>" + r.force + "</force></planks>");
+        ExpectPlanks(Generate(MakeElement(r.outline)), r.want);
+    }
+}
+
+// The faults of a force node: each with its exact message, nothing left behind.
+TEST_F(ElemPlankRowsTest, ForcedPlankFaults)
+{
+    struct Row {
+        const char* name;
+        std::string force;
+        const char* error;
+    } rows[] = {
+        {"a rule with neither offset", "<parallel/>", "Missing x1off or x2off attribute"},
+        {"a bad formula", "<parallel x1off='0.9+'/>", "0.9+: "},
+        {"a bad zoff fails the run", "<parallel x1off='0.9' zoff='2*'/>", "2*: "},
+        {"planks1 without spacing", "<parallel x1off='0.9' handleto1='-0.6'><planks1><material id='NOG'/></planks1></parallel>",
+         "XML-Attribute spacing missing."},
+        {"planks1 without material", "<parallel x1off='0.9' handleto1='-0.6'><planks1 spacing='0.3'/></parallel>",
+         "Path material is missing."},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        UseLayer("<planks axis='x' group='G'><material id='STUD'/><force>" + r.force + "</force></planks>");
+        const API_Guid g = MakeElement();
+        CWoxOpEnv env;
+        CWoxElemParent parent;
+        ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
+        parent.LoadPlanks(false, false);
+        try {
+            parent.GetMasterElemX().Planks()->RecreatePlanks(nullptr);
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception& e) {
+            EXPECT_THAT(e.what(), ::testing::StartsWith(r.error));
+        }
+    }
+}
+
+// Spacing planks of a rectangle with line Y. The fixed planks are the edge rows (centres
+// 0.0225 and 2.9775); a plank's far side lies one width (0.045) to its right, so the rows of
+// the left stud fall at 0.0675 + k 0.6 (the first on the stud's own far side, taken out).
+TEST_F(ElemPlankRowsTest, SpacingPlanks)
+{
+    const PolyShape rect = WallRect();
+    const PolyShape opening = Outline({{0, 0}, {3, 0}, {3, 2.7}, {0, 2.7}}, {{{1, 1}, {1, 2}, {2, 2}, {2, 1}}});
+    const double in = 0.0225;
+    const std::vector<PlankRow> studs = {{"G_y", in, 0, in, 2.7, "STUD"}, {"G_y", 3 - in, 0, 3 - in, 2.7, "STUD"}};
+    auto with = [&](std::vector<PlankRow> more) {
+        std::vector<PlankRow> all = studs;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    auto column = [](double x) { return PlankRow{"G_spacing", x, 0, x, 2.7, "STUD"}; };
+    struct Row {
+        const char* name;
+        const PolyShape* outline;
+        std::string attrs;
+        std::vector<PlankRow> want;
+    };
+    const Row rows[] = {
+        {"two end studs, the left one's rows", &rect, "spacing='0.6'",
+         with({column(0.6675), column(1.2675), column(1.8675), column(2.4675)})},
+        {"spacing 0 lays no rows", &rect, "spacing='0'", studs},
+        {"a negative spacing lays no rows", &rect, "spacing='-0.6'", studs},
+        {"a spacing that reads as 0 lays no rows", &rect, "spacing='abc'", studs},
+        {"an opening splits a row", &opening, "spacing='0.6'",
+         with({column(0.6675),
+               {"G_spacing", 1.2675, 0, 1.2675, 1, "STUD"},
+               {"G_spacing", 1.2675, 2, 1.2675, 2.7, "STUD"},
+               {"G_spacing", 1.8675, 0, 1.8675, 1, "STUD"},
+               {"G_spacing", 1.8675, 2, 1.8675, 2.7, "STUD"},
+               column(2.4675)})},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        UseLayer("<planks axis='y' group='G' " + r.attrs + "><material id='STUD'/></planks>");
+        ExpectPlanks(Generate(MakeElement(r.outline)), r.want);
+    }
+}
+
+}  // namespace woxtest
