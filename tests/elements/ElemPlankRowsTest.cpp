@@ -24,6 +24,7 @@
 #include "elements/ElemPlanks.h"
 #include "pieces/OpEnv.h"
 #include "pieces/PlankHandler.h"
+#include "pieces/body/PlankBody.h"
 #include "shell/WoxEnv.h"
 #include "shell/WoxSettings.h"
 #include "shell/XmlAccess.h"
@@ -176,6 +177,41 @@ protected:
             EXPECT_TRUE(env.Close());
         });
         return rows;
+    }
+
+    // Planks of the material along the segments written into the element's layer, kept
+    // whatever the tests say, with iElemLocked set; their GUIDs.
+    std::vector<API_Guid> WritePlanks(const API_Guid& layerGuid, const std::vector<std::vector<double>>& segs,
+                                      int locked, const char* material = "<material id='STUD'/>")
+    {
+        const XmlNode node = XmlParseText(material, "material", nullptr);
+        std::vector<API_Guid> made;
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            env.Begin(false);
+            CWoxElemParent parent;
+            ASSERT_TRUE(parent.Open(layerGuid, true, nullptr, 0));
+            parent.LoadPlanks(false, false);
+            CWoxElem& layer = parent.GetMasterElemX();
+            CWoxElemPlanks& set = *layer.Planks();
+            std::vector<CWoxElemPlankDef*> entries;
+            for (const std::vector<double>& s : segs) {
+                CWoxElemPlankArgs args;
+                args.materialNode = node;
+                args.force = 1;
+                entries.push_back(set.CreatePlank(s[0], s[1], s[2], s[3], "kept", 0, args));
+            }
+            set.WritePlanks();
+            layer.Save();
+            for (CWoxElemPlankDef* e : entries)
+                made.push_back(e->plank->Guid());
+            EXPECT_TRUE(env.Close());
+        });
+        for (const API_Guid& g : made)
+            for (hostapp::LibParam& p : PieceFixture::Model(g).params)
+                if (p.name == "iElemLocked")
+                    p.numbers = {static_cast<double>(locked)};
+        return made;
     }
 
     static std::string Log()
@@ -440,6 +476,106 @@ TEST_F(ElemPlankRowsTest, SpacingPlanks)
         SCOPED_TRACE(r.name);
         UseLayer("<planks axis='y' group='G' " + r.attrs + "><material id='STUD'/></planks>");
         ExpectPlanks(Generate(MakeElement(r.outline)), r.want);
+    }
+}
+
+}  // namespace woxtest
+
+namespace woxtest {
+
+// Contour planks: a plank along every free edge, the corners of the triangle mitred: at each
+// corner the two planks end on one plane (normals opposite), which is no square cut.
+TEST_F(ElemPlankRowsTest, ContourPlanksMitred)
+{
+    UseLayer("<planks axis='unused' group='C'><material id='STUD'/></planks>");
+    const PolyShape triangle = Outline({{0, 0}, {3, 0}, {1.5, 2}});
+    const API_Guid g = MakeElement(&triangle);
+    InUndoStep([&] {
+        CWoxOpEnv env;
+        env.Begin(false);
+        CWoxElemParent parent;
+        ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
+        parent.LoadPlanks(false, false);
+        CWoxElemPlanks& set = *parent.GetMasterElemX().Planks();
+        set.RecreatePlanks(nullptr);
+        // Centre lines 0.0225 inside the edges; the slopes rise 2 over 1.5 (0.6, 0.8 units).
+        std::vector<PlankRow> rows;
+        std::vector<PlaneEq> ends;  // begin and end of each plank
+        for (const auto& e : set.Entries()) {
+            rows.push_back({e->groupText, e->line.P1.x, e->line.P1.y, e->line.P2.x, e->line.P2.y, e->material->Id()});
+            const CWoxPlankBody body(e->plank);
+            for (bool atBegin : {true, false}) {
+                PlanePolygon face;
+                body.GetEndFace(atBegin, face);
+                ends.push_back(face.plane);
+                const Vector3D axis = body.bottomLine.xDir;
+                EXPECT_LT(std::fabs(face.plane.a * axis.x + face.plane.b * axis.y + face.plane.c * axis.z), 0.99)
+                    << "a mitre, no square end";
+            }
+        }
+        ExpectPlanks(rows, {{"C", 0, 0.0225, 3, 0.0225, "STUD"},
+                            {"C", 0.018, -0.0135, 1.518, 1.9865, "STUD"},
+                            {"C", 1.482, 1.9865, 2.982, -0.0135, "STUD"}});
+        // Every end plane is shared by an end of another plank (the same plane, its normal
+        // either way round: an end face's normal follows the face's axes).
+        auto samePlane = [](const PlaneEq& p, const PlaneEq& q, double s) {
+            return std::fabs(p.a - s * q.a) + std::fabs(p.b - s * q.b) + std::fabs(p.c - s * q.c) +
+                       std::fabs(p.d - s * q.d) <
+                   1e-6;
+        };
+        for (size_t i = 0; i < ends.size(); ++i) {
+            int shared = 0;
+            for (size_t j = 0; j < ends.size(); ++j)
+                if (j / 2 != i / 2 && (samePlane(ends[i], ends[j], 1.0) || samePlane(ends[i], ends[j], -1.0)))
+                    ++shared;
+            EXPECT_EQ(shared, 1) << "end " << i;
+        }
+        EXPECT_TRUE(env.Close());
+    });
+}
+
+// Planks the user locked drive runs of rows from their far sides (one width, 0.045, to their
+// right); the candidates fill the rest and leave the locked ranges alone.
+TEST_F(ElemPlankRowsTest, LockedRuns)
+{
+    const double in = 0.0225;
+    auto column = [](double x) { return PlankRow{"G_spacing", x, 0, x, 2.7, "STUD"}; };
+    auto kept = [](double x) { return PlankRow{"kept", x, 0, x, 2.7, "?"}; };
+    struct Row {
+        const char* name;
+        std::vector<double> studs;
+        int locked;
+        std::vector<PlankRow> want;  // besides the two end studs
+    };
+    const Row rows[] = {
+        // The run 1.645, 2.245, 2.845 up to the outline; the left stud's candidate keeps
+        // 0.6675 only, the rest lies in the locked range 1.045 to 3.
+        {"one stud locked with 2 runs forward", {1.0}, 2,
+         {kept(1.0), column(1.645), column(2.245), column(2.845), column(0.6675)}},
+        // The run 1.445, 0.845, 0.245 down to 0; the locked range is 0 to 2.045.
+        {"one stud locked with 3 runs backward", {2.0}, 3,
+         {kept(2.0), column(1.445), column(0.845), column(0.245), column(2.4675)}},
+        // Runs from 0.5 (to 1.5: rows 1.145 and 1.745, the last step passing it) and from 2.5
+        // (none inside); the candidate of the stud at 0.5 wins with one row, 2.345.
+        {"three studs locked with 2: two runs", {0.5, 1.5, 2.5}, 2,
+         {kept(0.5), kept(1.5), kept(2.5), column(1.145), column(1.745), column(2.345)}},
+        // Locked with 1 the stud is fixed only: the candidate of the left stud lays 0.6675 and
+        // 1.2675 and moves 2.4675 off the stud at 2.5 by their overlap (0.0125).
+        {"a stud locked with 1 is fixed only", {2.5}, 1,
+         {kept(2.5), column(0.6675), column(1.2675), column(1.8675), {"G_spacing", 2.455, 0, 2.455, 2.7, "STUD"}}},
+    };
+    const PolyShape rect = WallRect();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        UseLayer("<planks axis='y' group='G' spacing='0.6'><material id='STUD'/></planks>");
+        const API_Guid g = MakeElement(&rect);
+        std::vector<std::vector<double>> segs;
+        for (double x : r.studs)
+            segs.push_back({x, 0, x, 2.7});
+        WritePlanks(g, segs, r.locked);
+        std::vector<PlankRow> want = {{"G_y", in, 0, in, 2.7, "STUD"}, {"G_y", 3 - in, 0, 3 - in, 2.7, "STUD"}};
+        want.insert(want.end(), r.want.begin(), r.want.end());
+        ExpectPlanks(Generate(g), want);
     }
 }
 
