@@ -12,9 +12,11 @@
 #include "elements/Elem.h"
 #include "elements/ElemPlankMisc.h"
 #include "elements/ElemUtils.h"
+#include "pieces/OpEnv.h"
 #include "pieces/PlankHandler.h"
 #include "pieces/handlers/PlankHandlerPlank.h"
 #include "pieces/body/PlankBody.h"
+#include "shell/WoxSettings.h"
 #include "shell/host/GridInfo.h"
 
 namespace {
@@ -442,6 +444,7 @@ void CWoxElemPlanks::CreateSpacingPlanks(const PolyShape& piece, const Line2D& r
                 start -= step;
             ctx.PlaceRows(fixed, 0, spacing, tolerance, chosen, &start);
             gridUsed = true;
+            WoxSettings().GetOpEnvX()->GetElemOpEnvData().matchedToGrid = true;
         }
     }
     // 8. The candidate with the fewest segments.

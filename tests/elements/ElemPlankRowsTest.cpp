@@ -127,9 +127,10 @@ protected:
 
     // A new element of type T along (0, 0)-(length, 0), 2.7 high; with a polygon, that is
     // its outline. Its master layer's GUID.
-    API_Guid MakeElement(const PolyShape* polygon = nullptr, double length = 3.0)
+    API_Guid MakeElement(const PolyShape* polygon = nullptr, double length = 3.0, bool useGrid = false)
     {
         CWoxElemSettings record;
+        record.useGrid = useGrid ? 1 : 0;
         record.bottomSet = true;
         record.topSet = true;
         record.bottomLevel = 0.0;
@@ -154,7 +155,7 @@ protected:
     }
 
     // Regenerates the layer's planks, writes them, and answers them as rows.
-    std::vector<PlankRow> Generate(const API_Guid& g)
+    std::vector<PlankRow> Generate(const API_Guid& g, bool* matchedToGrid = nullptr)
     {
         std::vector<PlankRow> rows;
         InUndoStep([&] {
@@ -172,6 +173,8 @@ protected:
                 rows.push_back({e->groupText, e->line.P1.x, e->line.P1.y, e->line.P2.x, e->line.P2.y,
                                 e->material != nullptr ? e->material->Id() : std::string("?")});
             }
+            if (matchedToGrid != nullptr)
+                *matchedToGrid = env.GetElemOpEnvData().matchedToGrid;
             set.WritePlanks();
             layer.Save();
             EXPECT_TRUE(env.Close());
@@ -574,6 +577,85 @@ TEST_F(ElemPlankRowsTest, LockedRuns)
             segs.push_back({x, 0, x, 2.7});
         WritePlanks(g, segs, r.locked);
         std::vector<PlankRow> want = {{"G_y", in, 0, in, 2.7, "STUD"}, {"G_y", 3 - in, 0, 3 - in, 2.7, "STUD"}};
+        want.insert(want.end(), r.want.begin(), r.want.end());
+        ExpectPlanks(Generate(g), want);
+    }
+}
+
+}  // namespace woxtest
+
+namespace woxtest {
+
+// The spacing along the construction grid: rows on the grid lines when a grid axis runs
+// across the wall with a step that is a multiple of the spacing; else the candidates.
+TEST_F(ElemPlankRowsTest, SpacingAlongTheGrid)
+{
+    const double in = 0.0225;
+    auto column = [](double x) { return PlankRow{"G_spacing", x, 0, x, 2.7, "STUD"}; };
+    const std::vector<PlankRow> candidates = {column(0.6675), column(1.2675), column(1.8675), column(2.4675)};
+    const std::vector<PlankRow> onGrid = {column(0.1), column(0.7), column(1.3), column(1.9), column(2.5)};
+    struct Row {
+        const char* name;
+        bool useGrid;
+        double angle, stepX, stepY;
+        bool rotated;
+        bool matched;
+        std::vector<PlankRow> want;
+    };
+    const Row rows[] = {
+        {"grid step 1.2 for spacing 0.6: the grid's lines from x 0.1", true, 0, 1.2, 1.2, false, true, onGrid},
+        {"grid step 1.0: ignored", true, 0, 1.0, 1.0, false, false, candidates},
+        {"Use grid off", false, 0, 1.2, 1.2, false, false, candidates},
+        {"a grid turned 90 degrees: its y axis, step 1.2, runs across", true, 90, 1.0, 1.2, true, true, onGrid},
+        {"a grid turned 45 degrees: no axis across the wall", true, 45, 1.2, 1.2, true, false, candidates},
+    };
+    const PolyShape rect = WallRect();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        hostapp::GridSettings& grid = hostapp::Application::Get().Grid();
+        grid.originX = 0.1;
+        grid.originY = 0.0;
+        grid.angle = r.angle;
+        grid.stepX = r.stepX;
+        grid.stepY = r.stepY;
+        grid.rotated = r.rotated;
+        UseLayer("<planks axis='y' group='G' spacing='0.6'><material id='STUD'/></planks>");
+        bool matched = false;
+        std::vector<PlankRow> want = {{"G_y", in, 0, in, 2.7, "STUD"}, {"G_y", 3 - in, 0, 3 - in, 2.7, "STUD"}};
+        want.insert(want.end(), r.want.begin(), r.want.end());
+        ExpectPlanks(Generate(MakeElement(&rect, 3.0, r.useGrid), &matched), want);
+        EXPECT_EQ(matched, r.matched);
+    }
+}
+
+// The tolerance of rows near a fixed plank: a stud kept at 1.275 (locked with 1). With 0.01
+// the left stud's row at 1.2675 lies in the kept stud and goes; with "0" only the overlap
+// tests count: the row moves off the stud by the overlap of the two (0.0375) to 1.23, and the
+// row on the left stud's far side (0.0675) stays, touching the stud without overlapping it.
+TEST_F(ElemPlankRowsTest, SpacingTolerance)
+{
+    const double in = 0.0225;
+    auto column = [](double x) { return PlankRow{"G_spacing", x, 0, x, 2.7, "STUD"}; };
+    struct Row {
+        const char* name;
+        const char* attrs;
+        std::vector<PlankRow> want;
+    };
+    const Row rows[] = {
+        {"spacingtolerance 0.01", "spacingtolerance='0.01'", {column(0.6675), column(1.8675), column(2.4675)}},
+        {"the default is 0.01", "", {column(0.6675), column(1.8675), column(2.4675)}},
+        {"spacingtolerance 0", "spacingtolerance='0'",
+         {column(0.0675), column(0.6675), column(1.23), column(1.8675), column(2.4675)}},
+    };
+    const PolyShape rect = WallRect();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        UseLayer(std::string("<planks axis='y' group='G' spacing='0.6' ") + r.attrs + "><material id='STUD'/></planks>");
+        const API_Guid g = MakeElement(&rect);
+        WritePlanks(g, {{1.275, 0, 1.275, 2.7}}, 1);
+        std::vector<PlankRow> want = {{"G_y", in, 0, in, 2.7, "STUD"},
+                                      {"G_y", 3 - in, 0, 3 - in, 2.7, "STUD"},
+                                      {"kept", 1.275, 0, 1.275, 2.7, "?"}};
         want.insert(want.end(), r.want.begin(), r.want.end());
         ExpectPlanks(Generate(g), want);
     }
