@@ -490,9 +490,9 @@ void CWoxElemPlanks::CreateStudsFromLayer(CWoxElem& otherLayer, const PolyShape&
         e->plank->GetBottomLine3D(b, 0);
         if (std::fabs(b.zDir.Dot(theirs.normal)) < 0.9998476951563913)
             continue;
-        Line2D far;
-        e->GetFarSideLine(theirs, far, nullptr);
-        double u1 = far.P1.x, v1 = far.P1.y, u2 = far.P2.x, v2 = far.P2.y;
+        // The entry's own line, not its far side: the line is the plank's centre, and the
+        // copy is centred on its line too, so the two line up.
+        double u1 = e->line.P1.x, v1 = e->line.P1.y, u2 = e->line.P2.x, v2 = e->line.P2.y;
         mine.placement.MapFromPlane(theirs.placement, u1, v1, true);
         mine.placement.MapFromPlane(theirs.placement, u2, v2, true);
         Line2D mapped;

@@ -125,6 +125,16 @@ protected:
         GetElemDoc().Reset();
     }
 
+    // The elements document with the element type "T" of the layers given.
+    void UseLayers(const std::string& layers)
+    {
+        WriteRealFile(dataDir_ + "/WoxbuilderElements.xml",
+                      std::string("<woxbuilder><elem><settings><plank><misc minlen='0.1' idstr='%s-001' sort='yx'/>"
+                                  "</plank></settings><elemtypes>\n<elemtype id='T'><layers>") +
+                          layers + "</layers></elemtype>\n</elemtypes></elem></woxbuilder>\n");
+        GetElemDoc().Reset();
+    }
+
     // A new element of type T along (0, 0)-(length, 0), 2.7 high; with a polygon, that is
     // its outline. Its master layer's GUID.
     API_Guid MakeElement(const PolyShape* polygon = nullptr, double length = 3.0, bool useGrid = false)
@@ -658,6 +668,76 @@ TEST_F(ElemPlankRowsTest, SpacingTolerance)
                                       {"kept", 1.275, 0, 1.275, 2.7, "?"}};
         want.insert(want.end(), r.want.begin(), r.want.end());
         ExpectPlanks(Generate(g), want);
+    }
+}
+
+}  // namespace woxtest
+
+namespace woxtest {
+
+// A forced plank replaces an unlocked plank made earlier in the run (the left end stud of the
+// rows, at the same place), and is refused by a plank the user locked there.
+TEST_F(ElemPlankRowsTest, ForcedPlankReplacesAnUnlockedStud)
+{
+    const double in = 0.0225;
+    UseLayer("<planks axis='y' group='G'><material id='STUD'/><force><parallel x1off='0.0225'/></force></planks>");
+    const PolyShape rect = WallRect();
+    ExpectPlanks(Generate(MakeElement(&rect)), {{"G_force", in, 0, in, 2.7, "STUD"}, {"G_y", 3 - in, 0, 3 - in, 2.7, "STUD"}});
+    const API_Guid g = MakeElement(&rect);
+    WritePlanks(g, {{in, 0, in, 2.7}}, 1);
+    ExpectPlanks(Generate(g), {{"kept", in, 0, in, 2.7, "?"}, {"G_y", 3 - in, 0, 3 - in, 2.7, "STUD"}});
+}
+
+// A layer taking its studs from another: the copies line up with the core's planks that
+// stand in its plane; planks lying flat copy nothing; an unknown layer type is logged.
+TEST_F(ElemPlankRowsTest, StudsFromAnotherLayer)
+{
+    const double in = 0.0225;
+    auto column = [](const char* g, double x) { return PlankRow{g, x, 0, x, 2.7, "STUD"}; };
+    struct Row {
+        const char* name;
+        const char* coreMaterial;
+        const char* studs;
+        std::vector<PlankRow> want;  // of the outer layer
+        const char* log;
+    };
+    const Row rows[] = {
+        {"the core's studs lined up", "<material id='STUD'/>", "core",
+         {column("O_spacing", in), column("O_spacing", 0.6675), column("O_spacing", 1.2675),
+          column("O_spacing", 1.8675), column("O_spacing", 2.4675), column("O_spacing", 3 - in)},
+         ""},
+        {"planks lying flat copy nothing", "<material id='STUD' rotangle='90'/>", "core", {}, ""},
+        {"an unknown layer type", "<material id='STUD'/>", "nosuch", {},
+         "Cannot find referenced layer studs=\"nosuch\""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        UseLayers(std::string("<layer type='core' thickness='0.145'><planks axis='y' group='G' spacing='0.6'>") +
+                  r.coreMaterial + "</planks></layer><layer type='outer' thickness='0.045' studs='" + r.studs +
+                  "'><planks axis='y' group='O' skipaxis='1' spacing='0'><material id='STUD'/></planks></layer>");
+        const API_Guid g = MakeElement();
+        std::vector<PlankRow> got;
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            env.Begin(false);
+            CWoxElemParent parent;
+            ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
+            parent.LoadPlanks(false, false);
+            ASSERT_EQ(parent.Layers().size(), 2u);
+            CWoxElem* outer = nullptr;
+            for (const auto& l : parent.Layers())
+                if (std::string(l->Settings().layerType) == "core")
+                    l->Planks()->RecreatePlanks(nullptr);
+                else
+                    outer = l.get();
+            ASSERT_NE(outer, nullptr);
+            outer->Planks()->RecreatePlanks(nullptr);
+            for (const auto& e : outer->Planks()->Entries())
+                got.push_back({e->groupText, e->line.P1.x, e->line.P1.y, e->line.P2.x, e->line.P2.y, e->material->Id()});
+            EXPECT_TRUE(env.Close());
+        });
+        ExpectPlanks(got, r.want);
+        EXPECT_THAT(Log(), ::testing::HasSubstr(r.log));
     }
 }
 
