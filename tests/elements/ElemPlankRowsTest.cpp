@@ -28,6 +28,7 @@
 #include "shell/WoxEnv.h"
 #include "shell/WoxSettings.h"
 #include "shell/XmlAccess.h"
+#include "StudWall.h"
 
 namespace woxtest {
 
@@ -739,6 +740,94 @@ TEST_F(ElemPlankRowsTest, StudsFromAnotherLayer)
         ExpectPlanks(got, r.want);
         EXPECT_THAT(Log(), ::testing::HasSubstr(r.log));
     }
+}
+
+}  // namespace woxtest
+
+namespace woxtest {
+
+namespace {
+
+// The saved planks of the element's layers, one line each: layer type, id, group, line,
+// material; by layer and id.
+std::string StudWallDump(const API_Guid& g)
+{
+    std::vector<std::string> lines;
+    CWoxOpEnv env;
+    CWoxElemParent parent;
+    if (!parent.Open(g, true, nullptr, 0))
+        return "not opened";
+    parent.LoadPlanks(false, false);
+    for (const auto& l : parent.Layers())
+        for (const auto& e : l->Planks()->Entries()) {
+            const hostapp::ElementRec& m = PieceFixture::Model(e->plank->Guid());
+            std::string group, material;
+            for (const hostapp::LibParam& p : m.params) {
+                if (p.name == "iElemGroup")
+                    group = p.strings.empty() ? "" : p.strings[0];
+                if (p.name == "iMatId")
+                    material = p.strings.empty() ? "" : p.strings[0];
+            }
+            char buf[256];
+            std::snprintf(buf, sizeof buf, "%s %s %s %.4f %.4f %.4f %.4f %s", l->Settings().layerType,
+                          m.idText.c_str(), group.c_str(), e->line.P1.x, e->line.P1.y, e->line.P2.x, e->line.P2.y,
+                          material.c_str());
+            lines.push_back(buf);
+        }
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (const std::string& l : lines)
+        out += l + "\n";
+    return out;
+}
+
+}  // namespace
+
+// The stud wall: its saved planks equal the golden file (UPDATE_GOLDEN=1 writes it anew);
+// generated again they come out the same with the same ids, and no two lie in one place. A
+// stud the user locked and moved survives the regeneration and drives its run.
+TEST_F(ElemPlankRowsTest, StudWall)
+{
+    WriteRealFile(dataDir_ + "/WoxbuilderBlocks.xml", StudWallMaterials());
+    ASSERT_EQ(WoxSettings().BlocksXml().Load(true, nullptr), 0);
+    WriteRealFile(dataDir_ + "/WoxbuilderElements.xml", StudWallElements());
+    GetElemDoc().Reset();
+    API_Guid g = APINULLGuid;
+    InUndoStep([&] { g = MakeStudWallInStep(0, 0, "W12"); });
+    InUndoStep([&] { EXPECT_TRUE(GenerateStudWallInStep(g)); });
+    const std::string first = StudWallDump(g);
+    const std::string path = std::string(WOX_SOURCE_DIR) + "/tests/elements/golden/stud_wall.txt";
+    if (std::getenv("UPDATE_GOLDEN") != nullptr)
+        WriteRealFile(path, first);
+    EXPECT_EQ(first, ReadRealFile(path));
+    // Values a reader checks by hand: the plates, the king studs beside the first window, a
+    // stud of the spacing (laid from the far side of the stud at 7.7225: 7.7675 - 12 x 0.6),
+    // the sill and header of the door and the nogging row 0.45 under the top.
+    EXPECT_THAT(first, ::testing::HasSubstr("core W12-001 P_x 0.0000 0.0225 10.0000 0.0225 STUD\n"));
+    EXPECT_THAT(first, ::testing::HasSubstr(" S_y 2.9775 0.0000 2.9775 2.7000 STUD\n"));
+    EXPECT_THAT(first, ::testing::HasSubstr(" S_y 4.2225 0.0000 4.2225 2.7000 STUD\n"));
+    EXPECT_THAT(first, ::testing::HasSubstr(" S_spacing 0.5675 0.0000 0.5675 2.7000 STUD\n"));
+    EXPECT_THAT(first, ::testing::HasSubstr(" S_x 1.0000 0.1775 1.9000 0.1775 BOT\n"));
+    EXPECT_THAT(first, ::testing::HasSubstr(" S_x 1.0000 2.1225 1.9000 2.1225 TOP\n"));
+    EXPECT_THAT(first, ::testing::HasSubstr(" S_force 0.0000 2.2500 10.0000 2.2500 NOG\n"));
+    EXPECT_THAT(first, ::testing::HasSubstr("outer -001 B_spacing 0.5675 0.0000 0.5675 2.7000 BATTEN\n"));
+
+    size_t doubles = 99;
+    InUndoStep([&] { EXPECT_TRUE(GenerateStudWallInStep(g, &doubles)); });
+    EXPECT_EQ(StudWallDump(g), first) << "the same planks and ids";
+    EXPECT_EQ(doubles, 0u);
+
+    // A stud the user put at 4.9 and locked with 2: it stays, and the spacing runs from its
+    // far side (4.945) to the wall's end: 5.545, 6.145, ... 9.745, split by the window.
+    WritePlanks(g, {{4.9, 0, 4.9, 2.7}}, 2);
+    InUndoStep([&] { EXPECT_TRUE(GenerateStudWallInStep(g)); });
+    const std::string locked = StudWallDump(g);
+    EXPECT_THAT(locked, ::testing::HasSubstr(" kept 4.9000 0.0000 4.9000 2.7000 STUD\n"));
+    for (const char* x : {"5.5450", "6.1450", "7.9450", "8.5450", "9.1450", "9.7450"})
+        EXPECT_THAT(locked, ::testing::HasSubstr(std::string(" S_spacing ") + x + " 0.0000 " + x + " 2.7000 STUD\n"));
+    EXPECT_THAT(locked, ::testing::HasSubstr(" S_spacing 6.7450 0.0000 6.7450 0.9000 STUD\n"));
+    EXPECT_THAT(locked, ::testing::HasSubstr(" S_spacing 6.7450 2.1000 6.7450 2.7000 STUD\n"));
+    EXPECT_THAT(locked, ::testing::Not(::testing::HasSubstr(" S_spacing 5.3675 ")));
 }
 
 }  // namespace woxtest
