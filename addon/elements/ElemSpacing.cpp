@@ -36,6 +36,13 @@ bool SpacingAlong(const Line2D& a, const Line2D& b, double tolerance)
     return a.length > 0.0 && b.length > 0.0 && CompareDir2D(a.UnitX(), a.UnitY(), b.UnitX(), b.UnitY(), tolerance) != 0;
 }
 
+// Whether the boxes meet, each grown by the margin.
+bool SpacingBoxesMeet(const Box2DData& a, const Box2DData& b, double margin)
+{
+    return a.xMin <= b.xMax + margin && b.xMin <= a.xMax + margin && a.yMin <= b.yMax + margin &&
+           b.yMin <= a.yMax + margin;
+}
+
 Line2D SpacingMoved(const Line2D& line, double dx, double dy)
 {
     Line2D out;
@@ -253,6 +260,17 @@ double CWoxSpacingContext::PlaceRow(double position, std::vector<Line2D>& out, b
                 intervals.Subtract(footOf(a), footOf(b));
             continue;
         }
+        // A footprint away from the row holds none of its pieces.
+        const Box2DData& fb = node.footprint.Box();
+        double lo = 1e100, hi = -1e100;
+        for (const Point2D& c : {Point2D{fb.xMin, fb.yMin}, Point2D{fb.xMax, fb.yMin}, Point2D{fb.xMin, fb.yMax},
+                                 Point2D{fb.xMax, fb.yMax}}) {
+            const double a = Across(c);
+            lo = std::min(lo, a);
+            hi = std::max(hi, a);
+        }
+        if (position < lo - tolerance || position > hi + tolerance)
+            continue;
         const std::vector<std::pair<double, double>> now = intervals.Items();
         for (const auto& it : now) {
             Point2D a, b;
@@ -324,7 +342,7 @@ bool CWoxSpacingContext::CheckRowPlank(const PolyShape& piece, Line2D& line, con
         const double b = line.Project(node.line.P1, false, &f1);
         const double b2 = line.Project(node.line.P2, false, &f2);
         if (std::fabs(b - b2) > 0.001 || std::max(f1, f2) < 0.001 || std::min(f1, f2) > line.length - 0.001 ||
-            !node.footprint.Overlaps(footprint))
+            !SpacingBoxesMeet(node.footprint.Box(), footprint.Box(), 0.0) || !node.footprint.Overlaps(footprint))
             continue;
         if (std::fabs(b) < tolerance + 0.0001 || StripFitsInRegion(node.footprint, line, tolerance))
             return false;
