@@ -90,12 +90,21 @@ bool Build(int n, Walls& walls)
     return ok;
 }
 
+// The planks each size's generation left.
+std::map<int, Walls>& KeptPlanks()
+{
+    static std::map<int, Walls> kept;
+    return kept;
+}
+
 Walls& Model(int n, bool& ok)
 {
     static Walls walls;
     ok = true;
-    if (walls.count != n)
+    if (walls.count != n) {
         ok = Build(n, walls);
+        KeptPlanks()[n] = walls;
+    }
     return walls;
 }
 
@@ -114,7 +123,9 @@ void GenerateStudWalls(benchmark::State& state)
     const int n = int(state.range(0));
     bool ok = false;
     Walls& walls = Model(n, ok);
-    if (!ok || !woxbench::WarmUp(n * 10, [&] { return Regenerate(walls); })) {
+    // One untimed pass: a pass over 1,000 walls takes minutes, and the memory a command
+    // needs is in place after one.
+    if (!ok || !Regenerate(walls)) {
         state.SkipWithError("the generation failed");
         return;
     }
@@ -132,8 +143,11 @@ void GenerateStudWalls(benchmark::State& state)
 void BareCreation(benchmark::State& state)
 {
     const int n = int(state.range(0));
-    bool ok = false;
-    Walls& walls = Model(n, ok);
+    // The planks the generation of n walls left, kept from its run when there was one.
+    bool ok = true;
+    if (KeptPlanks().count(n) == 0)
+        Model(n, ok);
+    const Walls& walls = KeptPlanks()[n];
     const int32_t part = woxtest::LoadDataLibrary();
     if (!ok || walls.planks.empty()) {
         state.SkipWithError("no planks to place");
@@ -146,15 +160,15 @@ void BareCreation(benchmark::State& state)
         });
         return true;
     };
-    woxbench::WarmUp(int(walls.planks.size()), place);
+    place();
     for (auto _ : state)
         place();
     state.counters["per_plank"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate |
                                                                     benchmark::Counter::kInvert);
 }
 
-BENCHMARK(GenerateStudWalls)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BareCreation)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(GenerateStudWalls)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BareCreation)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
