@@ -28,7 +28,7 @@ inline const char* StudWallMaterials()
 
 inline const char* StudWallElements()
 {
-    return "<woxbuilder><elem><settings><plank><misc minlen='0.1' idstr='%s-001' sort='yx'/></plank></settings>"
+    return "<woxbuilder><elem><settings><plank><misc minlen='0.1' idstr='%s-001' sort='yx'/></plank><newelemplank/></settings>"
            "<elemtypes>\n"
            "<elemtype id='SW'><layers>"
            "<layer type='core' thickness='0.145'>"
