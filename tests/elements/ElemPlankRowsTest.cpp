@@ -29,6 +29,7 @@
 #include "shell/WoxSettings.h"
 #include "shell/XmlAccess.h"
 #include "StudWall.h"
+#include "shell/host/GridInfo.h"
 
 namespace woxtest {
 
@@ -828,6 +829,56 @@ TEST_F(ElemPlankRowsTest, StudWall)
     EXPECT_THAT(locked, ::testing::HasSubstr(" S_spacing 6.7450 0.0000 6.7450 0.9000 STUD\n"));
     EXPECT_THAT(locked, ::testing::HasSubstr(" S_spacing 6.7450 2.1000 6.7450 2.7000 STUD\n"));
     EXPECT_THAT(locked, ::testing::Not(::testing::HasSubstr(" S_spacing 5.3675 ")));
+}
+
+}  // namespace woxtest
+
+namespace woxtest {
+
+// The grid snap: the point on the nearest grid crossing, and the step of the grid axis the
+// direction runs along (within 1 degree), else 1.
+TEST(GridSnap, Cases)
+{
+    struct Row {
+        const char* name;
+        API_GridType grid;
+        Point2D point;
+        double dx, dy;
+        bool force;
+        int result;
+        Point2D snapped;
+        double step;
+    };
+    auto grid = [](double sx, double sy, double angle, double ox, double oy, bool on, bool rotated) {
+        API_GridType g{};
+        g.snapSpaceX = sx;
+        g.snapSpaceY = sy;
+        g.angle = angle;
+        g.origoX = ox;
+        g.origoY = oy;
+        g.snapOn = on;
+        g.rotated = rotated;
+        return g;
+    };
+    const Row rows[] = {
+        {"snap off, not forced: nothing", grid(1.2, 1.2, 0, 0, 0, false, false), {0.5, 0.7}, 1, 0, false, 0, {0.5, 0.7}, 0},
+        {"along x: the x step", grid(1.2, 1.0, 0, 0.1, 0, false, false), {0.5, 0.7}, 1, 0, true, 2, {0.1, 1.0}, 1.2},
+        {"along y, turned round: the y step", grid(1.2, 1.0, 0, 0, 0, true, false), {0.5, 0.7}, 0, -1, false, 2, {0, 1.0}, 1.0},
+        {"half a degree off x still counts", grid(1.2, 1.0, 0, 0, 0, true, false), {1.3, 0}, 1, 0.0087, false, 2, {1.2, 0}, 1.2},
+        {"45 degrees: snapped only", grid(1.0, 1.0, 0, 0, 0, true, false), {0.4, 0.6}, 1, 1, false, 1, {0, 1}, 0},
+        {"a grid turned 90 degrees: its y axis along world x", grid(1.0, 1.2, 90, 0.1, 0, true, true), {0, 0}, 1, 0, false,
+         2, {0.1, 0}, 1.2},
+        {"no step: nothing", grid(0, 0, 0, 0, 0, true, false), {0.5, 0.7}, 1, 0, true, 0, {0.5, 0.7}, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Point2D p = r.point;
+        double step = -1;
+        EXPECT_EQ(SnapToGrid(r.grid, p, r.dx, r.dy, step, 0.0001, r.force), r.result);
+        EXPECT_NEAR(p.x, r.snapped.x, 1e-9);
+        EXPECT_NEAR(p.y, r.snapped.y, 1e-9);
+        EXPECT_NEAR(step, r.step, 1e-12);
+    }
 }
 
 }  // namespace woxtest
