@@ -882,3 +882,44 @@ TEST(GridSnap, Cases)
 }
 
 }  // namespace woxtest
+
+namespace woxtest {
+
+// A contour plank meeting a plank kept from before (locked, centred on the edge, 0.045 thick):
+// on the outer contour its end is cut at the kept plank's outer face (y -0.0225), in an
+// opening at its inner face (y 1.0225, the face towards the plank's far end).
+TEST_F(ElemPlankRowsTest, ContourPlankMeetingAKeptPlank)
+{
+    struct Row {
+        const char* name;
+        const char* node;
+        const PolyShape outline;
+        std::vector<double> kept;
+        PlankRow left;  // the contour plank of the left edge; its mitred far end stays at the corner
+    };
+    const Row rows[] = {
+        {"outer contour: the outer face", "<planks axis='unused' group='C'><material id='STUD'/></planks>", WallRect(),
+         {0, 0, 3, 0}, {"C", 0.0225, 2.7, 0.0225, -0.0225, "STUD"}},
+        {"an opening: the inner face",
+         "<planks axis='unused' group='C' contour_unused='0' opening_unused='1'><material id='STUD'/></planks>",
+         Outline({{0, 0}, {3, 0}, {3, 2.7}, {0, 2.7}}, {{{1, 1}, {1, 2}, {2, 2}, {2, 1}}}),
+         {0.5, 1, 2.5, 1}, {"C_opening", 0.9775, 2, 0.9775, 1.0225, "STUD"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        UseLayer(r.node);
+        const API_Guid g = MakeElement(&r.outline);
+        WritePlanks(g, {r.kept}, 1);
+        bool found = false;
+        for (const PlankRow& p : Generate(g)) {
+            const double midX = (p.x1 + p.x2) / 2;
+            if (std::fabs(p.x1 - p.x2) < 1e-6 && std::fabs(midX - r.left.x1) < 0.001) {
+                found = true;
+                ExpectPlanks({p}, {r.left});
+            }
+        }
+        EXPECT_TRUE(found);
+    }
+}
+
+}  // namespace woxtest
