@@ -396,6 +396,11 @@ CWoxElemPlankDef* CWoxElemPlanks::CreatePlank(double x1, double y1, double x2, d
             // 9.1
             if (PlankLinesAbsCos(o->line, entry->line) <= kElemPlankParallelCos)
                 continue;
+            // Footprints whose boxes do not meet have no common part.
+            const Box2DData& nb = entry->footprint.Box();
+            const Box2DData& ob = o->footprint.Box();
+            if (nb.xMax < ob.xMin || ob.xMax < nb.xMin || nb.yMax < ob.yMin || ob.yMax < nb.yMin)
+                continue;
             PolyShapePtrList common;
             uint16_t status = 0;
             PolyIntersect(entry->footprint, o->footprint, common, status, nullptr, true);

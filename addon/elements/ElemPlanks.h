@@ -24,6 +24,7 @@ class CWoxElem;
 class CWoxPlankHandlerPlank;
 class IWoxPlankHandler;
 class CWoxElemPlankDef;
+struct CWoxElemOutline;
 
 // The creation arguments of one plank; all zero or none unless set.
 struct CWoxElemPlankArgs {
@@ -86,6 +87,9 @@ public:
     // footprint more than the edge's length minus 0.002; with best, at least *best (which
     // then takes that length). A plank marked for deletion covers nothing.
     bool CoversEdge(const Point2D& p1, const Point2D& p2, int32_t side, double* best) const;
+    // The 2D line moved across by the plank's size in the outline's plane: its height, or its
+    // width when the height runs closer to the outline's normal; offset gets that move.
+    void GetFarSideLine(const CWoxElemOutline& outline, Line2D& out, Point2D* offset) const;
 };
 
 class CWoxElemPlanks {
@@ -152,19 +156,25 @@ public:
                                      const std::string& groupText, int32_t side, int32_t mode,
                                      const PolyShapeList* forcedAreas, const PolyShape* clipPolygon);
 
-    // The rows, contour planks, forced planks, studs and spacing planks of a planks node are
-    // not available yet: each raises std::runtime_error naming itself.
+    // Rows along the edges of one contour that run with the reference line, and, with
+    // vertexRows, rows through its vertices (ElemPlanksRows.cpp).
     void CreateEdgeRows(CWoxElemEdgeTable& edges, const PolyShape* extensionPolygon, const Line2D& referenceLine,
                         int32_t side, const XmlNode& planksNode, double zOffset, const char* suffix, bool vertexRows,
                         const PolyShape* clipPolygon, bool lengthenBySize, bool bottomTopMaterial);
+    // A plank along every free edge of one contour, its corners joined.
     void CreateContourPlanks(CWoxElemEdgeTable& edges, int32_t side, const XmlNode& planksNode, double zOffset,
                              const char* suffix, bool outerContour);
-    void CreateForcedPlanks(const XmlNode& forceNode, const Line2D& referenceLine, const char* suffix,
-                            PolyShapeList& forcedAreas, const PolyShape& clipPolygon, double zOffset);
-    void CreateStudsFromLayer(CWoxElem& studsLayer, const char* suffix, const PolyShapeList& forcedAreas,
-                              double zOffset);
-    void CreateSpacingPlanks(const XmlNode& planksNode, const Line2D& referenceLine, double spacing,
-                             const char* suffix, const PolyShapeList& forcedAreas, double zOffset);
+    // The rules of a force node on one piece (ElemPlanksForced.cpp).
+    void CreateForcedPlanks(const PolyShape& piece, const Line2D& referenceLine, const XmlNode& forceNode,
+                            const XmlNode& planksNode, double zOffset, const char* suffix, PolyShapeList& forcedAreas,
+                            const PolyShape& clipPolygon);
+    // Planks where the other layer has its studs (ElemSpacing.cpp).
+    void CreateStudsFromLayer(CWoxElem& otherLayer, const PolyShape& piece, const Line2D& referenceLine,
+                              const XmlNode& planksNode, double zOffset, const char* suffix,
+                              const PolyShapeList* forcedAreas);
+    // The spacing planks of one piece; a spacing below 0.001 lays none.
+    void CreateSpacingPlanks(const PolyShape& piece, const Line2D& referenceLine, double spacing, const XmlNode& node,
+                             double zOffset, const char* suffix, const PolyShapeList* forcedAreas);
 
     // --- reading
     // The entries whose link flags share no bit with the mask.

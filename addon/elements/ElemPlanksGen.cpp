@@ -233,7 +233,7 @@ void CWoxElemPlanks::CreateFromPlanksNode(const XmlNode& planksNode, double zOff
     PolyShapeList forcedAreas;
     const XmlNode force = XmlFindPath(planksNode, "force");
     if (!force.IsEmpty())
-        CreateForcedPlanks(force, mainLine, "_force", forcedAreas, clip, zOffset);
+        CreateForcedPlanks(piece, mainLine, force, planksNode, zOffset, "_force", forcedAreas, clip);
     // 8.
     const bool hasSpacing = static_cast<bool>(planksNode.Raw().attribute("spacing"));
     const std::string studs = XmlFindAttr(nodes_.layerNode, "studs");
@@ -246,7 +246,7 @@ void CWoxElemPlanks::CreateFromPlanksNode(const XmlNode& planksNode, double zOff
                     break;
                 }
         if (studsLayer != nullptr)
-            CreateStudsFromLayer(*studsLayer, "_spacing", forcedAreas, zOffset);
+            CreateStudsFromLayer(*studsLayer, piece, mainLine, planksNode, zOffset, "_spacing", &forcedAreas);
         else
             WoxSettings().LogElemPrintf(&layer.Guid(), "Cannot find referenced layer studs=\"%s\"", studs.c_str());
     }
@@ -255,8 +255,8 @@ void CWoxElemPlanks::CreateFromPlanksNode(const XmlNode& planksNode, double zOff
         ApplyOptions(layer.XmlDocs().first, layer, 0);
         CWoxElem& master = layer.Parent() != nullptr ? layer.Parent()->GetMasterElemX() : layer;
         ApplyCornersPreSpacingPlanks(master, layer);
-        CreateSpacingPlanks(planksNode, mainLine, XmlFindAttrNum(planksNode, "spacing", 0.0), "_spacing", forcedAreas,
-                            zOffset);
+        CreateSpacingPlanks(piece, mainLine, XmlFindAttrNum(planksNode, "spacing", 0.0), planksNode, zOffset,
+                            "_spacing", &forcedAreas);
     }
 }
 
@@ -300,34 +300,4 @@ CWoxElemPlankDef* CWoxElemPlanks::CreateRowPlank(const Line2D& line, const XmlNo
     args.mode = mode;
     args.clipPolygon = clipPolygon;
     return CreatePlank(line.P1.x, line.P1.y, line.P2.x, line.P2.y, groupText, side, args);
-}
-
-// --- the rows, forced planks, studs and spacing: not available yet
-
-void CWoxElemPlanks::CreateEdgeRows(CWoxElemEdgeTable&, const PolyShape*, const Line2D&, int32_t, const XmlNode&,
-                                    double, const char*, bool, const PolyShape*, bool, bool)
-{
-    throw std::runtime_error("CWoxElemPlanks::CreateEdgeRows: plank rows along edges are not available");
-}
-
-void CWoxElemPlanks::CreateContourPlanks(CWoxElemEdgeTable&, int32_t, const XmlNode&, double, const char*, bool)
-{
-    throw std::runtime_error("CWoxElemPlanks::CreateContourPlanks: contour planks are not available");
-}
-
-void CWoxElemPlanks::CreateForcedPlanks(const XmlNode&, const Line2D&, const char*, PolyShapeList&, const PolyShape&,
-                                        double)
-{
-    throw std::runtime_error("CWoxElemPlanks::CreateForcedPlanks: forced planks are not available");
-}
-
-void CWoxElemPlanks::CreateStudsFromLayer(CWoxElem&, const char*, const PolyShapeList&, double)
-{
-    throw std::runtime_error("CWoxElemPlanks::CreateStudsFromLayer: studs from another layer are not available");
-}
-
-void CWoxElemPlanks::CreateSpacingPlanks(const XmlNode&, const Line2D&, double, const char*, const PolyShapeList&,
-                                         double)
-{
-    throw std::runtime_error("CWoxElemPlanks::CreateSpacingPlanks: spacing planks are not available");
 }

@@ -56,6 +56,9 @@ public:
     COwnRoofHandler roofs;
     // The elements document's plank numbering settings, read once per command.
     ElemPlankMisc plankMisc;
+    // Set when a spacing of the command was laid out along the construction grid; the element
+    // tools say "MATCHED TO GRID." then.
+    bool matchedToGrid = false;
 
 private:
     bool lifted_ = false;

@@ -716,19 +716,20 @@ TEST_F(ElemPlanksTest, RecreatedInsideAnArea)
     EXPECT_EQ(Model(planks[2]).idText, "W12-002");
 }
 
-// The layer nodes whose planks nodes stop before the rows, and the seams after them.
+// The layer nodes whose planks nodes stop before the rows or make them, and the seams after them.
 TEST_F(ElemPlanksTest, PlanksNodesBeforeTheRows)
 {
     struct Row {
         const char* name;
         const char* type;
         const char* error;  // "" none
+        size_t plates;      // along X, when no error
     } rows[] = {
-        {"create 0, and a child of another name", "CREATE0", ""},
-        {"axis missing", "NOAXIS", "XML-Attribute axis missing."},
-        {"axis Y is not y: rows along X", "UPPERY",
-         "CWoxElemPlanks::CreateEdgeRows: plank rows along edges are not available"},
-        {"a script node", "SCRIPT", "CWoxElemPlanks::RunScriptNode: planks from element scripts are not available"},
+        {"create 0, and a child of another name", "CREATE0", "", 0},
+        {"axis missing", "NOAXIS", "XML-Attribute axis missing.", 0},
+        {"axis Y is not y: rows along X", "UPPERY", "", 2},
+        {"a script node", "SCRIPT", "CWoxElemPlanks::RunScriptNode: planks from element scripts are not available",
+         0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -741,7 +742,9 @@ TEST_F(ElemPlanksTest, PlanksNodesBeforeTheRows)
         try {
             set.RecreatePlanks(nullptr);
             EXPECT_STREQ(r.error, "");
-            EXPECT_TRUE(set.Entries().empty());
+            ASSERT_EQ(set.Entries().size(), r.plates);
+            for (const auto& e : set.Entries())
+                EXPECT_NEAR(std::fabs(e->line.UnitX()), 1.0, 1e-9);
         } catch (const std::exception& e) {
             EXPECT_THAT(e.what(), ::testing::StartsWith(r.error));
             EXPECT_STRNE(r.error, "");
