@@ -566,3 +566,29 @@ TEST_F(ElemPaletteTest, InputInProgressShieldsThePage)
 }
 
 }  // namespace
+
+namespace {
+
+// "Own element types..." runs the own element types dialog; on Cancel the popup returns to
+// the entry chosen last and nothing is saved or applied.
+TEST_F(ElemPaletteTest, OwnTypesCancelReturnsToTheEntryChosenLast)
+{
+    StoreRecord(RecordBytes([](CWoxElemSettings& r) { CWoxElemSettings::SetText(r.typeId, "L3"); }, 664));
+    OpenPalette();
+    ASSERT_EQ(PopupValue(CWoxElemAddEditTool::kElemType), 4);
+    const std::string stored = StoredBytes();
+    int shown = 0;
+    hostdg::QueueDialogAnswer(
+        [&shown](DG::ModalDialog&) {
+            ++shown;
+            return false;
+        },
+        "composite", "31252");
+    EXPECT_EQ(hostdg::SetItemValue(Panel(kAddEditRes), CWoxElemAddEditTool::kElemType, 1), "");
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(PopupValue(CWoxElemAddEditTool::kElemType), 4) << "back on L3";
+    EXPECT_EQ(StoredBytes(), stored);
+    EXPECT_EQ(hostdg::PendingDialogAnswers(), 0u);
+}
+
+}  // namespace
