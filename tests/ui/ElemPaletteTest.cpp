@@ -189,6 +189,7 @@ TEST_F(ElemPaletteTest, IconClickDuringAnInputCancelsIt)
     EXPECT_EQ(hostapp::InputCancels(), cancels + 1);
     EXPECT_EQ(Palette()->CurrentPage(), page);
     EXPECT_EQ(WoxSettings().Prefs().elemPage, 2);
+    EXPECT_EQ(Icons(), (std::vector<bool>{false, true, false, false, false})) << "the icon of the page shown";
     EXPECT_EQ(hostdg::PressItem(Panel(kElemPaletteRes), 4), "");
     EXPECT_EQ(PageRes(), kPageRes[4]);
 }

@@ -43,9 +43,14 @@ void CWoxToolPaletteElem::Open()
 
 void CWoxToolPaletteElem::SwitchPage(int32_t n)
 {
-    // 1. to 3.
-    if (!BeginPageSwitch(*tabs_))
+    // 1. to 3. A refused switch leaves the icons showing the page that stays, not the one
+    // clicked.
+    if (!BeginPageSwitch(*tabs_)) {
+        const int32_t shown = WoxSettings().Prefs().elemPage;
+        for (int32_t k = 0; k < kPageCount; ++k)
+            icons_[k].SetState(k + 1 == shown);
         return;
+    }
     // 4.
     if (n < 2 || n > kPageCount)
         n = 1;
