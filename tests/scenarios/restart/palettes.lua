@@ -86,6 +86,8 @@ if run == 1 then
   wox.check(open_panels()[ELEMENTS] ~= nil, "the element palette is open")
   wox.check(wox.panel_text(ELEMENTS):find('"Wox elements, Alt+Shift+F1 Help"', 1, true), "titled Wox elements")
   wox.check(page_of(ELEMENTS) == 31216, "page 1: add and edit")
+  wox.check(wox.item(31216, 35).value == 0, "Use grid off")
+  wox.press(31216, 35)
   wox.press(ELEMENTS, 3)
   wox.check(page_of(ELEMENTS) == ELEM_OPTIONS, "icon 3: the element options page")
   wox.check(wox.panel_text(ELEM_OPTIONS):find(NOT_YET, 1, true), "which says it is not built yet")
@@ -171,6 +173,9 @@ else
   wox.check(page_of(MAIN) == SELECT, "the main palette on its last page")
   wox.check(page_of(PLANKS) == JOIN_ENDS, "the plank palette on its last page")
   wox.check(open[ELEMENTS] ~= nil and page_of(ELEMENTS) == ELEM_OPTIONS, "the element palette on its last page")
+  wox.press(ELEMENTS, 1)
+  wox.check(wox.item(31216, 35).value == 1, "the add and edit page as it was left: Use grid on")
+  wox.press(ELEMENTS, 3)
   local logged = table.concat(wox.report(), "\n")
   wox.check(logged:find("ToggleTrussPalette: the truss palette is not available yet", 1, true),
             "the truss palette is named in the log")
