@@ -11,6 +11,7 @@
 #include "GSDisposable.h"
 #include "HostApp.h"
 #include "HostEdits.h"
+#include "HostUi.h"
 #include "Prompts.h"
 #include "UC.h"
 #include "elements/ElemDoc.h"
@@ -121,6 +122,8 @@ TEST_F(ElemPageSelectionTest, SelectionsShowTheirElement)
         {"a wall first", {wall_, layer_}, true, kUpdateOpenings, "Create planks (5)", "Wall's:", "Move right:"},
         {"only boarding layers", {boarding_}, true, kUpdateOpenings, "Recreate boarding", "Wall's:", "Move right:"},
     };
+    const size_t steps = HostEdits::Get().UndoDepth();
+    const size_t logged = hostapp::HostUi::Get().ReportLines().size();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Start from a page showing something else.
@@ -144,6 +147,8 @@ TEST_F(ElemPageSelectionTest, SelectionsShowTheirElement)
         EXPECT_EQ(PopupText(Tool::kOpeningOffsets), "Unknown");
     }
     EXPECT_TRUE(hostapp::ShownMessageBoxes().empty());
+    EXPECT_EQ(HostEdits::Get().UndoDepth(), steps) << "following the selection changes nothing";
+    EXPECT_EQ(Log(logged), "");
 }
 
 // With a layer selected, a change of the page is applied to it: not built yet, the user is
