@@ -360,6 +360,8 @@ GSErrCode NestPolygons(PolyShapeList& list)
 
 void EraseElemModel3D(const API_Guid& guid) { ModelCache().erase(guid); }
 
+void ClearElemModelCache() { ModelCache().clear(); }
+
 bool HasCachedElemModel3D(const API_Guid& guid) { return ModelCache().count(guid) != 0; }
 
 GSErrCode CutElemModelByPlane(const API_Elem_Head& head, const Vector3D& origin, const Vector3D& normal,

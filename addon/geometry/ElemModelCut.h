@@ -46,5 +46,7 @@ GSErrCode ProjectFaceToPlane(const ElemBody3D& body, const ElemPgon3D& pgon, Pol
                              const Sector3D& uAxis, const Sector3D& vAxis);
 GSErrCode NestPolygons(PolyShapeList& list);
 void EraseElemModel3D(const API_Guid& guid);
+// Empties the whole model cache (every element's model is read anew when next asked).
+void ClearElemModelCache();
 // Whether the element's model is in the cache.
 bool HasCachedElemModel3D(const API_Guid& guid);

@@ -86,7 +86,10 @@ bool PaletteToggleKind(int32_t palette, bool toggle)
     }
 }
 
-bool PaletteKindAvailable(int32_t palette) { return palette == kMain || palette == kPlank || palette == kMachining; }
+bool PaletteKindAvailable(int32_t palette)
+{
+    return palette == kMain || palette == kPlank || palette == kElem || palette == kMachining;
+}
 
 void CloseAllPalettes()
 {

@@ -13,6 +13,7 @@
 #include "ui/base/ToolPaletteBase.h"
 #include "ui/base/ToolPalette.h"
 #include "ui/base/ToolPaletteMain.h"
+#include "ui/elements/ElemPalette.h"
 #include "ui/machining/McToolPalette.h"
 #include "ui/plank/AddEditPage.h"
 
@@ -282,6 +283,7 @@ struct LauncherCase {
     const char* message;  // "" none
     bool plankOpens;
     bool machiningOpens;
+    bool elemOpens;
 };
 
 TEST_F(Palettes, LauncherOpensPalettesOrSaysWhyNot)
@@ -289,7 +291,7 @@ TEST_F(Palettes, LauncherOpensPalettesOrSaysWhyNot)
     const LauncherCase cases[] = {
         {"planks", CWoxMainTools::kPlanks, false, "", true, false},
         {"Ctrl: machining", CWoxMainTools::kPlanks, true, "", false, true},
-        {"elements", CWoxMainTools::kElements, false, "ToggleElemPalette: the element palette", false, false},
+        {"elements", CWoxMainTools::kElements, false, "", false, false, true},
         {"trusses", CWoxMainTools::kTrusses, false, "ToggleTrussPalette: the truss palette", false, false},
         {"covers", CWoxMainTools::kCovers, false, "ToggleCoverPalette: the covering-boards palette", false, false},
         {"foundation", CWoxMainTools::kFoundation, false, "ToggleFoundationPalette: the foundation palette", false,
@@ -310,6 +312,12 @@ TEST_F(Palettes, LauncherOpensPalettesOrSaysWhyNot)
             EXPECT_EQ(PageRes(Plank()), 31202) << "on its stored page";
             EXPECT_EQ(hostdg::PressItem(Panel(kLauncherRes), c.item), "");
             EXPECT_EQ(Plank(), nullptr) << "the same button closes it";
+        }
+        EXPECT_EQ(GetElemPalette() != nullptr, c.elemOpens);
+        if (c.elemOpens) {
+            EXPECT_EQ(Title(31215), "Wox elements, Alt+Shift+F1 Help");
+            EXPECT_EQ(hostdg::PressItem(Panel(kLauncherRes), c.item), "");
+            EXPECT_EQ(GetElemPalette(), nullptr) << "the same button closes it";
         }
         EXPECT_EQ(GetMcToolPalette() != nullptr, c.machiningOpens);
         if (c.machiningOpens) {
@@ -420,7 +428,7 @@ TEST_F(Palettes, HelpKeyOnThePalettes)
 TEST_F(Palettes, RecordAndRestoreEachKindAsItself)
 {
     CWoxPrefsRecord& prefs = WoxSettings().Prefs();
-    prefs.elemPaletteOpen = 1;  // recorded when that palette existed
+    prefs.trussPaletteOpen = 1;  // recorded when that palette existed
     ASSERT_TRUE(PaletteToggle(0, true));
     ASSERT_TRUE(PaletteToggle(1, true));
     ASSERT_TRUE(PaletteToggleKind(6, true));
@@ -430,7 +438,7 @@ TEST_F(Palettes, RecordAndRestoreEachKindAsItself)
     WoxSettings().StorePaletteFlags();
     EXPECT_EQ(prefs.mainPaletteOpen, 1);
     EXPECT_EQ(prefs.plankPaletteOpen, 1) << "the plank palette, not the machining palette";
-    EXPECT_EQ(prefs.elemPaletteOpen, 1) << "a kind not built keeps its flag";
+    EXPECT_EQ(prefs.trussPaletteOpen, 1) << "a kind not built keeps its flag";
     EXPECT_EQ(prefs.mcPaletteOpen, 1);
     EXPECT_EQ(prefs.coverPaletteOpen, 0);
     const DataBlockHeader* header = nullptr;
@@ -446,7 +454,7 @@ TEST_F(Palettes, RecordAndRestoreEachKindAsItself)
     ASSERT_NE(Plank(), nullptr);
     EXPECT_NE(GetMcToolPalette(), nullptr) << "the machining palette reopens as itself";
     EXPECT_EQ(PageRes(Plank()), 31203) << "on its last page";
-    EXPECT_TRUE(LogHas("ToggleElemPalette: the element palette is not available yet"));
+    EXPECT_TRUE(LogHas("ToggleTrussPalette: the truss palette is not available yet"));
     EXPECT_FALSE(LogHas("ToggleMcToolPalette"));
 
     CWoxToolPaletteBase* main = Main();

@@ -1,14 +1,16 @@
 -- The tool palettes through two host runs with one configuration folder.
 -- Run 1: the menu opens the main palette, its launcher opens the plank palette, icons switch
--- pages, Ctrl-click on the plank item opens and closes the machining palette, the palettes
--- that are not built yet say so, help opens at its anchors, the menu and the close box close
--- palettes; the host quits with both palettes open and Ctrl held.
--- Run 2: with Ctrl held again, both palettes reopen on their last pages, the machining palette
--- (recorded open by an older version) reopens, and the open flag of a palette that is not
--- built yet survives the run.
+-- pages, the launcher opens the element palette, Ctrl-click on the plank item opens and closes
+-- the machining palette, the palettes that are not built yet say so, help opens at its anchors,
+-- the menu and the close box close palettes; the host quits with the main, plank and element
+-- palettes open and Ctrl held.
+-- Run 2: with Ctrl held again, the three palettes reopen on their last pages, the machining
+-- palette (recorded open by an older version) reopens, and the open flag of a palette that is
+-- not built yet survives the run.
 
 local run = tonumber(os.getenv("WOX_RUN") or "1")
 local MAIN, LAUNCHER, SELECT, PLANKS, JOIN_ENDS, MACHINING = 31235, 31236, 31237, 31200, 31201, 31240
+local ELEMENTS, ELEM_OPTIONS = 31215, 31224
 local CTRL = 0x11
 local NOT_YET = "This page is not available yet."
 local HELP = "c:\\program files\\host\\add-ons\\woxbuilder\\WoxbuilderEng.pdf"
@@ -78,10 +80,21 @@ if run == 1 then
   wox.check(not wox.panel_text(JOIN_ENDS):find(NOT_YET, 1, true), "the join ends page is built")
   wox.print_panel(PLANKS)
 
+  -- Launcher item 3: the element palette on its stored page (none stored yet: page 1); its
+  -- icon 3 shows the options page, not built yet.
+  wox.press(LAUNCHER, 3)
+  wox.check(open_panels()[ELEMENTS] ~= nil, "the element palette is open")
+  wox.check(wox.panel_text(ELEMENTS):find('"Wox elements, Alt+Shift+F1 Help"', 1, true), "titled Wox elements")
+  wox.check(page_of(ELEMENTS) == 31216, "page 1: add and edit")
+  wox.check(wox.item(31216, 35).value == 0, "Use grid off")
+  wox.press(31216, 35)
+  wox.press(ELEMENTS, 3)
+  wox.check(page_of(ELEMENTS) == ELEM_OPTIONS, "icon 3: the element options page")
+  wox.check(wox.panel_text(ELEM_OPTIONS):find(NOT_YET, 1, true), "which says it is not built yet")
+
   -- Palettes not built yet: a clear message, nothing opens, nothing escapes.
   local missing = {
-    { 3, "element palette" }, { 4, "truss palette" }, { 5, "covering-boards palette" },
-    { 6, "foundation palette" },
+    { 4, "truss palette" }, { 5, "covering-boards palette" }, { 6, "foundation palette" },
   }
   for _, m in ipairs(missing) do
     wox.answer_message("ok", m[2] .. " is not available yet")
@@ -139,17 +152,18 @@ if run == 1 then
   wox.check(#wox.panels() == 0, "after quit no palette or page is open")
   local bytes = config_bytes()
   wox.check(open_flag(bytes, 4) == 1 and open_flag(bytes, 0) == 1, "main and plank palettes recorded open")
+  wox.check(open_flag(bytes, 1) == 1, "the element palette recorded open")
   wox.check(open_flag(bytes, 7) == 0, "the machining palette recorded as itself: closed")
 
-  -- A configuration written when the element palette existed and it and the machining palette
+  -- A configuration written when the truss palette existed and it and the machining palette
   -- were open.
   local at = prefs_offset(bytes)
-  bytes = bytes:sub(1, at) .. "\1" .. bytes:sub(at + 2, at + 6) .. "\1" .. bytes:sub(at + 8)
+  bytes = bytes:sub(1, at + 5) .. "\1\1" .. bytes:sub(at + 8)
   local f = io.open(wox.config_dir() .. "/WoxbuilderMain.cfg", "wb")
   f:write(bytes)
   f:close()
 else
-  wox.check(open_flag(config_bytes(), 1) == 1, "run 1 left the element palette's flag set")
+  wox.check(open_flag(config_bytes(), 6) == 1, "run 1 left the truss palette's flag set")
   wox.set_key(CTRL, true)  -- held while the project opens
   wox.open_project("../../../examples/house/house.json")
   wox.project_event("input_finished")
@@ -158,15 +172,21 @@ else
   wox.check(open[MAIN] ~= nil and open[PLANKS] ~= nil, "both palettes reopen")
   wox.check(page_of(MAIN) == SELECT, "the main palette on its last page")
   wox.check(page_of(PLANKS) == JOIN_ENDS, "the plank palette on its last page")
+  wox.check(open[ELEMENTS] ~= nil and page_of(ELEMENTS) == ELEM_OPTIONS, "the element palette on its last page")
+  wox.press(ELEMENTS, 1)
+  wox.check(wox.item(31216, 35).value == 1, "the add and edit page as it was left: Use grid on")
+  wox.press(ELEMENTS, 3)
   local logged = table.concat(wox.report(), "\n")
-  wox.check(logged:find("ToggleElemPalette: the element palette is not available yet", 1, true),
-            "the element palette is named in the log")
+  wox.check(logged:find("ToggleTrussPalette: the truss palette is not available yet", 1, true),
+            "the truss palette is named in the log")
+  wox.check(not logged:find("ToggleElemPalette", 1, true), "the element palette is not")
   wox.check(open[MACHINING] ~= nil, "the machining palette, recorded open, reopens")
   wox.check(not logged:find("ToggleMcToolPalette", 1, true), "and is not named in the log")
   wox.quit()
   wox.check(#wox.panels() == 0, "after quit no palette or page is open")
   local bytes = config_bytes()
-  wox.check(open_flag(bytes, 1) == 1, "the flag of a palette not built yet survives")
+  wox.check(open_flag(bytes, 6) == 1, "the flag of a palette not built yet survives")
+  wox.check(open_flag(bytes, 1) == 1, "the element palette recorded open")
   wox.check(open_flag(bytes, 7) == 1, "the machining palette recorded open")
   wox.check(open_flag(bytes, 4) == 1 and open_flag(bytes, 0) == 1, "main and plank palettes recorded open again")
 end
