@@ -25,6 +25,7 @@ void Application::NewProject()
 {
     elements_.clear();
     byGuid_.clear();
+    byIndex_.clear();
     moduleData_.clear();
     autoTexts_.clear();
     stories_ = {Story{0, 0.0, "Ground floor"}};
@@ -55,6 +56,7 @@ API_Guid Application::AddElement(API_ElemTypeID type, int16_t floor, int16_t lay
     if (StepRecord* step = OpenStepRecord())
         step->NoteNewElement(e.rec.header.guid);
     byGuid_[e.rec.header.guid] = elements_.size();
+    byIndex_.emplace(e.index, elements_.size());
     elements_.push_back(std::move(e));
     return elements_.back().rec.header.guid;
 }
@@ -64,6 +66,7 @@ ElementRec& Application::InsertElement(const ElementRec& rec)
     if (StepRecord* step = OpenStepRecord())
         step->NoteNewElement(rec.rec.header.guid);
     byGuid_[rec.rec.header.guid] = elements_.size();
+    byIndex_.emplace(rec.index, elements_.size());
     elements_.push_back(rec);
     if (rec.index >= nextIndex_)
         nextIndex_ = rec.index + 1;
@@ -86,10 +89,8 @@ const ElementRec* Application::FindElement(const API_Guid& guid) const
 
 const ElementRec* Application::FindByIndex(int32_t index) const
 {
-    for (const auto& e : elements_)
-        if (e.index == index)
-            return &e;
-    return nullptr;
+    auto it = byIndex_.find(index);
+    return it == byIndex_.end() ? nullptr : &elements_[it->second];
 }
 
 namespace {
@@ -174,6 +175,7 @@ API_Guid Application::CopyElement(const API_Guid& guid)
     if (StepRecord* step = OpenStepRecord())
         step->NoteNewElement(copy.rec.header.guid);
     byGuid_[copy.rec.header.guid] = elements_.size();
+    byIndex_.emplace(copy.index, elements_.size());
     const API_Guid made = copy.rec.header.guid;
     elements_.push_back(std::move(copy));
     return made;

@@ -189,6 +189,8 @@ private:
         }
     };
     std::unordered_map<API_Guid, size_t, GuidHash> byGuid_;
+    // Elements by database index, the first made with an index standing for it.
+    std::unordered_map<int32_t, size_t> byIndex_;
     std::map<std::string, StoredData> moduleData_;
     std::vector<AutoText> autoTexts_;
     std::vector<Story> stories_;
