@@ -22,13 +22,14 @@
 
 namespace {
 
-// The selector the host refuses in the table below; 0 none.
+// The selector the host refuses in the table below (0 none), and its answer.
 uint32_t g_refusedSelector = 0;
+GSErrCode g_refusal = APIERR_BADPARS;
 
 GSErrCode RefusingGoodies(uint32_t code, void* par1, void* par2, void* par3)
 {
     if (code == g_refusedSelector)
-        return APIERR_BADPARS;
+        return g_refusal;
     return Host_ACAPI_Goodies(code, par1, par2, par3);
 }
 
@@ -50,13 +51,18 @@ TEST_F(RendererExport, RefusedParameterListIsAFailedSave)
     struct Row {
         const char* name;
         uint32_t refused;
+        GSErrCode refusal;
         const char* message;
     };
     const Row rows[] = {
-        {"the list is not made", APIAny_InitMDCLParameterListID,
+        {"the list is not made", APIAny_InitMDCLParameterListID, APIERR_BADPARS,
          "Saving file c:\\woxout\\house.dae failed: APIERR_BADPARS"},
-        {"a parameter is not added", APIAny_AddMDCLParameterID,
+        {"a parameter is not added", APIAny_AddMDCLParameterID, APIERR_BADPARS,
          "Saving file c:\\woxout\\house.dae failed: APIERR_BADPARS"},
+        {"the list is not made, the host out of memory", APIAny_InitMDCLParameterListID, APIERR_MEMFULL,
+         "Saving file c:\\woxout\\house.dae failed: APIERR_MEMFULL"},
+        {"a parameter is not added, the host out of memory", APIAny_AddMDCLParameterID, APIERR_MEMFULL,
+         "Saving file c:\\woxout\\house.dae failed: APIERR_MEMFULL"},
     };
     API_FuncTable table = hostapp::Application::Get().FuncTable();
     table.slots[3] = reinterpret_cast<void*>(&RefusingGoodies);
@@ -64,6 +70,7 @@ TEST_F(RendererExport, RefusedParameterListIsAFailedSave)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         g_refusedSelector = row.refused;
+        g_refusal = row.refusal;
         const size_t calls = hostapp::AddOnCommandCalls().size();
         hostapp::QueueMessageBoxAnswer(IDOK, row.message, row.name);
         ExportToRenderer();
