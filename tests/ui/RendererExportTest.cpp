@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "AddOnCommands.h"
@@ -112,6 +113,32 @@ TEST_F(RendererExport, ShiftProposesTheProjectsDaeFile)
     hostapp::HostUi::Get().SetKeyDown(0x10, false);
     EXPECT_TRUE(hostapp::AddOnCommandCalls().empty()) << "a cancelled save dialog saves nothing";
     EXPECT_TRUE(hostapp::ProgramStarts().empty());
+}
+
+TEST_F(RendererExport, ProgramPathTooLongForTheRecordIsUsedNotStored)
+{
+    // 256 bytes: one more than the record keeps; stored cut, it would name "...GwPower.ex".
+    const std::string exe = "c:\\woxout\\" + std::string(234, 'd') + "\\GwPower.exe";
+    ASSERT_EQ(exe.size(), 256u);
+    std::filesystem::create_directories(outDir_ + "/" + std::string(234, 'd'));
+    woxtest::WriteRealFile(outDir_ + "/" + std::string(234, 'd') + "/GwPower.exe", "");
+    std::filesystem::create_directories(outDir_ + "/other");
+    woxtest::WriteRealFile(outDir_ + "/other/GwPower.exe", "");
+    hostapp::HostUi::Get().SetKeyDown(0x11, true);
+    hostapp::QueueMessageBoxAnswer(IDYES, "Cannot find Glowcaster executable.", "ask");
+    hostapp::QueueFileAnswer(hostapp::FilePrompt::Open, true, exe, "the long one");
+    ExportToRenderer();
+    hostapp::HostUi::Get().SetKeyDown(0x11, false);
+    EXPECT_STREQ(WoxSettings().Prefs().rendererPath, "c:\\woxout\\GwPower.exe") << "the stored path stays";
+    ASSERT_EQ(hostapp::ProgramStarts().size(), 1u) << "the chosen program serves this export";
+    EXPECT_EQ(hostapp::ProgramStarts()[0].commandLine, "\"" + exe + "\" \"c:\\woxout\\house.dae\"");
+    // A chosen path that fits is stored.
+    hostapp::HostUi::Get().SetKeyDown(0x11, true);
+    hostapp::QueueMessageBoxAnswer(IDYES, "Cannot find Glowcaster executable.", "ask again");
+    hostapp::QueueFileAnswer(hostapp::FilePrompt::Open, true, "c:\\woxout\\other\\GwPower.exe", "a short one");
+    ExportToRenderer();
+    hostapp::HostUi::Get().SetKeyDown(0x11, false);
+    EXPECT_STREQ(WoxSettings().Prefs().rendererPath, "c:\\woxout\\other\\GwPower.exe");
 }
 
 }  // namespace

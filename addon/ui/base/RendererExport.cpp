@@ -100,8 +100,13 @@ bool FindRendererExe(char* buffer, size_t length)
     char chosen[kWinMaxPath] = "";
     if (!BrowseFile(false, chosen, sizeof chosen, "Find GwPower.exe", "GwPower.exe|*.exe|", "exe"))
         return false;
-    std::memset(prefs.rendererPath, 0, sizeof prefs.rendererPath);
-    std::strncpy(prefs.rendererPath, chosen, sizeof prefs.rendererPath - 1);
+    // A path too long for the record would be stored cut and name another file: it serves
+    // this export and is not stored.
+    const size_t chosenLength = std::strlen(chosen);
+    if (chosenLength < sizeof prefs.rendererPath) {
+        std::memset(prefs.rendererPath, 0, sizeof prefs.rendererPath);
+        std::memcpy(prefs.rendererPath, chosen, chosenLength);
+    }
     std::snprintf(buffer, length, "%s", chosen);
     return true;
 }
