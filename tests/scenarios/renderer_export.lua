@@ -104,3 +104,13 @@ wox.check(last(wox.programs_started()).command == '"' .. MINE .. '" "c:\\woxout\
 export()
 wox.check(last(wox.programs_started()).command == '"' .. MINE .. '" "c:\\woxout\\house.dae"',
   "the stored program is used next time: " .. last(wox.programs_started()).command)
+
+-- Ctrl asks again though a program is stored; Cancel saves and starts nothing.
+wox.set_key(CTRL, true)
+saves = #wox.addon_commands()
+local starts_now = #wox.programs_started()
+wox.answer_message("cancel", "Cannot find Glowcaster executable.")
+export()
+wox.set_key(CTRL, false)
+wox.check(#wox.addon_commands() == saves and #wox.programs_started() == starts_now,
+  "Ctrl with a stored program asks, and Cancel saves nothing")

@@ -225,6 +225,13 @@ TEST_F(MainSelect, OperationsPopup)
     EXPECT_EQ(hostdg::SetItemText(page, CWoxMainSelect::kUsage, GS::GuidToString(b)), "");
     EXPECT_EQ(hostdg::SetItemValue(page, CWoxMainSelect::kOperations, 8), "");
     EXPECT_EQ(Selected(), std::set<API_Guid>{b});
+    // A GUID of no element: the host's error is shown and the selection stays.
+    EXPECT_EQ(hostdg::SetItemText(page, CWoxMainSelect::kUsage, "C9A252A9-D2B0-4E14-B174-195B8D7DF950"), "");
+    hostapp::QueueMessageBoxAnswer(IDOK, "APIERR_BADID", "no such element");
+    EXPECT_EQ(hostdg::SetItemValue(page, CWoxMainSelect::kOperations, 8), "");
+    ASSERT_FALSE(hostapp::ShownMessageBoxes().empty());
+    EXPECT_NE(hostapp::ShownMessageBoxes().back().text.find("APIERR_BADID"), std::string::npos);
+    EXPECT_EQ(Selected(), std::set<API_Guid>{b});
     // "Multiply..." reaches the multiply command, whose dialog opens.
     hostdg::QueueDialogAnswer([](DG::ModalDialog&) { return false; }, "multiply", "31214");
     // (The page is made anew, reading the selection.)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "AddOnCommands.h"
@@ -22,13 +23,14 @@
 
 namespace {
 
-// The selector the host refuses in the table below; 0 none.
+// The selector the host refuses in the table below (0 none), and its answer.
 uint32_t g_refusedSelector = 0;
+GSErrCode g_refusal = APIERR_BADPARS;
 
 GSErrCode RefusingGoodies(uint32_t code, void* par1, void* par2, void* par3)
 {
     if (code == g_refusedSelector)
-        return APIERR_BADPARS;
+        return g_refusal;
     return Host_ACAPI_Goodies(code, par1, par2, par3);
 }
 
@@ -50,13 +52,18 @@ TEST_F(RendererExport, RefusedParameterListIsAFailedSave)
     struct Row {
         const char* name;
         uint32_t refused;
+        GSErrCode refusal;
         const char* message;
     };
     const Row rows[] = {
-        {"the list is not made", APIAny_InitMDCLParameterListID,
+        {"the list is not made", APIAny_InitMDCLParameterListID, APIERR_BADPARS,
          "Saving file c:\\woxout\\house.dae failed: APIERR_BADPARS"},
-        {"a parameter is not added", APIAny_AddMDCLParameterID,
+        {"a parameter is not added", APIAny_AddMDCLParameterID, APIERR_BADPARS,
          "Saving file c:\\woxout\\house.dae failed: APIERR_BADPARS"},
+        {"the list is not made, the host out of memory", APIAny_InitMDCLParameterListID, APIERR_MEMFULL,
+         "Saving file c:\\woxout\\house.dae failed: APIERR_MEMFULL"},
+        {"a parameter is not added, the host out of memory", APIAny_AddMDCLParameterID, APIERR_MEMFULL,
+         "Saving file c:\\woxout\\house.dae failed: APIERR_MEMFULL"},
     };
     API_FuncTable table = hostapp::Application::Get().FuncTable();
     table.slots[3] = reinterpret_cast<void*>(&RefusingGoodies);
@@ -64,6 +71,7 @@ TEST_F(RendererExport, RefusedParameterListIsAFailedSave)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         g_refusedSelector = row.refused;
+        g_refusal = row.refusal;
         const size_t calls = hostapp::AddOnCommandCalls().size();
         hostapp::QueueMessageBoxAnswer(IDOK, row.message, row.name);
         ExportToRenderer();
@@ -105,6 +113,32 @@ TEST_F(RendererExport, ShiftProposesTheProjectsDaeFile)
     hostapp::HostUi::Get().SetKeyDown(0x10, false);
     EXPECT_TRUE(hostapp::AddOnCommandCalls().empty()) << "a cancelled save dialog saves nothing";
     EXPECT_TRUE(hostapp::ProgramStarts().empty());
+}
+
+TEST_F(RendererExport, ProgramPathTooLongForTheRecordIsUsedNotStored)
+{
+    // 256 bytes: one more than the record keeps; stored cut, it would name "...GwPower.ex".
+    const std::string exe = "c:\\woxout\\" + std::string(234, 'd') + "\\GwPower.exe";
+    ASSERT_EQ(exe.size(), 256u);
+    std::filesystem::create_directories(outDir_ + "/" + std::string(234, 'd'));
+    woxtest::WriteRealFile(outDir_ + "/" + std::string(234, 'd') + "/GwPower.exe", "");
+    std::filesystem::create_directories(outDir_ + "/other");
+    woxtest::WriteRealFile(outDir_ + "/other/GwPower.exe", "");
+    hostapp::HostUi::Get().SetKeyDown(0x11, true);
+    hostapp::QueueMessageBoxAnswer(IDYES, "Cannot find Glowcaster executable.", "ask");
+    hostapp::QueueFileAnswer(hostapp::FilePrompt::Open, true, exe, "the long one");
+    ExportToRenderer();
+    hostapp::HostUi::Get().SetKeyDown(0x11, false);
+    EXPECT_STREQ(WoxSettings().Prefs().rendererPath, "c:\\woxout\\GwPower.exe") << "the stored path stays";
+    ASSERT_EQ(hostapp::ProgramStarts().size(), 1u) << "the chosen program serves this export";
+    EXPECT_EQ(hostapp::ProgramStarts()[0].commandLine, "\"" + exe + "\" \"c:\\woxout\\house.dae\"");
+    // A chosen path that fits is stored.
+    hostapp::HostUi::Get().SetKeyDown(0x11, true);
+    hostapp::QueueMessageBoxAnswer(IDYES, "Cannot find Glowcaster executable.", "ask again");
+    hostapp::QueueFileAnswer(hostapp::FilePrompt::Open, true, "c:\\woxout\\other\\GwPower.exe", "a short one");
+    ExportToRenderer();
+    hostapp::HostUi::Get().SetKeyDown(0x11, false);
+    EXPECT_STREQ(WoxSettings().Prefs().rendererPath, "c:\\woxout\\other\\GwPower.exe");
 }
 
 }  // namespace

@@ -47,17 +47,28 @@ bool RendererFileExists(const char* path) { return path[0] != '\0' && IO::FileEx
 
 }  // namespace
 
-bool AddCommandStringParam(GSHandle params, const char* name, const char* text, int index)
+namespace {
+
+// The host's answer to adding the parameter, so that a refusal reaches the user by the
+// host's own error name; an empty text is not added and counts as a bad parameter.
+GSErrCode AddCommandStringParamErr(GSHandle params, const char* name, const char* text, int index)
 {
     if (text == nullptr || text[0] == '\0')
-        return false;
+        return APIERR_BADPARS;
     const std::string value(text, strnlen(text, kCommandParamMax));
     API_MDCLParameter par{};
     par.index = index;
     par.type = MDCLPar_string;
     par.name = name;
     par.string_par = value.c_str();
-    return ACAPI_Goodies(APIAny_AddMDCLParameterID, params, &par, nullptr) == NoError;
+    return ACAPI_Goodies(APIAny_AddMDCLParameterID, params, &par, nullptr);
+}
+
+}  // namespace
+
+bool AddCommandStringParam(GSHandle params, const char* name, const char* text, int index)
+{
+    return AddCommandStringParamErr(params, name, text, index) == NoError;
 }
 
 bool FindRendererExe(char* buffer, size_t length)
@@ -89,8 +100,13 @@ bool FindRendererExe(char* buffer, size_t length)
     char chosen[kWinMaxPath] = "";
     if (!BrowseFile(false, chosen, sizeof chosen, "Find GwPower.exe", "GwPower.exe|*.exe|", "exe"))
         return false;
-    std::memset(prefs.rendererPath, 0, sizeof prefs.rendererPath);
-    std::strncpy(prefs.rendererPath, chosen, sizeof prefs.rendererPath - 1);
+    // A path too long for the record would be stored cut and name another file: it serves
+    // this export and is not stored.
+    const size_t chosenLength = std::strlen(chosen);
+    if (chosenLength < sizeof prefs.rendererPath) {
+        std::memset(prefs.rendererPath, 0, sizeof prefs.rendererPath);
+        std::memcpy(prefs.rendererPath, chosen, chosenLength);
+    }
     std::snprintf(buffer, length, "%s", chosen);
     return true;
 }
@@ -137,10 +153,10 @@ void ExportToRenderer()
         GSHandle params = nullptr;
         err = ACAPI_Goodies(APIAny_InitMDCLParameterListID, &params, nullptr, nullptr);
         if (err == NoError) {
-            if (!AddCommandStringParam(params, "path", dae.c_str(), 1) ||
-                !AddCommandStringParam(params, "textureDir", textures.c_str(), 2)) {
-                err = APIERR_BADPARS;
-            } else {
+            err = AddCommandStringParamErr(params, "path", dae.c_str(), 1);
+            if (err == NoError)
+                err = AddCommandStringParamErr(params, "textureDir", textures.c_str(), 2);
+            if (err == NoError) {
                 const API_ModulID module{kDaeExportDeveloper, kDaeExportLocal};
                 err = ACAPI_Command_Call(&module, WoxFourCC("SAVE"), 1, params, nullptr, true);
             }

@@ -125,6 +125,22 @@ struct EndingDownFace {
 constexpr EndingDownFace kEndingDownFaces[4] = {
     {0, 1, true, -1.0}, {0, 2, false, -1.0}, {2, 0, true, 1.0}, {2, 0, false, 1.0}};
 
+// The side face whose plane normal has the smallest z, the first on equal values.
+int EndingDownFaceOf(const CWoxPlankBody& body)
+{
+    int down = 0;
+    for (int i = 1; i < 4; ++i)
+        if (body.faces[i].plane.c < body.faces[down].plane.c)
+            down = i;
+    return down;
+}
+
+// The plank's vertical size as seen from its down face.
+double EndingDownFaceSize(const CWoxPlankBody& body, int down)
+{
+    return down == 0 || down == 2 ? body.bottomLine.height : body.bottomLine.width;
+}
+
 // A drip groove on the down face at Q, kept when clipping to the body leaves something.
 void AddDripGroove(const EndingShapeSettings& r, const CWoxPlankBody& body, int down, const Vector3D& q,
                    bool atBegin, CWoxMcList& list)
@@ -158,12 +174,9 @@ bool ApplyEndingShapes(const EndingShapeSettings& r, IWoxPlankHandler* plank)
     // 1.
     CWoxPlankBody body(plank);
     const CWoxBottomLine3D& bl = body.bottomLine;
-    int down = 0;
-    for (int i = 1; i < 4; ++i)
-        if (body.faces[i].plane.c < body.faces[down].plane.c)
-            down = i;
+    const int down = EndingDownFaceOf(body);
     const EndingDownFace& df = kEndingDownFaces[down];
-    const double t = down == 0 || down == 2 ? bl.height : bl.width;
+    const double t = EndingDownFaceSize(body, down);
     const Vector3D axis = df.axisIsWidth ? bl.yDir : bl.zDir;
     // 2.
     if (std::fabs(r.plankSize - t) > 0.0001) {
@@ -396,8 +409,10 @@ void CWoxOpRafterDlg::StoreEndingSettings()
     record_.e = editE_.GetValue();
     record_.f = editF_.GetValue();
     // The command skips planks of another vertical size than the one the values were set
-    // for; the values are set for the plank the dialog shows.
-    record_.plankSize = h_;
+    // for; the values are set for the plank the dialog shows, its size taken as the command
+    // takes it (from the down face: a section turned by about 45 degrees may give the other
+    // size than the dialog's own rule).
+    record_.plankSize = EndingDownFaceSize(body_, EndingDownFaceOf(body_));
     record_.Write();
 }
 

@@ -1,6 +1,7 @@
 // The values of the ending shapes dialog as a table: each shape type from a changed A, B or
 // C for planks of given vertical size and slope; and the settings record read back from the
-// configuration over its defaults.
+// configuration over its defaults; the values set in the dialog cut the plank it was opened
+// for, whichever way its section is turned.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,12 @@
 #include <cstring>
 
 #include "../UiTestSupport.h"
+#include "HostEdits.h"
+#include "HostUi.h"
+#include "PieceTestSupport.h"
+#include "PlankObjects.h"
+#include "pieces/OpEnv.h"
+#include "pieces/PlankHandler.h"
 #include "shell/WoxSettings.h"
 #include "ui/machining/EndingShapes.h"
 
@@ -109,6 +116,45 @@ TEST_F(EndingShapesRecord, ShortAndForeignBlocks)
     EndingShapeSettings back;
     back.Read();
     EXPECT_EQ(std::memcmp(&back, &w, sizeof w), 0);
+}
+
+class EndingShapesCommand : public uitest::UiFixture {
+protected:
+    void SetUp() override
+    {
+        UiFixture::SetUp();
+        part_ = woxtest::LoadDataLibrary();
+        ASSERT_GT(part_, 0);
+        WoxSettings().UpdateLibraryKinds();
+    }
+    int32_t part_ = 0;
+};
+
+TEST_F(EndingShapesCommand, ValuesSetForThePlankCutIt)
+{
+    // A 0.1 x 0.2 section turned about the length: near 45 degrees the two sides look down
+    // almost alike, and the size the values are stored for must be the one the command reads.
+    const double rotations[] = {0.0, 45 * kEndingDeg - 0.00005, 45 * kEndingDeg, 45 * kEndingDeg + 0.00005,
+                                90 * kEndingDeg};
+    double y = 0.0;
+    for (double rotation : rotations) {
+        SCOPED_TRACE(rotation);
+        const API_Guid g = woxtest::PlacePlankObject(part_, {0.0, y, 0.0, 0.0},
+                                                     {{"iEndX", {3.0}}, {"iWidth", {0.1}}, {"iHeight", {0.2}},
+                                                      {"iRotAngle", {rotation}}})
+                               .guid;
+        y += 1.0;
+        hostapp::HostEdits::Get().ClearSelection();
+        hostapp::HostEdits::Get().Select({g}, true);
+        const size_t logged = hostapp::HostUi::Get().ReportLines().size();
+        hostdg::QueueDialogAnswer([](DG::ModalDialog&) { return true; }, "ending shapes", "31280");
+        RunEndingShapes();
+        EXPECT_EQ(hostapp::HostUi::Get().ReportLines().size(), logged) << "no plank skipped";
+        CWoxOpEnv env;
+        IWoxPlankHandler* piece = WoxSettings().FindPlankHandler(g, false);
+        ASSERT_NE(piece, nullptr);
+        EXPECT_GT(piece->GetMcList().Size(), 0u) << "the plank is cut";
+    }
 }
 
 }  // namespace
