@@ -75,6 +75,7 @@ public:
 
     // --- the outline
     const PlanePolygon& Face() const { return face_; }
+    const PlanePolygon* BoardFace() const override { return &face_; }
     PlanePolygon& Face() { return face_; }
     const PolyShape& SavedOutline() const { return savedOutline_; }
     uint8_t& BoardingByte() { return boardingByte_; }

@@ -72,6 +72,8 @@ public:
 
     // --- what a piece answers, in slot order
     virtual void GetBottomLine3D(CWoxBottomLine3D& line, int32_t options) = 0;
+    // The outline face a board's large sides are clipped to; none for other pieces.
+    virtual const PlanePolygon* BoardFace() const { return nullptr; }
     // Property kinds: 0 priority, 1 projection type, 2 force projection update, 3 delete
     // related pieces with the projection, 4 goes to CNC output, 5 begin extension, 6 shows a
     // display material id. True with the value for a kind the piece knows.

@@ -218,15 +218,14 @@ void CWoxPlankBody::GetSidePolygons(std::vector<PlankSidePolygons>& out, bool ev
                 NotchSidesByGroove(static_cast<const CWoxMcGroove&>(list->At(g)), out, everyGroove);
     // 4. A board's two large sides: only what its own outline covers, the outline carried
     //    into each side's axes.
-    const auto* board = handler != nullptr && (handler->KindFlags() & 0xF) == kElemKindBoard
-                            ? dynamic_cast<const CWoxBoardPanel*>(handler)
-                            : nullptr;
-    if (board == nullptr)
+    const PlanePolygon* boardFace =
+        handler != nullptr && (handler->KindFlags() & 0xF) == kElemKindBoard ? handler->BoardFace() : nullptr;
+    if (boardFace == nullptr)
         return;
     for (int i : {1, 3}) {
         PlankSidePolygons& side = out[size_t(i)];
         PolyShape outline;
-        if (!MapPolygonToPlane(side.face, board->Face(), outline, false, true, nullptr, false))
+        if (!MapPolygonToPlane(side.face, *boardFace, outline, false, true, nullptr, false))
             continue;
         PolyShapeList kept;
         for (const PolyShape& polygon : side.polygons.items) {
