@@ -174,3 +174,66 @@ TEST_F(ElemPageSelectionTest, ChangesWithAndWithoutSelection)
 }
 
 }  // namespace
+
+namespace {
+
+// "Get marquee" without a marquee in the host takes the outline of the one selected element;
+// with two selected, or none, nothing is stored.
+TEST_F(ElemPageSelectionTest, GetMarqueeFallsBackToTheSingleSelectedElement)
+{
+    struct Case {
+        const char* name;
+        std::vector<API_Guid> selection;
+        const char* status;
+        const char* button;
+    };
+    // A slab with its polygon, 1 x 1 at (2, 3).
+    const API_Guid shaped = hostapp::Application::Get().AddElement(API_SlabID);
+    hostapp::Application::Get().FindElement(shaped)->geometry = {{{2, 3}, {3, 3}, {3, 4}, {2, 4}}, 0.2, 0, 0, 0};
+    HostEdits::Get().Place(shaped);
+    const Case cases[] = {
+        {"one slab", {shaped}, "Worked on 1 element(s).", "Show"},
+        {"two elements", {shaped, roof_}, "Worked on 0 element(s).", "Empty"},
+        {"nothing", {}, "Worked on 0 element(s).", "Empty"},
+    };
+    const size_t boxes = hostapp::ShownMessageBoxes().size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostEdits::Get().ClearSelection();
+        if (!c.selection.empty())
+            HostEdits::Get().Select(c.selection, true);
+        page_->DoCommand(Tool::kGetMarquee, 0);
+        EXPECT_EQ(Info(Tool::kStatus).text, c.status);
+        EXPECT_EQ(Info(Tool::kShowMarquee).text, c.button);
+    }
+    HostEdits::Get().ClearSelection();
+    HostEdits::Get().Select({shaped}, true);
+    page_->DoCommand(Tool::kGetMarquee, 0);
+    ASSERT_EQ(page_->Marquee().Polygon().vertices.empty(), false);
+    HostEdits::Get().SetMarquee(hostapp::Marquee{});
+    page_->DoCommand(Tool::kShowMarquee, 0);
+    EXPECT_EQ(HostEdits::Get().GetMarquee().kind, API_MarqueePoly) << "the outline put back as a polygon";
+    EXPECT_EQ(hostapp::ShownMessageBoxes().size(), boxes);
+}
+
+// A hidden layer is a layer like any other for the layer control: a stored name selects it, and
+// choosing it stores its name.
+TEST_F(ElemPageSelectionTest, HiddenLayerInTheLayerControl)
+{
+    const int16_t hidden = AddLayer("Hidden walls", 1);
+    CWoxElemSettings record;
+    CWoxElemSettings::SetText(record.hostLayer, "Hidden walls", true);
+    WoxSettings().WritePref(kElemPageSettingsTag, int32_t(CWoxElemSettings::kSize), 0, record.Bytes(), 1);
+    page_->LoadSettings();
+    EXPECT_EQ(Info(Tool::kLayer).value, hidden);
+    EXPECT_EQ(hostdg::SetItemValue(*page_, Tool::kLayer, hostLayer_), "");
+    CWoxElemSettings stored;
+    LoadElemToolSettings(stored);
+    EXPECT_EQ(std::string(stored.hostLayer), "Element walls");
+    EXPECT_EQ(hostdg::SetItemValue(*page_, Tool::kLayer, hidden), "");
+    LoadElemToolSettings(stored);
+    EXPECT_EQ(std::string(stored.hostLayer), "Hidden walls");
+}
+
+}  // namespace
+
