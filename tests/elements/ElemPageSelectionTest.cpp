@@ -197,6 +197,7 @@ TEST_F(ElemPageSelectionTest, GetMarqueeFallsBackToTheSingleSelectedElement)
         {"nothing", {}, "Worked on 0 element(s).", "Empty"},
     };
     const size_t boxes = hostapp::ShownMessageBoxes().size();
+    WoxSettings().ReloadMaterialsIfChanged();  // the settings as a running host has them
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HostEdits::Get().ClearSelection();

@@ -636,6 +636,7 @@ protected:
                                "</layer>\n" +
                                    OwnComposite("C1", "First") + OwnComposite("C2", "Second") +
                                    "</templateinstances>\n");
+        WoxSettings().ReloadMaterialsIfChanged();  // the settings as a running host has them
         GetElemDoc().Reset();
         GetElemDoc().LoadElemTypes(false);
         GetElemDoc().Templates().Load();
