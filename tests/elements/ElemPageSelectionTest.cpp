@@ -14,7 +14,10 @@
 #include "HostUi.h"
 #include "Prompts.h"
 #include "UC.h"
+#include "elements/Elem.h"
 #include "elements/ElemDoc.h"
+#include "elements/ElemSettings.h"
+#include "UndoStep.h"
 #include "pieces/ElemRefs.h"
 #include "shell/WoxEnv.h"
 #include "shell/WoxSettings.h"
@@ -34,6 +37,7 @@ const char* const kPageTypes =
     "  <elemtype id='W1' name='Log wall'><layers><layer type='core' thickness='0.145'/></layers></elemtype>\n"
     "  <elemtype id='BRD' name='Boarding'><layers><boarding type='brd' thickness='0.02'><board/></boarding>"
     "</layers></elemtype>\n"
+    "  <elemtype id='WB' name='Boarded wall'><layers><layer ref='W1'/><layer ref='BRD'/></layers></elemtype>\n"
     "</elemtypes></elem></woxbuilder>\n";
 
 class ElemPageSelectionTest : public ElemLayerFixture {
@@ -238,3 +242,52 @@ TEST_F(ElemPageSelectionTest, HiddenLayerInTheLayerControl)
 
 }  // namespace
 
+
+namespace {
+
+// Item 21 offers to recreate the boarding when the selected layers are all boarding layers:
+// the boarding layer of a boarded wall alone, not its core nor both.
+TEST_F(ElemPageSelectionTest, BoardingLayerOfAWallAloneRecreatesBoarding)
+{
+    std::vector<API_Guid> g;
+    const char* types[2] = {"W1", "BRD"};
+    for (int i = 0; i < 2; ++i) {
+        LayerPlacement p;
+        p.x = 10;
+        p.y = i == 0 ? 0.0 : 0.145;
+        p.typeId = types[i];
+        g.push_back(PlaceLayer(p));
+    }
+    for (int i = 0; i < 2; ++i) {
+        CWoxElemRefList refs;
+        refs.Load(g[size_t(i)], false);
+        refs.Refs().Add(kRefLayerLink, g[size_t(1 - i)]);
+        CWoxElemSettings s;
+        if (i == 0)
+            CWoxElemSettings::SetText(s.wholeTypeId, "WB");
+        refs.Store().SetBlock(kElemSettingsTag, 664, 1, s.Bytes());
+        woxtest::InUndoStep([&] { ASSERT_EQ(refs.Save(false), NoError); });
+    }
+    const API_Guid core = g[0], board = g[1];
+    struct Case {
+        const char* name;
+        std::vector<API_Guid> selection;
+        const char* planks;
+    };
+    const Case cases[] = {
+        {"the boarding layer", {board}, "Recreate boarding"},
+        {"the core layer", {core}, "Create planks (5)"},
+        {"both layers", {core, board}, "Create planks (5)"},
+        {"a boarding element and the boarding layer", {boarding_, board}, "Recreate boarding"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostEdits::Get().ClearSelection();
+        HostEdits::Get().Select(c.selection, true);
+        page_->SyncFromSelection();
+        EXPECT_EQ(Info(Tool::kCreate).text, "Update elem openings (Alt+3)");
+        EXPECT_EQ(Info(Tool::kCreatePlanks).text, c.planks);
+    }
+}
+
+}  // namespace
