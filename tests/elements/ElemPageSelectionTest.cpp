@@ -14,7 +14,10 @@
 #include "HostUi.h"
 #include "Prompts.h"
 #include "UC.h"
+#include "elements/Elem.h"
 #include "elements/ElemDoc.h"
+#include "elements/ElemSettings.h"
+#include "UndoStep.h"
 #include "pieces/ElemRefs.h"
 #include "shell/WoxEnv.h"
 #include "shell/WoxSettings.h"
@@ -34,6 +37,7 @@ const char* const kPageTypes =
     "  <elemtype id='W1' name='Log wall'><layers><layer type='core' thickness='0.145'/></layers></elemtype>\n"
     "  <elemtype id='BRD' name='Boarding'><layers><boarding type='brd' thickness='0.02'><board/></boarding>"
     "</layers></elemtype>\n"
+    "  <elemtype id='WB' name='Boarded wall'><layers><layer ref='W1'/><layer ref='BRD'/></layers></elemtype>\n"
     "</elemtypes></elem></woxbuilder>\n";
 
 class ElemPageSelectionTest : public ElemLayerFixture {
@@ -171,6 +175,119 @@ TEST_F(ElemPageSelectionTest, ChangesWithAndWithoutSelection)
         "apply");
     EXPECT_EQ(hostdg::PressItem(*page_, Tool::kContinuous), "");
     EXPECT_EQ(HostEdits::Get().UndoDepth(), steps);
+}
+
+}  // namespace
+
+namespace {
+
+// "Get marquee" without a marquee in the host takes the outline of the one selected element;
+// with two selected, or none, nothing is stored.
+TEST_F(ElemPageSelectionTest, GetMarqueeFallsBackToTheSingleSelectedElement)
+{
+    struct Case {
+        const char* name;
+        std::vector<API_Guid> selection;
+        const char* status;
+        const char* button;
+    };
+    // A slab with its polygon, 1 x 1 at (2, 3).
+    const API_Guid shaped = hostapp::Application::Get().AddElement(API_SlabID);
+    hostapp::Application::Get().FindElement(shaped)->geometry = {{{2, 3}, {3, 3}, {3, 4}, {2, 4}}, 0.2, 0, 0, 0};
+    HostEdits::Get().Place(shaped);
+    const Case cases[] = {
+        {"one slab", {shaped}, "Worked on 1 element(s).", "Show"},
+        {"two elements", {shaped, roof_}, "Worked on 0 element(s).", "Empty"},
+        {"nothing", {}, "Worked on 0 element(s).", "Empty"},
+    };
+    const size_t boxes = hostapp::ShownMessageBoxes().size();
+    WoxSettings().ReloadMaterialsIfChanged();  // the settings as a running host has them
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostEdits::Get().ClearSelection();
+        if (!c.selection.empty())
+            HostEdits::Get().Select(c.selection, true);
+        page_->DoCommand(Tool::kGetMarquee, 0);
+        EXPECT_EQ(Info(Tool::kStatus).text, c.status);
+        EXPECT_EQ(Info(Tool::kShowMarquee).text, c.button);
+    }
+    HostEdits::Get().ClearSelection();
+    HostEdits::Get().Select({shaped}, true);
+    page_->DoCommand(Tool::kGetMarquee, 0);
+    ASSERT_EQ(page_->Marquee().Polygon().vertices.empty(), false);
+    HostEdits::Get().SetMarquee(hostapp::Marquee{});
+    page_->DoCommand(Tool::kShowMarquee, 0);
+    EXPECT_EQ(HostEdits::Get().GetMarquee().kind, API_MarqueePoly) << "the outline put back as a polygon";
+    EXPECT_EQ(hostapp::ShownMessageBoxes().size(), boxes);
+}
+
+// A hidden layer is a layer like any other for the layer control: a stored name selects it, and
+// choosing it stores its name.
+TEST_F(ElemPageSelectionTest, HiddenLayerInTheLayerControl)
+{
+    const int16_t hidden = AddLayer("Hidden walls", 1);
+    CWoxElemSettings record;
+    CWoxElemSettings::SetText(record.hostLayer, "Hidden walls", true);
+    WoxSettings().WritePref(kElemPageSettingsTag, int32_t(CWoxElemSettings::kSize), 0, record.Bytes(), 1);
+    page_->LoadSettings();
+    EXPECT_EQ(Info(Tool::kLayer).value, hidden);
+    EXPECT_EQ(hostdg::SetItemValue(*page_, Tool::kLayer, hostLayer_), "");
+    CWoxElemSettings stored;
+    LoadElemToolSettings(stored);
+    EXPECT_EQ(std::string(stored.hostLayer), "Element walls");
+    EXPECT_EQ(hostdg::SetItemValue(*page_, Tool::kLayer, hidden), "");
+    LoadElemToolSettings(stored);
+    EXPECT_EQ(std::string(stored.hostLayer), "Hidden walls");
+}
+
+}  // namespace
+
+
+namespace {
+
+// Item 21 offers to recreate the boarding when the selected layers are all boarding layers:
+// the boarding layer of a boarded wall alone, not its core nor both.
+TEST_F(ElemPageSelectionTest, BoardingLayerOfAWallAloneRecreatesBoarding)
+{
+    std::vector<API_Guid> g;
+    const char* types[2] = {"W1", "BRD"};
+    for (int i = 0; i < 2; ++i) {
+        LayerPlacement p;
+        p.x = 10;
+        p.y = i == 0 ? 0.0 : 0.145;
+        p.typeId = types[i];
+        g.push_back(PlaceLayer(p));
+    }
+    for (int i = 0; i < 2; ++i) {
+        CWoxElemRefList refs;
+        refs.Load(g[size_t(i)], false);
+        refs.Refs().Add(kRefLayerLink, g[size_t(1 - i)]);
+        CWoxElemSettings s;
+        if (i == 0)
+            CWoxElemSettings::SetText(s.wholeTypeId, "WB");
+        refs.Store().SetBlock(kElemSettingsTag, 664, 1, s.Bytes());
+        woxtest::InUndoStep([&] { ASSERT_EQ(refs.Save(false), NoError); });
+    }
+    const API_Guid core = g[0], board = g[1];
+    struct Case {
+        const char* name;
+        std::vector<API_Guid> selection;
+        const char* planks;
+    };
+    const Case cases[] = {
+        {"the boarding layer", {board}, "Recreate boarding"},
+        {"the core layer", {core}, "Create planks (5)"},
+        {"both layers", {core, board}, "Create planks (5)"},
+        {"a boarding element and the boarding layer", {boarding_, board}, "Recreate boarding"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostEdits::Get().ClearSelection();
+        HostEdits::Get().Select(c.selection, true);
+        page_->SyncFromSelection();
+        EXPECT_EQ(Info(Tool::kCreate).text, "Update elem openings (Alt+3)");
+        EXPECT_EQ(Info(Tool::kCreatePlanks).text, c.planks);
+    }
 }
 
 }  // namespace

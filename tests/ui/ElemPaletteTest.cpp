@@ -2,6 +2,7 @@
 // "WEAE", the element type and anchor popups, and the commands of the page.
 
 #include <cmath>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -589,6 +590,105 @@ TEST_F(ElemPaletteTest, OwnTypesCancelReturnsToTheEntryChosenLast)
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(PopupValue(CWoxElemAddEditTool::kElemType), 4) << "back on L3";
     EXPECT_EQ(StoredBytes(), stored);
+    EXPECT_EQ(hostdg::PendingDialogAnswers(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Element types and the composite template, with two own composites made from it, each of one
+// layer instance.
+const char* const kElemTemplatesXml =
+    "<woxbuilder><elem><elemtypes>\n"
+    "  <elemtype id='A' name='Wall A'><layers><layer type='core' thickness='0.2' anchorname1='Inside'/></layers>"
+    "</elemtype>\n"
+    "</elemtypes>\n"
+    "<elemtemplates>\n"
+    "  <elemtemplate templateid='TL' class='layer' templatename='Log layer' id='[id]' name='[name;default=Log]'>"
+    "<layers><layer type='core' matid='LOG' thickness='[thickness;type=length;default=0.045]'/></layers>"
+    "</elemtemplate>\n"
+    "  <elemtemplate templateid='TC' class='composite' id='[id]' stamp='[idstamp]'/>\n"
+    "</elemtemplates>\n"
+    "</elem></woxbuilder>\n";
+
+std::string OwnComposite(const std::string& id, const std::string& anchor)
+{
+    return "<composite based=\"TC\" id=\"" + id + "\" idstamp=\"\" type=\"composite\"><strings><replace source=\"id\">" + id +
+           "</replace></strings><layers><layer ref=\"Lay\" "
+           "anchorname1=\"" + anchor + "\" anchorname2=\"\" type=\"core\" studs=\"\" spacepre=\"0\"></layer>"
+           "</layers></composite>\n";
+}
+
+class ElemPageTemplatesTest : public ElemPaletteTest {
+protected:
+    void SetUp() override
+    {
+        ElemPaletteTest::SetUp();
+        std::filesystem::create_directories(outDir_ + "/own");
+        CWoxPrefsRecord& prefs = WoxSettings().Prefs();
+        std::memset(prefs.ownFilesFolder, 0, sizeof prefs.ownFilesFolder);
+        std::snprintf(prefs.ownFilesFolder, sizeof prefs.ownFilesFolder, "c:\\woxout\\own\\");
+        woxtest::WriteRealFile(dataDir_ + "/WoxbuilderElements.xml", kElemTemplatesXml);
+        woxtest::WriteRealFile(outDir_ + "/own/" + CWoxElemTemplates::kUserTemplateFileName,
+                               "<templateinstances>\n<layer based=\"TL\" id=\"Lay\" type=\"layer\"><strings><replace "
+                               "source=\"thickness\">0.1</replace><replace source=\"id\">Lay</replace></strings>"
+                               "</layer>\n" +
+                                   OwnComposite("C1", "First") + OwnComposite("C2", "Second") +
+                                   "</templateinstances>\n");
+        WoxSettings().ReloadMaterialsIfChanged();  // the settings as a running host has them
+        GetElemDoc().Reset();
+        GetElemDoc().LoadElemTypes(false);
+        GetElemDoc().Templates().Load();
+        // The recent list lives as long as the store: C1 first, then C2.
+        GetElemDoc().Templates().MoveRecentToFront("C2");
+        GetElemDoc().Templates().MoveRecentToFront("C1");
+    }
+};
+
+// A recent id of an own composite is an entry of the type popup: a stored id selects it
+// whatever its case, choosing it stores its id.
+TEST_F(ElemPageTemplatesTest, RecentInstanceInTheTypePopup)
+{
+    StoreRecord(RecordBytes([](CWoxElemSettings& r) { CWoxElemSettings::SetText(r.typeId, "c1"); }, 664));
+    OpenPalette();
+    ASSERT_NE(Page(), nullptr);
+    EXPECT_EQ(PopupTexts(CWoxElemAddEditTool::kElemType),
+              (std::vector<std::string>{"Own element types...", "C1", "C2", "", "Wall A", "Unknown"}));
+    EXPECT_EQ(Page()->TypeCodes(), (std::vector<int32_t>{-99, -1, -2, -98, 0, -97}));
+    EXPECT_EQ(PopupValue(CWoxElemAddEditTool::kElemType), 2);
+    EXPECT_EQ(PopupTexts(CWoxElemAddEditTool::kElemAnchor), (std::vector<std::string>{"First (0.000)"}));
+    EXPECT_EQ(hostdg::SetItemValue(Panel(kAddEditRes), CWoxElemAddEditTool::kElemType, 5), "");
+    EXPECT_EQ(std::string(StoredRecord().typeId), "A");
+    EXPECT_EQ(hostdg::SetItemValue(Panel(kAddEditRes), CWoxElemAddEditTool::kElemType, 2), "");
+    EXPECT_EQ(std::string(StoredRecord().typeId), "C1");
+}
+
+// "Own element types..." with OK on another composite: it becomes the first recent id, the
+// popup shows it, and the page saves it with its anchors.
+TEST_F(ElemPageTemplatesTest, OwnTypesOkTakesTheChosenComposite)
+{
+    StoreRecord(RecordBytes([](CWoxElemSettings& r) { CWoxElemSettings::SetText(r.typeId, "C1"); }, 664));
+    OpenPalette();
+    ASSERT_EQ(PopupValue(CWoxElemAddEditTool::kElemType), 2);
+    std::vector<std::string> offered;
+    hostdg::QueueDialogAnswer(
+        [&offered](DG::ModalDialog& d) {
+            UC::UC257 composites(d, 3);
+            for (int32_t i = 1; i <= composites.GetItemCount(); ++i)
+                offered.push_back(composites.GetItemText(i).ToCP1252());
+            EXPECT_EQ(hostdg::SetItemValue(d, 3, 2), "");
+            return true;
+        },
+        "composite", "31252");
+    EXPECT_EQ(hostdg::SetItemValue(Panel(kAddEditRes), CWoxElemAddEditTool::kElemType, 1), "");
+    EXPECT_EQ(offered, (std::vector<std::string>{"C1", "C2"}));
+    EXPECT_EQ(GetElemDoc().Templates().Recent(), (std::vector<std::string>{"C2", "C1"}));
+    EXPECT_EQ(PopupTexts(CWoxElemAddEditTool::kElemType),
+              (std::vector<std::string>{"Own element types...", "C2", "C1", "", "Wall A", "Unknown"}));
+    EXPECT_EQ(PopupValue(CWoxElemAddEditTool::kElemType), 2);
+    EXPECT_EQ(PopupTexts(CWoxElemAddEditTool::kElemAnchor), (std::vector<std::string>{"Second (0.000)"}));
+    EXPECT_EQ(std::string(StoredRecord().typeId), "C2");
     EXPECT_EQ(hostdg::PendingDialogAnswers(), 0u);
 }
 

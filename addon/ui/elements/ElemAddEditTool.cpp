@@ -566,7 +566,8 @@ bool CWoxElemAddEditTool::EditSelectedElems(bool edit, bool* allBoarding)
     // 2.
     std::vector<API_Guid> guids;
     CollectSourceElements(guids, API_ObjectID, 0, false, 1);
-    // 3.
+    // 3. The boarding flag looks at the selected layers, not at the layers linked to them.
+    const std::set<API_Guid> selected(guids.begin(), guids.end());
     std::set<API_Guid> opened;
     std::vector<std::unique_ptr<CWoxElemParent>> parents;
     bool boarding = true;
@@ -583,6 +584,8 @@ bool CWoxElemAddEditTool::EditSelectedElems(bool edit, bool* allBoarding)
             continue;
         }
         for (auto& layer : parent->Layers()) {
+            if (selected.count(layer->Guid()) == 0)
+                continue;
             ++layers;
             if (layer->GetBoardingKind() == 0)
                 boarding = false;
