@@ -265,6 +265,16 @@ bool CWoxElemParent::IsContinuous()
     return master != nullptr && master->Settings().continuous != 0;
 }
 
+bool CWoxElemParent::GetLevels(double& bottom, double& top)
+{
+    CWoxElem* master = GetMasterElem();
+    if (master == nullptr)
+        return false;
+    // A flat layer's range is empty but still its level.
+    master->Outline().GetZRange(bottom, top);
+    return true;
+}
+
 CWoxElem* CWoxElemParent::FindElem(const API_Guid& guid)
 {
     for (const auto& l : layers_)

@@ -82,6 +82,8 @@ public:
     std::string GetMasterElemId();
     bool IsManualPlankIds();
     bool IsContinuous();
+    // The bottom and top levels of the master layer; false without layers.
+    bool GetLevels(double& bottom, double& top);
     CWoxElem* FindElem(const API_Guid& guid);
     // Stores the continuous switch on every layer; with apply the single polygons are bridged
     // at their bottom and top (set) or lose their bridges (reset). A layer of several

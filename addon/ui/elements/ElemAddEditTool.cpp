@@ -618,11 +618,9 @@ void CWoxElemAddEditTool::ShowElemLevels(CWoxElemParent* given)
             return;
         parent = own.get();
     }
-    CWoxElem* master = parent->GetMasterElem();
-    if (master == nullptr)
-        return;
     double bottom = 0.0, top = 0.0;
-    master->Outline().GetZRange(bottom, top);
+    if (!parent->GetLevels(bottom, top))
+        return;
     const double r = RefLevel();
     bottom_.SetValue(bottom - r);
     top_.SetValue(top - r);
