@@ -403,8 +403,10 @@ TEST_F(ElemPlankRowsTest, ForcedPlanks)
     const Row rows[] = {
         {"x1off 0.9: the top edge, 0.9 below it", &rect, "<parallel x1off='0.9'/>",
          with({{"G_force", 0, 1.8, 3, 1.8, "STUD"}})},
-        {"x2off 0.9: the bottom edge, the plank 0.9 below it, outside the wall", &rect, "<parallel x2off='0.9'/>",
-         with({{"G_force", 0, -0.9, 3, -0.9, "STUD"}})},
+        // Its line lies 0.9 below the bottom edge, and the plank there lies outside the wall
+        // along its whole length: the protrusion test drops it.
+        {"x2off 0.9: the bottom edge, the line 0.9 below it, outside the wall: no plank", &rect,
+         "<parallel x2off='0.9'/>", with({})},
         {"x2off -0.9: 0.9 above the bottom edge", &rect, "<parallel x2off='-0.9'/>",
          with({{"G_force", 0, 0.9, 3, 0.9, "STUD"}})},
         {"a normal rule works on the vertical edges", &rect, "<normal x1off='0.9'/>",
