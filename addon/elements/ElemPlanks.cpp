@@ -373,8 +373,12 @@ CWoxElemPlankDef* CWoxElemPlanks::CreatePlank(double x1, double y1, double x2, d
     if (args.clipPolygon != nullptr && args.mode < 2 && entry->footprint.HasSize()) {
         PolyShapePtrList rest;
         uint16_t status = 0;
-        PolyDifference(entry->footprint, *args.clipPolygon, rest, status, nullptr, true);
-        if (rest.Size() >= 2) {
+        const bool cut = PolyDifference(entry->footprint, *args.clipPolygon, rest, status, nullptr, true);
+        // A footprint apart from the clip polygon leaves no difference behind, yet it lies
+        // outside along its whole length.
+        if (!cut && status == 0 && rest.Size() == 0 && !entry->footprint.Overlaps(*args.clipPolygon)) {
+            dropped = true;
+        } else if (rest.Size() >= 2) {
             dropped = true;
         } else if (rest.Size() == 1) {
             Box2DData along;

@@ -155,20 +155,23 @@ void CWoxSpacingContext::AddFixedPlank(CWoxElemPlankDef* entry)
     node.footprint = entry->footprint;
     entry->GetFarSideLine(layer_.GetRotatedOutline(), node.line, nullptr);
     node.entry = entry;
-    // 2. Widened by the smallest distance between planks.
+    // 2. Widened by the smallest distance between planks. The vertices move away from the
+    // plank's own line, its centre: the far side line lies beyond the whole body, and moving
+    // away from it would shift the footprint off the plank instead of widening it.
     const double mindist = GetEnvElemPlankMisc().mindist;
-    if (mindist > 0.0001 && node.footprint.HasSize()) {
+    if (mindist > 0.0001 && node.footprint.HasSize() && entry->line.length > 0.0) {
         std::vector<Segment2D> segs;
         node.footprint.GetEdgeSegments(segs, false, true);
         PolyShape wide;
+        const Line2D& centre = entry->line;
         for (const Segment2D& s : segs) {
-            const double d = node.line.Project({s.x1, s.y1}, false, nullptr);
+            const double d = centre.Project({s.x1, s.y1}, false, nullptr);
             double x = s.x1, y = s.y1;
             if (std::fabs(d) >= 0.0005) {
                 // Away from the line: along its right normal for points on its right.
                 const double sign = d > 0.0 ? 1.0 : -1.0;
-                x += node.line.UnitY() * mindist * sign;
-                y -= node.line.UnitX() * mindist * sign;
+                x += centre.UnitY() * mindist * sign;
+                y -= centre.UnitX() * mindist * sign;
             }
             wide.AddVertex(x, y);
         }
@@ -387,7 +390,8 @@ void CWoxElemPlanks::CreateSpacingPlanks(const PolyShape& piece, const Line2D& r
     const CWoxElemOutline& outline = layer.GetRotatedOutline();
     std::vector<CWoxElemPlankDef*> fixed;
     for (const auto& e : entries_) {
-        if (e->IsMarkedForDeletion() || !SpacingAlong(e->line, referenceLine, 0.001))
+        // A linked plank is not one of the layer's own and fixes nothing.
+        if (e->IsMarkedForDeletion() || !e->IsOwn() || !SpacingAlong(e->line, referenceLine, 0.001))
             continue;
         const bool onBoundary =
             piece.DistanceToPoint(e->line.P1, true) <= 0.01 && piece.DistanceToPoint(e->line.P2, true) <= 0.01;

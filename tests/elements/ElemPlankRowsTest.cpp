@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,30 @@ protected:
         return made;
     }
 
+    // The layer's planks regenerated after prepare changed the opened layer for this run
+    // only; nothing is written and the environment is left without committing.
+    std::vector<PlankRow> GenerateUnsaved(const API_Guid& g, const std::function<void(CWoxElem&)>& prepare)
+    {
+        std::vector<PlankRow> rows;
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            env.Begin(false);
+            CWoxElemParent parent;
+            ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
+            parent.LoadPlanks(false, false);
+            CWoxElem& layer = parent.GetMasterElemX();
+            prepare(layer);
+            CWoxElemPlanks& set = *layer.Planks();
+            set.RecreatePlanks(nullptr);
+            for (const auto& e : set.Entries())
+                if (!e->IsMarkedForDeletion())
+                    rows.push_back({e->groupText, e->line.P1.x, e->line.P1.y, e->line.P2.x, e->line.P2.y,
+                                    e->material != nullptr ? e->material->Id() : std::string("?")});
+            env.End();
+        });
+        return rows;
+    }
+
     static std::string Log()
     {
         std::string all;
@@ -378,8 +403,10 @@ TEST_F(ElemPlankRowsTest, ForcedPlanks)
     const Row rows[] = {
         {"x1off 0.9: the top edge, 0.9 below it", &rect, "<parallel x1off='0.9'/>",
          with({{"G_force", 0, 1.8, 3, 1.8, "STUD"}})},
-        {"x2off 0.9: the bottom edge, the plank 0.9 below it, outside the wall", &rect, "<parallel x2off='0.9'/>",
-         with({{"G_force", 0, -0.9, 3, -0.9, "STUD"}})},
+        // Its line lies 0.9 below the bottom edge, and the plank there lies outside the wall
+        // along its whole length: the protrusion test drops it.
+        {"x2off 0.9: the bottom edge, the line 0.9 below it, outside the wall: no plank", &rect,
+         "<parallel x2off='0.9'/>", with({})},
         {"x2off -0.9: 0.9 above the bottom edge", &rect, "<parallel x2off='-0.9'/>",
          with({{"G_force", 0, 0.9, 3, 0.9, "STUD"}})},
         {"a normal rule works on the vertical edges", &rect, "<normal x1off='0.9'/>",
@@ -919,6 +946,110 @@ TEST_F(ElemPlankRowsTest, ContourPlankMeetingAKeptPlank)
             }
         }
         EXPECT_TRUE(found);
+    }
+}
+
+}  // namespace woxtest
+
+namespace woxtest {
+
+// An outline of two separate pieces (two rectangles side by side, as a cut through the whole
+// height leaves them): the planks node runs once per piece, each with edge tables of its own,
+// so each piece gets the rows along its own edges and nothing runs across the gap.
+TEST_F(ElemPlankRowsTest, OutlineOfTwoPieces)
+{
+    const PolyShape left = Outline({{0, 0}, {1.4, 0}, {1.4, 2.7}, {0, 2.7}});
+    const PolyShape right = Outline({{1.6, 0}, {3, 0}, {3, 2.7}, {1.6, 2.7}});
+    const double in = 0.0225;
+    struct Row {
+        const char* name;
+        const char* node;
+        std::vector<PlankRow> want;
+    };
+    const Row rows[] = {
+        {"line X: the plates of each piece along its own edges",
+         "<planks axis='x' group='G'><material id='STUD'/></planks>",
+         {{"G_x", 0, in, 1.4, in, "STUD"},
+          {"G_x", 0, 2.7 - in, 1.4, 2.7 - in, "STUD"},
+          {"G_x", 1.6, in, 3, in, "STUD"},
+          {"G_x", 1.6, 2.7 - in, 3, 2.7 - in, "STUD"}}},
+        {"line Y: the end studs of each piece",
+         "<planks axis='y' group='G'><material id='STUD'/></planks>",
+         {{"G_y", in, 0, in, 2.7, "STUD"},
+          {"G_y", 1.4 - in, 0, 1.4 - in, 2.7, "STUD"},
+          {"G_y", 1.6 + in, 0, 1.6 + in, 2.7, "STUD"},
+          {"G_y", 3 - in, 0, 3 - in, 2.7, "STUD"}}},
+    };
+    const PolyShape whole = Outline({{0, 0}, {3, 0}, {3, 2.7}, {0, 2.7}});
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        UseLayer(r.node);
+        const API_Guid g = MakeElement(&whole);
+        const std::vector<PlankRow> got = GenerateUnsaved(g, [&](CWoxElem& layer) {
+            // The two pieces for this run only: a stored outline holds one polygon.
+            layer.Outline().polys.items = {left, right};
+            layer.Outline().Normalize();
+            layer.ClearRotatedOutline();
+            ASSERT_EQ(layer.GetRotatedOutline().polys.items.size(), 2u);
+        });
+        ExpectPlanks(got, r.want);
+    }
+}
+
+}  // namespace woxtest
+
+namespace woxtest {
+
+// Fixed planks of the spacing in a 3 m wall with line Y and spacing 0.6 (studs 0.045 wide,
+// centred on their lines; the left stud's rows lie at 0.0675 + k * 0.6, from its far side).
+// - A plank linked from elsewhere is not one of the layer's own: it fixes nothing, and the
+//   rows are those of the wall without it (the kept plank at 1.275 would else take out the
+//   row at 1.2675, see SpacingTolerance).
+// - mindist 0.05 widens a fixed plank on both sides. A plank kept at 0.0225 and locked with 2
+//   runs the spacing from its far side (0.0675) to the end: rows at 0.6675, 1.2675, 1.8675,
+//   2.4675. A plank kept at 1.1925 (1.17 to 1.215, locked with 1) stands 0.03 left of the row
+//   at 1.2675 (1.245 to 1.29); widened to 1.265 it overlaps the row by 0.02, so the row moves
+//   right by that to 1.2875, 0.05 clear of it. The candidates lay nothing: every row of theirs
+//   lies in the locked range or in the plank at 0.0225 (the edge row there gives way to it).
+TEST_F(ElemPlankRowsTest, FixedPlanksOfTheSpacing)
+{
+    const double in = 0.0225;
+    auto column = [](double x) { return PlankRow{"G_spacing", x, 0, x, 2.7, "STUD"}; };
+    auto kept = [](double x) { return PlankRow{"kept", x, 0, x, 2.7, "?"}; };
+    const PlankRow left{"G_y", in, 0, in, 2.7, "STUD"}, right{"G_y", 3 - in, 0, 3 - in, 2.7, "STUD"};
+    const PolyShape rect = WallRect();
+    struct Kept {
+        double x;
+        int locked;
+    };
+    struct Row {
+        const char* name;
+        const char* misc;
+        std::vector<Kept> planks;
+        uint8_t linkFlags;
+        std::vector<PlankRow> want;
+    };
+    const Row rows[] = {
+        {"a linked plank fixes nothing", "<misc minlen='0.1' idstr='%s-001' sort='yx'/>", {{1.275, 1}},
+         kPlankLinkThroughLayer,
+         {left, right, kept(1.275), column(0.6675), column(1.2675), column(1.8675), column(2.4675)}},
+        {"mindist keeps a row 0.05 clear on the plank's far side",
+         "<misc minlen='0.1' mindist='0.05' idstr='%s-001' sort='yx'/>", {{in, 2}, {1.1925, 1}}, 0,
+         {kept(in), kept(1.1925), right, column(0.6675), column(1.2875), column(1.8675), column(2.4675)}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        UseLayer("<planks axis='y' group='G' spacing='0.6'><material id='STUD'/></planks>", r.misc);
+        const API_Guid g = MakeElement(&rect);
+        for (const Kept& k : r.planks)
+            WritePlanks(g, {{k.x, 0, k.x, 2.7}}, k.locked);
+        ExpectPlanks(GenerateUnsaved(g,
+                                     [&](CWoxElem& layer) {
+                                         for (const auto& e : layer.Planks()->Entries())
+                                             if (e->groupText == "kept")
+                                                 e->linkFlags = r.linkFlags;
+                                     }),
+                     r.want);
     }
 }
 
