@@ -138,6 +138,19 @@ void CWoxElemTemplates::CParsedInstance::AssignLayerTypes()
         rename(i);
 }
 
+int32_t CWoxElemTemplates::CParsedInstance::RebaseOnNamedTemplate(const std::vector<CParsedTemplatePtr>& templates,
+                                                                   std::string& missing)
+{
+    const std::string based = XmlFindAttr(node, "based");
+    for (size_t i = 0; i < templates.size(); ++i)
+        if (templates[i]->Id() == based) {
+            RebaseOnTemplate(*templates[i], false);
+            return int32_t(i) + 1;
+        }
+    missing = "Cannot find element template " + based + " from current data-folder.";
+    return 0;
+}
+
 void CWoxElemTemplates::CParsedInstance::RebaseOnTemplate(const CParsedTemplate& tpl, bool resetToDefaults)
 {
     // 1.

@@ -28,8 +28,6 @@ constexpr int32_t kOpenFailedText = 65;
 constexpr int32_t kNoneText = 76;
 constexpr int32_t kOpenFileText = 172;
 constexpr int32_t kXmlFilterText = 174;
-constexpr const char* kCompositeDlgMissingTemplate = "Cannot find element template %s from current data-folder.";
-
 const DlgItemAnchor kCompositeDlgAnchors[] = {
     {CWoxElemCompositeDlg::kOk, DlgItemAnchors::kBottom, DlgItemAnchors::kBottom},
     {CWoxElemCompositeDlg::kCancel, DlgItemAnchors::kBottom, DlgItemAnchors::kBottom},
@@ -266,21 +264,9 @@ void CWoxElemCompositeDlg::ShowComposite()
     // 3.
     currentId_ = current->Id();
     // 4.
-    const std::string based = XmlFindAttr(current->node, "based");
     std::string missing;
-    bool found = false;
-    for (size_t i = 0; i < templates_.size() && !found; ++i) {
-        if (templates_[i]->Id() != based)
-            continue;
-        current->RebaseOnTemplate(*templates_[i], false);
-        basedOn_.SetValue(int32_t(i) + 1);
-        found = true;
-    }
-    if (!found) {
-        char text[600];
-        std::snprintf(text, sizeof text, kCompositeDlgMissingTemplate, based.c_str());
-        missing = text;
-    }
+    if (const int32_t item = current->RebaseOnNamedTemplate(templates_, missing))
+        basedOn_.SetValue(item);
     // 5.
     local_.SetState(current->IsLocal());
     // The id and the stamp as parsed (their references decoded), so as the user typed them.

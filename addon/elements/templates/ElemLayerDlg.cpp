@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr const char* kLayerDlgMissingTemplate = "Cannot find element template %s from current data-folder.";
-
 const DlgItemAnchor kLayerDlgAnchors[] = {
     {CWoxElemLayerDlg::kOk, DlgItemAnchors::kBottom, DlgItemAnchors::kBottom},
     {CWoxElemLayerDlg::kCancel, DlgItemAnchors::kBottom, DlgItemAnchors::kBottom},
@@ -165,21 +163,9 @@ void CWoxElemLayerDlg::ShowLayerType()
     // 2.
     currentId_ = current->Id();
     // 3.
-    const std::string based = XmlFindAttr(current->node, "based");
     std::string missing;
-    bool found = false;
-    for (size_t i = 0; i < templates_.size() && !found; ++i) {
-        if (templates_[i]->Id() != based)
-            continue;
-        current->RebaseOnTemplate(*templates_[i], false);
-        basedOn_.SetValue(int32_t(i) + 1);
-        found = true;
-    }
-    if (!found) {
-        char text[600];
-        std::snprintf(text, sizeof text, kLayerDlgMissingTemplate, based.c_str());
-        missing = text;
-    }
+    if (const int32_t item = current->RebaseOnNamedTemplate(templates_, missing))
+        basedOn_.SetValue(item);
     // 4.
     local_.SetState(current->IsLocal());
     id_.SetText(LayerDlgUni(currentId_));  // as parsed, so as the user typed it

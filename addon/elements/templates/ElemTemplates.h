@@ -158,6 +158,10 @@ public:
         // Bases the instance on the template: `based`, `type` and one value per tag of the
         // template (old values kept unless resetToDefaults and the tag has a default).
         void RebaseOnTemplate(const CParsedTemplate& tpl, bool resetToDefaults);
+        // Rebases the instance (values kept) on the template of the list its `based` names.
+        // Answers that template's place in the list counted from 1, or 0 with the message
+        // naming the template in missing when the list has none of that id.
+        int32_t RebaseOnNamedTemplate(const std::vector<CParsedTemplatePtr>& templates, std::string& missing);
         void SetId(const std::string& id);
         void SetIdStamp(const std::string& stamp);
         void SetLocal(bool local);
