@@ -72,7 +72,9 @@ const char* FileKindName(FilePrompt k)
 }
 
 // Answers a file or folder dialog into buffer; false when cancelled.
-bool AnswerFile(FilePrompt kind, const char* title, char* buffer, uint32_t size)
+// flags: the dialog's OFN_ flags; a save dialog with OFN_FILEMUSTEXIST takes only a file
+// that is there, as the real one does.
+bool AnswerFile(FilePrompt kind, const char* title, char* buffer, uint32_t size, uint32_t flags = 0)
 {
     PromptState& p = P();
     p.lastDialogError = 0;
@@ -92,6 +94,11 @@ bool AnswerFile(FilePrompt kind, const char* title, char* buffer, uint32_t size)
         return false;
     if (kind == FilePrompt::Open && !IO::FileExists(a.path)) {
         hostdg::ReportFailure("the scenario chose \"" + a.path + "\" in " + what + ", but there is no such file");
+        return false;
+    }
+    if (kind == FilePrompt::Save && (flags & OFN_FILEMUSTEXIST) != 0 && !IO::FileExists(a.path)) {
+        hostdg::ReportFailure("the scenario chose \"" + a.path + "\" in " + what +
+                              ", but the dialog asks for an existing file (OFN_FILEMUSTEXIST) and there is no such file");
         return false;
     }
     if (buffer == nullptr || a.path.size() + 1 > size) {
@@ -214,7 +221,7 @@ GSErrCode Host_GetSaveFileNameA(WIN_OpenFileName* ofn, int32_t* chosen)
     if (ofn == nullptr || chosen == nullptr)
         return APIERR_BADPARS;
     hostapp::NoteFileDialog(hostapp::FilePrompt::Save, *ofn);
-    *chosen = hostapp::AnswerFile(hostapp::FilePrompt::Save, ofn->title, ofn->file, ofn->maxFile) ? 1 : 0;
+    *chosen = hostapp::AnswerFile(hostapp::FilePrompt::Save, ofn->title, ofn->file, ofn->maxFile, ofn->flags) ? 1 : 0;
     return NoError;
 }
 

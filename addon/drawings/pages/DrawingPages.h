@@ -1,8 +1,9 @@
 #pragma once
 // The drawing pages of the plank palette: the dimension tool and the dimension drawings
-// tool (the two variants of page 9) and the listings page (page 10). Not built yet: each
-// page shows its own resource, says that it is not available yet and runs nothing.
+// tool (the two variants of page 9), not built yet (each shows its own resource, says that
+// it is not available yet and runs nothing), and the listings page (page 10).
 
+#include "drawings/pages/ListingTool.h"
 #include "ui/base/PendingPage.h"
 
 class CWoxDimTool : public CWoxPendingPage {
@@ -13,9 +14,4 @@ public:
 class CWoxProjTool : public CWoxPendingPage {
 public:
     CWoxProjTool(DG::Palette& palette, const DG::TabControl& tabs) : CWoxPendingPage(palette, tabs, 22) {}
-};
-
-class CWoxListingTool : public CWoxPendingPage {
-public:
-    CWoxListingTool(DG::Palette& palette, const DG::TabControl& tabs) : CWoxPendingPage(palette, tabs, 18) {}
 };

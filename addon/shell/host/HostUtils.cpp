@@ -184,7 +184,8 @@ bool BrowseFile(bool save, char* path, size_t size, const char* title, const cha
         ofn.initialDir = folder.empty() ? nullptr : folder.c_str();
         ofn.title = title;
         ofn.defExt = ext.empty() ? nullptr : ext.c_str();
-        ofn.flags = OFN_FILEMUSTEXIST | (save ? OFN_OVERWRITEPROMPT : 0);
+        // A save dialog that asked for an existing file could never make a new one.
+        ofn.flags = save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST;
         int32_t chosen = 0;
         GSErrCode e = save ? GetSaveFileNameA(&ofn, &chosen) : GetOpenFileNameA(&ofn, &chosen);
         if (e == NoError && chosen != 0)

@@ -338,7 +338,7 @@ TEST_F(HostUtilsTest, SaveDialogTakesTheExtensionOfTheFirstPattern)
         const auto& d = hostapp::ShownFileDialogs()[0];
         EXPECT_EQ(d.defExt, c.expectExt) << c.filter;
         EXPECT_EQ(d.title, "Save list");
-        EXPECT_EQ(d.flags, OFN_FILEMUSTEXIST | OFN_OVERWRITEPROMPT);
+        EXPECT_EQ(d.flags, OFN_OVERWRITEPROMPT) << "a save dialog may name a new file";
         EXPECT_EQ(d.initialDir, "c:\\program files\\host\\add-ons\\woxbuilder") << "the add-on's folder";
     }
     const auto& d = hostapp::ShownFileDialogs()[0];
