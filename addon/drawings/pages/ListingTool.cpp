@@ -137,7 +137,7 @@ void CWoxListingTool::FillCncLists()
     const std::string stored = GetCncScriptName(WoxSettings().Prefs());
     int32_t selected = 0;
     if (!folder.empty() && files.List(folder.c_str(), pattern)) {
-        while (files.Next()) {
+        for (bool more = true; more; more = files.Next()) {
             const std::string name = files.Current();
             if (name.size() <= kCncStemLength - 1)
                 continue;
