@@ -12,6 +12,7 @@ local STATUS, QUANTITIES, CNC, LISTINGS, ACTIVE, WHOLE, SCRIPTS, PRINTING, WRITE
 
 local h = dofile(debug.getinfo(1, "S").source:match("^@(.*[/\\])") .. "lib/helpers.lua")
 
+os.remove(wox.config_dir() .. "/WoxbuilderMain.cfg")
 h.start_english()
 wox.set_stories{{index = 0, level = 0, name = "Ground floor"}, {index = 1, level = 3, name = "Upper floor"}}
 wox.go_to_story(0)
@@ -75,7 +76,8 @@ wox.answer_save("c:\\woxout\\whole.csv")
 wox.press(PAGE, QUANTITIES)
 statuses[#statuses + 1] = "whole.csv: " .. text(STATUS)
 wox.check(text(STATUS) == "Worked on 4 element(s).", "four planks in the model: " .. text(STATUS))
-wox.check(read("whole.csv"):find("SUM,GL30,1,4000\n", 1, true) ~= nil, "the upper floor's plank")
+local whole = read("whole.csv")
+wox.check(whole:find("SUM,GL30,1,4000\n", 1, true) ~= nil, "the upper floor's plank")
 
 -- CNC with the script's writer.
 wox.set_value(PAGE, WRITERS, 2)
@@ -87,17 +89,19 @@ wox.check(cnc ~= nil and cnc:find("PIECE 1\nSIZE 100 200 3050\nMC ", 1, true) ~=
 
 -- A cancelled dialog writes nothing and shows nothing.
 local boxes = #wox.message_boxes()
+os.remove(wox.out_dir() .. "/model.cnc")
+os.remove(wox.out_dir() .. "/whole.csv")
 wox.answer_save(false)
 wox.press(PAGE, CNC)
 wox.answer_save(false)
 wox.press(PAGE, QUANTITIES)
 wox.check(#wox.message_boxes() == boxes, "no message after a cancel")
-wox.check(read("cancel.cnc") == nil, "nothing written")
+wox.check(read("model.cnc") == nil and read("whole.csv") == nil, "nothing written")
 
 h.check_golden_text("listings_default.csv", read("default.csv"), "the default listing")
 h.check_golden_text("listings_material.csv", material, "the material list")
 h.check_golden_text("listings_cut.csv", read("cut.csv"), "the cut list")
-h.check_golden_text("listings_whole.csv", read("whole.csv"), "the material list of the whole model")
+h.check_golden_text("listings_whole.csv", whole, "the material list of the whole model")
 h.check_golden_text("listings_model.cnc", cnc, "the CNC file")
 h.check_golden_text("listings_status.txt", table.concat(statuses, "\n") .. "\n", "the status lines")
 
