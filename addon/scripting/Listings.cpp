@@ -1,4 +1,5 @@
 #include "scripting/Listings.h"
+#include "scripting/ListingTables.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,41 +51,6 @@ void SetGlobalString(lua_State* L, const char* name, const std::string& value)
 {
     lua_pushlstring(L, value.data(), value.size());
     lua_setglobal(L, name);
-}
-
-// A field of the definition table on top of the stack as text (a number counts); false
-// when it is missing or of another kind.
-bool DefFieldStr(lua_State* L, const char* key, std::string& out)
-{
-    lua_getfield(L, -1, key);
-    const bool ok = lua_isstring(L, -1) != 0;
-    if (ok) {
-        size_t n = 0;
-        const char* s = lua_tolstring(L, -1, &n);
-        out.assign(s, n);
-    }
-    lua_pop(L, 1);
-    return ok;
-}
-
-// The same as a number truncated to int (a numeric text counts).
-bool DefFieldInt(lua_State* L, const char* key, int32_t& out)
-{
-    lua_getfield(L, -1, key);
-    const bool ok = lua_isnumber(L, -1) != 0;
-    if (ok) {
-        const double v = lua_tonumber(L, -1);
-        out = std::isfinite(v) && std::fabs(v) < 2e9 ? int32_t(v) : 0;
-    }
-    lua_pop(L, 1);
-    return ok;
-}
-
-[[noreturn]] void ThrowKeyMissing(const char* key)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "tgblListings.%s missing", key);
-    throw std::runtime_error(text);
 }
 
 // The folder part of a path, with its last backslash; empty without one.
@@ -145,7 +111,7 @@ bool Parallel(const Vector3D& a, const Vector3D& b)
 // may overlap its own: the count and the selection stay those of every pair tested.
 class BoxGrid {
 public:
-    explicit BoxGrid(const std::vector<API_Box3D>& boxes, const std::vector<bool>& usable) : boxes_(boxes)
+    BoxGrid(const std::vector<API_Box3D>& boxes, const std::vector<bool>& usable)
     {
         double sumX = 0, sumY = 0, minX = 0, minY = 0, maxX = 0, maxY = 0;
         size_t n = 0;
@@ -206,7 +172,6 @@ private:
     }
     static uint64_t Key(int64_t x, int64_t y) { return (uint64_t(x + 4096) << 32) | uint64_t(y + 4096); }
 
-    const std::vector<API_Box3D>& boxes_;
     double originX_ = 0, originY_ = 0, cell_ = 1;
     std::unordered_map<uint64_t, std::vector<size_t>> cells_;
 };
@@ -257,37 +222,7 @@ bool CWoxListLuaHandler::LoadScript(const char* path, std::vector<CWoxListingDef
     // 4.
     if (defs == nullptr)
         return true;
-    lua_getglobal(L, "gtblListings");
-    if (lua_istable(L, -1)) {
-        lua_pushnil(L);
-        while (lua_next(L, -2) != 0) {
-            if (!lua_istable(L, -1)) {
-                lua_pop(L, 2);
-                break;
-            }
-            CWoxListingDef def;
-            try {
-                if (!DefFieldStr(L, "strName", def.strName))
-                    ThrowKeyMissing("strName");
-                DefFieldStr(L, "strUIClass", def.strUIClass);
-                if (!DefFieldStr(L, "strOnInitFunc", def.strOnInitFunc))
-                    ThrowKeyMissing("strOnInitFunc");
-                if (!DefFieldStr(L, "strOnSaveListFunc", def.strOnSaveListFunc))
-                    ThrowKeyMissing("strOnSaveListFunc");
-                DefFieldStr(L, "strFilterFunc", def.strFilterFunc);
-                if (!DefFieldInt(L, "nSorting", def.nSorting))
-                    ThrowKeyMissing("nSorting");
-                DefFieldInt(L, "nAllowSameId", def.nAllowSameId);
-                DefFieldInt(L, "nCollectElem", def.nCollectElem);
-            } catch (...) {
-                lua_settop(L, 0);
-                throw;
-            }
-            defs->push_back(def);
-            lua_pop(L, 1);
-        }
-    }
-    lua_settop(L, 0);
+    ReadListingDefs(L, *defs);
     return true;
 }
 
@@ -309,55 +244,16 @@ bool CWoxListLuaHandler::ReportScriptError(const char* error)
 
 void CWoxListLuaHandler::ReportCncErrors()
 {
-    lua_State* L = State();
-    lua_getglobal(L, "gTblCncErr");
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        return;
-    }
-    const int table = lua_gettop(L);
     std::string text;
+    std::vector<API_Guid> guids;
+    ReadCncErrors(State(), text, guids);
     vx::CAcadElemSelect select(WoxEnvOwn().ConfigRecord().selTextBlock, kCncErrSelectFlags);
-    lua_pushnil(L);
-    while (lua_next(L, table) != 0) {
-        if (!lua_istable(L, -1)) {
-            lua_pop(L, 2);
-            break;
-        }
-        const int entry = lua_gettop(L);
-        lua_getfield(L, entry, "guid");
-        if (lua_type(L, -1) == LUA_TSTRING) {
-            API_Guid guid = APINULLGuid;
-            if (GS::StringToGuid(lua_tostring(L, -1), guid) && guid != APINULLGuid) {
-                API_Element elem{};
-                elem.header.guid = guid;
-                if (ACAPI_Element_Get(&elem) == NoError)
-                    select.AddElem(elem);
-            }
-        }
-        lua_pop(L, 1);
-        lua_getfield(L, entry, "logid");
-        if (lua_type(L, -1) == LUA_TSTRING)
-            text += lua_tostring(L, -1);
-        lua_pop(L, 1);
-        lua_getfield(L, entry, "pos");
-        if (lua_type(L, -1) == LUA_TNUMBER) {
-            char pos[64];
-            const double mm = lua_tonumber(L, -1) * 1000.0;
-            std::snprintf(pos, sizeof pos, "\t%.0f mm", std::isfinite(mm) && std::fabs(mm) < 1e15 ? mm : 0.0);
-            text += pos;
-        }
-        lua_pop(L, 1);
-        lua_getfield(L, entry, "text");
-        if (lua_type(L, -1) == LUA_TSTRING) {
-            text += '\t';
-            text += lua_tostring(L, -1);
-        }
-        lua_pop(L, 1);
-        text += '\n';
-        lua_pop(L, 1);
+    for (const API_Guid& guid : guids) {
+        API_Element elem{};
+        elem.header.guid = guid;
+        if (ACAPI_Element_Get(&elem) == NoError)
+            select.AddElem(elem);
     }
-    lua_settop(L, table - 1);
     if (!text.empty())
         WoxSettings().LogElemMessage(nullptr, text.c_str());
     if (select.Elems().empty())
@@ -601,7 +497,7 @@ void CWoxListings::SetScriptGlobals(CWoxListLuaHandler& handler, const char* fil
     lua_setglobal(L, "gTblPlanks");
     // 3.
     WoxSettings().BlocksXml().PushMaterialsToLua(L, true);
-    lua_settop(L, 0);
+    lua_pop(L, 1);
     SetGlobalString(L, "gsScriptPath", FolderOf(handler.ScriptPath()));
     lua_pushnumber(L, listAll_ ? 1 : 0);
     lua_setglobal(L, "gnListingAll");

@@ -21,6 +21,7 @@
 #include "ApiTypes.h"
 #include "elements/ElemParentLua.h"
 #include "geometry/BottomLine3D.h"
+#include "scripting/ListingTables.h"
 
 class IWoxPlankHandler;
 
@@ -32,18 +33,6 @@ struct CWoxListingRow {
     char material[64] = {};            // text property 1, the material id
     IWoxPlankHandler* piece = nullptr;  // in the environment's cache, not owned
     CWoxBottomLine3D geometry;         // length, width and height are sort keys
-};
-
-// One listing definition as a script declares it.
-struct CWoxListingDef {
-    std::string strName;
-    std::string strUIClass;
-    std::string strFilterFunc;
-    std::string strOnInitFunc;
-    std::string strOnSaveListFunc;
-    int32_t nSorting = 0;  // 0 by id, 1 group then id then length, 2 group then length then id
-    int32_t nAllowSameId = 0;
-    int32_t nCollectElem = 0;
 };
 
 // The script handler of a run: the element-parent handler (piece and element requests)

@@ -333,8 +333,9 @@ TEST_F(Listings, SameIdsThatDifferAreLoggedOnce)
         l.CheckSameIds();
         const std::string text = LogSince(log);
         EXPECT_EQ(text.find("PLANKS WITH SAME ID ARE DIFFERENT") != std::string::npos, c.logged) << c.name << text;
-        if (c.logged)
+        if (c.logged) {
             EXPECT_EQ(text.find("PLANKS WITH SAME ID", text.find("DIFFERENT") + 1), std::string::npos) << "once";
+        }
     }
 }
 
@@ -470,8 +471,9 @@ TEST_F(Listings, ScriptErrors)
         }
         EXPECT_EQ(hostapp::ShownMessageBoxes().size(), shown + (c.box != nullptr ? 1 : 0)) << c.name;
         EXPECT_EQ(l.StatusCount(), -1) << c.name << ": gnStatusCount read only after a successful writer";
-        if (c.box != nullptr)
+        if (c.box != nullptr) {
             EXPECT_NE(LogSince(log).find(c.box), std::string::npos) << c.name << LogSince(log);
+        }
         EXPECT_TRUE(hostapp::FinishPrompts().empty()) << c.name;
     }
     // A filter that fails, and a run without Init.
