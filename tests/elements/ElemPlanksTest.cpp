@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "HostApp.h"
+#include "HostEdits.h"
 #include "HostFixture.h"
 #include "HostUi.h"
 #include "LibraryParts.h"
@@ -33,6 +34,7 @@
 #include "pieces/OpEnv.h"
 #include "pieces/PlankHandler.h"
 #include "pieces/body/PlankBody.h"
+#include "scripting/Listings.h"
 #include "scripting/Renumber.h"
 #include "shell/host/ElemList.h"
 #include "shell/AcadException.h"
@@ -488,6 +490,30 @@ TEST_F(ElemPlanksTest, WrittenAndLoadedAgain)
     EXPECT_THAT(Log(from), ::testing::HasSubstr("was already in the plank list - skipped. Probably the element type "
                                                 "is not available in the data-folder."));
     EXPECT_EQ(set.Entries().size(), 2u);
+}
+
+// A listing whose definition collects whole elements: two selected planks of one element
+// list all three planks of its set, each once, and the element is opened once; without the
+// definition only the selected planks are listed.
+TEST_F(ElemPlanksTest, ListingCollectsTheWholeElementOnce)
+{
+    const API_Guid g = MakeElement("EW1", "W12");
+    const std::vector<API_Guid> studs = WriteStuds(g, {{0.5, 0, 0.5, 2.7}, {1.5, 0, 1.5, 2.7}, {0, 0.05, 3, 0.05}});
+    ASSERT_EQ(studs.size(), 3u);
+    hostapp::HostEdits::Get().Select({studs[0], studs[1]}, true);
+    CWoxOpEnv env;
+    CWoxListingDef def;
+    def.nCollectElem = 1;
+    CWoxListings listings(true);
+    ASSERT_TRUE(listings.CollectPlanks(1, CWoxListings::kUnsorted, false, &def));
+    std::vector<API_Guid> listed;
+    for (const CWoxListingRow& r : listings.Rows())
+        listed.push_back(r.piece->Guid());
+    EXPECT_EQ(listed, (std::vector<API_Guid>{studs[0], studs[1], studs[2]})) << "each plank once, in set order";
+    EXPECT_TRUE(listings.PlanksSelected());
+    def.nCollectElem = 0;
+    ASSERT_TRUE(listings.CollectPlanks(1, CWoxListings::kUnsorted, false, &def));
+    EXPECT_EQ(listings.Rows().size(), 2u);
 }
 
 // The planks get their IDs from the element's template in the document's sort order.
