@@ -40,14 +40,14 @@ using hostapp::Application;
 using hostapp::HostEdits;
 using woxtest::InUndoStep;
 
-const char* kBlocks =
+const char* kListingBlocks =
     "<woxbuilder><materials>"
     "<material id='P50' name='Plank 50' type='plank' shape='rect' thickness='0.05' height='0.15'/>"
     "</materials><settings><misc><manufacturer name='Acme Timber'/></misc></settings></woxbuilder>";
 
 // A script whose start callback names the output itself and whose writer records what the
 // script saw: the globals and the call order.
-const char* kProbeScript = R"(
+const char* kListingProbeScript = R"(
 calls = {"main"}
 seenManu = gsManu
 gtblListings = {
@@ -83,7 +83,7 @@ public:
     void SetUp() override
     {
         PieceScriptFixture::SetUp();
-        woxtest::WriteRealFile(dataDir_ + "/WoxbuilderBlocks.xml", kBlocks);
+        woxtest::WriteRealFile(dataDir_ + "/WoxbuilderBlocks.xml", kListingBlocks);
         ASSERT_EQ(WoxSettings().BlocksXml().Load(true, nullptr), 0);
     }
     void TearDown() override
@@ -377,7 +377,7 @@ TEST_F(Listings, DoubleCheck)
 
 TEST_F(Listings, RunOrderAndGlobals)
 {
-    Script("WoxbuilderListing.lua", kProbeScript);
+    Script("WoxbuilderListing.lua", kListingProbeScript);
     Plank(0, 0, 3, "1");
     Plank(0, 1, 1, "2");
     CWoxListings l(true);
