@@ -472,12 +472,17 @@ void CWoxListings::SetScriptGlobals(CWoxListLuaHandler& handler, const char* fil
                     continue;
                 const API_Element& elem = piece->Elem();
                 if (elem.header.typeID == API_ObjectID) {
-                    const API_Element* mask = piece->GetElemMask();
+                    // Read only: taking the mask through GetElemMask would count as editing it.
+                    // A changed field's mask bytes are all set, so the byte is read as a byte.
+                    const API_Element* mask = piece->EditData().maskPtr;
+                    uint8_t unmirrored = 0;
+                    if (mask != nullptr)
+                        std::memcpy(&unmirrored, &mask->object.isMirrored, 1);
                     if (elem.object.isMirrored)
                         WoxSettings().LogElemPrintf(&piece->Guid(),
                                                     "ERROR: PLANK [%s] MIRRORED - BAD CNC WILL OCCUR ***",
                                                     row.id.c_str());
-                    else if (mask != nullptr && mask->object.isMirrored)
+                    else if (unmirrored != 0)
                         WoxSettings().LogElemPrintf(&piece->Guid(),
                                                     "WARNING: PLANK [%s] UNMIRRORED TEMPORARILY DURING THE "
                                                     "OPERATION - WRITING CNC FROM MIRRORED PLANKS IS NOT "

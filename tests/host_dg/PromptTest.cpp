@@ -154,6 +154,42 @@ TEST_F(PromptTest, FileDialogsTakeTheQueuedPaths)
     EXPECT_EQ(code, FNERR_BUFFERTOOSMALL);
 }
 
+// A save dialog asking for an existing file takes only a file that is there, as the real
+// one does; without the flag it takes a new name.
+TEST_F(PromptTest, SaveDialogHonoursFileMustExist)
+{
+    woxtest::WriteRealFile(dataDir_ + "/old.csv", "x");
+    const struct {
+        const char* name;
+        uint32_t flags;
+        const char* answer;
+        int32_t expectChosen;
+        const char* failure;  // part of the reported failure, or ""
+    } cases[] = {
+        {"a new file", OFN_OVERWRITEPROMPT, "c:\\woxbuilder\\data\\new.csv", 1, ""},
+        {"an existing file", OFN_OVERWRITEPROMPT | OFN_FILEMUSTEXIST, "c:\\woxbuilder\\data\\old.csv", 1, ""},
+        {"a new file where one must exist", OFN_OVERWRITEPROMPT | OFN_FILEMUSTEXIST,
+         "c:\\woxbuilder\\data\\new.csv", 0, "OFN_FILEMUSTEXIST"},
+    };
+    for (const auto& c : cases) {
+        char path[260] = "";
+        WIN_OpenFileName ofn;
+        ofn.file = path;
+        ofn.maxFile = sizeof path;
+        ofn.title = "Save list";
+        ofn.flags = c.flags;
+        int32_t chosen = -1;
+        hostapp::QueueFileAnswer(hostapp::FilePrompt::Save, true, c.answer, c.name);
+        EXPECT_EQ(GetSaveFileNameA(&ofn, &chosen), NoError) << c.name;
+        EXPECT_EQ(chosen, c.expectChosen) << c.name;
+        auto failures = hostdg::TakeFailures();
+        EXPECT_EQ(failures.size(), std::string(c.failure).empty() ? 0u : 1u) << c.name;
+        if (!failures.empty()) {
+            EXPECT_NE(failures[0].find(c.failure), std::string::npos) << c.name << ": " << failures[0];
+        }
+    }
+}
+
 TEST_F(PromptTest, ObserverExceptionFailsTheScenarioStep)
 {
     struct Case {
