@@ -152,6 +152,10 @@ TEST_F(Palettes, PlankPageSwitch)
         {"page 9, drawings tool", 9, 0, 31222, 9},  {"page 9, any other variant", 9, 7, 31222, 9},
         {"page 10", 10, 0, 31218, 10},
     };
+    // The listings page reads the listing and CNC scripts of the data folder, as shipped.
+    for (const char* script : {"WoxbuilderListing.lua", "WoxbuilderCnc.lua"})
+        woxtest::WriteRealFile(dataDir_ + "/" + script,
+                               woxtest::ReadRealFile(std::string(WOX_SOURCE_DIR) + "/data/" + script));
     ASSERT_TRUE(PaletteToggle(1, true));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
