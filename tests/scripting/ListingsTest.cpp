@@ -21,6 +21,7 @@
 #include "HostApp.h"
 #include "HostEdits.h"
 #include "HostUi.h"
+#include "LibraryParts.h"
 #include "PieceScriptFixture.h"
 #include "PlankObjects.h"
 #include "Prompts.h"
@@ -308,6 +309,42 @@ end
     EXPECT_EQ(Out("cnc.txt"), "C1\nMIR\nMISSING\nNOPARAM\n") << "by id, iCnc 0 left out";
     EXPECT_NE(LogSince(log).find("UNMIRRORED TEMPORARILY"), std::string::npos) << LogSince(log);
     EXPECT_NE(LogSince(log).find("[MIR]"), std::string::npos);
+}
+
+// Logs keep the host's mirroring: a mirrored log is listed with the error line; a log is
+// listed for CNC when bit 0 of its iFlags is clear. CNC runs over a selection take logs too.
+TEST_F(Listings, CncRunsOverLogs)
+{
+    Script("WoxbuilderCnc.lua", R"(
+function OnInit(p) return "*c:\\woxout\\logs.txt", "cnc" end
+function OnSaveList(path)
+  local f = io.open(path, "w")
+  for _, g in ipairs(gTblPlanks) do ac_objectopen(g) f:write(ac_objectget("#id"), "\n") ac_objectclose() end
+  f:close()
+end
+)");
+    const int32_t logPart = hostapp::Library::Get().IndexOfName("Woxbuilder Log");
+    ASSERT_GT(logPart, 0);
+    auto log = [&](const char* id, double y, bool mirrored, double flags) {
+        const API_Guid g =
+            woxtest::PlacePlankObject(logPart, {0, y, 0, 0, mirrored, 0}, {{"iFlags", {flags}}}).guid;
+        InUndoStep([&] { Application::Get().FindElement(g)->idText = id; });
+        return g;
+    };
+    const API_Guid mirrored = log("LM", 0, true, 0);
+    const API_Guid plain = log("LP", 1, false, 0);
+    const API_Guid noCnc = log("LN", 2, false, 1);
+    HostEdits::Get().Select({mirrored, plain, noCnc}, true);
+    CWoxListings l(true);
+    ASSERT_TRUE(l.Init(CWoxListings::kCncMode, nullptr));
+    EXPECT_FALSE(l.CollectSelectedPlanks(false)) << "the kind mask of planks alone takes no log";
+    ASSERT_TRUE(l.CollectPlanks(3, CWoxListings::kUnsorted, true, nullptr));
+    const size_t from = LogCount();
+    l.RunScriptInt(l.Definitions()[0]);
+    EXPECT_EQ(Out("logs.txt"), "LM\nLP\n");
+    EXPECT_NE(LogSince(from).find("ERROR: PLANK [LM] MIRRORED - BAD CNC WILL OCCUR ***"), std::string::npos)
+        << LogSince(from);
+    EXPECT_EQ(LogSince(from).find("UNMIRRORED"), std::string::npos);
 }
 
 TEST_F(Listings, SameIdsThatDifferAreLoggedOnce)
