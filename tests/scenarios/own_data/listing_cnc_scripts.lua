@@ -1,7 +1,7 @@
 -- The CNC script files of the listings page: a second file "WoxbuilderCncSaw.lua" beside the
 -- shipped one is offered as "Saw" (the shipped one as "Default"); choosing it puts its
 -- writers into popup 11 and its run writes through them; the choice survives the page being
--- made again. Without any CNC file popup 8 is empty and popup 11 lists the default
+-- made again, and a writer the script no longer names gives item 1. Without any CNC file popup 8 is empty and popup 11 lists the default
 -- script's writers, which then cannot run; a popup without items runs nothing.
 
 local PAGE, PLANKS = 31218, 31200
@@ -58,6 +58,16 @@ wox.check(wox.item(PAGE, STATUS).text == "Worked on 42 element(s).", "its count:
 wox.press(PLANKS, 4)
 wox.press(PLANKS, 10)
 wox.check(wox.item(PAGE, SCRIPTS).value == 2 and wox.item(PAGE, WRITERS).value == 3, "the choice is kept")
+
+-- A stored writer name the script no longer defines: item 1.
+write("WoxbuilderCncSaw.lua", [[
+gtblListings = {
+  {strName = "Saw A", strOnInitFunc = "", strOnSaveListFunc = "", nSorting = 0},
+  {strName = "Saw C", strOnInitFunc = "", strOnSaveListFunc = "", nSorting = 0},
+}]])
+wox.press(PLANKS, 4)
+wox.press(PLANKS, 10)
+wox.check(wox.item(PAGE, SCRIPTS).value == 2 and wox.item(PAGE, WRITERS).value == 1, "\"Saw B\" is gone: item 1")
 
 -- No CNC file at all.
 os.remove(dir .. "/WoxbuilderCncSaw.lua")
