@@ -124,11 +124,12 @@ void ReadCncErrors(lua_State* L, std::string& text, std::vector<API_Guid>& guids
         if (lua_type(L, -1) == LUA_TNUMBER) {
             const double mm = lua_tonumber(L, -1) * 1000.0;
             char pos[48];
-            // A position beyond any plank is written as such, not as hundreds of digits.
+            // A position far beyond any plank is written with its exponent, not as hundreds
+            // of digits cut off at the end of the buffer.
             if (std::isfinite(mm) && std::fabs(mm) < 1e15)
                 std::snprintf(pos, sizeof pos, "\t%.0f mm", mm);
             else
-                std::snprintf(pos, sizeof pos, "\t%s mm", std::isnan(mm) ? "nan" : mm > 0 ? "inf" : "-inf");
+                std::snprintf(pos, sizeof pos, "\t%.6g mm", mm);
             text += pos;
         }
         lua_pop(L, 1);

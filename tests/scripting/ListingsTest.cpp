@@ -582,6 +582,7 @@ TEST_F(Listings, CncErrorTable)
         {"a malformed GUID", "{guid='not a guid', logid='P12', text='t'}", "P12\tt\n", 0},
         {"only a text", "{text='just this'}", "\tjust this\n", 0},
         {"an entry that is no table ends the table", "{text='a'}, 7, {text='b'}", "\ta\n", 0},
+        {"a position far out keeps its exponent", "{logid='F', pos=1e300}", "F\t1e+303 mm\n", 0},
     };
     HostEdits::Get().ClearSelection();
     for (const auto& c : cases) {
