@@ -292,7 +292,8 @@ function OnSaveList(path)
 end
 )");
     Plank(0, 0, 2, "C0", 0, {{"iCnc", {0}}});
-    Plank(0, 1, 2, "C1", 0, {{"iCnc", {1}}});
+    // A material after the others': sorted by material first, C1 would come last.
+    Piece(Plank(0, 1, 2, "C1", 0, {{"iCnc", {1}}}))->GetParams().SetStr("iMatId", "ZZ");
     Plank(0, 2, 2, "NOPARAM", 0, {}, 0);
     const API_Guid mirrored = woxtest::PlacePlankObject(part_, {0, 3, 0, 0, true, 0}, {{"iEndX", {2}}}).guid;
     InUndoStep([&] { Application::Get().FindElement(mirrored)->idText = "MIR"; });
@@ -302,6 +303,7 @@ end
 
     CWoxListings l(true);
     ASSERT_TRUE(l.Init(CWoxListings::kCncMode, nullptr));
+    EXPECT_EQ(l.Definitions()[0].nSorting, 0) << "the default CNC writer sorts by id";
     HostEdits::Get().ClearSelection();
     ASSERT_TRUE(l.CollectSelectedPlanks(false));
     const size_t log = LogCount();
@@ -389,6 +391,16 @@ TEST_F(Listings, DoubleCheck)
         {"the short one turned round", [](Listings& t) { t.Plank(0, 0, 3); t.Plank(2, 0, 1, "", M_PI); }, 1, 2},
         {"crossing planks", [](Listings& t) { t.Plank(0, 0, 3); t.Plank(1.5, -1, 2, "", M_PI / 2); }, 0, 0},
         {"side by side", [](Listings& t) { t.Plank(0, 0, 3); t.Plank(0, 1, 3); }, 0, 0},
+        // Short planks spread out make the boxes' grid fine: the long plank reaches over many
+        // cells, and the short one inside it lies far from the long one's start.
+        {"a short plank inside a long one, among planks spread apart",
+         [](Listings& t) {
+             for (int k = 0; k <= 10; ++k)
+                 t.Plank(2.0 * k, 3, 0.5);
+             t.Plank(0, 0, 20);
+             t.Plank(17, 0, 1);
+         },
+         1, 2},
     };
     for (const auto& c : cases) {
         env_.reset();
