@@ -449,6 +449,33 @@ TEST_F(Listings, RunOrderAndGlobals)
     EXPECT_EQ(l.StatusCount(), 1);
 }
 
+// The start callback gets the project's path without its extension, an empty text for an
+// untitled project.
+TEST_F(Listings, StartCallbackGetsTheProjectWithoutItsExtension)
+{
+    Script("WoxbuilderListing.lua", "function OnInit(p) seen = p return '*c:\\\\woxout\\\\project.txt', 'txt' end\n"
+                                    "function OnSaveList(path) local f = io.open(path, 'w') f:write(seen) f:close() end");
+    Plank(0, 0, 2, "1");
+    HostEdits::Get().ClearSelection();
+    const struct {
+        const char* location;
+        const char* seen;
+    } cases[] = {
+        {"", ""},
+        {"c:\\projects\\house.v2.pln", "c:\\projects\\house.v2"},
+    };
+    const std::string kept = hostapp::ProjectFileLocation();
+    for (const auto& c : cases) {
+        hostapp::ProjectFileLocation() = c.location;
+        CWoxListings l(true);
+        ASSERT_TRUE(l.Init(CWoxListings::kListingMode, nullptr));
+        ASSERT_TRUE(l.CollectSelectedPlanks(false));
+        l.RunScriptInt(l.Definitions()[0]);
+        EXPECT_EQ(Out("project.txt"), c.seen) << c.location;
+    }
+    hostapp::ProjectFileLocation() = kept;
+}
+
 TEST_F(Listings, CustomTwinWinsAndDefinitionsAreChecked)
 {
     Script("WoxbuilderListing.lua", "gtblListings = {{strName='Plain', strOnInitFunc='', strOnSaveListFunc='', "
