@@ -355,14 +355,16 @@ TEST_F(Listings, SameIdsThatDifferAreLoggedOnce)
         const char* name;
         std::vector<std::pair<const char*, double>> planks;
         bool logged;
+        bool checkIds = true;
     } cases[] = {
         {"same id, same piece", {{"P1", 2}, {"P1", 2}}, false},
         {"same id, other length", {{"P1", 2}, {"p1", 3}, {"P1", 4}}, true},
         {"long ids apart after 15 characters", {{"WALL-A-PLATE-0001", 2}, {"WALL-A-PLATE-0002", 3}}, false},
+        {"same id, other length, a runner without the id check", {{"P1", 2}, {"P1", 3}}, false, false},
     };
     double y = 0;
     for (const auto& c : cases) {
-        CWoxListings l(true);
+        CWoxListings l(c.checkIds);
         for (const auto& [id, len] : c.planks) {
             l.AddPlank(Piece(Plank(0, y, len, id)));
             y += 1;
