@@ -639,6 +639,19 @@ TEST_F(Listings, CncErrorTable)
         EXPECT_NE(LogSince(log).find(c.line), std::string::npos) << c.name << ": " << LogSince(log);
         EXPECT_EQ(HostEdits::Get().Selection().size(), c.selected) << c.name;
     }
+    // A writer that fails after filling the table: the error is shown, the table not read.
+    Script("WoxbuilderCnc.lua", "function OnInit() return '*c:\\\\woxout\\\\c.txt', 'cnc' end\n"
+                                "function OnSaveList() gTblCncErr = {{guid='" +
+                                    g + "', logid='P12', text='drill too deep'}} error('disk full', 0) end");
+    HostEdits::Get().ClearSelection();
+    CWoxListings l(true);
+    ASSERT_TRUE(l.Init(CWoxListings::kCncMode, nullptr));
+    ASSERT_TRUE(l.CollectSelectedPlanks(false));
+    hostapp::QueueMessageBoxAnswer(IDOK, "OnSaveList: disk full", "the writer's error");
+    const size_t log = LogCount();
+    l.RunScriptInt(l.Definitions()[0]);
+    EXPECT_EQ(LogSince(log).find("drill too deep"), std::string::npos) << LogSince(log);
+    EXPECT_TRUE(HostEdits::Get().Selection().empty());
 }
 
 TEST_F(Listings, ComBindingIsThereAndRefusesObjects)
