@@ -292,7 +292,8 @@ function OnSaveList(path)
 end
 )");
     Plank(0, 0, 2, "C0", 0, {{"iCnc", {0}}});
-    Plank(0, 1, 2, "C1", 0, {{"iCnc", {1}}});
+    // A material after the others': sorted by material first, C1 would come last.
+    Piece(Plank(0, 1, 2, "C1", 0, {{"iCnc", {1}}}))->GetParams().SetStr("iMatId", "ZZ");
     Plank(0, 2, 2, "NOPARAM", 0, {}, 0);
     const API_Guid mirrored = woxtest::PlacePlankObject(part_, {0, 3, 0, 0, true, 0}, {{"iEndX", {2}}}).guid;
     InUndoStep([&] { Application::Get().FindElement(mirrored)->idText = "MIR"; });
@@ -302,6 +303,7 @@ end
 
     CWoxListings l(true);
     ASSERT_TRUE(l.Init(CWoxListings::kCncMode, nullptr));
+    EXPECT_EQ(l.Definitions()[0].nSorting, 0) << "the default CNC writer sorts by id";
     HostEdits::Get().ClearSelection();
     ASSERT_TRUE(l.CollectSelectedPlanks(false));
     const size_t log = LogCount();
@@ -353,14 +355,16 @@ TEST_F(Listings, SameIdsThatDifferAreLoggedOnce)
         const char* name;
         std::vector<std::pair<const char*, double>> planks;
         bool logged;
+        bool checkIds = true;
     } cases[] = {
         {"same id, same piece", {{"P1", 2}, {"P1", 2}}, false},
         {"same id, other length", {{"P1", 2}, {"p1", 3}, {"P1", 4}}, true},
         {"long ids apart after 15 characters", {{"WALL-A-PLATE-0001", 2}, {"WALL-A-PLATE-0002", 3}}, false},
+        {"same id, other length, a runner without the id check", {{"P1", 2}, {"P1", 3}}, false, false},
     };
     double y = 0;
     for (const auto& c : cases) {
-        CWoxListings l(true);
+        CWoxListings l(c.checkIds);
         for (const auto& [id, len] : c.planks) {
             l.AddPlank(Piece(Plank(0, y, len, id)));
             y += 1;
@@ -389,6 +393,16 @@ TEST_F(Listings, DoubleCheck)
         {"the short one turned round", [](Listings& t) { t.Plank(0, 0, 3); t.Plank(2, 0, 1, "", M_PI); }, 1, 2},
         {"crossing planks", [](Listings& t) { t.Plank(0, 0, 3); t.Plank(1.5, -1, 2, "", M_PI / 2); }, 0, 0},
         {"side by side", [](Listings& t) { t.Plank(0, 0, 3); t.Plank(0, 1, 3); }, 0, 0},
+        // Short planks spread out make the boxes' grid fine: the long plank reaches over many
+        // cells, and the short one inside it lies far from the long one's start.
+        {"a short plank inside a long one, among planks spread apart",
+         [](Listings& t) {
+             for (int k = 0; k <= 10; ++k)
+                 t.Plank(2.0 * k, 3, 0.5);
+             t.Plank(0, 0, 20);
+             t.Plank(17, 0, 1);
+         },
+         1, 2},
     };
     for (const auto& c : cases) {
         env_.reset();
@@ -435,6 +449,33 @@ TEST_F(Listings, RunOrderAndGlobals)
     EXPECT_EQ(Out("probe.txt"), "main filter filter init save\nmanu=Acme Timber sel=false all=1 "
                                 "path=c:\\woxbuilder\\data\\ planks=1 mat=true leftover=nil\n");
     EXPECT_EQ(l.StatusCount(), 1);
+}
+
+// The start callback gets the project's path without its extension, an empty text for an
+// untitled project.
+TEST_F(Listings, StartCallbackGetsTheProjectWithoutItsExtension)
+{
+    Script("WoxbuilderListing.lua", "function OnInit(p) seen = p return '*c:\\\\woxout\\\\project.txt', 'txt' end\n"
+                                    "function OnSaveList(path) local f = io.open(path, 'w') f:write(seen) f:close() end");
+    Plank(0, 0, 2, "1");
+    HostEdits::Get().ClearSelection();
+    const struct {
+        const char* location;
+        const char* seen;
+    } cases[] = {
+        {"", ""},
+        {"c:\\projects\\house.v2.pln", "c:\\projects\\house.v2"},
+    };
+    const std::string kept = hostapp::ProjectFileLocation();
+    for (const auto& c : cases) {
+        hostapp::ProjectFileLocation() = c.location;
+        CWoxListings l(true);
+        ASSERT_TRUE(l.Init(CWoxListings::kListingMode, nullptr));
+        ASSERT_TRUE(l.CollectSelectedPlanks(false));
+        l.RunScriptInt(l.Definitions()[0]);
+        EXPECT_EQ(Out("project.txt"), c.seen) << c.location;
+    }
+    hostapp::ProjectFileLocation() = kept;
 }
 
 TEST_F(Listings, CustomTwinWinsAndDefinitionsAreChecked)
@@ -598,6 +639,19 @@ TEST_F(Listings, CncErrorTable)
         EXPECT_NE(LogSince(log).find(c.line), std::string::npos) << c.name << ": " << LogSince(log);
         EXPECT_EQ(HostEdits::Get().Selection().size(), c.selected) << c.name;
     }
+    // A writer that fails after filling the table: the error is shown, the table not read.
+    Script("WoxbuilderCnc.lua", "function OnInit() return '*c:\\\\woxout\\\\c.txt', 'cnc' end\n"
+                                "function OnSaveList() gTblCncErr = {{guid='" +
+                                    g + "', logid='P12', text='drill too deep'}} error('disk full', 0) end");
+    HostEdits::Get().ClearSelection();
+    CWoxListings l(true);
+    ASSERT_TRUE(l.Init(CWoxListings::kCncMode, nullptr));
+    ASSERT_TRUE(l.CollectSelectedPlanks(false));
+    hostapp::QueueMessageBoxAnswer(IDOK, "OnSaveList: disk full", "the writer's error");
+    const size_t log = LogCount();
+    l.RunScriptInt(l.Definitions()[0]);
+    EXPECT_EQ(LogSince(log).find("drill too deep"), std::string::npos) << LogSince(log);
+    EXPECT_TRUE(HostEdits::Get().Selection().empty());
 }
 
 TEST_F(Listings, ComBindingIsThereAndRefusesObjects)

@@ -14,6 +14,8 @@ h.start_english()
 if run == 1 then
   h.open_plank_page(10, PAGE, "listings")
   wox.set_value(PAGE, LISTINGS, 3)
+  -- The CNC script file chosen: its name goes into the preference record.
+  wox.set_value(PAGE, SCRIPTS, 1)
   wox.set_value(PAGE, WRITERS, 2)
   wox.press(PAGE, WHOLE)
   wox.quit()
@@ -24,5 +26,11 @@ else
   wox.check(wox.item(PAGE, LISTINGS).value == 3, "\"Cut list\" again: " .. wox.item(PAGE, LISTINGS).value)
   wox.check(wox.item(PAGE, WRITERS).value == 2, "the writer again: " .. wox.item(PAGE, WRITERS).value)
   wox.check(wox.item(PAGE, SCRIPTS).value == 1, "the CNC script file")
+  -- The shipped data folder holds one CNC script file, so the popup shows item 1 either
+  -- way: the configuration file tells that the chosen file's name was kept.
+  local f = assert(io.open(wox.config_dir() .. "/WoxbuilderMain.cfg", "rb"))
+  local cfg = f:read("*a")
+  f:close()
+  wox.check(cfg:find("WoxbuilderCnc.lua\0", 1, true) ~= nil, "the chosen CNC script file is kept")
   wox.check(wox.item(PAGE, ACTIVE).value == 1 and wox.item(PAGE, WHOLE).value == 0, "the floor plan's scope")
 end
