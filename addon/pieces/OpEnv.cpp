@@ -621,6 +621,7 @@ const std::vector<WoxPenColor>& CWoxOpEnv::GetPenColors()
     CWoxOpEnv* root = GetRoot();
     if (root->penColors_ == nullptr) {
         auto table = std::make_unique<std::vector<WoxPenColor>>();
+        CFloorPlanScope floorPlan;
         int32_t count = 0;
         ACAPI_Attribute_GetNum(API_PenID, &count);
         for (int32_t i = 1; i <= count; ++i) {
@@ -630,7 +631,8 @@ const std::vector<WoxPenColor>& CWoxOpEnv::GetPenColors()
             pen.header.index = int16_t(i);
             if (ACAPI_Attribute_Get(&pen) != NoError)
                 continue;
-            auto byte = [](double c) { return uint8_t(c <= 0.0 ? 0 : c >= 1.0 ? 255 : int(c * 255.0 + 0.5)); };
+            // Channels times 255, truncated.
+            auto byte = [](double c) { return uint8_t(c <= 0.0 ? 0 : c >= 1.0 ? 255 : int(c * 255.0)); };
             table->push_back({byte(pen.pen.rgb.red), byte(pen.pen.rgb.green), byte(pen.pen.rgb.blue), int16_t(i)});
         }
         root->penColors_ = std::move(table);

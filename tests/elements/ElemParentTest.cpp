@@ -17,6 +17,7 @@
 #include "HostApp.h"
 #include "HostUi.h"
 #include "ProjectFile.h"
+#include "boards/BoardingJob.h"
 #include "elements/ElemDoc.h"
 #include "elements/ElemParent.h"
 #include "elements/ElemPlanks.h"
@@ -647,11 +648,12 @@ TEST_F(ElemParentTest, MembersAndStandIns)
     for (const auto& l : again.Layers())
         EXPECT_EQ(l->Params().GetMemo().elemInfoString->ToCP1252(), "E-7");
 
-    // Boards of element layers and element drawings are not available; layers without
-    // plank links load empty plank sets.
+    // A layer whose type has no boarding settings gets no boards; element drawings are not
+    // available; layers without plank links load empty plank sets.
     XmlNode boarding = XmlParseText("<boarding type='board' studs='core'/>", "boarding", nullptr);
-    EXPECT_EQ(Thrown([&] { master.RunBoarding(boarding); }),
-              "CWoxBoardingJob::Run: boards of element layers are not available");
+    EXPECT_EQ(Thrown([&] { master.RunBoarding(boarding); }), "");
+    ASSERT_NE(master.Boarding(), nullptr);
+    EXPECT_TRUE(master.Boarding()->BoardList().Boards().empty());
     {
         CWoxOpEnv env;
         parent.LoadPlanks(false, false);

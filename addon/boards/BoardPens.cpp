@@ -1,0 +1,186 @@
+// Board colours and the pens of their projection boards.
+
+#include "boards/BoardPens.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "boards/BoardPanel.h"
+#include "boards/BoardingJob.h"
+#include "elements/Elem.h"
+#include "elements/ElemDoc.h"
+#include "elements/ElemOutline.h"
+#include "pieces/Container.h"
+#include "pieces/ElemRefs.h"
+#include "pieces/OpEnv.h"
+#include "shell/WoxSettings.h"
+#include "shell/host/ParamHandler.h"
+
+namespace {
+
+struct BoardColour {
+    int32_t pen = 0;
+    XmlNode node;
+};
+
+bool BoxesShareEdge(const Box2DData& grown, const Box2DData& other)
+{
+    const double w = std::min(grown.xMax, other.xMax) - std::max(grown.xMin, other.xMin);
+    const double h = std::min(grown.yMax, other.yMax) - std::max(grown.yMin, other.yMin);
+    if (w < 0.0 || h < 0.0)
+        return false;
+    return w >= 0.0101 || h >= 0.0101;
+}
+
+double BoardNum(CWoxBoardPanel& board, const char* name)
+{
+    double v = 0.0;
+    board.GetParams().GetNum(name, v);
+    return v;
+}
+
+}  // namespace
+
+double PenColorScore(int32_t r1, int32_t g1, int32_t b1, int32_t r2, int32_t g2, int32_t b2)
+{
+    const double m1 = (double(r1) + g1 + b1) / 3.0;
+    const double m2 = (double(r2) + g2 + b2) / 3.0;
+    const int32_t c1[3] = {r1, g1, b1};
+    const int32_t c2[3] = {r2, g2, b2};
+    double s = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const double d = double(c1[k]) - c2[k];
+        const double e = (c1[k] - m1) - (c2[k] - m2);
+        s += d * d + e * e;
+    }
+    s *= 0.01;
+    return s > 100.0 ? 0.0 : 100.0 - s;
+}
+
+int16_t FindBestPen(const std::vector<WoxPenColor>& table, double r, double g, double b)
+{
+    const int32_t wr = int32_t(r * 200), wg = int32_t(g * 200), wb = int32_t(b * 200);
+    int16_t best = 1;
+    double bestScore = 0.0;
+    for (const WoxPenColor& c : table) {
+        const double score = PenColorScore(wr, wg, wb, c.red, c.green, c.blue);
+        if (score > bestScore) {
+            bestScore = score;
+            best = c.index;
+        }
+    }
+    return best;
+}
+
+void BoardPenEntry::SetPen(int32_t value)
+{
+    pen = value;
+    for (CWoxBoardPanel* proj : projections) {
+        if (BoardNum(*proj, "iUseRgb3D") <= 0.0)
+            continue;
+        API_Element& e = proj->Elem();
+        if (e.object.pen == int16_t(value))
+            continue;
+        e.object.pen = int16_t(value);
+        if (API_Element* mask = proj->GetElemMask())
+            std::memset(static_cast<void*>(&mask->object.pen), 0xff, sizeof mask->object.pen);
+    }
+}
+
+bool CWoxBoardingJob::AssignBoardPens(CWoxElem& layer)
+{
+    // 1.
+    if (boards_.Boards().empty())
+        return false;
+    CWoxOpEnv* env = WoxSettings().GetOpEnvX();
+    const CWoxElemOutline& outline = layer.GetRotatedOutline();
+    // 2.
+    std::vector<BoardPenEntry> entries;
+    for (CWoxBoardPanel* board : boards_.Boards()) {
+        if (BoardNum(*board, "iPanelProfDX") > 0.0005)
+            continue;
+        BoardPenEntry entry;
+        entry.board = board;
+        if (!MapPolygonToPlane(outline.placement, board->Face(), entry.outline, false, true, nullptr, false))
+            continue;
+        for (const CWoxElemRef& r : board->GetElemRefs().Refs()) {
+            if (r.kind != kRefProjection)
+                continue;
+            CWoxElemBase* found = env->GetRootContainer().FindOrCreate(r.guid, kElemKindBoard);
+            if (auto* proj = dynamic_cast<CWoxBoardPanel*>(found))
+                entry.projections.push_back(proj);
+        }
+        entries.push_back(std::move(entry));
+    }
+    // 3.
+    std::stable_sort(entries.begin(), entries.end(), [](const BoardPenEntry& a, const BoardPenEntry& b) {
+        const Box2DData& p = a.outline.Box();
+        const Box2DData& q = b.outline.Box();
+        if (std::fabs(p.xMin - q.xMin) > 0.0001)
+            return p.xMin < q.xMin;
+        return p.yMin < q.yMin;
+    });
+    // 4.
+    std::vector<BoardColour> colours;
+    CWoxElemDoc& doc = GetElemDoc();
+    doc.LoadElemTypes(true);
+    XmlChildIter it(doc.GetTagSafe("elem/settings/boardpens"));
+    for (XmlNode node; it.Get(node); it.Next()) {
+        if (std::string(node.Name()) != "pen")
+            continue;
+        double channel[3] = {0.0, 0.0, 0.0};  // r, g, b
+        const char* letters[3] = {"r", "g", "b"};
+        for (int k = 2; k >= 0; --k) {
+            const std::string own = XmlFindAttr(node, (std::string(letters[k]) + "pen").c_str());
+            channel[k] = own.empty() ? XmlFindAttrNum(node, "colChar", 0.0) : std::atof(own.c_str());
+        }
+        BoardColour c;
+        c.node = node;
+        c.pen = FindBestPen(env->GetPenColors(), channel[0], channel[1], channel[2]);
+        const char* text = XmlGetText(node, nullptr, false);
+        if (text != nullptr && *text != '\0')
+            c.pen = std::atoi(text);
+        colours.push_back(c);
+    }
+    // 5.
+    for (size_t i = 0; i < entries.size(); ++i) {
+        BoardPenEntry& entry = entries[i];
+        Box2DData grown = entry.outline.Box();
+        grown.xMin -= 0.01;
+        grown.yMin -= 0.01;
+        grown.xMax += 0.01;
+        grown.yMax += 0.01;
+        std::vector<uint8_t> used(colours.size(), 0);
+        for (size_t j = 0; j < i; ++j) {
+            if (!BoxesShareEdge(grown, entries[j].outline.Box()))
+                continue;
+            int32_t pen = entries[j].pen;
+            if (pen == -1)
+                pen = entries[j].projections.empty() ? 0 : entries[j].projections.front()->Elem().object.pen;
+            if (pen == 0)
+                continue;
+            for (size_t c = 0; c < colours.size(); ++c)
+                if (colours[c].pen == pen)
+                    used[c] = 1;
+        }
+        const BoardColour* chosen = nullptr;
+        for (size_t c = 0; c < colours.size() && chosen == nullptr; ++c)
+            if (used[c] == 0)
+                chosen = &colours[c];
+        vx::CParamHandler& params = entry.board->GetParams();
+        if (chosen != nullptr) {
+            entry.SetPen(chosen->pen);
+            params.SetNumIfChanged("iUseRgb3D", 1.0);
+            params.SetNumIfChanged("iRed", XmlFindAttrNum(chosen->node, "r", 0.0));
+            params.SetNumIfChanged("iGreen", XmlFindAttrNum(chosen->node, "g", 0.0));
+            params.SetNumIfChanged("iBlue", XmlFindAttrNum(chosen->node, "b", 0.0));
+        } else {
+            params.SetNumIfChanged("iUseRgb3D", 0.0);
+        }
+    }
+    // 6.
+    return true;
+}
