@@ -1,0 +1,500 @@
+// The boarding of element layers against the simulated host, on walls made with the
+// add-on's own element and plank code: the boards of a stud wall against a golden text,
+// joints on stud centre lines, saving, linking and grouping, a second run, undo and redo,
+// and the edge cases of the settings, locked boards and the release of the earlier boards.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "GSGuid.h"
+#include "LibraryParts.h"
+#include "shell/ApiForward.h"
+#include "BoardingWall.h"
+#include "HostApp.h"
+#include "HostEdits.h"
+#include "boards/BoardLayout.h"
+#include "elements/ElemOutline.h"
+#include "pieces/Container.h"
+#include "pieces/ElemRefs.h"
+#include "shell/host/ParamHandler.h"
+
+namespace woxtest {
+
+namespace {
+
+const char* const kTwoSizes = "<board width='1.2' height='2.7' id='G27'/><board width='1.2' height='2.5' id='G25'/>";
+const char* const kPens =
+    "<boardpens><pen r='0.9' g='0.1' b='0.1' rpen='1'/><pen r='0.1' g='0.9' b='0.1' gpen='1'/>"
+    "<pen r='0.1' g='0.1' b='0.9' bpen='1'/></boardpens>";
+const char* const kPaneling =
+    "<panelings><paneling thickness='0.0220' height='0.1000' rot='90.0' id='P-1' name=''>"
+    "<panel thickness='0.0220' height='0.1000' x1='0.0000' x2='0.1000' y1='0.0000' y2='0.0220'><profile>"
+    "<point xym='0.000000 0.000000 15'></point><point xym='0.100000 0.000000 15'></point>"
+    "<point xym='0.100000 0.022000 15'></point><point xym='0.000000 0.022000 15'></point>"
+    "<point xym='0.000000 0.000000 -1'></point></profile></panel></paneling></panelings>";
+
+PolyShape Rect(double x1, double y1, double x2, double y2)
+{
+    PolyShape p;
+    p.SetRect(x1, y1, x2, y2);
+    return p;
+}
+
+double Num(CWoxBoardPanel& board, const char* name)
+{
+    double v = -12345;
+    board.GetParams().GetNum(name, v);
+    return v;
+}
+
+std::string Text(CWoxBoardPanel& board, const char* name)
+{
+    char buffer[256] = "";
+    board.GetParams().GetStr(name, buffer, sizeof buffer);
+    return buffer;
+}
+
+// The board's outline in the layer's plane.
+PolyShape InLayer(CWoxElem& layer, CWoxBoardPanel& board)
+{
+    PolyShape out;
+    MapPolygonToPlane(layer.GetRotatedOutline().placement, board.Face(), out, false, true, nullptr, false);
+    return out;
+}
+
+// The job's boards in order, one line each: box in the layer's plane, material, size and
+// colour.
+std::string BoardLines(CWoxElem& layer)
+{
+    std::string out;
+    for (CWoxBoardPanel* b : layer.Boarding()->BoardList().Boards()) {
+        const PolyShape p = InLayer(layer, *b);
+        char line[256];
+        std::snprintf(line, sizeof line, "%.4f %.4f %.4f %.4f %s %.3f %.3f rgb %g %g %g %g\n", p.Box().xMin,
+                      p.Box().yMin, p.Box().xMax, p.Box().yMax, Text(*b, "iMatId").c_str(), Num(*b, "iWidth"),
+                      Num(*b, "iHeight"), Num(*b, "iUseRgb3D"), Num(*b, "iRed"), Num(*b, "iGreen"), Num(*b, "iBlue"));
+        out += line;
+    }
+    return out;
+}
+
+size_t HostBoardCount()
+{
+    const int32_t part = hostapp::Library::Get().IndexOfName("Woxbuilder Board");
+    size_t n = 0;
+    for (const API_Guid& g : hostapp::Application::Get().ElementGuids()) {
+        API_Element e{};
+        e.header.guid = g;
+        if (ACAPI_Element_Get(&e) == NoError && e.header.typeID == API_ObjectID && e.object.libInd == part)
+            ++n;
+    }
+    return n;
+}
+
+bool Exists(const API_Guid& g)
+{
+    API_Element e{};
+    e.header.guid = g;
+    return ACAPI_Element_Get(&e) == NoError;
+}
+
+// The boards as the host holds them for the wall's boarding layer: the layer's references
+// 4004 in order, each board's GUID, group, box in the layer's plane and its link back.
+std::string HostBoardState(const API_Guid& wall)
+{
+    CWoxOpEnv env;
+    CWoxElemParent parent;
+    if (!parent.Open(wall, true, nullptr, 0))
+        return "not opened";
+    CWoxElem* layer = LayerOfType(parent, "board");
+    std::string out;
+    for (CWoxBoardPanel* b : layer->Boarding()->BoardList().Boards()) {
+        const PolyShape p = InLayer(*layer, *b);
+        const CWoxElemRef* back = b->GetElemRefs().FindByKind(kRefElemLayer);
+        char line[256];
+        std::snprintf(line, sizeof line, "%s group %s %.4f %.4f %.4f %.4f back %d\n", GS::GuidToString(b->Guid()).c_str(),
+                      GS::GuidToString(b->Elem().header.groupGuid).c_str(), p.Box().xMin, p.Box().yMin, p.Box().xMax,
+                      p.Box().yMax, back != nullptr && back->guid == layer->Guid() ? 1 : 0);
+        out += line;
+    }
+    return out;
+}
+
+}  // namespace
+
+class BoardingJobTest : public HostFixture {
+protected:
+    void SetUp() override
+    {
+        HostFixture::SetUp();
+        InitConfigRecord(WoxEnvOwn().ConfigRecord());
+        std::snprintf(WoxEnvOwn().ConfigRecord().langCode, 4, "%s", "eng");
+        std::string error;
+        ASSERT_TRUE(LoadLibraryFolders({std::string(WOX_SOURCE_DIR) + "/data/library"}, error)) << error;
+        WoxSettings().UpdateLibraryKinds();
+        WriteRealFile(dataDir_ + "/WoxbuilderBlocks.xml", BoardingWallMaterials());
+        ASSERT_EQ(WoxSettings().BlocksXml().Load(true, nullptr), 0);
+    }
+
+    void UseElements(const std::string& xml)
+    {
+        WriteRealFile(dataDir_ + "/WoxbuilderElements.xml", xml);
+        GetElemDoc().Reset();
+    }
+
+    // A wall with the outline, its core planks made.
+    API_Guid Wall(const PolyShape& outline)
+    {
+        API_Guid g = APINULLGuid;
+        InUndoStep([&] { g = MakeBoardingWallInStep(0, 0, outline.Box().xMax - outline.Box().xMin, outline); });
+        InUndoStep([&] { EXPECT_TRUE(MakeCorePlanksInStep(g)); });
+        return g;
+    }
+
+    // Boards the wall; the boarding layer's board lines as the run left them.
+    std::string Board(const API_Guid& g)
+    {
+        std::string lines;
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            env.Begin(false);
+            CWoxElemParent parent;
+            ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
+            parent.LoadPlanks(false, false);
+            CWoxElem* layer = LayerOfType(parent, "board");
+            XmlNode entry;
+            ASSERT_NE(layer->GetBoardingKind(&entry), 0);
+            layer->RunBoarding(entry);
+            lines = BoardLines(*layer);
+            ElemBoardList& list = layer->Boarding()->BoardList();
+            if (!list.Boards().empty())
+                list.AttachToElement(*layer, layer->Refs().Refs());
+            WoxCutPlaneSettings cut;
+            for (CWoxBoardPanel* b : list.Boards())
+                b->SetCutPlane(cut, false);
+            layer->Save();
+            EXPECT_TRUE(env.Close());
+        });
+        return lines;
+    }
+
+    // The x positions of the core layer's vertical studs.
+    std::vector<double> StudXs(const API_Guid& g)
+    {
+        CWoxOpEnv env;
+        CWoxElemParent parent;
+        EXPECT_TRUE(parent.Open(g, true, nullptr, 0));
+        parent.LoadPlanks(false, false);
+        std::vector<double> xs;
+        for (const auto& e : LayerOfType(parent, "core")->Planks()->Entries())
+            if (std::fabs(e->line.P1.x - e->line.P2.x) < 1e-6)
+                xs.push_back(e->line.P1.x);
+        std::sort(xs.begin(), xs.end());
+        return xs;
+    }
+};
+
+// The stud wall 4.8 x 2.7: its boards in laying order equal the golden text (UPDATE_GOLDEN=1
+// writes it anew); every vertical joint inside the wall lies on a stud's centre line; the
+// boards are saved, linked both ways and grouped; a second run gives the same boards again.
+TEST_F(BoardingJobTest, StudWallGolden)
+{
+    UseElements(BoardingWallElements("studs='core'", kTwoSizes, "", kPens));
+    const API_Guid g = Wall(Rect(0, 0, 4.8, 2.7));
+    const std::string first = Board(g);
+    const std::string path = std::string(WOX_SOURCE_DIR) + "/tests/boards/golden/stud_wall_boards.txt";
+    if (std::getenv("UPDATE_GOLDEN") != nullptr)
+        WriteRealFile(path, first);
+    EXPECT_EQ(first, ReadRealFile(path));
+
+    // Joints on stud centre lines (the wall's ends are its edges).
+    const std::vector<double> studs = StudXs(g);
+    ASSERT_GE(studs.size(), 8u);
+    std::vector<double> joints;
+    {
+        CWoxOpEnv env;
+        CWoxElemParent parent;
+        ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
+        CWoxElem* layer = LayerOfType(parent, "board");
+        const std::vector<API_Guid> boards = layer->Boarding()->Boards();
+        ASSERT_EQ(boards.size(), size_t(std::count(first.begin(), first.end(), '\n')));
+        for (CWoxBoardPanel* b : layer->Boarding()->BoardList().Boards()) {
+            const PolyShape p = InLayer(*layer, *b);
+            for (double x : {p.Box().xMin, p.Box().xMax})
+                if (x > 0.001 && x < 4.8 - 0.001)
+                    joints.push_back(x);
+            // Linked both ways, grouped with the others.
+            const CWoxElemRef* back = b->GetElemRefs().FindByKind(kRefElemLayer);
+            ASSERT_NE(back, nullptr);
+            EXPECT_EQ(back->guid, layer->Guid());
+            EXPECT_NE(b->Elem().header.groupGuid, APINULLGuid);
+            EXPECT_EQ(b->Elem().header.groupGuid, layer->Boarding()->BoardList().Boards()[0]->Elem().header.groupGuid);
+        }
+    }
+    ASSERT_FALSE(joints.empty());
+    for (double x : joints) {
+        bool onStud = false;
+        for (double s : studs)
+            onStud = onStud || std::fabs(s - x) < 0.0005;
+        EXPECT_TRUE(onStud) << "joint at " << x;
+    }
+    const size_t count = HostBoardCount();
+    EXPECT_EQ(count, joints.size() / 2 + 1);
+    const std::string state = HostBoardState(g);
+
+    // Again: the same boards, no doubles (the earlier ones went).
+    EXPECT_EQ(Board(g), first);
+    EXPECT_EQ(HostBoardCount(), count);
+    EXPECT_NE(HostBoardState(g), state) << "new boards";
+}
+
+// Boarding as one undoable command: the host's undo brings the earlier boards back with
+// their links and group, redo the new ones.
+TEST_F(BoardingJobTest, UndoAndRedo)
+{
+    UseElements(BoardingWallElements("studs='core'", kTwoSizes, "", kPens));
+    const API_Guid g = Wall(Rect(0, 0, 4.8, 2.7));
+    Board(g);
+    const std::string before = HostBoardState(g);
+    ASSERT_NE(before, "");
+    Board(g);
+    const std::string after = HostBoardState(g);
+    ASSERT_NE(after, before);
+    ASSERT_TRUE(hostapp::HostEdits::Get().Undo());
+    WoxSettings().UpdateLibraryKinds();
+    EXPECT_EQ(HostBoardState(g), before);
+    ASSERT_TRUE(hostapp::HostEdits::Get().Redo());
+    EXPECT_EQ(HostBoardState(g), after);
+}
+
+// The board sizes of a boarding node and the choice of a size for a piece.
+TEST(BoardSpecListTest, ReadAndChoose)
+{
+    XmlParseError error;
+    const XmlNode node = XmlParseText("<boarding><board width='2.5' height='1.2' cost='10' id='A'/><x/>"
+                                      "<board width='1.2' height='2.5' cost='5' id='B'/>"
+                                      "<board width='0.5' height='0.5' id='C'/><board width='0.6' height='0.6' cost='0' id='D'/>"
+                                      "</boarding>",
+                                      nullptr, &error);
+    BoardSpecList list;
+    ASSERT_TRUE(list.Read(node));
+    ASSERT_EQ(list.items.size(), 4u);
+    EXPECT_DOUBLE_EQ(list.items[2].cost, 0.25) << "no cost: its area";
+    EXPECT_DOUBLE_EQ(list.items[3].EffectiveCost(), 0.36) << "cost 0: its area";
+    struct Row {
+        double w, h;
+        const char* id;
+    } rows[] = {
+        {1.0, 2.0, "B"},   // fits the second, which costs less
+        {3.0, 3.0, "A"},   // nothing fits: the first is the default
+        {2.0, 1.0, "A"},   // only the first fits
+        {0.5, 0.5, "C"},   // cheapest that fits
+        {0.55, 0.55, "D"}, // C is too small; D by its area
+        {0.50009, 0.5, "C"},
+        {0.5002, 0.5, "D"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.w) + " x " + std::to_string(r.h));
+        EXPECT_EQ(XmlFindAttr(list.Choose(r.w, r.h).node, "id"), r.id);
+    }
+    // Equal costs keep the earlier entry.
+    const XmlNode same = XmlParseText("<boarding><board width='1' height='1' cost='9' id='A'/>"
+                                      "<board width='1' height='1' cost='1' id='B'/><board width='1' height='1' cost='1' id='C'/>"
+                                      "</boarding>",
+                                      nullptr, &error);
+    ASSERT_TRUE(list.Read(same));
+    EXPECT_EQ(XmlFindAttr(list.Choose(1, 1).node, "id"), "B");
+    // Settings errors.
+    const XmlNode noHeight = XmlParseText("<boarding><board width='1' id='A'/></boarding>", nullptr, &error);
+    try {
+        list.Read(noHeight);
+        ADD_FAILURE() << "no error";
+    } catch (const XMLException& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("XML-Attribute height missing.", 0), 0u) << e.what();
+    }
+    const XmlNode none = XmlParseText("<boarding><layer/></boarding>", nullptr, &error);
+    EXPECT_FALSE(list.Read(none));
+    const XmlNode zero = XmlParseText("<boarding><board width='0' height='1' id='A'/></boarding>", nullptr, &error);
+    EXPECT_THROW(list.Read(zero), XMLException) << "a board without size would never cover anything";
+}
+
+// Edge cases of one run, each on a new wall.
+TEST_F(BoardingJobTest, RunEdgeCases)
+{
+    struct Row {
+        const char* name;
+        std::string elements;
+        PolyShape outline;
+        const char* boards;  // expected board lines, or the error's start
+        bool error;
+    };
+    PolyShape narrow;  // a 0.005 strip sticking out at the right
+    {
+        const double pts[8][2] = {{0, 0}, {2.4, 0}, {2.4, 1.0}, {3.0, 1.0}, {3.0, 1.005}, {2.4, 1.005}, {2.4, 2.7}, {0, 2.7}};
+        for (const auto& p : pts)
+            narrow.AddVertex(p[0], p[1]);
+        narrow.CloseContour();
+        narrow.Finish();
+    }
+    const Row rows[] = {
+        {"no stud layer: the edges alone support, the gap laid in board widths",
+         BoardingWallElements("studs='nosuchlayer'", kTwoSizes), Rect(0, 0, 4.8, 2.7),
+         "0.0000 0.0000 1.2000 2.7000 G27 1.200 2.700 rgb 0 0 0 0\n"
+         "1.2000 0.0000 2.4000 2.7000 G27 1.200 2.700 rgb 0 0 0 0\n"
+         "2.4000 0.0000 3.6000 2.7000 G27 1.200 2.700 rgb 0 0 0 0\n"
+         "3.6000 0.0000 4.8000 2.7000 G27 1.200 2.700 rgb 0 0 0 0\n",
+         false},
+        {"a lower piece takes the lower board, one row",
+         BoardingWallElements("studs='nosuchlayer'", kTwoSizes), Rect(0, 0, 1.2, 2.4),
+         "0.0000 0.0000 1.2000 2.4000 G25 1.200 2.500 rgb 0 0 0 0\n", false},
+        {"a strip narrower than 0.01 is left bare", BoardingWallElements("studs='nosuchlayer'", kTwoSizes), narrow,
+         "0.0000 0.0000 1.2000 2.7000 G27 1.200 2.700 rgb 0 0 0 0\n"
+         "1.2000 0.0000 2.4000 2.7000 G27 1.200 2.700 rgb 0 0 0 0\n",
+         false},
+        {"a paneled board: material and thickness from the paneling",
+         BoardingWallElements("studs='nosuchlayer'", "<board width='1.2' height='2.7' panelingref='P-1'/>") , Rect(0, 0, 1.2, 2.7),
+         "0.0000 0.0000 1.2000 2.7000 P-1", false},
+        {"a paneling reference found by path", BoardingWallElements("studs='nosuchlayer'",
+         "<board width='1.2' height='2.7' panelingref='elem/panelings/paneling'/>"), Rect(0, 0, 1.2, 2.7),
+         "0.0000 0.0000 1.2000 2.7000 P-1", false},
+        {"a missing paneling", BoardingWallElements("studs='nosuchlayer'", "<board width='1.2' height='2.7' panelingref='P-9'/>"),
+         Rect(0, 0, 1.2, 2.7), "Path elem/panelings/paneling[@id='P-9'] is missing.", true},
+        {"a board without material id", BoardingWallElements("studs='nosuchlayer'", "<board width='1.2' height='2.7'/>"),
+         Rect(0, 0, 1.2, 2.7), "XML-Attribute id missing.", true},
+        {"no board entry: no boards", BoardingWallElements("studs='nosuchlayer'", ""), Rect(0, 0, 1.2, 2.7), "", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::string xml = r.elements;
+        xml.replace(xml.find("</elem>"), 0, kPaneling);
+        UseElements(xml);
+        const API_Guid g = Wall(r.outline);
+        std::string lines, error;
+        try {
+            lines = Board(g);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        if (r.error) {
+            EXPECT_EQ(error.rfind(r.boards, 0), 0u) << error;
+            continue;
+        }
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(lines.rfind(r.boards, 0), 0u) << lines;
+        if (std::string(r.name).find("paneled") != std::string::npos) {
+            CWoxOpEnv env;
+            CWoxElemParent parent;
+            ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
+            CWoxBoardPanel* b = LayerOfType(parent, "board")->Boarding()->BoardList().Boards().at(0);
+            EXPECT_DOUBLE_EQ(Num(*b, "iThickness"), 0.022);
+            EXPECT_DOUBLE_EQ(Num(*b, "iPanelProfDX"), 0.1);
+        }
+    }
+}
+
+// A stud layer whose planks were never loaded or made: the run fails as an internal error.
+TEST_F(BoardingJobTest, StudLayerWithoutPlanks)
+{
+    UseElements(BoardingWallElements("studs='CORE'", kTwoSizes));
+    const API_Guid g = Wall(Rect(0, 0, 2.4, 2.7));
+    CWoxOpEnv env;
+    env.Begin(false);
+    CWoxElemParent parent;
+    ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
+    CWoxElem* layer = LayerOfType(parent, "board");
+    ASSERT_EQ(LayerOfType(parent, "core")->Planks(), nullptr);
+    XmlNode entry;
+    layer->GetBoardingKind(&entry);
+    try {
+        layer->RunBoarding(entry);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Internal error: boarding without planks");
+    }
+    env.End();
+}
+
+// A locked board stays with its place kept free; the unlocked boards of the earlier run go
+// with their projection boards and drawing items; a locked board's dependents go too.
+TEST_F(BoardingJobTest, LockedAndReleasedBoards)
+{
+    UseElements(BoardingWallElements("studs='nosuchlayer'", kTwoSizes));
+    const API_Guid g = Wall(Rect(0, 0, 4.8, 2.7));
+    Board(g);
+    API_Guid locked = APINULLGuid, released = APINULLGuid, lockedProj = APINULLGuid, proj = APINULLGuid,
+             item = APINULLGuid;
+    // Lock the second board, give it and the first a projection board, the first a drawing item.
+    InUndoStep([&] {
+        CWoxOpEnv env;
+        env.Begin(false);
+        CWoxElemParent parent;
+        ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
+        CWoxElem* layer = LayerOfType(parent, "board");
+        auto& boards = layer->Boarding()->BoardList().Boards();
+        ASSERT_EQ(boards.size(), 4u);
+        std::sort(boards.begin(), boards.end(), [&](CWoxBoardPanel* a, CWoxBoardPanel* b) {
+            return InLayer(*layer, *a).Box().xMin < InLayer(*layer, *b).Box().xMin;
+        });
+        released = boards[0]->Guid();
+        locked = boards[1]->Guid();
+        boards[1]->GetParams().SetNum("iElemLocked", 1);
+        API_Guid made[3];
+        for (int i = 0; i < 3; ++i) {
+            auto* extra = new CWoxBoardPanel();
+            ASSERT_TRUE(env.Container().Add(extra));
+            extra->CreateNew(*layer);
+            extra->SetFromElemLayer(*layer, Rect(0, 0, 0.5, 0.5));
+            extra->SaveElem(true, false);
+            made[i] = extra->Guid();
+        }
+        proj = made[0];
+        item = made[1];
+        lockedProj = made[2];
+        boards[0]->GetElemRefs().Add(kRefProjection, proj);
+        boards[0]->GetElemRefs().Add(kRefDrawnFirst + 1, item);
+        boards[1]->GetElemRefs().Add(kRefProjection, lockedProj);
+        boards[0]->SaveElem(true, false);
+        boards[1]->SaveElem(true, false);
+        EXPECT_TRUE(env.Close());
+    });
+    ASSERT_TRUE(Exists(proj));
+    const std::string lines = Board(g);
+    EXPECT_FALSE(Exists(released));
+    EXPECT_FALSE(Exists(proj));
+    EXPECT_FALSE(Exists(item));
+    EXPECT_FALSE(Exists(lockedProj)) << "a locked board's dependents are deleted too";
+    ASSERT_TRUE(Exists(locked));
+    // The locked board first (it stayed in the job), then the rest around it: one column
+    // between the two edge supports, its free area the two parts beside the locked board
+    // (the right one first, as the difference of the outline and the board gives them).
+    EXPECT_EQ(lines,
+              "1.2000 0.0000 2.4000 2.7000 G27 1.200 2.700 rgb 0 0 0 0\n"
+              "2.4000 0.0000 3.6000 2.7000 G27 1.200 2.700 rgb 0 0 0 0\n"
+              "3.6000 0.0000 4.8000 2.7000 G27 1.200 2.700 rgb 0 0 0 0\n"
+              "0.0000 0.0000 1.2000 2.7000 G27 1.200 2.700 rgb 0 0 0 0\n");
+    const std::string state = HostBoardState(g);
+    EXPECT_NE(state.find(GS::GuidToString(locked)), std::string::npos) << "still linked";
+    EXPECT_EQ(HostBoardCount(), 4u);
+}
+
+// The boarding of a layer whose type has no boarding node, no board entry or no outline:
+// its unlocked boards go and it gets none.
+TEST_F(BoardingJobTest, SettingsGoneReleasesBoards)
+{
+    UseElements(BoardingWallElements("studs='core'", kTwoSizes));
+    const API_Guid g = Wall(Rect(0, 0, 2.4, 2.7));
+    ASSERT_NE(Board(g), "");
+    ASSERT_GT(HostBoardCount(), 0u);
+    UseElements(BoardingWallElements("studs='core'", ""));
+    EXPECT_EQ(Board(g), "");
+    EXPECT_EQ(HostBoardCount(), 0u);
+}
+
+}  // namespace woxtest
