@@ -498,3 +498,140 @@ TEST_F(BoardingJobTest, SettingsGoneReleasesBoards)
 }
 
 }  // namespace woxtest
+
+namespace woxtest {
+
+// Supports from the studs of a made wall: a stud along the layer's y axis gives its face's
+// centre line, snapped onto the piece's edge it stands on; a plate, a stud tilted by 2
+// degrees or one beside the piece gives none.
+TEST_F(BoardingJobTest, SupportsFromStuds)
+{
+    UseElements(BoardingWallElements("studs='core'", kTwoSizes));
+    const API_Guid g = Wall(Rect(0, 0, 2.4, 2.7));
+    CWoxOpEnv env;
+    CWoxElemParent parent;
+    ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
+    parent.LoadPlanks(false, false);
+    CWoxElem* core = LayerOfType(parent, "core");
+    CWoxElem* layer = LayerOfType(parent, "board");
+    const CWoxElemOutline& outline = layer->GetRotatedOutline();
+    auto entryAt = [&](double x, bool vertical) -> CWoxElemPlankDef* {
+        for (const auto& e : core->Planks()->Entries())
+            if ((std::fabs(e->line.P1.x - e->line.P2.x) < 1e-6) == vertical &&
+                (!vertical || std::fabs(e->line.P1.x - x) < 0.01))
+                return e.get();
+        return nullptr;
+    };
+    const double degree = 3.14159265358979323846 / 180;
+    struct Row {
+        const char* name;
+        double studX;
+        bool vertical;
+        double tilt;  // off the vertical, radians
+        PolyShape piece;
+        bool ok;
+        double x;
+    } rows[] = {
+        {"a stud inside", 0.6675, true, 0, Rect(0, 0, 2.4, 2.7), true, 0.6675},
+        {"the end stud snaps onto the left edge", 0.0225, true, 0, Rect(0, 0, 2.4, 2.7), true, 0.0},
+        {"the end stud snaps onto the right edge", 2.3775, true, 0, Rect(0, 0, 2.4, 2.7), true, 2.4},
+        {"a stud tilted by half a degree", 1.2675, true, 0.5 * degree, Rect(0, 0, 2.4, 2.7), true, 1.2675},
+        {"a stud tilted by 2 degrees", 1.2675, true, 2 * degree, Rect(0, 0, 2.4, 2.7), false, 0},
+        {"a horizontal plate", 0, false, 0, Rect(0, 0, 2.4, 2.7), false, 0},
+        {"a stud beside the piece", 1.8675, true, 0, Rect(0, 0, 1.0, 2.7), false, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        CWoxElemPlankDef* e = entryAt(r.studX, r.vertical);
+        ASSERT_NE(e, nullptr);
+        // A tilted stud leans in the wall's plane: its top moved along the wall (the stud's
+        // local y runs along the wall).
+        double endY = 0;
+        e->plank->GetParams().GetNum("iEndY", endY);
+        e->plank->GetParams().SetNum("iEndY", 2.7 * std::tan(r.tilt));
+        BoardSupport s;
+        EXPECT_EQ(s.FromStud(*e, outline, r.piece), r.ok);
+        e->plank->GetParams().SetNum("iEndY", endY);
+        if (r.ok && r.tilt == 0) {
+            EXPECT_NEAR(s.X(), r.x, 0.001);
+            EXPECT_EQ(s.stud, e->plank);
+        }
+    }
+    // The supports of the whole piece: the studs, no edge supports (studs stand on both edges).
+    std::vector<BoardSupport> supports;
+    BuildBoardSupports(core, outline, Rect(0, 0, 2.4, 2.7), supports);
+    std::string xs;
+    for (const BoardSupport& s : supports)
+        xs += (xs.empty() ? "" : " ") + std::to_string(s.X()).substr(0, 6) + (s.stud != nullptr ? "s" : "e");
+    EXPECT_EQ(xs, "0.0000s 0.6675s 1.2675s 1.8675s 2.4000s");
+    // A narrower piece: an edge support at its right.
+    BuildBoardSupports(core, outline, Rect(0, 0, 1.0, 2.7), supports);
+    ASSERT_EQ(supports.size(), 3u);
+    EXPECT_EQ(supports.back().stud, nullptr);
+    EXPECT_NEAR(supports.back().X(), 1.0, 1e-9);
+    // No stud layer: the two edges.
+    BuildBoardSupports(nullptr, outline, Rect(0, 0, 1.0, 2.7), supports);
+    ASSERT_EQ(supports.size(), 2u);
+}
+
+}  // namespace woxtest
+
+namespace woxtest {
+
+// Joint staggering: the second of two boarding layers, with the first boarded, keeps its
+// joints off the first layer's joints wherever a support within one board width allows it;
+// without staggering it lays the same joints.
+TEST_F(BoardingJobTest, StaggeredJoints)
+{
+    for (const bool stagger : {true, false}) {
+        SCOPED_TRACE(stagger ? "staggered" : "not staggered");
+        UseElements(BoardingWallElements(stagger ? "studs='core' overlap='1'" : "studs='core' overlap='0'", kTwoSizes,
+                                         "<boarding type='board2' thickness='0.012' studs='core'/>"));
+        const API_Guid g = Wall(Rect(0, 0, 4.8, 2.7));
+        std::vector<double> joints[2];
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            env.Begin(false);
+            CWoxElemParent parent;
+            ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
+            parent.LoadPlanks(false, false);
+            int i = 0;
+            for (const char* type : {"board", "board2"}) {
+                CWoxElem* layer = LayerOfType(parent, type);
+                ASSERT_NE(layer, nullptr);
+                XmlNode entry;
+                ASSERT_NE(layer->GetBoardingKind(&entry), 0);
+                layer->RunBoarding(entry);
+                EXPECT_EQ(layer->Boarding()->StaggerJoints(), stagger);
+                for (CWoxBoardPanel* b : layer->Boarding()->BoardList().Boards()) {
+                    const PolyShape p = InLayer(*layer, *b);
+                    if (p.Box().xMax < 4.8 - 0.001)
+                        joints[i].push_back(p.Box().xMax);
+                }
+                std::sort(joints[i].begin(), joints[i].end());
+                ++i;
+            }
+            EXPECT_EQ(LayerOfType(parent, "board2")->Boarding()->HasNeighbourJoints(), stagger);
+            EXPECT_FALSE(LayerOfType(parent, "board")->Boarding()->HasNeighbourJoints()) << "boarded before the other";
+            env.End();
+        });
+        ASSERT_FALSE(joints[0].empty());
+        size_t shared = 0;
+        for (double x : joints[1])
+            for (double y : joints[0])
+                if (std::fabs(x - y) < 0.001) {
+                    ++shared;
+                    // Only a joint that no support within a board width of the wall's end avoids.
+                    if (stagger)
+                        EXPECT_TRUE(x < 1.2021 || x > 4.8 - 1.2021) << x;
+                }
+        if (stagger) {
+            EXPECT_LE(shared, 2u);
+            EXPECT_NE(joints[1], joints[0]);
+        }
+        else
+            EXPECT_EQ(joints[1], joints[0]);
+    }
+}
+
+}  // namespace woxtest
