@@ -8,7 +8,7 @@
 
 #include "Attributes.h"
 #include "shell/ApiForward.h"
-#include "BoardingWall.h"
+#include "BoardingFixture.h"
 #include "boards/BoardPens.h"
 #include "pieces/Container.h"
 #include "pieces/ElemRefs.h"

@@ -16,7 +16,7 @@
 #include "GSGuid.h"
 #include "LibraryParts.h"
 #include "shell/ApiForward.h"
-#include "BoardingWall.h"
+#include "BoardingFixture.h"
 #include "HostApp.h"
 #include "HostEdits.h"
 #include "boards/BoardLayout.h"
