@@ -21,11 +21,6 @@
 
 namespace {
 
-struct BoardColour {
-    int32_t pen = 0;
-    XmlNode node;
-};
-
 bool BoxesShareEdge(const Box2DData& grown, const Box2DData& other)
 {
     const double w = std::min(grown.xMax, other.xMax) - std::max(grown.xMin, other.xMin);
@@ -43,37 +38,6 @@ double BoardNum(CWoxBoardPanel& board, const char* name)
 }
 
 }  // namespace
-
-double PenColorScore(int32_t r1, int32_t g1, int32_t b1, int32_t r2, int32_t g2, int32_t b2)
-{
-    const double m1 = (double(r1) + g1 + b1) / 3.0;
-    const double m2 = (double(r2) + g2 + b2) / 3.0;
-    const int32_t c1[3] = {r1, g1, b1};
-    const int32_t c2[3] = {r2, g2, b2};
-    double s = 0.0;
-    for (int k = 0; k < 3; ++k) {
-        const double d = double(c1[k]) - c2[k];
-        const double e = (c1[k] - m1) - (c2[k] - m2);
-        s += d * d + e * e;
-    }
-    s *= 0.01;
-    return s > 100.0 ? 0.0 : 100.0 - s;
-}
-
-int16_t FindBestPen(const std::vector<WoxPenColor>& table, double r, double g, double b)
-{
-    const int32_t wr = int32_t(r * 200), wg = int32_t(g * 200), wb = int32_t(b * 200);
-    int16_t best = 1;
-    double bestScore = 0.0;
-    for (const WoxPenColor& c : table) {
-        const double score = PenColorScore(wr, wg, wb, c.red, c.green, c.blue);
-        if (score > bestScore) {
-            bestScore = score;
-            best = c.index;
-        }
-    }
-    return best;
-}
 
 void BoardPenEntry::SetPen(int32_t value)
 {
@@ -124,27 +88,9 @@ bool CWoxBoardingJob::AssignBoardPens(CWoxElem& layer)
         return p.yMin < q.yMin;
     });
     // 4.
-    std::vector<BoardColour> colours;
     CWoxElemDoc& doc = GetElemDoc();
     doc.LoadElemTypes(true);
-    XmlChildIter it(doc.GetTagSafe("elem/settings/boardpens"));
-    for (XmlNode node; it.Get(node); it.Next()) {
-        if (std::string(node.Name()) != "pen")
-            continue;
-        double channel[3] = {0.0, 0.0, 0.0};  // r, g, b
-        const char* letters[3] = {"r", "g", "b"};
-        for (int k = 2; k >= 0; --k) {
-            const std::string own = XmlFindAttr(node, (std::string(letters[k]) + "pen").c_str());
-            channel[k] = own.empty() ? XmlFindAttrNum(node, "colChar", 0.0) : std::atof(own.c_str());
-        }
-        BoardColour c;
-        c.node = node;
-        c.pen = FindBestPen(env->GetPenColors(), channel[0], channel[1], channel[2]);
-        const char* text = XmlGetText(node, nullptr, false);
-        if (text != nullptr && *text != '\0')
-            c.pen = std::atoi(text);
-        colours.push_back(c);
-    }
+    const std::vector<BoardColour> colours = ReadBoardColours(doc.GetTagSafe("elem/settings/boardpens"), env->GetPenColors());
     // 5.
     for (size_t i = 0; i < entries.size(); ++i) {
         BoardPenEntry& entry = entries[i];

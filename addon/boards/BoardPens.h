@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/PolyShape.h"
+#include "shell/XmlAccess.h"
 
 class CWoxBoardPanel;
 struct WoxPenColor;
@@ -30,3 +31,14 @@ double PenColorScore(int32_t r1, int32_t g1, int32_t b1, int32_t r2, int32_t g2,
 // The host pen most alike the colour given as fractions 0 to 1 (scaled by 200): the first pen
 // with the highest score, 1 when no score is above 0.
 int16_t FindBestPen(const std::vector<WoxPenColor>& table, double r, double g, double b);
+
+// One colour of the settings: the host pen of its drawings and its node (r, g, b).
+struct BoardColour {
+    int32_t pen = 0;
+    XmlNode node;
+};
+
+// The "pen" children of the board pens node in order: the pen is the node's text when not
+// empty, else the host pen most alike the channels "rpen", "gpen", "bpen" (each, when absent,
+// "colChar", else 0).
+std::vector<BoardColour> ReadBoardColours(const XmlNode& boardpens, const std::vector<WoxPenColor>& table);
