@@ -101,7 +101,9 @@ bool BoardSupport::FromStud(const CWoxElemPlankDef& entry, const CWoxElemOutline
         }
     }
     stud = entry.plank;
-    lockBits = entry.lockCode;
+    // The lock bits the element code keeps in the entry, else those of the stud's own
+    // "iElemLocked".
+    lockBits = entry.lockCode != 0 ? entry.lockCode : GetElemLockCode(entry.plank);
     return true;
 }
 

@@ -20,20 +20,20 @@ namespace woxtest {
 
 namespace {
 
-struct Sup {
+struct LayoutSup {
     double x;
     bool stud;
     int32_t lock;
 };
 
-PolyShape Rect(double x1, double y1, double x2, double y2)
+PolyShape LayoutRect(double x1, double y1, double x2, double y2)
 {
     PolyShape p;
     p.SetRect(x1, y1, x2, y2);
     return p;
 }
 
-std::string Fmt(double v)
+std::string LayoutFmt(double v)
 {
     char b[32];
     std::snprintf(b, sizeof b, "%.4g", std::fabs(v) < 5e-9 ? 0.0 : v);
@@ -42,16 +42,16 @@ std::string Fmt(double v)
 
 // The laid pieces' boxes in laying order: "x1-x2" for pieces of the full height of the piece,
 // else "x1-x2/y1-y2".
-std::string Boxes(const PolyShapeList& laid, const Box2DData& whole)
+std::string LayoutBoxes(const PolyShapeList& laid, const Box2DData& whole)
 {
     std::string out;
     for (const PolyShape& p : laid.items) {
         const Box2DData& b = p.Box();
         if (!out.empty())
             out += " ";
-        out += Fmt(b.xMin) + "-" + Fmt(b.xMax);
+        out += LayoutFmt(b.xMin) + "-" + LayoutFmt(b.xMax);
         if (std::fabs(b.yMin - whole.yMin) > 1e-6 || std::fabs(b.yMax - whole.yMax) > 1e-6)
-            out += "/" + Fmt(b.yMin) + "-" + Fmt(b.yMax);
+            out += "/" + LayoutFmt(b.yMin) + "-" + LayoutFmt(b.yMax);
     }
     return out;
 }
@@ -62,7 +62,7 @@ class BoardLayoutTest : public HostFixture {
 protected:
     // Lays the piece (with its openings) on the supports with the board sizes and the
     // boarding type; the laid boxes.
-    std::string Lay(const PolyShape& piece, const std::vector<Sup>& sups, const char* sizes, int32_t type,
+    std::string Lay(const PolyShape& piece, const std::vector<LayoutSup>& sups, const char* sizes, int32_t type,
                     BoardLayoutState* out = nullptr)
     {
         CWoxElem layer;
@@ -73,7 +73,7 @@ protected:
         job.SetSearchSettings(type, false);
         const Box2DData box = piece.Box();
         std::vector<BoardSupport> supports;
-        for (const Sup& s : sups) {
+        for (const LayoutSup& s : sups) {
             BoardSupport b;
             b.line.SetXY(s.x, box.yMin, s.x, box.yMax);
             b.stud = s.stud ? &stud_ : nullptr;
@@ -89,7 +89,7 @@ protected:
         EXPECT_EQ(job.bestLayout, nullptr);
         if (out != nullptr)
             *out = state;
-        return Boxes(state.laid, box);
+        return LayoutBoxes(state.laid, box);
     }
 
     CWoxPlankHandlerPlank stud_;
@@ -103,36 +103,36 @@ TEST_F(BoardLayoutTest, HandWorkedLayouts)
     struct Row {
         const char* name;
         PolyShape piece;
-        std::vector<Sup> sups;
+        std::vector<LayoutSup> sups;
         const char* sizes;
         int32_t type;
         const char* expected;
     } rows[] = {
-        {"studs every 0.6: two stud spaces a column", Rect(0, 0, 2.4, 2.7),
+        {"studs every 0.6: two stud spaces a column", LayoutRect(0, 0, 2.4, 2.7),
          {{0, false, 0}, {0.6, true, 0}, {1.2, true, 0}, {1.8, true, 0}, {2.4, false, 0}}, w12, 1, "0-1.2 1.2-2.4"},
-        {"a gap wider than W: the column laid in board widths", Rect(0, 0, 3.0, 2.7),
+        {"a gap wider than W: the column laid in board widths", LayoutRect(0, 0, 3.0, 2.7),
          {{0, false, 0}, {0.6, true, 0}, {2.4, true, 0}, {3.0, false, 0}}, w12, 1, "0-0.6 0.6-1.8 1.8-2.4 2.4-3"},
-        {"a piece lower than a board: one row", Rect(0, 0, 1.2, 1.0), {{0, false, 0}, {1.2, false, 0}}, w12, 1,
+        {"a piece lower than a board: one row", LayoutRect(0, 0, 1.2, 1.0), {{0, false, 0}, {1.2, false, 0}}, w12, 1,
          "0-1.2"},
-        {"a piece higher than a board: two rows", Rect(0, 0, 1.2, 3.0), {{0, false, 0}, {1.2, false, 0}}, w12, 1,
+        {"a piece higher than a board: two rows", LayoutRect(0, 0, 1.2, 3.0), {{0, false, 0}, {1.2, false, 0}}, w12, 1,
          "0-1.2/0-2.7 0-1.2/2.7-3"},
-        {"all starts: the cheaper layout from the second start", Rect(0, 0, 1.5, 2.7),
+        {"all starts: the cheaper layout from the second start", LayoutRect(0, 0, 1.5, 2.7),
          {{0, false, 0}, {0.3, true, 0}, {1.0, true, 0}, {1.5, false, 0}}, cheapNarrow, 0, "0.3-1.5 0-0.3"},
-        {"type 2: the first complete layout", Rect(0, 0, 1.5, 2.7),
+        {"type 2: the first complete layout", LayoutRect(0, 0, 1.5, 2.7),
          {{0, false, 0}, {0.3, true, 0}, {1.0, true, 0}, {1.5, false, 0}}, cheapNarrow, 2, "0-1 1-1.5"},
-        {"unlocked", Rect(0, 0, 3.0, 2.7),
+        {"unlocked", LayoutRect(0, 0, 3.0, 2.7),
          {{0, false, 0}, {0.6, true, 0}, {1.2, true, 0}, {1.8, true, 0}, {2.4, true, 0}, {3.0, false, 0}}, w12, 1,
          "0-1.2 1.2-2.4 2.4-3"},
-        {"lock bits 5: a forward run from the stud", Rect(0, 0, 3.0, 2.7),
+        {"lock bits 5: a forward run from the stud", LayoutRect(0, 0, 3.0, 2.7),
          {{0, false, 0}, {0.6, true, 5}, {1.2, true, 0}, {1.8, true, 0}, {2.4, true, 0}, {3.0, false, 0}}, w12, 1,
          "0.6-1.8 1.8-3 0-0.6"},
-        {"lock bits 10: a backward run from the stud", Rect(0, 0, 3.0, 2.7),
+        {"lock bits 10: a backward run from the stud", LayoutRect(0, 0, 3.0, 2.7),
          {{0, false, 0}, {0.6, true, 0}, {1.2, true, 0}, {1.8, true, 10}, {2.4, true, 0}, {3.0, false, 0}}, w12, 1,
          "0.6-1.8 0-0.6 1.8-3"},
-        {"lock bits 15: both runs", Rect(0, 0, 3.0, 2.7),
+        {"lock bits 15: both runs", LayoutRect(0, 0, 3.0, 2.7),
          {{0, false, 0}, {0.6, true, 0}, {1.2, true, 15}, {1.8, true, 0}, {2.4, true, 0}, {3.0, false, 0}}, w12, 1,
          "1.2-2.4 2.4-3 0-1.2"},
-        {"lock bits on an edge support count for nothing", Rect(0, 0, 3.0, 2.7),
+        {"lock bits on an edge support count for nothing", LayoutRect(0, 0, 3.0, 2.7),
          {{0, false, 0}, {0.6, false, 5}, {1.2, true, 0}, {1.8, true, 0}, {2.4, true, 0}, {3.0, false, 0}}, w12, 1,
          "0-1.2 1.2-2.4 2.4-3"},
     };
@@ -145,12 +145,12 @@ TEST_F(BoardLayoutTest, HandWorkedLayouts)
 // Studs every 0.6 with W 1.2 on a long piece: no column spans more than 1.2021.
 TEST_F(BoardLayoutTest, ColumnsWithinOneBoardWidth)
 {
-    std::vector<Sup> sups{{0, false, 0}};
+    std::vector<LayoutSup> sups{{0, false, 0}};
     for (int i = 1; i < 16; ++i)
         sups.push_back({0.6 * i, true, 0});
     sups.push_back({9.6, false, 0});
     BoardLayoutState state;
-    Lay(Rect(0, 0, 9.6, 2.7), sups, "<board width='1.2' height='2.7' id='A'/>", 1, &state);
+    Lay(LayoutRect(0, 0, 9.6, 2.7), sups, "<board width='1.2' height='2.7' id='A'/>", 1, &state);
     double area = 0;
     for (const PolyShape& p : state.laid.items) {
         EXPECT_LE(p.Box().xMax - p.Box().xMin, 1.2021);
@@ -174,7 +174,7 @@ TEST_F(BoardLayoutTest, ColumnOverAWindow)
         piece.AddVertex(v.first, v.second);
     piece.CloseContour();
     piece.Finish();
-    std::vector<Sup> sups{{0, false, 0}};
+    std::vector<LayoutSup> sups{{0, false, 0}};
     for (int i = 1; i < 6; ++i)
         sups.push_back({0.6 * i, true, 0});
     sups.push_back({3.6, false, 0});
@@ -226,7 +226,7 @@ TEST_F(BoardLayoutTest, OpeningsOfAPiece)
         EXPECT_NEAR(b.yMax, expected[i][3], 1e-9);
     }
     openings.clear();
-    BuildBoardOpenings(Rect(0, 0, 2, 2), openings);
+    BuildBoardOpenings(LayoutRect(0, 0, 2, 2), openings);
     EXPECT_TRUE(openings.empty());
 }
 
@@ -238,7 +238,7 @@ TEST_F(BoardLayoutTest, BetterAndWorse)
     auto state = [&](size_t pieces, double overlap, double penalty, double cost) {
         BoardLayoutState s(&job);
         for (size_t i = 0; i < pieces; ++i)
-            s.laid.items.push_back(Rect(double(i), 0, double(i) + 1, 1));
+            s.laid.items.push_back(LayoutRect(double(i), 0, double(i) + 1, 1));
         s.jointOverlap = overlap;
         s.openingPenalty = penalty;
         s.cost = cost;
@@ -276,7 +276,7 @@ TEST_F(BoardLayoutTest, OpeningPenalty)
     CWoxElem layer;
     CWoxBoardingJob job(layer);
     std::vector<std::unique_ptr<PolyShape>> openings;
-    openings.push_back(std::make_unique<PolyShape>(Rect(1.0, 0.9, 2.0, 2.1)));
+    openings.push_back(std::make_unique<PolyShape>(LayoutRect(1.0, 0.9, 2.0, 2.1)));
     BoardLayoutState s(&job);
     s.openings = &openings;
     BoardSpec spec;

@@ -177,3 +177,21 @@ TEST_F(BoardPensTest, NoBoards)
 }
 
 }  // namespace woxtest
+
+namespace woxtest {
+
+// The pen table: every pen, channels times 255 truncated.
+TEST_F(BoardPensTest, PenTable)
+{
+    hostapp::Attributes().Find(API_PenID, 7)->rec.pen.rgb = {0.999, 0.5, 0.0};
+    const PenColorTable table = CollectPenColors();
+    int32_t count = 0;
+    ACAPI_Attribute_GetNum(API_PenID, &count);
+    ASSERT_EQ(int32_t(table.size()), count);
+    EXPECT_EQ(table[6].index, 7);
+    EXPECT_EQ(table[6].red, 254);
+    EXPECT_EQ(table[6].green, 127);
+    EXPECT_EQ(table[6].blue, 0);
+}
+
+}  // namespace woxtest

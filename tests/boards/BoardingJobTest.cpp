@@ -29,11 +29,11 @@ namespace woxtest {
 
 namespace {
 
-const char* const kTwoSizes = "<board width='1.2' height='2.7' id='G27'/><board width='1.2' height='2.5' id='G25'/>";
-const char* const kPens =
+const char* const kBoardingTwoSizes = "<board width='1.2' height='2.7' id='G27'/><board width='1.2' height='2.5' id='G25'/>";
+const char* const kBoardingPens =
     "<boardpens><pen r='0.9' g='0.1' b='0.1' rpen='1'/><pen r='0.1' g='0.9' b='0.1' gpen='1'/>"
     "<pen r='0.1' g='0.1' b='0.9' bpen='1'/></boardpens>";
-const char* const kPaneling =
+const char* const kBoardingPaneling =
     "<panelings><paneling thickness='0.0220' height='0.1000' rot='90.0' id='P-1' name=''>"
     "<panel thickness='0.0220' height='0.1000' x1='0.0000' x2='0.1000' y1='0.0000' y2='0.0220'><profile>"
     "<point xym='0.000000 0.000000 15'></point><point xym='0.100000 0.000000 15'></point>"
@@ -53,7 +53,7 @@ size_t HostBoardCount()
     return n;
 }
 
-bool Exists(const API_Guid& g)
+bool BoardExists(const API_Guid& g)
 {
     API_Element e{};
     e.header.guid = g;
@@ -91,7 +91,7 @@ class BoardingJobTest : public BoardingWallFixture {};
 // boards are saved, linked both ways and grouped; a second run gives the same boards again.
 TEST_F(BoardingJobTest, StudWallGolden)
 {
-    UseElements(BoardingWallElements("studs='core'", kTwoSizes, "", kPens));
+    UseElements(BoardingWallElements("studs='core'", kBoardingTwoSizes, "", kBoardingPens));
     const API_Guid g = Wall(Rect(0, 0, 4.8, 2.7));
     const std::string first = Board(g);
     const std::string path = std::string(WOX_SOURCE_DIR) + "/tests/boards/golden/stud_wall_boards.txt";
@@ -144,7 +144,7 @@ TEST_F(BoardingJobTest, StudWallGolden)
 // their links and group, redo the new ones.
 TEST_F(BoardingJobTest, UndoAndRedo)
 {
-    UseElements(BoardingWallElements("studs='core'", kTwoSizes, "", kPens));
+    UseElements(BoardingWallElements("studs='core'", kBoardingTwoSizes, "", kBoardingPens));
     const API_Guid g = Wall(Rect(0, 0, 4.8, 2.7));
     Board(g);
     const std::string before = HostBoardState(g);
@@ -230,16 +230,16 @@ TEST_F(BoardingJobTest, RunEdgeCases)
     }
     const Row rows[] = {
         {"no stud layer: the edges alone support, the gap laid in board widths",
-         BoardingWallElements("studs='nosuchlayer'", kTwoSizes), Rect(0, 0, 4.8, 2.7),
+         BoardingWallElements("studs='nosuchlayer'", kBoardingTwoSizes), Rect(0, 0, 4.8, 2.7),
          "0.0000 0.0000 1.2000 2.7000 G27 1.200 2.700 rgb 0 0 0 0\n"
          "1.2000 0.0000 2.4000 2.7000 G27 1.200 2.700 rgb 0 0 0 0\n"
          "2.4000 0.0000 3.6000 2.7000 G27 1.200 2.700 rgb 0 0 0 0\n"
          "3.6000 0.0000 4.8000 2.7000 G27 1.200 2.700 rgb 0 0 0 0\n",
          false},
         {"a lower piece takes the lower board, one row",
-         BoardingWallElements("studs='nosuchlayer'", kTwoSizes), Rect(0, 0, 1.2, 2.4),
+         BoardingWallElements("studs='nosuchlayer'", kBoardingTwoSizes), Rect(0, 0, 1.2, 2.4),
          "0.0000 0.0000 1.2000 2.4000 G25 1.200 2.500 rgb 0 0 0 0\n", false},
-        {"a strip narrower than 0.01 is left bare", BoardingWallElements("studs='nosuchlayer'", kTwoSizes), narrow,
+        {"a strip narrower than 0.01 is left bare", BoardingWallElements("studs='nosuchlayer'", kBoardingTwoSizes), narrow,
          "0.0000 0.0000 1.2000 2.7000 G27 1.200 2.700 rgb 0 0 0 0\n"
          "1.2000 0.0000 2.4000 2.7000 G27 1.200 2.700 rgb 0 0 0 0\n",
          false},
@@ -258,7 +258,7 @@ TEST_F(BoardingJobTest, RunEdgeCases)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         std::string xml = r.elements;
-        xml.replace(xml.find("</elem>"), 0, kPaneling);
+        xml.replace(xml.find("</elem>"), 0, kBoardingPaneling);
         UseElements(xml);
         const API_Guid g = Wall(r.outline);
         std::string lines, error;
@@ -287,7 +287,7 @@ TEST_F(BoardingJobTest, RunEdgeCases)
 // A stud layer whose planks were never loaded or made: the run fails as an internal error.
 TEST_F(BoardingJobTest, StudLayerWithoutPlanks)
 {
-    UseElements(BoardingWallElements("studs='CORE'", kTwoSizes));
+    UseElements(BoardingWallElements("studs='CORE'", kBoardingTwoSizes));
     const API_Guid g = Wall(Rect(0, 0, 2.4, 2.7));
     CWoxOpEnv env;
     env.Begin(false);
@@ -310,7 +310,7 @@ TEST_F(BoardingJobTest, StudLayerWithoutPlanks)
 // with their projection boards and drawing items; a locked board's dependents go too.
 TEST_F(BoardingJobTest, LockedAndReleasedBoards)
 {
-    UseElements(BoardingWallElements("studs='nosuchlayer'", kTwoSizes));
+    UseElements(BoardingWallElements("studs='nosuchlayer'", kBoardingTwoSizes));
     const API_Guid g = Wall(Rect(0, 0, 4.8, 2.7));
     Board(g);
     API_Guid locked = APINULLGuid, released = APINULLGuid, lockedProj = APINULLGuid, proj = APINULLGuid,
@@ -349,13 +349,13 @@ TEST_F(BoardingJobTest, LockedAndReleasedBoards)
         boards[1]->SaveElem(true, false);
         EXPECT_TRUE(env.Close());
     });
-    ASSERT_TRUE(Exists(proj));
+    ASSERT_TRUE(BoardExists(proj));
     const std::string lines = Board(g);
-    EXPECT_FALSE(Exists(released));
-    EXPECT_FALSE(Exists(proj));
-    EXPECT_FALSE(Exists(item));
-    EXPECT_FALSE(Exists(lockedProj)) << "a locked board's dependents are deleted too";
-    ASSERT_TRUE(Exists(locked));
+    EXPECT_FALSE(BoardExists(released));
+    EXPECT_FALSE(BoardExists(proj));
+    EXPECT_FALSE(BoardExists(item));
+    EXPECT_FALSE(BoardExists(lockedProj)) << "a locked board's dependents are deleted too";
+    ASSERT_TRUE(BoardExists(locked));
     // The locked board first (it stayed in the job), then the rest around it: one column
     // between the two edge supports, its free area the two parts beside the locked board
     // (the right one first, as the difference of the outline and the board gives them).
@@ -373,7 +373,7 @@ TEST_F(BoardingJobTest, LockedAndReleasedBoards)
 // its unlocked boards go and it gets none.
 TEST_F(BoardingJobTest, SettingsGoneReleasesBoards)
 {
-    UseElements(BoardingWallElements("studs='core'", kTwoSizes));
+    UseElements(BoardingWallElements("studs='core'", kBoardingTwoSizes));
     const API_Guid g = Wall(Rect(0, 0, 2.4, 2.7));
     ASSERT_NE(Board(g), "");
     ASSERT_GT(HostBoardCount(), 0u);
@@ -391,7 +391,7 @@ namespace woxtest {
 // degrees or one beside the piece gives none.
 TEST_F(BoardingJobTest, SupportsFromStuds)
 {
-    UseElements(BoardingWallElements("studs='core'", kTwoSizes));
+    UseElements(BoardingWallElements("studs='core'", kBoardingTwoSizes));
     const API_Guid g = Wall(Rect(0, 0, 2.4, 2.7));
     CWoxOpEnv env;
     CWoxElemParent parent;
@@ -442,6 +442,23 @@ TEST_F(BoardingJobTest, SupportsFromStuds)
             EXPECT_EQ(s.stud, e->plank);
         }
     }
+    // Lock bits: the entry's, else from the stud's "iElemLocked".
+    {
+        CWoxElemPlankDef e = *entryAt(0.6675, true);
+        struct LockRow {
+            int32_t entryCode;
+            double locked;
+            int32_t bits;
+        } locks[] = {{0, 0, 0}, {0, 1, 15}, {0, 2, 5}, {0, 3, 10}, {0, 4, 0}, {0, 0x1005, 0x1005}, {10, 2, 10}};
+        for (const LockRow& l : locks) {
+            e.lockCode = l.entryCode;
+            e.plank->GetParams().SetNum("iElemLocked", l.locked);
+            BoardSupport s;
+            ASSERT_TRUE(s.FromStud(e, outline, Rect(0, 0, 2.4, 2.7)));
+            EXPECT_EQ(s.lockBits, l.bits) << l.entryCode << " " << l.locked;
+        }
+        e.plank->GetParams().SetNum("iElemLocked", 0);
+    }
     // The supports of the whole piece: the studs, no edge supports (studs stand on both edges).
     std::vector<BoardSupport> supports;
     BuildBoardSupports(core, outline, Rect(0, 0, 2.4, 2.7), supports);
@@ -470,7 +487,7 @@ TEST_F(BoardingJobTest, StaggeredJoints)
 {
     for (const bool stagger : {true, false}) {
         SCOPED_TRACE(stagger ? "staggered" : "not staggered");
-        UseElements(BoardingWallElements(stagger ? "studs='core' overlap='1'" : "studs='core' overlap='0'", kTwoSizes,
+        UseElements(BoardingWallElements(stagger ? "studs='core' overlap='1'" : "studs='core' overlap='0'", kBoardingTwoSizes,
                                          "<boarding type='board2' thickness='0.012' studs='core'/>"));
         const API_Guid g = Wall(Rect(0, 0, 4.8, 2.7));
         std::vector<double> joints[2];
