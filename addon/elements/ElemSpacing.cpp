@@ -22,6 +22,9 @@
 namespace {
 
 constexpr double kSpacingDirTol = 0.00002;
+// The most rows a spacing lays across one outline piece: a smaller spacing lays none. Each
+// row of each candidate is laid with a temporary plank, so the rows bound the run's time.
+constexpr int kSpacingMaxRows = 1000;
 constexpr int32_t kSpacingForwardBits = 1 | 4;
 constexpr int32_t kSpacingBackwardBits = 2 | 8;
 
@@ -245,7 +248,10 @@ double CWoxSpacingContext::PlaceRows(const std::vector<CWoxElemPlankDef*>& fixed
             first += e < -0.00001 ? spacing + std::fmod(e, spacing) : std::fmod(e, spacing);
         }
     }
-    // 3.
+    // 3. Rows below the minimum lie outside the piece: a start far below it (a grid line
+    // many steps away) skips them.
+    if (first < minimum_ - spacing)
+        first += std::floor((minimum_ - first) / spacing - 1.0) * spacing;
     double total = 0.0;
     for (double p = first; p < maximum_; p += spacing)
         total += PlaceRow(p, out, false, tolerance);
@@ -428,9 +434,16 @@ void CWoxElemPlanks::CreateSpacingPlanks(const PolyShape& piece, const Line2D& r
     for (CWoxElemPlankDef* e : fixed)
         ctx.AddFixedPlank(e);
     // A spacing below 0.001 (zero, negative, a text that reads as 0) lays no rows: the loops
-    // below would never end.
+    // below would never end. One that would lay more rows across the piece than a sane
+    // settings file asks for lays none either, and says so.
     if (!(spacing >= 0.001))
         return;
+    const double extent = ctx.Maximum() - ctx.Minimum();
+    if (extent / spacing > kSpacingMaxRows) {
+        WoxSettings().LogElemPrintf(&layer.Guid(), "Spacing %g would lay more than %d rows across %g: no spacing planks.",
+                                    spacing, kSpacingMaxRows, extent);
+        return;
+    }
     // 5. Forward runs.
     for (size_t i = 0; i < fixed.size();) {
         if (!SpacingRunsForward(fixed[i]->lockCode)) {

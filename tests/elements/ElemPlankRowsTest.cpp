@@ -417,6 +417,10 @@ TEST_F(ElemPlankRowsTest, ForcedPlanks)
          "<parallel x1off='0.9' handleto1='-0.6'><planks1 spacing='0.3' group='S'><material id='NOG'/></planks1>"
          "</parallel>",
          with({{"G_force", 0, 1.8, 3, 1.8, "STUD"}, {"S_spacing", 0, 2.1, 3, 2.1, "NOG"}})},
+        {"a strip spacing of 1e-300 lays nothing in the strip", &rect,
+         "<parallel x1off='0.9' handleto1='-0.6'><planks1 spacing='1e-300' group='S'><material id='NOG'/></planks1>"
+         "</parallel>",
+         with({{"G_force", 0, 1.8, 3, 1.8, "STUD"}})},
         {"handleto2 alone makes no strip", &rect,
          "<parallel x1off='0.9' handleto2='-0.6'><planks2 spacing='0.3'><material id='NOG'/></planks2></parallel>",
          with({{"G_force", 0, 1.8, 3, 1.8, "STUD"}})},
@@ -499,6 +503,7 @@ TEST_F(ElemPlankRowsTest, SpacingPlanks)
         const PolyShape* outline;
         std::string attrs;
         std::vector<PlankRow> want;
+        const char* log = "";
     };
     const Row rows[] = {
         {"two end studs, the left one's rows", &rect, "spacing='0.6'",
@@ -506,6 +511,10 @@ TEST_F(ElemPlankRowsTest, SpacingPlanks)
         {"spacing 0 lays no rows", &rect, "spacing='0'", studs},
         {"a negative spacing lays no rows", &rect, "spacing='-0.6'", studs},
         {"a spacing that reads as 0 lays no rows", &rect, "spacing='abc'", studs},
+        {"a spacing of 1e-300 lays no rows", &rect, "spacing='1e-300'", studs},
+        // 3 / 0.0029 is more than 1000 rows: none are laid, and the log says why.
+        {"a spacing laying more than 1000 rows lays none", &rect, "spacing='0.0029'", studs,
+         "Spacing 0.0029 would lay more than 1000 rows across 3: no spacing planks."},
         {"an opening splits a row", &opening, "spacing='0.6'",
          with({column(0.6),
                {"G_spacing", 1.2, 0, 1.2, 1, "STUD"},
@@ -518,6 +527,7 @@ TEST_F(ElemPlankRowsTest, SpacingPlanks)
         SCOPED_TRACE(r.name);
         UseLayer("<planks axis='y' group='G' " + r.attrs + "><material id='STUD'/></planks>");
         ExpectPlanks(Generate(MakeElement(r.outline)), r.want);
+        EXPECT_THAT(Log(), ::testing::HasSubstr(r.log));
     }
 }
 
