@@ -320,6 +320,9 @@ TEST_F(ElemPlankRowsTest, RowsAlongEdgesAndOpenings)
           {"G_y", 1.8, 0, 1.8, 2.56, "STUD"},
           {"G_spacing", 0.6, 0, 0.6, 2.28, "STUD"},
           {"G_spacing", 2.4, 0, 2.4, 2.28, "STUD"}}},
+        {"the gable with a spacing of 1e300: no split, and no spacing planks", &gable,
+         "<planks axis='y' group='G' gablehipsplit='1' spacing='1e300'><material id='STUD'/></planks>",
+         {{"G_y", in, 0, in, 2, "STUD"}, {"G_y", 3 - in, 0, 3 - in, 2, "STUD"}, {"G_y", 1.5, 0, 1.5, 2.7, "STUD"}}},
         {"a notch: the two top edges make one row position, the notch's floor runs through", &notch,
          "<planks axis='x' group='G'><material id='STUD'/></planks>",
          {{"G_x", 0, in, 3, in, "STUD"},
@@ -421,6 +424,13 @@ TEST_F(ElemPlankRowsTest, ForcedPlanks)
          "<parallel x1off='0.9' handleto1='-0.6'><planks1 spacing='1e-300' group='S'><material id='NOG'/></planks1>"
          "</parallel>",
          with({{"G_force", 0, 1.8, 3, 1.8, "STUD"}})},
+        // Cut at twice the reach of the wall (12), the strip is filled as far as the wall goes:
+        // rows 0.3 apart from the plank line, at 2.1 and 2.4 (the one at 2.7 would leave the wall).
+        {"a strip width of -1e300 ends beyond the wall", &rect,
+         "<parallel x1off='0.9' handleto1='-1e300'><planks1 spacing='0.3' group='S'><material id='NOG'/></planks1>"
+         "</parallel>",
+         with({{"G_force", 0, 1.8, 3, 1.8, "STUD"}, {"S_spacing", 0, 2.1, 3, 2.1, "NOG"}, {"S_spacing", 0, 2.4, 3, 2.4, "NOG"}})},
+        {"an offset of 1e300 puts the plank beyond the wall: nothing", &rect, "<parallel x1off='1e300'/>", with({})},
         {"handleto2 alone makes no strip", &rect,
          "<parallel x1off='0.9' handleto2='-0.6'><planks2 spacing='0.3'><material id='NOG'/></planks2></parallel>",
          with({{"G_force", 0, 1.8, 3, 1.8, "STUD"}})},
