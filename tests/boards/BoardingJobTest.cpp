@@ -417,13 +417,13 @@ TEST_F(BoardingJobTest, SupportsFromStuds)
         bool ok;
         double x;
     } rows[] = {
-        {"a stud inside", 0.6675, true, 0, Rect(0, 0, 2.4, 2.7), true, 0.6675},
+        {"a stud inside", 0.6, true, 0, Rect(0, 0, 2.4, 2.7), true, 0.6},
         {"the end stud snaps onto the left edge", 0.0225, true, 0, Rect(0, 0, 2.4, 2.7), true, 0.0},
         {"the end stud snaps onto the right edge", 2.3775, true, 0, Rect(0, 0, 2.4, 2.7), true, 2.4},
-        {"a stud tilted by half a degree", 1.2675, true, 0.5 * degree, Rect(0, 0, 2.4, 2.7), true, 1.2675},
-        {"a stud tilted by 2 degrees", 1.2675, true, 2 * degree, Rect(0, 0, 2.4, 2.7), false, 0},
+        {"a stud tilted by half a degree", 1.2, true, 0.5 * degree, Rect(0, 0, 2.4, 2.7), true, 1.2},
+        {"a stud tilted by 2 degrees", 1.2, true, 2 * degree, Rect(0, 0, 2.4, 2.7), false, 0},
         {"a horizontal plate", 0, false, 0, Rect(0, 0, 2.4, 2.7), false, 0},
-        {"a stud beside the piece", 1.8675, true, 0, Rect(0, 0, 1.0, 2.7), false, 0},
+        {"a stud beside the piece", 1.8, true, 0, Rect(0, 0, 1.0, 2.7), false, 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -444,7 +444,7 @@ TEST_F(BoardingJobTest, SupportsFromStuds)
     }
     // Lock bits: the entry's, else from the stud's "iElemLocked".
     {
-        CWoxElemPlankDef e = *entryAt(0.6675, true);
+        CWoxElemPlankDef e = *entryAt(0.6, true);
         struct LockRow {
             int32_t entryCode;
             double locked;
@@ -465,7 +465,7 @@ TEST_F(BoardingJobTest, SupportsFromStuds)
     std::string xs;
     for (const BoardSupport& s : supports)
         xs += (xs.empty() ? "" : " ") + std::to_string(s.X()).substr(0, 6) + (s.stud != nullptr ? "s" : "e");
-    EXPECT_EQ(xs, "0.0000s 0.6675s 1.2675s 1.8675s 2.4000s");
+    EXPECT_EQ(xs, "0.0000s 0.6000s 1.2000s 1.8000s 2.4000s");
     // A narrower piece: an edge support at its right.
     BuildBoardSupports(core, outline, Rect(0, 0, 1.0, 2.7), supports);
     ASSERT_EQ(supports.size(), 3u);
@@ -508,7 +508,7 @@ TEST_F(BoardingJobTest, StaggeredJoints)
                 for (CWoxBoardPanel* b : layer->Boarding()->BoardList().Boards()) {
                     const PolyShape p = InLayer(*layer, *b);
                     if (p.Box().xMax < 4.8 - 0.001)
-                        joints[i].push_back(p.Box().xMax);
+                        joints[i].push_back(std::round(p.Box().xMax * 1e9) / 1e9);
                 }
                 std::sort(joints[i].begin(), joints[i].end());
                 ++i;
@@ -527,9 +527,13 @@ TEST_F(BoardingJobTest, StaggeredJoints)
                     if (stagger)
                         EXPECT_TRUE(x < 1.2021 || x > 4.8 - 1.2021) << x;
                 }
+        // Studs every 0.6: the first layer's joints every 1.2, the second's between them.
+        EXPECT_EQ(joints[0], (std::vector<double>{1.2, 2.4, 3.6}));
         if (stagger) {
-            EXPECT_LE(shared, 2u);
-            EXPECT_NE(joints[1], joints[0]);
+            EXPECT_EQ(shared, 0u);
+            ASSERT_EQ(joints[1].size(), 4u);
+            for (size_t k = 0; k < 4; ++k)
+                EXPECT_NEAR(joints[1][k], 0.6 + 1.2 * double(k), 1e-9);
         }
         else
             EXPECT_EQ(joints[1], joints[0]);
