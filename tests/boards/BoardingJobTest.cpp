@@ -367,6 +367,18 @@ TEST_F(BoardingJobTest, LockedAndReleasedBoards)
     const std::string state = HostBoardState(g);
     EXPECT_NE(state.find(GS::GuidToString(locked)), std::string::npos) << "still linked";
     EXPECT_EQ(HostBoardCount(), 4u);
+    // The new boards joined the locked board's group.
+    {
+        CWoxOpEnv env;
+        CWoxElemParent parent;
+        ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
+        const auto& boards = LayerOfType(parent, "board")->Boarding()->BoardList().Boards();
+        ASSERT_EQ(boards.size(), 4u);
+        for (CWoxBoardPanel* b : boards) {
+            EXPECT_NE(b->Elem().header.groupGuid, APINULLGuid);
+            EXPECT_EQ(b->Elem().header.groupGuid, boards[0]->Elem().header.groupGuid);
+        }
+    }
 }
 
 // The boarding of a layer whose type has no boarding node, no board entry or no outline:
