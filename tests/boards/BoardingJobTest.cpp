@@ -553,3 +553,38 @@ TEST_F(BoardingJobTest, StaggeredJoints)
 }
 
 }  // namespace woxtest
+
+namespace woxtest {
+
+// Planks and boards made in one command, as the element code makes a layer's pieces: the
+// studs just made (not yet saved) carry the boards as the saved ones do.
+TEST_F(BoardingJobTest, BoardsOnStudsOfTheSameCommand)
+{
+    UseElements(BoardingWallElements("studs='core'", kBoardingTwoSizes, "", kBoardingPens));
+    API_Guid g = APINULLGuid;
+    InUndoStep([&] { g = MakeBoardingWallInStep(0, 0, 4.8, Rect(0, 0, 4.8, 2.7)); });
+    std::string lines;
+    InUndoStep([&] {
+        CWoxOpEnv env;
+        env.Begin(false);
+        CWoxElemParent parent;
+        ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
+        parent.LoadPlanks(false, false);
+        LayerOfType(parent, "core")->Planks()->RecreatePlanks(nullptr);
+        CWoxElem* layer = LayerOfType(parent, "board");
+        XmlNode entry;
+        layer->GetBoardingKind(&entry);
+        layer->RunBoarding(entry);
+        lines = BoardLines(*layer);
+        layer->Boarding()->BoardList().AttachToElement(*layer, layer->Refs().Refs());
+        for (const auto& l : parent.Layers()) {
+            l->Planks()->WritePlanks();
+            l->Save();
+        }
+        EXPECT_TRUE(env.Close());
+    });
+    EXPECT_EQ(lines, ReadRealFile(std::string(WOX_SOURCE_DIR) + "/tests/boards/golden/stud_wall_boards.txt"));
+    EXPECT_EQ(HostBoardCount(), 4u);
+}
+
+}  // namespace woxtest
