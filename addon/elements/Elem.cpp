@@ -429,7 +429,7 @@ void CWoxElem::RunBoarding(const XmlNode& entry)
         }
     if (boarding_ == nullptr)
         boarding_ = std::make_unique<CWoxBoardingJob>(*this);
-    boarding_->Run(entry, 1, *this, plankLayer);
+    boarding_->Run(true, *this, plankLayer);
 }
 
 // --- outlines

@@ -2,6 +2,7 @@
 // outline piece that replace the unlocked planks in their way, with the strips beside them
 // kept free of the node's spacing and filled with their own.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -99,6 +100,11 @@ void CWoxElemPlanks::CreateForcedPlanks(const PolyShape& piece, const Line2D& re
             PolyShape outside;
             if (!ForcedStrip(outside, a, b, -ey * side * reach, ex * side * reach) || outside.Overlaps(piece))
                 continue;
+            // An offset that is no number, or one beyond the reach of the piece, puts the plank
+            // wholly outside the piece, where it would not be kept: the edge gives nothing, and
+            // no line far beyond the outline reaches the polygon code.
+            if (!(std::fabs(offset) <= reach))
+                continue;
             // 3.2.4 Towards the right normal (ey, -ex).
             Line2D line;
             line.SetXY(a.x + ey * offset, a.y - ex * offset, b.x + ey * offset, b.y - ex * offset);
@@ -115,7 +121,13 @@ void CWoxElemPlanks::CreateForcedPlanks(const PolyShape& piece, const Line2D& re
                 std::snprintf(attr, sizeof attr, "handleto%d", i);
                 if (!ForcedHasAttr(rule, attr))
                     break;
-                const double w = ForcedEval(eval, rule, attr);
+                // A strip wider than twice the reach ends beyond the piece either way: it is cut
+                // there, which leaves its part in the piece as it is. One that is no number is
+                // no strip.
+                double w = ForcedEval(eval, rule, attr);
+                if (std::isnan(w))
+                    continue;
+                w = std::max(-2.0 * reach, std::min(2.0 * reach, w));
                 PolyShape strip;
                 if (!ForcedStrip(strip, line.P1, line.P2, line.UnitY() * w, -line.UnitX() * w))
                     continue;

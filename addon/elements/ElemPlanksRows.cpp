@@ -3,6 +3,7 @@
 // the edges of openings, and planks along every free edge of a contour with their corners
 // joined.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -170,7 +171,11 @@ void CWoxElemPlanks::CreateEdgeRows(CWoxElemEdgeTable& edges, const PolyShape* e
             pieces.push_back({edge.x1, edge.y1, edge.x2, edge.y2});
         // 3.3 A single piece of the extended line may stand as two rows half the spacing to
         // either side of it.
-        if (splitRows && extensionPolygon != nullptr && pieces.size() == 1) {
+        // A row moved beyond the polygon's box meets nothing of it: a spacing wider than the box
+        // splits no row, and no row far beyond the outline reaches the polygon code.
+        const Box2DData* splitBox = extensionPolygon != nullptr ? &extensionPolygon->Box() : nullptr;
+        if (splitRows && splitBox != nullptr && pieces.size() == 1 &&
+            spacing / 2 <= std::max(splitBox->xMax - splitBox->xMin, splitBox->yMax - splitBox->yMin)) {
             std::vector<Segment2D> sides[2];
             bool each = true;
             for (int s = 0; s < 2 && each; ++s) {

@@ -22,6 +22,9 @@
 namespace {
 
 constexpr double kSpacingDirTol = 0.00002;
+// The most rows a spacing lays across one outline piece: a smaller spacing lays none. Each
+// row of each candidate is laid with a temporary plank, so the rows bound the run's time.
+constexpr int kSpacingMaxRows = 1000;
 constexpr int32_t kSpacingForwardBits = 1 | 4;
 constexpr int32_t kSpacingBackwardBits = 2 | 8;
 
@@ -119,7 +122,9 @@ void CWoxElemPlankDef::GetFarSideLine(const CWoxElemOutline& outline, Line2D& ou
         const Vector3D size = h > w ? b.yDir * b.width : b.zDir * b.height;
         shift = SpacingToPlane(outline, size);
     }
-    out = SpacingMoved(line, shift.x, shift.y);
+    // The line runs along the middle of the plank's bottom face: its far side lies half the
+    // size across, on the face the size vector points to.
+    out = SpacingMoved(line, shift.x / 2, shift.y / 2);
     if (offset != nullptr)
         *offset = shift;
 }
@@ -156,8 +161,8 @@ void CWoxSpacingContext::AddFixedPlank(CWoxElemPlankDef* entry)
     entry->GetFarSideLine(layer_.GetRotatedOutline(), node.line, nullptr);
     node.entry = entry;
     // 2. Widened by the smallest distance between planks. The vertices move away from the
-    // plank's own line, its centre: the far side line lies beyond the whole body, and moving
-    // away from it would shift the footprint off the plank instead of widening it.
+    // plank's own line, its centre: the far side lies on one of its faces, and moving away
+    // from it would widen the plank on its other side only.
     const double mindist = GetEnvElemPlankMisc().mindist;
     if (mindist > 0.0001 && node.footprint.HasSize() && entry->line.length > 0.0) {
         std::vector<Segment2D> segs;
@@ -185,16 +190,11 @@ void CWoxSpacingContext::AddFixedPlank(CWoxElemPlankDef* entry)
 void CWoxSpacingContext::FillFromLocked(CWoxElemPlankDef* entry, CWoxElemPlankDef* next, int direction, double spacing,
                                         double tolerance)
 {
-    const CWoxElemOutline& outline = layer_.GetRotatedOutline();
-    // 1.
-    Line2D far;
-    entry->GetFarSideLine(outline, far, nullptr);
-    const double c = Across(far.P1);
+    // 1. From the line the plank's rows are laid from, to the next one's.
+    const double c = LayoutPosition(*entry);
     double d = direction > 0 ? maximum_ : minimum_;
-    if (next != nullptr) {
-        next->GetFarSideLine(outline, far, nullptr);
-        d = Across(far.P1);
-    }
+    if (next != nullptr)
+        d = LayoutPosition(*next);
     // 2. The spacing is at least 0.001 here: the loop ends.
     std::vector<Line2D> rows;
     for (double e = c; direction > 0 ? d >= e + 0.001 : d <= e - 0.001;) {
@@ -203,6 +203,29 @@ void CWoxSpacingContext::FillFromLocked(CWoxElemPlankDef* entry, CWoxElemPlankDe
     }
     // 3.
     locked_.Add(std::min(c, d), std::max(c, d));
+}
+
+double CWoxSpacingContext::LayoutPosition(const CWoxElemPlankDef& entry) const
+{
+    // The far side is the face the plank's size points to, the near side the other face;
+    // which of them lies towards the outline's edge depends on the plank's direction. A
+    // plank on the edge lays its rows from its face on the edge, so that rows fall on whole
+    // multiples of the spacing from the outline's end, whichever way the plank runs; any
+    // other plank from its centre, so that a stud the spacing laid lays the same rows again.
+    // The rooms beside the faces are tested half a size beyond them, where the centre of a
+    // plank touching that face would lie.
+    Line2D far;
+    Point2D o{0, 0};
+    entry.GetFarSideLine(layer_.GetRotatedOutline(), far, &o);
+    const Point2D mid{(far.P1.x + far.P2.x) / 2, (far.P1.y + far.P2.y) / 2};
+    Line2D line;
+    if (!piece_.ContainsPoint(mid.x + o.x / 2, mid.y + o.y / 2, true))
+        line = far;
+    else if (!piece_.ContainsPoint(mid.x - o.x * 1.5, mid.y - o.y * 1.5, true))
+        line = SpacingMoved(far, -o.x, -o.y);
+    else
+        line = SpacingMoved(far, -o.x / 2, -o.y / 2);
+    return Across(line.P1);
 }
 
 double CWoxSpacingContext::PlaceRows(const std::vector<CWoxElemPlankDef*>& fixed, size_t index, double spacing,
@@ -221,20 +244,14 @@ double CWoxSpacingContext::PlaceRows(const std::vector<CWoxElemPlankDef*>& fixed
                                     : minimum_ - std::fmod(minimum_, spacing);
         CWoxElemPlankDef* j = fixed[index];
         if (SpacingAlong(j->line, line_, kSpacingDirTol)) {
-            Line2D far;
-            Point2D o{0, 0};
-            j->GetFarSideLine(layer_.GetRotatedOutline(), far, &o);
-            const Point2D mid{(far.P1.x + far.P2.x) / 2, (far.P1.y + far.P2.y) / 2};
-            const bool beyondInside = piece_.ContainsPoint(mid.x + o.x, mid.y + o.y, true);
-            if (beyondInside && !piece_.ContainsPoint(mid.x - o.x, mid.y - o.y, true))
-                far = SpacingMoved(far, -o.x, -o.y);
-            else if (!beyondInside)
-                far = SpacingMoved(far, o.x, o.y);
-            const double e = Across(far.P1);
+            const double e = LayoutPosition(*j);
             first += e < -0.00001 ? spacing + std::fmod(e, spacing) : std::fmod(e, spacing);
         }
     }
-    // 3.
+    // 3. Rows below the minimum lie outside the piece: a start far below it (a grid line
+    // many steps away) skips them.
+    if (first < minimum_ - spacing)
+        first += std::floor((minimum_ - first) / spacing - 1.0) * spacing;
     double total = 0.0;
     for (double p = first; p < maximum_; p += spacing)
         total += PlaceRow(p, out, false, tolerance);
@@ -417,9 +434,16 @@ void CWoxElemPlanks::CreateSpacingPlanks(const PolyShape& piece, const Line2D& r
     for (CWoxElemPlankDef* e : fixed)
         ctx.AddFixedPlank(e);
     // A spacing below 0.001 (zero, negative, a text that reads as 0) lays no rows: the loops
-    // below would never end.
+    // below would never end. One that would lay more rows across the piece than a sane
+    // settings file asks for lays none either, and says so.
     if (!(spacing >= 0.001))
         return;
+    const double extent = ctx.Maximum() - ctx.Minimum();
+    if (extent / spacing > kSpacingMaxRows) {
+        WoxSettings().LogElemPrintf(&layer.Guid(), "Spacing %g would lay more than %d rows across %g: no spacing planks.",
+                                    spacing, kSpacingMaxRows, extent);
+        return;
+    }
     // 5. Forward runs.
     for (size_t i = 0; i < fixed.size();) {
         if (!SpacingRunsForward(fixed[i]->lockCode)) {

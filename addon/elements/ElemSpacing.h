@@ -47,6 +47,9 @@ public:
     double Across(const Point2D& p) const;
     // The reference line moved across by the position.
     Line2D RowLine(double position) const;
+    // The position across the reference line of the line the plank's rows are laid from:
+    // its face on the outline's edge, else its centre.
+    double LayoutPosition(const CWoxElemPlankDef& entry) const;
 
     const std::vector<FixedNode>& Fixed() const { return fixed_; }
     double Minimum() const { return minimum_; }

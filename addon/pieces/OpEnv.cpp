@@ -616,25 +616,31 @@ GSErrCode CWoxOpEnv::GetPartDefaultSizes(const API_Element& object, double& a, d
     return NoError;
 }
 
+PenColorTable CollectPenColors()
+{
+    PenColorTable table;
+    CFloorPlanScope floorPlan;
+    int32_t count = 0;
+    ACAPI_Attribute_GetNum(API_PenID, &count);
+    for (int32_t i = 1; i <= count; ++i) {
+        API_Attribute pen;
+        std::memset(static_cast<void*>(&pen), 0, sizeof pen);
+        pen.header.typeID = API_PenID;
+        pen.header.index = int16_t(i);
+        if (ACAPI_Attribute_Get(&pen) != NoError)
+            continue;
+        // Channels times 255, truncated.
+        auto byte = [](double c) { return uint8_t(c <= 0.0 ? 0 : c >= 1.0 ? 255 : int(c * 255.0)); };
+        table.push_back({byte(pen.pen.rgb.red), byte(pen.pen.rgb.green), byte(pen.pen.rgb.blue), int16_t(i)});
+    }
+    return table;
+}
+
 const std::vector<WoxPenColor>& CWoxOpEnv::GetPenColors()
 {
     CWoxOpEnv* root = GetRoot();
-    if (root->penColors_ == nullptr) {
-        auto table = std::make_unique<std::vector<WoxPenColor>>();
-        int32_t count = 0;
-        ACAPI_Attribute_GetNum(API_PenID, &count);
-        for (int32_t i = 1; i <= count; ++i) {
-            API_Attribute pen;
-            std::memset(static_cast<void*>(&pen), 0, sizeof pen);
-            pen.header.typeID = API_PenID;
-            pen.header.index = int16_t(i);
-            if (ACAPI_Attribute_Get(&pen) != NoError)
-                continue;
-            auto byte = [](double c) { return uint8_t(c <= 0.0 ? 0 : c >= 1.0 ? 255 : int(c * 255.0 + 0.5)); };
-            table->push_back({byte(pen.pen.rgb.red), byte(pen.pen.rgb.green), byte(pen.pen.rgb.blue), int16_t(i)});
-        }
-        root->penColors_ = std::move(table);
-    }
+    if (root->penColors_ == nullptr)
+        root->penColors_ = std::make_unique<PenColorTable>(CollectPenColors());
     return *root->penColors_;
 }
 

@@ -72,6 +72,12 @@ struct WoxPenColor {
     int16_t index;
 };
 
+// The host pens, one entry per pen that could be read.
+using PenColorTable = std::vector<WoxPenColor>;
+// Reads the pens 1 to the host's count in the floor plan's database (restored after):
+// channels times 255, truncated; pens that cannot be read left out.
+PenColorTable CollectPenColors();
+
 // The CNC limits of the main settings document.
 struct WoxCncLimits {
     uint8_t loaded = 0;

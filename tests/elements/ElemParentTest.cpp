@@ -17,6 +17,7 @@
 #include "HostApp.h"
 #include "HostUi.h"
 #include "ProjectFile.h"
+#include "boards/BoardingJob.h"
 #include "elements/ElemDoc.h"
 #include "elements/ElemParent.h"
 #include "elements/ElemPlanks.h"
@@ -175,7 +176,8 @@ TEST_F(ElemParentTest, OpeningFailures)
         {"a GUID of nothing", missing, 0, "", -1},
         {"a polygon of no rows", noPolygon, 0, "polygon err code=", APIERR_GENERAL},
         {"planks asked for: a layer without plank links", layer, 5, "", 0},
-        {"board references", withBoards, 0, "CWoxBoardingJob", 0},
+        {"board references need the environment the boards are opened in", withBoards, 0,
+         "CWoxSettings::GetOpEnvX: No environment", APIERR_GENERAL},
         {"an undefined type", unknownType, 0, "", 0},
     };
     for (const Row& r : rows) {
@@ -196,6 +198,16 @@ TEST_F(ElemParentTest, OpeningFailures)
             EXPECT_NE(std::string(e.what()).find(r.error), std::string::npos) << e.what();
             EXPECT_EQ(r.code, 0);
         }
+    }
+    // In an environment the layer's boards are collected: a board reference to a plank
+    // names none of them.
+    {
+        CWoxOpEnv env;
+        CWoxElemParent parent;
+        ASSERT_TRUE(parent.Open(withBoards, true, nullptr, 0));
+        ASSERT_EQ(parent.Layers().size(), 1u);
+        ASSERT_NE(parent.Layers()[0]->Boarding(), nullptr);
+        EXPECT_TRUE(parent.Layers()[0]->Boarding()->BoardList().Boards().empty());
     }
     // The undefined type is logged and the parent opens without type info, its master the
     // first layer.
@@ -647,11 +659,12 @@ TEST_F(ElemParentTest, MembersAndStandIns)
     for (const auto& l : again.Layers())
         EXPECT_EQ(l->Params().GetMemo().elemInfoString->ToCP1252(), "E-7");
 
-    // Boards of element layers and element drawings are not available; layers without
-    // plank links load empty plank sets.
+    // A layer whose type has no boarding settings gets no boards; element drawings are not
+    // available; layers without plank links load empty plank sets.
     XmlNode boarding = XmlParseText("<boarding type='board' studs='core'/>", "boarding", nullptr);
-    EXPECT_EQ(Thrown([&] { master.RunBoarding(boarding); }),
-              "CWoxBoardingJob::Run: boards of element layers are not available");
+    EXPECT_EQ(Thrown([&] { master.RunBoarding(boarding); }), "");
+    ASSERT_NE(master.Boarding(), nullptr);
+    EXPECT_TRUE(master.Boarding()->BoardList().Boards().empty());
     {
         CWoxOpEnv env;
         parent.LoadPlanks(false, false);

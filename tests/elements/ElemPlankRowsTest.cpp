@@ -310,16 +310,19 @@ TEST_F(ElemPlankRowsTest, RowsAlongEdgesAndOpenings)
          "<planks axis='y' group='G'><material id='STUD'/></planks>",
          {{"G_y", in, 0, in, 2, "STUD"}, {"G_y", 3 - in, 0, 3 - in, 2, "STUD"}, {"G_y", 1.5, 0, 1.5, 2.7, "STUD"}}},
         // The roof rises 0.7 over 1.5: at x = 1.2 and 1.8 it is 2.56 high. The spacing lays
-        // its rows from the far side of the row at 1.2 (1.245) and drops those at 1.245 and
-        // 1.845, which lie on fixed rows: 0.645 (top 2 + 0.645 * 0.7 / 1.5) and 2.445.
+        // its rows from the left end (the end stud's face on it) and drops those at 1.2 and
+        // 1.8, which lie on fixed rows: 0.6 and 2.4, each 2 + 0.6 * 0.7 / 1.5 = 2.28 high.
         {"the gable split: two rows 0.3 either side of the apex", &gable,
          "<planks axis='y' group='G' gablehipsplit='1' spacing='0.6'><material id='STUD'/></planks>",
          {{"G_y", in, 0, in, 2, "STUD"},
           {"G_y", 3 - in, 0, 3 - in, 2, "STUD"},
           {"G_y", 1.2, 0, 1.2, 2.56, "STUD"},
           {"G_y", 1.8, 0, 1.8, 2.56, "STUD"},
-          {"G_spacing", 0.645, 0, 0.645, 2.301, "STUD"},
-          {"G_spacing", 2.445, 0, 2.445, 2.259, "STUD"}}},
+          {"G_spacing", 0.6, 0, 0.6, 2.28, "STUD"},
+          {"G_spacing", 2.4, 0, 2.4, 2.28, "STUD"}}},
+        {"the gable with a spacing of 1e300: no split, and no spacing planks", &gable,
+         "<planks axis='y' group='G' gablehipsplit='1' spacing='1e300'><material id='STUD'/></planks>",
+         {{"G_y", in, 0, in, 2, "STUD"}, {"G_y", 3 - in, 0, 3 - in, 2, "STUD"}, {"G_y", 1.5, 0, 1.5, 2.7, "STUD"}}},
         {"a notch: the two top edges make one row position, the notch's floor runs through", &notch,
          "<planks axis='x' group='G'><material id='STUD'/></planks>",
          {{"G_x", 0, in, 3, in, "STUD"},
@@ -417,6 +420,17 @@ TEST_F(ElemPlankRowsTest, ForcedPlanks)
          "<parallel x1off='0.9' handleto1='-0.6'><planks1 spacing='0.3' group='S'><material id='NOG'/></planks1>"
          "</parallel>",
          with({{"G_force", 0, 1.8, 3, 1.8, "STUD"}, {"S_spacing", 0, 2.1, 3, 2.1, "NOG"}})},
+        {"a strip spacing of 1e-300 lays nothing in the strip", &rect,
+         "<parallel x1off='0.9' handleto1='-0.6'><planks1 spacing='1e-300' group='S'><material id='NOG'/></planks1>"
+         "</parallel>",
+         with({{"G_force", 0, 1.8, 3, 1.8, "STUD"}})},
+        // Cut at twice the reach of the wall (12), the strip is filled as far as the wall goes:
+        // rows 0.3 apart from the plank line, at 2.1 and 2.4 (the one at 2.7 would leave the wall).
+        {"a strip width of -1e300 ends beyond the wall", &rect,
+         "<parallel x1off='0.9' handleto1='-1e300'><planks1 spacing='0.3' group='S'><material id='NOG'/></planks1>"
+         "</parallel>",
+         with({{"G_force", 0, 1.8, 3, 1.8, "STUD"}, {"S_spacing", 0, 2.1, 3, 2.1, "NOG"}, {"S_spacing", 0, 2.4, 3, 2.4, "NOG"}})},
+        {"an offset of 1e300 puts the plank beyond the wall: nothing", &rect, "<parallel x1off='1e300'/>", with({})},
         {"handleto2 alone makes no strip", &rect,
          "<parallel x1off='0.9' handleto2='-0.6'><planks2 spacing='0.3'><material id='NOG'/></planks2></parallel>",
          with({{"G_force", 0, 1.8, 3, 1.8, "STUD"}})},
@@ -480,8 +494,8 @@ TEST_F(ElemPlankRowsTest, ForcedPlankFaults)
 }
 
 // Spacing planks of a rectangle with line Y. The fixed planks are the edge rows (centres
-// 0.0225 and 2.9775); a plank's far side lies one width (0.045) to its right, so the rows of
-// the left stud fall at 0.0675 + k 0.6 (the first on the stud's own far side, taken out).
+// 0.0225 and 2.9775); each lays its rows from its face on the wall's end (0 and 3), so both
+// lay them at k 0.6 (the first, on the end, is no row: its plank would leave the wall).
 TEST_F(ElemPlankRowsTest, SpacingPlanks)
 {
     const PolyShape rect = WallRect();
@@ -499,25 +513,31 @@ TEST_F(ElemPlankRowsTest, SpacingPlanks)
         const PolyShape* outline;
         std::string attrs;
         std::vector<PlankRow> want;
+        const char* log = "";
     };
     const Row rows[] = {
         {"two end studs, the left one's rows", &rect, "spacing='0.6'",
-         with({column(0.6675), column(1.2675), column(1.8675), column(2.4675)})},
+         with({column(0.6), column(1.2), column(1.8), column(2.4)})},
         {"spacing 0 lays no rows", &rect, "spacing='0'", studs},
         {"a negative spacing lays no rows", &rect, "spacing='-0.6'", studs},
         {"a spacing that reads as 0 lays no rows", &rect, "spacing='abc'", studs},
+        {"a spacing of 1e-300 lays no rows", &rect, "spacing='1e-300'", studs},
+        // 3 / 0.0029 is more than 1000 rows: none are laid, and the log says why.
+        {"a spacing laying more than 1000 rows lays none", &rect, "spacing='0.0029'", studs,
+         "Spacing 0.0029 would lay more than 1000 rows across 3: no spacing planks."},
         {"an opening splits a row", &opening, "spacing='0.6'",
-         with({column(0.6675),
-               {"G_spacing", 1.2675, 0, 1.2675, 1, "STUD"},
-               {"G_spacing", 1.2675, 2, 1.2675, 2.7, "STUD"},
-               {"G_spacing", 1.8675, 0, 1.8675, 1, "STUD"},
-               {"G_spacing", 1.8675, 2, 1.8675, 2.7, "STUD"},
-               column(2.4675)})},
+         with({column(0.6),
+               {"G_spacing", 1.2, 0, 1.2, 1, "STUD"},
+               {"G_spacing", 1.2, 2, 1.2, 2.7, "STUD"},
+               {"G_spacing", 1.8, 0, 1.8, 1, "STUD"},
+               {"G_spacing", 1.8, 2, 1.8, 2.7, "STUD"},
+               column(2.4)})},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         UseLayer("<planks axis='y' group='G' " + r.attrs + "><material id='STUD'/></planks>");
         ExpectPlanks(Generate(MakeElement(r.outline)), r.want);
+        EXPECT_THAT(Log(), ::testing::HasSubstr(r.log));
     }
 }
 
@@ -576,8 +596,8 @@ TEST_F(ElemPlankRowsTest, ContourPlanksMitred)
     });
 }
 
-// Planks the user locked drive runs of rows from their far sides (one width, 0.045, to their
-// right); the candidates fill the rest and leave the locked ranges alone.
+// Planks the user locked drive runs of rows from their centres (a stud standing inside the
+// wall, clear of its edges); the candidates fill the rest and leave the locked ranges alone.
 TEST_F(ElemPlankRowsTest, LockedRuns)
 {
     const double in = 0.0225;
@@ -590,21 +610,22 @@ TEST_F(ElemPlankRowsTest, LockedRuns)
         std::vector<PlankRow> want;  // besides the two end studs
     };
     const Row rows[] = {
-        // The run 1.645, 2.245, 2.845 up to the outline; the left stud's candidate keeps
-        // 0.6675 only, the rest lies in the locked range 1.045 to 3.
+        // The run 1.6, 2.2, 2.8 up to the outline; the left stud's candidate keeps 0.6 only,
+        // the rest lies in the locked range 1 to 3.
         {"one stud locked with 2 runs forward", {1.0}, 2,
-         {kept(1.0), column(1.645), column(2.245), column(2.845), column(0.6675)}},
-        // The run 1.445, 0.845, 0.245 down to 0; the locked range is 0 to 2.045.
+         {kept(1.0), column(1.6), column(2.2), column(2.8), column(0.6)}},
+        // The run 1.4, 0.8, 0.2 down to 0; the locked range is 0 to 2.
         {"one stud locked with 3 runs backward", {2.0}, 3,
-         {kept(2.0), column(1.445), column(0.845), column(0.245), column(2.4675)}},
-        // Runs from 0.5 (to 1.5: rows 1.145 and 1.745, the last step passing it) and from 2.5
-        // (none inside); the candidate of the stud at 0.5 wins with one row, 2.345.
+         {kept(2.0), column(1.4), column(0.8), column(0.2), column(2.4)}},
+        // Runs from 0.5 (to 1.5: rows 1.1 and 1.7, the last step passing it) and from 2.5
+        // (none inside); the candidate of the stud at 0.5 wins with one row, 2.3 (its 2.9
+        // lies in the range from 2.5).
         {"three studs locked with 2: two runs", {0.5, 1.5, 2.5}, 2,
-         {kept(0.5), kept(1.5), kept(2.5), column(1.145), column(1.745), column(2.345)}},
-        // Locked with 1 the stud is fixed only: the candidate of the left stud lays 0.6675 and
-        // 1.2675 and moves 2.4675 off the stud at 2.5 by their overlap (0.0125).
+         {kept(0.5), kept(1.5), kept(2.5), column(1.1), column(1.7), column(2.3)}},
+        // Locked with 1 the stud is fixed only: no run. Its candidate lays 0.5, 1.1, 1.7, 2.3
+        // and 2.9, one more than the end studs' 0.6, 1.2, 1.8 and 2.4.
         {"a stud locked with 1 is fixed only", {2.5}, 1,
-         {kept(2.5), column(0.6675), column(1.2675), column(1.8675), {"G_spacing", 2.455, 0, 2.455, 2.7, "STUD"}}},
+         {kept(2.5), column(0.6), column(1.2), column(1.8), column(2.4)}},
     };
     const PolyShape rect = WallRect();
     for (const Row& r : rows) {
@@ -631,7 +652,7 @@ TEST_F(ElemPlankRowsTest, SpacingAlongTheGrid)
 {
     const double in = 0.0225;
     auto column = [](double x) { return PlankRow{"G_spacing", x, 0, x, 2.7, "STUD"}; };
-    const std::vector<PlankRow> candidates = {column(0.6675), column(1.2675), column(1.8675), column(2.4675)};
+    const std::vector<PlankRow> candidates = {column(0.6), column(1.2), column(1.8), column(2.4)};
     const std::vector<PlankRow> onGrid = {column(0.1), column(0.7), column(1.3), column(1.9), column(2.5)};
     struct Row {
         const char* name;
@@ -667,10 +688,12 @@ TEST_F(ElemPlankRowsTest, SpacingAlongTheGrid)
     }
 }
 
-// The tolerance of rows near a fixed plank: a stud kept at 1.275 (locked with 1). With 0.01
-// the left stud's row at 1.2675 lies in the kept stud and goes; with "0" only the overlap
-// tests count: the row moves off the stud by the overlap of the two (0.0375) to 1.23, and the
-// row on the left stud's far side (0.0675) stays, touching the stud without overlapping it.
+// The tolerance of rows near a fixed plank: a stud kept at 1.1725 (locked with 1; 1.15 to
+// 1.195, its far side its right face). With 0.01 the end studs' row at 1.2 lies within the
+// tolerance of that face and goes. With "0" only the overlap tests count: the row moves off
+// the stud by the overlap of the two (0.0175) to 1.2175. The kept stud's own candidate lays
+// 0.5725, 1.7725, 2.3725 and 2.9725 (moved off the right end stud, or with 0.01 taken out in
+// it): never fewer rows than the end studs'. No row stands beside an end stud.
 TEST_F(ElemPlankRowsTest, SpacingTolerance)
 {
     const double in = 0.0225;
@@ -681,20 +704,19 @@ TEST_F(ElemPlankRowsTest, SpacingTolerance)
         std::vector<PlankRow> want;
     };
     const Row rows[] = {
-        {"spacingtolerance 0.01", "spacingtolerance='0.01'", {column(0.6675), column(1.8675), column(2.4675)}},
-        {"the default is 0.01", "", {column(0.6675), column(1.8675), column(2.4675)}},
-        {"spacingtolerance 0", "spacingtolerance='0'",
-         {column(0.0675), column(0.6675), column(1.23), column(1.8675), column(2.4675)}},
+        {"spacingtolerance 0.01", "spacingtolerance='0.01'", {column(0.6), column(1.8), column(2.4)}},
+        {"the default is 0.01", "", {column(0.6), column(1.8), column(2.4)}},
+        {"spacingtolerance 0", "spacingtolerance='0'", {column(0.6), column(1.2175), column(1.8), column(2.4)}},
     };
     const PolyShape rect = WallRect();
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         UseLayer(std::string("<planks axis='y' group='G' spacing='0.6' ") + r.attrs + "><material id='STUD'/></planks>");
         const API_Guid g = MakeElement(&rect);
-        WritePlanks(g, {{1.275, 0, 1.275, 2.7}}, 1);
+        WritePlanks(g, {{1.1725, 0, 1.1725, 2.7}}, 1);
         std::vector<PlankRow> want = {{"G_y", in, 0, in, 2.7, "STUD"},
                                       {"G_y", 3 - in, 0, 3 - in, 2.7, "STUD"},
-                                      {"kept", 1.275, 0, 1.275, 2.7, "?"}};
+                                      {"kept", 1.1725, 0, 1.1725, 2.7, "?"}};
         want.insert(want.end(), r.want.begin(), r.want.end());
         ExpectPlanks(Generate(g), want);
     }
@@ -732,8 +754,8 @@ TEST_F(ElemPlankRowsTest, StudsFromAnotherLayer)
     };
     const Row rows[] = {
         {"the core's studs lined up", "<material id='STUD'/>", "core",
-         {column("O_spacing", in), column("O_spacing", 0.6675), column("O_spacing", 1.2675),
-          column("O_spacing", 1.8675), column("O_spacing", 2.4675), column("O_spacing", 3 - in)},
+         {column("O_spacing", in), column("O_spacing", 0.6), column("O_spacing", 1.2), column("O_spacing", 1.8),
+          column("O_spacing", 2.4), column("O_spacing", 3 - in)},
          ""},
         {"planks lying flat copy nothing", "<material id='STUD' rotangle='90'/>", "core", {}, ""},
         {"an unknown layer type", "<material id='STUD'/>", "nosuch", {},
@@ -829,16 +851,16 @@ TEST_F(ElemPlankRowsTest, StudWall)
         WriteRealFile(path, first);
     EXPECT_EQ(first, ReadRealFile(path));
     // Values a reader checks by hand: the plates, the king studs beside the first window, a
-    // stud of the spacing (laid from the far side of the stud at 7.7225: 7.7675 - 12 x 0.6),
-    // the sill and header of the door and the nogging row 0.45 under the top.
+    // stud of the spacing (laid from the door's left edge, the face of the stud at 0.9775 on
+    // it: 1.0 - 0.6), the sill and header of the door and the nogging row 0.45 under the top.
     EXPECT_THAT(first, ::testing::HasSubstr("core W12-001 P_x 0.0000 0.0225 10.0000 0.0225 STUD\n"));
     EXPECT_THAT(first, ::testing::HasSubstr(" S_y 2.9775 0.0000 2.9775 2.7000 STUD\n"));
     EXPECT_THAT(first, ::testing::HasSubstr(" S_y 4.2225 0.0000 4.2225 2.7000 STUD\n"));
-    EXPECT_THAT(first, ::testing::HasSubstr(" S_spacing 0.5675 0.0000 0.5675 2.7000 STUD\n"));
+    EXPECT_THAT(first, ::testing::HasSubstr(" S_spacing 0.4000 0.0000 0.4000 2.7000 STUD\n"));
     EXPECT_THAT(first, ::testing::HasSubstr(" S_x 1.0000 0.1775 1.9000 0.1775 BOT\n"));
     EXPECT_THAT(first, ::testing::HasSubstr(" S_x 1.0000 2.1225 1.9000 2.1225 TOP\n"));
     EXPECT_THAT(first, ::testing::HasSubstr(" S_force 0.0000 2.2500 10.0000 2.2500 NOG\n"));
-    EXPECT_THAT(first, ::testing::HasSubstr("outer -001 B_spacing 0.5675 0.0000 0.5675 2.7000 BATTEN\n"));
+    EXPECT_THAT(first, ::testing::HasSubstr("outer -001 B_spacing 0.4000 0.0000 0.4000 2.7000 BATTEN\n"));
 
     size_t doubles = 99;
     InUndoStep([&] { EXPECT_TRUE(GenerateStudWallInStep(g, &doubles)); });
@@ -846,16 +868,16 @@ TEST_F(ElemPlankRowsTest, StudWall)
     EXPECT_EQ(doubles, 0u);
 
     // A stud the user put at 4.9 and locked with 2: it stays, and the spacing runs from its
-    // far side (4.945) to the wall's end: 5.545, 6.145, ... 9.745, split by the window.
+    // centre to the wall's end: 5.5, 6.1, ... 9.7, split by the window.
     WritePlanks(g, {{4.9, 0, 4.9, 2.7}}, 2);
     InUndoStep([&] { EXPECT_TRUE(GenerateStudWallInStep(g)); });
     const std::string locked = StudWallDump(g);
     EXPECT_THAT(locked, ::testing::HasSubstr(" kept 4.9000 0.0000 4.9000 2.7000 STUD\n"));
-    for (const char* x : {"5.5450", "6.1450", "7.9450", "8.5450", "9.1450", "9.7450"})
+    for (const char* x : {"5.5000", "6.1000", "7.9000", "8.5000", "9.1000", "9.7000"})
         EXPECT_THAT(locked, ::testing::HasSubstr(std::string(" S_spacing ") + x + " 0.0000 " + x + " 2.7000 STUD\n"));
-    EXPECT_THAT(locked, ::testing::HasSubstr(" S_spacing 6.7450 0.0000 6.7450 0.9000 STUD\n"));
-    EXPECT_THAT(locked, ::testing::HasSubstr(" S_spacing 6.7450 2.1000 6.7450 2.7000 STUD\n"));
-    EXPECT_THAT(locked, ::testing::Not(::testing::HasSubstr(" S_spacing 5.3675 ")));
+    EXPECT_THAT(locked, ::testing::HasSubstr(" S_spacing 6.7000 0.0000 6.7000 0.9000 STUD\n"));
+    EXPECT_THAT(locked, ::testing::HasSubstr(" S_spacing 6.7000 2.1000 6.7000 2.7000 STUD\n"));
+    EXPECT_THAT(locked, ::testing::Not(::testing::HasSubstr(" S_spacing 5.2000 ")));
 }
 
 }  // namespace woxtest
@@ -1001,16 +1023,17 @@ TEST_F(ElemPlankRowsTest, OutlineOfTwoPieces)
 namespace woxtest {
 
 // Fixed planks of the spacing in a 3 m wall with line Y and spacing 0.6 (studs 0.045 wide,
-// centred on their lines; the left stud's rows lie at 0.0675 + k * 0.6, from its far side).
+// centred on their lines; the end studs lay their rows from the wall's ends, at k * 0.6).
 // - A plank linked from elsewhere is not one of the layer's own: it fixes nothing, and the
-//   rows are those of the wall without it (the kept plank at 1.275 would else take out the
-//   row at 1.2675, see SpacingTolerance).
+//   rows are those of the wall without it (the kept plank at 1.1725 would else take out the
+//   row at 1.2, see SpacingTolerance).
 // - mindist 0.05 widens a fixed plank on both sides. A plank kept at 0.0225 and locked with 2
-//   runs the spacing from its far side (0.0675) to the end: rows at 0.6675, 1.2675, 1.8675,
-//   2.4675. A plank kept at 1.1925 (1.17 to 1.215, locked with 1) stands 0.03 left of the row
-//   at 1.2675 (1.245 to 1.29); widened to 1.265 it overlaps the row by 0.02, so the row moves
-//   right by that to 1.2875, 0.05 clear of it. The candidates lay nothing: every row of theirs
-//   lies in the locked range or in the plank at 0.0225 (the edge row there gives way to it).
+//   runs the spacing from its face on the wall's end (0) to the other end: rows at 0.6, 1.2,
+//   1.8, 2.4. A plank kept at 1.125 (1.1025 to 1.1475, locked with 1) stands 0.03 left of the
+//   row at 1.2 (1.1775 to 1.2225); widened to 1.1975 it overlaps the row by 0.02, so the row
+//   moves right by that to 1.22, 0.05 clear of it. The candidates lay nothing: every row of
+//   theirs lies in the locked range or off the wall (the edge row at 0.0225 gives way to the
+//   kept plank there).
 TEST_F(ElemPlankRowsTest, FixedPlanksOfTheSpacing)
 {
     const double in = 0.0225;
@@ -1030,12 +1053,12 @@ TEST_F(ElemPlankRowsTest, FixedPlanksOfTheSpacing)
         std::vector<PlankRow> want;
     };
     const Row rows[] = {
-        {"a linked plank fixes nothing", "<misc minlen='0.1' idstr='%s-001' sort='yx'/>", {{1.275, 1}},
+        {"a linked plank fixes nothing", "<misc minlen='0.1' idstr='%s-001' sort='yx'/>", {{1.1725, 1}},
          kPlankLinkThroughLayer,
-         {left, right, kept(1.275), column(0.6675), column(1.2675), column(1.8675), column(2.4675)}},
+         {left, right, kept(1.1725), column(0.6), column(1.2), column(1.8), column(2.4)}},
         {"mindist keeps a row 0.05 clear on the plank's far side",
-         "<misc minlen='0.1' mindist='0.05' idstr='%s-001' sort='yx'/>", {{in, 2}, {1.1925, 1}}, 0,
-         {kept(in), kept(1.1925), right, column(0.6675), column(1.2875), column(1.8675), column(2.4675)}},
+         "<misc minlen='0.1' mindist='0.05' idstr='%s-001' sort='yx'/>", {{in, 2}, {1.125, 1}}, 0,
+         {kept(in), kept(1.125), right, column(0.6), column(1.22), column(1.8), column(2.4)}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -1050,6 +1073,60 @@ TEST_F(ElemPlankRowsTest, FixedPlanksOfTheSpacing)
                                                  e->linkFlags = r.linkFlags;
                                      }),
                      r.want);
+    }
+}
+
+}  // namespace woxtest
+
+namespace woxtest {
+
+// Spacing rows beside the fixed planks, with line Y and spacing 0.6. A plank's far side is
+// its face on the side its width points to (studs standing in the wall: their right face,
+// half a width, 0.0225, right of the centre line). The end studs lay their rows from their
+// faces on the wall's ends, so stud centres fall on whole multiples of the spacing from
+// either end of a wall whose length is such a multiple.
+// - A stud kept at 0.5 and locked with 2 runs the spacing from its centre: 1.1, 1.7, 2.3, 2.9.
+//   A short plank kept at 1.715 (locked with 1, 0 to 1.0 high; 1.6925 to 1.7375) overlaps the
+//   row at 1.7 (1.6775 to 1.7225) by 0.03: the row moves away from it by that, to 1.67, and
+//   stands beside it over the whole height. The candidates lay nothing: their rows lie in the
+//   locked range from 0.5 to the end.
+// - spacingtolerance "0": the row on an end stud's face is no row beside the stud.
+// - A wall of 4.8: the centres at 0.6, 1.2, ... 4.2 from its left end, where the joints of
+//   boards 1.2 long fall.
+TEST_F(ElemPlankRowsTest, SpacingBesideFixedPlanks)
+{
+    const double in = 0.0225;
+    auto column = [](double x) { return PlankRow{"G_spacing", x, 0, x, 2.7, "STUD"}; };
+    struct Kept {
+        double x, top;
+        int locked;
+    };
+    struct Row {
+        const char* name;
+        double length;
+        const char* attrs;
+        std::vector<Kept> kept;
+        std::vector<PlankRow> want;  // besides the two end studs
+    };
+    const Row rows[] = {
+        {"a row overlapping a short fixed plank moves off it", 3.0, "", {{0.5, 2.7, 2}, {1.715, 1.0, 1}},
+         {{"kept", 0.5, 0, 0.5, 2.7, "?"}, {"kept", 1.715, 0, 1.715, 1.0, "?"}, column(1.1), column(1.67),
+          column(2.3), column(2.9)}},
+        {"spacingtolerance 0: no row beside the end stud", 3.0, "spacingtolerance='0'", {},
+         {column(0.6), column(1.2), column(1.8), column(2.4)}},
+        {"a wall of 4.8: the centres on multiples of the spacing from its end", 4.8, "", {},
+         {column(0.6), column(1.2), column(1.8), column(2.4), column(3.0), column(3.6), column(4.2)}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        UseLayer(std::string("<planks axis='y' group='G' spacing='0.6' ") + r.attrs + "><material id='STUD'/></planks>");
+        const PolyShape rect = Outline({{0, 0}, {r.length, 0}, {r.length, 2.7}, {0, 2.7}});
+        const API_Guid g = MakeElement(&rect, r.length);
+        for (const Kept& k : r.kept)
+            WritePlanks(g, {{k.x, 0, k.x, k.top}}, k.locked);
+        std::vector<PlankRow> want = {{"G_y", in, 0, in, 2.7, "STUD"}, {"G_y", r.length - in, 0, r.length - in, 2.7, "STUD"}};
+        want.insert(want.end(), r.want.begin(), r.want.end());
+        ExpectPlanks(Generate(g), want);
     }
 }
 

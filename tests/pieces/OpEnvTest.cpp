@@ -701,7 +701,7 @@ TEST_F(OpEnvTest, StoriesPensAndLimits)
     pen.header.typeID = API_PenID;
     pen.header.index = pens.back().index;
     ASSERT_EQ(ACAPI_Attribute_Get(&pen), NoError);
-    EXPECT_EQ(pens.back().red, uint8_t(pen.pen.rgb.red * 255 + 0.5));
+    EXPECT_EQ(pens.back().red, uint8_t(pen.pen.rgb.red * 255)) << "truncated";
 
     inner.WarnRotatingProjection();
     inner.WarnRotatingProjection();

@@ -1,0 +1,555 @@
+// The board layout search of one outline piece: supports, openings, and the branch-and-bound
+// over column joints.
+
+#include "boards/BoardLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "boards/BoardPanel.h"
+#include "boards/BoardingJob.h"
+#include "elements/Elem.h"
+#include "elements/ElemOutline.h"
+#include "geometry/IntervalSet.h"
+#include "pieces/PlankHandler.h"
+#include "pieces/body/PlankBody.h"
+#include "shell/host/WaitCursor.h"
+
+namespace {
+
+constexpr double kCosOneDegree = 0.9998476951563913;
+
+bool BoxesOverlap(const Box2DData& a, const Box2DData& b, double minimum)
+{
+    return std::min(a.xMax, b.xMax) - std::max(a.xMin, b.xMin) > minimum &&
+           std::min(a.yMax, b.yMax) - std::max(a.yMin, b.yMin) > minimum;
+}
+
+double PolyArea(const PolyShape& p)
+{
+    double area = 0.0, second = 0.0;
+    if (!p.GetArea(area, second))
+        return 0.0;
+    return std::fabs(area);
+}
+
+}  // namespace
+
+// --- supports
+
+bool BoardSupport::FromStud(const CWoxElemPlankDef& entry, const CWoxElemOutline& outline, const PolyShape& piece)
+{
+    // 1.
+    def = entry;
+    CWoxPlankBody body(entry.plank);
+    // 2. Only studs running along the layer's y axis.
+    const Vector3D& along = body.bottomLine.xDir;
+    if (std::fabs(along.Dot(outline.yAxis)) < kCosOneDegree)
+        return false;
+    // 3.
+    PolyShape section;
+    if (!CWoxPlankBody::SectionByPlane(body, outline.placement, section) || !section.HasSize())
+        return false;
+    def.footprint = section;
+    Point2D b, e;
+    outline.placement.ToLocal(body.bottomLine.p0, b.x, b.y);
+    outline.placement.ToLocal(body.bottomLine.p1, e.x, e.y);
+    axis.Set(b, e);
+    // 4.
+    if (!piece.Overlaps(section))
+        return false;
+    // 5. The first long face looking along the layer's normal.
+    const PlanePolygon* face = nullptr;
+    for (int i = 0; i < 4 && face == nullptr; ++i)
+        if (PlaneNormal(body.faces[i].plane).Dot(outline.normal) > kCosOneDegree)
+            face = &body.faces[i];
+    if (face == nullptr)
+        return false;
+    const double l = face->width, w = face->height;
+    Vector3D p, q;
+    face->ToWorld(0.0, w / 2, p);
+    face->ToWorld(l, w / 2, q);
+    Point2D a, c;
+    outline.placement.ToLocal(p, a.x, a.y);
+    outline.placement.ToLocal(q, c.x, c.y);
+    line.Set(a, c);
+    // 6. Onto a vertical edge of the piece the stud stands on.
+    std::vector<Segment2D> edges;
+    piece.GetEdgeSegments(edges, true, true);
+    const Box2DData& box = piece.Box();
+    for (const Segment2D& s : edges) {
+        const bool atMin = std::fabs(s.x1 - box.xMin) <= 0.0001 && std::fabs(s.x2 - box.xMin) <= 0.0001;
+        const bool atMax = std::fabs(s.x1 - box.xMax) <= 0.0001 && std::fabs(s.x2 - box.xMax) <= 0.0001;
+        if (!atMin && !atMax)
+            continue;
+        Line2D edge;
+        if (!edge.SetXY(s.x1, s.y1, s.x2, s.y2))
+            continue;
+        const double d1 = edge.Project(line.P1, false, nullptr);
+        const double d2 = edge.Project(line.P2, false, nullptr);
+        const double limit = -(w / 2) - 0.001;
+        if (d1 > limit && d2 > limit && std::fabs(d1 - d2) < 0.001) {
+            // The unit vector towards the positive (right) side of the edge.
+            double nx = edge.UnitY(), ny = -edge.UnitX();
+            if (edge.Project({edge.P1.x + nx, edge.P1.y + ny}, false, nullptr) < 0) {
+                nx = -nx;
+                ny = -ny;
+            }
+            Point2D a2{line.P1.x - nx * d1, line.P1.y - ny * d1};
+            Point2D c2{line.P2.x - nx * d1, line.P2.y - ny * d1};
+            line.Set(a2, c2);
+        }
+    }
+    stud = entry.plank;
+    // The lock bits the element code keeps in the entry, else those of the stud's own
+    // "iElemLocked".
+    lockBits = entry.lockCode != 0 ? entry.lockCode : GetElemLockCode(entry.plank);
+    return true;
+}
+
+void BuildBoardSupports(CWoxElem* studLayer, const CWoxElemOutline& outline, const PolyShape& piece,
+                        std::vector<BoardSupport>& out)
+{
+    out.clear();
+    double least = 1e300, greatest = -1e300;
+    if (studLayer != nullptr && studLayer->Planks() != nullptr)
+        for (const auto& entry : studLayer->Planks()->Entries()) {
+            if (entry->owner != studLayer || entry->plank == nullptr)
+                continue;
+            BoardSupport s;
+            if (!s.FromStud(*entry, outline, piece))
+                continue;
+            least = std::min(least, s.X());
+            greatest = std::max(greatest, s.X());
+            out.push_back(std::move(s));
+        }
+    const Box2DData& box = piece.Box();
+    if (box.xMin < least - 0.0001) {
+        BoardSupport s;
+        s.line.SetXY(box.xMin, box.yMin, box.xMin, box.yMax);
+        out.push_back(std::move(s));
+    }
+    if (box.xMax > greatest + 0.0001) {
+        BoardSupport s;
+        s.line.SetXY(box.xMax, box.yMin, box.xMax, box.yMax);
+        out.push_back(std::move(s));
+    }
+    std::stable_sort(out.begin(), out.end(), [](const BoardSupport& a, const BoardSupport& b) {
+        return ComparePointsXY(a.line.P1, b.line.P1) < 0;
+    });
+}
+
+// --- openings
+
+void BuildBoardOpenings(const PolyShape& piece, std::vector<std::unique_ptr<PolyShape>>& out)
+{
+    out.clear();
+    // 1.
+    PolyShape closed(piece);
+    const Box2DData box = piece.Box();
+    bool shifted = false;
+    PolyShape strip;
+    if (strip.SetRect(box.xMin, box.yMin - 0.001, box.xMax, box.yMin) && closed.ApplyBoolOp(strip, &PolyUnion))
+        shifted = true;
+    if (strip.SetRect(box.xMin, box.yMax, box.xMax, box.yMax + 0.001))
+        closed.ApplyBoolOp(strip, &PolyUnion);
+    // 2.
+    PolyShapePtrList holes;
+    closed.GetHoles(holes);
+    for (PolyShape* h : holes.items) {
+        auto opening = std::make_unique<PolyShape>(*h);
+        // 3.
+        if (shifted) {
+            opening->Move(0.0, -0.001);
+            opening->Finish();
+        }
+        out.push_back(std::move(opening));
+    }
+    // 4.
+    std::stable_sort(out.begin(), out.end(), [](const std::unique_ptr<PolyShape>& a, const std::unique_ptr<PolyShape>& b) {
+        return CompareOutlinesByCorner(*a, *b) < 0;
+    });
+}
+
+// --- the search
+
+double BoardLayoutState::FirstWidth() const
+{
+    const BoardSpecList& sizes = job_->Sizes();
+    return sizes.items.empty() ? 0.0 : sizes.items.front().width;
+}
+
+void LayoutBoards(BoardLayoutState& state, const std::vector<BoardSupport>& supports,
+                  const std::vector<std::unique_ptr<PolyShape>>& openings, const PolyShapeList& freeArea)
+{
+    // 1.
+    WaitCursor wait;
+    // 2.
+    state.currentOpening = 0;
+    state.freeArea = freeArea;
+    state.freeArea.GetBounds(state.box);
+    state.remainingArea = 0.0;
+    for (const PolyShape& p : freeArea.items)
+        state.remainingArea += PolyArea(p);
+    state.cost = state.cutLength = state.openingPenalty = state.jointOverlap = 0.0;
+    state.laid.items.clear();
+    state.supports = &supports;
+    state.openings = &openings;
+    state.initialFree = &freeArea;
+    // 3.
+    CWoxBoardingJob& job = *state.Job();
+    BoardLayoutState best(&job);
+    job.bestLayout = &best;
+    job.bestFound = 0;
+    struct Reset {
+        CWoxBoardingJob& job;
+        ~Reset()
+        {
+            job.bestLayout = nullptr;
+            job.bestFound = 0;
+        }
+    } reset{job};
+    // 4.
+    state.Search();
+    // 5.
+    if (job.bestFound != 0)
+        state = best;
+}
+
+void BoardLayoutState::Search()
+{
+    const size_t n = supports->size();
+    const bool neighbours = job_->HasNeighbourJoints();
+    // 1. Openings first.
+    if (!neighbours && (job_->BoardingType() & 1) != 0) {
+        while (currentOpening < openings->size()) {
+            const PolyShape& opening = *(*openings)[currentOpening];
+            ++currentOpening;
+            bool meets = false;
+            for (const PolyShape& p : freeArea.items)
+                if (BoxesOverlap(opening.Box(), p.Box(), 0.00001)) {
+                    meets = true;
+                    break;
+                }
+            if (meets) {
+                CoverOpening(opening, -1, 0);
+                break;
+            }
+        }
+    }
+    // 2. Runs from locked studs.
+    std::vector<uint8_t> marked(n, 0);
+    if (!neighbours) {
+        std::vector<std::pair<size_t, size_t>> done;
+        for (size_t i = 0; i < n;) {
+            const BoardSupport& s = (*supports)[i];
+            if (s.stud == nullptr || (s.lockBits & kBoardRunForward) == 0) {
+                ++i;
+                continue;
+            }
+            size_t b = i + 1;
+            while (b < n && std::fabs(X(b) - X(i)) < 0.001)
+                ++b;
+            size_t k = n;
+            for (size_t j = b; j < n; ++j)
+                if ((*supports)[j].stud != nullptr && ((*supports)[j].lockBits & kBoardRunForward) != 0) {
+                    k = j + 1;
+                    break;
+                }
+            if (!LayColumns(i, 1, k - i))
+                return;
+            done.emplace_back(i, k - 1);
+            i = k + 1;
+        }
+        for (long a = long(n) - 1; a >= 0;) {
+            for (const auto& r : done)
+                if (size_t(a) >= r.first && size_t(a) <= r.second) {
+                    a = long(r.first);
+                    break;
+                }
+            const BoardSupport& s = (*supports)[size_t(a)];
+            if (s.stud == nullptr || (s.lockBits & kBoardRunBackward) == 0) {
+                --a;
+                continue;
+            }
+            long b = a;
+            while (b > 0 && std::fabs(X(size_t(b - 1)) - X(size_t(a))) < 0.001)
+                --b;
+            long found = 0;
+            for (long j = b - 1; j >= 0; --j)
+                if ((*supports)[size_t(j)].stud != nullptr &&
+                    ((*supports)[size_t(j)].lockBits & kBoardRunBackward) != 0) {
+                    found = j;
+                    break;
+                }
+            b = found;
+            if (!LayColumns(size_t(a), -1, size_t(a - b + 1)))
+                return;
+            done.emplace_back(size_t(b), size_t(a));
+            a = b - 1;
+        }
+    }
+    // 3. Full layouts.
+    const double W = FirstWidth();
+    const BoardLayoutState snapshot(*this);
+    for (size_t i = 0; i < n; ++i) {
+        if (marked[i] != 0)
+            continue;
+        if (i > 0)
+            *this = snapshot;
+        if (W > 0.001) {
+            double d = X(i);
+            for (size_t j = i + 1; j < n && d < box.xMax + 0.001;) {
+                if (std::fabs(X(j) - d) < 0.001) {
+                    marked[j] = 1;
+                    ++j;
+                } else if (X(j) > d) {
+                    d += W;
+                } else {
+                    ++j;
+                }
+            }
+        }
+        if (LayColumns(i, 1, n - i) && (i == 0 || LayColumns(0, 1, i + 1))) {
+            if (job_->bestFound == 0 || IsBetterThan(*job_->bestLayout)) {
+                *job_->bestLayout = *this;
+                job_->bestFound = 1;
+            }
+            if ((job_->BoardingType() & 2) != 0)
+                break;
+        }
+    }
+}
+
+int BoardLayoutState::CoverOpening(const PolyShape& opening, int direction, size_t start)
+{
+    if (IsWorseThanBest())
+        return 2;
+    const BoardLayoutState copy(*this);
+    int result = 0;
+    const size_t n = supports->size();
+    const double W = FirstWidth();
+    const BoardSpec& first = job_->Sizes().items.front();
+    if (direction < 0) {
+        const double e = opening.Box().xMin;
+        for (size_t i = 0; i < n && X(i) <= e; ++i) {
+            if (e > X(i) + 0.8 * W)
+                continue;
+            for (size_t j = n - 1; j > i; --j) {
+                if (X(j) > X(i) + W + 0.002)
+                    continue;
+                if (X(j) < e)
+                    break;
+                *this = copy;
+                const int h = PlaceColumn(X(i), X(j), box.yMin, box.yMax);
+                if (h == 2)
+                    continue;
+                if (h == 1)
+                    openingPenalty += OpeningPenalty(X(i), X(j), box.yMin, box.yMax, first);
+                const int r = CoverOpening(opening, 1, j);
+                if (r != 2 && (r == 1 || h == 1)) {
+                    Search();
+                    result = 1;
+                }
+            }
+        }
+        return result;
+    }
+    const double e = opening.Box().xMax;
+    size_t s = start;
+    while (s < n && X(s) <= e) {
+        const size_t t = s;
+        ++s;
+        if (e > X(t) + 0.8 * W || s >= n)
+            continue;
+        for (size_t i = s; i < n && X(i) <= X(t) + W + 0.002; ++i) {
+            if (X(i) < e)
+                continue;
+            *this = copy;
+            if (PlaceColumn(X(t), X(i), box.yMin, box.yMax) == 1) {
+                openingPenalty += OpeningPenalty(X(t), X(i), box.yMin, box.yMax, first);
+                Search();
+                result = 1;
+            }
+        }
+    }
+    return result;
+}
+
+bool BoardLayoutState::LayColumns(size_t start, int direction, size_t count)
+{
+    const double W = FirstWidth();
+    auto at = [&](size_t k) -> const BoardSupport& {
+        return (*supports)[size_t(long(start) + long(direction) * long(k))];
+    };
+    size_t k = 0;
+    while (k < count) {
+        const BoardSupport& s = at(k);
+        // 2. The part of the support's line inside the free area.
+        IntervalSet inside(0.00001);
+        std::vector<Segment2D> pieces;
+        for (const PolyShape& p : freeArea.items) {
+            p.ClipSegment(s.line.P1, s.line.P2, pieces, false, true, true, 0.0001);
+            for (const Segment2D& g : pieces) {
+                double f1 = 0.0, f2 = 0.0;
+                s.line.Project({g.x1, g.y1}, false, &f1);
+                s.line.Project({g.x2, g.y2}, false, &f2);
+                inside.Add(std::min(f1, f2), std::max(f1, f2));
+            }
+        }
+        IntervalSet whole(0.00001);
+        whole.Set(0.0, s.line.length);
+        whole.Subtract(inside);
+        bool starts = s.line.length - whole.TotalLength() >= 0.001;
+        // 3. An edge support outside the initial free area.
+        if (!starts && s.stud == nullptr) {
+            bool anyInside = false;
+            for (const PolyShape& p : initialFree->items)
+                if (p.ClipSegment(s.line.P1, s.line.P2, pieces, false, true, true, 0.0001) > 0) {
+                    anyInside = true;
+                    break;
+                }
+            starts = !anyInside;
+        }
+        // 4.
+        if (starts && k + 1 < count) {
+            size_t last = k + 1, acceptable = count;
+            for (size_t j = k + 1; j < count; ++j) {
+                if (j != k + 1 && std::fabs(at(j).X() - s.X()) > W + 0.002 + 0.0001)
+                    break;
+                last = j;
+                if (job_->SupportJointOverlap(at(j).line) < 0.001)
+                    acceptable = j;
+            }
+            const size_t d = acceptable < count ? acceptable : last;
+            const double x1 = std::min(s.X(), at(d).X()), x2 = std::max(s.X(), at(d).X());
+            if (PlaceColumn(x1, x2, box.yMin, box.yMax) == 2)
+                return false;
+            k = d;
+        } else {
+            // 5.
+            ++k;
+        }
+    }
+    return true;
+}
+
+int BoardLayoutState::PlaceColumn(double x1, double x2, double y1, double y2)
+{
+    // 1.
+    if (IsWorseThanBest())
+        return 2;
+    // 2.
+    PolyShape rect;
+    if (x2 - x1 < 0.01 || y2 - y1 < 0.01 || !rect.SetRect(x1, y1, x2, y2))
+        return 0;
+    // 3.
+    PolyShapeList area;
+    for (const PolyShape& p : freeArea.items) {
+        PolyShapePtrList parts;
+        uint16_t st = 0;
+        if (PolyIntersect(p, rect, parts, st, nullptr, true))
+            for (PolyShape* q : parts.items)
+                area.items.push_back(*q);
+    }
+    if (area.items.empty())
+        return 0;
+    Line2D sides[4];
+    sides[0].SetXY(x1, y1, x2, y1);
+    sides[1].SetXY(x2, y1, x2, y2);
+    sides[2].SetXY(x2, y2, x1, y2);
+    sides[3].SetXY(x1, y2, x1, y1);
+    const std::vector<Line2D> columnSides(sides, sides + 4);
+    const BoardSpecList& sizes = job_->Sizes();
+    // 4.
+    for (const PolyShape& P : area.items) {
+        const Box2DData pb = P.Box();
+        double l = pb.xMin;
+        while (pb.xMax > l + 0.01) {
+            const BoardSpec& spec = sizes.Choose(pb.xMax - l, pb.yMax - pb.yMin);
+            double u = pb.yMin;
+            while (pb.yMax > u + 0.01) {
+                PolyShape cell;
+                if (cell.SetRect(l, u, std::min(pb.xMax, l + spec.width), u + spec.height)) {
+                    PolyShapePtrList boards;
+                    uint16_t st = 0;
+                    if (PolyIntersect(P, cell, boards, st, nullptr, true))
+                        for (PolyShape* B : boards.items) {
+                            const Box2DData bb = B->Box();
+                            cost += sizes.Choose(bb.xMax - bb.xMin, bb.yMax - bb.yMin).EffectiveCost();
+                            std::vector<Segment2D> edges;
+                            B->GetEdgeSegments(edges, true, true);
+                            for (const Segment2D& g : edges) {
+                                Line2D e;
+                                if (!e.SetXY(g.x1, g.y1, g.x2, g.y2))
+                                    continue;
+                                std::vector<Line2D> rest;
+                                SegmentLessLines(e, columnSides, rest, true);
+                                for (const Line2D& r : rest)
+                                    cutLength += r.length;
+                            }
+                            jointOverlap += job_->PieceJointOverlap(*B);
+                            laid.items.push_back(*B);
+                            remainingArea -= PolyArea(*B);
+                            if (IsWorseThanBest())
+                                return 2;
+                        }
+                }
+                u += spec.height;
+            }
+            l += spec.width;
+        }
+    }
+    // 5.
+    freeArea.SubtractList(area);
+    return 1;
+}
+
+bool BoardLayoutState::IsWorseThanBest() const
+{
+    if (job_->bestFound == 0 || job_->bestLayout == nullptr)
+        return false;
+    const BoardLayoutState& best = *job_->bestLayout;
+    if (std::fabs(jointOverlap - best.jointOverlap) > 0.001)
+        return jointOverlap > best.jointOverlap;
+    if (std::fabs(openingPenalty - best.openingPenalty) > 0.001)
+        return openingPenalty > best.openingPenalty;
+    return false;
+}
+
+bool BoardLayoutState::IsBetterThan(const BoardLayoutState& other) const
+{
+    if (std::fabs(jointOverlap - other.jointOverlap) > 0.001)
+        return jointOverlap < other.jointOverlap;
+    if (std::fabs(openingPenalty - other.openingPenalty) > 0.001)
+        return openingPenalty < other.openingPenalty;
+    if (laid.items.size() != other.laid.items.size())
+        return laid.items.size() < other.laid.items.size();
+    auto score = [](const BoardLayoutState& s) {
+        return double(s.laid.items.size()) + s.cost + s.cutLength + s.openingPenalty + 10 * s.remainingArea +
+               2 * s.jointOverlap;
+    };
+    return score(*this) < score(other) - 0.001;
+}
+
+double BoardLayoutState::OpeningPenalty(double x1, double x2, double y1, double y2, const BoardSpec& spec) const
+{
+    const double d = 0.2 * spec.width;
+    auto edgePenalty = [&](const PolyShape& opening, double x) {
+        const Box2DData& ob = opening.Box();
+        const double h = std::min(y2, ob.yMax) - std::max(y1, ob.yMin);
+        if (h <= 0.0)
+            return 0.0;
+        double sum = 0.0;
+        for (double ex : {ob.xMin, ob.xMax}) {
+            const double g = std::fabs(x - ex);
+            if (g < d)
+                sum += g <= 0.01 ? h * d * 100 : h * d / g;
+        }
+        return sum;
+    };
+    double total = 0.0;
+    for (const auto& opening : *openings)
+        total += edgePenalty(*opening, x1) + edgePenalty(*opening, x2);
+    return total;
+}

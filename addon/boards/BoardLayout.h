@@ -1,0 +1,98 @@
+#pragma once
+// The board layout of one outline piece of a boarding layer, in the layer plane's local
+// coordinates (x along the element, y upwards in a wall). Vertical board joints fall on
+// supports: the centre lines of the stud faces looking along the layer's normal, and the
+// piece's left and right edges where no stud stands. Boards are laid in columns between two
+// supports, stacked in rows of the chosen board's height. The search is a branch-and-bound
+// over the placements of the column joints: the best complete layout is kept by a fixed order
+// of criteria (joint overlap with the adjacent boarding layers, opening penalty, number of
+// pieces, score), and a partial layout already worse than the best is dropped.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "elements/ElemPlanks.h"
+#include "geometry/Line2D.h"
+#include "geometry/PolyShape.h"
+
+class CWoxBoardingJob;
+class CWoxElem;
+struct BoardSpec;
+struct CWoxElemOutline;
+class IWoxPlankHandler;
+
+// Lock bits of a stud: bits 1 and 4 start a run laid forward, 2 and 8 one laid backward.
+constexpr int32_t kBoardRunForward = 5;
+constexpr int32_t kBoardRunBackward = 10;
+
+// One support line.
+struct BoardSupport {
+    Line2D line;                      // in the layer's plane; P1.x is the position
+    CWoxElemPlankDef def;             // the stud's entry, its footprint the stud's section
+    int32_t lockBits = 0;
+    Line2D axis;                      // the stud's begin and end points in the layer's plane
+    IWoxPlankHandler* stud = nullptr;  // null for an edge support
+
+    double X() const { return line.P1.x; }
+    // A support from the stud of the entry: it must run along the layer's y axis (within 1
+    // degree), its section with the layer's plane must overlap the piece, and one of its long
+    // faces must look along the layer's normal; its centre line snaps onto a vertical edge of
+    // the piece that it stands on.
+    bool FromStud(const CWoxElemPlankDef& entry, const CWoxElemOutline& outline, const PolyShape& piece);
+};
+
+// The supports of the piece: the studs of the stud layer's plank set owned by that layer,
+// and edge supports at the box's xmin and xmax where no stud stands; sorted.
+void BuildBoardSupports(CWoxElem* studLayer, const CWoxElemOutline& outline, const PolyShape& piece,
+                        std::vector<BoardSupport>& out);
+// The openings of the piece: its holes and the notches reaching its bottom or top; sorted.
+void BuildBoardOpenings(const PolyShape& piece, std::vector<std::unique_ptr<PolyShape>>& out);
+
+class BoardLayoutState {
+public:
+    explicit BoardLayoutState(CWoxBoardingJob* job = nullptr) : job_(job) {}
+    BoardLayoutState(const BoardLayoutState&) = default;
+    BoardLayoutState& operator=(const BoardLayoutState&) = default;
+
+    // One level of the search.
+    void Search();
+    // A column spanning the opening's left (direction -1) or right (1) edge, the right one
+    // from the support start on: 0 nothing laid, 1 laid and searched on, 2 worse than the best.
+    int CoverOpening(const PolyShape& opening, int direction, size_t start);
+    // Columns from the support start in the direction over count supports; false when a
+    // column came out worse than the best.
+    bool LayColumns(size_t start, int direction, size_t count);
+    // The boards of the column x1..x2, y1..y2: 0 nothing laid, 1 laid, 2 worse than the best.
+    int PlaceColumn(double x1, double x2, double y1, double y2);
+    bool IsWorseThanBest() const;
+    bool IsBetterThan(const BoardLayoutState& other) const;
+    double OpeningPenalty(double x1, double x2, double y1, double y2, const BoardSpec& spec) const;
+
+    // --- fields
+    size_t currentOpening = 0;
+    PolyShapeList freeArea;
+    Box2DData box{0, 0, 0, 0};
+    PolyShapeList laid;
+    double cost = 0.0;
+    double cutLength = 0.0;
+    double openingPenalty = 0.0;
+    double jointOverlap = 0.0;
+    double remainingArea = 0.0;
+    const std::vector<BoardSupport>* supports = nullptr;
+    const std::vector<std::unique_ptr<PolyShape>>* openings = nullptr;
+    const PolyShapeList* initialFree = nullptr;
+
+    CWoxBoardingJob* Job() const { return job_; }
+
+private:
+    double X(size_t i) const { return (*supports)[i].X(); }
+    double FirstWidth() const;
+
+    CWoxBoardingJob* job_;
+};
+
+// Runs the search on the free area; the state's laid pieces are the result, in laying order.
+void LayoutBoards(BoardLayoutState& state, const std::vector<BoardSupport>& supports,
+                  const std::vector<std::unique_ptr<PolyShape>>& openings, const PolyShapeList& freeArea);
