@@ -306,8 +306,8 @@ void CWoxElemParent::LoadPlanks(bool newPieces, bool ownPlanksOnly)
                     break;
                 }
         }
-        // The boards' projection copies: a layer without boards has none; boards are not
-        // available yet (the boarding job says so).
+        // The layer's boards come with its boarding job, which collects them from the layer's
+        // board references.
         if (layer->Boarding() == nullptr)
             layer->MakeBoarding();
     }
