@@ -8,6 +8,7 @@
 #include "GSGuid.h"
 #include "elements/Elem.h"
 #include "elements/ElemOutline.h"
+#include "elements/ElemPlanks.h"
 #include "shell/script/LuaHandler.h"
 
 namespace {
@@ -120,8 +121,14 @@ int CWoxElemParentLua::OpenParent(lua_State* L, int argCount)
 
 int CWoxElemParentLua::CloseParent(lua_State* L, int argCount)
 {
-    if (argCount >= 2 && lua_type(L, 2) == LUA_TNUMBER && lua_tonumber(L, 2) == 1.0)
+    if (argCount >= 2 && lua_type(L, 2) == LUA_TNUMBER && lua_tonumber(L, 2) == 1.0) {
+        // A layer's planks made by the script belong to it only once its plank set has
+        // written their links; the layers carry them to the host.
+        for (const auto& l : parent_.Layers())
+            if (CWoxElemPlanks* set = l->Planks())
+                set->WritePlanks();
         parent_.SaveAll();
+    }
     // The layers are destroyed: a current layer of them must not outlive them.
     if (CurElem() != nullptr && parent_.FindElem(CurElem()->Guid()) == CurElem())
         SetCurElem(nullptr);

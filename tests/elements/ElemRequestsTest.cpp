@@ -19,6 +19,7 @@
 #include "HostFixture.h"
 #include "LibraryParts.h"
 #include "PieceTestSupport.h"
+#include "ProjectFile.h"
 #include "UndoStep.h"
 #include "elements/Elem.h"
 #include "elements/ElemDoc.h"
@@ -649,6 +650,102 @@ TEST_F(ElemRequestsTest, PlankRequestsKeepTheSet)
         std::vector<ScriptPlank> left = Planks(*layer.Planks());
         ExpectScriptPlanks(left, {{"A", 0.2, 0.8, 2.8, 0.8, "STUD"}});
     });
+}
+
+// The project of the scenario own_data/elem_script_planks.lua (tests/scenarios/fixtures/
+// README.md), made by the add-on's own code: run with UPDATE_GOLDEN=1 to make it anew,
+// otherwise the stored file is checked. A wall (0, 0)-(4, 0), 0.2 thick and 2.5 high, with a
+// window 0.8 wide and 1.2 high centred 1.0 along it on a 0.9 sill; on its left face an element
+// of the type SW2 (defined by the scenario): its core layer (0.145) on the face, its outer
+// layer (0.048) 0.145 in front, each 4 x 2.5 with the window's hole (0.6, 0.9)-(1.4, 2.1).
+TEST_F(ElemRequestsTest, ScenarioFixture)
+{
+    const std::string path = std::string(WOX_SOURCE_DIR) + "/tests/scenarios/fixtures/elem_script_wall.json";
+    WriteRealFile(dataDir_ + "/WoxbuilderElements.xml",
+                  "<woxbuilder><elem><elemtypes>\n"
+                  "<elemtype id='SW2' name='Scripted wall'><layers><layer type='core' thickness='0.145'/>"
+                  "<layer type='outer' thickness='0.048' spacepre='0.0'/></layers></elemtype>\n"
+                  "</elemtypes></elem></woxbuilder>\n");
+    GetElemDoc().Reset();
+    if (std::getenv("UPDATE_GOLDEN") != nullptr) {
+        hostapp::Application& app = hostapp::Application::Get();
+        hostapp::ElementRec* wall = app.FindElement(app.AddElement(API_WallID));
+        wall->rec.wall.begC = {0, 0};
+        wall->rec.wall.endC = {4, 0};
+        wall->rec.wall.thickness = 0.2;
+        wall->rec.wall.height = 2.5;
+        const API_Guid wallGuid = wall->rec.header.guid;
+        hostapp::ElementRec* window = app.FindElement(app.AddElement(API_WindowID));
+        window->rec.window.owner = wallGuid;
+        window->rec.window.objLoc = 1.0;
+        window->rec.window.lower = 0.9;
+        window->rec.window.openingBase.width = 0.8;
+        window->rec.window.openingBase.height = 1.2;
+        PolyShape outline;
+        outline.AddVertex(0, 0);
+        outline.AddVertex(4, 0);
+        outline.AddVertex(4, 2.5);
+        outline.AddVertex(0, 2.5);
+        outline.CloseContour();
+        outline.AddVertex(0.6, 0.9);
+        outline.AddVertex(0.6, 2.1);
+        outline.AddVertex(1.4, 2.1);
+        outline.AddVertex(1.4, 0.9);
+        outline.CloseContour();
+        ASSERT_TRUE(outline.Finish());
+        CWoxElemSettings record;
+        record.bottomSet = true;
+        record.topSet = true;
+        record.bottomLevel = 0.0;
+        record.topLevel = 2.5;
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            env.Begin(false);
+            CWoxElemParent parent;
+            parent.CreateFromType("SW2", record);
+            for (auto& l : parent.Layers()) {
+                const bool outer = std::string(l->Settings().layerType) == "outer";
+                l->Outline().SetFromLine(record, {0, outer ? 0.145 : 0.0}, {4, outer ? 0.145 : 0.0}, kHalfPi);
+                l->Outline().SetSinglePoly(outline);
+                l->Sources().insert(wallGuid);
+            }
+            parent.GetMasterElemX().Params().SetElemIdText("SW-1");
+            parent.SaveAll();
+            EXPECT_TRUE(env.Close());
+        });
+        std::string error;
+        ASSERT_TRUE(hostapp::SaveProjectFile(path, error)) << error;
+    }
+    std::string error;
+    ASSERT_TRUE(hostapp::OpenProjectFile(path, error)) << error;
+    WoxSettings().UpdateLibraryKinds();
+    std::vector<API_Guid> layers;
+    size_t walls = 0, windows = 0;
+    for (const API_Guid& g : hostapp::Application::Get().ElementGuids()) {
+        const API_ElemTypeID type = PieceFixture::Fetch(g).header.typeID;
+        walls += type == API_WallID;
+        windows += type == API_WindowID;
+        if (type == API_ObjectID)
+            layers.push_back(g);
+    }
+    EXPECT_EQ(walls, 1u);
+    EXPECT_EQ(windows, 1u);
+    ASSERT_EQ(layers.size(), 2u);
+    CWoxOpEnv env;
+    env.Begin(false);
+    CWoxElemParent parent;
+    ASSERT_TRUE(parent.Open(layers[0], true, nullptr, 0));
+    ASSERT_EQ(parent.Layers().size(), 2u);
+    EXPECT_EQ(parent.GetElemTypeId(), "SW2");
+    EXPECT_EQ(std::string(parent.GetMasterElemX().Settings().layerType), "core");
+    for (const auto& l : parent.Layers()) {
+        ASSERT_EQ(l->Outline().polys.items.size(), 1u);
+        const Box2DData& b = l->Outline().FrontPolyX().Box();
+        EXPECT_NEAR(b.xMax - b.xMin, 4.0, 1e-9);
+        EXPECT_NEAR(b.yMax - b.yMin, 2.5, 1e-9);
+        EXPECT_EQ(l->Sources().size(), 1u);
+    }
+    env.End();
 }
 
 }  // namespace woxtest
