@@ -374,6 +374,64 @@ TEST_F(ElemRequestsTest, LayerObjectInMemory)
             EXPECT_NE(p.numbers[0], 4.0) << "the host's layer is unchanged";
 }
 
+// A drawing stamp is an in-memory object too: gGuidElemStamp names it, ac_objectset changes
+// its parameters and ac_objectclose gives its record back, without the host.
+TEST_F(ElemRequestsTest, StampObjectInMemory)
+{
+    const API_Guid g = MakeElement(Rect(3, 2.7, false));
+    InElement(g, false, [&](CWoxElemParent&, CWoxElem& layer) {
+        API_Element stamp = layer.Elem(), mask = layer.Mask();
+        vx::CParamHandler params;
+        ASSERT_TRUE(params.CopyFrom(layer.Params()));
+        CWoxElemLua lua;
+        lua.SetStampElem(&stamp, &mask, &params);
+        EXPECT_EQ(Global(lua.State(), "gGuidElemStamp"), GS::GuidToString(stamp.header.guid));
+        EXPECT_EQ(Run(lua, "ac_objectopen(gGuidElemStamp) ac_objectset('iVersion', 7) ac_objectclose()"), "");
+        EXPECT_EQ(params.GetNumX("iVersion"), 7.0);
+        EXPECT_NE(layer.Params().GetNumX("iVersion"), 7.0) << "the layer is another object";
+    });
+}
+
+// elem_getstudmat: without a plank set the core material of the element type, and without
+// one the error of the request as it stands; with planks the first "vertical*" plank's
+// material. Selectors are compared after lower-casing, exactly.
+TEST_F(ElemRequestsTest, StudMaterialAndSelectors)
+{
+    UseLayers("<layer type='core' thickness='0.145'><planks axis='y'><material id='NOG'/></planks></layer>");
+    const API_Guid withMat = MakeElement(Rect(3, 2.7, false));
+    const API_Guid without = MakeElement(Rect(3, 2.7, false), "T2", "W2");
+    struct Row {
+        API_Guid guid;
+        bool planks;
+        const char* code;
+        const char* want;
+    };
+    const Row rows[] = {
+        {withMat, false, "out = qp_request('elem_getstudmat')", "NOG"},
+        {without, false, "out = e(qp_request, 'elem_getstudmat')", "elem_createplanks: planks not opened"},
+        {withMat, true,
+         "gtblCreate = {{group='horizontal', x1=0.5, y1=0.5, x2=2.5, y2=0.5, id='NOG'},"
+         " {group='vertical_a', x1=1, y1=0.6, x2=1, y2=2, id='STUD'}}\n"
+         "qp_request('elem_createplanks') out = qp_request('elem_getstudmat')",
+         "STUD"},
+        {withMat, false, "out = qp_request('ELEM_GetPolysCount')", "1"},
+        {withMat, false, "out = select('#', qp_request('elem_getpolyscount '))", "0"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.code);
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            env.Begin(false);
+            CWoxElemParent parent;
+            ASSERT_TRUE(parent.Open(r.guid, true, nullptr, r.planks ? kElemLoadPlanks : 0));
+            CWoxElemLua lua(&parent.GetMasterElemX());
+            EXPECT_EQ(Run(lua, r.code), "");
+            EXPECT_EQ(Global(lua.State(), "out"), r.want);
+            env.End();
+        });
+    }
+}
+
 // A layer of an element that loads its planks, but without a plank set of its own, is
 // refused from C++ with an exception (not a Lua error, which would end the host) and nothing
 // stays current; inside a request the same text is the Lua error.
