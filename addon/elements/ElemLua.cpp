@@ -100,7 +100,7 @@ void CWoxElemLua::CopyRunState(CWoxElemLua& to, const CWoxElemLua& from)
     to.SetLayerGlobals(to.curElem_);
 }
 
-void CWoxElemLua::LoadFirstPoly()
+void CWoxElemLua::LuaGetPoly()
 {
     ClearEdges();
     CWoxElem& layer = *curElem_;
@@ -180,7 +180,7 @@ void CWoxElemLua::SetCurElem(CWoxElem* layer)
     const bool planksWanted = parent != nullptr && (parent->LoadFlags() & kElemLoadPlanks) != 0;
     if (layer->Planks() != nullptr || planksWanted) {
         try {
-            LoadFirstPoly();
+            LuaGetPoly();
         } catch (...) {
             SetCurElem(nullptr);
             throw;
@@ -504,7 +504,7 @@ int CWoxElemLua::DoRequest(lua_State* L, const char* selector, int argCount)
         std::string failure;
         try {
             layer.EnsurePlanks();
-            LoadFirstPoly();
+            LuaGetPoly();
         } catch (const std::runtime_error& e) {
             const std::string text = e.what();
             if (text.rfind("LuaGetPoly: ", 0) != 0)

@@ -50,9 +50,11 @@ public:
     // Makes the layer current for the scripts (none: no layer): the edge lists are cleared;
     // gGuidElem the layer object's GUID text, gElemIdStamp the element type's "idstamp",
     // else its "id", else "?"; both nil without a layer. The edges of the layer's first
-    // polygon are loaded when its element loads planks; a layer without its plank set then
-    // throws std::runtime_error "LuaGetPoly: Planks not opened" (the layer stays current,
-    // without edges). Requests turn that into the Lua error of the same text.
+    // polygon are loaded (gnPlanks, gtblEdges) when the layer has its plank set or its
+    // element loads planks; one of such an element without its plank set throws
+    // std::runtime_error "LuaGetPoly: Planks not opened" and no layer stays current. A layer
+    // of an element opened without planks (the element pages' option scripts) is current
+    // without edges. Requests turn the exception into the Lua error of the same text.
     void SetCurElem(CWoxElem* layer);
     CWoxElem* CurElem() const { return curElem_; }
     // The node last run.
@@ -97,7 +99,7 @@ public:
     // of the current layer's rotated outline into gnPlanks and gtblEdges. std::runtime_error
     // "LuaGetPoly: Index out of range" without a polygon, "LuaGetPoly: Planks not opened"
     // without the layer's plank set.
-    void LoadFirstPoly();
+    void LuaGetPoly();
     // The layer current for a plank script of its set: the globals as SetCurElem sets them,
     // the edges left to PushPlankEdgesToLua.
     void SetRunLayer(CWoxElem* layer);

@@ -328,6 +328,25 @@ TEST_F(ElemRequestsTest, RequestsAndTheirErrors)
     });
 }
 
+// elem_getpoly loads the first polygon only; elem_getpolyscount counts them all.
+TEST_F(ElemRequestsTest, FirstPolygonOnly)
+{
+    const API_Guid g = MakeElement(Rect(3, 2.7, true));
+    InElement(g, false, [&](CWoxElemParent&, CWoxElem& layer) {
+        PolyShape second;
+        second.SetRect(5, 0, 6, 1);
+        layer.Outline().polys.items.push_back(second);
+        layer.ClearRotatedOutline();
+        CWoxElemLua lua(&layer);
+        EXPECT_EQ(Run(lua, "qp_request('elem_getpoly')\n"
+                           "out = qp_request('elem_getpolyscount') .. ' ' .. #gtblEdges .. ' ' .. gtblEdges[8].holeindex"),
+                  "");
+        EXPECT_EQ(Global(lua.State(), "out"), "2 8 1");
+        EXPECT_EQ(lua.Edges().size(), 8u);
+        EXPECT_NEAR(lua.EdgeBox().xMax, 3.0, 1e-9) << "the box of the first polygon's edges";
+    });
+}
+
 // elem_closeparent saves its layers first only with the flag 1.
 TEST_F(ElemRequestsTest, CloseParentSavesWithTheFlag)
 {
@@ -369,9 +388,11 @@ TEST_F(ElemRequestsTest, LayerObjectInMemory)
         EXPECT_EQ(lua.ObjectMode(), 0);
         EXPECT_EQ(Global(lua.State(), "t"), "0.1") << "the other element read from the host";
     });
-    for (const hostapp::LibParam& p : PieceFixture::Model(g).params)
-        if (p.name == "iVersion" && !p.numbers.empty())
+    for (const hostapp::LibParam& p : PieceFixture::Model(g).params) {
+        if (p.name == "iVersion" && !p.numbers.empty()) {
             EXPECT_NE(p.numbers[0], 4.0) << "the host's layer is unchanged";
+        }
+    }
 }
 
 // A drawing stamp is an in-memory object too: gGuidElemStamp names it, ac_objectset changes
@@ -670,9 +691,11 @@ TEST_F(ElemRequestsTest, ScriptNodeThroughRecreatePlanks)
         ASSERT_GT(studs + forced, 0u) << ShowPlanks(made);
         if (force == 1) {
             EXPECT_EQ(forced, 1u) << ShowPlanks(made);
-            for (const ScriptPlank& p : made)
-                if (p.group == "S_spacing")
+            for (const ScriptPlank& p : made) {
+                if (p.group == "S_spacing") {
                     EXPECT_GT(std::fabs(p.x1 - forcedX), 0.01) << "the stud under the forced plank is gone";
+                }
+            }
         } else {
             EXPECT_EQ(forced, 0u) << ShowPlanks(made);
         }
