@@ -299,6 +299,8 @@ TEST_F(ElemRequestsTest, RequestsAndTheirErrors)
         {"out = e(qp_request, 'elem_getrelations', CORE)", "qp_request exception std::runtime_error: elem_getrelations: not available yet"},
         {"out = e(qp_request, 'lintels')", "qp_request exception std::runtime_error: lintels: not available yet"},
         {"out = e(qp_request, 'elem_moveside', 2)", "DoMoveSide: missing parameters"},
+        {"out = e(qp_request, 'elem_moveside', 2, 1/0)", "DoMoveSide: bad distance"},
+        {"out = e(qp_request, 'elem_moveside', -1e300, 0)", "ok"},
         {"out = e(qp_hasedgex, 1, 0)", "qp_hasedgex params missing"},
         {"out = e(qp_hasedgex, 0, 0, 1)", "qp_hasedgex: bad edge index"},
         {"out = e(qp_hasedgex, 9, 0, 1)", "qp_hasedgex: bad edge index"},
@@ -344,6 +346,11 @@ TEST_F(ElemRequestsTest, FirstPolygonOnly)
         EXPECT_EQ(Global(lua.State(), "out"), "2 8 1");
         EXPECT_EQ(lua.Edges().size(), 8u);
         EXPECT_NEAR(lua.EdgeBox().xMax, 3.0, 1e-9) << "the box of the first polygon's edges";
+        // Without a polygon.
+        layer.Outline().polys.items.clear();
+        layer.ClearRotatedOutline();
+        EXPECT_EQ(Run(lua, "out = e(qp_request, 'elem_getpoly')"), "");
+        EXPECT_EQ(Global(lua.State(), "out"), "LuaGetPoly: Index out of range");
     });
 }
 
