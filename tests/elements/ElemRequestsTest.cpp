@@ -145,11 +145,11 @@ protected:
 
     // The elements document: type "T" of the layers given, type "T2" of one plain core
     // layer, and the scripts.
-    void UseLayers(const std::string& layers, const std::string& scripts = "")
+    void UseLayers(const std::string& layers, const std::string& scripts = "", const std::string& corners = "")
     {
         WriteRealFile(dataDir_ + "/WoxbuilderElements.xml",
                       "<woxbuilder><elem><settings><plank><misc minlen='0.1' idstr='%s-001' sort='yx'/></plank>"
-                      "<scripts>" + scripts + "</scripts></settings><elemtypes>\n"
+                      "<scripts>" + scripts + "</scripts></settings><corners>" + corners + "</corners><elemtypes>\n"
                       "<elemtype id='T'><layers>" + layers + "</layers></elemtype>\n"
                       "<elemtype id='T2'><layers><layer type='core' thickness='0.1'/></layers></elemtype>\n"
                       "</elemtypes></elem></woxbuilder>\n");
@@ -549,6 +549,43 @@ TEST_F(ElemRequestsTest, MarkNoPlanksInTheCornerPass)
     });
 }
 
+// elem_marknoplanks from a corner script while the planks node's corner rules run: the
+// spacing studs keep out of the marked rectangle, given from either pair of corners.
+TEST_F(ElemRequestsTest, MarkNoPlanksFromACornerScript)
+{
+    struct Row {
+        const char* args;  // elem_marknoplanks's, "" no corner
+        double xMin, xMax;
+    };
+    const Row rows[] = {{"", 0, 0}, {"2, 0, 1, 3", 1, 2}, {"0, 3, 1, 0", 0, 1}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.args);
+        UseLayers("<layer type='core' thickness='0.145'>"
+                  "<planks axis='y' group='S' skipaxis='1' spacing='0.3'><material id='STUD'/></planks></layer>",
+                  "", std::string("<corner id='NP'><script>function OnPlanksCreated(t, g, l, n) "
+                                  "qp_request('elem_marknoplanks', ") + r.args + ") end</script></corner>");
+        const API_Guid g = MakeElement(Rect(3, 2.7, false));
+        std::vector<ScriptPlank> made;
+        InElement(g, false, [&](CWoxElemParent&, CWoxElem& layer) {
+            if (r.args[0] != '\0')
+                layer.XmlDocs().second =
+                    XmlParseText("<elemcorners><corner1 id='NP'>x</corner1></elemcorners>", nullptr, nullptr);
+            layer.Planks()->RecreatePlanks(nullptr);
+            made = Planks(*layer.Planks());
+        });
+        size_t inside = 0, studs = 0;
+        for (const ScriptPlank& p : made) {
+            if (p.group != "S_spacing")
+                continue;
+            ++studs;
+            inside += p.x1 > r.xMin + 0.03 && p.x1 < r.xMax - 0.03;
+        }
+        EXPECT_GT(studs, 3u) << ShowPlanks(made);
+        EXPECT_EQ(inside, 0u) << ShowPlanks(made);
+        EXPECT_EQ(CWoxElemLua::MarkNoPlanksTarget(), nullptr) << "withdrawn after the corner rules";
+    }
+}
+
 // gtblCreate through elem_createplanks: the fields of its entries and the edge cases, each
 // row on a fresh layer with the opening; planks or the error text.
 TEST_F(ElemRequestsTest, CreatePlanksFromTheTable)
@@ -672,7 +709,8 @@ TEST_F(ElemRequestsTest, ScriptNodeThroughRecreatePlanks)
         "zero = pcall(ac_objectopen, '#0')\n"
         "if zero then ac_objectclose() end\n"
         "function over(force)\n"
-        "  gtblCreate = {{group='F' .. force, x1=gx, y1=0.5, x2=gx, y2=2.0, id='NOG', force=force}}\n"
+        "  gtblCreate = {{group='F' .. force .. (zero and '#0 opened' or ''), x1=gx, y1=0.5, x2=gx, y2=2.0, id='NOG',"
+        " force=force}}\n"
         "end]]></script>";
     for (int force : {0, 1}) {
         SCOPED_TRACE(force);
@@ -690,6 +728,7 @@ TEST_F(ElemRequestsTest, ScriptNodeThroughRecreatePlanks)
         double forcedX = -1;
         for (const ScriptPlank& p : made) {
             studs += p.group == "S_spacing";
+            EXPECT_NE(p.group, "F1#0 opened") << "#0 is no plank of the list";
             if (p.group[0] == 'F') {
                 ++forced;
                 forcedX = p.x1;
