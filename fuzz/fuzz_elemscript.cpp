@@ -307,6 +307,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (int i = 0; i < 8 && in.remaining_bytes() > 0; ++i)
         script += Call(in, model);
+    // WOX_FUZZ_PRINT=1 shows the script of each input (for reading a crash's input).
+    static const bool print = std::getenv("WOX_FUZZ_PRINT") != nullptr;
+    if (print)
+        std::fprintf(stderr, "--- script\n%s", script.c_str());
     const auto run = [&] {
         CWoxOpEnv env;
         env.Begin(false);

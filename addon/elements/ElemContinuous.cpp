@@ -301,7 +301,7 @@ int DoMoveSide(CWoxElemLua& handler, lua_State* L, int argCount)
     const double code = luaL_checknumber(L, 2);
     const int32_t side = code >= 1.0 && code < 5.0 ? int32_t(code) : 1;
     const double d = luaL_checknumber(L, 3);
-    if (!std::isfinite(d))
+    if (!ElemScriptLengthFits(d))
         LuaRaiseError(L, "DoMoveSide: bad distance");
     CWoxElem* layer = handler.CurElem();
     if (layer == nullptr)

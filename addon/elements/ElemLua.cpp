@@ -356,15 +356,19 @@ void CWoxElemLua::OnPlankEdit(IWoxPlankHandler* plank)
     auto end = [&](const char* xs, const char* ys, const char* zs, const Vector3D& keep) {
         double x = 0, y = 0, z = 0;
         if (LuaGetFieldNumOrBool(L, xs, x, table) && LuaGetFieldNumOrBool(L, ys, y, table) &&
-            LuaGetFieldNumOrBool(L, zs, z, table))
+            LuaGetFieldNumOrBool(L, zs, z, table)) {
+            if (!ElemScriptLengthFits(x) || !ElemScriptLengthFits(y) || !ElemScriptLengthFits(z))
+                throw std::runtime_error(std::string("CWoxElemLua::OnPlankEdit: ") + xs + ", " + ys + ", " + zs +
+                                         " out of range");
             return outline.origin + outline.xAxis * x + outline.yAxis * y + outline.normal * z;
+        }
         return keep;
     };
     const Vector3D begin = end("x1", "y1", "z1", body.bottomLine.p0);
     const Vector3D finish = end("x2", "y2", "z2", body.bottomLine.p1);
     Vector3D up = body.bottomLine.zDir;
     double angle = 0.0;
-    if (LuaGetFieldNumOrBool(L, "rotangle", angle, table)) {
+    if (LuaGetFieldNumOrBool(L, "rotangle", angle, table) && std::isfinite(angle)) {
         Vector3D axis = finish - begin;
         axis.Normalize();
         TranMat3D turn;
@@ -401,6 +405,9 @@ int CWoxElemLua::DoMarkNoPlanks(lua_State* L, int argCount)
         LuaRaiseError(L, "DoMarkNoPlanks: missing parameters");
     const double x1 = luaL_checknumber(L, 2), y1 = luaL_checknumber(L, 3);
     const double x2 = luaL_checknumber(L, 4), y2 = luaL_checknumber(L, 5);
+    for (double v : {x1, y1, x2, y2})
+        if (!ElemScriptLengthFits(v))
+            LuaRaiseError(L, "DoMarkNoPlanks: bad parameters");
     PolyShapeList* areas = MarkNoPlanksTarget();
     if (areas == nullptr)
         return 0;

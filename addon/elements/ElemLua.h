@@ -12,6 +12,7 @@
 // - the plank list ("#n" names its n-th plank) and the callbacks through which the plank
 //   requests keep the layer's plank set up to date.
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +22,11 @@
 #include "shell/XmlAccess.h"
 
 class CWoxElem;
+
+// Lengths and coordinates that scripts hand in are taken within 100 km only: beyond that the
+// polygon arithmetic of a layer's plane would overflow.
+constexpr double kElemScriptLengthLimit = 1e5;
+inline bool ElemScriptLengthFits(double v) { return std::isfinite(v) && std::fabs(v) <= kElemScriptLengthLimit; }
 
 class CWoxElemLua : public CWoxLuaHandler {
 public:

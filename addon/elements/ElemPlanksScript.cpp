@@ -57,6 +57,16 @@ bool PlanksScriptNum(lua_State* L, int table, const char* name, double& value)
     return LuaGetFieldNumOrBool(L, name, value, table) && std::isfinite(value);
 }
 
+// A length or coordinate field: one beyond the lengths scripts may give fails the entry.
+bool PlanksScriptLength(lua_State* L, int table, const char* name, double& value, const char* key)
+{
+    if (!LuaGetFieldNumOrBool(L, name, value, table))
+        return false;
+    if (!ElemScriptLengthFits(value))
+        throw XMLException("gtblCreate[" + std::string(key) + "]: " + name + " out of range", XmlNode());
+    return true;
+}
+
 // The plank whose settings a gtblCreate entry copies: a reference text or a GUID text, planks
 // only.
 IWoxPlankHandler* PlanksScriptSource(const std::string& text)
@@ -251,7 +261,7 @@ void createPlanksFromLua(CWoxElemLua& handler, CWoxElemPlanks& set, double zOffs
                 group = text;
             for (int i = 0; i < 4; ++i) {
                 double v = 0.0;
-                if (PlanksScriptNum(L, entryIndex, lineKeys[i], v)) {
+                if (PlanksScriptLength(L, entryIndex, lineKeys[i], v, key)) {
                     line[i] = v;
                     haveLine[i] = true;
                 } else if (!haveLine[i]) {
@@ -272,8 +282,8 @@ void createPlanksFromLua(CWoxElemLua& handler, CWoxElemPlanks& set, double zOffs
             }
             // 2.3
             double thickness = 0.0, height = 0.0;
-            const bool hasThickness = PlanksScriptNum(L, entryIndex, "thickness", thickness);
-            const bool hasHeight = PlanksScriptNum(L, entryIndex, "height", height);
+            const bool hasThickness = PlanksScriptLength(L, entryIndex, "thickness", thickness, key);
+            const bool hasHeight = PlanksScriptLength(L, entryIndex, "height", height, key);
             bool byId = false;
             if (LuaGetFieldStr(L, "id", text, entryIndex) && !text.empty()) {
                 args.material = PlanksScriptMaterial(text, hasThickness ? &thickness : nullptr,
@@ -283,7 +293,7 @@ void createPlanksFromLua(CWoxElemLua& handler, CWoxElemPlanks& set, double zOffs
             // 2.4
             if (PlanksScriptNum(L, entryIndex, "rotangle", value))
                 args.rotation = value * kPlanksScriptDegToRad;
-            if (PlanksScriptNum(L, entryIndex, "zoff", value))
+            if (PlanksScriptLength(L, entryIndex, "zoff", value, key))
                 args.zOffset = value;
             Point2D a{line[0], line[1]}, b{line[2], line[3]};
             if (PlanksScriptNum(L, entryIndex, "mayturn", value) && value != 0.0 && byId && b.x < a.x - 0.0005) {
@@ -303,7 +313,7 @@ void createPlanksFromLua(CWoxElemLua& handler, CWoxElemPlanks& set, double zOffs
             if (PlanksScriptNum(L, entryIndex, "force", value))
                 args.mode = int32_t(std::trunc(std::fmax(-2e9, std::fmin(2e9, value))));
             double fixlen = 0.0;
-            const bool hasFixlen = PlanksScriptNum(L, entryIndex, "fixlen", fixlen);
+            const bool hasFixlen = PlanksScriptLength(L, entryIndex, "fixlen", fixlen, key);
             std::string xmlSettings, postLua;
             const bool hasXmlSettings = LuaGetFieldStr(L, "xmlsettings", xmlSettings, entryIndex);
             const bool hasPostLua = LuaGetFieldStr(L, "postlua", postLua, entryIndex);
