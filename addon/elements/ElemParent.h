@@ -117,6 +117,14 @@ public:
     // false when there are none.
     bool CollectProjItems(std::vector<CWoxElemProjItem>& records);
 
+    // Every layer's outline from the source elements (CWoxElemOutline::SetFromSources), its cut
+    // plane checked, the sources added to its source set. vx::CAcadException (APIERR_GENERAL)
+    // "Source element polygons are split or empty (%d pcs)" with the first source's GUID when
+    // a layer does not get exactly one polygon.
+    void SetFromSources(const std::vector<API_Guid>& sources);
+    // The world heights of the master layer's rotated outline; false without a master layer.
+    bool GetZRange(double& bottom, double& top);
+
     std::vector<std::unique_ptr<CWoxElem>>& Layers() { return layers_; }
     CWoxElemTypeInfo& TypeInfo() { return typeInfo_; }
     ElemGroup& Group() { return group_; }
