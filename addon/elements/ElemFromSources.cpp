@@ -6,6 +6,7 @@
 
 #include "elements/Elem.h"
 #include "elements/ElemContinuous.h"
+#include "elements/ElemFromLines.h"
 #include "elements/ElemGeo.h"
 #include "elements/ElemOutline.h"
 #include "elements/ElemParent.h"
@@ -146,6 +147,21 @@ void CWoxElemParent::SetFromSources(const std::vector<API_Guid>& sources)
                                "Source element polygons are split or empty (%d pcs)", int(count));
         // 4.
         layer->Sources().insert(sources.begin(), sources.end());
+    }
+}
+
+void CWoxElemParent::SetFromLine(const Point2D& p1, const Point2D& p2, CWoxElemFromLinesCollect& walls)
+{
+    for (std::unique_ptr<CWoxElem>& layer : layers_) {
+        std::vector<API_Guid> found;
+        CollectWallsOnLine(walls, p1, p2, nullptr, &found);
+        if (!found.empty()) {
+            layer->Outline().SetFromSources(layer->Settings(), found, layer->Settings());
+            layer->Sources().insert(found.begin(), found.end());
+        }
+        layer->ClearRotatedOutline();
+        layer->Outline().SetFromLine(layer->Settings(), p1, p2, layer->Settings().tilt);
+        layer->SetCutPlane(layer->Settings().planCut, true);
     }
 }
 

@@ -32,6 +32,7 @@ enum : int32_t {
     kElemLoadOwnPlanksOnly = 4,
 };
 
+class CWoxElemFromLinesCollect;
 class CWoxElemParent : public IWoxRenumElem {
 public:
     CWoxElemParent();
@@ -122,6 +123,10 @@ public:
     // "Source element polygons are split or empty (%d pcs)" with the first source's GUID when
     // a layer does not get exactly one polygon.
     void SetFromSources(const std::vector<API_Guid>& sources);
+    // Every layer laid along the plan segment: from the collector's walls standing on it when
+    // there are any (added to its source set), then its plane set along the segment with the
+    // layer's tilt and its cut plane checked.
+    void SetFromLine(const Point2D& p1, const Point2D& p2, CWoxElemFromLinesCollect& walls);
     // The world heights of the master layer's rotated outline; false without a master layer.
     bool GetZRange(double& bottom, double& top);
 

@@ -11,6 +11,7 @@
 #include "ElemRecords.h"
 #include "HostApp.h"
 #include "PieceTestSupport.h"
+#include "elements/ElemFromLines.h"
 #include "elements/ElemGeo.h"
 #include "elements/ElemOutline.h"
 #include "elements/ElemSettings.h"
@@ -290,6 +291,58 @@ TEST_F(ElemFromSourcesTest, LevelsNeedARisingLayer)
     outline.SetFromSources(s, {Slab(3.0, 0.3)}, s);
     ASSERT_EQ(outline.polys.Size(), 1u);
     EXPECT_NEAR(woxtest::PolyArea(outline.polys.items.front()), 12, 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+// Walls on a picked line: two collinear walls (0, 0)-(4, 0) and (4, 0)-(7, 0), 0.2 thick,
+// centred on their lines, and a wall (0, 1)-(4, 1) beside them; all selected by nobody.
+TEST_F(ElemFromSourcesTest, WallsOnALine)
+{
+    const API_Guid a = Wall({0, 0}, {4, 0});
+    const API_Guid b = Wall({4, 0}, {7, 0});
+    const API_Guid beside = Wall({0, 1}, {4, 1});
+    const API_Guid upper = Wall({0, 0}, {4, 0}, 1);
+    struct Row {
+        const char* name;
+        Point2D p1, p2;
+        std::vector<API_Guid> found;
+    } rows[] = {
+        {"along both collinear walls", {0, 0}, {7, 0}, {a, b}},
+        {"the other way round", {7, 0.05}, {0, 0.05}, {a, b}},
+        {"overlapping the first only", {1, -0.1}, {3, -0.1}, {a}},
+        {"start point outside the band", {0, 0.2}, {7, 0}, {}},
+        {"start within 5e-4 of a face", {0, 0.1004}, {7, 0.1004}, {a, b}},
+        {"touching a wall's end only", {7, 0}, {9, 0}, {}},
+        {"across the walls", {1, -1}, {1, 2}, {}},
+        {"the wall beside", {0, 1}, {2, 1}, {beside}},
+    };
+    (void)upper;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        CWoxElemFromLinesCollect walls(settings_);
+        std::vector<API_Guid> found;
+        std::vector<Segment2D> edges;
+        CollectWallsOnLine(walls, r.p1, r.p2, &edges, &found);
+        ASSERT_EQ(found.size(), r.found.size());
+        for (size_t i = 0; i < found.size(); ++i)
+            EXPECT_TRUE(found[i] == r.found[i]) << i;
+        EXPECT_EQ(edges.size(), 4 * found.size());
+    }
+    // The footprint between the segment's ends: the ring 2 long and 0.2 wide.
+    CWoxElemFromLinesCollect walls(settings_);
+    std::vector<Segment2D> edges;
+    CollectWallsOnLine(walls, {1, 0}, {3, 0}, &edges, nullptr);
+    ASSERT_EQ(edges.size(), 4u);
+    double length = 0;
+    for (const Segment2D& e : edges)
+        length += std::hypot(e.x2 - e.x1, e.y2 - e.y1);
+    EXPECT_NEAR(length, 2 * 2 + 2 * 0.2, 1e-9);
+    EXPECT_EQ(walls.Walls().size(), 3u) << "the ground story's walls between its level and the next";
+    EXPECT_NEAR(walls.Low(), 0.0, 1e-12);
+    EXPECT_NEAR(walls.High(), 3.0, 1e-12);
 }
 
 }  // namespace
