@@ -85,9 +85,13 @@ void CalcElemGeo(const CWoxElemSettings& settings, const API_Element& source, CW
     // 6. - 8. The body as the source is now, the oversizes forced on a wall's openings when
     // asked, its faces projected onto the plane. The source's own model is cut (read anew,
     // never a kept one): a copy made for the cut would come without the wall's openings.
-    if (type == API_WallID && settings.forceOversizes != 0 && env != nullptr) {
+    if (type == API_WallID && settings.forceOversizes != 0) {
+        // The environment's oversize object reports the parts without oversize parameters at
+        // its close.
+        vx::CAcadForceOverSize own;
+        vx::CAcadForceOverSize& oversizes = env != nullptr ? env->OverSize() : own;
         API_WallType wall = source.wall;
-        env->OverSize().ForceOverSizes(wall, settings.topOversize, settings.bottomOversize, settings.sideOversize);
+        oversizes.ForceOverSizes(wall, settings.topOversize, settings.bottomOversize, settings.sideOversize);
     }
     EraseElemModel3D(guid);
     PolyShapeList polys;

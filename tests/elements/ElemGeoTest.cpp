@@ -9,6 +9,8 @@
 
 #include "GeometryTestUtils.h"
 #include "ElemRecords.h"
+#include "LibraryParts.h"
+#include "UndoStep.h"
 #include "HostApp.h"
 #include "PieceTestSupport.h"
 #include "elements/ElemFromLines.h"
@@ -343,6 +345,82 @@ TEST_F(ElemFromSourcesTest, WallsOnALine)
     EXPECT_EQ(walls.Walls().size(), 3u) << "the ground story's walls between its level and the next";
     EXPECT_NEAR(walls.Low(), 0.0, 1e-12);
     EXPECT_NEAR(walls.High(), 3.0, 1e-12);
+}
+
+}  // namespace
+
+namespace {
+
+// Oversizes forced on a wall's window: the window part of the shipped library has the gs_
+// oversize parameters, and the wall's hole grows by them.
+TEST_F(ElemGeoTest, OversizesGrowTheWindowsHole)
+{
+    hostapp::LibraryPart part;
+    std::string error;
+    ASSERT_TRUE(hostapp::Library::ParsePart(
+        woxtest::ReadRealFile(std::string(WOX_SOURCE_DIR) + "/data/library/11-window.json"), part, error))
+        << error;
+    hostapp::Library::Get().Add(part);
+    const int32_t libInd = hostapp::Library::Get().Count();
+
+    const API_Guid wall = Wall({0, 0}, {4, 0});
+    Application& app = Application::Get();
+    ElementRec* o = app.FindElement(app.AddElement(API_WindowID));
+    o->rec.window.owner = wall;
+    o->rec.window.objLoc = 1.0;
+    o->rec.window.lower = 0.9;
+    o->rec.window.openingBase.width = 0.8;
+    o->rec.window.openingBase.height = 1.2;
+    o->rec.window.openingBase.libInd = libInd;
+    o->libInd = libInd;
+    o->libPartGuid = part.mainGuid;
+    o->params = part.params;
+    const API_Guid window = o->rec.header.guid;
+
+    struct Row {
+        const char* name;
+        uint8_t on;
+        double top, bottom, side;
+        double x1, y1, x2, y2;  // the hole
+    } rows[] = {
+        {"switch off: the window as it is", 0, 0.1, 0.02, 0.05, 0.6, 0.9, 1.4, 2.1},
+        {"top 0.1, bottom 0.02, sides 0.05", 1, 0.1, 0.02, 0.05, 0.55, 0.88, 1.45, 2.2},
+        {"a negative value leaves that side as it was", 1, 0.2, -1, 0, 0.6, 0.88, 1.4, 2.3},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        settings_.wallAnchor = 1;
+        settings_.forceOversizes = r.on;
+        settings_.topOversize = r.top;
+        settings_.bottomOversize = r.bottom;
+        settings_.sideOversize = r.side;
+        ElemGeoResult geo;
+        woxtest::InUndoStep([&] {
+            CWoxOpEnv env;
+            CalcElemGeo(settings_, Fetch(wall), &env, geo);
+            env.Close();
+        });
+        ASSERT_EQ(geo.polys.Size(), 1u);
+        PolyShapePtrList holes;
+        ASSERT_TRUE(geo.polys.items.front().GetHoles(holes));
+        ASSERT_EQ(holes.Size(), 1u);
+        const Box2DData& b = holes.Front()->Box();
+        EXPECT_NEAR(b.xMin, r.x1, 1e-6);
+        EXPECT_NEAR(b.yMin, r.y1, 1e-6);
+        EXPECT_NEAR(b.xMax, r.x2, 1e-6);
+        EXPECT_NEAR(b.yMax, r.y2, 1e-6);
+    }
+    // What the add-on wrote stays on the window.
+    auto param = [&](const char* name) {
+        for (const hostapp::LibParam& p : app.FindElement(window)->params)
+            if (p.name == name)
+                return p.numbers.at(0);
+        return -99.0;
+    };
+    EXPECT_DOUBLE_EQ(param("gs_upper_oversize"), 0.2);
+    EXPECT_DOUBLE_EQ(param("gs_lower_oversize"), 0.02);
+    EXPECT_DOUBLE_EQ(param("gs_left_oversize"), 0);
+    EXPECT_DOUBLE_EQ(param("gs_right_oversize"), 0);
 }
 
 }  // namespace
