@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr double kBoardCosOneDegree = 0.9998476951563913;
+constexpr double kJobCosOneDegree = 0.9998476951563913;
 
 // The board's outline in the layer's plane; false when it cannot be carried there.
 bool BoardOutlineInLayer(const CWoxBoardPanel& board, const CWoxElemOutline& outline, PolyShape& out)
@@ -388,7 +388,7 @@ void SegmentLessLines(const Line2D& segment, const std::vector<Line2D>& lines, s
     rest.Set(0.0, segment.length);
     const double ux = segment.UnitX(), uy = segment.UnitY();
     for (const Line2D& l : lines) {
-        if (std::fabs(ux * l.UnitX() + uy * l.UnitY()) < kBoardCosOneDegree)
+        if (std::fabs(ux * l.UnitX() + uy * l.UnitY()) < kJobCosOneDegree)
             continue;
         if (std::fabs(segment.Project(l.P1, false, nullptr)) > 0.001)
             continue;

@@ -21,6 +21,7 @@
 class CWoxBoardingJob;
 class CWoxElemParent;
 class CWoxElemPlanks;
+struct ElemChangeRecord;
 
 // Reference kinds of element layers.
 enum : int32_t {
@@ -115,6 +116,12 @@ public:
     // 3 bottom (v min), 4 top (v max), any other the left (u min). True when done or |d| is
     // below 1e-5; false (nothing changed) without exactly one polygon or when the cut fails.
     bool MoveSide(int32_t side, double d);
+    // The outline after the windows and doors of the source walls changed: openings gone from
+    // the walls filled, new ones cut, and where planks must be made anew recorded in the
+    // change record (ElemUpdate.h). True when the outline changed. Without source walls the
+    // log says "Could not find source walls - make sure those are on visible layer." and the
+    // answer is false.
+    bool UpdateFromSourceWalls(int32_t mode, ElemChangeRecord& change);
 
     // --- cut planes
     // Stores the floor-plan cut-plane setting, writes "iUseCutPlane2D" and "iCutPlaneGlobZ"

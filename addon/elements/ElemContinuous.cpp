@@ -297,8 +297,12 @@ int DoMoveSide(CWoxElemLua& handler, lua_State* L, int argCount)
 {
     if (argCount < 3)
         LuaRaiseError(L, "DoMoveSide: missing parameters");
-    const int32_t side = int32_t(luaL_checknumber(L, 2));
+    // Every code but 2 to 4 is the left side, a number beyond any code too.
+    const double code = luaL_checknumber(L, 2);
+    const int32_t side = code >= 1.0 && code < 5.0 ? int32_t(code) : 1;
     const double d = luaL_checknumber(L, 3);
+    if (!ElemScriptLengthFits(d))
+        LuaRaiseError(L, "DoMoveSide: bad distance");
     CWoxElem* layer = handler.CurElem();
     if (layer == nullptr)
         LuaRaiseError(L, "DoMoveSide: no current layer");

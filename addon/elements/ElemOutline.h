@@ -4,6 +4,8 @@
 // place them in the model. The operations leave it normalised: the polygons' common box
 // starts at local (0, 0) and the placement's width and height are the box's size.
 
+#include <vector>
+
 #include "ApiTypes.h"
 #include "geometry/PolyShape.h"
 #include "geometry/Vector3D.h"
@@ -65,6 +67,18 @@ struct CWoxElemOutline {
     // without vertices.
     API_Box3D GetBox3D(double thickness) const;
     void Assign(const CWoxElemOutline& other) { *this = other; }
+    // Each vertex of the plan polygon replaced by the local coordinates of its vertical
+    // projection onto the plane; false when a vertical line misses the plane, else the
+    // answer of finishing the polygon.
+    bool ProjectPlanPoly(PolyShape& polygon) const;
+    // The polygons from the source elements in order (ElemGeo.h: the first sets the plane,
+    // the others are cut in it and merged), normalised, cut or extended to the settings'
+    // levels, clipped to the root environment's limiting plan polygon, joined along bottom
+    // and top, and bridged when the layer's own settings are continuous. vx::CAcadException
+    // (APIERR_GENERAL) "Elements do not form parallel surface." with the GUID of a source
+    // whose plane differs; the errors of reading and computing a source.
+    void SetFromSources(const CWoxElemSettings& settings, const std::vector<API_Guid>& sources,
+                        const CWoxElemSettings& layerSettings);
 
     // The world point of a local point.
     Vector3D ToWorld(double u, double v) const { return origin + xAxis * u + yAxis * v; }

@@ -32,6 +32,7 @@ enum : int32_t {
     kElemLoadOwnPlanksOnly = 4,
 };
 
+class CWoxElemFromLinesCollect;
 class CWoxElemParent : public IWoxRenumElem {
 public:
     CWoxElemParent();
@@ -116,6 +117,18 @@ public:
     // Appends the drawing records of the pieces of all layers, the master layer's first;
     // false when there are none.
     bool CollectProjItems(std::vector<CWoxElemProjItem>& records);
+
+    // Every layer's outline from the source elements (CWoxElemOutline::SetFromSources), its cut
+    // plane checked, the sources added to its source set. vx::CAcadException (APIERR_GENERAL)
+    // "Source element polygons are split or empty (%d pcs)" with the first source's GUID when
+    // a layer does not get exactly one polygon.
+    void SetFromSources(const std::vector<API_Guid>& sources);
+    // Every layer laid along the plan segment: from the collector's walls standing on it when
+    // there are any (added to its source set), then its plane set along the segment with the
+    // layer's tilt and its cut plane checked.
+    void SetFromLine(const Point2D& p1, const Point2D& p2, CWoxElemFromLinesCollect& walls);
+    // The world heights of the master layer's rotated outline; false without a master layer.
+    bool GetZRange(double& bottom, double& top);
 
     std::vector<std::unique_ptr<CWoxElem>>& Layers() { return layers_; }
     CWoxElemTypeInfo& TypeInfo() { return typeInfo_; }

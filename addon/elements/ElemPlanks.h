@@ -21,6 +21,7 @@
 #include "shell/XmlAccess.h"
 
 class CWoxElem;
+class CWoxElemLua;
 class CWoxPlankHandlerPlank;
 class IWoxPlankHandler;
 class CWoxElemPlankDef;
@@ -49,6 +50,10 @@ struct CWoxElemEdge {
     CWoxElemPlankDef* plank = nullptr;
     uint8_t startJoined = 0;
     uint8_t endJoined = 0;
+
+    // Pushes the edge's gtblEdges entry onto the handler's Lua stack: its ends, used, the
+    // plank's world bottom line, number and reference text when it has one, index and hole.
+    void PushToLua(CWoxElemLua& handler, int32_t index, uint32_t hole) const;
 };
 using CWoxElemEdgeTable = std::vector<CWoxElemEdge>;
 
@@ -142,7 +147,8 @@ public:
     void RecreatePlanks(const PolyShapeList* areas);
     void CreateFromPlanksNode(const XmlNode& planksNode, double zOffset, const PolyShape& piece,
                               CWoxElemEdgeTable& contourEdges, std::vector<CWoxElemEdgeTable>& holeEdges);
-    // Not available yet: std::runtime_error naming itself.
+    // The script of the node, given the layer's planks and the piece's edges, lists the
+    // planks to make (ElemPlanksScript.cpp).
     void RunScriptNode(const XmlNode& scriptNode, double zOffset, CWoxElemEdgeTable& contourEdges,
                        std::vector<CWoxElemEdgeTable>& holeEdges);
     void RunOperationsNode(const XmlNode& operationsNode);

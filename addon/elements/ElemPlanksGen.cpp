@@ -10,6 +10,7 @@
 #include <strings.h>
 
 #include "elements/Elem.h"
+#include "elements/ElemLua.h"
 #include "elements/ElemOpXml.h"
 #include "elements/ElemOptions.h"
 #include "elements/ElemParent.h"
@@ -254,15 +255,20 @@ void CWoxElemPlanks::CreateFromPlanksNode(const XmlNode& planksNode, double zOff
     if (hasSpacing) {
         ApplyOptions(layer.XmlDocs().first, layer, 0);
         CWoxElem& master = layer.Parent() != nullptr ? layer.Parent()->GetMasterElemX() : layer;
-        ApplyCornersPreSpacingPlanks(master, layer);
+        {
+            // The corner scripts may mark places without planks (elem_marknoplanks).
+            PolyShapeList*& target = CWoxElemLua::MarkNoPlanksTarget();
+            struct Withdraw {
+                PolyShapeList*& target;
+                PolyShapeList* before;
+                ~Withdraw() { target = before; }
+            } withdraw{target, target};
+            target = &forcedAreas;
+            ApplyCornersPreSpacingPlanks(master, layer);
+        }
         CreateSpacingPlanks(piece, mainLine, XmlFindAttrNum(planksNode, "spacing", 0.0), planksNode, zOffset,
                             "_spacing", &forcedAreas);
     }
-}
-
-void CWoxElemPlanks::RunScriptNode(const XmlNode&, double, CWoxElemEdgeTable&, std::vector<CWoxElemEdgeTable>&)
-{
-    throw std::runtime_error("CWoxElemPlanks::RunScriptNode: planks from element scripts are not available");
 }
 
 void CWoxElemPlanks::RunOperationsNode(const XmlNode& operationsNode)

@@ -19,6 +19,7 @@
 #include "ApiNotify.h"
 #include "ApiStories.h"
 #include "elements/ElemPlankMisc.h"
+#include "geometry/PolyShape.h"
 #include "pieces/Container.h"
 #include "shell/host/ElemGroup.h"
 #include "shell/host/ElemList.h"
@@ -59,6 +60,9 @@ public:
     // Set when a spacing of the command was laid out along the construction grid; the element
     // tools say "MATCHED TO GRID." then.
     bool matchedToGrid = false;
+    // The element tool's marquee in the plan, which outlines from source elements are clipped
+    // to; no vertices when there is none.
+    PolyShape limitPlan;
 
 private:
     bool lifted_ = false;

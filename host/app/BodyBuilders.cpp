@@ -55,6 +55,24 @@ struct WallOpening {
     double height = 0.0;
 };
 
+// A single number parameter of the element, 0 when it has none.
+double OpeningParam(const ElementRec& e, const char* name)
+{
+    for (const LibParam& p : e.params)
+        if (p.name == name && !p.IsString() && p.dim1 == 0 && !p.numbers.empty())
+            return p.numbers[0];
+    return 0.0;
+}
+
+// The opening's hole as its oversize parameters grow it: the left side towards the wall's
+// start, the right side towards its end, the upper one up and the lower one down.
+WallOpening GrownOpening(const ElementRec& e, double centre, double sill, double width, double height)
+{
+    const double left = OpeningParam(e, "gs_left_oversize"), right = OpeningParam(e, "gs_right_oversize");
+    const double upper = OpeningParam(e, "gs_upper_oversize"), lower = OpeningParam(e, "gs_lower_oversize");
+    return {centre + (right - left) / 2, sill - lower, width + left + right, height + upper + lower};
+}
+
 // The live windows and doors whose owner is the wall.
 std::vector<WallOpening> CollectWallOpenings(Application& app, const ElementRec& wall)
 {
@@ -64,11 +82,11 @@ std::vector<WallOpening> CollectWallOpenings(Application& app, const ElementRec&
             continue;
         const API_ElemTypeID t = e.rec.header.typeID;
         if (t == API_WindowID && e.rec.window.owner == wall.rec.header.guid)
-            out.push_back({e.rec.window.objLoc, e.rec.window.lower, e.rec.window.openingBase.width,
-                           e.rec.window.openingBase.height});
+            out.push_back(GrownOpening(e, e.rec.window.objLoc, e.rec.window.lower, e.rec.window.openingBase.width,
+                                       e.rec.window.openingBase.height));
         else if (t == API_DoorID && e.rec.door.owner == wall.rec.header.guid)
-            out.push_back({e.rec.door.objLoc, e.rec.door.lower, e.rec.door.openingBase.width,
-                           e.rec.door.openingBase.height});
+            out.push_back(GrownOpening(e, e.rec.door.objLoc, e.rec.door.lower, e.rec.door.openingBase.width,
+                                       e.rec.door.openingBase.height));
     }
     return out;
 }

@@ -14,6 +14,7 @@
 #include "ModelElements.h"
 #include "ParamMemo.h"
 #include "Selectors.h"
+#include "UniString.h"
 #include "VectorImage.h"
 
 using hostapp::Application;
@@ -389,6 +390,9 @@ GSErrCode Host_ACAPI_Element_Create(API_Element* element, API_ElementMemo* memo)
     made.rec.header.guid = keep.guid;
     made.rec.header.modiStamp = keep.modiStamp;
     made.index = e->index;
+    // The element's ID text comes with the memo, as for model elements.
+    if (memo != nullptr && memo->elemInfoString != nullptr)
+        made.idText = memo->elemInfoString->ToUTF8();
     *e = std::move(made);
     *element = e->rec;
     return NoError;

@@ -143,7 +143,27 @@ int PlaceOpening(lua_State* L, API_ElemTypeID type)
         return luaL_error(L, "a %s needs a wall", type == API_WindowID ? "window" : "door");
     API_Guid wallGuid = wall.rec.header.guid;
     int16_t floor = wall.rec.header.floorInd;
+    // The library part, by index or by name; a window or door part gives the opening its
+    // parameters.
+    const char* kind = type == API_WindowID ? "window" : "door";
+    int32_t libInd = int32_t(Field(L, 1, "libInd", 0));
+    lua_getfield(L, 1, "part");
+    if (!lua_isnil(L, -1)) {
+        const std::string name = luaL_checkstring(L, -1);
+        libInd = Library::Get().IndexOfName(name);
+        if (libInd == 0)
+            return luaL_error(L, "no library part named '%s' is loaded", name.c_str());
+        if (Library::Get().ByIndex(libInd)->type != kind)
+            return luaL_error(L, "the library part '%s' is no %s", name.c_str(), kind);
+    }
+    lua_pop(L, 1);
+    const LibraryPart* part = libInd > 0 ? Library::Get().ByIndex(libInd) : nullptr;
     ElementRec& e = NewElement(L, type, 1);
+    if (part != nullptr && part->type == kind) {
+        e.libInd = libInd;
+        e.libPartGuid = part->mainGuid;
+        e.params = part->params;
+    }
     e.rec.header.floorInd = floor;
     API_WindowType& w = e.rec.window;  // doors share the layout
     w.owner = wallGuid;
@@ -151,7 +171,7 @@ int PlaceOpening(lua_State* L, API_ElemTypeID type)
     e.geometry.thickness = Field(L, 1, "width", type == API_WindowID ? 1.2 : 0.9);
     e.geometry.height = Field(L, 1, "height", type == API_WindowID ? 1.2 : 2.1);
     e.geometry.level = Field(L, 1, "sill", type == API_WindowID ? 0.9 : 0.0);
-    w.openingBase.libInd = int32_t(Field(L, 1, "libInd", 0));
+    w.openingBase.libInd = libInd;
     if (FieldBool(L, 1, "wallEnd"))
         e.rec.header.variationID = APIVarId_WallEnd;
     return Placed(L, e);

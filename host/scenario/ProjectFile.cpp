@@ -371,7 +371,8 @@ ordered_json ElementToJson(const ElementRec& e)
     g["level"] = e.geometry.level;
     g["angle"] = e.geometry.angle;
     j["geometry"] = g;
-    if (h.typeID == API_ObjectID) {
+    const bool opening = h.typeID == API_WindowID || h.typeID == API_DoorID;
+    if (h.typeID == API_ObjectID || (opening && e.libPartGuid != APINULLGuid)) {
         ordered_json lp;
         lp["guid"] = GS::GuidToString(e.libPartGuid);
         const LibraryPart* part = Library::Get().ByIndex(e.libInd);
@@ -467,7 +468,8 @@ ElementRec ElementFromJson(const Reader& r, bool inDrawing = false)
     e.geometry.level = g.At("level").Number();
     e.geometry.angle = g.At("angle").Number();
 
-    if (h.typeID == API_ObjectID) {
+    const bool opening = h.typeID == API_WindowID || h.typeID == API_DoorID;
+    if (h.typeID == API_ObjectID || (opening && r.Has("libPart"))) {
         Reader lp = r.At("libPart");
         lp.OnlyKeys({"guid", "name"});
         e.libPartGuid = lp.At("guid").Guid();
@@ -478,9 +480,9 @@ ElementRec ElementFromJson(const Reader& r, bool inDrawing = false)
             e.params.push_back(ParamFromJson(ps.At(i)));
     } else {
         if (r.Has("libPart"))
-            r.At("libPart").Fail("is only for objects");
+            r.At("libPart").Fail("is only for objects, windows and doors");
         if (r.Has("params"))
-            r.At("params").Fail("is only for objects");
+            r.At("params").Fail(opening ? "needs libPart" : "is only for objects, windows and doors");
     }
     if (r.Has("userData")) {
         Reader u = r.At("userData");
@@ -524,6 +526,8 @@ ElementRec ElementFromJson(const Reader& r, bool inDrawing = false)
     std::memcpy(e.rec.bytes + sizeof(API_Elem_Head), bytes.data(), bytes.size());
     if (h.typeID == API_ObjectID)
         e.rec.object.libInd = e.libInd;  // the index in the library loaded now
+    else if ((h.typeID == API_WindowID || h.typeID == API_DoorID) && e.libPartGuid != APINULLGuid)
+        e.rec.window.openingBase.libInd = e.libInd;  // doors share the layout
     return e;
 }
 

@@ -126,27 +126,19 @@ TEST_F(ElemLuaTest, SetCurElem)
     EXPECT_EQ(Global(lua, "gElemIdStamp"), "?");
 }
 
-// The layer requests are not there yet: with a current layer each says so, naming itself,
-// instead of answering nothing; without one they go to the piece requests as before.
-TEST_F(ElemLuaTest, LayerRequestsSayTheyAreNotThereYet)
+// With a current layer the layer requests answer; without one they go to the piece
+// requests, which answer nothing.
+TEST_F(ElemLuaTest, LayerRequestsWithAndWithoutALayer)
 {
-    const char* script = "<t>ok, err = pcall(qp_request, sel) s = tostring(ok) .. ' ' .. tostring(err)</t>";
     CWoxElem& layer = ScriptLayer("W1");
-    for (const char* sel : {"elemcorethickness", "elem_getpoly", "elem_getinfo", "elem_moveside", "elem_createplanks"}) {
-        SCOPED_TRACE(sel);
+    {
         CWoxElemLua lua(&layer);
-        lua_pushstring(lua.State(), sel);
-        lua_setglobal(lua.State(), "sel");
-        lua.RunFromXml(Node(script));
-        EXPECT_THAT(Global(lua, "s"), ::testing::HasSubstr(std::string("false ")));
-        EXPECT_THAT(Global(lua, "s"),
-                    ::testing::HasSubstr(std::string("CWoxElemLua::DoRequest: ") + sel + " not available yet"));
+        lua.RunFromXml(Node("<t>s = qp_request('elem_getpolyscount') .. ' ' .. type(qp_request('elem_getinfo'))</t>"));
+        EXPECT_EQ(Global(lua, "s"), "1 table");
     }
     CWoxElemLua lua;
-    lua_pushstring(lua.State(), "elem_getinfo");
-    lua_setglobal(lua.State(), "sel");
-    lua.RunFromXml(Node(script));
-    EXPECT_THAT(Global(lua, "s"), ::testing::StartsWith("true")) << "no current layer";
+    lua.RunFromXml(Node("<t>s = select('#', qp_request('elem_getinfo'))</t>"));
+    EXPECT_EQ(Global(lua, "s"), "0") << "no current layer";
 }
 
 }  // namespace woxtest

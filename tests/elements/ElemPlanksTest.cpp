@@ -754,8 +754,7 @@ TEST_F(ElemPlanksTest, PlanksNodesBeforeTheRows)
         {"create 0, and a child of another name", "CREATE0", "", 0},
         {"axis missing", "NOAXIS", "XML-Attribute axis missing.", 0},
         {"axis Y is not y: rows along X", "UPPERY", "", 2},
-        {"a script node", "SCRIPT", "CWoxElemPlanks::RunScriptNode: planks from element scripts are not available",
-         0},
+        {"a script node that names no script and lists no planks", "SCRIPT", "", 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);

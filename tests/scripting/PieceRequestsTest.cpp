@@ -668,9 +668,7 @@ TEST_F(PieceRequests, TheElementHandlerOffersThePieceRequests)
     Name("P", Plank(0, 0, 2));
     EXPECT_NE(lua_->OptionsDialog(), nullptr);
     EXPECT_EQ(Run("r = qp_request('plankinfo', P).len"), "2");
-    EXPECT_EQ(Run("qp_request('elem_openparent')"),
-              "error: qp_request exception std::runtime_error: CWoxElemParentLua::DoRequest: elem_openparent not "
-              "available yet");
+    EXPECT_EQ(Run("qp_request('elem_openparent')"), "error: OpenParent: missing layer id");
 }
 
 }  // namespace
