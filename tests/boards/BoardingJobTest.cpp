@@ -272,7 +272,11 @@ TEST_F(BoardingJobTest, RunEdgeCases)
             continue;
         }
         EXPECT_EQ(error, "");
-        EXPECT_EQ(lines.rfind(r.boards, 0), 0u) << lines;
+        // The paneled rows give the start of their line; the others every line.
+        if (std::string(r.name).find("panel") != std::string::npos)
+            EXPECT_EQ(lines.rfind(r.boards, 0), 0u) << lines;
+        else
+            EXPECT_EQ(lines, r.boards);
         if (std::string(r.name).find("paneled") != std::string::npos) {
             CWoxOpEnv env;
             CWoxElemParent parent;
@@ -381,6 +385,37 @@ TEST_F(BoardingJobTest, LockedAndReleasedBoards)
     }
 }
 
+// A board's "iElemLocked" counts truncated: a value between -1 and 1 releases the board,
+// any other keeps it, a value beyond an integer's range too.
+TEST_F(BoardingJobTest, LockValuesTruncated)
+{
+    UseElements(BoardingWallElements("studs='nosuchlayer'", kBoardingTwoSizes));
+    const API_Guid g = Wall(Rect(0, 0, 4.8, 2.7));
+    Board(g);
+    const double values[4] = {0.5, -0.9, 1e20, -1.5};
+    const bool kept[4] = {false, false, true, true};
+    API_Guid guids[4];
+    InUndoStep([&] {
+        CWoxOpEnv env;
+        env.Begin(false);
+        CWoxElemParent parent;
+        ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
+        CWoxElem* layer = LayerOfType(parent, "board");
+        auto& boards = layer->Boarding()->BoardList().Boards();
+        ASSERT_EQ(boards.size(), 4u);
+        for (size_t i = 0; i < 4; ++i) {
+            guids[i] = boards[i]->Guid();
+            boards[i]->GetParams().SetNum("iElemLocked", values[i]);
+            boards[i]->SaveElem(true, false);
+        }
+        EXPECT_TRUE(env.Close());
+    });
+    Board(g);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(BoardExists(guids[i]), kept[i]) << values[i];
+    EXPECT_EQ(HostBoardCount(), 4u) << "the released places boarded anew";
+}
+
 // The boarding of a layer whose type has no boarding node, no board entry or no outline:
 // its unlocked boards go and it gets none.
 TEST_F(BoardingJobTest, SettingsGoneReleasesBoards)
@@ -461,7 +496,8 @@ TEST_F(BoardingJobTest, SupportsFromStuds)
             int32_t entryCode;
             double locked;
             int32_t bits;
-        } locks[] = {{0, 0, 0}, {0, 1, 15}, {0, 2, 5}, {0, 3, 10}, {0, 4, 0}, {0, 0x1005, 0x1005}, {10, 2, 10}};
+        } locks[] = {{0, 0, 0},         {0, 1, 15}, {0, 2, 5},  {0, 3, 10}, {0, 4, 0}, {0, 0x1005, 0x1005},
+                     {0, 0x1005 + 0.7, 0x1005}, {0, 1e20, 0}, {0, -1e20, 0}, {10, 2, 10}};
         for (const LockRow& l : locks) {
             e.lockCode = l.entryCode;
             e.plank->GetParams().SetNum("iElemLocked", l.locked);
