@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,7 @@ namespace woxtest {
 TEST_F(BoardPensTest, PenTable)
 {
     hostapp::Attributes().Find(API_PenID, 7)->rec.pen.rgb = {0.999, 0.5, 0.0};
+    hostapp::Attributes().Find(API_PenID, 8)->rec.pen.rgb = {std::nan(""), 1.5, -0.5};
     const PenColorTable table = CollectPenColors();
     int32_t count = 0;
     ACAPI_Attribute_GetNum(API_PenID, &count);
@@ -192,6 +194,10 @@ TEST_F(BoardPensTest, PenTable)
     EXPECT_EQ(table[6].red, 254);
     EXPECT_EQ(table[6].green, 127);
     EXPECT_EQ(table[6].blue, 0);
+    // Channels outside 0 to 1 held at its ends, one that is no number 0.
+    EXPECT_EQ(table[7].red, 0);
+    EXPECT_EQ(table[7].green, 255);
+    EXPECT_EQ(table[7].blue, 0);
 }
 
 }  // namespace woxtest
