@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <set>
 #include <string>
+#include <strings.h>
 
 #include "boards/BoardLayout.h"
 #include "elements/Elem.h"
@@ -50,6 +51,18 @@ int32_t BoardingSettingInt(const std::string& text)
 {
     const long long v = std::strtoll(text.c_str(), nullptr, 10);
     return int32_t(std::max<long long>(INT32_MIN, std::min<long long>(INT32_MAX, v)));
+}
+
+// Whether the node has the attribute (names compared ignoring case, as attributes are read),
+// an empty one included.
+bool HasBoardingAttr(const XmlNode& node, const char* name)
+{
+    if (node.IsEmpty())
+        return false;
+    for (pugi::xml_attribute a : node.Raw().attributes())
+        if (strcasecmp(a.name(), name) == 0)
+            return true;
+    return false;
 }
 
 std::vector<Line2D> StraightEdges(const PolyShape& p)
@@ -134,8 +147,7 @@ bool CWoxBoardingJob::BoardLayer(CWoxElem& layer, CWoxElem* studLayer)
         return false;
     // 5.
     staggerJoints_ = BoardingSettingInt(XmlFindAttr(boarding, "overlap")) > 0 ? 1 : 0;
-    const std::string type = XmlFindAttr(boarding, "boardingtype");
-    boardingType_ = type.empty() ? 1 : BoardingSettingInt(type);
+    boardingType_ = HasBoardingAttr(boarding, "boardingtype") ? BoardingSettingInt(XmlFindAttr(boarding, "boardingtype")) : 1;
     // 6.
     if (!sizes_.Read(boarding))
         return false;

@@ -416,6 +416,42 @@ TEST_F(BoardingJobTest, LockValuesTruncated)
     EXPECT_EQ(HostBoardCount(), 4u) << "the released places boarded anew";
 }
 
+// The search settings of the boarding node: "boardingtype" 1 when absent, else its integer
+// value (an empty one 0); staggering for an "overlap" above 0.
+TEST_F(BoardingJobTest, SearchSettingsOfTheBoardingNode)
+{
+    struct Row {
+        const char* attrs;
+        int32_t type;
+        bool stagger;
+    } rows[] = {
+        {"", 1, false},
+        {"boardingtype='2' overlap='1'", 2, true},
+        {"boardingtype='' overlap=''", 0, false},
+        {"boardingtype='x' overlap='-3'", 0, false},
+        {"boardingtype='3' overlap='99999999999999999999'", 3, true},
+        {"boardingtype='-99999999999999999999' overlap='0'", INT32_MIN, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.attrs);
+        UseElements(BoardingWallElements(std::string("studs='nosuchlayer' ") + r.attrs, kBoardingTwoSizes));
+        const API_Guid g = Wall(Rect(0, 0, 1.2, 2.7));
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            env.Begin(false);
+            CWoxElemParent parent;
+            ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
+            CWoxElem* layer = LayerOfType(parent, "board");
+            XmlNode entry;
+            ASSERT_NE(layer->GetBoardingKind(&entry), 0);
+            layer->RunBoarding(entry);
+            EXPECT_EQ(layer->Boarding()->BoardingType(), r.type);
+            EXPECT_EQ(layer->Boarding()->StaggerJoints(), r.stagger);
+            env.End();
+        });
+    }
+}
+
 // The boarding of a layer whose type has no boarding node, no board entry or no outline:
 // its unlocked boards go and it gets none.
 TEST_F(BoardingJobTest, SettingsGoneReleasesBoards)
