@@ -45,6 +45,28 @@ TEST(BoardPenScoreTest, ScoresAndBestPens)
     for (const PenRow& r : pens)
         EXPECT_EQ(FindBestPen(table, r.r, r.g, r.b), r.pen) << r.name;
     EXPECT_EQ(FindBestPen({}, 1, 0, 0), 1);
+
+    // The channels of a colour node: its own attribute, else colChar, else 0; an attribute
+    // given empty counts 0.
+    const std::vector<WoxPenColor> greys = {{0, 200, 200, 6}, {200, 200, 200, 7}, {0, 0, 200, 8}, {200, 0, 0, 4}};
+    struct NodeRow {
+        const char* node;
+        int32_t pen;
+    } nodes[] = {
+        {"<pen colChar='1'/>", 7},
+        {"<pen rpen='' colChar='1'/>", 6},
+        {"<pen rpen='0' colChar='1'/>", 6},
+        {"<pen bpen='1'/>", 8},
+        {"<pen rpen='1'/>", 4},
+        {"<pen rpen='1'>12</pen>", 12},
+    };
+    for (const NodeRow& r : nodes) {
+        XmlParseError error;
+        const XmlNode pens = XmlParseText(std::string("<boardpens>") + r.node + "</boardpens>", nullptr, &error);
+        const std::vector<BoardColour> colours = ReadBoardColours(pens, greys);
+        ASSERT_EQ(colours.size(), 1u) << r.node;
+        EXPECT_EQ(colours[0].pen, r.pen) << r.node;
+    }
 }
 
 class BoardPensTest : public BoardingWallFixture {
