@@ -208,6 +208,15 @@ TEST(BoardSpecListTest, ReadAndChoose)
     EXPECT_FALSE(list.Read(none));
     const XmlNode zero = XmlParseText("<boarding><board width='0' height='1' id='A'/></boarding>", nullptr, &error);
     EXPECT_THROW(list.Read(zero), XMLException) << "a board without size would never cover anything";
+    // Sizes the layout cannot lay in useful time, or at all.
+    for (const char* size : {"width='0.009' height='1'", "width='1' height='0.0001'", "width='inf' height='1'",
+                             "width='1' height='nan'", "width='-1' height='1'"}) {
+        const XmlNode bad =
+            XmlParseText(std::string("<boarding><board ") + size + " id='A'/></boarding>", nullptr, &error);
+        EXPECT_THROW(list.Read(bad), XMLException) << size;
+    }
+    const XmlNode least = XmlParseText("<boarding><board width='0.01' height='0.01' id='A'/></boarding>", nullptr, &error);
+    EXPECT_TRUE(list.Read(least));
 }
 
 // Edge cases of one run, each on a new wall.
