@@ -1,8 +1,8 @@
 // The boarding settings on arbitrary text: the board sizes of a boarding node and the colours
 // of a board pens node, read from the same document. A size list that reads holds finite
-// sizes of at least 0.01, and the size chosen for any piece is one of its entries: the first, or a later one
-// that fits the piece. A colour's pen is its node's integer text, or a pen of the table, or 1;
-// colour scores stay within 0 and 100.
+// sizes of at least 0.01, and the size chosen for any piece is one of its entries: the first,
+// or a later one that fits the piece. A colour's pen is its node's integer text, or a pen of
+// the table, or 1; colour scores stay within 0 and 100.
 
 #include <cmath>
 #include <cstddef>
