@@ -147,7 +147,8 @@ bool CWoxBoardingJob::BoardLayer(CWoxElem& layer, CWoxElem* studLayer)
         return false;
     // 5.
     staggerJoints_ = BoardingSettingInt(XmlFindAttr(boarding, "overlap")) > 0 ? 1 : 0;
-    boardingType_ = HasBoardingAttr(boarding, "boardingtype") ? BoardingSettingInt(XmlFindAttr(boarding, "boardingtype")) : 1;
+    boardingType_ =
+        HasBoardingAttr(boarding, "boardingtype") ? BoardingSettingInt(XmlFindAttr(boarding, "boardingtype")) : 1;
     // 6.
     if (!sizes_.Read(boarding))
         return false;

@@ -215,7 +215,8 @@ TEST(BoardSpecListTest, ReadAndChoose)
             XmlParseText(std::string("<boarding><board ") + size + " id='A'/></boarding>", nullptr, &error);
         EXPECT_THROW(list.Read(bad), XMLException) << size;
     }
-    const XmlNode least = XmlParseText("<boarding><board width='0.01' height='0.01' id='A'/></boarding>", nullptr, &error);
+    const XmlNode least =
+        XmlParseText("<boarding><board width='0.01' height='0.01' id='A'/></boarding>", nullptr, &error);
     EXPECT_TRUE(list.Read(least));
 }
 
