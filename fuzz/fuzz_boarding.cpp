@@ -1,8 +1,8 @@
 // The boarding settings on arbitrary text: the board sizes of a boarding node and the colours
-// of a board pens node, read from the same document. A size list that reads holds positive
-// sizes, and the size chosen for any piece is one of its entries: the first, or a later one
-// that fits the piece. A colour's pen is its node's integer text, or a pen of the table, or 1;
-// colour scores stay within 0 and 100.
+// of a board pens node, read from the same document. A size list that reads holds finite
+// sizes of at least 0.01, and the size chosen for any piece is one of its entries: the first,
+// or a later one that fits the piece. A colour's pen is its node's integer text, or a pen of
+// the table, or 1; colour scores stay within 0 and 100.
 
 #include <cmath>
 #include <cstddef>
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const double pieces[][2] = {{0, 0}, {0.5, 0.5}, {1.2, 2.7}, {3, 3}, {1e9, 1e-9}, {-1, 2}};
         for (const auto& p : pieces) {
             const BoardSpec& s = sizes.Choose(p[0], p[1]);
-            if (!(s.width > 0) || !(s.height > 0))
+            if (!(s.width >= 0.01) || !(s.height >= 0.01) || !std::isfinite(s.width) || !std::isfinite(s.height))
                 std::abort();
             if (&s != &sizes.items.front() && (p[0] > s.width + 0.0001 || p[1] > s.height + 0.0001))
                 std::abort();

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <strings.h>
 
 #include "boards/BoardPens.h"
 #include "pieces/OpEnv.h"
@@ -43,6 +44,19 @@ int16_t FindBestPen(const std::vector<WoxPenColor>& table, double r, double g, d
     return best;
 }
 
+namespace {
+
+// Whether the pen node has the attribute (names compared ignoring case), an empty one included.
+bool PenNodeHasAttr(const XmlNode& node, const char* name)
+{
+    for (pugi::xml_attribute a : node.Raw().attributes())
+        if (strcasecmp(a.name(), name) == 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
 std::vector<BoardColour> ReadBoardColours(const XmlNode& boardpens, const std::vector<WoxPenColor>& table)
 {
     std::vector<BoardColour> colours;
@@ -54,8 +68,10 @@ std::vector<BoardColour> ReadBoardColours(const XmlNode& boardpens, const std::v
         const char* letters[3] = {"r", "g", "b"};
         for (int k = 2; k >= 0; --k) {
             const std::string name = std::string(letters[k]) + "pen";
-            channel[k] = XmlFindAttr(node, name.c_str()).empty() ? XmlFindAttrNum(node, "colChar", 0.0)
-                                                                 : XmlFindAttrNum(node, name.c_str(), 0.0);
+            // An attribute given empty counts 0, as its text reads; only an absent one is
+            // taken from colChar.
+            channel[k] = !PenNodeHasAttr(node, name.c_str()) ? XmlFindAttrNum(node, "colChar", 0.0)
+                                                             : XmlFindAttrNum(node, name.c_str(), 0.0);
         }
         BoardColour c;
         c.node = node;

@@ -2,6 +2,7 @@
 
 #include "boards/BoardSpecs.h"
 
+#include <cmath>
 #include <string>
 
 bool BoardSpecList::Read(const XmlNode& boarding)
@@ -15,9 +16,13 @@ bool BoardSpecList::Read(const XmlNode& boarding)
         spec.node = child;
         spec.width = XmlGetAttrNum(child, "width");
         spec.height = XmlGetAttrNum(child, "height");
-        // A board without size would never cover anything: the search would not end.
-        if (!(spec.width > 0.0) || !(spec.height > 0.0))
-            ThrowXmlException(child, "Board width and height must be greater than 0.");
+        // A board without size would never cover anything: the search would not end. One
+        // narrower or lower than the least piece the layout lays (0.01) would cut a column
+        // into so many boards that the search would not end in any useful time, and one
+        // without bound gives no board at all.
+        if (!(spec.width >= 0.01) || !(spec.height >= 0.01) || !std::isfinite(spec.width) ||
+            !std::isfinite(spec.height))
+            ThrowXmlException(child, "Board width and height must be at least 0.01.");
         spec.cost = XmlFindAttr(child, "cost").empty() ? spec.width * spec.height : XmlFindAttrNum(child, "cost", 0.0);
         items.push_back(spec);
     }

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <stdexcept>
 #include <set>
 #include <string>
+#include <strings.h>
 
 #include "boards/BoardLayout.h"
 #include "elements/Elem.h"
@@ -41,6 +43,26 @@ void ApplyBoardPresetNode(const XmlNode& node, CWoxBoardPanel& board)
 {
     if (!node.IsEmpty())
         vx::ApplyXmlToElem(node, &board.Elem(), &board.GetParams(), false);
+}
+
+// The integer value of a setting's text (0 when it starts with no number), held within an
+// int32's range.
+int32_t BoardingSettingInt(const std::string& text)
+{
+    const long long v = std::strtoll(text.c_str(), nullptr, 10);
+    return int32_t(std::max<long long>(INT32_MIN, std::min<long long>(INT32_MAX, v)));
+}
+
+// Whether the node has the attribute (names compared ignoring case, as attributes are read),
+// an empty one included.
+bool HasBoardingAttr(const XmlNode& node, const char* name)
+{
+    if (node.IsEmpty())
+        return false;
+    for (pugi::xml_attribute a : node.Raw().attributes())
+        if (strcasecmp(a.name(), name) == 0)
+            return true;
+    return false;
 }
 
 std::vector<Line2D> StraightEdges(const PolyShape& p)
@@ -124,9 +146,9 @@ bool CWoxBoardingJob::BoardLayer(CWoxElem& layer, CWoxElem* studLayer)
     if (boarding.IsEmpty())
         return false;
     // 5.
-    staggerJoints_ = std::atoi(XmlFindAttr(boarding, "overlap").c_str()) > 0 ? 1 : 0;
-    const std::string type = XmlFindAttr(boarding, "boardingtype");
-    boardingType_ = type.empty() ? 1 : std::atoi(type.c_str());
+    staggerJoints_ = BoardingSettingInt(XmlFindAttr(boarding, "overlap")) > 0 ? 1 : 0;
+    boardingType_ =
+        HasBoardingAttr(boarding, "boardingtype") ? BoardingSettingInt(XmlFindAttr(boarding, "boardingtype")) : 1;
     // 6.
     if (!sizes_.Read(boarding))
         return false;
@@ -223,7 +245,10 @@ void UnlinkUnlockedBoards(CWoxBoardingJob& job, CWoxElem& layer, int32_t mode)
         // 2.1
         double locked = 0.0;
         board->GetParams().GetNum("iElemLocked", locked);
-        const bool remove = int32_t(locked) == 0 && (mode & 2) != 0;
+        // Truncated, the value is 0 exactly when it lies between -1 and 1; any other value
+        // (one beyond an integer's range or no number at all included) keeps the board.
+        const bool unlocked = locked > -1.0 && locked < 1.0;
+        const bool remove = unlocked && (mode & 2) != 0;
         if ((mode & 1) != 0) {
             // 2.2 The board's dependents; the layer's reference to it only when it goes.
             std::set<CWoxElemRef, CWoxElemRef::Less> visited;

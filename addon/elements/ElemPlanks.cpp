@@ -721,7 +721,8 @@ int32_t GetElemLockCode(IWoxPlankHandler* plank)
     double value = 0.0;
     if (!plank->GetParams().GetNum("iElemLocked", value))
         return 0;
-    const int32_t locked = int32_t(value);
+    // A value beyond an integer's range (or no number) locks nothing.
+    const int32_t locked = value > -2147483649.0 && value < 2147483648.0 ? int32_t(value) : 0;
     switch (locked) {
     case 1:
         return 15;

@@ -630,7 +630,8 @@ PenColorTable CollectPenColors()
         if (ACAPI_Attribute_Get(&pen) != NoError)
             continue;
         // Channels times 255, truncated.
-        auto byte = [](double c) { return uint8_t(c <= 0.0 ? 0 : c >= 1.0 ? 255 : int(c * 255.0)); };
+        // A channel that is no number counts as 0.
+        auto byte = [](double c) { return uint8_t(!(c > 0.0) ? 0 : c >= 1.0 ? 255 : int(c * 255.0)); };
         table.push_back({byte(pen.pen.rgb.red), byte(pen.pen.rgb.green), byte(pen.pen.rgb.blue), int16_t(i)});
     }
     return table;

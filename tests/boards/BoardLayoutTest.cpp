@@ -132,6 +132,11 @@ TEST_F(BoardLayoutTest, HandWorkedLayouts)
         {"lock bits 15: both runs", LayoutRect(0, 0, 3.0, 2.7),
          {{0, false, 0}, {0.6, true, 0}, {1.2, true, 15}, {1.8, true, 0}, {2.4, true, 0}, {3.0, false, 0}}, w12, 1,
          "1.2-2.4 2.4-3 0-1.2"},
+        // The run from 0.6 ends at the next locked stud, 1.2; the search goes on after the
+        // support following it, so the locked stud at 1.8 starts no run of its own.
+        {"lock bits 5 on three studs: the run after the second skips the third", LayoutRect(0, 0, 3.0, 2.7),
+         {{0, false, 0}, {0.6, true, 5}, {1.2, true, 5}, {1.8, true, 5}, {2.4, true, 0}, {3.0, false, 0}}, w12, 1,
+         "0.6-1.2 0-0.6 1.2-2.4 2.4-3"},
         {"lock bits on an edge support count for nothing", LayoutRect(0, 0, 3.0, 2.7),
          {{0, false, 0}, {0.6, false, 5}, {1.2, true, 0}, {1.8, true, 0}, {2.4, true, 0}, {3.0, false, 0}}, w12, 1,
          "0-1.2 1.2-2.4 2.4-3"},
@@ -160,6 +165,9 @@ TEST_F(BoardLayoutTest, ColumnsWithinOneBoardWidth)
     }
     EXPECT_NEAR(area, 9.6 * 2.7, 1e-6);
     EXPECT_NEAR(state.remainingArea, 0, 1e-6);
+    // Every column is one board: no board edge lies inside a column, which a column wider than
+    // a board would give.
+    EXPECT_NEAR(state.cutLength, 0, 1e-9);
 }
 
 // Boarding type 1 and a window: a column spans the window's left edge, its joints at most

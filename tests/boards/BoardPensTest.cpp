@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,28 @@ TEST(BoardPenScoreTest, ScoresAndBestPens)
     for (const PenRow& r : pens)
         EXPECT_EQ(FindBestPen(table, r.r, r.g, r.b), r.pen) << r.name;
     EXPECT_EQ(FindBestPen({}, 1, 0, 0), 1);
+
+    // The channels of a colour node: its own attribute, else colChar, else 0; an attribute
+    // given empty counts 0.
+    const std::vector<WoxPenColor> greys = {{0, 200, 200, 6}, {200, 200, 200, 7}, {0, 0, 200, 8}, {200, 0, 0, 4}};
+    struct NodeRow {
+        const char* node;
+        int32_t pen;
+    } nodes[] = {
+        {"<pen colChar='1'/>", 7},
+        {"<pen rpen='' colChar='1'/>", 6},
+        {"<pen rpen='0' colChar='1'/>", 6},
+        {"<pen bpen='1'/>", 8},
+        {"<pen rpen='1'/>", 4},
+        {"<pen rpen='1'>12</pen>", 12},
+    };
+    for (const NodeRow& r : nodes) {
+        XmlParseError error;
+        const XmlNode pens = XmlParseText(std::string("<boardpens>") + r.node + "</boardpens>", nullptr, &error);
+        const std::vector<BoardColour> colours = ReadBoardColours(pens, greys);
+        ASSERT_EQ(colours.size(), 1u) << r.node;
+        EXPECT_EQ(colours[0].pen, r.pen) << r.node;
+    }
 }
 
 class BoardPensTest : public BoardingWallFixture {
@@ -184,6 +207,7 @@ namespace woxtest {
 TEST_F(BoardPensTest, PenTable)
 {
     hostapp::Attributes().Find(API_PenID, 7)->rec.pen.rgb = {0.999, 0.5, 0.0};
+    hostapp::Attributes().Find(API_PenID, 8)->rec.pen.rgb = {std::nan(""), 1.5, -0.5};
     const PenColorTable table = CollectPenColors();
     int32_t count = 0;
     ACAPI_Attribute_GetNum(API_PenID, &count);
@@ -192,6 +216,10 @@ TEST_F(BoardPensTest, PenTable)
     EXPECT_EQ(table[6].red, 254);
     EXPECT_EQ(table[6].green, 127);
     EXPECT_EQ(table[6].blue, 0);
+    // Channels outside 0 to 1 held at its ends, one that is no number 0.
+    EXPECT_EQ(table[7].red, 0);
+    EXPECT_EQ(table[7].green, 255);
+    EXPECT_EQ(table[7].blue, 0);
 }
 
 }  // namespace woxtest

@@ -208,6 +208,16 @@ TEST(BoardSpecListTest, ReadAndChoose)
     EXPECT_FALSE(list.Read(none));
     const XmlNode zero = XmlParseText("<boarding><board width='0' height='1' id='A'/></boarding>", nullptr, &error);
     EXPECT_THROW(list.Read(zero), XMLException) << "a board without size would never cover anything";
+    // Sizes the layout cannot lay in useful time, or at all.
+    for (const char* size : {"width='0.009' height='1'", "width='1' height='0.0001'", "width='inf' height='1'",
+                             "width='1' height='nan'", "width='-1' height='1'"}) {
+        const XmlNode bad =
+            XmlParseText(std::string("<boarding><board ") + size + " id='A'/></boarding>", nullptr, &error);
+        EXPECT_THROW(list.Read(bad), XMLException) << size;
+    }
+    const XmlNode least =
+        XmlParseText("<boarding><board width='0.01' height='0.01' id='A'/></boarding>", nullptr, &error);
+    EXPECT_TRUE(list.Read(least));
 }
 
 // Edge cases of one run, each on a new wall.
@@ -272,7 +282,11 @@ TEST_F(BoardingJobTest, RunEdgeCases)
             continue;
         }
         EXPECT_EQ(error, "");
-        EXPECT_EQ(lines.rfind(r.boards, 0), 0u) << lines;
+        // The paneled rows give the start of their line; the others every line.
+        if (std::string(r.name).find("panel") != std::string::npos)
+            EXPECT_EQ(lines.rfind(r.boards, 0), 0u) << lines;
+        else
+            EXPECT_EQ(lines, r.boards);
         if (std::string(r.name).find("paneled") != std::string::npos) {
             CWoxOpEnv env;
             CWoxElemParent parent;
@@ -381,6 +395,73 @@ TEST_F(BoardingJobTest, LockedAndReleasedBoards)
     }
 }
 
+// A board's "iElemLocked" counts truncated: a value between -1 and 1 releases the board,
+// any other keeps it, a value beyond an integer's range too.
+TEST_F(BoardingJobTest, LockValuesTruncated)
+{
+    UseElements(BoardingWallElements("studs='nosuchlayer'", kBoardingTwoSizes));
+    const API_Guid g = Wall(Rect(0, 0, 4.8, 2.7));
+    Board(g);
+    const double values[4] = {0.5, -0.9, 1e20, -1.5};
+    const bool kept[4] = {false, false, true, true};
+    API_Guid guids[4];
+    InUndoStep([&] {
+        CWoxOpEnv env;
+        env.Begin(false);
+        CWoxElemParent parent;
+        ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
+        CWoxElem* layer = LayerOfType(parent, "board");
+        auto& boards = layer->Boarding()->BoardList().Boards();
+        ASSERT_EQ(boards.size(), 4u);
+        for (size_t i = 0; i < 4; ++i) {
+            guids[i] = boards[i]->Guid();
+            boards[i]->GetParams().SetNum("iElemLocked", values[i]);
+            boards[i]->SaveElem(true, false);
+        }
+        EXPECT_TRUE(env.Close());
+    });
+    Board(g);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(BoardExists(guids[i]), kept[i]) << values[i];
+    EXPECT_EQ(HostBoardCount(), 4u) << "the released places boarded anew";
+}
+
+// The search settings of the boarding node: "boardingtype" 1 when absent, else its integer
+// value (an empty one 0); staggering for an "overlap" above 0.
+TEST_F(BoardingJobTest, SearchSettingsOfTheBoardingNode)
+{
+    struct Row {
+        const char* attrs;
+        int32_t type;
+        bool stagger;
+    } rows[] = {
+        {"", 1, false},
+        {"boardingtype='2' overlap='1'", 2, true},
+        {"boardingtype='' overlap=''", 0, false},
+        {"boardingtype='x' overlap='-3'", 0, false},
+        {"boardingtype='3' overlap='99999999999999999999'", 3, true},
+        {"boardingtype='-99999999999999999999' overlap='0'", INT32_MIN, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.attrs);
+        UseElements(BoardingWallElements(std::string("studs='nosuchlayer' ") + r.attrs, kBoardingTwoSizes));
+        const API_Guid g = Wall(Rect(0, 0, 1.2, 2.7));
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            env.Begin(false);
+            CWoxElemParent parent;
+            ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
+            CWoxElem* layer = LayerOfType(parent, "board");
+            XmlNode entry;
+            ASSERT_NE(layer->GetBoardingKind(&entry), 0);
+            layer->RunBoarding(entry);
+            EXPECT_EQ(layer->Boarding()->BoardingType(), r.type);
+            EXPECT_EQ(layer->Boarding()->StaggerJoints(), r.stagger);
+            env.End();
+        });
+    }
+}
+
 // The boarding of a layer whose type has no boarding node, no board entry or no outline:
 // its unlocked boards go and it gets none.
 TEST_F(BoardingJobTest, SettingsGoneReleasesBoards)
@@ -461,7 +542,8 @@ TEST_F(BoardingJobTest, SupportsFromStuds)
             int32_t entryCode;
             double locked;
             int32_t bits;
-        } locks[] = {{0, 0, 0}, {0, 1, 15}, {0, 2, 5}, {0, 3, 10}, {0, 4, 0}, {0, 0x1005, 0x1005}, {10, 2, 10}};
+        } locks[] = {{0, 0, 0},         {0, 1, 15}, {0, 2, 5},  {0, 3, 10}, {0, 4, 0}, {0, 0x1005, 0x1005},
+                     {0, 0x1005 + 0.7, 0x1005}, {0, 1e20, 0}, {0, -1e20, 0}, {10, 2, 10}};
         for (const LockRow& l : locks) {
             e.lockCode = l.entryCode;
             e.plank->GetParams().SetNum("iElemLocked", l.locked);
