@@ -386,8 +386,10 @@ int L_ElementInfo(lua_State* L)
         lua_setfield(L, -2, "part");
         lua_pushstring(L, GS::GuidToString(e.libPartGuid).c_str());
         lua_setfield(L, -2, "partGuid");
-        lua_pushboolean(L, e.rec.object.isMirrored);
-        lua_setfield(L, -2, "mirrored");
+        if (e.rec.header.typeID == API_ObjectID) {
+            lua_pushboolean(L, e.rec.object.isMirrored);
+            lua_setfield(L, -2, "mirrored");
+        }
     }
     PushKindFields(L, e.rec);
     return 1;
