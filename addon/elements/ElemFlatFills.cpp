@@ -106,15 +106,9 @@ bool PlaceFlatFills(CWoxFlatFillCollection& fills, std::vector<API_Guid>& select
     return !selection.empty();
 }
 
-void ApplyFillsCmd(CWoxFlatFillCollection& fills, char* text, size_t size)
+std::vector<API_Guid> CollectFillTargets(const CWoxFlatFillCollection& fills)
 {
-    // 1.
-    if (fills.records.empty()) {
-        std::snprintf(text, size, "%s", "Target not known - please create fill first");
-        return;
-    }
-    // 2. The selected elements once each; else the records' fills.
-    CWoxOpEnv env;
+    // The selected fills once each; else the records' fills.
     std::vector<API_Guid> selected;
     API_SelectionInfo info{};
     GSHandle neigs = nullptr;
@@ -138,6 +132,19 @@ void ApplyFillsCmd(CWoxFlatFillCollection& fills, char* text, size_t size)
     if (selected.empty())
         for (const CWoxFlatFillRecord& r : fills.records)
             selected.push_back(r.fillGuid);
+    return selected;
+}
+
+void ApplyFillsCmd(CWoxFlatFillCollection& fills, char* text, size_t size)
+{
+    // 1.
+    if (fills.records.empty()) {
+        std::snprintf(text, size, "%s", "Target not known - please create fill first");
+        return;
+    }
+    // 2.
+    CWoxOpEnv env;
+    const std::vector<API_Guid> selected = CollectFillTargets(fills);
     // 3.
     std::string result;
     RunUndoableCommand([&] {

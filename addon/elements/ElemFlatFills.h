@@ -34,6 +34,10 @@ struct CWoxFlatFillCollection {
 // refuses a fill.
 bool PlaceFlatFills(CWoxFlatFillCollection& fills, std::vector<API_Guid>& selection);
 
+// The fills the edit command works on: the selected fills (other selected elements are left
+// out), each once; without any, the records' own fills.
+std::vector<API_Guid> CollectFillTargets(const CWoxFlatFillCollection& fills);
+
 // ApplyFillsToElements on the selected elements' fills (else the records' own fills) as one undoable command; text gets
 // the command's result text, cut to size. Without records text is "Target not known - please create fill first" and
 // nothing else happens. An exception from inside the command is raised again after it.

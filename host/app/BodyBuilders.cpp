@@ -263,15 +263,24 @@ void BeamBodies(const API_BeamType& b, double base, std::vector<Body3D>& out)
     out.push_back(std::move(m.Body()));
 }
 
-// A slab: its outline from level - thickness up to level.
-void SlabBodies(const API_SlabType& slab, const ElemGeometry& g, double base, std::vector<Body3D>& out)
+// A slab: its outline with its holes from level - thickness up to level.
+void SlabBodies(const API_SlabType& slab, const ElemGeometry& g, const std::vector<Ring>& holes, double base,
+                std::vector<Body3D>& out)
 {
     const Ring outline = CleanOutline(g.points);
     if (outline.size() < 3 || slab.thickness <= 0.0 || std::fabs(SignedArea(outline)) < 1e-9)
         return;
+    std::vector<Ring> contours = {outline};
+    for (const Ring& h : holes) {
+        Ring hole = CleanOutline(h);
+        if (hole.size() < 3 || std::fabs(SignedArea(hole)) < 1e-9)
+            continue;
+        std::reverse(hole.begin(), hole.end());  // clockwise
+        contours.push_back(std::move(hole));
+    }
     const double top = base + slab.level, bottom = top - slab.thickness;
     BodyMaker m;
-    m.AddPrism({outline}, [bottom](double, double) { return bottom; }, [top](double, double) { return top; });
+    m.AddPrism(contours, [bottom](double, double) { return bottom; }, [top](double, double) { return top; });
     out.push_back(std::move(m.Body()));
 }
 
@@ -370,7 +379,7 @@ std::vector<Body3D> BuildElementBodies(Application& app, const ElementRec& elem)
         BeamBodies(elem.rec.beam, base, out);
         break;
     case API_SlabID:
-        SlabBodies(elem.rec.slab, elem.geometry, base, out);
+        SlabBodies(elem.rec.slab, elem.geometry, elem.slabHoles, base, out);
         break;
     case API_RoofID:
         if (elem.rec.roof.roofClass == API_PlaneRoofID)

@@ -123,28 +123,43 @@ GSErrCode Host_ACAPI_Element_GetMemo(const API_Guid* guid, API_ElementMemo* memo
     const API_ElemTypeID type = e->rec.header.typeID;
     if ((mask & APIMemoMask_Polygon) != 0 && (type == API_SlabID || type == API_RoofID) &&
         !e->geometry.points.empty()) {
-        // One contour, 1-based, closed by repeating its first vertex.
-        size_t n = e->geometry.points.size();
-        memo->coords = BMAllocateHandle(GSSize((n + 2) * sizeof(API_Coord)), 0, 0);
-        memo->pends = BMAllocateHandle(GSSize(2 * sizeof(int32_t)), 0, 0);
-        memo->vertexIDs = BMAllocateHandle(GSSize((n + 2) * sizeof(uint32_t)), 0, 0);
+        // The outline, then a slab's holes, 1-based, each contour closed by repeating its
+        // first vertex.
+        std::vector<const std::vector<std::array<double, 2>>*> contours = {&e->geometry.points};
+        if (type == API_SlabID)
+            for (const auto& h : e->slabHoles)
+                contours.push_back(&h);
+        size_t total = 0, vertices = 0;
+        for (const auto* c : contours) {
+            total += c->size() + 1;
+            vertices += c->size();
+        }
+        memo->coords = BMAllocateHandle(GSSize((total + 1) * sizeof(API_Coord)), 0, 0);
+        memo->pends = BMAllocateHandle(GSSize((contours.size() + 1) * sizeof(int32_t)), 0, 0);
+        memo->vertexIDs = BMAllocateHandle(GSSize((total + 1) * sizeof(uint32_t)), 0, 0);
         if (memo->coords == nullptr || memo->pends == nullptr || memo->vertexIDs == nullptr) {
             Host_ACAPI_DisposeElemMemoHdls(memo);
             return APIERR_MEMFULL;
         }
         auto* c = reinterpret_cast<API_Coord*>(*memo->coords);
         auto* ids = reinterpret_cast<uint32_t*>(*memo->vertexIDs);
-        c[0] = {0, 0};
-        ids[0] = uint32_t(n);
-        for (size_t i = 0; i < n; ++i) {
-            c[i + 1] = {e->geometry.points[i][0], e->geometry.points[i][1]};
-            ids[i + 1] = uint32_t(i + 1);
-        }
-        c[n + 1] = c[1];
-        ids[n + 1] = 1;
         auto* ends = reinterpret_cast<int32_t*>(*memo->pends);
+        c[0] = {0, 0};
+        ids[0] = uint32_t(vertices);
         ends[0] = 0;
-        ends[1] = int32_t(n + 1);
+        size_t at = 1;
+        uint32_t id = 1;
+        for (size_t k = 0; k < contours.size(); ++k) {
+            const size_t first = at;
+            const uint32_t firstId = id;
+            for (const auto& p : *contours[k]) {
+                c[at] = {p[0], p[1]};
+                ids[at++] = id++;
+            }
+            c[at] = c[first];
+            ids[at++] = firstId;
+            ends[k + 1] = int32_t(at - 1);
+        }
     }
     if ((mask & APIMemoMask_SectionMainCoords) != 0 &&
         (type == API_CutPlaneID || type == API_ElevationID || type == API_InteriorElevationID) &&

@@ -58,6 +58,9 @@ struct ElementRec {
     std::vector<API_Coord> polyCoords;
     std::vector<int32_t> polyEnds;
     std::vector<API_PolyArc> polyArcs;
+    // Slabs: the holes of the outline (geometry.points), each a contour without its closing
+    // repeat.
+    std::vector<std::vector<std::array<double, 2>>> slabHoles;
     // Drawings: the elements they show.
     std::vector<ElementRec> drawingContent;
     std::string idText;  // the element's ID as the user typed it (UTF-8)

@@ -2,6 +2,7 @@
 // default parameters of library parts, and changing the parameters of placed elements.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "EditRules.h"
 #include "GSGuid.h"
@@ -297,18 +298,30 @@ GSErrCode hostapp::ApplyMemo(ElementRec& e, const API_ElementMemo& memo, uint64_
             changed.polyEnds = std::move(ends);
             changed.polyArcs = std::move(arcs);
         } else {
-            // Slabs and roofs keep one outline of straight edges in their placement.
-            if (ends.size() != 2 || !arcs.empty())
+            // Slabs keep an outline of straight edges with holes, roofs an outline alone, in
+            // their placement.
+            if (type == API_RoofID && (ends.size() != 2 || !arcs.empty()))
                 return RefusePart(op, e, APIERR_NOTSUPPORTED,
-                                  "memo part \"polygon\" with holes or arcs is not supported for slabs and roofs");
-            size_t last = size_t(ends[1]);
-            if (last > 1 && coords[last].x == coords[1].x && coords[last].y == coords[1].y)
-                --last;  // the closing repeat of the first vertex
-            if (last < 3)
-                return RefusePart(op, e, APIERR_BADPOLY, "memo part \"polygon\" has fewer than three vertices");
-            changed.geometry.points.clear();
-            for (size_t i = 1; i <= last; ++i)
-                changed.geometry.points.push_back({coords[i].x, coords[i].y});
+                                  "memo part \"polygon\" with holes or arcs is not supported for roofs");
+            if (!arcs.empty())
+                return RefusePart(op, e, APIERR_NOTSUPPORTED,
+                                  "memo part \"polygon\" with arcs is not supported for slabs");
+            std::vector<std::vector<std::array<double, 2>>> contours;
+            for (size_t c = 1; c < ends.size(); ++c) {
+                const size_t first = size_t(ends[c - 1]) + 1;
+                size_t last = size_t(ends[c]);
+                if (last > first && coords[last].x == coords[first].x && coords[last].y == coords[first].y)
+                    --last;  // the closing repeat of the contour's first vertex
+                if (last < first + 2)
+                    return RefusePart(op, e, APIERR_BADPOLY,
+                                      "memo part \"polygon\" has a contour of fewer than three vertices");
+                contours.emplace_back();
+                for (size_t i = first; i <= last; ++i)
+                    contours.back().push_back({coords[i].x, coords[i].y});
+            }
+            changed.geometry.points = std::move(contours.front());
+            changed.slabHoles.assign(std::make_move_iterator(contours.begin() + 1),
+                                          std::make_move_iterator(contours.end()));
             RecordFromGeometry(changed);
         }
     }

@@ -125,8 +125,33 @@ int L_PlaceSlab(lua_State* L)
         lua_pop(L, 1);
     }
     lua_pop(L, 1);
+    // Holes as wox.place_fill takes them: each a contour of at least three points.
+    std::vector<std::vector<std::array<double, 2>>> holes;
+    lua_getfield(L, 1, "holes");
+    if (!lua_isnil(L, -1)) {
+        luaL_checktype(L, -1, LUA_TTABLE);
+        const int all = lua_gettop(L);
+        for (size_t k = 1; k <= lua_objlen(L, all); ++k) {
+            lua_rawgeti(L, all, int(k));
+            const int hole = lua_gettop(L);
+            if (!lua_istable(L, hole) || lua_objlen(L, hole) < 3)
+                return luaL_error(L, "a slab's hole needs at least three points");
+            holes.emplace_back();
+            for (size_t i = 1; i <= lua_objlen(L, hole); ++i) {
+                lua_rawgeti(L, hole, int(i));
+                holes.back().push_back(CheckPlanPoint(L, lua_gettop(L), "a hole point"));
+                lua_pop(L, 1);
+            }
+            const auto& h = holes.back();
+            if (h.size() > 3 && h.front() == h.back())
+                holes.back().pop_back();  // the host closes every contour itself
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
     ElementRec& e = PlaceBase(L, API_SlabID, 1);
     e.geometry.points = pts;
+    e.slabHoles = std::move(holes);
     e.geometry.thickness = FieldNumber(L, 1, "thickness", 0.2);
     e.geometry.level = FieldNumber(L, 1, "level", 0.0);
     HostEdits::Get().Place(e.rec.header.guid);
@@ -331,6 +356,22 @@ int L_ElementInfo(lua_State* L)
         lua_rawseti(L, -2, int(i + 1));
     }
     lua_setfield(L, -2, "points");
+    if (e.rec.header.typeID == API_SlabID) {
+        lua_newtable(L);
+        for (size_t k = 0; k < e.slabHoles.size(); ++k) {
+            lua_newtable(L);
+            for (size_t i = 0; i < e.slabHoles[k].size(); ++i) {
+                lua_newtable(L);
+                lua_pushnumber(L, e.slabHoles[k][i][0]);
+                lua_rawseti(L, -2, 1);
+                lua_pushnumber(L, e.slabHoles[k][i][1]);
+                lua_rawseti(L, -2, 2);
+                lua_rawseti(L, -2, int(i + 1));
+            }
+            lua_rawseti(L, -2, int(k + 1));
+        }
+        lua_setfield(L, -2, "holes");
+    }
     const std::pair<const char*, double> nums[] = {{"thickness", e.geometry.thickness},
                                                    {"height", e.geometry.height},
                                                    {"level", e.geometry.level},
@@ -339,14 +380,16 @@ int L_ElementInfo(lua_State* L)
         lua_pushnumber(L, v);
         lua_setfield(L, -2, k);
     }
-    if (e.rec.header.typeID == API_ObjectID) {
+    if (e.rec.header.typeID == API_ObjectID || e.libPartGuid != APINULLGuid) {
         const LibraryPart* part = Library::Get().ByIndex(e.libInd);
         lua_pushstring(L, part != nullptr ? part->name.c_str() : "");
         lua_setfield(L, -2, "part");
         lua_pushstring(L, GS::GuidToString(e.libPartGuid).c_str());
         lua_setfield(L, -2, "partGuid");
-        lua_pushboolean(L, e.rec.object.isMirrored);
-        lua_setfield(L, -2, "mirrored");
+        if (e.rec.header.typeID == API_ObjectID) {
+            lua_pushboolean(L, e.rec.object.isMirrored);
+            lua_setfield(L, -2, "mirrored");
+        }
     }
     PushKindFields(L, e.rec);
     return 1;

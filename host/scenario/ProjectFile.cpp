@@ -366,6 +366,16 @@ ordered_json ElementToJson(const ElementRec& e)
     for (const auto& p : e.geometry.points)
         pts.push_back({p[0], p[1]});
     g["points"] = pts;
+    if (!e.slabHoles.empty()) {
+        ordered_json holes = ordered_json::array();
+        for (const auto& h : e.slabHoles) {
+            ordered_json hole = ordered_json::array();
+            for (const auto& p : h)
+                hole.push_back({p[0], p[1]});
+            holes.push_back(hole);
+        }
+        g["holes"] = holes;
+    }
     g["thickness"] = e.geometry.thickness;
     g["height"] = e.geometry.height;
     g["level"] = e.geometry.level;
@@ -455,13 +465,30 @@ ElementRec ElementFromJson(const Reader& r, bool inDrawing = false)
     }
 
     Reader g = r.At("geometry");
-    g.OnlyKeys({"points", "thickness", "height", "level", "angle"});
+    g.OnlyKeys({"points", "holes", "thickness", "height", "level", "angle"});
     Reader pts = g.At("points");
     for (size_t i = 0, n = pts.ArraySize(); i < n; ++i) {
         Reader pt = pts.At(i);
         if (pt.ArraySize() != 2)
             pt.Fail("must be [x, y]");
         e.geometry.points.push_back({pt.At(size_t(0)).Number(), pt.At(size_t(1)).Number()});
+    }
+    if (g.Has("holes")) {
+        if (h.typeID != API_SlabID)
+            g.At("holes").Fail("is only for slabs");
+        Reader holes = g.At("holes");
+        for (size_t k = 0, m = holes.ArraySize(); k < m; ++k) {
+            Reader hole = holes.At(k);
+            if (hole.ArraySize() < 3)
+                hole.Fail("must have at least three points");
+            e.slabHoles.emplace_back();
+            for (size_t i = 0, n = hole.ArraySize(); i < n; ++i) {
+                Reader pt = hole.At(i);
+                if (pt.ArraySize() != 2)
+                    pt.Fail("must be [x, y]");
+                e.slabHoles.back().push_back({pt.At(size_t(0)).Number(), pt.At(size_t(1)).Number()});
+            }
+        }
     }
     e.geometry.thickness = g.At("thickness").Number();
     e.geometry.height = g.At("height").Number();

@@ -650,3 +650,57 @@ TEST_F(HostElementBodies, MovingAStoryMovesItsBodies)
 }
 
 }  // namespace
+
+namespace {
+
+// A slab's holes go through its body; a wall's windows and doors grow by their oversize
+// parameters (left towards the wall's start, right towards its end).
+TEST_F(HostElementBodies, SlabHolesAndOpeningOversizes)
+{
+    ElementRec& slab = Make(API_SlabID);
+    slab.geometry.points = {{0, 0}, {4, 0}, {4, 3}, {0, 3}};
+    slab.slabHoles = {{{1, 1}, {2, 1}, {2, 2}, {1, 2}}, {{3, 1}, {3.5, 1}, {3.5, 1.5}}};
+    slab.geometry.thickness = 0.2;
+    slab.geometry.level = 3.0;
+    hostapp::RecordFromGeometry(slab);
+    EXPECT_NEAR(Volume(Bodies(slab)), 0.2 * (12 - 1 - 0.125), 1e-9);
+    ExpectBounds(slab, {0, 0, 2.8, 4, 3, 3.0});
+
+    // The wall (0, 0)-(4, 0), 0.3 thick, 2.5 high, with a window 1.2 x 1.2 centred at 2 on a
+    // 0.9 sill.
+    const API_Guid wall = Wall({0, 0}, {4, 0}, 0, false);
+    Application& app = Application::Get();
+    ElementRec& w = *app.FindElement(app.AddElement(API_WindowID));
+    w.rec.window.owner = wall;
+    w.rec.window.objLoc = 2;
+    w.rec.window.lower = 0.9;
+    w.rec.window.openingBase.width = 1.2;
+    w.rec.window.openingBase.height = 1.2;
+    const API_Guid window = w.rec.header.guid;
+    auto number = [](const char* name, double value) {
+        hostapp::LibParam p;
+        p.name = name;
+        p.kind = "length";
+        p.numbers = {value};
+        return p;
+    };
+    const struct Row {
+        const char* name;
+        double left, right, upper, lower;
+        double hole;  // the hole's area in the wall's face
+    } rows[] = {
+        {"no oversize parameters", 0, 0, 0, 0, 1.44},
+        {"0.1 on every side", 0.1, 0.1, 0.1, 0.1, 1.4 * 1.4},
+        {"left 0.2 only", 0.2, 0, 0, 0, 1.4 * 1.2},
+        {"upper 0.3, lower 0.05", 0, 0, 0.3, 0.05, 1.2 * 1.55},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        app.FindElement(window)->params = {number("gs_left_oversize", r.left), number("gs_right_oversize", r.right),
+                                           number("gs_upper_oversize", r.upper),
+                                           number("gs_lower_oversize", r.lower)};
+        EXPECT_NEAR(Volume(Bodies(*app.FindElement(wall))), 0.3 * (4 * 2.5 - r.hole), 1e-9);
+    }
+}
+
+}  // namespace

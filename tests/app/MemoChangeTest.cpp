@@ -153,6 +153,26 @@ TEST_F(MemoChange, PolygonsOfTheKindsThatCarryThem)
     const API_Guid slab = Application::Get().ElementGuids()[1];
     EXPECT_EQ(Application::Get().FindElement(slab)->rec.slab.nCoords, 5);
 
+    // A slab takes holes too, and gives them back as it took them.
+    Polygon holed;
+    holed.Contour(kSquare).Contour(kHole);
+    memo = API_ElementMemo{};
+    holed.Into(memo);
+    ASSERT_EQ(Change(slab, memo, APIMemoMask_Polygon), NoError);
+    const ElementRec& s = *Application::Get().FindElement(slab);
+    ASSERT_EQ(s.slabHoles.size(), 1u);
+    EXPECT_EQ(s.slabHoles[0], (std::vector<std::array<double, 2>>{{1, 1}, {2, 1}, {2, 2}}));
+    back = API_ElementMemo{};
+    ASSERT_EQ(ACAPI_Element_GetMemo(&slab, &back, APIMemoMask_Polygon), NoError);
+    ASSERT_EQ(BMGetHandleSize(back.pends), GSSize(3 * sizeof(int32_t)));
+    const auto* ends = reinterpret_cast<const int32_t*>(*back.pends);
+    EXPECT_EQ(ends[1], 5);
+    EXPECT_EQ(ends[2], 9);
+    const auto* c = reinterpret_cast<const API_Coord*>(*back.coords);
+    EXPECT_EQ(c[6].x, 1.0);
+    EXPECT_EQ(c[9].x, 1.0) << "the hole closed by its first point";
+    ACAPI_DisposeElemMemoHdls(&back);
+
     // A section's main line.
     const API_Guid section = Make(API_CutPlaneID);
     memo = API_ElementMemo{};
@@ -174,9 +194,15 @@ TEST_F(MemoChange, APartTheElementCannotTakeIsRefusedByName)
     } cases[] = {
         {"a wall has no polygon", API_WallID, APIMemoMask_Polygon,
          [](API_ElementMemo& m) { Polygon().Contour(kSquare).Into(m); }, APIERR_BADPARS, "\"polygon\""},
-        {"a slab with a hole", API_SlabID, APIMemoMask_Polygon,
+        {"a slab with an arc", API_SlabID, APIMemoMask_Polygon,
+         [](API_ElementMemo& m) { Polygon().Contour(kSquare).Contour(kHole).Arc(1, 2, 0.3).Into(m); },
+         APIERR_NOTSUPPORTED, "with arcs"},
+        {"a roof with a hole", API_RoofID, APIMemoMask_Polygon,
          [](API_ElementMemo& m) { Polygon().Contour(kSquare).Contour(kHole).Into(m); }, APIERR_NOTSUPPORTED,
          "with holes or arcs"},
+        {"a slab's hole of two points", API_SlabID, APIMemoMask_Polygon,
+         [](API_ElementMemo& m) { Polygon().Contour(kSquare).Contour({{1, 1}, {2, 1}}).Into(m); }, APIERR_BADPOLY,
+         "fewer than three"},
         {"a roof with an arc", API_RoofID, APIMemoMask_Polygon,
          [](API_ElementMemo& m) { Polygon().Contour(kSquare).Arc(1, 2, 0.3).Into(m); }, APIERR_NOTSUPPORTED,
          "with holes or arcs"},

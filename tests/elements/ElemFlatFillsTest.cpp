@@ -10,6 +10,7 @@
 #include "ApiDrawing.h"
 #include "GeometryTestUtils.h"
 #include "HostApp.h"
+#include "HostEdits.h"
 #include "PieceTestSupport.h"
 #include "PointInput.h"
 #include "UndoStep.h"
@@ -95,6 +96,37 @@ TEST_F(ElemFlatFillsTest, CancelledClickPlacesNothing)
     EXPECT_TRUE(fills.records.empty());
     EXPECT_TRUE(selection.empty());
     EXPECT_TRUE(Fills().empty());
+}
+
+TEST_F(ElemFlatFillsTest, TheCommandWorksOnFillsOnly)
+{
+    hostapp::QueuedClick click;
+    click.point = {10, 5, 0};
+    hostapp::QueueClick(click);
+    CWoxFlatFillCollection fills = TwoRecords();
+    std::vector<API_Guid> placed;
+    woxtest::InUndoStep([&] { PlaceFlatFills(fills, placed); });
+    ASSERT_EQ(placed.size(), 2u);
+    const API_Guid wall = PlaceElement(API_WallID);
+    struct Row {
+        const char* name;
+        std::vector<API_Guid> selection;
+        std::vector<API_Guid> targets;
+    } rows[] = {
+        {"nothing selected: the records' fills", {}, placed},
+        {"a selected wall is no fill", {wall}, placed},
+        {"the second fill and the wall", {wall, placed[1]}, {placed[1]}},
+        {"both fills", {placed[1], placed[0]}, {placed[1], placed[0]}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        hostapp::HostEdits::Get().ClearSelection();
+        hostapp::HostEdits::Get().Select(r.selection, true);
+        const std::vector<API_Guid> got = CollectFillTargets(fills);
+        ASSERT_EQ(got.size(), r.targets.size());
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_TRUE(got[i] == r.targets[i]) << i;
+    }
 }
 
 TEST_F(ElemFlatFillsTest, WritingFillsBack)

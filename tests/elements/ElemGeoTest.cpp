@@ -33,8 +33,7 @@ protected:
     {
         PieceFixture::SetUp();
         Application::Get().Stories() = {{0, 0.0, "Ground"}, {1, 3.0, "Upper"}};
-        std::memset(&settings_, 0, sizeof settings_);
-        settings_.tilt = M_PI / 2;
+        settings_ = CWoxElemSettings();
     }
 
     // A wall 0.2 thick and 2.5 high centred on its reference line (offset 0.1): its right
@@ -52,11 +51,12 @@ protected:
         w->rec.wall.bottomOffset = bottomOffset;
         return w->rec.header.guid;
     }
-    static API_Guid Slab(double level, double thickness)
+    static API_Guid Slab(double level, double thickness, std::vector<std::vector<std::array<double, 2>>> holes = {})
     {
         Application& app = Application::Get();
         ElementRec& e = *app.FindElement(app.AddElement(API_SlabID));
         e.geometry.points = {{0, 0}, {4, 0}, {4, 3}, {0, 3}};
+        e.slabHoles = std::move(holes);
         e.geometry.thickness = thickness;
         e.geometry.level = level;
         hostapp::RecordFromGeometry(e);
@@ -161,6 +161,20 @@ TEST_F(ElemGeoTest, PolygonsAreTheBodySeenInThePlane)
     CalcElemGeo(settings_, Fetch(Slab(3.0, 0.3)), nullptr, slab);
     ASSERT_EQ(slab.polys.Size(), 1u);
     EXPECT_NEAR(woxtest::PolyArea(slab.polys.items.front()), 12, 1e-6);
+
+    // A slab with a hole 1 x 0.5: the floor's outline has it, seen from above.
+    ElemGeoResult holed;
+    CalcElemGeo(settings_, Fetch(Slab(3.0, 0.3, {{{1, 1}, {2, 1}, {2, 1.5}, {1, 1.5}}})), nullptr, holed);
+    ASSERT_EQ(holed.polys.Size(), 1u);
+    EXPECT_EQ(holed.polys.items.front().GetHoleCount(), 1);
+    EXPECT_NEAR(woxtest::PolyArea(holed.polys.items.front()), 12 - 0.5, 1e-6);
+    PolyShapePtrList slabHoles;
+    ASSERT_TRUE(holed.polys.items.front().GetHoles(slabHoles));
+    ASSERT_EQ(slabHoles.Size(), 1u);
+    EXPECT_NEAR(slabHoles.Front()->Box().xMin, 1, 1e-6);
+    EXPECT_NEAR(slabHoles.Front()->Box().yMin, 1, 1e-6);
+    EXPECT_NEAR(slabHoles.Front()->Box().xMax, 2, 1e-6);
+    EXPECT_NEAR(slabHoles.Front()->Box().yMax, 1.5, 1e-6);
 
     // A second wall further along, cut in the first wall's plane: u 4..8.
     ElemGeoResult next;

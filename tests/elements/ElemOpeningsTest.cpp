@@ -253,6 +253,8 @@ TEST_F(ElemOpeningsTest, CoverLinesDecideKindAndCover)
         CollectElemOpenings(outline_, openings, outline, 1, edges);
         EXPECT_EQ(CodeAt(edges, 1.0, 2.1), r.window);
         EXPECT_EQ(CodeAt(edges, 3.0, 2.1), r.door);
+        // The window's left side: 14, or 114 uncovered, 24 as the builder's door.
+        EXPECT_EQ(CodeAt(edges, 0.6, 1.5), r.window + 3);
     }
 }
 

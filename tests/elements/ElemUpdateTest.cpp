@@ -21,10 +21,12 @@
 #include "UndoStep.h"
 #include "elements/Elem.h"
 #include "elements/ElemDoc.h"
+#include "elements/ElemFromLines.h"
 #include "elements/ElemParent.h"
 #include "elements/ElemPlanks.h"
 #include "elements/ElemUpdate.h"
 #include "pieces/OpEnv.h"
+#include "shell/AcadException.h"
 #include "shell/WoxEnv.h"
 #include "shell/WoxSettings.h"
 
@@ -222,6 +224,68 @@ TEST_F(ElemUpdateTest, SourcesFoundByTheSearch)
     const Update u = RunUpdate(true);
     EXPECT_TRUE(u.changed) << u.log;
     EXPECT_EQ(u.regions.size(), 2u);
+}
+
+}  // namespace
+}  // namespace woxtest
+
+namespace woxtest {
+namespace {
+
+// An element's layers from sources and along a line, and its height range.
+TEST_F(ElemUpdateTest, ElementFromSourcesAndFromALine)
+{
+    Application& app = Application::Get();
+    ElementRec* far = app.FindElement(app.AddElement(API_WallID));
+    far->rec.wall.begC = {8, 0};
+    far->rec.wall.endC = {10, 0};
+    far->rec.wall.thickness = 0.2;
+    far->rec.wall.offset = 0.1;
+    far->rec.wall.height = 1.0;
+    far->rec.wall.bottomOffset = 0.5;
+    const API_Guid farWall = far->rec.header.guid;
+
+    InUndoStep([&] {
+        CWoxOpEnv env;
+        env.Begin(false);
+        CWoxElemParent parent;
+        EXPECT_TRUE(parent.Open(layer_, true, nullptr, 0));
+        double bottom = 0, top = 0;
+        ASSERT_TRUE(parent.GetZRange(bottom, top));
+        EXPECT_NEAR(bottom, 0, 1e-9);
+        EXPECT_NEAR(top, 2.7, 1e-9);
+        EXPECT_EQ(parent.GetMasterElemX().Sources(), std::set<API_Guid>{wall_});
+
+        // Two walls in one plane sharing neither bottom nor top line (the far one 1.0 high from
+        // 0.5) make two pieces.
+        try {
+            parent.SetFromSources({wall_, farWall});
+            ADD_FAILURE() << "no exception";
+        } catch (const vx::CAcadException& e) {
+            EXPECT_TRUE(e.ElemGuid() == wall_);
+            EXPECT_EQ(std::string(e.what()).rfind("Source element polygons are split or empty (2 pcs)", 0), 0u)
+                << e.what();
+        }
+        env.Close();
+    });
+
+    // Along a line over the far wall: the layer's outline and sources come from it.
+    InUndoStep([&] {
+        CWoxOpEnv env;
+        env.Begin(false);
+        CWoxElemParent parent;
+        CWoxElemSettings record;
+        record.wallAnchor = 1;
+        parent.CreateFromType("T", record);
+        CWoxElemFromLinesCollect walls(record);
+        parent.SetFromLine({8, 0}, {10, 0}, walls);
+        CWoxElem& layer = parent.GetMasterElemX();
+        EXPECT_EQ(layer.Sources(), std::set<API_Guid>{farWall});
+        ASSERT_EQ(layer.Outline().polys.Size(), 1u);
+        EXPECT_NEAR(PolyArea(layer.Outline().polys.items.front()), 2 * 1.0, 1e-6);
+        ExpectNear(layer.Outline().xAxis, {1, 0, 0}, 1e-9);
+        env.Close();
+    });
 }
 
 }  // namespace
