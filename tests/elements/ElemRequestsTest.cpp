@@ -786,6 +786,27 @@ TEST_F(ElemRequestsTest, PlankRequestsKeepTheSet)
     });
 }
 
+// "#qp_elemdata" answers for the plank of the set last looked up only: a lookup that names no
+// plank of the list ("#2" of one plank) leaves none chosen.
+TEST_F(ElemRequestsTest, PlankDataOfTheLastLookupOnly)
+{
+    const API_Guid g = MakeElement(Rect(3, 2.7, false));
+    InElement(g, false, [&](CWoxElemParent&, CWoxElem& layer) {
+        CWoxElemLua lua(&layer);
+        EXPECT_EQ(Run(lua, "gtblCreate = {{group='A', x1=0.5, y1=0.5, x2=2.5, y2=0.5, id='STUD'}}\n"
+                           "qp_request('elem_createplanks') qp_request('elem_getpoly')\n"
+                           "ac_objectopen('#1') first = ac_objectget('#qp_elemdata').index ac_objectclose()\n"
+                           "beyond = tostring(pcall(ac_objectopen, '#2'))\n"
+                           "local ok, d = pcall(ac_objectget, '#qp_elemdata')\n"
+                           "after = ok and type(d) == 'table' and 'the table of #1' or 'none'"),
+                  "");
+        EXPECT_EQ(Global(lua.State(), "first"), "1");
+        EXPECT_EQ(Global(lua.State(), "beyond"), "false");
+        EXPECT_EQ(Global(lua.State(), "after"), "none");
+        EXPECT_EQ(lua.CurPlankEntry(), nullptr);
+    });
+}
+
 // The project of the scenario own_data/elem_script_planks.lua (tests/scenarios/fixtures/
 // README.md), made by the add-on's own code: run with UPDATE_GOLDEN=1 to make it anew,
 // otherwise the stored file is checked. A wall (0, 0)-(4, 0), 0.2 thick and 2.5 high, with a
