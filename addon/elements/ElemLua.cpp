@@ -293,6 +293,9 @@ bool ElemLuaEntryAlive(CWoxElem* layer, const CWoxElemPlankDef* entry)
 
 IWoxPlankHandler* CWoxElemLua::OpenHandlerByGuid(const char* text)
 {
+    // A lookup that names no plank of the layer's set leaves none chosen: "#qp_elemdata" must
+    // not answer for a plank opened before.
+    curPlank_ = nullptr;
     if (text != nullptr && text[0] == '#' && text[1] >= '0' && text[1] <= '9') {
         char* end = nullptr;
         const long n = std::strtol(text + 1, &end, 10);

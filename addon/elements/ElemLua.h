@@ -84,7 +84,7 @@ public:
     int DoRequest(lua_State* L, const char* selector, int argCount) override;
     // "#n" (1 <= n <= gnPlanks) the n-th plank of the plank list; a reference or GUID text of
     // a plank of the current layer's set; each makes that entry current. Anything else (and
-    // "#0") goes to the base lookup.
+    // "#0") goes to the base lookup, and no entry is current then.
     IWoxPlankHandler* OpenHandlerByGuid(const char* text) override;
     // editplank with element data (the table on top of the stack): the plank placed from the
     // outline coordinates x1 y1 z1, x2 y2 z2 and rotangle (degrees) that the table holds.

@@ -786,12 +786,34 @@ TEST_F(ElemRequestsTest, PlankRequestsKeepTheSet)
     });
 }
 
+// "#qp_elemdata" answers for the plank of the set last looked up only: a lookup that names no
+// plank of the list ("#2" of one plank) leaves none chosen.
+TEST_F(ElemRequestsTest, PlankDataOfTheLastLookupOnly)
+{
+    const API_Guid g = MakeElement(Rect(3, 2.7, false));
+    InElement(g, false, [&](CWoxElemParent&, CWoxElem& layer) {
+        CWoxElemLua lua(&layer);
+        EXPECT_EQ(Run(lua, "gtblCreate = {{group='A', x1=0.5, y1=0.5, x2=2.5, y2=0.5, id='STUD'}}\n"
+                           "qp_request('elem_createplanks') qp_request('elem_getpoly')\n"
+                           "ac_objectopen('#1') first = ac_objectget('#qp_elemdata').index ac_objectclose()\n"
+                           "beyond = tostring(pcall(ac_objectopen, '#2'))\n"
+                           "local ok, d = pcall(ac_objectget, '#qp_elemdata')\n"
+                           "after = ok and type(d) == 'table' and 'the table of #1' or 'none'"),
+                  "");
+        EXPECT_EQ(Global(lua.State(), "first"), "1");
+        EXPECT_EQ(Global(lua.State(), "beyond"), "false");
+        EXPECT_EQ(Global(lua.State(), "after"), "none");
+        EXPECT_EQ(lua.CurPlankEntry(), nullptr);
+    });
+}
+
 // The project of the scenario own_data/elem_script_planks.lua (tests/scenarios/fixtures/
 // README.md), made by the add-on's own code: run with UPDATE_GOLDEN=1 to make it anew,
 // otherwise the stored file is checked. A wall (0, 0)-(4, 0), 0.2 thick and 2.5 high, with a
 // window 0.8 wide and 1.2 high centred 1.0 along it on a 0.9 sill; on its left face an element
 // of the type SW2 (defined by the scenario): its core layer (0.145) on the face, its outer
-// layer (0.048) 0.145 in front, each 4 x 2.5 with the window's hole (0.6, 0.9)-(1.4, 2.1).
+// layer (0.048) 0.145 in front, each laid on the wall from it as its source, 4 x 2.5 with the
+// window's hole (0.6, 0.9)-(1.4, 2.1) that the wall's body gives.
 TEST_F(ElemRequestsTest, ScenarioFixture)
 {
     const std::string path = std::string(WOX_SOURCE_DIR) + "/tests/scenarios/fixtures/elem_script_wall.json";
@@ -815,34 +837,15 @@ TEST_F(ElemRequestsTest, ScenarioFixture)
         window->rec.window.lower = 0.9;
         window->rec.window.openingBase.width = 0.8;
         window->rec.window.openingBase.height = 1.2;
-        PolyShape outline;
-        outline.AddVertex(0, 0);
-        outline.AddVertex(4, 0);
-        outline.AddVertex(4, 2.5);
-        outline.AddVertex(0, 2.5);
-        outline.CloseContour();
-        outline.AddVertex(0.6, 0.9);
-        outline.AddVertex(0.6, 2.1);
-        outline.AddVertex(1.4, 2.1);
-        outline.AddVertex(1.4, 0.9);
-        outline.CloseContour();
-        ASSERT_TRUE(outline.Finish());
         CWoxElemSettings record;
-        record.bottomSet = true;
-        record.topSet = true;
-        record.bottomLevel = 0.0;
-        record.topLevel = 2.5;
+        record.wallAnchor = 2;
         InUndoStep([&] {
             CWoxOpEnv env;
             env.Begin(false);
             CWoxElemParent parent;
             parent.CreateFromType("SW2", record);
-            for (auto& l : parent.Layers()) {
-                const bool outer = std::string(l->Settings().layerType) == "outer";
-                l->Outline().SetFromLine(record, {0, outer ? 0.145 : 0.0}, {4, outer ? 0.145 : 0.0}, kHalfPi);
-                l->Outline().SetSinglePoly(outline);
-                l->Sources().insert(wallGuid);
-            }
+            // The layers on the wall's face, the window's hole cut by the opening collection.
+            parent.SetFromSources({wallGuid});
             parent.GetMasterElemX().Params().SetElemIdText("SW-1");
             parent.SaveAll();
             EXPECT_TRUE(env.Close());
@@ -877,6 +880,14 @@ TEST_F(ElemRequestsTest, ScenarioFixture)
         const Box2DData& b = l->Outline().FrontPolyX().Box();
         EXPECT_NEAR(b.xMax - b.xMin, 4.0, 1e-9);
         EXPECT_NEAR(b.yMax - b.yMin, 2.5, 1e-9);
+        PolyShapePtrList holes;
+        l->Outline().FrontPolyX().GetHoles(holes);
+        ASSERT_EQ(holes.Size(), 1u);
+        const Box2DData& h = holes.Front()->Box();
+        EXPECT_NEAR(h.xMin, 0.6, 1e-9);
+        EXPECT_NEAR(h.yMin, 0.9, 1e-9);
+        EXPECT_NEAR(h.xMax, 1.4, 1e-9);
+        EXPECT_NEAR(h.yMax, 2.1, 1e-9);
         EXPECT_EQ(l->Sources().size(), 1u);
     }
     env.End();

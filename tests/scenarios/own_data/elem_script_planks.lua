@@ -7,7 +7,8 @@
 -- edges, one with xmlsettings) and calls elem_createplanks, then closes the element with
 -- saving. The page shows the tool's gsStatus; the saved planks equal the golden file
 -- elem_script_planks.txt; a second tool finds them linked to the layer; one undo takes them
--- back.
+-- back. Each golden line: group, material, the quality xmlsettings wrote, sizes, length, the
+-- begin point (the line's start in the outline: x along the wall, y the height) and angle.
 
 local h = dofile(debug.getinfo(1, "S").source:match("^@(.*[/\\])") .. "../lib/helpers.lua")
 local dir = os.getenv("WOX_DATA_DIR")
@@ -117,8 +118,10 @@ wox.check(#made == 3, "three planks: " .. #made)
 local rows = {}
 for _, g in ipairs(made) do
   local p = wox.params(g)
-  local line = string.format("%s %s quality=%s width=%.4f height=%.4f len=%.4f", p.iElemGroup, p.iMatId,
-    tostring(p.iQuality), p.iWidth, p.iHeight, p.iLen)
+  local e = wox.element(g)
+  local line = string.format("%s %s quality=%s width=%.4f height=%.4f len=%.4f at %.4f %.4f %.4f angle %.4f",
+    p.iElemGroup, p.iMatId, tostring(p.iQuality), p.iWidth, p.iHeight, p.iLen, e.points[1][1], e.points[1][2],
+    e.level, e.angle)
   for _, row in ipairs(h.stored(g)) do
     local v = {}
     for k = 1, 16 do v[k] = string.format("%.6g", row[k]) end
