@@ -99,60 +99,157 @@ void DisposeParamsHandle(API_AddParType*** params)
     *params = nullptr;
 }
 
+namespace {
+
+std::string NameOf(const API_AddParType& r) { return std::string(r.name, strnlen(r.name, sizeof r.name)); }
+
+// The kind of a record the model can hold, or null with the reason.
+const char* KindOfRecord(const API_AddParType& r, std::string& error)
+{
+    const char* kind = ParamTypeToKind(r.typeID);
+    if (kind == nullptr) {
+        error = "parameter " + NameOf(r) + " has the unknown type " + std::to_string(r.typeID);
+        return nullptr;
+    }
+    if (r.typeMod == API_ParArray && (r.dim1 < 1 || r.dim2 < 0)) {
+        error = "parameter " + NameOf(r) + " is an array of " + std::to_string(r.dim1) + " rows";
+        return nullptr;
+    }
+    return kind;
+}
+
+// One record as the model holds it; APIERR_BADPARS (with the reason) for one it cannot hold.
+GSErrCode ReadRecord(const API_AddParType& r, LibParam& p, std::string& error)
+{
+    const char* kind = KindOfRecord(r, error);
+    if (kind == nullptr)
+        return APIERR_BADPARS;
+    p.name = NameOf(r);
+    p.kind = kind;
+    if (r.typeMod != API_ParArray) {
+        if (p.IsString()) {
+            const char16_t* s = r.value.uStr;
+            size_t len = 0;
+            while (len < size_t(API_UAddParStrLen) && s[len] != 0)
+                ++len;
+            p.strings.push_back(GS::UTF16ToUTF8(std::u16string(s, len)));
+        } else {
+            p.numbers.push_back(r.value.real);
+        }
+        return NoError;
+    }
+    p.dim1 = r.dim1;
+    p.dim2 = r.dim2;
+    const size_t cells = CellCount(p);
+    const size_t bytes = size_t(BMGetHandleSize(r.value.array));
+    if (p.IsString()) {
+        const char16_t* s = r.value.array != nullptr ? reinterpret_cast<const char16_t*>(*r.value.array) : nullptr;
+        const size_t units = bytes / sizeof(char16_t);
+        size_t at = 0;
+        p.strings.reserve(std::min(cells, units + 1));
+        for (size_t c = 0; c < cells; ++c) {
+            size_t end = at;
+            while (end < units && s[end] != 0)
+                ++end;
+            p.strings.push_back(at < units ? GS::UTF16ToUTF8(std::u16string(s + at, end - at)) : std::string());
+            at = end + 1;
+        }
+    } else {
+        const double* d = r.value.array != nullptr ? reinterpret_cast<const double*>(*r.value.array) : nullptr;
+        p.numbers.reserve(std::min(cells, bytes / sizeof(double)));
+        for (size_t c = 0; c < cells; ++c)
+            p.numbers.push_back(c < bytes / sizeof(double) ? d[c] : 0.0);
+    }
+    return NoError;
+}
+
+}  // namespace
+
 GSErrCode ParamsFromHandle(API_AddParType** h, std::vector<LibParam>& out, std::string& error)
 {
     out.clear();
     const size_t n = size_t(BMGetHandleSize(reinterpret_cast<GSHandle>(h))) / sizeof(API_AddParType);
+    out.reserve(n);
     for (size_t i = 0; i < n; ++i) {
-        const API_AddParType& r = (*h)[i];
         LibParam p;
-        p.name.assign(r.name, strnlen(r.name, sizeof r.name));
-        const char* kind = ParamTypeToKind(r.typeID);
-        if (kind == nullptr) {
-            error = "parameter " + p.name + " has the unknown type " + std::to_string(r.typeID);
-            return APIERR_BADPARS;
-        }
-        p.kind = kind;
-        if (r.typeMod != API_ParArray) {
-            if (p.IsString()) {
-                const char16_t* s = r.value.uStr;
-                size_t len = 0;
-                while (len < size_t(API_UAddParStrLen) && s[len] != 0)
-                    ++len;
-                p.strings.push_back(GS::UTF16ToUTF8(std::u16string(s, len)));
-            } else {
-                p.numbers.push_back(r.value.real);
-            }
-            out.push_back(std::move(p));
-            continue;
-        }
-        if (r.dim1 < 1 || r.dim2 < 0) {
-            error = "parameter " + p.name + " is an array of " + std::to_string(r.dim1) + " rows";
-            return APIERR_BADPARS;
-        }
-        p.dim1 = r.dim1;
-        p.dim2 = r.dim2;
-        const size_t cells = CellCount(p);
-        const size_t bytes = size_t(BMGetHandleSize(r.value.array));
-        if (p.IsString()) {
-            const char16_t* s = r.value.array != nullptr ? reinterpret_cast<const char16_t*>(*r.value.array) : nullptr;
-            const size_t units = bytes / sizeof(char16_t);
-            size_t at = 0;
-            for (size_t c = 0; c < cells; ++c) {
-                size_t end = at;
-                while (end < units && s[end] != 0)
-                    ++end;
-                p.strings.push_back(at < units ? GS::UTF16ToUTF8(std::u16string(s + at, end - at)) : std::string());
-                at = end + 1;
-            }
-        } else {
-            const double* d = r.value.array != nullptr ? reinterpret_cast<const double*>(*r.value.array) : nullptr;
-            for (size_t c = 0; c < cells; ++c)
-                p.numbers.push_back(c < bytes / sizeof(double) ? d[c] : 0.0);
-        }
+        if (GSErrCode err = ReadRecord((*h)[i], p, error))
+            return err;
         out.push_back(std::move(p));
     }
     return NoError;
+}
+
+namespace {
+
+bool SameName(const std::string& name, const API_AddParType& r)
+{
+    const size_t len = strnlen(r.name, sizeof r.name);
+    return name.size() == len && std::memcmp(name.data(), r.name, len) == 0;
+}
+
+}  // namespace
+
+GSErrCode ParamListUpdate::Prepare(API_AddParType** h, const std::vector<LibParam>& now, std::string& error)
+{
+    h_ = h;
+    whole_ = false;
+    wholeList_.clear();
+    inPlace_.clear();
+    rebuilt_.clear();
+    const size_t n = size_t(BMGetHandleSize(reinterpret_cast<GSHandle>(h))) / sizeof(API_AddParType);
+    if (n != now.size()) {
+        whole_ = true;
+        return ParamsFromHandle(h, wholeList_, error);
+    }
+    inPlace_.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        const API_AddParType& r = (*h)[i];
+        const LibParam& p = now[i];
+        const char* kind = KindOfRecord(r, error);
+        if (kind == nullptr)
+            return APIERR_BADPARS;
+        const bool array = r.typeMod == API_ParArray;
+        const bool text = std::strcmp(kind, "string") == 0;
+        const int32_t dim1 = array ? r.dim1 : 0, dim2 = array ? r.dim2 : 0;
+        const size_t cells = array ? size_t(dim1) * size_t(dim2 == 0 ? 1 : dim2) : 1;
+        // Numbers of an entry of the same name, kind and shape are written where they are.
+        if (!text && p.kind == kind && p.dim1 == dim1 && p.dim2 == dim2 && p.numbers.size() == cells &&
+            p.strings.empty() && SameName(p.name, r)) {
+            inPlace_.push_back(i);
+            continue;
+        }
+        // Anything else is read whole, and kept only where it differs.
+        LibParam read;
+        if (GSErrCode err = ReadRecord(r, read, error))
+            return err;
+        if (!(read == p))
+            rebuilt_.emplace_back(i, std::move(read));
+    }
+    return NoError;
+}
+
+void ParamListUpdate::Apply(std::vector<LibParam>& list) noexcept
+{
+    if (whole_) {
+        list.swap(wholeList_);
+        return;
+    }
+    for (size_t i : inPlace_) {
+        const API_AddParType& r = (*h_)[i];
+        std::vector<double>& numbers = list[i].numbers;
+        if (r.typeMod != API_ParArray) {
+            numbers[0] = r.value.real;
+            continue;
+        }
+        // As ParamsFromHandle reads them: a cell beyond the handle reads 0.
+        const size_t have = size_t(BMGetHandleSize(r.value.array)) / sizeof(double);
+        const double* d = r.value.array != nullptr ? reinterpret_cast<const double*>(*r.value.array) : nullptr;
+        for (size_t c = 0; c < numbers.size(); ++c)
+            numbers[c] = c < have ? d[c] : 0.0;
+    }
+    for (auto& [i, p] : rebuilt_)
+        list[i] = std::move(p);
+    rebuilt_.clear();
 }
 
 }  // namespace hostapp
@@ -261,7 +358,9 @@ GSErrCode hostapp::MemoPolygon(const API_ElementMemo& memo, std::vector<API_Coor
 }
 
 // Gives an element the memo's parts that the mask names and the memo carries; a part the
-// memo does not carry stays as it is. Every part is checked before the element changes.
+// memo does not carry stays as it is. Every part is checked and read before the element
+// changes, and the element's parameters are updated where they are: a step has usually
+// kept them as they were, and most edits change a few values of a long list.
 GSErrCode hostapp::ApplyMemo(ElementRec& e, const API_ElementMemo& memo, uint64_t mask, const char* op)
 {
     const API_ElemTypeID type = e.rec.header.typeID;
@@ -273,29 +372,29 @@ GSErrCode hostapp::ApplyMemo(ElementRec& e, const API_ElementMemo& memo, uint64_
         std::snprintf(bits, sizeof bits, "0x%llX", static_cast<unsigned long long>(mask & ~kKnownParts));
         return RefusePart(op, e, APIERR_NOTSUPPORTED, std::string("memo parts ") + bits + " are not supported");
     }
-    ElementRec changed = e;
-    if ((mask & APIMemoMask_AddPars) != 0 && memo.params != nullptr) {
+    const bool takeParams = (mask & APIMemoMask_AddPars) != 0 && memo.params != nullptr;
+    ParamListUpdate params;
+    if (takeParams) {
         if (!HasParams(e))
             return RefusePart(op, e, APIERR_BADPARS, "it has no memo part \"parameters\"");
         std::string why;
-        if (GSErrCode err = ParamsFromHandle(memo.params, changed.params, why))
+        if (GSErrCode err = params.Prepare(memo.params, e.params, why))
             return RefusePart(op, e, err, "memo part \"parameters\": " + why);
-        SyncRecordFromGeometry(changed);
     }
-    if ((mask & APIMemoMask_ElemInfoString) != 0 && memo.elemInfoString != nullptr)
-        changed.idText = memo.elemInfoString->ToUTF8();
+    const bool takeId = (mask & APIMemoMask_ElemInfoString) != 0 && memo.elemInfoString != nullptr;
+    const std::string idText = takeId ? memo.elemInfoString->ToUTF8() : std::string();
+    enum class PolygonTo { None, Memo, Outline } polygonTo = PolygonTo::None;
+    std::vector<API_Coord> coords;
+    std::vector<int32_t> ends;
+    std::vector<API_PolyArc> arcs;
+    std::vector<std::array<double, 2>> points;
     if ((mask & APIMemoMask_Polygon) != 0 && memo.coords != nullptr) {
         if (!HasPolygon(type))
             return RefusePart(op, e, APIERR_BADPARS, "it has no memo part \"polygon\"");
-        std::vector<API_Coord> coords;
-        std::vector<int32_t> ends;
-        std::vector<API_PolyArc> arcs;
         if (GSErrCode err = MemoPolygon(memo, coords, ends, arcs))
             return RefusePart(op, e, err, "memo part \"polygon\" is malformed");
         if (type == API_PolyLineID || type == API_HatchID) {
-            changed.polyCoords = std::move(coords);
-            changed.polyEnds = std::move(ends);
-            changed.polyArcs = std::move(arcs);
+            polygonTo = PolygonTo::Memo;
         } else {
             // Slabs and roofs keep one outline of straight edges in their placement.
             if (ends.size() != 2 || !arcs.empty())
@@ -306,12 +405,13 @@ GSErrCode hostapp::ApplyMemo(ElementRec& e, const API_ElementMemo& memo, uint64_
                 --last;  // the closing repeat of the first vertex
             if (last < 3)
                 return RefusePart(op, e, APIERR_BADPOLY, "memo part \"polygon\" has fewer than three vertices");
-            changed.geometry.points.clear();
             for (size_t i = 1; i <= last; ++i)
-                changed.geometry.points.push_back({coords[i].x, coords[i].y});
-            RecordFromGeometry(changed);
+                points.push_back({coords[i].x, coords[i].y});
+            polygonTo = PolygonTo::Outline;
         }
     }
+    bool takeMainLine = false;
+    std::vector<std::array<double, 2>> mainLine;
     if ((mask & APIMemoMask_SectionMainCoords) != 0 && memo.coords != nullptr) {
         if (!IsSectionElem(type))
             return RefusePart(op, e, APIERR_BADPARS, "it has no memo part \"section main line\"");
@@ -319,7 +419,8 @@ GSErrCode hostapp::ApplyMemo(ElementRec& e, const API_ElementMemo& memo, uint64_
         if (n != 2)
             return RefusePart(op, e, APIERR_BADPOLY, "memo part \"section main line\" needs two points");
         const auto* c = reinterpret_cast<const API_Coord*>(*memo.coords);
-        changed.geometry.points = {{c[0].x, c[0].y}, {c[1].x, c[1].y}};
+        mainLine = {{c[0].x, c[0].y}, {c[1].x, c[1].y}};
+        takeMainLine = true;
     }
     // A beam's profile drawing is its profile attribute's: passed back unchanged it is taken,
     // another drawing is refused (the attribute is what changes it).
@@ -337,7 +438,23 @@ GSErrCode hostapp::ApplyMemo(ElementRec& e, const API_ElementMemo& memo, uint64_
         return RefusePart(op, e, APIERR_BADPARS, "memo part \"wall windows\" cannot be changed");
     if (!whole && (mask & APIMemoMask_WallDoors) != 0 && memo.wallDoors != nullptr)
         return RefusePart(op, e, APIERR_BADPARS, "memo part \"wall doors\" cannot be changed");
-    e = std::move(changed);
+    // Everything is read: from here on nothing fails.
+    if (takeParams) {
+        params.Apply(e.params);
+        SyncRecordFromGeometry(e);
+    }
+    if (takeId)
+        e.idText = idText;
+    if (polygonTo == PolygonTo::Memo) {
+        e.polyCoords = std::move(coords);
+        e.polyEnds = std::move(ends);
+        e.polyArcs = std::move(arcs);
+    } else if (polygonTo == PolygonTo::Outline) {
+        e.geometry.points = std::move(points);
+        RecordFromGeometry(e);
+    }
+    if (takeMainLine)
+        e.geometry.points = std::move(mainLine);
     return NoError;
 }
 

@@ -2,6 +2,7 @@
 // Parameter lists between the host's model (LibParam) and the records of memos.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ApiElemGeometry.h"
@@ -17,6 +18,25 @@ void DisposeParamsHandle(API_AddParType*** params);
 // The list of a handle of records; APIERR_BADPARS (with the reason) for a record the
 // model cannot hold.
 GSErrCode ParamsFromHandle(API_AddParType** h, std::vector<LibParam>& out, std::string& error);
+// A handle of records taken into the parameter list an element holds: Prepare reads and
+// checks the handle against the list (APIERR_BADPARS with the reason, as ParamsFromHandle)
+// and may throw std::bad_alloc; Apply then gives the list exactly what ParamsFromHandle
+// would read, and cannot fail. Numbers of an entry with the same name, kind and shape are
+// written where they are, and only entries that differ otherwise are replaced, so that an
+// edit of a few values allocates nothing. The handle must not change between the two.
+class ParamListUpdate {
+public:
+    GSErrCode Prepare(API_AddParType** h, const std::vector<LibParam>& now, std::string& error);
+    void Apply(std::vector<LibParam>& list) noexcept;
+
+private:
+    API_AddParType** h_ = nullptr;
+    bool whole_ = false;  // another count: the list is replaced whole
+    std::vector<LibParam> wholeList_;
+    std::vector<size_t> inPlace_;                      // entries whose numbers are written
+    std::vector<std::pair<size_t, LibParam>> rebuilt_;  // entries that are replaced
+};
+
 // The parameter and ID-text parts of an element's memo, and their release.
 GSErrCode FillParamMemoParts(const ElementRec& e, API_ElementMemo& memo, uint64_t mask);
 void DisposeParamMemoParts(API_ElementMemo& memo);
