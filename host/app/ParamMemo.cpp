@@ -101,30 +101,30 @@ void DisposeParamsHandle(API_AddParType*** params)
 
 namespace {
 
-std::string NameOf(const API_AddParType& r) { return std::string(r.name, strnlen(r.name, sizeof r.name)); }
+std::string RecordName(const API_AddParType& r) { return std::string(r.name, strnlen(r.name, sizeof r.name)); }
 
 // The kind of a record the model can hold, or null with the reason.
-const char* KindOfRecord(const API_AddParType& r, std::string& error)
+const char* RecordKind(const API_AddParType& r, std::string& error)
 {
     const char* kind = ParamTypeToKind(r.typeID);
     if (kind == nullptr) {
-        error = "parameter " + NameOf(r) + " has the unknown type " + std::to_string(r.typeID);
+        error = "parameter " + RecordName(r) + " has the unknown type " + std::to_string(r.typeID);
         return nullptr;
     }
     if (r.typeMod == API_ParArray && (r.dim1 < 1 || r.dim2 < 0)) {
-        error = "parameter " + NameOf(r) + " is an array of " + std::to_string(r.dim1) + " rows";
+        error = "parameter " + RecordName(r) + " is an array of " + std::to_string(r.dim1) + " rows";
         return nullptr;
     }
     return kind;
 }
 
 // One record as the model holds it; APIERR_BADPARS (with the reason) for one it cannot hold.
-GSErrCode ReadRecord(const API_AddParType& r, LibParam& p, std::string& error)
+GSErrCode ReadParamRecord(const API_AddParType& r, LibParam& p, std::string& error)
 {
-    const char* kind = KindOfRecord(r, error);
+    const char* kind = RecordKind(r, error);
     if (kind == nullptr)
         return APIERR_BADPARS;
-    p.name = NameOf(r);
+    p.name = RecordName(r);
     p.kind = kind;
     if (r.typeMod != API_ParArray) {
         if (p.IsString()) {
@@ -172,7 +172,7 @@ GSErrCode ParamsFromHandle(API_AddParType** h, std::vector<LibParam>& out, std::
     out.reserve(n);
     for (size_t i = 0; i < n; ++i) {
         LibParam p;
-        if (GSErrCode err = ReadRecord((*h)[i], p, error))
+        if (GSErrCode err = ReadParamRecord((*h)[i], p, error))
             return err;
         out.push_back(std::move(p));
     }
@@ -181,7 +181,7 @@ GSErrCode ParamsFromHandle(API_AddParType** h, std::vector<LibParam>& out, std::
 
 namespace {
 
-bool SameName(const std::string& name, const API_AddParType& r)
+bool SameParamName(const std::string& name, const API_AddParType& r)
 {
     const size_t len = strnlen(r.name, sizeof r.name);
     return name.size() == len && std::memcmp(name.data(), r.name, len) == 0;
@@ -205,7 +205,7 @@ GSErrCode ParamListUpdate::Prepare(API_AddParType** h, const std::vector<LibPara
     for (size_t i = 0; i < n; ++i) {
         const API_AddParType& r = (*h)[i];
         const LibParam& p = now[i];
-        const char* kind = KindOfRecord(r, error);
+        const char* kind = RecordKind(r, error);
         if (kind == nullptr)
             return APIERR_BADPARS;
         const bool array = r.typeMod == API_ParArray;
@@ -214,13 +214,13 @@ GSErrCode ParamListUpdate::Prepare(API_AddParType** h, const std::vector<LibPara
         const size_t cells = array ? size_t(dim1) * size_t(dim2 == 0 ? 1 : dim2) : 1;
         // Numbers of an entry of the same name, kind and shape are written where they are.
         if (!text && p.kind == kind && p.dim1 == dim1 && p.dim2 == dim2 && p.numbers.size() == cells &&
-            p.strings.empty() && SameName(p.name, r)) {
+            p.strings.empty() && SameParamName(p.name, r)) {
             inPlace_.push_back(i);
             continue;
         }
         // Anything else is read whole, and kept only where it differs.
         LibParam read;
-        if (GSErrCode err = ReadRecord(r, read, error))
+        if (GSErrCode err = ReadParamRecord(r, read, error))
             return err;
         if (!(read == p))
             rebuilt_.emplace_back(i, std::move(read));
