@@ -278,11 +278,12 @@ TEST_F(ParamHandover, TheModelTakesTheListAsTheHostReadsIt)
                 EXPECT_EQ(Model().params[i].dim2, given[i].dim2);
                 EXPECT_EQ(Model().params[i].strings, given[i].strings);
                 ASSERT_EQ(Model().params[i].numbers.size(), given[i].numbers.size()) << given[i].name;
-                if (!given[i].numbers.empty())
+                if (!given[i].numbers.empty()) {
                     EXPECT_EQ(std::memcmp(Model().params[i].numbers.data(), given[i].numbers.data(),
                                           given[i].numbers.size() * sizeof(double)),
                               0)
                         << given[i].name;
+                }
             }
             EXPECT_EQ(Model().idText, "P-1");
             ASSERT_TRUE(HostEdits::Get().Undo());
