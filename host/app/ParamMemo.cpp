@@ -228,6 +228,15 @@ GSErrCode ParamListUpdate::Prepare(API_AddParType** h, const std::vector<LibPara
     return NoError;
 }
 
+GSErrCode ParamListUpdate::PrepareWhole(API_AddParType** h, std::string& error)
+{
+    h_ = h;
+    whole_ = true;
+    inPlace_.clear();
+    rebuilt_.clear();
+    return ParamsFromHandle(h, wholeList_, error);
+}
+
 void ParamListUpdate::Apply(std::vector<LibParam>& list) noexcept
 {
     if (whole_) {
@@ -357,11 +366,11 @@ GSErrCode hostapp::MemoPolygon(const API_ElementMemo& memo, std::vector<API_Coor
     return NoError;
 }
 
-// Gives an element the memo's parts that the mask names and the memo carries; a part the
-// memo does not carry stays as it is. Every part is checked and read before the element
-// changes, and the element's parameters are updated where they are: a step has usually
-// kept them as they were, and most edits change a few values of a long list.
-GSErrCode hostapp::ApplyMemo(ElementRec& e, const API_ElementMemo& memo, uint64_t mask, const char* op)
+// A part the memo does not carry stays as it is. Every part is checked and read before the
+// element changes, and the element's parameters are updated where they are: most edits
+// change a few values of a long list.
+GSErrCode hostapp::MemoEdit::Prepare(const ElementRec& e, const API_ElementMemo& memo, uint64_t mask, const char* op,
+                                     bool paramsApart)
 {
     const API_ElemTypeID type = e.rec.header.typeID;
     // The whole memo as it was read gives back every part it carries; the parts that follow
@@ -372,46 +381,44 @@ GSErrCode hostapp::ApplyMemo(ElementRec& e, const API_ElementMemo& memo, uint64_
         std::snprintf(bits, sizeof bits, "0x%llX", static_cast<unsigned long long>(mask & ~kKnownParts));
         return RefusePart(op, e, APIERR_NOTSUPPORTED, std::string("memo parts ") + bits + " are not supported");
     }
-    const bool takeParams = (mask & APIMemoMask_AddPars) != 0 && memo.params != nullptr;
-    ParamListUpdate params;
-    if (takeParams) {
+    takeParams_ = (mask & APIMemoMask_AddPars) != 0 && memo.params != nullptr;
+    paramsGiven_ = false;
+    if (takeParams_) {
         if (!HasParams(e))
             return RefusePart(op, e, APIERR_BADPARS, "it has no memo part \"parameters\"");
         std::string why;
-        if (GSErrCode err = params.Prepare(memo.params, e.params, why))
+        GSErrCode err =
+            paramsApart ? params_.PrepareWhole(memo.params, why) : params_.Prepare(memo.params, e.params, why);
+        if (err != NoError)
             return RefusePart(op, e, err, "memo part \"parameters\": " + why);
     }
-    const bool takeId = (mask & APIMemoMask_ElemInfoString) != 0 && memo.elemInfoString != nullptr;
-    const std::string idText = takeId ? memo.elemInfoString->ToUTF8() : std::string();
-    enum class PolygonTo { None, Memo, Outline } polygonTo = PolygonTo::None;
-    std::vector<API_Coord> coords;
-    std::vector<int32_t> ends;
-    std::vector<API_PolyArc> arcs;
-    std::vector<std::array<double, 2>> points;
+    takeId_ = (mask & APIMemoMask_ElemInfoString) != 0 && memo.elemInfoString != nullptr;
+    idText_ = takeId_ ? memo.elemInfoString->ToUTF8() : std::string();
+    polygonTo_ = PolygonTo::None;
+    points_.clear();
     if ((mask & APIMemoMask_Polygon) != 0 && memo.coords != nullptr) {
         if (!HasPolygon(type))
             return RefusePart(op, e, APIERR_BADPARS, "it has no memo part \"polygon\"");
-        if (GSErrCode err = MemoPolygon(memo, coords, ends, arcs))
+        if (GSErrCode err = MemoPolygon(memo, coords_, ends_, arcs_))
             return RefusePart(op, e, err, "memo part \"polygon\" is malformed");
         if (type == API_PolyLineID || type == API_HatchID) {
-            polygonTo = PolygonTo::Memo;
+            polygonTo_ = PolygonTo::Memo;
         } else {
             // Slabs and roofs keep one outline of straight edges in their placement.
-            if (ends.size() != 2 || !arcs.empty())
+            if (ends_.size() != 2 || !arcs_.empty())
                 return RefusePart(op, e, APIERR_NOTSUPPORTED,
                                   "memo part \"polygon\" with holes or arcs is not supported for slabs and roofs");
-            size_t last = size_t(ends[1]);
-            if (last > 1 && coords[last].x == coords[1].x && coords[last].y == coords[1].y)
+            size_t last = size_t(ends_[1]);
+            if (last > 1 && coords_[last].x == coords_[1].x && coords_[last].y == coords_[1].y)
                 --last;  // the closing repeat of the first vertex
             if (last < 3)
                 return RefusePart(op, e, APIERR_BADPOLY, "memo part \"polygon\" has fewer than three vertices");
             for (size_t i = 1; i <= last; ++i)
-                points.push_back({coords[i].x, coords[i].y});
-            polygonTo = PolygonTo::Outline;
+                points_.push_back({coords_[i].x, coords_[i].y});
+            polygonTo_ = PolygonTo::Outline;
         }
     }
-    bool takeMainLine = false;
-    std::vector<std::array<double, 2>> mainLine;
+    takeMainLine_ = false;
     if ((mask & APIMemoMask_SectionMainCoords) != 0 && memo.coords != nullptr) {
         if (!IsSectionElem(type))
             return RefusePart(op, e, APIERR_BADPARS, "it has no memo part \"section main line\"");
@@ -419,8 +426,8 @@ GSErrCode hostapp::ApplyMemo(ElementRec& e, const API_ElementMemo& memo, uint64_
         if (n != 2)
             return RefusePart(op, e, APIERR_BADPOLY, "memo part \"section main line\" needs two points");
         const auto* c = reinterpret_cast<const API_Coord*>(*memo.coords);
-        mainLine = {{c[0].x, c[0].y}, {c[1].x, c[1].y}};
-        takeMainLine = true;
+        mainLine_ = {{c[0].x, c[0].y}, {c[1].x, c[1].y}};
+        takeMainLine_ = true;
     }
     // A beam's profile drawing is its profile attribute's: passed back unchanged it is taken,
     // another drawing is refused (the attribute is what changes it).
@@ -438,23 +445,43 @@ GSErrCode hostapp::ApplyMemo(ElementRec& e, const API_ElementMemo& memo, uint64_
         return RefusePart(op, e, APIERR_BADPARS, "memo part \"wall windows\" cannot be changed");
     if (!whole && (mask & APIMemoMask_WallDoors) != 0 && memo.wallDoors != nullptr)
         return RefusePart(op, e, APIERR_BADPARS, "memo part \"wall doors\" cannot be changed");
-    // Everything is read: from here on nothing fails.
-    if (takeParams) {
-        params.Apply(e.params);
+    return NoError;
+}
+
+std::vector<hostapp::LibParam> hostapp::MemoEdit::GiveParams()
+{
+    paramsGiven_ = true;
+    return std::move(params_.WholeList());
+}
+
+void hostapp::MemoEdit::Apply(ElementRec& e)
+{
+    if (takeParams_) {
+        if (!paramsGiven_)
+            params_.Apply(e.params);
         SyncRecordFromGeometry(e);
     }
-    if (takeId)
-        e.idText = idText;
-    if (polygonTo == PolygonTo::Memo) {
-        e.polyCoords = std::move(coords);
-        e.polyEnds = std::move(ends);
-        e.polyArcs = std::move(arcs);
-    } else if (polygonTo == PolygonTo::Outline) {
-        e.geometry.points = std::move(points);
+    if (takeId_)
+        e.idText = std::move(idText_);
+    if (polygonTo_ == PolygonTo::Memo) {
+        e.polyCoords = std::move(coords_);
+        e.polyEnds = std::move(ends_);
+        e.polyArcs = std::move(arcs_);
+    } else if (polygonTo_ == PolygonTo::Outline) {
+        e.geometry.points = std::move(points_);
         RecordFromGeometry(e);
     }
-    if (takeMainLine)
-        e.geometry.points = std::move(mainLine);
+    if (takeMainLine_)
+        e.geometry.points = std::move(mainLine_);
+}
+
+// Gives an element the memo's parts that the mask names and the memo carries.
+GSErrCode hostapp::ApplyMemo(ElementRec& e, const API_ElementMemo& memo, uint64_t mask, const char* op)
+{
+    MemoEdit edit;
+    if (GSErrCode err = edit.Prepare(e, memo, mask, op, false))
+        return err;
+    edit.Apply(e);
     return NoError;
 }
 

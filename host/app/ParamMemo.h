@@ -1,6 +1,7 @@
 #pragma once
 // Parameter lists between the host's model (LibParam) and the records of memos.
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,10 @@ GSErrCode ParamsFromHandle(API_AddParType** h, std::vector<LibParam>& out, std::
 class ParamListUpdate {
 public:
     GSErrCode Prepare(API_AddParType** h, const std::vector<LibParam>& now, std::string& error);
+    // Prepared as a list of its own, whatever the element holds; the list is then taken
+    // with WholeList (Apply then leaves the list alone).
+    GSErrCode PrepareWhole(API_AddParType** h, std::string& error);
+    std::vector<LibParam>& WholeList() { return wholeList_; }
     void Apply(std::vector<LibParam>& list) noexcept;
 
 private:
@@ -40,6 +45,36 @@ private:
 // The parameter and ID-text parts of an element's memo, and their release.
 GSErrCode FillParamMemoParts(const ElementRec& e, API_ElementMemo& memo, uint64_t mask);
 void DisposeParamMemoParts(API_ElementMemo& memo);
+// The parts of a memo an element takes (ApplyMemo below), read and checked by Prepare
+// before the element changes (an error refuses the change, named in the report window with
+// the operation `op`); Apply then gives them to the element and cannot fail. With
+// paramsApart, the parameters are read into a list of their own, which the caller takes
+// from GiveParams and hands to the element itself (a step then keeps the element's old list
+// without copying it).
+class MemoEdit {
+public:
+    GSErrCode Prepare(const ElementRec& e, const API_ElementMemo& memo, uint64_t mask, const char* op,
+                      bool paramsApart);
+    bool TakesParams() const { return takeParams_; }
+    std::vector<LibParam> GiveParams();
+    void Apply(ElementRec& e);
+
+private:
+    enum class PolygonTo { None, Memo, Outline };
+    bool takeParams_ = false;
+    bool paramsGiven_ = false;
+    ParamListUpdate params_;
+    bool takeId_ = false;
+    std::string idText_;
+    PolygonTo polygonTo_ = PolygonTo::None;
+    std::vector<API_Coord> coords_;
+    std::vector<int32_t> ends_;
+    std::vector<API_PolyArc> arcs_;
+    std::vector<std::array<double, 2>> points_;
+    bool takeMainLine_ = false;
+    std::vector<std::array<double, 2>> mainLine_;
+};
+
 // The memo's parts named by the mask go to the element: parameters, ID text, the polygon
 // of slabs, roofs (one outline without arcs), polylines and fills, the main line of
 // sections. A part the memo does not carry stays; a part the element cannot take is
