@@ -173,6 +173,33 @@ TEST_F(ParamHandover, AListHandedOutIsTheAddOnsOwn)
              EXPECT_EQ(t.Model().params, before);
              ACAPI_DisposeElemMemoHdls(&memo);
          }},
+        {"two lists committed in one step, the first after a change of the record alone: undo restores the first "
+         "state",
+         [](ParamHandover& t) {
+             const std::vector<LibParam> before = t.Model().params;
+             const API_Element recordBefore = t.Model().rec;
+             API_ElementMemo a = t.Get(), b = t.Get();
+             t.Find(a, "iEndX")->value.real = 3.0;
+             t.Find(b, "iEndX")->value.real = 4.0;
+             t.Find(b, "iHeight")->value.real = 0.3;
+             woxtest::InUndoStep([&] {
+                 API_Element e{}, mask{};
+                 e.header.guid = t.plank_;
+                 ACAPI_Element_Get(&e);
+                 EXPECT_EQ(ACAPI_Element_Change(&e, &mask, nullptr, 0, true), NoError);
+                 EXPECT_EQ(ACAPI_Element_Change(&e, &mask, &a, kParamsAndId, true), NoError);
+                 EXPECT_EQ(t.Model().params, Read(a));
+                 EXPECT_EQ(ACAPI_Element_Change(&e, &mask, &b, kParamsAndId, true), NoError);
+             });
+             EXPECT_EQ(t.Model().params, Read(b));
+             ASSERT_TRUE(HostEdits::Get().Undo());
+             EXPECT_EQ(t.Model().params, before);
+             EXPECT_EQ(std::memcmp(&t.Model().rec, &recordBefore, sizeof recordBefore), 0);
+             ASSERT_TRUE(HostEdits::Get().Redo());
+             EXPECT_EQ(t.Model().params, Read(b));
+             ACAPI_DisposeElemMemoHdls(&a);
+             ACAPI_DisposeElemMemoHdls(&b);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
