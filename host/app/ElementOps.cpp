@@ -10,6 +10,7 @@
 #include "ModelElements.h"
 #include "ParamMemo.h"
 #include "Selectors.h"
+#include "StepRecord.h"
 #include "UniString.h"
 
 using hostapp::Application;
@@ -153,11 +154,13 @@ GSErrCode Host_ACAPI_Element_Change(API_Element* element, const API_Element* mas
     (void)withDel;
     if (element == nullptr || mask == nullptr)
         return APIERR_BADPARS;
+    // Everything is read and checked before the element is handed out for writing, so that a
+    // refused change leaves nothing in the open step.
     GSErrCode err;
-    ElementRec* e = LookUp(element->header.guid, err);
-    if (e == nullptr)
+    const ElementRec* seen = Read(element->header.guid, err);
+    if (seen == nullptr)
         return err;
-    if ((err = hostapp::CheckElemEdit(*e)) != NoError)
+    if ((err = hostapp::CheckElemEdit(*seen)) != NoError)
         return err;
     // Moving the element onto another layer is an edit on that layer too.
     const size_t layerAt = offsetof(API_Elem_Head, layer);
@@ -168,27 +171,39 @@ GSErrCode Host_ACAPI_Element_Change(API_Element* element, const API_Element* mas
         return err;
     // Fields whose mask bytes are set take the new value; the head's identity stays. The
     // result must be a valid record before anything changes.
-    API_Element next = e->rec;
+    API_Element next = seen->rec;
     for (size_t i = 0; i < sizeof(API_Element); ++i)
         if (mask->bytes[i] != 0)
             next.bytes[i] = element->bytes[i];
-    next.header.guid = e->rec.header.guid;
-    next.header.typeID = e->rec.header.typeID;
-    if ((err = hostapp::CheckRecordFields(next, &e->rec)) != NoError)
+    next.header.guid = seen->rec.header.guid;
+    next.header.typeID = seen->rec.header.typeID;
+    if ((err = hostapp::CheckRecordFields(next, &seen->rec)) != NoError)
         return err;
-    // The memo goes first: a part it refuses leaves the element as it was.
+    // The memo goes first: a part it refuses leaves the element as it was. The first change
+    // of an element in a step reads its new parameters into a list of their own: the step
+    // then keeps the old list as it is instead of a copy of it.
+    const hostapp::StepRecord* step = hostapp::OpenStepRecord();
+    const bool paramsApart = step != nullptr && !step->KeepsElement(seen->rec.header.guid);
+    hostapp::MemoEdit edit;
     if (memo != nullptr) {
-        err = hostapp::ApplyMemo(*e, *static_cast<const API_ElementMemo*>(memo), memoMask, "ACAPI_Element_Change");
+        err = edit.Prepare(*seen, *static_cast<const API_ElementMemo*>(memo), memoMask, "ACAPI_Element_Change",
+                           paramsApart);
         if (err != NoError)
             return err;
     }
+    Application& app = Application::Get();
+    ElementRec* e = memo != nullptr && paramsApart && edit.TakesParams()
+                        ? app.FindElementGivingParams(element->header.guid, edit.GiveParams())
+                        : app.FindElement(element->header.guid);
+    if (memo != nullptr)
+        edit.Apply(*e);
     for (size_t i = 0; i < sizeof(API_Element); ++i)
         if (mask->bytes[i] != 0)
             e->rec.bytes[i] = next.bytes[i];
     e->rec.header.guid = next.header.guid;
     e->rec.header.typeID = next.header.typeID;
     hostapp::GeometryFromRecord(*e);
-    Application::Get().TouchElement(*e);
+    app.TouchElement(*e);
     *element = e->rec;
     return NoError;
 }

@@ -111,6 +111,18 @@ ElementRec* Application::FindAnyElement(const API_Guid& guid) { return ForWritin
 ElementRec* Application::FindElement(const API_Guid& guid) { return ForWriting(View().FindElement(guid)); }
 ElementRec* Application::FindByIndex(int32_t index) { return ForWriting(View().FindByIndex(index)); }
 
+ElementRec* Application::FindElementGivingParams(const API_Guid& guid, std::vector<LibParam>&& params)
+{
+    auto* e = const_cast<ElementRec*>(View().FindElement(guid));
+    if (e == nullptr)
+        return nullptr;
+    if (StepRecord* step = OpenStepRecord())
+        step->NoteElementGivingParams(*e, std::move(params));
+    else
+        e->params = std::move(params);
+    return e;
+}
+
 std::map<std::string, StoredData>& Application::ModuleData()
 {
     if (StepRecord* step = OpenStepRecord())

@@ -100,60 +100,166 @@ void DisposeParamsHandle(API_AddParType*** params)
     *params = nullptr;
 }
 
+namespace {
+
+std::string RecordName(const API_AddParType& r) { return std::string(r.name, strnlen(r.name, sizeof r.name)); }
+
+// The kind of a record the model can hold, or null with the reason.
+const char* RecordKind(const API_AddParType& r, std::string& error)
+{
+    const char* kind = ParamTypeToKind(r.typeID);
+    if (kind == nullptr) {
+        error = "parameter " + RecordName(r) + " has the unknown type " + std::to_string(r.typeID);
+        return nullptr;
+    }
+    if (r.typeMod == API_ParArray && (r.dim1 < 1 || r.dim2 < 0)) {
+        error = "parameter " + RecordName(r) + " is an array of " + std::to_string(r.dim1) + " rows";
+        return nullptr;
+    }
+    return kind;
+}
+
+// One record as the model holds it; APIERR_BADPARS (with the reason) for one it cannot hold.
+GSErrCode ReadParamRecord(const API_AddParType& r, LibParam& p, std::string& error)
+{
+    const char* kind = RecordKind(r, error);
+    if (kind == nullptr)
+        return APIERR_BADPARS;
+    p.name = RecordName(r);
+    p.kind = kind;
+    if (r.typeMod != API_ParArray) {
+        if (p.IsString()) {
+            const char16_t* s = r.value.uStr;
+            size_t len = 0;
+            while (len < size_t(API_UAddParStrLen) && s[len] != 0)
+                ++len;
+            p.strings.push_back(GS::UTF16ToUTF8(std::u16string(s, len)));
+        } else {
+            p.numbers.push_back(r.value.real);
+        }
+        return NoError;
+    }
+    p.dim1 = r.dim1;
+    p.dim2 = r.dim2;
+    const size_t cells = CellCount(p);
+    const size_t bytes = size_t(BMGetHandleSize(r.value.array));
+    if (p.IsString()) {
+        const char16_t* s = r.value.array != nullptr ? reinterpret_cast<const char16_t*>(*r.value.array) : nullptr;
+        const size_t units = bytes / sizeof(char16_t);
+        size_t at = 0;
+        p.strings.reserve(std::min(cells, units + 1));
+        for (size_t c = 0; c < cells; ++c) {
+            size_t end = at;
+            while (end < units && s[end] != 0)
+                ++end;
+            p.strings.push_back(at < units ? GS::UTF16ToUTF8(std::u16string(s + at, end - at)) : std::string());
+            at = end + 1;
+        }
+    } else {
+        const double* d = r.value.array != nullptr ? reinterpret_cast<const double*>(*r.value.array) : nullptr;
+        p.numbers.reserve(std::min(cells, bytes / sizeof(double)));
+        for (size_t c = 0; c < cells; ++c)
+            p.numbers.push_back(c < bytes / sizeof(double) ? d[c] : 0.0);
+    }
+    return NoError;
+}
+
+}  // namespace
+
 GSErrCode ParamsFromHandle(API_AddParType** h, std::vector<LibParam>& out, std::string& error)
 {
     out.clear();
     const size_t n = size_t(BMGetHandleSize(reinterpret_cast<GSHandle>(h))) / sizeof(API_AddParType);
+    out.reserve(n);
     for (size_t i = 0; i < n; ++i) {
-        const API_AddParType& r = (*h)[i];
         LibParam p;
-        p.name.assign(r.name, strnlen(r.name, sizeof r.name));
-        const char* kind = ParamTypeToKind(r.typeID);
-        if (kind == nullptr) {
-            error = "parameter " + p.name + " has the unknown type " + std::to_string(r.typeID);
-            return APIERR_BADPARS;
-        }
-        p.kind = kind;
-        if (r.typeMod != API_ParArray) {
-            if (p.IsString()) {
-                const char16_t* s = r.value.uStr;
-                size_t len = 0;
-                while (len < size_t(API_UAddParStrLen) && s[len] != 0)
-                    ++len;
-                p.strings.push_back(GS::UTF16ToUTF8(std::u16string(s, len)));
-            } else {
-                p.numbers.push_back(r.value.real);
-            }
-            out.push_back(std::move(p));
-            continue;
-        }
-        if (r.dim1 < 1 || r.dim2 < 0) {
-            error = "parameter " + p.name + " is an array of " + std::to_string(r.dim1) + " rows";
-            return APIERR_BADPARS;
-        }
-        p.dim1 = r.dim1;
-        p.dim2 = r.dim2;
-        const size_t cells = CellCount(p);
-        const size_t bytes = size_t(BMGetHandleSize(r.value.array));
-        if (p.IsString()) {
-            const char16_t* s = r.value.array != nullptr ? reinterpret_cast<const char16_t*>(*r.value.array) : nullptr;
-            const size_t units = bytes / sizeof(char16_t);
-            size_t at = 0;
-            for (size_t c = 0; c < cells; ++c) {
-                size_t end = at;
-                while (end < units && s[end] != 0)
-                    ++end;
-                p.strings.push_back(at < units ? GS::UTF16ToUTF8(std::u16string(s + at, end - at)) : std::string());
-                at = end + 1;
-            }
-        } else {
-            const double* d = r.value.array != nullptr ? reinterpret_cast<const double*>(*r.value.array) : nullptr;
-            for (size_t c = 0; c < cells; ++c)
-                p.numbers.push_back(c < bytes / sizeof(double) ? d[c] : 0.0);
-        }
+        if (GSErrCode err = ReadParamRecord((*h)[i], p, error))
+            return err;
         out.push_back(std::move(p));
     }
     return NoError;
+}
+
+namespace {
+
+bool SameParamName(const std::string& name, const API_AddParType& r)
+{
+    const size_t len = strnlen(r.name, sizeof r.name);
+    return name.size() == len && std::memcmp(name.data(), r.name, len) == 0;
+}
+
+}  // namespace
+
+GSErrCode ParamListUpdate::Prepare(API_AddParType** h, const std::vector<LibParam>& now, std::string& error)
+{
+    h_ = h;
+    whole_ = false;
+    wholeList_.clear();
+    inPlace_.clear();
+    rebuilt_.clear();
+    const size_t n = size_t(BMGetHandleSize(reinterpret_cast<GSHandle>(h))) / sizeof(API_AddParType);
+    if (n != now.size()) {
+        whole_ = true;
+        return ParamsFromHandle(h, wholeList_, error);
+    }
+    inPlace_.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        const API_AddParType& r = (*h)[i];
+        const LibParam& p = now[i];
+        const char* kind = RecordKind(r, error);
+        if (kind == nullptr)
+            return APIERR_BADPARS;
+        const bool array = r.typeMod == API_ParArray;
+        const bool text = std::strcmp(kind, "string") == 0;
+        const int32_t dim1 = array ? r.dim1 : 0, dim2 = array ? r.dim2 : 0;
+        const size_t cells = array ? size_t(dim1) * size_t(dim2 == 0 ? 1 : dim2) : 1;
+        // Numbers of an entry of the same name, kind and shape are written where they are.
+        if (!text && p.kind == kind && p.dim1 == dim1 && p.dim2 == dim2 && p.numbers.size() == cells &&
+            p.strings.empty() && SameParamName(p.name, r)) {
+            inPlace_.push_back(i);
+            continue;
+        }
+        // Anything else is read whole, and kept only where it differs.
+        LibParam read;
+        if (GSErrCode err = ReadParamRecord(r, read, error))
+            return err;
+        if (!(read == p))
+            rebuilt_.emplace_back(i, std::move(read));
+    }
+    return NoError;
+}
+
+GSErrCode ParamListUpdate::PrepareWhole(API_AddParType** h, std::string& error)
+{
+    h_ = h;
+    whole_ = true;
+    inPlace_.clear();
+    rebuilt_.clear();
+    return ParamsFromHandle(h, wholeList_, error);
+}
+
+void ParamListUpdate::Apply(std::vector<LibParam>& list) noexcept
+{
+    if (whole_) {
+        list.swap(wholeList_);
+        return;
+    }
+    for (size_t i : inPlace_) {
+        const API_AddParType& r = (*h_)[i];
+        std::vector<double>& numbers = list[i].numbers;
+        if (r.typeMod != API_ParArray) {
+            numbers[0] = r.value.real;
+            continue;
+        }
+        // As ParamsFromHandle reads them: a cell beyond the handle reads 0.
+        const size_t have = size_t(BMGetHandleSize(r.value.array)) / sizeof(double);
+        const double* d = r.value.array != nullptr ? reinterpret_cast<const double*>(*r.value.array) : nullptr;
+        for (size_t c = 0; c < numbers.size(); ++c)
+            numbers[c] = c < have ? d[c] : 0.0;
+    }
+    for (auto& [i, p] : rebuilt_)
+        list[i] = std::move(p);
+    rebuilt_.clear();
 }
 
 }  // namespace hostapp
@@ -261,9 +367,11 @@ GSErrCode hostapp::MemoPolygon(const API_ElementMemo& memo, std::vector<API_Coor
     return NoError;
 }
 
-// Gives an element the memo's parts that the mask names and the memo carries; a part the
-// memo does not carry stays as it is. Every part is checked before the element changes.
-GSErrCode hostapp::ApplyMemo(ElementRec& e, const API_ElementMemo& memo, uint64_t mask, const char* op)
+// A part the memo does not carry stays as it is. Every part is checked and read before the
+// element changes, and the element's parameters are updated where they are: most edits
+// change a few values of a long list.
+GSErrCode hostapp::MemoEdit::Prepare(const ElementRec& e, const API_ElementMemo& memo, uint64_t mask, const char* op,
+                                     bool paramsApart)
 {
     const API_ElemTypeID type = e.rec.header.typeID;
     // The whole memo as it was read gives back every part it carries; the parts that follow
@@ -274,57 +382,57 @@ GSErrCode hostapp::ApplyMemo(ElementRec& e, const API_ElementMemo& memo, uint64_
         std::snprintf(bits, sizeof bits, "0x%llX", static_cast<unsigned long long>(mask & ~kKnownParts));
         return RefusePart(op, e, APIERR_NOTSUPPORTED, std::string("memo parts ") + bits + " are not supported");
     }
-    ElementRec changed = e;
-    if ((mask & APIMemoMask_AddPars) != 0 && memo.params != nullptr) {
+    takeParams_ = (mask & APIMemoMask_AddPars) != 0 && memo.params != nullptr;
+    paramsGiven_ = false;
+    if (takeParams_) {
         if (!HasParams(e))
             return RefusePart(op, e, APIERR_BADPARS, "it has no memo part \"parameters\"");
         std::string why;
-        if (GSErrCode err = ParamsFromHandle(memo.params, changed.params, why))
+        GSErrCode err =
+            paramsApart ? params_.PrepareWhole(memo.params, why) : params_.Prepare(memo.params, e.params, why);
+        if (err != NoError)
             return RefusePart(op, e, err, "memo part \"parameters\": " + why);
-        SyncRecordFromGeometry(changed);
     }
-    if ((mask & APIMemoMask_ElemInfoString) != 0 && memo.elemInfoString != nullptr)
-        changed.idText = memo.elemInfoString->ToUTF8();
+    takeId_ = (mask & APIMemoMask_ElemInfoString) != 0 && memo.elemInfoString != nullptr;
+    idText_ = takeId_ ? memo.elemInfoString->ToUTF8() : std::string();
+    polygonTo_ = PolygonTo::None;
+    points_.clear();
+    holes_.clear();
     if ((mask & APIMemoMask_Polygon) != 0 && memo.coords != nullptr) {
         if (!HasPolygon(type))
             return RefusePart(op, e, APIERR_BADPARS, "it has no memo part \"polygon\"");
-        std::vector<API_Coord> coords;
-        std::vector<int32_t> ends;
-        std::vector<API_PolyArc> arcs;
-        if (GSErrCode err = MemoPolygon(memo, coords, ends, arcs))
+        if (GSErrCode err = MemoPolygon(memo, coords_, ends_, arcs_))
             return RefusePart(op, e, err, "memo part \"polygon\" is malformed");
         if (type == API_PolyLineID || type == API_HatchID) {
-            changed.polyCoords = std::move(coords);
-            changed.polyEnds = std::move(ends);
-            changed.polyArcs = std::move(arcs);
+            polygonTo_ = PolygonTo::Memo;
         } else {
             // Slabs keep an outline of straight edges with holes, roofs an outline alone, in
             // their placement.
-            if (type == API_RoofID && (ends.size() != 2 || !arcs.empty()))
+            if (type == API_RoofID && (ends_.size() != 2 || !arcs_.empty()))
                 return RefusePart(op, e, APIERR_NOTSUPPORTED,
                                   "memo part \"polygon\" with holes or arcs is not supported for roofs");
-            if (!arcs.empty())
+            if (!arcs_.empty())
                 return RefusePart(op, e, APIERR_NOTSUPPORTED,
                                   "memo part \"polygon\" with arcs is not supported for slabs");
             std::vector<std::vector<std::array<double, 2>>> contours;
-            for (size_t c = 1; c < ends.size(); ++c) {
-                const size_t first = size_t(ends[c - 1]) + 1;
-                size_t last = size_t(ends[c]);
-                if (last > first && coords[last].x == coords[first].x && coords[last].y == coords[first].y)
+            for (size_t c = 1; c < ends_.size(); ++c) {
+                const size_t first = size_t(ends_[c - 1]) + 1;
+                size_t last = size_t(ends_[c]);
+                if (last > first && coords_[last].x == coords_[first].x && coords_[last].y == coords_[first].y)
                     --last;  // the closing repeat of the contour's first vertex
                 if (last < first + 2)
                     return RefusePart(op, e, APIERR_BADPOLY,
                                       "memo part \"polygon\" has a contour of fewer than three vertices");
                 contours.emplace_back();
                 for (size_t i = first; i <= last; ++i)
-                    contours.back().push_back({coords[i].x, coords[i].y});
+                    contours.back().push_back({coords_[i].x, coords_[i].y});
             }
-            changed.geometry.points = std::move(contours.front());
-            changed.slabHoles.assign(std::make_move_iterator(contours.begin() + 1),
-                                          std::make_move_iterator(contours.end()));
-            RecordFromGeometry(changed);
+            points_ = std::move(contours.front());
+            holes_.assign(std::make_move_iterator(contours.begin() + 1), std::make_move_iterator(contours.end()));
+            polygonTo_ = PolygonTo::Outline;
         }
     }
+    takeMainLine_ = false;
     if ((mask & APIMemoMask_SectionMainCoords) != 0 && memo.coords != nullptr) {
         if (!IsSectionElem(type))
             return RefusePart(op, e, APIERR_BADPARS, "it has no memo part \"section main line\"");
@@ -332,7 +440,8 @@ GSErrCode hostapp::ApplyMemo(ElementRec& e, const API_ElementMemo& memo, uint64_
         if (n != 2)
             return RefusePart(op, e, APIERR_BADPOLY, "memo part \"section main line\" needs two points");
         const auto* c = reinterpret_cast<const API_Coord*>(*memo.coords);
-        changed.geometry.points = {{c[0].x, c[0].y}, {c[1].x, c[1].y}};
+        mainLine_ = {{c[0].x, c[0].y}, {c[1].x, c[1].y}};
+        takeMainLine_ = true;
     }
     // A beam's profile drawing is its profile attribute's: passed back unchanged it is taken,
     // another drawing is refused (the attribute is what changes it).
@@ -350,7 +459,44 @@ GSErrCode hostapp::ApplyMemo(ElementRec& e, const API_ElementMemo& memo, uint64_
         return RefusePart(op, e, APIERR_BADPARS, "memo part \"wall windows\" cannot be changed");
     if (!whole && (mask & APIMemoMask_WallDoors) != 0 && memo.wallDoors != nullptr)
         return RefusePart(op, e, APIERR_BADPARS, "memo part \"wall doors\" cannot be changed");
-    e = std::move(changed);
+    return NoError;
+}
+
+std::vector<hostapp::LibParam> hostapp::MemoEdit::GiveParams()
+{
+    paramsGiven_ = true;
+    return std::move(params_.WholeList());
+}
+
+void hostapp::MemoEdit::Apply(ElementRec& e)
+{
+    if (takeParams_) {
+        if (!paramsGiven_)
+            params_.Apply(e.params);
+        SyncRecordFromGeometry(e);
+    }
+    if (takeId_)
+        e.idText = std::move(idText_);
+    if (polygonTo_ == PolygonTo::Memo) {
+        e.polyCoords = std::move(coords_);
+        e.polyEnds = std::move(ends_);
+        e.polyArcs = std::move(arcs_);
+    } else if (polygonTo_ == PolygonTo::Outline) {
+        e.geometry.points = std::move(points_);
+        e.slabHoles = std::move(holes_);
+        RecordFromGeometry(e);
+    }
+    if (takeMainLine_)
+        e.geometry.points = std::move(mainLine_);
+}
+
+// Gives an element the memo's parts that the mask names and the memo carries.
+GSErrCode hostapp::ApplyMemo(ElementRec& e, const API_ElementMemo& memo, uint64_t mask, const char* op)
+{
+    MemoEdit edit;
+    if (GSErrCode err = edit.Prepare(e, memo, mask, op, false))
+        return err;
+    edit.Apply(e);
     return NoError;
 }
 

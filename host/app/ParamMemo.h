@@ -1,7 +1,9 @@
 #pragma once
 // Parameter lists between the host's model (LibParam) and the records of memos.
 
+#include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ApiElemGeometry.h"
@@ -17,12 +19,66 @@ void DisposeParamsHandle(API_AddParType*** params);
 // The list of a handle of records; APIERR_BADPARS (with the reason) for a record the
 // model cannot hold.
 GSErrCode ParamsFromHandle(API_AddParType** h, std::vector<LibParam>& out, std::string& error);
+// A handle of records taken into the parameter list an element holds: Prepare reads and
+// checks the handle against the list (APIERR_BADPARS with the reason, as ParamsFromHandle)
+// and may throw std::bad_alloc; Apply then gives the list exactly what ParamsFromHandle
+// would read, and cannot fail. Numbers of an entry with the same name, kind and shape are
+// written where they are, and only entries that differ otherwise are replaced, so that an
+// edit of a few values allocates nothing. The handle must not change between the two.
+class ParamListUpdate {
+public:
+    GSErrCode Prepare(API_AddParType** h, const std::vector<LibParam>& now, std::string& error);
+    // Prepared as a list of its own, whatever the element holds; the list is then taken
+    // with WholeList (Apply then leaves the list alone).
+    GSErrCode PrepareWhole(API_AddParType** h, std::string& error);
+    std::vector<LibParam>& WholeList() { return wholeList_; }
+    void Apply(std::vector<LibParam>& list) noexcept;
+
+private:
+    API_AddParType** h_ = nullptr;
+    bool whole_ = false;  // another count: the list is replaced whole
+    std::vector<LibParam> wholeList_;
+    std::vector<size_t> inPlace_;                      // entries whose numbers are written
+    std::vector<std::pair<size_t, LibParam>> rebuilt_;  // entries that are replaced
+};
+
 // The parameter and ID-text parts of an element's memo, and their release.
 GSErrCode FillParamMemoParts(const ElementRec& e, API_ElementMemo& memo, uint64_t mask);
 void DisposeParamMemoParts(API_ElementMemo& memo);
+// The parts of a memo an element takes (ApplyMemo below), read and checked by Prepare
+// before the element changes (an error refuses the change, named in the report window with
+// the operation `op`); Apply then gives them to the element and cannot fail. With
+// paramsApart, the parameters are read into a list of their own, which the caller takes
+// from GiveParams and hands to the element itself (a step then keeps the element's old list
+// without copying it).
+class MemoEdit {
+public:
+    GSErrCode Prepare(const ElementRec& e, const API_ElementMemo& memo, uint64_t mask, const char* op,
+                      bool paramsApart);
+    bool TakesParams() const { return takeParams_; }
+    std::vector<LibParam> GiveParams();
+    void Apply(ElementRec& e);
+
+private:
+    enum class PolygonTo { None, Memo, Outline };
+    bool takeParams_ = false;
+    bool paramsGiven_ = false;
+    ParamListUpdate params_;
+    bool takeId_ = false;
+    std::string idText_;
+    PolygonTo polygonTo_ = PolygonTo::None;
+    std::vector<API_Coord> coords_;
+    std::vector<int32_t> ends_;
+    std::vector<API_PolyArc> arcs_;
+    std::vector<std::array<double, 2>> points_;
+    std::vector<std::vector<std::array<double, 2>>> holes_;
+    bool takeMainLine_ = false;
+    std::vector<std::array<double, 2>> mainLine_;
+};
+
 // The memo's parts named by the mask go to the element: parameters, ID text, the polygon
-// of slabs, roofs (one outline without arcs), polylines and fills, the main line of
-// sections. A part the memo does not carry stays; a part the element cannot take is
+// of slabs (an outline with holes, no arcs), roofs (one outline without arcs), polylines and
+// fills, the main line of sections. A part the memo does not carry stays; a part the element cannot take is
 // refused with an error, named in the report window with the operation `op`, and the
 // element is left as it was.
 GSErrCode ApplyMemo(ElementRec& e, const API_ElementMemo& memo, uint64_t mask, const char* op);

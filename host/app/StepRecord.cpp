@@ -114,6 +114,24 @@ void StepRecord::NoteElementAsItWas(const ElementRec& before)
         it->second.image = std::make_unique<ElementRec>(before);
 }
 
+void StepRecord::NoteElementGivingParams(ElementRec& e, std::vector<LibParam>&& params)
+{
+    auto [it, first] = elements_.try_emplace(e.rec.header.guid);
+    if (first) {
+        std::vector<LibParam> before;
+        before.swap(e.params);
+        try {
+            it->second.image = std::make_unique<ElementRec>(e);
+        } catch (...) {
+            e.params.swap(before);
+            elements_.erase(it);
+            throw;
+        }
+        it->second.image->params = std::move(before);
+    }
+    e.params = std::move(params);
+}
+
 void StepRecord::NoteNewElement(const API_Guid& guid)
 {
     auto [it, first] = elements_.try_emplace(guid);

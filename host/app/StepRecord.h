@@ -37,6 +37,12 @@ public:
     void NoteElementAsItWas(const ElementRec& before);
     // An element the step makes: it did not exist before the step.
     void NoteNewElement(const API_Guid& guid);
+    // Whether the step keeps an image of the element already.
+    bool KeepsElement(const API_Guid& guid) const { return elements_.count(guid) != 0; }
+    // An element about to take a whole new parameter list: on first touch its list moves
+    // into the image as it is, and is neither read nor copied; the element then holds the
+    // new list. On a later touch the element only takes the new list.
+    void NoteElementGivingParams(ElementRec& e, std::vector<LibParam>&& params);
     void NoteGroup(const API_Guid& guid);
     void NoteAllGroups();  // the caller may write any group: every one is kept
     void NoteModuleData(const std::string& name);
