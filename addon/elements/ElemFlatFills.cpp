@@ -146,8 +146,3 @@ void ApplyFillsCmd(CWoxFlatFillCollection& fills, char* text, size_t size)
     });
     std::snprintf(text, size, "%s", result.c_str());
 }
-
-void ApplyFillsToElements(CWoxFlatFillCollection&, const std::vector<API_Guid>&, std::string&)
-{
-    throw std::runtime_error("ApplyFillsToElements: not available yet");
-}
