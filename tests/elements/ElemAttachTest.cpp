@@ -1,0 +1,352 @@
+// Pieces attached to elements against the simulated host: the drawings an element has, read
+// from the projection copies of its planks, and a plank attached to one or two layers with a
+// copy in each drawing.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ElemLayerFixture.h"
+#include "HostApp.h"
+#include "LibraryParts.h"
+#include "PlankObjects.h"
+#include "UndoStep.h"
+#include "elements/Elem.h"
+#include "elements/ElemAttach.h"
+#include "elements/ElemParent.h"
+#include "pieces/Container.h"
+#include "pieces/ElemRefs.h"
+#include "pieces/OpEnv.h"
+#include "pieces/handlers/PlankHandlerPlank.h"
+#include "shell/WoxSettings.h"
+
+namespace woxtest {
+
+namespace {
+
+constexpr int32_t kDrawingLink = 2002;
+
+// The references of an element in the host, of one kind.
+std::vector<CWoxElemRef> RefsOf(const API_Guid& guid, int32_t kind)
+{
+    CWoxElemRefList list;
+    list.Load(guid, false);
+    std::vector<CWoxElemRef> out;
+    for (const CWoxElemRef& r : list.Refs().Refs())
+        if (r.kind == kind)
+            out.push_back(r);
+    return out;
+}
+
+bool Exists(const API_Guid& guid)
+{
+    const hostapp::ElementRec* e = hostapp::Application::Get().FindElement(guid);
+    return e != nullptr && !e->deleted;
+}
+
+}  // namespace
+
+class ElemAttachTest : public ElemLayerFixture {
+protected:
+    void SetUp() override
+    {
+        ElemLayerFixture::SetUp();
+        plankPart_ = LoadDataLibrary();
+        ASSERT_GT(plankPart_, 0);
+        layerPart_ = hostapp::Library::Get().IndexOfName("WoxElement");
+        WoxSettings().UpdateLibraryKinds();
+    }
+
+    // A vertical plank 2 long standing at x on the line y = 0.
+    API_Guid Plank(double x) { return PlacePlankObject(plankPart_, {x, 0, 0.5, 0}, {{"iEndX", {2}}}).guid; }
+
+    // Links in the host: layer -> plank (4000) and back (1003).
+    void Own(const API_Guid& layer, const API_Guid& plank, uint8_t flags = 0)
+    {
+        CWoxElemRefList refs;
+        refs.Load(layer, false);
+        refs.Refs().Add(kRefLayerPlank, plank, 0, flags);
+        InUndoStep([&] { ASSERT_EQ(refs.Save(false), NoError); });
+        CWoxElemRefList back;
+        back.Load(plank, false);
+        back.Refs().Add(kRefElemLayer, layer, 0, flags);
+        InUndoStep([&] { ASSERT_EQ(back.Save(false), NoError); });
+    }
+
+    // A projection copy of the plank in the drawing of the view, at the plan position, linked
+    // as the element's drawings link them.
+    API_Guid Copy(const API_Guid& plank, const API_Guid& layer, uint8_t index, const Vector3D& x, const Vector3D& y,
+                  double px, double py)
+    {
+        API_Guid made = APINULLGuid;
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            env.Begin(false);
+            auto* master = dynamic_cast<CWoxPlankHandlerPlank*>(env.Container().FindOrCreatePlank(plank, true));
+            ASSERT_NE(master, nullptr);
+            WoxProjRecord r;
+            r.type = 10;
+            r.a = x;
+            r.b = y;
+            r.c = y.Cross(x);
+            auto* copy = dynamic_cast<CWoxPlankHandlerPlank*>(master->Duplicate(nullptr, 0));
+            ASSERT_TRUE(env.Container().Add(copy));
+            ASSERT_TRUE(copy->ProjInit(r, master, 0));
+            copy->Elem().object.pos = {px, py};
+            copy->MoveBy(0, 0, 0);
+            ASSERT_EQ(copy->SaveElem(true, false), 2);
+            copy->GetElemRefs().Add(kRefMaster, master->Guid(), index);
+            copy->GetElemRefs().Add(kDrawingLink, layer, index);
+            master->GetElemRefs().Add(kRefProjection, copy->Guid(), index);
+            made = copy->Guid();
+            EXPECT_TRUE(env.Close());
+        });
+        return made;
+    }
+
+    // A one-layer element with two planks, each with a copy in the front view (index 1, at
+    // plan y 10) and the first also in the top view (index 2, at plan y 20).
+    void FrontAndTop()
+    {
+        LayerPlacement p;
+        p.typeId = "W1";
+        layer_ = PlaceLayer(p);
+        planks_[0] = Plank(1);
+        planks_[1] = Plank(2);
+        for (const API_Guid& k : planks_)
+            Own(layer_, k);
+        front_ = Copy(planks_[0], layer_, 1, {1, 0, 0}, {0, 0, 1}, 21, 10.5);
+        Copy(planks_[1], layer_, 1, {1, 0, 0}, {0, 0, 1}, 22, 10.5);
+        top_ = Copy(planks_[0], layer_, 2, {1, 0, 0}, {0, 1, 0}, 21, 20);
+    }
+
+    template <typename F>
+    void InEnv(F&& body)
+    {
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            env.Begin(false);
+            body();
+            EXPECT_TRUE(env.Close());
+        });
+    }
+
+    int32_t plankPart_ = 0;
+    API_Guid layer_ = APINULLGuid;
+    API_Guid planks_[2] = {};
+    API_Guid front_ = APINULLGuid, top_ = APINULLGuid;
+};
+
+// Records of the same drawing: within 5e-4 on each compared value.
+TEST(ElemDrawingRecords, CompareAndSameDrawing)
+{
+    struct Row {
+        const char* name;
+        double dx;
+        int kindB;
+        uint8_t indexA, indexB;
+        int compare;
+        bool same;
+    } rows[] = {
+        {"0.0004 apart", 0.0004, 10, 0, 0, 0, true},
+        {"0.0006 apart", 0.0006, 10, 0, 0, -1, false},
+        {"other kinds", 0.0, 3, 0, 0, 0, false},
+        {"far apart, the same index", 5.0, 10, 2, 2, -1, true},
+        {"far apart, index 0 on the existing one", 5.0, 10, 0, 2, -1, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ElemDrawingRecord a, b;
+        a.kind = 10;
+        b.kind = r.kindB;
+        a.index = r.indexA;
+        b.index = r.indexB;
+        a.xRow[0] = b.xRow[0] = 1;
+        a.yRow[2] = b.yRow[2] = 1;
+        b.originX = r.dx;
+        EXPECT_EQ(CompareDrawingRecords(a, b), r.compare);
+        EXPECT_EQ(CompareDrawingRecords(b, a), -r.compare);
+        EXPECT_EQ(SameDrawing(a, b), r.same);
+    }
+    ElemDrawingRecord a, b;
+    b.yRow[1] = 0.001;
+    EXPECT_EQ(CompareDrawingRecords(a, b), -1) << "the rows count too";
+}
+
+// Two drawings give two records; the second plank's copy widens the front view's box.
+TEST_F(ElemAttachTest, DrawingRecordsOfALayer)
+{
+    FrontAndTop();
+    InEnv([&] {
+        CWoxElemParent parent;
+        ASSERT_TRUE(parent.Open(layer_, false, nullptr, 0));
+        std::vector<ElemDrawingRecord> records;
+        ASSERT_TRUE(parent.Layers()[0]->CollectProjRecords(records));
+        ASSERT_EQ(records.size(), 2u);
+        // The planks' begin (x, 0, 0.5) against the layer origin (0, 0, 0).
+        const ElemDrawingRecord& front = records[0];
+        EXPECT_EQ(front.index, 1);
+        EXPECT_EQ(front.kind, 10);
+        EXPECT_NEAR(front.originX, 20, 1e-9);
+        EXPECT_NEAR(front.originY, 10, 1e-9);
+        EXPECT_NEAR(front.yRow[2], 1, 1e-9);
+        EXPECT_GE(front.box[2], 22 - 1e-9) << "widened by the second plank's copy";
+        const ElemDrawingRecord& top = records[1];
+        EXPECT_EQ(top.index, 2);
+        EXPECT_NEAR(top.originX, 20, 1e-9);
+        EXPECT_NEAR(top.originY, 20, 1e-9);
+        std::vector<ElemDrawingRecord> items;
+        EXPECT_TRUE(parent.CollectProjItems(items));
+        EXPECT_EQ(items.size(), 2u);
+    });
+}
+
+// A plank attached to the layer like the first one: both links, and a copy in each drawing
+// where the sibling has one, placed by the plank's begin.
+TEST_F(ElemAttachTest, AttachToOneLayer)
+{
+    FrontAndTop();
+    const API_Guid added = Plank(3);
+    bool took = false;
+    InEnv([&] {
+        CWoxElemParent parent;
+        ASSERT_TRUE(parent.Open(layer_, true, nullptr, 0));
+        IWoxPlankHandler* piece = WoxSettings().FindPlankHandler(added, false);
+        IWoxPlankHandler* sibling = WoxSettings().FindPlankHandler(planks_[0], false);
+        ASSERT_NE(piece, nullptr);
+        std::vector<CWoxElemRef> refs = RefsOf(planks_[0], kRefElemLayer);
+        took = parent.AttachPlank(piece, refs, sibling, nullptr, nullptr, true);
+        EXPECT_TRUE(refs.empty()) << "the layer handled leaves the set";
+        parent.SaveAll();
+    });
+    EXPECT_TRUE(took);
+    const std::vector<CWoxElemRef> link = RefsOf(layer_, kRefLayerPlank);
+    EXPECT_EQ(std::count_if(link.begin(), link.end(), [&](const CWoxElemRef& r) { return r.guid == added && r.flags == 0; }),
+              1);
+    ASSERT_EQ(RefsOf(added, kRefElemLayer).size(), 1u);
+    const std::vector<CWoxElemRef> copies = RefsOf(added, kRefProjection);
+    ASSERT_EQ(copies.size(), 2u);
+    for (const CWoxElemRef& c : copies) {
+        SCOPED_TRACE(int(c.value));
+        const API_Element e = Fetch(c.guid);
+        EXPECT_NEAR(e.object.pos.x, 23, 1e-9);
+        EXPECT_NEAR(e.object.pos.y, c.value == 1 ? 10.5 : 20, 1e-9);
+        const std::vector<CWoxElemRef> master = RefsOf(c.guid, kRefMaster);
+        ASSERT_EQ(master.size(), 1u);
+        EXPECT_EQ(master[0].guid, added);
+        const std::vector<CWoxElemRef> drawing = RefsOf(c.guid, kDrawingLink);
+        ASSERT_EQ(drawing.size(), 1u);
+        EXPECT_EQ(drawing[0].guid, layer_);
+        EXPECT_EQ(drawing[0].value, c.value);
+    }
+}
+
+// A copy the user made is kept where a new copy would stand, deleted elsewhere.
+TEST_F(ElemAttachTest, ReuseCopy)
+{
+    struct Row {
+        const char* name;
+        double x;  // of the user's copy in the front view
+        bool kept;
+    } rows[] = {{"at the place", 23.0004, true}, {"elsewhere", 25, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        SetUp();
+        FrontAndTop();
+        const API_Guid added = Plank(3);
+        const API_Guid user = Copy(planks_[0], layer_, 1, {1, 0, 0}, {0, 0, 1}, r.x, 10.5);
+        InEnv([&] {
+            CWoxElemParent parent;
+            ASSERT_TRUE(parent.Open(layer_, true, nullptr, 0));
+            IWoxPlankHandler* piece = WoxSettings().FindPlankHandler(added, false);
+            ElemReuseRecord reuse;
+            reuse.copy = WoxSettings().FindPlankHandler(user, false);
+            ASSERT_NE(reuse.copy, nullptr);
+            std::vector<CWoxElemRef> refs = RefsOf(planks_[0], kRefElemLayer);
+            EXPECT_TRUE(parent.AttachPlank(piece, refs, WoxSettings().FindPlankHandler(planks_[1], false), nullptr,
+                                           &reuse, true));
+            parent.SaveAll();
+        });
+        const std::vector<CWoxElemRef> copies = RefsOf(added, kRefProjection);
+        EXPECT_EQ(Exists(user), r.kept);
+        const bool linked = std::any_of(copies.begin(), copies.end(), [&](const CWoxElemRef& c) { return c.guid == user; });
+        EXPECT_EQ(linked, r.kept);
+        // The sibling has a copy in the front view only.
+        EXPECT_EQ(copies.size(), 1u);
+        TearDown();
+    }
+}
+
+// Attached through the second layer of a two-layer element: that layer owns the plank, the
+// master takes it through that layer, and the copies belong to that layer's drawing.
+TEST_F(ElemAttachTest, AttachThroughTheSecondLayer)
+{
+    LayerPlacement p;
+    p.typeId = "W1";
+    const API_Guid core = PlaceLayer(p);
+    p.typeId = "IN";
+    p.y = -0.05;
+    const API_Guid inner = PlaceLayer(p);
+    for (const API_Guid& g : {core, inner}) {
+        CWoxElemRefList refs;
+        refs.Load(g, false);
+        refs.Refs().Add(kRefLayerLink, g == core ? inner : core);
+        CWoxElemSettings s;
+        if (g == core)
+            CWoxElemSettings::SetText(s.wholeTypeId, "W2");
+        refs.Store().SetBlock(kElemSettingsTag, 664, 1, s.Bytes());
+        InUndoStep([&] { ASSERT_EQ(refs.Save(false), NoError); });
+    }
+    const API_Guid stud = Plank(1);
+    Own(core, stud);
+    Copy(stud, core, 1, {1, 0, 0}, {0, 0, 1}, 21, 10.5);
+    const API_Guid added = Plank(2);
+    InEnv([&] {
+        CWoxElemParent parent;
+        ASSERT_TRUE(parent.Open(core, true, nullptr, 0));
+        ASSERT_EQ(parent.GetMasterElem()->Guid(), core);
+        CWoxElemRef viaInner;
+        viaInner.kind = kRefElemLayer;
+        viaInner.guid = inner;
+        std::vector<CWoxElemRef> refs{viaInner};
+        IWoxPlankHandler* piece = WoxSettings().FindPlankHandler(added, false);
+        EXPECT_TRUE(parent.AttachPlank(piece, refs, nullptr, nullptr, nullptr, false));
+        EXPECT_EQ(refs.size(), 1u) << "kept without the remove flag";
+        parent.SaveAll();
+    });
+    const std::vector<CWoxElemRef> innerLinks = RefsOf(inner, kRefLayerPlank);
+    ASSERT_EQ(innerLinks.size(), 1u);
+    EXPECT_EQ(innerLinks[0].flags, 0);
+    const std::vector<CWoxElemRef> coreLinks = RefsOf(core, kRefLayerPlank);
+    const auto viaCore =
+        std::find_if(coreLinks.begin(), coreLinks.end(), [&](const CWoxElemRef& r) { return r.guid == added; });
+    ASSERT_NE(viaCore, coreLinks.end());
+    EXPECT_EQ(viaCore->flags, 2) << "came through another layer";
+    const std::vector<CWoxElemRef> copies = RefsOf(added, kRefProjection);
+    ASSERT_EQ(copies.size(), 1u);
+    const std::vector<CWoxElemRef> drawing = RefsOf(copies[0].guid, kDrawingLink);
+    ASSERT_EQ(drawing.size(), 1u);
+    EXPECT_EQ(drawing[0].guid, inner);
+    EXPECT_NEAR(Fetch(copies[0].guid).object.pos.x, 22, 1e-9);
+}
+
+TEST_F(ElemAttachTest, NoLayers)
+{
+    const API_Guid added = Plank(2);
+    InEnv([&] {
+        CWoxElemParent parent;
+        std::vector<CWoxElemRef> refs;
+        try {
+            parent.AttachPlank(WoxSettings().FindPlankHandler(added, false), refs, nullptr, nullptr, nullptr, true);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "GetMasterElemX() - no element");
+        }
+    });
+}
+
+}  // namespace woxtest
