@@ -12,6 +12,7 @@
 
 #include "ElemLayerFixture.h"
 #include "HostApp.h"
+#include "HostEdits.h"
 #include "LibraryParts.h"
 #include "PlankObjects.h"
 #include "UndoStep.h"
@@ -23,6 +24,7 @@
 #include "pieces/OpEnv.h"
 #include "pieces/handlers/PlankHandlerPlank.h"
 #include "shell/WoxSettings.h"
+#include "shell/host/AcadElemNotify.h"
 
 namespace woxtest {
 
@@ -347,6 +349,87 @@ TEST_F(ElemAttachTest, NoLayers)
             EXPECT_STREQ(e.what(), "GetMasterElemX() - no element");
         }
     });
+}
+
+// The user's copies, followed by the update engine: a stud copied along the wall joins the
+// layer with a copy in the front view; a copy of the stud's projection makes a new stud, whose
+// projection the user's copy becomes.
+class ElemUserCopyTest : public ElemAttachTest {
+protected:
+    void SetUp() override
+    {
+        ElemAttachTest::SetUp();
+        vx::CAcadElemNotify* notify = vx::CAcadElemNotify::GetGlobal();
+        ASSERT_NE(notify, nullptr);
+        ASSERT_EQ(notify->Install(), NoError);
+        notify->AddListener(&WoxSettings(), 1);
+    }
+    void TearDown() override
+    {
+        vx::CAcadElemNotify::GetGlobal()->RemoveListener(&WoxSettings());
+        ElemAttachTest::TearDown();
+    }
+    static API_ActTranPars Drag(double dx, double dy)
+    {
+        API_ActTranPars t{};
+        t.typeID = int32_t(WoxFourCC("DRAG"));
+        t.theDisp = {dx, dy, 0};
+        return t;
+    }
+};
+
+TEST_F(ElemUserCopyTest, CopiedStudJoinsTheLayer)
+{
+    FrontAndTop();
+    for (const API_Guid& g : {layer_, planks_[0], planks_[1], front_, top_})
+        hostapp::HostEdits::Get().AttachObserver(g);
+    const std::vector<API_Guid> made = hostapp::HostEdits::Get().Copy({planks_[0]}, Drag(0.6, 0));
+    ASSERT_EQ(made.size(), 1u);
+    const API_Guid stud = made[0];
+    const std::vector<CWoxElemRef> layerLinks = RefsOf(layer_, kRefLayerPlank);
+    EXPECT_TRUE(std::any_of(layerLinks.begin(), layerLinks.end(), [&](const CWoxElemRef& r) { return r.guid == stud; }))
+        << "the layer takes the copy";
+    const std::vector<CWoxElemRef> back = RefsOf(stud, kRefElemLayer);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].guid, layer_);
+    const std::vector<CWoxElemRef> copies = RefsOf(stud, kRefProjection);
+    ASSERT_EQ(copies.size(), 2u) << "one copy in each drawing";
+    for (const CWoxElemRef& c : copies) {
+        SCOPED_TRACE(int(c.value));
+        EXPECT_NEAR(Fetch(c.guid).object.pos.x, 21.6, 1e-9);
+        EXPECT_NE(c.guid, front_);
+        EXPECT_NE(c.guid, top_);
+    }
+    // One undo takes the stud and its copies, and the layer's link to it.
+    ASSERT_TRUE(hostapp::HostEdits::Get().Undo());
+    EXPECT_FALSE(Exists(stud));
+    for (const CWoxElemRef& c : copies)
+        EXPECT_FALSE(Exists(c.guid));
+    const std::vector<CWoxElemRef> after = RefsOf(layer_, kRefLayerPlank);
+    EXPECT_FALSE(std::any_of(after.begin(), after.end(), [&](const CWoxElemRef& r) { return r.guid == stud; }));
+}
+
+TEST_F(ElemUserCopyTest, CopiedProjectionMakesAStud)
+{
+    FrontAndTop();
+    for (const API_Guid& g : {layer_, planks_[0], planks_[1], front_, top_})
+        hostapp::HostEdits::Get().AttachObserver(g);
+    const std::vector<API_Guid> made = hostapp::HostEdits::Get().Copy({front_}, Drag(0.6, 0));
+    ASSERT_EQ(made.size(), 1u);
+    const API_Guid user = made[0];
+    ASSERT_TRUE(Exists(user));
+    const std::vector<CWoxElemRef> master = RefsOf(user, kRefMaster);
+    ASSERT_EQ(master.size(), 1u);
+    const API_Guid stud = master[0].guid;
+    EXPECT_NE(stud, planks_[0]) << "a new master";
+    EXPECT_NEAR(Fetch(stud).object.pos.x, 1.6, 1e-9);
+    const std::vector<CWoxElemRef> layerLinks = RefsOf(layer_, kRefLayerPlank);
+    EXPECT_TRUE(std::any_of(layerLinks.begin(), layerLinks.end(), [&](const CWoxElemRef& r) { return r.guid == stud; }));
+    const std::vector<CWoxElemRef> copies = RefsOf(stud, kRefProjection);
+    EXPECT_TRUE(std::any_of(copies.begin(), copies.end(), [&](const CWoxElemRef& r) { return r.guid == user; }))
+        << "the user's copy is the new stud's projection";
+    EXPECT_EQ(std::count_if(copies.begin(), copies.end(), [](const CWoxElemRef& r) { return r.value == 1; }), 1)
+        << "no second copy in the front view";
 }
 
 }  // namespace woxtest
