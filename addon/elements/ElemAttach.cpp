@@ -27,18 +27,18 @@ namespace {
 
 // Reference kinds of an element's drawings.
 constexpr int32_t kRefCopyDrawing = 2002;  // projection copy -> the layer whose drawing it is in
-constexpr double kDrawingTol = 5e-4;
+constexpr double kSameDrawingTol = 5e-4;
 
-bool IsBoard(IWoxPlankHandler* piece) { return dynamic_cast<CWoxBoardPanel*>(piece) != nullptr; }
-bool IsPlank(IWoxPlankHandler* piece) { return dynamic_cast<CWoxPlankHandlerPlank*>(piece) != nullptr; }
+bool AttachIsBoard(IWoxPlankHandler* piece) { return dynamic_cast<CWoxBoardPanel*>(piece) != nullptr; }
+bool AttachIsPlank(IWoxPlankHandler* piece) { return dynamic_cast<CWoxPlankHandlerPlank*>(piece) != nullptr; }
 
 // A temporary piece as it was before the current changes: the change tracker's snapshot, else
 // the element as the host still holds it. Null when there is neither.
-class PreviousPiece {
+class PreviousPieceState {
 public:
     IWoxPlankHandler* Open(IWoxPlankHandler& piece)
     {
-        const bool board = IsBoard(&piece);
+        const bool board = AttachIsBoard(&piece);
         if (const WoxTrackedElem* entry = WoxSettings().ChangeHandler().FindElem(piece.Elem()))
             if (entry->HasSnapshot()) {
                 API_ElementMemo* memo = entry->HasParams() ? &entry->Memo() : nullptr;
@@ -54,7 +54,7 @@ public:
         haveMemo_ = ACAPI_Element_GetMemo(&elem_.header.guid, &memo_, kSnapshotMemoMask) == NoError;
         return Make(board, elem_, haveMemo_ ? &memo_ : nullptr);
     }
-    ~PreviousPiece()
+    ~PreviousPieceState()
     {
         made_.reset();
         if (haveMemo_)
@@ -78,13 +78,13 @@ private:
 };
 
 // What saving the piece would do now, or the save recorded on it, whichever is larger.
-int32_t SaveState(IWoxPlankHandler& piece)
+int32_t PieceSaveState(IWoxPlankHandler& piece)
 {
     return std::max(piece.SaveElem(false, false), piece.HighestSaveResult());
 }
 
 // The copy's drawing axes against the master piece's body; its projection kind.
-int32_t CopyAxes(IWoxPlankHandler& copy, IWoxPlankHandler& master, Vector3D& x, Vector3D& y, Vector3D& z)
+int32_t DrawingAxesOfCopy(IWoxPlankHandler& copy, IWoxPlankHandler& master, Vector3D& x, Vector3D& y, Vector3D& z)
 {
     if (auto* plank = dynamic_cast<CWoxPlankHandlerPlank*>(&copy)) {
         CWoxPlankBody body(&master);
@@ -100,7 +100,7 @@ int32_t CopyAxes(IWoxPlankHandler& copy, IWoxPlankHandler& master, Vector3D& x, 
     return board->GetProjInfo(nullptr);
 }
 
-void Widen(double box[4], double x1, double y1, double x2, double y2)
+void WidenDrawingBox(double box[4], double x1, double y1, double x2, double y2)
 {
     box[0] = std::min(box[0], x1);
     box[1] = std::min(box[1], y1);
@@ -109,7 +109,7 @@ void Widen(double box[4], double x1, double y1, double x2, double y2)
 }
 
 template <typename T>
-void SetMarkedField(IWoxPlankHandler& piece, T& field, const T& value)
+void SetAttachField(IWoxPlankHandler& piece, T& field, const T& value)
 {
     field = value;
     API_Element& elem = piece.Elem();
@@ -117,7 +117,7 @@ void SetMarkedField(IWoxPlankHandler& piece, T& field, const T& value)
     std::memset(piece.GetElemMask()->bytes + offset, 0xFF, sizeof field);
 }
 
-WoxCutPlaneSettings ProjCut(const ElemCutPlane& c)
+WoxCutPlaneSettings AttachProjCut(const ElemCutPlane& c)
 {
     WoxCutPlaneSettings out;
     out.use = c.use != 0;
@@ -127,7 +127,7 @@ WoxCutPlaneSettings ProjCut(const ElemCutPlane& c)
 }
 
 // Every reference of the piece dropped: a duplicate carries its source's blocks.
-void ClearRefs(IWoxPlankHandler& piece)
+void ClearCopyRefs(IWoxPlankHandler& piece)
 {
     CWoxElemRefSet& refs = piece.GetElemRefs();
     const std::vector<CWoxElemRef> all = refs.Refs();
@@ -142,7 +142,7 @@ int CompareDrawingRecords(const ElemDrawingRecord& a, const ElemDrawingRecord& b
     const double va[8] = {a.originX, a.originY, a.xRow[0], a.xRow[1], a.xRow[2], a.yRow[0], a.yRow[1], a.yRow[2]};
     const double vb[8] = {b.originX, b.originY, b.xRow[0], b.xRow[1], b.xRow[2], b.yRow[0], b.yRow[1], b.yRow[2]};
     for (int i = 0; i < 8; ++i)
-        if (std::fabs(va[i] - vb[i]) > kDrawingTol)
+        if (std::fabs(va[i] - vb[i]) > kSameDrawingTol)
             return va[i] < vb[i] ? -1 : 1;
     return 0;
 }
@@ -184,13 +184,13 @@ bool CWoxElem::CollectProjRecords(std::vector<ElemDrawingRecord>& records, CWoxE
             if (ref.kind != kRefLayerPlank && ref.kind != kRefLayerBoard)
                 continue;
             IWoxPlankHandler* found = WoxSettings().FindPlankHandler(ref.guid, false);
-            if (found == nullptr || (ref.kind == kRefLayerPlank ? !IsPlank(found) : !IsBoard(found)))
+            if (found == nullptr || (ref.kind == kRefLayerPlank ? !AttachIsPlank(found) : !AttachIsBoard(found)))
                 continue;
-            PreviousPiece previousPiece;
+            PreviousPieceState previousPiece;
             IWoxPlankHandler* piece = found;
             int32_t state = 0;
             if (pass == 0)
-                state = SaveState(*found);
+                state = PieceSaveState(*found);
             else if ((piece = previousPiece.Open(*found)) == nullptr)
                 continue;
             Vector3D at;
@@ -206,13 +206,13 @@ bool CWoxElem::CollectProjRecords(std::vector<ElemDrawingRecord>& records, CWoxE
                 if (link.kind != kRefProjection)
                     continue;
                 IWoxPlankHandler* copyFound = WoxSettings().FindPlankHandler(link.guid, false);
-                if (copyFound == nullptr || (!IsPlank(copyFound) && !IsBoard(copyFound)))
+                if (copyFound == nullptr || (!AttachIsPlank(copyFound) && !AttachIsBoard(copyFound)))
                     continue;
-                PreviousPiece previousCopy;
+                PreviousPieceState previousCopy;
                 IWoxPlankHandler* copy = copyFound;
                 int32_t copyState = 0;
                 if (pass == 0)
-                    copyState = SaveState(*copyFound);
+                    copyState = PieceSaveState(*copyFound);
                 else if ((copy = previousCopy.Open(*copyFound)) == nullptr)
                     continue;
                 if (copyState != state)
@@ -223,7 +223,7 @@ bool CWoxElem::CollectProjRecords(std::vector<ElemDrawingRecord>& records, CWoxE
                 ElemDrawingRecord rec;
                 rec.head = copy->Elem().header;
                 Vector3D x, y, z;
-                rec.kind = CopyAxes(*copy, *piece, x, y, z);
+                rec.kind = DrawingAxesOfCopy(*copy, *piece, x, y, z);
                 rec.index = link.value;
                 const double xr[3] = {x.x, x.y, x.z}, yr[3] = {y.x, y.y, y.z}, zr[3] = {z.x, z.y, z.z};
                 std::copy(xr, xr + 3, rec.xRow);
@@ -237,11 +237,11 @@ bool CWoxElem::CollectProjRecords(std::vector<ElemDrawingRecord>& records, CWoxE
                 API_Box3D extent{};
                 copy->GetBox(extent, 0);
                 if (extent.xMax > extent.xMin || extent.yMax > extent.yMin)
-                    Widen(rec.box, extent.xMin, extent.yMin, extent.xMax, extent.yMax);
+                    WidenDrawingBox(rec.box, extent.xMin, extent.yMin, extent.xMax, extent.yMax);
                 auto same = std::find_if(records.begin(), records.end(),
                                          [&](const ElemDrawingRecord& e) { return SameDrawing(e, rec); });
                 if (same != records.end())
-                    Widen(same->box, rec.box[0], rec.box[1], rec.box[2], rec.box[3]);
+                    WidenDrawingBox(same->box, rec.box[0], rec.box[1], rec.box[2], rec.box[3]);
                 else
                     records.push_back(rec);
             }
@@ -316,7 +316,7 @@ bool CWoxElem::AttachPiece(IWoxPlankHandler* piece, const API_Guid& elemGuid, El
             IWoxPlankHandler* existing = WoxSettings().FindPlankHandler(r.guid, false);
             const API_Guid group = existing != nullptr ? existing->Elem().header.groupGuid : APINULLGuid;
             if (group != APINULLGuid) {
-                SetMarkedField(*piece, piece->Elem().header.groupGuid, group);
+                SetAttachField(*piece, piece->Elem().header.groupGuid, group);
                 root->RegroupMap().Add(group, piece->Guid());
             }
             break;
@@ -406,7 +406,7 @@ bool CWoxElem::AttachPiece(IWoxPlankHandler* piece, const API_Guid& elemGuid, El
             if (templ == nullptr && (thisElemOtherIndex || !otherElemSameIndex))
                 continue;
         }
-        if (!IsPlank(piece) && pieceBoard == nullptr) {
+        if (!AttachIsPlank(piece) && pieceBoard == nullptr) {
             AppendLog("Unsupported type attached, cannot create projection. Please update element manually\n");
             continue;
         }
@@ -414,7 +414,7 @@ bool CWoxElem::AttachPiece(IWoxPlankHandler* piece, const API_Guid& elemGuid, El
         IWoxPlankHandler* copy = made != nullptr ? made->ToPlank() : nullptr;
         if (copy == nullptr)
             throw std::runtime_error("CWoxElem::AttachPiece: the piece could not be copied");
-        ClearRefs(*copy);
+        ClearCopyRefs(*copy);
         copy->Flags() |= kElemFlagScopeMarks;
         WoxProjRecord view;
         view.type = 10;
@@ -424,10 +424,10 @@ bool CWoxElem::AttachPiece(IWoxPlankHandler* piece, const API_Guid& elemGuid, El
         const int16_t story = rec.head.guid != APINULLGuid ? rec.head.floorInd : piece->Elem().header.floorInd;
         copy->ProjInit(view, piece, story);
         if (std::fabs(rec.zRow[2]) > 0.999)
-            copy->SetCutPlane(ProjCut(settings_.projCut), true);
-        SetMarkedField(*copy, copy->Elem().header.groupGuid, rec.head.groupGuid);
+            copy->SetCutPlane(AttachProjCut(settings_.projCut), true);
+        SetAttachField(*copy, copy->Elem().header.groupGuid, rec.head.groupGuid);
         const API_Coord pos{rec.originX + view.a.Dot(rel), rec.originY + view.b.Dot(rel)};
-        SetMarkedField(*copy, copy->Elem().object.pos, pos);
+        SetAttachField(*copy, copy->Elem().object.pos, pos);
         // The sibling's copy in this drawing lends its display.
         if (sibling != nullptr) {
             for (const CWoxElemRef& r : std::vector<CWoxElemRef>(sibling->GetElemRefs().Refs())) {
@@ -446,9 +446,9 @@ bool CWoxElem::AttachPiece(IWoxPlankHandler* piece, const API_Guid& elemGuid, El
                 } else if (boards != nullptr && modelBoard != nullptr) {
                     boards->CopyDisplayParams(*modelBoard);
                 } else {
-                    SetMarkedField(*copy, copy->Elem().header.floorInd, model->Elem().header.floorInd);
-                    SetMarkedField(*copy, copy->Elem().header.layer, model->Elem().header.layer);
-                    SetMarkedField(*copy, copy->Elem().header.groupGuid, model->Elem().header.groupGuid);
+                    SetAttachField(*copy, copy->Elem().header.floorInd, model->Elem().header.floorInd);
+                    SetAttachField(*copy, copy->Elem().header.layer, model->Elem().header.layer);
+                    SetAttachField(*copy, copy->Elem().header.groupGuid, model->Elem().header.groupGuid);
                 }
                 break;
             }
@@ -457,11 +457,11 @@ bool CWoxElem::AttachPiece(IWoxPlankHandler* piece, const API_Guid& elemGuid, El
         IWoxPlankHandler* target = copy;
         if (reuse != nullptr && reuse->copy != nullptr && !reuse->used) {
             const API_Coord at2 = reuse->copy->Elem().object.pos;
-            if (std::fabs(at2.x - pos.x) + std::fabs(at2.y - pos.y) < kDrawingTol) {
+            if (std::fabs(at2.x - pos.x) + std::fabs(at2.y - pos.y) < kSameDrawingTol) {
                 IWoxPlankHandler* kept = reuse->copy;
                 const API_Guid group = copy->Elem().header.groupGuid;
                 kept->AssignFrom(*copy);
-                SetMarkedField(*kept, kept->Elem().header.groupGuid, group);
+                SetAttachField(*kept, kept->Elem().header.groupGuid, group);
                 if (group != APINULLGuid && kept->Guid() != APINULLGuid)
                     root->RegroupMap().Add(group, kept->Guid());
                 kept->Flags() |= kElemFlagScopeMarks;
@@ -470,9 +470,9 @@ bool CWoxElem::AttachPiece(IWoxPlankHandler* piece, const API_Guid& elemGuid, El
             }
         }
         if (target == copy && templ != nullptr) {
-            SetMarkedField(*copy, copy->Elem().header.floorInd, templ->Elem().header.floorInd);
-            SetMarkedField(*copy, copy->Elem().header.layer, templ->Elem().header.layer);
-            SetMarkedField(*copy, copy->Elem().header.groupGuid, templ->Elem().header.groupGuid);
+            SetAttachField(*copy, copy->Elem().header.floorInd, templ->Elem().header.floorInd);
+            SetAttachField(*copy, copy->Elem().header.layer, templ->Elem().header.layer);
+            SetAttachField(*copy, copy->Elem().header.groupGuid, templ->Elem().header.groupGuid);
         }
         // The copy drawn from the piece.
         if (auto* p = dynamic_cast<CWoxPlankHandlerPlank*>(target))
@@ -518,7 +518,7 @@ bool CWoxElemParent::AttachPlank(IWoxPlankHandler* piece, std::vector<CWoxElemRe
     CWoxElem& master = GetMasterElemX();
     API_Guid elemGuid = master.Guid();
     CWoxOpEnv* env = WoxSettings().GetOpEnvX();
-    const bool board = IsBoard(piece);
+    const bool board = AttachIsBoard(piece);
     uint8_t bits = 0;
     bool masterNamed = false, took = false;
     // 2.

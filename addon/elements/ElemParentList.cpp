@@ -29,21 +29,21 @@ namespace {
 constexpr int32_t kWorkedOnText = 72;
 
 // Restores the database current before it, also when opening throws.
-struct PlanDatabaseScope {
+struct ParentListPlanScope {
     API_DatabaseInfo saved{};
-    PlanDatabaseScope() { SaveDatabase(saved, true); }
-    ~PlanDatabaseScope() { RestoreDatabaseAndClear(saved); }
+    ParentListPlanScope() { SaveDatabase(saved, true); }
+    ~ParentListPlanScope() { RestoreDatabaseAndClear(saved); }
 };
 
-std::string ElemIdOf(CWoxElemParent* parent) { return parent != nullptr ? parent->GetMasterElemId() : std::string(); }
+std::string MasterIdOf(CWoxElemParent* parent) { return parent != nullptr ? parent->GetMasterElemId() : std::string(); }
 
 template <typename Vec, typename Get>
-void SortById(Vec& parents, Get get)
+void SortParentsById(Vec& parents, Get get)
 {
     std::vector<std::pair<std::string, size_t>> keys;
     keys.reserve(parents.size());
     for (size_t i = 0; i < parents.size(); ++i)
-        keys.emplace_back(ElemIdOf(get(parents[i])), i);
+        keys.emplace_back(MasterIdOf(get(parents[i])), i);
     std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
         return strcasecmp(a.first.c_str(), b.first.c_str()) < 0;
     });
@@ -54,9 +54,9 @@ void SortById(Vec& parents, Get get)
     parents = std::move(sorted);
 }
 
-struct ElemMemo {
+struct FillMemoHolder {
     API_ElementMemo memo{};
-    ~ElemMemo() { ACAPI_DisposeElemMemoHdls(&memo); }
+    ~FillMemoHolder() { ACAPI_DisposeElemMemoHdls(&memo); }
 };
 
 }  // namespace
@@ -75,7 +75,7 @@ bool CWoxElemParentList::AddParent(const API_Guid& guid, bool withLinked, int32_
 {
     auto parent = std::make_unique<CWoxElemParent>();
     {
-        PlanDatabaseScope plan;
+        ParentListPlanScope plan;
         if (!parent->Open(guid, withLinked, &opened_, 0))
             return false;
     }
@@ -95,12 +95,12 @@ size_t CWoxElemParentList::CountLayers() const
 
 void SortParentsByMasterId(std::vector<std::unique_ptr<CWoxElemParent>>& parents)
 {
-    SortById(parents, [](const std::unique_ptr<CWoxElemParent>& p) { return p.get(); });
+    SortParentsById(parents, [](const std::unique_ptr<CWoxElemParent>& p) { return p.get(); });
 }
 
 void SortParentsByMasterId(std::vector<CWoxElemParent*>& parents)
 {
-    SortById(parents, [](CWoxElemParent* p) { return p; });
+    SortParentsById(parents, [](CWoxElemParent* p) { return p; });
 }
 
 // --- the setters of a parent
@@ -334,7 +334,7 @@ void ApplyFillsToElements(CWoxFlatFillCollection& fills, const std::vector<API_G
             continue;
         // 2.
         PolyShape polygon;
-        ElemMemo memo;
+        FillMemoHolder memo;
         if (ACAPI_Element_GetMemo(&match->header.guid, &memo.memo, APIMemoMask_Polygon) != NoError ||
             !polygon.SetFromElement(*match, false, true, &memo.memo))
             ThrowAcadErrorElem(APIERR_GENERAL, match->header.guid, "ApplyFillsToElements: the fill has no polygon");

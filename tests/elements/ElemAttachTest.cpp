@@ -80,9 +80,10 @@ protected:
     }
 
     // A projection copy of the plank in the drawing of the view, at the plan position, linked
-    // as the element's drawings link them.
+    // as the element's drawings link them (without linkMaster the plank does not know it, as
+    // with a copy the user made of a projection).
     API_Guid Copy(const API_Guid& plank, const API_Guid& layer, uint8_t index, const Vector3D& x, const Vector3D& y,
-                  double px, double py)
+                  double px, double py, bool linkMaster = true)
     {
         API_Guid made = APINULLGuid;
         InUndoStep([&] {
@@ -103,7 +104,8 @@ protected:
             ASSERT_EQ(copy->SaveElem(true, false), 2);
             copy->GetElemRefs().Add(kRefMaster, master->Guid(), index);
             copy->GetElemRefs().Add(kDrawingLink, layer, index);
-            master->GetElemRefs().Add(kRefProjection, copy->Guid(), index);
+            if (linkMaster)
+                master->GetElemRefs().Add(kRefProjection, copy->Guid(), index);
             made = copy->Guid();
             EXPECT_TRUE(env.Close());
         });
@@ -260,7 +262,7 @@ TEST_F(ElemAttachTest, ReuseCopy)
         SetUp();
         FrontAndTop();
         const API_Guid added = Plank(3);
-        const API_Guid user = Copy(planks_[0], layer_, 1, {1, 0, 0}, {0, 0, 1}, r.x, 10.5);
+        const API_Guid user = Copy(planks_[0], layer_, 1, {1, 0, 0}, {0, 0, 1}, r.x, 10.5, false);
         InEnv([&] {
             CWoxElemParent parent;
             ASSERT_TRUE(parent.Open(layer_, true, nullptr, 0));
