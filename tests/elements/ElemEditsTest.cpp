@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "ElemLayerFixture.h"
 #include "HostApp.h"
+#include "HostEdits.h"
 #include "HostUi.h"
 #include "LibraryParts.h"
 #include "PlankObjects.h"
@@ -22,6 +24,7 @@
 #include "pieces/ElemRefs.h"
 #include "pieces/OpEnv.h"
 #include "shell/WoxSettings.h"
+#include "shell/host/ElemSelect.h"
 
 namespace woxtest {
 
@@ -394,6 +397,23 @@ TEST_F(ElemEditsTest, FloorPlanAxesOnASlope)
     wall.plane.SetAxes(MakePlane({0, 0, 0}, {0, 1, 0}), {1, 0, 0}, {0, 0, 1}, {0, 0, 0});
     EXPECT_FALSE(UseFloorPlanAxes(wall));
     (void)before;
+}
+
+// The layer objects become the host's selection; one the host cannot fetch is left out.
+TEST_F(ElemEditsTest, SelectInHost)
+{
+    const std::vector<API_Guid> g = PlaceW3();
+    InEnv([&] {
+        CWoxElemParent parent;
+        ASSERT_TRUE(parent.Open(g[1], true, nullptr, 0));
+        hostapp::Application::Get().DeleteElement(g[2]);
+        parent.SelectInHost(vx::kSelClearFirst | vx::kSelNoQuestions);
+    });
+    std::vector<API_Guid> selected = hostapp::HostEdits::Get().Selection();
+    std::sort(selected.begin(), selected.end());
+    std::vector<API_Guid> expected{g[0], g[1]};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(selected, expected);
 }
 
 }  // namespace woxtest
