@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,7 @@
 #include "HostEdits.h"
 #include "LibraryParts.h"
 #include "PlankObjects.h"
+#include "ProjectFile.h"
 #include "UndoStep.h"
 #include "elements/Elem.h"
 #include "elements/ElemAttach.h"
@@ -432,6 +434,59 @@ TEST_F(ElemUserCopyTest, CopiedProjectionMakesAStud)
         << "the user's copy is the new stud's projection";
     EXPECT_EQ(std::count_if(copies.begin(), copies.end(), [](const CWoxElemRef& r) { return r.value == 1; }), 1)
         << "no second copy in the front view";
+}
+
+// The fixture of the scenario element_attach.lua (tests/scenarios/fixtures/element_attach.json),
+// made anew with UPDATE_GOLDEN=1, else checked: a two-layer wall element along x, its core
+// layer (type TF145) at y = 0 with a bottom and a top plate 4 m long (at z 0 and 2.4) and
+// three short studs 0.5 long along x, 0.045 wide, beginning at x = 0.6, 1.8 and 3.0 at
+// z = 1.2, a second layer at y = 0.145; a front view (x along x, y up) of projection copies
+// of the planks, the layer origin drawn at (20, 10).
+TEST_F(ElemAttachTest, ScenarioFixture)
+{
+    const std::string path = std::string(WOX_SOURCE_DIR) + "/tests/scenarios/fixtures/element_attach.json";
+    if (std::getenv("UPDATE_GOLDEN") != nullptr) {
+        LayerPlacement p;
+        p.typeId = "TF145";
+        p.thickness = 0.145;
+        const API_Guid core = PlaceLayer(p);
+        p.y = 0.145;
+        p.thickness = 0.045;
+        const API_Guid second = PlaceLayer(p);
+        for (const API_Guid& g : {core, second}) {
+            CWoxElemRefList refs;
+            refs.Load(g, false);
+            refs.Refs().Add(kRefLayerLink, g == core ? second : core);
+            InUndoStep([&] { ASSERT_EQ(refs.Save(false), NoError); });
+        }
+        struct PlankAt {
+            double x, z;
+        } at[] = {{0, 0}, {0, 2.4}, {0.6, 1.2}, {1.8, 1.2}, {3.0, 1.2}};
+        for (const PlankAt& a : at) {
+            const API_Guid k =
+                PlacePlankObject(plankPart_, {a.x, 0, a.z, 0}, {{"iEndX", {a.x == 0 ? 4.0 : 0.5}}, {"B", {0.045}}})
+                    .guid;
+            Own(core, k);
+            Copy(k, core, 1, {1, 0, 0}, {0, 0, 1}, 20 + a.x, 10 + a.z);
+        }
+        std::string error;
+        ASSERT_TRUE(hostapp::SaveProjectFile(path, error)) << error;
+    }
+    std::string error;
+    ASSERT_TRUE(hostapp::OpenProjectFile(path, error)) << error;
+    WoxSettings().UpdateLibraryKinds();
+    size_t layers = 0, copies = 0, planks = 0;
+    for (const API_Guid& g : hostapp::Application::Get().ElementGuids()) {
+        if (Fetch(g).object.libInd == layerPart_)
+            ++layers;
+        else if (!RefsOf(g, kRefMaster).empty())
+            ++copies;
+        else
+            ++planks;
+    }
+    EXPECT_EQ(layers, 2u);
+    EXPECT_EQ(planks, 5u);
+    EXPECT_EQ(copies, 5u);
 }
 
 }  // namespace woxtest
