@@ -21,6 +21,8 @@
 #include "elements/Elem.h"
 #include "elements/ElemAttach.h"
 #include "elements/ElemParent.h"
+#include "boards/BoardPanel.h"
+#include "boards/BoardingJob.h"
 #include "pieces/Container.h"
 #include "pieces/ElemRefs.h"
 #include "pieces/OpEnv.h"
@@ -434,6 +436,40 @@ TEST_F(ElemUserCopyTest, CopiedProjectionMakesAStud)
         << "the user's copy is the new stud's projection";
     EXPECT_EQ(std::count_if(copies.begin(), copies.end(), [](const CWoxElemRef& r) { return r.value == 1; }), 1)
         << "no second copy in the front view";
+}
+
+// A board attached to a layer goes into the layer's boarding record and is linked by 4004.
+TEST_F(ElemAttachTest, BoardIntoTheBoardingRecord)
+{
+    LayerPlacement p;
+    p.typeId = "W1";
+    layer_ = PlaceLayer(p);
+    const int32_t boardPart = hostapp::Library::Get().IndexOfName("Woxbuilder Board");
+    ASSERT_GT(boardPart, 0);
+    const std::vector<double> rows = {0, 0, 0, 0, 0, 0, 0, 1.2, 0, 0, 0, 0, 0, 0,
+                                      1.2, 2.4, 0, 0, 0, 0, 0, 0, 2.4, -1, 0, 0, 0, 0};
+    const API_Guid board = PlacePlankObject(boardPart, {0.5, 0, 0, 0}, {{"iPolygon", rows}}).guid;
+    InEnv([&] {
+        CWoxElemParent parent;
+        ASSERT_TRUE(parent.Open(layer_, true, nullptr, kElemLoadPlanks));
+        CWoxElem& layer = *parent.Layers()[0];
+        ASSERT_NE(layer.Boarding(), nullptr);
+        IWoxPlankHandler* piece = WoxSettings().FindPlankHandler(board, false);
+        ASSERT_NE(dynamic_cast<CWoxBoardPanel*>(piece), nullptr);
+        CWoxElemRef ref;
+        ref.kind = kRefElemLayer;
+        ref.guid = layer_;
+        std::vector<CWoxElemRef> refs{ref};
+        EXPECT_TRUE(parent.AttachPlank(piece, refs, nullptr, nullptr, nullptr, true));
+        const std::vector<API_Guid> boards = layer.Boarding()->Boards();
+        EXPECT_EQ(std::count(boards.begin(), boards.end(), board), 1);
+        parent.SaveAll();
+    });
+    const std::vector<CWoxElemRef> links = RefsOf(layer_, kRefLayerBoard);
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0].guid, board);
+    EXPECT_EQ(RefsOf(layer_, kRefLayerPlank).size(), 0u);
+    ASSERT_EQ(RefsOf(board, kRefElemLayer).size(), 1u);
 }
 
 // The fixture of the scenario element_attach.lua (tests/scenarios/fixtures/element_attach.json),

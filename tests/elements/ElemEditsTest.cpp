@@ -21,6 +21,7 @@
 #include "elements/Elem.h"
 #include "elements/ElemParent.h"
 #include "elements/ElemParentList.h"
+#include "boards/BoardPanel.h"
 #include "pieces/ElemRefs.h"
 #include "pieces/OpEnv.h"
 #include "shell/WoxSettings.h"
@@ -371,6 +372,46 @@ TEST_F(ElemEditsTest, ApplyFillsToElements)
         }
         TearDown();
     }
+}
+
+// A board record: the fill's polygon becomes the board's outline in its own plane.
+TEST_F(ElemEditsTest, ApplyFillToABoard)
+{
+    LoadDataLibrary();
+    WoxSettings().UpdateLibraryKinds();
+    const int32_t boardPart = hostapp::Library::Get().IndexOfName("Woxbuilder Board");
+    ASSERT_GT(boardPart, 0);
+    const std::vector<double> rows = {0, 0, 0, 0, 0, 0, 0, 1.2, 0, 0, 0, 0, 0, 0,
+                                      1.2, 2.4, 0, 0, 0, 0, 0, 0, 2.4, -1, 0, 0, 0, 0};
+    const API_Guid board = PlacePlankObject(boardPart, {0.5, 0, 0, 0}, {{"iPolygon", rows}}).guid;
+    CWoxFlatFillCollection fills;
+    InEnv([&] {
+        auto* b = dynamic_cast<CWoxBoardPanel*>(WoxSettings().FindPlankHandler(board, false));
+        ASSERT_NE(b, nullptr);
+        fills.plane = b->Face();
+    });
+    fills.offsetX = 100;
+    fills.offsetY = 50;
+    CWoxFlatFillRecord rec;
+    rec.kind = 1;
+    rec.sourceGuid = board;
+    rec.fillGuid = PlaceFill({{100, 50}, {100.8, 50}, {100.8, 52.4}, {100, 52.4}});
+    fills.records.push_back(rec);
+    std::string text;
+    InUndoStep([&] {
+        CWoxOpEnv env;
+        env.Begin(false);
+        ApplyFillsToElements(fills, {rec.fillGuid}, text);
+    });
+    EXPECT_EQ(text, "Worked on 1 element(s).");
+    const std::vector<double> cells = GetCells(board, "iPolygon");
+    double maxX = 0, maxY = 0;
+    for (size_t c = 0; c + 1 < cells.size(); c += 7) {
+        maxX = std::max(maxX, cells[c]);
+        maxY = std::max(maxY, cells[c + 1]);
+    }
+    EXPECT_NEAR(maxX, 0.8, 1e-9) << "narrowed from 1.2";
+    EXPECT_NEAR(maxY, 2.4, 1e-9);
 }
 
 // The floor plan's axes through the plane's point above the project origin.
