@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "ApiTypes.h"
+#include "elements/ElemAttach.h"
 #include "elements/ElemOptions.h"
 #include "elements/ElemOutline.h"
 #include "elements/ElemSettings.h"
@@ -153,6 +155,18 @@ public:
     CWoxElemPlanks& EnsurePlanks();
     // A new plank set for the layer, loaded with the flags.
     CWoxElemPlanks& LoadPlanks(bool newPieceFlag, bool ownOnly);
+    // --- drawings and attaching (ElemAttach.cpp)
+    // Appends or widens the records of the drawings the layer's pieces appear in, now and as
+    // they were before the current changes; positions relative to the other layer's origin
+    // when one is given. True when the list holds a record.
+    bool CollectProjRecords(std::vector<ElemDrawingRecord>& records, CWoxElem* other = nullptr);
+    // Links the piece to this layer (4000 or 4004 with the flags, 1003 back unless bit 0),
+    // takes it into the plank set or boarding, into the group of the layer's first own piece,
+    // and gives it a copy in every drawing of the layer; the copies' drawing links name
+    // elemGuid. False when the piece has no reference point.
+    bool AttachPiece(IWoxPlankHandler* piece, const API_Guid& elemGuid, ElemReuseRecord* reuse, uint8_t flags,
+                     IWoxPlankHandler* sibling, std::vector<IWoxPlankHandler*>* siblingCopies,
+                     CWoxElemPlankDef** entry = nullptr);
     double& SortKey() { return sortKey_; }
     bool OpenedMirrored() const { return openedMirrored_; }
 

@@ -11,6 +11,7 @@
 #include "ApiSelection.h"
 #include "GSRoot.h"
 #include "UniString.h"
+#include "elements/ElemParentList.h"
 #include "pieces/OpEnv.h"
 #include "shell/ApiForward.h"
 #include "shell/Messages.h"
@@ -22,21 +23,11 @@ namespace {
 // The collection whose polygons the point input draws at the cursor.
 const CWoxFlatFillCollection* gFeedbackFills = nullptr;
 
-void DrawFillFeedback(const API_RubberLineInfo* info)
+void DrawFillFeedbackAtCursor(const API_RubberLineInfo* info)
 {
     if (gFeedbackFills == nullptr || info == nullptr)
         return;
-    const double dx = info->actCoord.x, dy = info->actCoord.y;
-    for (const CWoxFlatFillRecord& r : gFeedbackFills->records) {
-        std::vector<Segment2D> edges;
-        r.polygon.GetEdgeSegments(edges, true, true);
-        for (const Segment2D& e : edges) {
-            API_RubberLineType line{};
-            line.c1 = {e.x1 + dx, e.y1 + dy, 0.0};
-            line.c2 = {e.x2 + dx, e.y2 + dy, 0.0};
-            ACAPI_Interface(APIIo_DrawRubberLineID, &line, nullptr, nullptr);
-        }
-    }
+    DrawFillFeedback(*gFeedbackFills, info->actCoord.x, info->actCoord.y);
 }
 
 struct FeedbackScope {
@@ -70,7 +61,7 @@ bool PlaceFlatFills(CWoxFlatFillCollection& fills, std::vector<API_Guid>& select
     GSErrCode err = NoError;
     {
         FeedbackScope scope(fills);
-        err = ACAPI_Interface(APIIo_GetPointID, &input, reinterpret_cast<void*>(&DrawFillFeedback), nullptr);
+        err = ACAPI_Interface(APIIo_GetPointID, &input, reinterpret_cast<void*>(&DrawFillFeedbackAtCursor), nullptr);
     }
     if (err != NoError) {
         fills.records.clear();
@@ -152,9 +143,4 @@ void ApplyFillsCmd(CWoxFlatFillCollection& fills, char* text, size_t size)
         ApplyFillsToElements(fills, selected, result);
     });
     std::snprintf(text, size, "%s", result.c_str());
-}
-
-void ApplyFillsToElements(CWoxFlatFillCollection&, const std::vector<API_Guid>&, std::string&)
-{
-    throw std::runtime_error("ApplyFillsToElements: not available yet");
 }

@@ -43,6 +43,7 @@ std::vector<API_Guid> CollectFillTargets(const CWoxFlatFillCollection& fills);
 // nothing else happens. An exception from inside the command is raised again after it.
 void ApplyFillsCmd(CWoxFlatFillCollection& fills, char* text, size_t size);
 
-// Writes the edited fills back into their layers and boards; the result text into text. Element editing through fills
-// is not built yet: std::runtime_error "ApplyFillsToElements: not available yet".
+// Writes the edited fills back into their layers and boards (ElemParentList.cpp): each record takes the selected fill of
+// its own GUID, or with one record and one selected element that element when it is a fill; other elements are passed
+// over. "Worked on %d element(s)." into text, then the current environment is closed.
 void ApplyFillsToElements(CWoxFlatFillCollection& fills, const std::vector<API_Guid>& selected, std::string& text);

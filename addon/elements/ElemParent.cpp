@@ -351,12 +351,6 @@ bool CWoxElemParent::RenumBoards(CWoxRenumElems* runnerOut)
     return changed;
 }
 
-void CWoxElemParent::AttachPlank(IWoxPlankHandler*, std::set<API_Guid>&, IWoxPlankHandler*, void*,
-                                 const WoxProjRecord*, int32_t)
-{
-    throw std::runtime_error("CWoxElemParent::AttachPlank: attaching pieces to elements is not available");
-}
-
 bool CWoxElemParent::SetCutPlane(const ElemCutPlane& setting)
 {
     bool changed = false;

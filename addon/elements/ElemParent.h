@@ -109,10 +109,16 @@ public:
     // vx::CAcadException APIERR_GENERAL "CWoxElemParent::RenumBoards(): %s". True when an ID
     // changed; nothing without a master layer.
     bool RenumBoards(CWoxRenumElems* runnerOut = nullptr);
-    // Links the piece to the layers of refs the way source is linked to them; the handled
-    // layers leave refs.
-    void AttachPlank(IWoxPlankHandler* piece, std::set<API_Guid>& refs, IWoxPlankHandler* source, void* none,
-                     const WoxProjRecord* projRequest, int32_t flag);
+    // Links the piece to the layers that the references (1003, with their flags) name: the
+    // master takes it with copies in the element's drawings, another layer with a link
+    // through the master. With remove the references handled leave the set. True when a
+    // layer took the piece. std::runtime_error "GetMasterElemX() - no element" without
+    // layers.
+    bool AttachPlank(IWoxPlankHandler* piece, std::vector<CWoxElemRef>& refs, IWoxPlankHandler* sibling,
+                     std::vector<IWoxPlankHandler*>* siblingCopies, ElemReuseRecord* reuse, bool remove);
+    // The drawing records of the master layer, then of every other layer relative to the
+    // master; false without a master layer.
+    bool CollectProjItems(std::vector<ElemDrawingRecord>& records);
 
     // Appends the drawing records of the pieces of all layers, the master layer's first;
     // false when there are none.
@@ -129,6 +135,29 @@ public:
     void SetFromLine(const Point2D& p1, const Point2D& p2, CWoxElemFromLinesCollect& walls);
     // The world heights of the master layer's rotated outline; false without a master layer.
     bool GetZRange(double& bottom, double& top);
+
+    // --- one setting on every layer (nothing is saved)
+    // The host layer of every layer object.
+    void SetHostLayer(int16_t layer);
+    // Every layer's Y axis turned about its X axis to the elevation (radians).
+    void SetTilt(double angle);
+    void SetUseGrid(bool use);
+    // The default layer name of the pieces (UTF-8, cut at a character boundary) on every layer
+    // that names another, when a host layer of that name exists; true when a layer changed.
+    bool SetDefaultLayerName(const char* utf8Name);
+    // "iManualPlankId" on every layer where it differs; true when one was written.
+    bool SetManualPlankIds(bool manual);
+    // Every layer's bottom (top) edge at the height; every layer is tried, false when one
+    // failed (a horizontal layer).
+    bool SetBottomLevel(double height);
+    bool SetTopLevel(double height);
+    // The piece taken out of every layer that has it; true when one had.
+    bool UnlinkPiece(IWoxPlankHandler& piece);
+    // Selects and shows the layer objects in the host (vx::CAcadElemSelect options).
+    void SelectInHost(int32_t options);
+    // The spread of the layers' faces (origin and origin + thickness x normal) along the
+    // first layer's normal; 0 without layers.
+    double GetTotalThickness();
 
     std::vector<std::unique_ptr<CWoxElem>>& Layers() { return layers_; }
     CWoxElemTypeInfo& TypeInfo() { return typeInfo_; }

@@ -386,7 +386,7 @@ void CWoxUpdateBase::MakeMasterForProjCopy(IWoxPlankHandler* projection, IWoxPla
     }
     root->CheckLayer(copy->Elem().header.layer);
     // 3.
-    AttachToLayersLike(copy, master, nullptr);
+    AttachToLayersLike(copy, master, projection);
     // 4.
     const int32_t saved = copy->SaveElem(true, true);
     copy->HighestSaveResult() = std::max(copy->HighestSaveResult(), saved);
@@ -396,7 +396,7 @@ void CWoxUpdateBase::MakeMasterForProjCopy(IWoxPlankHandler* projection, IWoxPla
     }
 }
 
-void CWoxUpdateBase::AttachLike(IWoxPlankHandler* piece, IWoxPlankHandler* source, const WoxProjRecord* request)
+void CWoxUpdateBase::AttachLike(IWoxPlankHandler* piece, IWoxPlankHandler* source, const WoxProjRecord*)
 {
     if (source == nullptr || (piece->Flags() & kUpdFlagApplied) != 0)
         return;
@@ -405,21 +405,24 @@ void CWoxUpdateBase::AttachLike(IWoxPlankHandler* piece, IWoxPlankHandler* sourc
         SetMarked(*piece, piece->Elem().header.groupGuid, group);
         WoxSettings().GetOpEnvX()->RegroupMap().Add(group, piece->Guid());
     }
-    AttachToLayersLike(piece, source, request);
+    AttachToLayersLike(piece, source, nullptr);
 }
 
 void CWoxUpdateBase::AttachToLayersLike(IWoxPlankHandler* piece, IWoxPlankHandler* source,
-                                        const WoxProjRecord* request)
+                                        IWoxPlankHandler* reuseCopy)
 {
-    std::set<API_Guid> layers;
+    // The layers with the flags of the source's links: bit 0, another layer owns the piece.
+    std::vector<CWoxElemRef> layers;
     for (const CWoxElemRef& r : source->GetElemRefs().Refs())
         if (r.kind == kRefElemLayer)
-            layers.insert(r.guid);
+            layers.push_back(r);
+    ElemReuseRecord reuse;
+    reuse.copy = reuseCopy;
     while (!layers.empty()) {
         const size_t before = layers.size();
         CWoxElemParent parent;
         try {
-            parent.Open(*layers.begin(), true, nullptr, 0);
+            parent.Open(layers.front().guid, true, nullptr, 0);
         } catch (const std::exception&) {
             // The piece stays; only its attaching ends.
             return;
@@ -428,7 +431,7 @@ void CWoxUpdateBase::AttachToLayersLike(IWoxPlankHandler* piece, IWoxPlankHandle
             const int32_t saved = piece->SaveElem(true, true);
             piece->HighestSaveResult() = std::max(piece->HighestSaveResult(), saved);
         }
-        parent.AttachPlank(piece, layers, source, nullptr, request, 1);
+        parent.AttachPlank(piece, layers, source, nullptr, reuse.copy != nullptr ? &reuse : nullptr, true);
         // The parent keeps what it attached even when the set did not shrink; only the loop
         // ends then, since another round would open the same parent again.
         const bool shrunk = layers.size() < before;

@@ -109,8 +109,9 @@ protected:
 
 private:
     void RunRecord(const API_Guid& guid, WoxUpdateRecord& record);
-    // Attaches the piece to the element layers the source's references 1003 name.
-    void AttachToLayersLike(IWoxPlankHandler* piece, IWoxPlankHandler* source, const WoxProjRecord* request);
+    // Attaches the piece to the element layers the source's references 1003 name; the
+    // projection copy given becomes the piece's copy in the drawing where it lies.
+    void AttachToLayersLike(IWoxPlankHandler* piece, IWoxPlankHandler* source, IWoxPlankHandler* reuseCopy);
 
     std::set<API_Guid> visited_;
     std::map<API_Guid, WoxUpdateRecord> records_;

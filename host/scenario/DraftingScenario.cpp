@@ -94,14 +94,16 @@ int Placed(lua_State* L, const ElementRec& e)
     return 1;
 }
 
-int L_PlaceFill(lua_State* L)
+// The contours of a table {polygon={...} [, holes={{...},...}]} at the index: the outer one
+// first.
+std::vector<std::vector<DrawnVertex>> CheckContours(lua_State* L, int t)
 {
-    luaL_checktype(L, 1, LUA_TTABLE);
+    luaL_checktype(L, t, LUA_TTABLE);
     std::vector<std::vector<DrawnVertex>> contours;
-    lua_getfield(L, 1, "polygon");
+    lua_getfield(L, t, "polygon");
     contours.push_back(CheckContour(L, lua_gettop(L), "polygon"));
     lua_pop(L, 1);
-    lua_getfield(L, 1, "holes");
+    lua_getfield(L, t, "holes");
     if (!lua_isnil(L, -1)) {
         const int holes = lua_gettop(L);
         luaL_checktype(L, holes, LUA_TTABLE);
@@ -112,10 +114,13 @@ int L_PlaceFill(lua_State* L)
         }
     }
     lua_pop(L, 1);
+    return contours;
+}
 
-    ElementRec& e = NewDrafting(L, API_HatchID, 1);
-    // The memo polygon as the host keeps it: coordinates from 1, each contour closed by
-    // repeating its first point, the index of each closing point in the ends.
+// The memo polygon as the host keeps it: coordinates from 1, each contour closed by
+// repeating its first point, the index of each closing point in the ends.
+void SetFillContours(ElementRec& e, const std::vector<std::vector<DrawnVertex>>& contours)
+{
     e.polyCoords = {API_Coord{0.0, 0.0}};
     e.polyEnds = {0};
     e.polyArcs.clear();
@@ -131,13 +136,37 @@ int L_PlaceFill(lua_State* L)
         e.polyEnds.push_back(int32_t(e.polyCoords.size()) - 1);
     }
     auto h = ElemRecordAs<API_HatchType>(e.rec);
-    h.contPen = h.ltypeInd = h.fillInd = h.fillPen = 1;
     h.poly.nCoords = int32_t(e.polyCoords.size()) - 1;
     h.poly.nSubPolys = int32_t(contours.size());
     h.poly.nArcs = int32_t(e.polyArcs.size());
     SetElemRecord(e.rec, h);
     e.rec.header.hasMemo = 1;
+}
+
+int L_PlaceFill(lua_State* L)
+{
+    const std::vector<std::vector<DrawnVertex>> contours = CheckContours(L, 1);
+    ElementRec& e = NewDrafting(L, API_HatchID, 1);
+    auto h = ElemRecordAs<API_HatchType>(e.rec);
+    h.contPen = h.ltypeInd = h.fillInd = h.fillPen = 1;
+    SetElemRecord(e.rec, h);
+    SetFillContours(e, contours);
     return Placed(L, e);
+}
+
+// wox.reshape(guid, {polygon= [, holes=]}): the user drags a fill's vertices; reported as a
+// change (3) with the fill as it was.
+int L_Reshape(lua_State* L)
+{
+    ElementRec& e = CheckElement(L, 1);
+    if (e.rec.header.typeID != API_HatchID)
+        return luaL_error(L, "reshape: %s is not a fill", GS::GuidToString(e.rec.header.guid).c_str());
+    const std::vector<std::vector<DrawnVertex>> contours = CheckContours(L, 2);
+    const ElementRec before = e;
+    SetFillContours(e, contours);
+    Application::Get().TouchElement(e);
+    HostEdits::Get().Changed(before);
+    return 0;
 }
 
 int L_PlaceHotspot(lua_State* L)
@@ -198,6 +227,7 @@ void RegisterDraftingScenario(lua_State* L)
 {
     static const luaL_Reg fns[] = {
         {"place_fill", L_PlaceFill},
+        {"reshape", L_Reshape},
         {"place_hotspot", L_PlaceHotspot},
         {"place_section_line", L_PlaceSectionLine},
         {nullptr, nullptr},

@@ -139,14 +139,10 @@ TEST_F(ElemFlatFillsTest, WritingFillsBack)
     ApplyFillsCmd(none, small, sizeof small);
     EXPECT_STREQ(small, "Target");
 
-    // Writing back is not built yet: the command says so after its undo step.
+    // Records whose fills were never placed: nothing selected stands for them.
     CWoxFlatFillCollection fills = TwoRecords();
-    try {
-        ApplyFillsCmd(fills, text, sizeof text);
-        ADD_FAILURE() << "no exception";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "ApplyFillsToElements: not available yet");
-    }
+    ApplyFillsCmd(fills, text, sizeof text);
+    EXPECT_STREQ(text, "Worked on 0 element(s).");
 }
 
 }  // namespace
