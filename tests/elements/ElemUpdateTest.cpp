@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -14,6 +15,7 @@
 #include "Attributes.h"
 #include "GeometryTestUtils.h"
 #include "HostApp.h"
+#include "HostEdits.h"
 #include "HostFixture.h"
 #include "HostUi.h"
 #include "LibraryParts.h"
@@ -286,6 +288,53 @@ TEST_F(ElemUpdateTest, ElementFromSourcesAndFromALine)
         ExpectNear(layer.Outline().xAxis, {1, 0, 0}, 1e-9);
         env.Close();
     });
+}
+
+}  // namespace
+}  // namespace woxtest
+
+namespace woxtest {
+namespace {
+
+// The window dragged as a user drags it: the host moves it along its wall by the part of the
+// drag along the wall, in an undo step of its own; the layer is brought up to date after.
+TEST_F(ElemUpdateTest, WindowDraggedByTheUser)
+{
+    struct Case {
+        const char* name;
+        double dx, dy;
+        std::vector<Box2DData> regions;  // before growing by the stud margin, left to right
+    };
+    const std::vector<Case> cases = {
+        {"2 m along the wall", 2.0, 0.0, {{1.1, 0.9, 1.9, 2.1}, {3.1, 0.9, 3.9, 2.1}}},
+        {"0.3 m along the wall", 0.3, 0.0, {{1.1, 0.9, 2.2, 2.1}}},
+        {"2 m along, 1 m across", 2.0, 1.0, {{1.1, 0.9, 1.9, 2.1}, {3.1, 0.9, 3.9, 2.1}}},
+    };
+    auto drag = [&](double dx, double dy) {
+        API_ActTranPars t{};
+        t.typeID = APIEdit_Drag;
+        t.theDisp = {dx, dy, 0.0};
+        hostapp::HostEdits::Get().Transform({window_}, t);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drag(c.dx, c.dy);
+        EXPECT_NEAR(Application::Get().FindElement(window_)->rec.window.objLoc, 1.5 + c.dx, 1e-9);
+        const Update moved = RunUpdate();
+        EXPECT_TRUE(moved.changed);
+        EXPECT_EQ(moved.holes, 1);
+        EXPECT_NEAR(moved.area, 6 * 2.7 - 0.96, 1e-6);
+        ASSERT_EQ(moved.regions.size(), c.regions.size());
+        std::vector<Box2DData> got = moved.regions;
+        std::sort(got.begin(), got.end(), [](const Box2DData& a, const Box2DData& b) { return a.xMin < b.xMin; });
+        for (size_t i = 0; i < got.size(); ++i)
+            ExpectRegion(got[i], c.regions[i].xMin, c.regions[i].yMin, c.regions[i].xMax, c.regions[i].yMax);
+        EXPECT_FALSE(RunUpdate().changed) << "nothing moved since";
+        // Back where it was: the layer follows.
+        drag(-c.dx, -c.dy);
+        EXPECT_TRUE(RunUpdate().changed);
+        EXPECT_FALSE(RunUpdate().changed);
+    }
 }
 
 }  // namespace
