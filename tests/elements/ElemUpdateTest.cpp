@@ -339,3 +339,84 @@ TEST_F(ElemUpdateTest, WindowDraggedByTheUser)
 
 }  // namespace
 }  // namespace woxtest
+
+namespace woxtest {
+namespace {
+
+// A layer whose sources are searched for: a wall standing parallel beside the layer's own wall
+// is no source of it, however the two lie in the plan; its body, seen in the layer's plane,
+// would fill the hole of the layer's moved window.
+TEST_F(ElemUpdateTest, AParallelWallBesideTheLayerIsNoSource)
+{
+    struct Case {
+        const char* name;
+        API_Coord beg, end;   // the layer's wall, 0.2 thick (each case's walls apart from the others')
+        API_Coord side;       // the other wall's offset from it
+    };
+    const double r = std::sqrt(0.5);
+    const std::vector<Case> cases = {
+        {"along x, 1 m beside", {0, 10}, {6, 10}, {0, 1.0}},
+        {"at 45 degrees, 1 m beside", {0, 20}, {6 * r, 20 + 6 * r}, {-r, r}},
+        {"at 45 degrees, 1 m on the other side", {0, 30}, {6 * r, 30 + 6 * r}, {r, -r}},
+    };
+    Application& app = Application::Get();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto addWall = [&](const API_Coord& b, const API_Coord& e) {
+            ElementRec* w = app.FindElement(app.AddElement(API_WallID));
+            w->rec.wall.begC = b;
+            w->rec.wall.endC = e;
+            w->rec.wall.thickness = 0.2;
+            w->rec.wall.offset = 0.1;
+            w->rec.wall.height = 2.7;
+            return w->rec.header.guid;
+        };
+        const API_Guid own = addWall(c.beg, c.end);
+        const API_Guid other =
+            addWall({c.beg.x + c.side.x, c.beg.y + c.side.y}, {c.end.x + c.side.x, c.end.y + c.side.y});
+        ElementRec* o = app.FindElement(app.AddElement(API_WindowID));
+        o->rec.window.owner = own;
+        o->rec.window.objLoc = 1.5;
+        o->rec.window.lower = 0.9;
+        o->rec.window.openingBase.width = 0.8;
+        o->rec.window.openingBase.height = 1.2;
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            env.Begin(false);
+            CWoxElemParent parent;
+            CWoxElemSettings record;
+            record.wallAnchor = 1;
+            parent.CreateFromType("T", record);
+            parent.SetFromSources({own});
+            parent.SaveAll();
+            layer_ = parent.GetMasterElemX().Guid();
+            EXPECT_TRUE(env.Close());
+        });
+        std::set<API_Guid> found;
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            env.Begin(false);
+            CWoxElemParent parent;
+            ASSERT_TRUE(parent.Open(layer_, true, nullptr, 0));
+            CWoxElem& layer = parent.GetMasterElemX();
+            layer.Sources().clear();
+            CollectLayerWalls(layer, found);
+            env.Close();
+        });
+        EXPECT_EQ(found.count(own), 1u);
+        EXPECT_EQ(found.count(other), 0u);
+        EXPECT_FALSE(RunUpdate(true).changed);
+        API_ActTranPars t{};
+        t.typeID = APIEdit_Drag;
+        t.theDisp = {2.0 * (c.end.x - c.beg.x) / 6, 2.0 * (c.end.y - c.beg.y) / 6, 0.0};
+        hostapp::HostEdits::Get().Transform({o->rec.header.guid}, t);
+        const Update u = RunUpdate(true);
+        EXPECT_TRUE(u.changed) << u.log;
+        EXPECT_EQ(u.regions.size(), 2u);
+        EXPECT_EQ(u.holes, 1);
+        EXPECT_NEAR(u.area, 6 * 2.7 - 0.96, 1e-6);
+    }
+}
+
+}  // namespace
+}  // namespace woxtest
