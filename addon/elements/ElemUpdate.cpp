@@ -158,7 +158,9 @@ bool CWoxElem::UpdateFromSourceWalls(int32_t mode, ElemChangeRecord& change)
     // 1.
     change.regions.items.clear();
     change.mode = mode;
-    EnsurePlanks();
+    // The set that the planks of the change regions are made in: the planks it makes are new pieces.
+    if (Planks() == nullptr)
+        LoadPlanks(true, false);
 
     // 2. The source walls.
     std::set<API_Guid> walls;

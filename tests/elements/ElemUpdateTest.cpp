@@ -134,6 +134,8 @@ protected:
             ElemChangeRecord change;
             u.changed = layer.UpdateFromSourceWalls(7, change);
             EXPECT_EQ(change.mode, 7);
+            // The parent loaded no planks: the update opens the set for new pieces.
+            EXPECT_TRUE(layer.Planks() != nullptr && layer.Planks()->NewPieceFlag());
             for (const PolyShape& r : change.regions.items)
                 u.regions.push_back(r.Box());
             u.polygons = layer.Outline().polys.Size();
