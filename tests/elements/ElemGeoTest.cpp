@@ -250,6 +250,9 @@ TEST_F(ElemFromSourcesTest, WallsInOnePlaneMergeAndLevelsCutOrExtend)
     const API_Guid a = Wall({0, 0}, {4, 0});
     const API_Guid b = Wall({4, 0}, {7, 0});
     const API_Guid across = Wall({7, 0}, {7, 3});
+    // Two walls in one plane away from the origin, the second drawn towards the first.
+    const API_Guid c = Wall({0, 5}, {4, 5});
+    const API_Guid d = Wall({7, 5}, {4, 5});
     settings_.wallAnchor = 1;
     struct Row {
         const char* name;
@@ -260,6 +263,7 @@ TEST_F(ElemFromSourcesTest, WallsInOnePlaneMergeAndLevelsCutOrExtend)
     } rows[] = {
         {"one wall", {a}, 0, 0, 0, 0, 4, 2.5},
         {"two walls in one plane: one outline", {a, b}, 0, 0, 0, 0, 7, 2.5},
+        {"the second drawn the other way: one outline", {c, d}, 0, 0, 0, 0, 7, 2.5},
         {"bottom 0.5 below the base extends the bottom", {a}, 1, 0, -0.5, 0, 4, 3.0},
         {"bottom 0.5 above the base cuts it off", {a}, 1, 0, 0.5, 0, 4, 2.0},
         {"top 0.5 below the wall's top cuts", {a}, 0, 1, 0, 2.0, 4, 2.0},
