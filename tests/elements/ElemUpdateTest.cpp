@@ -422,3 +422,25 @@ TEST_F(ElemUpdateTest, AParallelWallBesideTheLayerIsNoSource)
 
 }  // namespace
 }  // namespace woxtest
+
+namespace woxtest {
+namespace {
+
+// Only openings are brought up to date: when the wall no longer reaches the layer's window hole
+// (the window deleted, the wall shortened to 1 m), the hole is no wall to fill, and nothing
+// changes.
+TEST_F(ElemUpdateTest, AHoleWhereTheWallNoLongerIsStays)
+{
+    hostapp::HostEdits::Get().Delete({window_});
+    ElementRec* w = Application::Get().FindElement(wall_);
+    const ElementRec before = *w;
+    w->rec.wall.endC = {1.0, 0};
+    hostapp::HostEdits::Get().Changed(before);
+    const Update u = RunUpdate();
+    EXPECT_FALSE(u.changed);
+    EXPECT_TRUE(u.regions.empty());
+    EXPECT_EQ(u.holes, 1);
+}
+
+}  // namespace
+}  // namespace woxtest
