@@ -141,11 +141,10 @@ std::set<API_Guid>& CollectLayerWalls(CWoxElem& layer, std::set<API_Guid>& walls
         elem.header.guid = list.GetElemPtr(i)->guid;
         if (ACAPI_Element_Get(&elem) != NoError || elem.header.typeID != API_WallID)
             continue;
-        // The wall's face normal against the layer's: a floor or roof layer has no wall parallel to it.
         double ux = 0, uy = 0;
         if (Normalize2D(elem.wall.endC.x - elem.wall.begC.x, elem.wall.endC.y - elem.wall.begC.y, ux, uy) <= 0.0)
             continue;
-        if (std::fabs(-uy * outline.normal.x + ux * outline.normal.y) < kParallelCos)
+        if (std::fabs(ux * outline.xAxis.x + uy * outline.xAxis.y) < kParallelCos)
             continue;
         if (WallMeetsLayer(elem, outline, thickness))
             walls.insert(elem.header.guid);
