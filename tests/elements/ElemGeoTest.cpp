@@ -300,6 +300,41 @@ TEST_F(ElemFromSourcesTest, WallsInOnePlaneMergeAndLevelsCutOrExtend)
     }
 }
 
+TEST_F(ElemFromSourcesTest, ContinuousLayerBridgedAtBottomAndTop)
+{
+    // A door 0.9 wide and 2.1 high from the wall's bottom, centred at 2: a notch in the
+    // outline's bottom. A continuous layer bridges it with a strip 4e-4 high, so the outline
+    // keeps its bottom line whole and the door becomes a hole.
+    const API_Guid wall = Wall({0, 0}, {4, 0});
+    Application& app = Application::Get();
+    ElementRec* door = app.FindElement(app.AddElement(API_DoorID));
+    door->rec.door.owner = wall;
+    door->rec.door.objLoc = 2.0;
+    door->rec.door.lower = 0.0;
+    door->rec.door.openingBase.width = 0.9;
+    door->rec.door.openingBase.height = 2.1;
+    settings_.wallAnchor = 1;
+    struct Row {
+        const char* name;
+        uint8_t continuous;
+        int holes;
+        double area;
+    } rows[] = {
+        {"not continuous: the notch", 0, 0, 10 - 0.9 * 2.1},
+        {"continuous: bridged", 1, 1, 10 - 0.9 * (2.1 - 4e-4)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        CWoxElemSettings own = settings_;
+        own.continuous = r.continuous;
+        CWoxElemOutline outline;
+        outline.SetFromSources(settings_, {wall}, own);
+        ASSERT_EQ(outline.polys.Size(), 1u);
+        EXPECT_EQ(outline.polys.items.front().GetHoleCount(), r.holes);
+        EXPECT_NEAR(woxtest::PolyArea(outline.polys.items.front()), r.area, 1e-9);
+    }
+}
+
 TEST_F(ElemFromSourcesTest, LevelsNeedARisingLayer)
 {
     // A slab lies flat: its Y axis does not rise, the levels are not applied.
