@@ -346,6 +346,34 @@ TEST_F(ElemFromSourcesTest, LevelsNeedARisingLayer)
     outline.SetFromSources(s, {Slab(3.0, 0.3)}, s);
     ASSERT_EQ(outline.polys.Size(), 1u);
     EXPECT_NEAR(woxtest::PolyArea(outline.polys.items.front()), 12, 1e-6);
+
+    // A plane roof rising just under a degree ignores a top level 2 cm above its top plane's
+    // origin; one rising just over a degree is cut there, about 1 m up its slope.
+    struct Row {
+        const char* name;
+        double degrees;
+        bool cut;
+    } rows[] = {{"0.9 degrees", 0.9, false}, {"1.1 degrees", 1.1, true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const API_Guid roof = Roof(true);
+        Application::Get().FindElement(roof)->rec.roof.planeRoof.angle = r.degrees * M_PI / 180;
+        CWoxElemOutline whole;
+        whole.SetFromSources(settings_, {roof}, settings_);
+        ASSERT_EQ(whole.polys.Size(), 1u);
+        CWoxElemSettings top = settings_;
+        top.topSet = 1;
+        top.topLevel = whole.origin.z + 0.02;
+        CWoxElemOutline levelled;
+        levelled.SetFromSources(top, {roof}, top);
+        ASSERT_EQ(levelled.polys.Size(), 1u);
+        const double area = woxtest::PolyArea(whole.polys.items.front());
+        const double cutArea = woxtest::PolyArea(levelled.polys.items.front());
+        if (r.cut)
+            EXPECT_NEAR(cutArea, 4 * 0.02 / std::sin(r.degrees * M_PI / 180), 1e-5);
+        else
+            EXPECT_NEAR(cutArea, area, 1e-9);
+    }
 }
 
 }  // namespace
