@@ -68,7 +68,10 @@ void CWoxElemOutline::SetFromSources(const CWoxElemSettings& settings, const std
         }
         const ElemGeoReference reference{plane, origin, yAxis};
         CalcElemGeo(settings, elem, env, geo, &reference);
-        geo.plane.d = plane.d;
+        // Only the planes' directions count: the further plane is moved onto the outline's, taken with the outline's
+        // offset for the same normal and its opposite for the opposite normal (else a wall drawn the other way would
+        // count as parallel only in a plane through the project origin).
+        geo.plane.d = CompareDir3D(PlaneNormal(plane), PlaneNormal(geo.plane), 0.001) < 0 ? -plane.d : plane.d;
         if (CompareTo(plane, geo.plane, 0.001) == 0)
             ThrowAcadErrorElem(APIERR_GENERAL, guid, "Elements do not form parallel surface.");
         for (const PolyShape& p : geo.polys.items)

@@ -25,31 +25,47 @@ constexpr double kParallelCos = 0.9998476951563913;
 constexpr double kTouchTol = 0.001;
 constexpr double kUpdateBridge = 4e-4;
 
-API_Box3D WallBox(const API_Element& elem)
+// A range along one axis of the layer, widened by what it takes in.
+struct AxisRange {
+    double lo = 1e300, hi = -1e300;
+    void Take(double x)
+    {
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+    }
+    bool Meets(const AxisRange& o) const { return lo <= o.hi + kTouchTol && o.lo <= hi + kTouchTol; }
+};
+
+// Whether the wall's body meets the layer object's body (the outline taken through the layer's thickness along its
+// normal), both seen in the layer's own axes: along the layer, up it and across it. For a wall parallel to the layer
+// these ranges are the bodies' own, wherever the two stand in the plan.
+bool WallMeetsLayer(const API_Element& elem, const CWoxElemOutline& outline, double thickness)
 {
+    AxisRange u, v, w;
+    for (const PolyShape& p : outline.polys.items)
+        for (const PolyVertex& pv : p.vertices) {
+            if ((pv.flags & PV_ENDMARK) != 0)
+                break;
+            u.Take(pv.x);
+            v.Take(pv.y);
+        }
+    w.Take(0.0);
+    w.Take(thickness);
     const API_WallType& wall = elem.wall;
     API_Coord pts[4];
     WallFacePointsAtDist(0.0, &pts[0], &pts[1], wall);
     const double length = std::hypot(wall.endC.x - wall.begC.x, wall.endC.y - wall.begC.y);
     WallFacePointsAtDist(length, &pts[2], &pts[3], wall);
-    API_Box3D box{};
-    box.xMin = box.yMin = 1e300;
-    box.xMax = box.yMax = -1e300;
-    for (const API_Coord& p : pts) {
-        box.xMin = std::min(box.xMin, p.x);
-        box.yMin = std::min(box.yMin, p.y);
-        box.xMax = std::max(box.xMax, p.x);
-        box.yMax = std::max(box.yMax, p.y);
-    }
-    box.zMin = wall.bottomOffset + ElemStoryLevel(elem.header.floorInd);
-    box.zMax = box.zMin + wall.height;
-    return box;
-}
-
-bool BoxesMeet(const API_Box3D& a, const API_Box3D& b)
-{
-    return a.xMin <= b.xMax + kTouchTol && b.xMin <= a.xMax + kTouchTol && a.yMin <= b.yMax + kTouchTol &&
-           b.yMin <= a.yMax + kTouchTol && a.zMin <= b.zMax + kTouchTol && b.zMin <= a.zMax + kTouchTol;
+    const double zMin = wall.bottomOffset + ElemStoryLevel(elem.header.floorInd);
+    AxisRange wu, wv, ww;
+    for (const API_Coord& p : pts)
+        for (double z : {zMin, zMin + wall.height}) {
+            const Vector3D d = Vector3D(p.x, p.y, z) - outline.origin;
+            wu.Take(d.Dot(outline.xAxis));
+            wv.Take(d.Dot(outline.yAxis));
+            ww.Take(d.Dot(outline.normal));
+        }
+    return u.Meets(wu) && v.Meets(wv) && w.Meets(ww);
 }
 
 // The openings of the polygons: notches through a box side closed first, then the holes.
@@ -117,7 +133,6 @@ std::set<API_Guid>& CollectLayerWalls(CWoxElem& layer, std::set<API_Guid>& walls
     const CWoxElemOutline& outline = layer.Outline();
     double thickness = 0.0;
     layer.Params().GetNum("iThickness", thickness);
-    const API_Box3D layerBox = outline.GetBox3D(thickness);
     vx::CElemListHolder list(true);
     list.CollectByTypeInPlan(API_WallID, APIFilt_OnVisLayer, true);
     for (size_t i = 0; i < list.GetCount(); ++i) {
@@ -131,7 +146,7 @@ std::set<API_Guid>& CollectLayerWalls(CWoxElem& layer, std::set<API_Guid>& walls
             continue;
         if (std::fabs(ux * outline.xAxis.x + uy * outline.xAxis.y) < kParallelCos)
             continue;
-        if (BoxesMeet(WallBox(elem), layerBox))
+        if (WallMeetsLayer(elem, outline, thickness))
             walls.insert(elem.header.guid);
     }
     return walls;
@@ -142,7 +157,9 @@ bool CWoxElem::UpdateFromSourceWalls(int32_t mode, ElemChangeRecord& change)
     // 1.
     change.regions.items.clear();
     change.mode = mode;
-    EnsurePlanks();
+    // The set that the planks of the change regions are made in: the planks it makes are new pieces.
+    if (Planks() == nullptr)
+        LoadPlanks(true, false);
 
     // 2. The source walls.
     std::set<API_Guid> walls;

@@ -17,6 +17,6 @@ struct ElemChangeRecord {
 };
 
 // The host walls of the layer: its source set when it has one; else the walls of the floor plan on visible layers that
-// run parallel to the layer (within a degree) and whose body meets the layer object's body. Appended to walls, which is
-// answered.
+// run parallel to the layer (within a degree) and whose body meets the layer object's body (within 1 mm), both seen in
+// the layer's axes. Appended to walls, which is answered.
 std::set<API_Guid>& CollectLayerWalls(CWoxElem& layer, std::set<API_Guid>& walls);

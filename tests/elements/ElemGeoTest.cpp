@@ -250,6 +250,9 @@ TEST_F(ElemFromSourcesTest, WallsInOnePlaneMergeAndLevelsCutOrExtend)
     const API_Guid a = Wall({0, 0}, {4, 0});
     const API_Guid b = Wall({4, 0}, {7, 0});
     const API_Guid across = Wall({7, 0}, {7, 3});
+    // Two walls in one plane away from the origin, the second drawn towards the first.
+    const API_Guid c = Wall({0, 5}, {4, 5});
+    const API_Guid d = Wall({7, 5}, {4, 5});
     settings_.wallAnchor = 1;
     struct Row {
         const char* name;
@@ -260,6 +263,7 @@ TEST_F(ElemFromSourcesTest, WallsInOnePlaneMergeAndLevelsCutOrExtend)
     } rows[] = {
         {"one wall", {a}, 0, 0, 0, 0, 4, 2.5},
         {"two walls in one plane: one outline", {a, b}, 0, 0, 0, 0, 7, 2.5},
+        {"the second drawn the other way: one outline", {c, d}, 0, 0, 0, 0, 7, 2.5},
         {"bottom 0.5 below the base extends the bottom", {a}, 1, 0, -0.5, 0, 4, 3.0},
         {"bottom 0.5 above the base cuts it off", {a}, 1, 0, 0.5, 0, 4, 2.0},
         {"top 0.5 below the wall's top cuts", {a}, 0, 1, 0, 2.0, 4, 2.0},
@@ -296,6 +300,41 @@ TEST_F(ElemFromSourcesTest, WallsInOnePlaneMergeAndLevelsCutOrExtend)
     }
 }
 
+TEST_F(ElemFromSourcesTest, ContinuousLayerBridgedAtBottomAndTop)
+{
+    // A door 0.9 wide and 2.1 high from the wall's bottom, centred at 2: a notch in the
+    // outline's bottom. A continuous layer bridges it with a strip 4e-4 high, so the outline
+    // keeps its bottom line whole and the door becomes a hole.
+    const API_Guid wall = Wall({0, 0}, {4, 0});
+    Application& app = Application::Get();
+    ElementRec* door = app.FindElement(app.AddElement(API_DoorID));
+    door->rec.door.owner = wall;
+    door->rec.door.objLoc = 2.0;
+    door->rec.door.lower = 0.0;
+    door->rec.door.openingBase.width = 0.9;
+    door->rec.door.openingBase.height = 2.1;
+    settings_.wallAnchor = 1;
+    struct Row {
+        const char* name;
+        uint8_t continuous;
+        int holes;
+        double area;
+    } rows[] = {
+        {"not continuous: the notch", 0, 0, 10 - 0.9 * 2.1},
+        {"continuous: bridged", 1, 1, 10 - 0.9 * (2.1 - 4e-4)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        CWoxElemSettings own = settings_;
+        own.continuous = r.continuous;
+        CWoxElemOutline outline;
+        outline.SetFromSources(settings_, {wall}, own);
+        ASSERT_EQ(outline.polys.Size(), 1u);
+        EXPECT_EQ(outline.polys.items.front().GetHoleCount(), r.holes);
+        EXPECT_NEAR(woxtest::PolyArea(outline.polys.items.front()), r.area, 1e-9);
+    }
+}
+
 TEST_F(ElemFromSourcesTest, LevelsNeedARisingLayer)
 {
     // A slab lies flat: its Y axis does not rise, the levels are not applied.
@@ -307,6 +346,34 @@ TEST_F(ElemFromSourcesTest, LevelsNeedARisingLayer)
     outline.SetFromSources(s, {Slab(3.0, 0.3)}, s);
     ASSERT_EQ(outline.polys.Size(), 1u);
     EXPECT_NEAR(woxtest::PolyArea(outline.polys.items.front()), 12, 1e-6);
+
+    // A plane roof rising just under a degree ignores a top level 2 cm above its top plane's
+    // origin; one rising just over a degree is cut there, about 1 m up its slope.
+    struct Row {
+        const char* name;
+        double degrees;
+        bool cut;
+    } rows[] = {{"0.9 degrees", 0.9, false}, {"1.1 degrees", 1.1, true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const API_Guid roof = Roof(true);
+        Application::Get().FindElement(roof)->rec.roof.planeRoof.angle = r.degrees * M_PI / 180;
+        CWoxElemOutline whole;
+        whole.SetFromSources(settings_, {roof}, settings_);
+        ASSERT_EQ(whole.polys.Size(), 1u);
+        CWoxElemSettings top = settings_;
+        top.topSet = 1;
+        top.topLevel = whole.origin.z + 0.02;
+        CWoxElemOutline levelled;
+        levelled.SetFromSources(top, {roof}, top);
+        ASSERT_EQ(levelled.polys.Size(), 1u);
+        const double area = woxtest::PolyArea(whole.polys.items.front());
+        const double cutArea = woxtest::PolyArea(levelled.polys.items.front());
+        if (r.cut)
+            EXPECT_NEAR(cutArea, 4 * 0.02 / std::sin(r.degrees * M_PI / 180), 1e-5);
+        else
+            EXPECT_NEAR(cutArea, area, 1e-9);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -14,6 +15,7 @@
 #include "Attributes.h"
 #include "GeometryTestUtils.h"
 #include "HostApp.h"
+#include "HostEdits.h"
 #include "HostFixture.h"
 #include "HostUi.h"
 #include "LibraryParts.h"
@@ -132,6 +134,8 @@ protected:
             ElemChangeRecord change;
             u.changed = layer.UpdateFromSourceWalls(7, change);
             EXPECT_EQ(change.mode, 7);
+            // The parent loaded no planks: the update opens the set for new pieces.
+            EXPECT_TRUE(layer.Planks() != nullptr && layer.Planks()->NewPieceFlag());
             for (const PolyShape& r : change.regions.items)
                 u.regions.push_back(r.Box());
             u.polygons = layer.Outline().polys.Size();
@@ -286,6 +290,156 @@ TEST_F(ElemUpdateTest, ElementFromSourcesAndFromALine)
         ExpectNear(layer.Outline().xAxis, {1, 0, 0}, 1e-9);
         env.Close();
     });
+}
+
+}  // namespace
+}  // namespace woxtest
+
+namespace woxtest {
+namespace {
+
+// The window dragged as a user drags it: the host moves it along its wall by the part of the
+// drag along the wall, in an undo step of its own; the layer is brought up to date after.
+TEST_F(ElemUpdateTest, WindowDraggedByTheUser)
+{
+    struct Case {
+        const char* name;
+        double dx, dy;
+        std::vector<Box2DData> regions;  // before growing by the stud margin, left to right
+    };
+    const std::vector<Case> cases = {
+        {"2 m along the wall", 2.0, 0.0, {{1.1, 0.9, 1.9, 2.1}, {3.1, 0.9, 3.9, 2.1}}},
+        {"0.3 m along the wall", 0.3, 0.0, {{1.1, 0.9, 2.2, 2.1}}},
+        {"2 m along, 1 m across", 2.0, 1.0, {{1.1, 0.9, 1.9, 2.1}, {3.1, 0.9, 3.9, 2.1}}},
+    };
+    auto drag = [&](double dx, double dy) {
+        API_ActTranPars t{};
+        t.typeID = APIEdit_Drag;
+        t.theDisp = {dx, dy, 0.0};
+        hostapp::HostEdits::Get().Transform({window_}, t);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drag(c.dx, c.dy);
+        EXPECT_NEAR(Application::Get().FindElement(window_)->rec.window.objLoc, 1.5 + c.dx, 1e-9);
+        const Update moved = RunUpdate();
+        EXPECT_TRUE(moved.changed);
+        EXPECT_EQ(moved.holes, 1);
+        EXPECT_NEAR(moved.area, 6 * 2.7 - 0.96, 1e-6);
+        ASSERT_EQ(moved.regions.size(), c.regions.size());
+        std::vector<Box2DData> got = moved.regions;
+        std::sort(got.begin(), got.end(), [](const Box2DData& a, const Box2DData& b) { return a.xMin < b.xMin; });
+        for (size_t i = 0; i < got.size(); ++i)
+            ExpectRegion(got[i], c.regions[i].xMin, c.regions[i].yMin, c.regions[i].xMax, c.regions[i].yMax);
+        EXPECT_FALSE(RunUpdate().changed) << "nothing moved since";
+        // Back where it was: the layer follows.
+        drag(-c.dx, -c.dy);
+        EXPECT_TRUE(RunUpdate().changed);
+        EXPECT_FALSE(RunUpdate().changed);
+    }
+}
+
+}  // namespace
+}  // namespace woxtest
+
+namespace woxtest {
+namespace {
+
+// A layer whose sources are searched for: a wall standing parallel beside the layer's own wall
+// is no source of it, however the two lie in the plan; its body, seen in the layer's plane,
+// would fill the hole of the layer's moved window.
+TEST_F(ElemUpdateTest, AParallelWallBesideTheLayerIsNoSource)
+{
+    struct Case {
+        const char* name;
+        API_Coord beg, end;   // the layer's wall, 0.2 thick (each case's walls apart from the others')
+        API_Coord side;       // the other wall's offset from it
+    };
+    const double r = std::sqrt(0.5);
+    const std::vector<Case> cases = {
+        {"along x, 1 m beside", {0, 10}, {6, 10}, {0, 1.0}},
+        {"at 45 degrees, 1 m beside", {0, 20}, {6 * r, 20 + 6 * r}, {-r, r}},
+        {"at 45 degrees, 1 m on the other side", {0, 30}, {6 * r, 30 + 6 * r}, {r, -r}},
+    };
+    Application& app = Application::Get();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto addWall = [&](const API_Coord& b, const API_Coord& e) {
+            ElementRec* w = app.FindElement(app.AddElement(API_WallID));
+            w->rec.wall.begC = b;
+            w->rec.wall.endC = e;
+            w->rec.wall.thickness = 0.2;
+            w->rec.wall.offset = 0.1;
+            w->rec.wall.height = 2.7;
+            return w->rec.header.guid;
+        };
+        const API_Guid own = addWall(c.beg, c.end);
+        const API_Guid other =
+            addWall({c.beg.x + c.side.x, c.beg.y + c.side.y}, {c.end.x + c.side.x, c.end.y + c.side.y});
+        ElementRec* o = app.FindElement(app.AddElement(API_WindowID));
+        o->rec.window.owner = own;
+        o->rec.window.objLoc = 1.5;
+        o->rec.window.lower = 0.9;
+        o->rec.window.openingBase.width = 0.8;
+        o->rec.window.openingBase.height = 1.2;
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            env.Begin(false);
+            CWoxElemParent parent;
+            CWoxElemSettings record;
+            record.wallAnchor = 1;
+            parent.CreateFromType("T", record);
+            parent.SetFromSources({own});
+            parent.SaveAll();
+            layer_ = parent.GetMasterElemX().Guid();
+            EXPECT_TRUE(env.Close());
+        });
+        std::set<API_Guid> found;
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            env.Begin(false);
+            CWoxElemParent parent;
+            ASSERT_TRUE(parent.Open(layer_, true, nullptr, 0));
+            CWoxElem& layer = parent.GetMasterElemX();
+            layer.Sources().clear();
+            CollectLayerWalls(layer, found);
+            env.Close();
+        });
+        EXPECT_EQ(found.count(own), 1u);
+        EXPECT_EQ(found.count(other), 0u);
+        EXPECT_FALSE(RunUpdate(true).changed);
+        API_ActTranPars t{};
+        t.typeID = APIEdit_Drag;
+        t.theDisp = {2.0 * (c.end.x - c.beg.x) / 6, 2.0 * (c.end.y - c.beg.y) / 6, 0.0};
+        hostapp::HostEdits::Get().Transform({o->rec.header.guid}, t);
+        const Update u = RunUpdate(true);
+        EXPECT_TRUE(u.changed) << u.log;
+        EXPECT_EQ(u.regions.size(), 2u);
+        EXPECT_EQ(u.holes, 1);
+        EXPECT_NEAR(u.area, 6 * 2.7 - 0.96, 1e-6);
+    }
+}
+
+}  // namespace
+}  // namespace woxtest
+
+namespace woxtest {
+namespace {
+
+// Only openings are brought up to date: when the wall no longer reaches the layer's window hole
+// (the window deleted, the wall shortened to 1 m), the hole is no wall to fill, and nothing
+// changes.
+TEST_F(ElemUpdateTest, AHoleWhereTheWallNoLongerIsStays)
+{
+    hostapp::HostEdits::Get().Delete({window_});
+    ElementRec* w = Application::Get().FindElement(wall_);
+    const ElementRec before = *w;
+    w->rec.wall.endC = {1.0, 0};
+    hostapp::HostEdits::Get().Changed(before);
+    const Update u = RunUpdate();
+    EXPECT_FALSE(u.changed);
+    EXPECT_TRUE(u.regions.empty());
+    EXPECT_EQ(u.holes, 1);
 }
 
 }  // namespace
