@@ -509,10 +509,19 @@ TEST_F(UndoSteps, ADeletedElementComesBackWithItsGuidAndIndex)
     EXPECT_EQ(found, index);
 }
 
+// The model of the step-size test: 100,000 planks. The sanitized build, which runs the host
+// unoptimised and checks every access, takes a fifth of them, still ten thousand times what
+// a step may hold.
+#ifdef WOX_SANITIZE
+constexpr int kLargeModelPlanks = 20000;
+#else
+constexpr int kLargeModelPlanks = 100000;
+#endif
+
 TEST_F(UndoSteps, AStepHoldsWhatItChangedNotTheModel)
 {
-    // One plank changed in a model of 100,000: the step keeps about that one plank.
-    const Model m = Build(100000);
+    // One plank changed in a large model: the step keeps about that one plank.
+    const Model m = Build(kLargeModelPlanks);
     const size_t plank = hostapp::ElementBytes(*Application::View().FindElement(m.plank));
     Scenario("wox.set_params('" + GS::GuidToString(m.plank) + "', {iEndX = 2.5})");
     EXPECT_GT(HostEdits::Get().StepBytes(), sizeof(ElementRec));
