@@ -153,6 +153,21 @@ Line2D CWoxSpacingContext::RowLine(double position) const
     return SpacingMoved(line_, nx_ * position, ny_ * position);
 }
 
+void CWoxSpacingContext::Register(FixedNode&& node)
+{
+    node.across = Across(node.line.P1);
+    const Box2DData& fb = node.footprint.Box();
+    node.lo = 1e100;
+    node.hi = -1e100;
+    for (const Point2D& c : {Point2D{fb.xMin, fb.yMin}, Point2D{fb.xMax, fb.yMin}, Point2D{fb.xMin, fb.yMax},
+                             Point2D{fb.xMax, fb.yMax}}) {
+        const double a = Across(c);
+        node.lo = std::min(node.lo, a);
+        node.hi = std::max(node.hi, a);
+    }
+    fixed_.push_back(std::move(node));
+}
+
 void CWoxSpacingContext::AddFixedPlank(CWoxElemPlankDef* entry)
 {
     // 1.
@@ -184,7 +199,7 @@ void CWoxSpacingContext::AddFixedPlank(CWoxElemPlankDef* entry)
         if (wide.Finish())
             node.footprint = wide;
     }
-    fixed_.push_back(std::move(node));
+    Register(std::move(node));
 }
 
 void CWoxSpacingContext::FillFromLocked(CWoxElemPlankDef* entry, CWoxElemPlankDef* next, int direction, double spacing,
@@ -274,22 +289,14 @@ double CWoxSpacingContext::PlaceRow(double position, std::vector<Line2D>& out, b
         intervals.Add(footOf({s.x1, s.y1}), footOf({s.x2, s.y2}));
     // 2.
     for (const FixedNode& node : fixed_) {
-        if (std::fabs(Across(node.line.P1) - position) < tolerance && SpacingAlong(node.line, line_, kSpacingDirTol)) {
+        if (std::fabs(node.across - position) < tolerance && SpacingAlong(node.line, line_, kSpacingDirTol)) {
             Point2D a = node.line.P1, b = node.line.P2;
             if (piece_.GetChordAlongLine(a, b, true, false))
                 intervals.Subtract(footOf(a), footOf(b));
             continue;
         }
         // A footprint away from the row holds none of its pieces.
-        const Box2DData& fb = node.footprint.Box();
-        double lo = 1e100, hi = -1e100;
-        for (const Point2D& c : {Point2D{fb.xMin, fb.yMin}, Point2D{fb.xMax, fb.yMin}, Point2D{fb.xMin, fb.yMax},
-                                 Point2D{fb.xMax, fb.yMax}}) {
-            const double a = Across(c);
-            lo = std::min(lo, a);
-            hi = std::max(hi, a);
-        }
-        if (position < lo - tolerance || position > hi + tolerance)
+        if (position < node.lo - tolerance || position > node.hi + tolerance)
             continue;
         const std::vector<std::pair<double, double>> now = intervals.Items();
         for (const auto& it : now) {
@@ -344,7 +351,7 @@ double CWoxSpacingContext::PlaceRow(double position, std::vector<Line2D>& out, b
                 FixedNode node;
                 node.footprint = footprint;
                 node.line = seg;
-                fixed_.push_back(std::move(node));
+                Register(std::move(node));
             }
         }
     }
@@ -358,11 +365,14 @@ bool CWoxSpacingContext::CheckRowPlank(const PolyShape& piece, Line2D& line, con
     clip = false;
     // 2.
     for (const FixedNode& node : fixed_) {
+        // Footprints whose boxes do not meet do not overlap: the cheap test first.
+        if (!SpacingBoxesMeet(node.footprint.Box(), footprint.Box(), 0.0))
+            continue;
         double f1 = 0, f2 = 0;
         const double b = line.Project(node.line.P1, false, &f1);
         const double b2 = line.Project(node.line.P2, false, &f2);
         if (std::fabs(b - b2) > 0.001 || std::max(f1, f2) < 0.001 || std::min(f1, f2) > line.length - 0.001 ||
-            !SpacingBoxesMeet(node.footprint.Box(), footprint.Box(), 0.0) || !node.footprint.Overlaps(footprint))
+            !node.footprint.Overlaps(footprint))
             continue;
         if (std::fabs(b) < tolerance + 0.0001 || StripFitsInRegion(node.footprint, line, tolerance))
             return false;
