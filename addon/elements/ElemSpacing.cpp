@@ -114,17 +114,20 @@ bool CWoxSpacingIntervals::Contains(double x) const
 void CWoxElemPlankDef::GetFarSideLine(const CWoxElemOutline& outline, Line2D& out, Point2D* offset) const
 {
     out = line;
-    Point2D shift{0.0, 0.0};
+    Point2D shift{0.0, 0.0}, far{0.0, 0.0};
     if (plank != nullptr) {
         CWoxBottomLine3D b;
         plank->GetBottomLine3D(b, 0);
         const double h = std::fabs(b.zDir.Dot(outline.normal)), w = std::fabs(b.yDir.Dot(outline.normal));
-        const Vector3D size = h > w ? b.yDir * b.width : b.zDir * b.height;
-        shift = SpacingToPlane(outline, size);
+        // The line runs along the middle of the plank's bottom face. A plank standing in the
+        // plane (its height along the normal) spans half its width to either side of it: its
+        // far side lies half the width across, on the face the width points to. A plank lying
+        // in the plane rises its whole height from it: its far side is its top face.
+        const bool standing = h > w;
+        shift = SpacingToPlane(outline, standing ? b.yDir * b.width : b.zDir * b.height);
+        far = standing ? Point2D{shift.x / 2, shift.y / 2} : shift;
     }
-    // The line runs along the middle of the plank's bottom face: its far side lies half the
-    // size across, on the face the size vector points to.
-    out = SpacingMoved(line, shift.x / 2, shift.y / 2);
+    out = SpacingMoved(line, far.x, far.y);
     if (offset != nullptr)
         *offset = shift;
 }
@@ -176,8 +179,9 @@ void CWoxSpacingContext::AddFixedPlank(CWoxElemPlankDef* entry)
     entry->GetFarSideLine(layer_.GetRotatedOutline(), node.line, nullptr);
     node.entry = entry;
     // 2. Widened by the smallest distance between planks. The vertices move away from the
-    // plank's own line, its centre: the far side lies on one of its faces, and moving away
-    // from it would widen the plank on its other side only.
+    // plank's own line, the middle of its bottom face (a standing plank's centre): the far
+    // side lies on one of its faces, and moving away from it would widen the plank on its
+    // other side only.
     const double mindist = GetEnvElemPlankMisc().mindist;
     if (mindist > 0.0001 && node.footprint.HasSize() && entry->line.length > 0.0) {
         std::vector<Segment2D> segs;
@@ -222,13 +226,13 @@ void CWoxSpacingContext::FillFromLocked(CWoxElemPlankDef* entry, CWoxElemPlankDe
 
 double CWoxSpacingContext::LayoutPosition(const CWoxElemPlankDef& entry) const
 {
-    // The far side is the face the plank's size points to, the near side the other face;
-    // which of them lies towards the outline's edge depends on the plank's direction. A
-    // plank on the edge lays its rows from its face on the edge, so that rows fall on whole
-    // multiples of the spacing from the outline's end, whichever way the plank runs; any
-    // other plank from its centre, so that a stud the spacing laid lays the same rows again.
-    // The rooms beside the faces are tested half a size beyond them, where the centre of a
-    // plank touching that face would lie.
+    // The far side is the face the plank's size points to, the near side the other face, one
+    // size back; which of them lies towards the outline's edge depends on the plank's
+    // direction. A plank on the edge lays its rows from its face on the edge, so that rows
+    // fall on whole multiples of the spacing from the outline's end, whichever way the plank
+    // runs; any other plank from the middle between its faces, so that a stud the spacing
+    // laid lays the same rows again. The rooms beside the faces are tested half a size beyond
+    // them, where the middle of a plank touching that face would lie.
     Line2D far;
     Point2D o{0, 0};
     entry.GetFarSideLine(layer_.GetRotatedOutline(), far, &o);

@@ -51,7 +51,7 @@ public:
     // The reference line moved across by the position.
     Line2D RowLine(double position) const;
     // The position across the reference line of the line the plank's rows are laid from:
-    // its face on the outline's edge, else its centre.
+    // its face on the outline's edge, else the middle between its faces.
     double LayoutPosition(const CWoxElemPlankDef& entry) const;
 
     const std::vector<FixedNode>& Fixed() const { return fixed_; }
