@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,13 @@ void WriteFile(const std::string& path, const char* text)
 }
 
 // A fresh project of n stud walls, generated once; false when a step failed.
+// The parameter names the kept planks refer to.
+std::set<std::string>& ParamNames()
+{
+    static std::set<std::string> names;
+    return names;
+}
+
 bool Build(int n, Walls& walls)
 {
     hostapp::Application::Get().NewProject();
@@ -75,8 +83,10 @@ bool Build(int n, Walls& walls)
         for (const hostapp::LibParam& p : e.params) {
             if (p.name == "iElemGroup")
                 plank = true;
+            // The names are kept for the run: the element's own go when the next size's
+            // project replaces it, and the bare creation reads them after that.
             if (!p.IsString() && p.dim1 == 0 && p.numbers.size() == 1)
-                params.push_back({p.name.c_str(), p.numbers});
+                params.push_back({ParamNames().insert(p.name).first->c_str(), p.numbers});
         }
         if (!plank)
             continue;

@@ -92,9 +92,10 @@ public:
     // footprint more than the edge's length minus 0.002; with best, at least *best (which
     // then takes that length). A plank marked for deletion covers nothing.
     bool CoversEdge(const Point2D& p1, const Point2D& p2, int32_t side, double* best) const;
-    // The plank's far side: the 2D line (the middle of its bottom face) moved across by half
-    // the plank's size in the outline's plane, its height, or its width when the height runs
-    // closer to the outline's normal; offset gets the whole size.
+    // The plank's far side in the outline's plane: the 2D line (the middle of its bottom
+    // face) moved across by half its width when its height runs closer to the outline's
+    // normal than its width (a plank standing in the plane), else by its height; offset gets
+    // the whole size (the width or the height vector).
     void GetFarSideLine(const CWoxElemOutline& outline, Line2D& out, Point2D* offset) const;
 };
 

@@ -114,17 +114,20 @@ bool CWoxSpacingIntervals::Contains(double x) const
 void CWoxElemPlankDef::GetFarSideLine(const CWoxElemOutline& outline, Line2D& out, Point2D* offset) const
 {
     out = line;
-    Point2D shift{0.0, 0.0};
+    Point2D shift{0.0, 0.0}, far{0.0, 0.0};
     if (plank != nullptr) {
         CWoxBottomLine3D b;
         plank->GetBottomLine3D(b, 0);
         const double h = std::fabs(b.zDir.Dot(outline.normal)), w = std::fabs(b.yDir.Dot(outline.normal));
-        const Vector3D size = h > w ? b.yDir * b.width : b.zDir * b.height;
-        shift = SpacingToPlane(outline, size);
+        // The line runs along the middle of the plank's bottom face. A plank standing in the
+        // plane (its height along the normal) spans half its width to either side of it: its
+        // far side lies half the width across, on the face the width points to. A plank lying
+        // in the plane rises its whole height from it: its far side is its top face.
+        const bool standing = h > w;
+        shift = SpacingToPlane(outline, standing ? b.yDir * b.width : b.zDir * b.height);
+        far = standing ? Point2D{shift.x / 2, shift.y / 2} : shift;
     }
-    // The line runs along the middle of the plank's bottom face: its far side lies half the
-    // size across, on the face the size vector points to.
-    out = SpacingMoved(line, shift.x / 2, shift.y / 2);
+    out = SpacingMoved(line, far.x, far.y);
     if (offset != nullptr)
         *offset = shift;
 }
@@ -153,6 +156,21 @@ Line2D CWoxSpacingContext::RowLine(double position) const
     return SpacingMoved(line_, nx_ * position, ny_ * position);
 }
 
+void CWoxSpacingContext::Register(FixedNode&& node)
+{
+    node.across = Across(node.line.P1);
+    const Box2DData& fb = node.footprint.Box();
+    node.lo = 1e100;
+    node.hi = -1e100;
+    for (const Point2D& c : {Point2D{fb.xMin, fb.yMin}, Point2D{fb.xMax, fb.yMin}, Point2D{fb.xMin, fb.yMax},
+                             Point2D{fb.xMax, fb.yMax}}) {
+        const double a = Across(c);
+        node.lo = std::min(node.lo, a);
+        node.hi = std::max(node.hi, a);
+    }
+    fixed_.push_back(std::move(node));
+}
+
 void CWoxSpacingContext::AddFixedPlank(CWoxElemPlankDef* entry)
 {
     // 1.
@@ -161,8 +179,9 @@ void CWoxSpacingContext::AddFixedPlank(CWoxElemPlankDef* entry)
     entry->GetFarSideLine(layer_.GetRotatedOutline(), node.line, nullptr);
     node.entry = entry;
     // 2. Widened by the smallest distance between planks. The vertices move away from the
-    // plank's own line, its centre: the far side lies on one of its faces, and moving away
-    // from it would widen the plank on its other side only.
+    // plank's own line, the middle of its bottom face (a standing plank's centre): the far
+    // side lies on one of its faces, and moving away from it would widen the plank on its
+    // other side only.
     const double mindist = GetEnvElemPlankMisc().mindist;
     if (mindist > 0.0001 && node.footprint.HasSize() && entry->line.length > 0.0) {
         std::vector<Segment2D> segs;
@@ -184,7 +203,7 @@ void CWoxSpacingContext::AddFixedPlank(CWoxElemPlankDef* entry)
         if (wide.Finish())
             node.footprint = wide;
     }
-    fixed_.push_back(std::move(node));
+    Register(std::move(node));
 }
 
 void CWoxSpacingContext::FillFromLocked(CWoxElemPlankDef* entry, CWoxElemPlankDef* next, int direction, double spacing,
@@ -207,13 +226,13 @@ void CWoxSpacingContext::FillFromLocked(CWoxElemPlankDef* entry, CWoxElemPlankDe
 
 double CWoxSpacingContext::LayoutPosition(const CWoxElemPlankDef& entry) const
 {
-    // The far side is the face the plank's size points to, the near side the other face;
-    // which of them lies towards the outline's edge depends on the plank's direction. A
-    // plank on the edge lays its rows from its face on the edge, so that rows fall on whole
-    // multiples of the spacing from the outline's end, whichever way the plank runs; any
-    // other plank from its centre, so that a stud the spacing laid lays the same rows again.
-    // The rooms beside the faces are tested half a size beyond them, where the centre of a
-    // plank touching that face would lie.
+    // The far side is the face the plank's size points to, the near side the other face, one
+    // size back; which of them lies towards the outline's edge depends on the plank's
+    // direction. A plank on the edge lays its rows from its face on the edge, so that rows
+    // fall on whole multiples of the spacing from the outline's end, whichever way the plank
+    // runs; any other plank from the middle between its faces, so that a stud the spacing
+    // laid lays the same rows again. The rooms beside the faces are tested half a size beyond
+    // them, where the middle of a plank touching that face would lie.
     Line2D far;
     Point2D o{0, 0};
     entry.GetFarSideLine(layer_.GetRotatedOutline(), far, &o);
@@ -274,22 +293,14 @@ double CWoxSpacingContext::PlaceRow(double position, std::vector<Line2D>& out, b
         intervals.Add(footOf({s.x1, s.y1}), footOf({s.x2, s.y2}));
     // 2.
     for (const FixedNode& node : fixed_) {
-        if (std::fabs(Across(node.line.P1) - position) < tolerance && SpacingAlong(node.line, line_, kSpacingDirTol)) {
+        if (std::fabs(node.across - position) < tolerance && SpacingAlong(node.line, line_, kSpacingDirTol)) {
             Point2D a = node.line.P1, b = node.line.P2;
             if (piece_.GetChordAlongLine(a, b, true, false))
                 intervals.Subtract(footOf(a), footOf(b));
             continue;
         }
         // A footprint away from the row holds none of its pieces.
-        const Box2DData& fb = node.footprint.Box();
-        double lo = 1e100, hi = -1e100;
-        for (const Point2D& c : {Point2D{fb.xMin, fb.yMin}, Point2D{fb.xMax, fb.yMin}, Point2D{fb.xMin, fb.yMax},
-                                 Point2D{fb.xMax, fb.yMax}}) {
-            const double a = Across(c);
-            lo = std::min(lo, a);
-            hi = std::max(hi, a);
-        }
-        if (position < lo - tolerance || position > hi + tolerance)
+        if (position < node.lo - tolerance || position > node.hi + tolerance)
             continue;
         const std::vector<std::pair<double, double>> now = intervals.Items();
         for (const auto& it : now) {
@@ -344,7 +355,7 @@ double CWoxSpacingContext::PlaceRow(double position, std::vector<Line2D>& out, b
                 FixedNode node;
                 node.footprint = footprint;
                 node.line = seg;
-                fixed_.push_back(std::move(node));
+                Register(std::move(node));
             }
         }
     }
@@ -358,11 +369,14 @@ bool CWoxSpacingContext::CheckRowPlank(const PolyShape& piece, Line2D& line, con
     clip = false;
     // 2.
     for (const FixedNode& node : fixed_) {
+        // Footprints whose boxes do not meet do not overlap: the cheap test first.
+        if (!SpacingBoxesMeet(node.footprint.Box(), footprint.Box(), 0.0))
+            continue;
         double f1 = 0, f2 = 0;
         const double b = line.Project(node.line.P1, false, &f1);
         const double b2 = line.Project(node.line.P2, false, &f2);
         if (std::fabs(b - b2) > 0.001 || std::max(f1, f2) < 0.001 || std::min(f1, f2) > line.length - 0.001 ||
-            !SpacingBoxesMeet(node.footprint.Box(), footprint.Box(), 0.0) || !node.footprint.Overlaps(footprint))
+            !node.footprint.Overlaps(footprint))
             continue;
         if (std::fabs(b) < tolerance + 0.0001 || StripFitsInRegion(node.footprint, line, tolerance))
             return false;

@@ -28,6 +28,9 @@ public:
         PolyShape footprint;
         Line2D line;  // the reference line
         CWoxElemPlankDef* entry = nullptr;
+        // Positions across the reference line of the run: the line's start, and the range of
+        // the footprint's box (every row asks them of every node).
+        double across = 0.0, lo = 0.0, hi = 0.0;
     };
 
     CWoxSpacingContext(CWoxElemPlanks& set, CWoxElem& layer, const Line2D& referenceLine, const PolyShape& piece,
@@ -48,7 +51,7 @@ public:
     // The reference line moved across by the position.
     Line2D RowLine(double position) const;
     // The position across the reference line of the line the plank's rows are laid from:
-    // its face on the outline's edge, else its centre.
+    // its face on the outline's edge, else the middle between its faces.
     double LayoutPosition(const CWoxElemPlankDef& entry) const;
 
     const std::vector<FixedNode>& Fixed() const { return fixed_; }
@@ -56,6 +59,9 @@ public:
     double Maximum() const { return maximum_; }
 
 private:
+    // Appends the node with its positions across the reference line.
+    void Register(FixedNode&& node);
+
     CWoxElemPlanks& set_;
     CWoxElem& layer_;
     Line2D line_;

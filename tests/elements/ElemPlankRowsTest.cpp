@@ -1107,6 +1107,7 @@ TEST_F(ElemPlankRowsTest, SpacingBesideFixedPlanks)
         const char* attrs;
         std::vector<Kept> kept;
         std::vector<PlankRow> want;  // besides the two end studs
+        const char* material = "<material id='STUD'/>";
     };
     const Row rows[] = {
         {"a row overlapping a short fixed plank moves off it", 3.0, "", {{0.5, 2.7, 2}, {1.715, 1.0, 1}},
@@ -1116,15 +1117,23 @@ TEST_F(ElemPlankRowsTest, SpacingBesideFixedPlanks)
          {column(0.6), column(1.2), column(1.8), column(2.4)}},
         {"a wall of 4.8: the centres on multiples of the spacing from its end", 4.8, "", {},
          {column(0.6), column(1.2), column(1.8), column(2.4), column(3.0), column(3.6), column(4.2)}},
+        // Lying flat, a stud rises its whole height (0.145) from its line, one of its faces:
+        // the end studs' lines lie at 0.145 and 2.855, their far sides on the wall's ends (0
+        // and 3). The rows are centred on multiples of the spacing from there: their lines
+        // (faces) lie half a height, 0.0725, before them.
+        {"studs lying flat: the far side one height from the line", 3.0, "", {},
+         {column(0.5275), column(1.1275), column(1.7275), column(2.3275)}, "<material id='STUD' rotangle='90'/>"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        UseLayer(std::string("<planks axis='y' group='G' spacing='0.6' ") + r.attrs + "><material id='STUD'/></planks>");
+        UseLayer(std::string("<planks axis='y' group='G' spacing='0.6' ") + r.attrs + ">" + r.material + "</planks>");
         const PolyShape rect = Outline({{0, 0}, {r.length, 0}, {r.length, 2.7}, {0, 2.7}});
         const API_Guid g = MakeElement(&rect, r.length);
         for (const Kept& k : r.kept)
             WritePlanks(g, {{k.x, 0, k.x, k.top}}, k.locked);
-        std::vector<PlankRow> want = {{"G_y", in, 0, in, 2.7, "STUD"}, {"G_y", r.length - in, 0, r.length - in, 2.7, "STUD"}};
+        const bool flat = std::string(r.material).find("rotangle") != std::string::npos;
+        const double left = flat ? 0.145 : in, right = flat ? r.length - 0.145 : r.length - in;
+        std::vector<PlankRow> want = {{"G_y", left, 0, left, 2.7, "STUD"}, {"G_y", right, 0, right, 2.7, "STUD"}};
         want.insert(want.end(), r.want.begin(), r.want.end());
         ExpectPlanks(Generate(g), want);
     }

@@ -1,0 +1,20 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of fuzz_planks. The target draws the wall, the layer and the planks
+node from the input's bytes (choices and numbers from the end, texts from the front), so any
+bytes make a node; the seeds are a few fixed byte strings of several lengths, from a bare
+node to one with a force node of several rules, made by a seeded generator so that the corpus
+is the same every time.
+
+Run from anywhere; the files go to corpus/planks/ beside this script.
+"""
+import os
+import random
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "corpus", "planks")
+
+rng = random.Random(2081)
+os.makedirs(OUT, exist_ok=True)
+for n, length in enumerate([4, 8, 16, 32, 64, 128, 256, 512, 1024]):
+    with open(os.path.join(OUT, "seed_%d_%d" % (n, length)), "wb") as f:
+        f.write(bytes(rng.randrange(256) for _ in range(length)))
