@@ -13,6 +13,7 @@
 #include "elements/ElemDoc.h"
 #include "elements/ElemParent.h"
 #include "elements/ElemPlanks.h"
+#include "elements/ElemRelations.h"
 #include "pieces/OpEnv.h"
 #include "pieces/PieceUtils.h"
 #include "pieces/PlankHandler.h"
@@ -488,7 +489,7 @@ int CWoxElemLua::DoRequest(lua_State* L, const char* selector, int argCount)
     auto is = [selector](const char* name) { return std::strcmp(selector, name) == 0; };
     // 1.
     if (is("elem_getrelations"))
-        throw std::runtime_error("elem_getrelations: not available yet");
+        return DoElemGetRelations(L, argCount);
     // 2.
     if (curElem_ == nullptr)
         return CWoxLuaHandler::DoRequest(L, selector, argCount);
