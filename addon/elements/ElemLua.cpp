@@ -12,6 +12,7 @@
 #include "elements/ElemContinuous.h"
 #include "elements/ElemDoc.h"
 #include "elements/ElemParent.h"
+#include "elements/ElemLintels.h"
 #include "elements/ElemPlanks.h"
 #include "elements/ElemRelations.h"
 #include "pieces/OpEnv.h"
@@ -500,8 +501,14 @@ int CWoxElemLua::DoRequest(lua_State* L, const char* selector, int argCount)
         return 1;
     }
     // 4.
-    if (is("lintels") || is("elem_lintels"))
-        throw std::runtime_error(std::string(selector) + ": not available yet");
+    if (is("lintels") || is("elem_lintels")) {
+        LintelsRequest(layer, L);
+        if (CWoxElemPlanks* set = layer.Planks())
+            for (const auto& e : set->Entries())
+                if (e->plank != nullptr && !e->IsMarkedForDeletion())
+                    e->Measure(layer);
+        return 0;
+    }
     // 5.
     if (is("elem_getpolyscount")) {
         lua_pushnumber(L, double(layer.GetRotatedOutline().polys.items.size()));
