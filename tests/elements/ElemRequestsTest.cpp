@@ -298,7 +298,7 @@ TEST_F(ElemRequestsTest, RequestsAndTheirErrors)
          "Reading xml-file (Lua-script) failed: Line 1 column 9.\n\n<a><b></a>"},
         {"out = e(qp_request, 'elem_quantities')", "qp_request exception std::runtime_error: elem_quantities: not available yet"},
         {"out = e(qp_request, 'elem_getrelations', CORE)", "ok"},
-        {"out = e(qp_request, 'lintels')", "qp_request exception std::runtime_error: lintels: not available yet"},
+        {"out = e(qp_request, 'lintels')", "qp_request exception std::runtime_error: CWoxLintel::ParseLuaSettings: bad/missing lintel table"},
         {"out = e(qp_request, 'elem_moveside', 2)", "DoMoveSide: missing parameters"},
         {"out = e(qp_request, 'elem_moveside', 2, 1/0)", "DoMoveSide: bad distance"},
         {"out = e(qp_request, 'elem_moveside', 2, 1e300)", "DoMoveSide: bad distance"},
