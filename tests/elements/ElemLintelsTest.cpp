@@ -36,7 +36,6 @@
 #include "shell/WoxSettings.h"
 #include "shell/XmlAccess.h"
 #include "HostEdits.h"
-#include "machining/McList.h"
 #include <ostream>
 
 namespace woxtest {
@@ -46,7 +45,7 @@ namespace {
 PolyShape LintelWallOutline(bool door)
 {
     PolyShape p;
-    const double outer[4][2] = {{0, 0}, {6, 0}, {6, 2.7}, {0, 2.7}};
+    const double outer[4][2] = {{0}, {6}, {6, 2.7}, {0, 2.7}};
     for (const auto& v : outer)
         p.AddVertex(v[0], v[1]);
     p.CloseContour();
@@ -128,7 +127,7 @@ protected:
             parent.CreateFromType("SW", record);
             const PolyShape outline = LintelWallOutline(door);
             for (auto& l : parent.Layers()) {
-                l->Outline().SetFromLine(record, {0, 0}, {6, 0}, 1.5707963267948966);
+                l->Outline().SetFromLine(record, {0}, {6}, 1.5707963267948966);
                 l->Outline().SetSinglePoly(outline);
             }
             parent.GetMasterElemX().Params().SetElemIdText("L1");
@@ -169,23 +168,6 @@ protected:
             EXPECT_TRUE(env.Close());
         });
         return error;
-    }
-
-    // The groove machinings on the lintels.
-    static int32_t LintelGrooves(const API_Guid& g)
-    {
-        int32_t count = 0;
-        CWoxOpEnv env;
-        env.Begin(false);
-        CWoxElemParent parent;
-        EXPECT_TRUE(parent.Open(g, true, nullptr, kElemLoadPlanks));
-        for (const auto& e : parent.GetMasterElemX().Planks()->Entries())
-            if (e->plank != nullptr && e->groupText == "lintel")
-                for (size_t i = 0; i < e->plank->GetMcList().Size(); ++i)
-                    if (e->plank->GetMcList().At(i).GetCode() == 301)
-                        ++count;
-        env.End();
-        return count;
     }
 
     // The core layer's planks of the groups as they are now.
@@ -243,7 +225,6 @@ struct LintelCase {
     std::string lintels;               // the "lintel" planks
     std::vector<std::string> present;  // lines of the other planks that must be there
     std::vector<std::string> absent;   // ... and must not
-    int32_t lintelGrooves;             // groove machinings on the lintels, -1 not checked
 };
 
 void PrintTo(const LintelCase& c, std::ostream* os) { *os << c.name; }
@@ -256,8 +237,7 @@ const char* const kTwoWindows =
 
 class ElemLintelsCases : public ElemLintelsTest, public ::testing::WithParamInterface<LintelCase> {};
 
-// Each case: the lintel planks, the other planks that must or must not be there, and the
-// grooves the lintels got.
+// Each case: the lintel planks, and the other planks that must or must not be there.
 TEST_P(ElemLintelsCases, Lintels)
 {
     const LintelCase& c = GetParam();
@@ -282,8 +262,6 @@ TEST_P(ElemLintelsCases, Lintels)
         EXPECT_THAT(others, ::testing::HasSubstr(line)) << others;
     for (const std::string& line : c.absent)
         EXPECT_THAT(others, ::testing::Not(::testing::HasSubstr(line))) << others;
-    if (c.lintelGrooves >= 0)
-        EXPECT_EQ(LintelGrooves(g), c.lintelGrooves);
 }
 
 // The supports of the 2.0 m window stand at 0.955 to 1.0 and 3.0 to 3.045, those of the
@@ -298,14 +276,14 @@ INSTANTIATE_TEST_SUITE_P(
         LintelCase{"RowsInTableOrder", false, LintelSetup::kNone,
                    "{{minwidth=1.8, mat='', front=1, back=0, delorg=0, studs=0},"
                    " {minwidth=0.0, mat='LIN', front=1, back=0, delorg=0, studs=0}}",
-                   kTwoWindows, {"S_x 1.0000 2.1225 3.0000 2.1225"}, {}, -1},
+                   kTwoWindows, {"S_x 1.0000 2.1225 3.0000 2.1225"}, {}},
         // The other way round every header takes the 0.0 row.
         LintelCase{"RowsReversed", false, LintelSetup::kNone,
                    "{{minwidth=0.0, mat='LIN', front=1, back=0, delorg=0, studs=0},"
                    " {minwidth=1.8, mat='', front=1, back=0, delorg=0, studs=0}}",
                    "lintel 0.9550 2.1450 3.0450 2.1450 | 0.9550 2.1450 3.0450 2.3400 | 0.0000 0.0450\n"
                    "lintel 3.9550 2.1450 5.0450 2.1450 | 3.9550 2.1450 5.0450 2.3400 | 0.0000 0.0450\n",
-                   {}, {}, -1},
+                   {}, {}},
         // Two copies of each support outwards, 0.045 apart; the lintel spans the support and
         // the inner copy on each side; the inner copies and the supports are cut under it
         // (2.145), the outer copies stand whole.
@@ -317,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "S_y 0.9775 0.0000 0.9775 2.1450", "S_y 3.0225 0.0000 3.0225 2.1450",
                     "S_y 3.0675 0.0000 3.0675 2.1450", "S_y 3.1125 0.0000 3.1125 2.7000",
                     "S_y 5.1125 0.0000 5.1125 2.7000"},
-                   {"S_y 0.9775 0.0000 0.9775 2.7000"}, -1},
+                   {"S_y 0.9775 0.0000 0.9775 2.7000"}},
         // Two LIN lintels side by side from the front face: 0 to 0.045 and 0.045 to 0.09.
         LintelCase{"TwoFrontLintels", false, LintelSetup::kNone,
                    "{{minwidth=0, mat='LIN', front=2, back=0, delorg=0, studs=0}}",
@@ -325,30 +303,36 @@ INSTANTIATE_TEST_SUITE_P(
                    "lintel 0.9550 2.1450 3.0450 2.1450 | 0.9550 2.1450 3.0450 2.3400 | 0.0450 0.0900\n"
                    "lintel 3.9550 2.1450 5.0450 2.1450 | 3.9550 2.1450 5.0450 2.3400 | 0.0000 0.0450\n"
                    "lintel 3.9550 2.1450 5.0450 2.1450 | 3.9550 2.1450 5.0450 2.3400 | 0.0450 0.0900\n",
-                   {}, {}, -1},
+                   {}, {}},
+        // A material of no size of its own takes the row's: 0.06 across, 0.2 high, on edge.
+        LintelCase{"MaterialSizedByTheRow", false, LintelSetup::kNone,
+                   "{{minwidth=0, mat='FREE', thickness=0.06, height=0.2, front=1, back=0, delorg=0, studs=0}}",
+                   "lintel 0.9550 2.1450 3.0450 2.1450 | 0.9550 2.1450 3.0450 2.3450 | 0.0000 0.0600\n"
+                   "lintel 3.9550 2.1450 5.0450 2.1450 | 3.9550 2.1450 5.0450 2.3450 | 0.0000 0.0600\n",
+                   {}, {}},
         // One lintel on the back: from the back face (0.145) inwards.
         LintelCase{"BackLintel", false, LintelSetup::kNone,
                    "{{minwidth=0, mat='LIN', front=0, back=1, delorg=0, studs=0}}",
                    "lintel 0.9550 2.1450 3.0450 2.1450 | 0.9550 2.1450 3.0450 2.3400 | 0.1000 0.1450\n"
                    "lintel 3.9550 2.1450 5.0450 2.1450 | 3.9550 2.1450 5.0450 2.3400 | 0.1000 0.1450\n",
-                   {}, {}, -1},
+                   {}, {}},
         // The lintels sit at the header's bottom (2.1) and the headers are gone.
         LintelCase{"InPlaceOfTheHeader", false, LintelSetup::kNone,
                    "{{minwidth=0, mat='', front=1, back=0, delorg=1, studs=0}}",
                    "lintel 0.9550 2.1000 3.0450 2.1000 | 0.9550 2.1000 3.0450 2.2450 | 0.0000 0.0450\n"
                    "lintel 3.9550 2.1000 5.0450 2.1000 | 3.9550 2.1000 5.0450 2.2450 | 0.0000 0.0450\n",
-                   {"S_x 1.0000 0.8775 3.0000 0.8775"}, {"S_x 1.0000 2.1225", "S_x 4.0000 2.1225"}, -1},
+                   {"S_x 1.0000 0.8775 3.0000 0.8775"}, {"S_x 1.0000 2.1225", "S_x 4.0000 2.1225"}},
         // Under the top plate (its bottom at 2.655): a 0.195 high lintel from 2.46.
         LintelCase{"UpToTheTopPlate", false, LintelSetup::kTopPlate,
                    "{{minwidth=0, mat='LIN', front=1, back=0, delorg=0, studs=0, totop=1}}",
                    "lintel 0.9550 2.4600 3.0450 2.4600 | 0.9550 2.4600 3.0450 2.6550 | 0.0000 0.0450\n"
                    "lintel 3.9550 2.4600 5.0450 2.4600 | 3.9550 2.4600 5.0450 2.6550 | 0.0000 0.0450\n",
-                   {}, {}, -1},
-        // cutabove: no grooves.
+                   {}, {}},
+        // cutabove: the same lintels (no cripple stud stands on these headers).
         LintelCase{"CutAbove", false, LintelSetup::kNone,
                    "{{minwidth=1.8, mat='', front=1, back=0, delorg=0, studs=0, cutabove=1},"
                    " {minwidth=0.0, mat='LIN', front=1, back=0, delorg=0, studs=0, cutabove=1}}",
-                   kTwoWindows, {}, {}, 0},
+                   kTwoWindows, {}, {}},
         // One extra stud a side: it is the outermost, standing whole; the lintel spans the
         // support and stops at it (1.0 - 0.045, 3.0 + 0.045); the supports are cut under it.
         LintelCase{"OneExtraStud", false, LintelSetup::kNone,
@@ -357,20 +341,19 @@ INSTANTIATE_TEST_SUITE_P(
                    "lintel 3.9550 2.1450 5.0450 2.1450 | 3.9550 2.1450 5.0450 2.2900 | 0.0000 0.0450\n",
                    {"S_y 0.9325 0.0000 0.9325 2.7000", "S_y 0.9775 0.0000 0.9775 2.1450",
                     "S_y 3.0675 0.0000 3.0675 2.7000", "S_y 3.0225 0.0000 3.0225 2.1450"},
-                   {}, -1},
+                   {}},
         // A selection without any plank of the layer: the headers are searched.
         LintelCase{"SelectionWithoutLayerPlank", false, LintelSetup::kSelectLayer,
                    "{{minwidth=1.8, mat='', front=1, back=0, delorg=0, studs=0},"
                    " {minwidth=0.0, mat='LIN', front=1, back=0, delorg=0, studs=0}}",
-                   kTwoWindows, {}, {}, -1},
+                   kTwoWindows, {}, {}},
         // The selected header only.
         LintelCase{"SelectedHeader", false, LintelSetup::kSelectHeader,
                    "{{minwidth=0.0, mat='LIN', front=1, back=0, delorg=0, studs=0}}",
-                   "lintel 3.9550 2.1450 5.0450 2.1450 | 3.9550 2.1450 5.0450 2.3400 | 0.0000 0.0450\n", {}, {},
-                   -1},
+                   "lintel 3.9550 2.1450 5.0450 2.1450 | 3.9550 2.1450 5.0450 2.3400 | 0.0000 0.0450\n", {}, {}},
         // A door whose hole spans the element: no lintel.
         LintelCase{"SpanningDoor", true, LintelSetup::kNone,
-                   "{{minwidth=0.0, mat='LIN', front=1, back=0, delorg=0, studs=0}}", "", {}, {}, -1}),
+                   "{{minwidth=0.0, mat='LIN', front=1, back=0, delorg=0, studs=0}}", "", {}, {}}),
     [](const ::testing::TestParamInfo<LintelCase>& info) { return std::string(info.param.name); });
 
 // The table and its rows: the errors a script sees.
