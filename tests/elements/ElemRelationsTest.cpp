@@ -204,7 +204,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RelCase>& info) { return std::string(info.param.name); });
 
 // Without the merge flag each layer of the neighbour is a meeting of its own; with it one.
-// The cache is built once per command: a wall placed later in the command is not in it.
+// The layers of one element share their planes. The cache is built once per command: asked
+// again, the command's cache answers.
 TEST_F(ElemRelationsTest, MergeAndCacheLifetime)
 {
     const API_Guid neighbour = MakeWall({0, 0, 4, 0, "W2"});
