@@ -31,6 +31,7 @@
 #include "pieces/OpEnv.h"
 #include "pieces/PlankHandler.h"
 #include "pieces/body/PlankBody.h"
+#include "pieces/handlers/PlankHandlerPlank.h"
 #include "shell/BlocksXml.h"
 #include "shell/WoxEnv.h"
 #include "shell/WoxSettings.h"
@@ -215,7 +216,7 @@ protected:
 namespace {
 
 // What a case does before the script, inside its command.
-enum class LintelSetup { kNone, kTopPlate, kSelectLayer, kSelectHeader };
+enum class LintelSetup { kNone, kTopPlate, kSelectLayer, kSelectHeader, kCripplesOnHeaders };
 
 struct LintelCase {
     const char* name;
@@ -252,6 +253,19 @@ TEST_P(ElemLintelsCases, Lintels)
                 e->line.P1.y > 2.0)
                 hostapp::HostEdits::Get().Select({e->plank->Guid()}, true);
         }
+        // The studs over the headers made to stand on them (from 2.145) instead of reaching
+        // into them.
+        if (c.setup == LintelSetup::kCripplesOnHeaders)
+            for (const auto& e : layer.Planks()->Entries())
+                if (e->groupText == "S_spacing" && std::fabs(e->line.P1.y - 2.1) < 1e-4) {
+                    auto* plank = dynamic_cast<CWoxPlankHandlerPlank*>(e->plank);
+                    ASSERT_NE(plank, nullptr);
+                    const CWoxPlankBody body(plank);
+                    const Vector3D up = layer.GetRotatedOutline().yAxis * 0.045;
+                    plank->SetGeometry(body.bottomLine.p0 + up, body.bottomLine.p1, body.bottomLine.zDir,
+                                       WoxSettings().GetOpEnvX()->GetRoot()->Stories(), false);
+                    e->Measure(layer);
+                }
         if (c.setup == LintelSetup::kSelectLayer)
             hostapp::HostEdits::Get().Select({layer.Guid()}, true);
     });
@@ -322,6 +336,21 @@ INSTANTIATE_TEST_SUITE_P(
                    "lintel 0.9550 2.1000 3.0450 2.1000 | 0.9550 2.1000 3.0450 2.2450 | 0.0000 0.0450\n"
                    "lintel 3.9550 2.1000 5.0450 2.1000 | 3.9550 2.1000 5.0450 2.2450 | 0.0000 0.0450\n",
                    {"S_x 1.0000 0.8775 3.0000 0.8775"}, {"S_x 1.0000 2.1225", "S_x 4.0000 2.1225"}},
+        // Studs standing on the headers (cripples, moved to begin at 2.145 first): in place of
+        // the header the lintel lies from 2.1 to 2.245; the cripples are joined to it to its far
+        // face (toend), so they reach down through it to 2.1.
+        LintelCase{"CripplesCutToTheLintel", false, LintelSetup::kCripplesOnHeaders,
+                   "{{minwidth=0, mat='', front=1, back=0, delorg=1, studs=0}}",
+                   "lintel 0.9550 2.1000 3.0450 2.1000 | 0.9550 2.1000 3.0450 2.2450 | 0.0000 0.0450\n"
+                   "lintel 3.9550 2.1000 5.0450 2.1000 | 3.9550 2.1000 5.0450 2.2450 | 0.0000 0.0450\n",
+                   {"S_spacing 1.6000 2.1000 1.6000 2.7000", "S_spacing 2.2000 2.1000 2.2000 2.7000",
+                    "S_spacing 2.8000 2.1000 2.8000 2.7000", "S_spacing 4.6000 2.1000 4.6000 2.7000"},
+                   {"S_spacing 1.6000 2.1450", "S_x 1.0000 2.1225", "S_x 4.0000 2.1225"}},
+        // The same studs where no row applies (every header shorter than 9): nothing is made
+        // and they stay as moved.
+        LintelCase{"NoRowApplies", false, LintelSetup::kCripplesOnHeaders,
+                   "{{minwidth=9, mat='', front=1, back=0, delorg=1, studs=0}}", "",
+                   {"S_spacing 1.6000 2.1450 1.6000 2.7000", "S_x 1.0000 2.1225 3.0000 2.1225"}, {}},
         // Under the top plate (its bottom at 2.655): a 0.195 high lintel from 2.46.
         LintelCase{"UpToTheTopPlate", false, LintelSetup::kTopPlate,
                    "{{minwidth=0, mat='LIN', front=1, back=0, delorg=0, studs=0, totop=1}}",
