@@ -67,11 +67,13 @@ const char* const kSelectors[] = {
     "elem_openparent", "elem_closeparent", "elem_openlayer", "elem_closelayer", "elemcorethickness",
     "elem_getpolyscount", "elem_getpoly", "elem_getinfo", "elem_createplanks", "elem_getstudmat", "elem_moveside",
     "elem_marknoplanks", "elem_domarkings", "ELEM_GETPOLY", "elem_quantities", "editplank", "cutplank",
-    "joinplanks", "plankinfo", "unknown"};
+    "joinplanks", "plankinfo", "unknown", "lintels", "elem_lintels", "elem_getrelations"};
 
 const char* const kCreateKeys[] = {
     "group", "x1", "y1", "x2", "y2", "lineside", "guidsettings", "copyops", "id", "thickness", "height",
-    "rotangle", "zoff", "mayturn", "extendtoelem", "force", "fixlen", "xmlsettings", "postlua"};
+    "rotangle", "zoff", "mayturn", "extendtoelem", "force", "fixlen", "xmlsettings", "postlua",
+    // the rows of a lintel table
+    "minwidth", "mat", "front", "back", "delorg", "studs", "cutabove", "extorg", "totop"};
 
 const char* const kTexts[] = {
     "STUD", "NOG", "nope", "", "vertical", "<x><objparam name='iPriority'>3</objparam></x>", "<x>", "<a><b></a>",

@@ -12,7 +12,9 @@
 #include "elements/ElemContinuous.h"
 #include "elements/ElemDoc.h"
 #include "elements/ElemParent.h"
+#include "elements/ElemLintels.h"
 #include "elements/ElemPlanks.h"
+#include "elements/ElemRelations.h"
 #include "pieces/OpEnv.h"
 #include "pieces/PieceUtils.h"
 #include "pieces/PlankHandler.h"
@@ -491,7 +493,7 @@ int CWoxElemLua::DoRequest(lua_State* L, const char* selector, int argCount)
     auto is = [selector](const char* name) { return std::strcmp(selector, name) == 0; };
     // 1.
     if (is("elem_getrelations"))
-        throw std::runtime_error("elem_getrelations: not available yet");
+        return DoElemGetRelations(L, argCount);
     // 2.
     if (curElem_ == nullptr)
         return CWoxLuaHandler::DoRequest(L, selector, argCount);
@@ -502,8 +504,14 @@ int CWoxElemLua::DoRequest(lua_State* L, const char* selector, int argCount)
         return 1;
     }
     // 4.
-    if (is("lintels") || is("elem_lintels"))
-        throw std::runtime_error(std::string(selector) + ": not available yet");
+    if (is("lintels") || is("elem_lintels")) {
+        LintelsRequest(layer, L);
+        if (CWoxElemPlanks* set = layer.Planks())
+            for (const auto& e : set->Entries())
+                if (e->plank != nullptr && !e->IsMarkedForDeletion())
+                    e->Measure(layer);
+        return 0;
+    }
     // 5.
     if (is("elem_getpolyscount")) {
         lua_pushnumber(L, double(layer.GetRotatedOutline().polys.items.size()));

@@ -63,6 +63,8 @@ public:
     // The element tool's marquee in the plan, which outlines from source elements are clipped
     // to; no vertices when there is none.
     PolyShape limitPlan;
+    // The element relation cache of the command (CWoxElemRelationCache), built on first use.
+    std::shared_ptr<void> relationCache;
 
 private:
     bool lifted_ = false;
