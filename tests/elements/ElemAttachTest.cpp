@@ -250,6 +250,10 @@ TEST_F(ElemAttachTest, AttachToOneLayer)
         ASSERT_EQ(drawing.size(), 1u);
         EXPECT_EQ(drawing[0].guid, layer_);
         EXPECT_EQ(drawing[0].value, c.value);
+        // Neither it nor the sibling's copy in the drawing had a group: one is made of the two.
+        const API_Guid group = e.header.groupGuid;
+        EXPECT_NE(group, APINULLGuid);
+        EXPECT_EQ(Fetch(c.value == 1 ? front_ : top_).header.groupGuid, group);
     }
 }
 
