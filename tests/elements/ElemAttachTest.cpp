@@ -14,6 +14,7 @@
 #include "ElemLayerFixture.h"
 #include "HostApp.h"
 #include "HostEdits.h"
+#include "HostUi.h"
 #include "LibraryParts.h"
 #include "PlankObjects.h"
 #include "ProjectFile.h"
@@ -27,6 +28,7 @@
 #include "pieces/ElemRefs.h"
 #include "pieces/OpEnv.h"
 #include "pieces/handlers/PlankHandlerPlank.h"
+#include "shell/WoxEnv.h"
 #include "shell/WoxSettings.h"
 #include "shell/host/AcadElemNotify.h"
 
@@ -489,6 +491,40 @@ TEST_F(ElemUserCopyTest, CopiedStudOwnedElsewhereKeepsTheFlag)
         EXPECT_EQ(master[0].guid, stud);
         EXPECT_EQ(master[0].flags, 1);
     }
+}
+
+// A log is neither a plank nor a board: it is linked into the layer like a plank, and each
+// drawing gets the log line instead of a copy.
+TEST_F(ElemAttachTest, UnsupportedPieceLinkedWithoutCopies)
+{
+    FrontAndTop();
+    const int32_t logPart = hostapp::Library::Get().IndexOfName("Woxbuilder Log");
+    ASSERT_GT(logPart, 0);
+    const API_Guid log = PlacePlankObject(logPart, {3, 0, 0.5, 0}, {}).guid;
+    // Logs are opened with the add-on's environment.
+    struct EnvScope {
+        EnvScope() { SetWoxEnv(&WoxEnvOwn()); }
+        ~EnvScope() { SetWoxEnv(nullptr); }
+    } envScope;
+    const size_t linesBefore = hostapp::HostUi::Get().ReportLines().size();
+    InEnv([&] {
+        CWoxElemParent parent;
+        ASSERT_TRUE(parent.Open(layer_, true, nullptr, 0));
+        IWoxPlankHandler* piece = WoxSettings().FindPlankHandler(log, false);
+        ASSERT_NE(piece, nullptr);
+        ASSERT_EQ(dynamic_cast<CWoxPlankHandlerPlank*>(piece), nullptr);
+        std::vector<CWoxElemRef> refs = RefsOf(planks_[0], kRefElemLayer);
+        EXPECT_TRUE(parent.AttachPlank(piece, refs, WoxSettings().FindPlankHandler(planks_[0], false), nullptr,
+                                       nullptr, true));
+        parent.SaveAll();
+    });
+    const std::vector<std::string>& lines = hostapp::HostUi::Get().ReportLines();
+    const std::string text = "Unsupported type attached, cannot create projection. Please update element manually\n";
+    EXPECT_EQ(std::count(lines.begin() + std::ptrdiff_t(linesBefore), lines.end(), text), 2) << "one per drawing";
+    const std::vector<CWoxElemRef> links = RefsOf(layer_, kRefLayerPlank);
+    EXPECT_EQ(std::count_if(links.begin(), links.end(), [&](const CWoxElemRef& r) { return r.guid == log; }), 1);
+    ASSERT_EQ(RefsOf(log, kRefElemLayer).size(), 1u);
+    EXPECT_TRUE(RefsOf(log, kRefProjection).empty());
 }
 
 // A board attached to a layer goes into the layer's boarding record and is linked by 4004.
