@@ -493,6 +493,29 @@ TEST_F(ElemUserCopyTest, CopiedStudOwnedElsewhereKeepsTheFlag)
     }
 }
 
+// A stud whose link names an element that is no layer (a plank): the user's copy still joins
+// the layer its other link names, with its copies in the drawings.
+TEST_F(ElemUserCopyTest, CopiedStudWithALinkToNoLayer)
+{
+    FrontAndTop();
+    {
+        CWoxElemRefList refs;
+        refs.Load(planks_[0], false);
+        refs.Refs().Add(kRefElemLayer, planks_[1]);
+        InUndoStep([&] { ASSERT_EQ(refs.Save(false), NoError); });
+    }
+    ASSERT_EQ(RefsOf(planks_[0], kRefElemLayer).size(), 2u);
+    for (const API_Guid& g : {layer_, planks_[0], planks_[1], front_, top_})
+        hostapp::HostEdits::Get().AttachObserver(g);
+    const std::vector<API_Guid> made = hostapp::HostEdits::Get().Copy({planks_[0]}, Drag(0.6, 0));
+    ASSERT_EQ(made.size(), 1u);
+    const API_Guid stud = made[0];
+    const std::vector<CWoxElemRef> layerLinks = RefsOf(layer_, kRefLayerPlank);
+    EXPECT_TRUE(std::any_of(layerLinks.begin(), layerLinks.end(), [&](const CWoxElemRef& r) { return r.guid == stud; }))
+        << "the layer takes the copy";
+    EXPECT_EQ(RefsOf(stud, kRefProjection).size(), 2u) << "one copy in each drawing";
+}
+
 // A log is neither a plank nor a board: it is linked into the layer like a plank, and each
 // drawing gets the log line instead of a copy.
 TEST_F(ElemAttachTest, UnsupportedPieceLinkedWithoutCopies)
