@@ -421,11 +421,17 @@ void CWoxUpdateBase::AttachToLayersLike(IWoxPlankHandler* piece, IWoxPlankHandle
     while (!layers.empty()) {
         const size_t before = layers.size();
         CWoxElemParent parent;
+        bool opened = false;
         try {
-            parent.Open(layers.front().guid, true, nullptr, 0);
+            opened = parent.Open(layers.front().guid, true, nullptr, 0);
         } catch (const std::exception&) {
-            // The piece stays; only its attaching ends.
-            return;
+            opened = false;
+        }
+        if (!opened) {
+            // A link that names no layer object that opens: the piece still goes to the layers
+            // the other links name.
+            layers.erase(layers.begin());
+            continue;
         }
         if (piece->Guid() == APINULLGuid) {
             const int32_t saved = piece->SaveElem(true, true);

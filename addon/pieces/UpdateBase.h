@@ -110,7 +110,8 @@ protected:
 private:
     void RunRecord(const API_Guid& guid, WoxUpdateRecord& record);
     // Attaches the piece to the element layers the source's references 1003 name; the
-    // projection copy given becomes the piece's copy in the drawing where it lies.
+    // projection copy given becomes the piece's copy in the drawing where it lies. A reference
+    // naming an object that does not open as a layer is passed over.
     void AttachToLayersLike(IWoxPlankHandler* piece, IWoxPlankHandler* source, IWoxPlankHandler* reuseCopy);
 
     std::set<API_Guid> visited_;

@@ -14,6 +14,7 @@
 #include "ElemLayerFixture.h"
 #include "HostApp.h"
 #include "HostEdits.h"
+#include "HostUi.h"
 #include "LibraryParts.h"
 #include "PlankObjects.h"
 #include "ProjectFile.h"
@@ -27,6 +28,7 @@
 #include "pieces/ElemRefs.h"
 #include "pieces/OpEnv.h"
 #include "pieces/handlers/PlankHandlerPlank.h"
+#include "shell/WoxEnv.h"
 #include "shell/WoxSettings.h"
 #include "shell/host/AcadElemNotify.h"
 
@@ -250,6 +252,10 @@ TEST_F(ElemAttachTest, AttachToOneLayer)
         ASSERT_EQ(drawing.size(), 1u);
         EXPECT_EQ(drawing[0].guid, layer_);
         EXPECT_EQ(drawing[0].value, c.value);
+        // Neither it nor the sibling's copy in the drawing had a group: one is made of the two.
+        const API_Guid group = e.header.groupGuid;
+        EXPECT_NE(group, APINULLGuid);
+        EXPECT_EQ(Fetch(c.value == 1 ? front_ : top_).header.groupGuid, group);
     }
 }
 
@@ -406,6 +412,10 @@ TEST_F(ElemUserCopyTest, CopiedStudJoinsTheLayer)
         EXPECT_NE(c.guid, front_);
         EXPECT_NE(c.guid, top_);
     }
+    // The first stud keeps its copies.
+    EXPECT_TRUE(Exists(front_));
+    EXPECT_TRUE(Exists(top_));
+    EXPECT_EQ(RefsOf(planks_[0], kRefProjection).size(), 2u);
     // One undo takes the stud and its copies, and the layer's link to it.
     ASSERT_TRUE(hostapp::HostEdits::Get().Undo());
     EXPECT_FALSE(Exists(stud));
@@ -436,6 +446,108 @@ TEST_F(ElemUserCopyTest, CopiedProjectionMakesAStud)
         << "the user's copy is the new stud's projection";
     EXPECT_EQ(std::count_if(copies.begin(), copies.end(), [](const CWoxElemRef& r) { return r.value == 1; }), 1)
         << "no second copy in the front view";
+    // The first stud keeps its copies.
+    EXPECT_TRUE(Exists(front_));
+    EXPECT_TRUE(Exists(top_));
+    EXPECT_EQ(RefsOf(planks_[0], kRefProjection).size(), 2u);
+}
+
+// A stud that another layer owns (bit 0 on its links with the layer): the user's copy of it
+// joins the layer with that flag, and its copies in the drawings link it with the flag too.
+TEST_F(ElemUserCopyTest, CopiedStudOwnedElsewhereKeepsTheFlag)
+{
+    FrontAndTop();
+    for (const API_Guid& from : {layer_, planks_[0]}) {
+        CWoxElemRefList refs;
+        refs.Load(from, false);
+        const CWoxElemRef* link = refs.Refs().FindByTarget(from == layer_ ? planks_[0] : layer_);
+        ASSERT_NE(link, nullptr);
+        CWoxElemRef owned = *link;
+        owned.flags = 1;
+        refs.Refs().Set(owned);
+        InUndoStep([&] { ASSERT_EQ(refs.Save(false), NoError); });
+    }
+    ASSERT_EQ(RefsOf(planks_[0], kRefElemLayer).at(0).flags, 1);
+    for (const API_Guid& g : {layer_, planks_[0], planks_[1], front_, top_})
+        hostapp::HostEdits::Get().AttachObserver(g);
+    const std::vector<API_Guid> made = hostapp::HostEdits::Get().Copy({planks_[0]}, Drag(0.6, 0));
+    ASSERT_EQ(made.size(), 1u);
+    const API_Guid stud = made[0];
+    const std::vector<CWoxElemRef> layerLinks = RefsOf(layer_, kRefLayerPlank);
+    const auto link =
+        std::find_if(layerLinks.begin(), layerLinks.end(), [&](const CWoxElemRef& r) { return r.guid == stud; });
+    ASSERT_NE(link, layerLinks.end()) << "the layer takes the copy";
+    EXPECT_EQ(link->flags, 1) << "owned by another layer, as its source";
+    const std::vector<CWoxElemRef> back = RefsOf(stud, kRefElemLayer);
+    EXPECT_TRUE(std::none_of(back.begin(), back.end(), [](const CWoxElemRef& r) { return (r.flags & 1) == 0; }))
+        << "no link of its own back to the layer";
+    const std::vector<CWoxElemRef> copies = RefsOf(stud, kRefProjection);
+    ASSERT_EQ(copies.size(), 2u) << "one copy in each drawing";
+    for (const CWoxElemRef& c : copies) {
+        SCOPED_TRACE(int(c.value));
+        EXPECT_NEAR(Fetch(c.guid).object.pos.x, 21.6, 1e-9);
+        const std::vector<CWoxElemRef> master = RefsOf(c.guid, kRefMaster);
+        ASSERT_EQ(master.size(), 1u);
+        EXPECT_EQ(master[0].guid, stud);
+        EXPECT_EQ(master[0].flags, 1);
+    }
+}
+
+// A stud whose link names an element that is no layer (a plank): the user's copy still joins
+// the layer its other link names, with its copies in the drawings.
+TEST_F(ElemUserCopyTest, CopiedStudWithALinkToNoLayer)
+{
+    FrontAndTop();
+    {
+        CWoxElemRefList refs;
+        refs.Load(planks_[0], false);
+        refs.Refs().Add(kRefElemLayer, planks_[1]);
+        InUndoStep([&] { ASSERT_EQ(refs.Save(false), NoError); });
+    }
+    ASSERT_EQ(RefsOf(planks_[0], kRefElemLayer).size(), 2u);
+    for (const API_Guid& g : {layer_, planks_[0], planks_[1], front_, top_})
+        hostapp::HostEdits::Get().AttachObserver(g);
+    const std::vector<API_Guid> made = hostapp::HostEdits::Get().Copy({planks_[0]}, Drag(0.6, 0));
+    ASSERT_EQ(made.size(), 1u);
+    const API_Guid stud = made[0];
+    const std::vector<CWoxElemRef> layerLinks = RefsOf(layer_, kRefLayerPlank);
+    EXPECT_TRUE(std::any_of(layerLinks.begin(), layerLinks.end(), [&](const CWoxElemRef& r) { return r.guid == stud; }))
+        << "the layer takes the copy";
+    EXPECT_EQ(RefsOf(stud, kRefProjection).size(), 2u) << "one copy in each drawing";
+}
+
+// A log is neither a plank nor a board: it is linked into the layer like a plank, and each
+// drawing gets the log line instead of a copy.
+TEST_F(ElemAttachTest, UnsupportedPieceLinkedWithoutCopies)
+{
+    FrontAndTop();
+    const int32_t logPart = hostapp::Library::Get().IndexOfName("Woxbuilder Log");
+    ASSERT_GT(logPart, 0);
+    const API_Guid log = PlacePlankObject(logPart, {3, 0, 0.5, 0}, {}).guid;
+    // Logs are opened with the add-on's environment.
+    struct EnvScope {
+        EnvScope() { SetWoxEnv(&WoxEnvOwn()); }
+        ~EnvScope() { SetWoxEnv(nullptr); }
+    } envScope;
+    const size_t linesBefore = hostapp::HostUi::Get().ReportLines().size();
+    InEnv([&] {
+        CWoxElemParent parent;
+        ASSERT_TRUE(parent.Open(layer_, true, nullptr, 0));
+        IWoxPlankHandler* piece = WoxSettings().FindPlankHandler(log, false);
+        ASSERT_NE(piece, nullptr);
+        ASSERT_EQ(dynamic_cast<CWoxPlankHandlerPlank*>(piece), nullptr);
+        std::vector<CWoxElemRef> refs = RefsOf(planks_[0], kRefElemLayer);
+        EXPECT_TRUE(parent.AttachPlank(piece, refs, WoxSettings().FindPlankHandler(planks_[0], false), nullptr,
+                                       nullptr, true));
+        parent.SaveAll();
+    });
+    const std::vector<std::string>& lines = hostapp::HostUi::Get().ReportLines();
+    const std::string text = "Unsupported type attached, cannot create projection. Please update element manually\n";
+    EXPECT_EQ(std::count(lines.begin() + std::ptrdiff_t(linesBefore), lines.end(), text), 2) << "one per drawing";
+    const std::vector<CWoxElemRef> links = RefsOf(layer_, kRefLayerPlank);
+    EXPECT_EQ(std::count_if(links.begin(), links.end(), [&](const CWoxElemRef& r) { return r.guid == log; }), 1);
+    ASSERT_EQ(RefsOf(log, kRefElemLayer).size(), 1u);
+    EXPECT_TRUE(RefsOf(log, kRefProjection).empty());
 }
 
 // A board attached to a layer goes into the layer's boarding record and is linked by 4004.
@@ -470,6 +582,84 @@ TEST_F(ElemAttachTest, BoardIntoTheBoardingRecord)
     EXPECT_EQ(links[0].guid, board);
     EXPECT_EQ(RefsOf(layer_, kRefLayerPlank).size(), 0u);
     ASSERT_EQ(RefsOf(board, kRefElemLayer).size(), 1u);
+}
+
+// A board's copies count as the layer's drawings too: the board's position is its reference
+// point, its copy's camera gives the axes. Seen from the front (camera angle -pi/2: x along x,
+// y up), a board at (0.5, 0) drawn at (20.5, 10) puts the layer origin at (20, 10), the drawing
+// of a plank's copy placed alike.
+TEST_F(ElemAttachTest, DrawingRecordsOfABoard)
+{
+    LayerPlacement p;
+    p.typeId = "W1";
+    layer_ = PlaceLayer(p);
+    const int32_t boardPart = hostapp::Library::Get().IndexOfName("Woxbuilder Board");
+    ASSERT_GT(boardPart, 0);
+    const std::vector<double> rows = {0, 0, 0, 0, 0, 0, 0, 1.2, 0, 0, 0, 0, 0, 0,
+                                      1.2, 2.4, 0, 0, 0, 0, 0, 0, 2.4, -1, 0, 0, 0, 0};
+    const API_Guid board = PlacePlankObject(boardPart, {0.5, 0, 0, 0}, {{"iPolygon", rows}}).guid;
+    {
+        CWoxElemRefList refs;
+        refs.Load(layer_, false);
+        refs.Refs().Add(kRefLayerBoard, board);
+        InUndoStep([&] { ASSERT_EQ(refs.Save(false), NoError); });
+    }
+    API_Guid drawn = APINULLGuid;
+    InUndoStep([&] {
+        CWoxOpEnv env;
+        env.Begin(false);
+        auto* model = dynamic_cast<CWoxBoardPanel*>(env.Container().FindOrCreate(board, kElemKindBoard));
+        ASSERT_NE(model, nullptr);
+        auto* copy = dynamic_cast<CWoxBoardPanel*>(model->Duplicate(nullptr, 0));
+        ASSERT_TRUE(env.Container().Add(copy));
+        WoxProjRecord view;
+        view.type = 10;
+        ASSERT_TRUE(copy->ProjInit(view, model, 0));
+        copy->GetParams().SetNum("iProjCamAngle", -std::acos(-1.0) / 2);
+        copy->GetParams().SetNum("iProjCamTilt", 0);
+        copy->GetParams().SetNum("iProjCamRot", 0);
+        copy->Elem().object.pos = {20.5, 10};
+        copy->MoveBy(0, 0, 0);
+        copy->SaveElem(true, false);
+        copy->GetElemRefs().Add(kRefMaster, board, 0);
+        copy->GetElemRefs().Add(kDrawingLink, layer_, 0);
+        model->GetElemRefs().Add(kRefProjection, copy->Guid(), 0);
+        drawn = copy->Guid();
+        EXPECT_TRUE(env.Close());
+    });
+    ASSERT_NE(drawn, APINULLGuid);
+    struct Row {
+        const char* name;
+        double plankCopyX;  // of a plank at x = 1 in the same view, index 0
+        size_t records;
+    } cases[] = {{"the plank drawn alike", 21, 1}, {"the plank 0.0006 off", 21.0006, 2}};
+    for (const Row& r : cases) {
+        SCOPED_TRACE(r.name);
+        const API_Guid plank = Plank(1);
+        Own(layer_, plank);
+        Copy(plank, layer_, 0, {1, 0, 0}, {0, 0, 1}, r.plankCopyX, 10.5);
+        InEnv([&] {
+            CWoxElemParent parent;
+            ASSERT_TRUE(parent.Open(layer_, false, nullptr, 0));
+            std::vector<ElemDrawingRecord> records;
+            ASSERT_TRUE(parent.Layers()[0]->CollectProjRecords(records));
+            ASSERT_EQ(records.size(), r.records);
+            const auto fromBoard = std::find_if(records.begin(), records.end(), [](const ElemDrawingRecord& d) {
+                return std::fabs(d.originX - 20) < 1e-9;
+            });
+            ASSERT_NE(fromBoard, records.end());
+            EXPECT_EQ(fromBoard->kind, 10);
+            EXPECT_NEAR(fromBoard->originY, 10, 1e-9);
+            EXPECT_NEAR(fromBoard->xRow[0], 1, 1e-9);
+            EXPECT_NEAR(fromBoard->yRow[2], 1, 1e-9);
+            EXPECT_NEAR(fromBoard->zRow[1], 1, 1e-9);
+        });
+        // The next case with a plank of its own.
+        CWoxElemRefList refs;
+        refs.Load(layer_, false);
+        refs.Refs().RemoveByGuid(plank);
+        InUndoStep([&] { ASSERT_EQ(refs.Save(false), NoError); });
+    }
 }
 
 // The fixture of the scenario element_attach.lua (tests/scenarios/fixtures/element_attach.json),
