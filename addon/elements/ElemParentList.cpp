@@ -148,8 +148,11 @@ bool CWoxElemParent::SetDefaultLayerName(const char* utf8Name)
     API_Attribute layer;
     if (utf8Name == nullptr || !FindLayerByUniName(utf8Name, &layer))
         return false;
-    // The name as the record keeps it: cut to the field at a character boundary.
+    // A name longer than the record's field would be kept cut, naming no layer: the default
+    // layer would silently become layer 1. Such a name changes nothing.
     char stored[sizeof(CWoxElemSettings::plankLayer)];
+    if (std::strlen(utf8Name) >= sizeof stored)
+        return false;
     CWoxElemSettings::SetText(stored, utf8Name, true);
     bool changed = false;
     for (auto& l : layers_) {

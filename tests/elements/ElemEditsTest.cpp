@@ -168,9 +168,13 @@ TEST_F(ElemEditsTest, SettersOnEveryLayer)
         EXPECT_FALSE(parent.SetDefaultLayerName("PLANKS")) << "the same name in other case";
         for (auto& l : parent.Layers())
             EXPECT_EQ(GetDefaultLayerIndex(l->Settings()), planks);
-        EXPECT_TRUE(parent.SetDefaultLayerName(longName.c_str()));
-        const std::string stored = parent.Layers()[2]->Settings().plankLayer;
-        EXPECT_EQ(stored, longName.substr(0, 126)) << "cut after a whole character";
+        // A host layer whose name does not fit the record's field whole: kept cut, it would name
+        // no layer, so it changes nothing.
+        EXPECT_FALSE(parent.SetDefaultLayerName(longName.c_str()));
+        for (auto& l : parent.Layers()) {
+            EXPECT_STREQ(l->Settings().plankLayer, "Planks");
+            EXPECT_EQ(GetDefaultLayerIndex(l->Settings()), planks);
+        }
         char name[64];
         CWoxElemSettings none;
         EXPECT_EQ(GetDefaultLayerIndex(none, name, sizeof name), 1);
