@@ -2,7 +2,16 @@
 
 #include <new>
 
+// GCC names AddressSanitizer by a macro, clang by a feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define WOX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WOX_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(WOX_ADDRESS_SANITIZER)
 #include <sanitizer/asan_interface.h>
 // A kept block is nobody's: reading or writing it is reported as a use after free would be.
 #define WOX_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
@@ -127,7 +136,9 @@ void Give(void* block, std::size_t bytes) noexcept
     b->next = kept.head[c];
     kept.head[c] = b;
     kept.bytes += size;
-    WOX_POISON(b, size);
+    // The link stays readable: the leak checker follows the kept blocks through it and does
+    // not look into poisoned memory.
+    WOX_POISON(reinterpret_cast<char*>(b) + sizeof(FreeBlock), size - sizeof(FreeBlock));
 }
 
 std::size_t KeptBytes() noexcept { return kept.bytes; }

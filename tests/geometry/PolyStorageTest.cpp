@@ -117,7 +117,16 @@ TEST_F(PolyStorageTest, VertexListsGoFromThreadToThread)
 
 }  // namespace
 
+// GCC names AddressSanitizer by a macro, clang by a feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define WOX_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WOX_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(WOX_TEST_ADDRESS_SANITIZER)
 namespace {
 
 // Kept memory hides no fault from the sanitizer build: a block given back, and the part of
