@@ -216,7 +216,7 @@ protected:
 namespace {
 
 // What a case does before the script, inside its command.
-enum class LintelSetup { kNone, kTopPlate, kSelectLayer, kSelectHeader, kCripplesOnHeaders };
+enum class LintelSetup { kNone, kTopPlate, kSelectLayer, kSelectHeader, kCripplesOnHeaders, kSupportsIntoTopPlate };
 
 struct LintelCase {
     const char* name;
@@ -229,6 +229,9 @@ struct LintelCase {
 };
 
 void PrintTo(const LintelCase& c, std::ostream* os) { *os << c.name; }
+
+// The axes of the studs beside the windows (0.045 wide): the supports of the headers.
+const double kLintelSupportAxes[] = {0.9775, 3.0225, 3.9775, 5.0225};
 
 const char* const kTwoWindows =
     "lintel 0.9550 2.1450 3.0450 2.1450 | 0.9550 2.1450 3.0450 2.2900 | 0.0000 0.0450\n"
@@ -266,6 +269,23 @@ TEST_P(ElemLintelsCases, Lintels)
                                        WoxSettings().GetOpEnvX()->GetRoot()->Stories(), false);
                     e->Measure(layer);
                 }
+        // The supports beside the windows made to end at 2.68, inside the top plate (2.655 to
+        // 2.7), so that the top plate is the plank above them.
+        if (c.setup == LintelSetup::kSupportsIntoTopPlate)
+            for (const auto& e : layer.Planks()->Entries()) {
+                const double u = e->line.P1.x;
+                if (e->groupText != "S_y" || std::fabs(e->line.P2.y - 2.7) > 1e-4 ||
+                    std::none_of(std::begin(kLintelSupportAxes), std::end(kLintelSupportAxes),
+                                 [u](double a) { return std::fabs(u - a) < 1e-4; }))
+                    continue;
+                auto* plank = dynamic_cast<CWoxPlankHandlerPlank*>(e->plank);
+                ASSERT_NE(plank, nullptr);
+                const CWoxPlankBody body(plank);
+                const Vector3D down = layer.GetRotatedOutline().yAxis * 0.02;
+                plank->SetGeometry(body.bottomLine.p0, body.bottomLine.p1 - down, body.bottomLine.zDir,
+                                   WoxSettings().GetOpEnvX()->GetRoot()->Stories(), false);
+                e->Measure(layer);
+            }
         if (c.setup == LintelSetup::kSelectLayer)
             hostapp::HostEdits::Get().Select({layer.Guid()}, true);
     });
@@ -371,6 +391,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {"S_y 0.9325 0.0000 0.9325 2.7000", "S_y 0.9775 0.0000 0.9775 2.1450",
                     "S_y 3.0675 0.0000 3.0675 2.7000", "S_y 3.0225 0.0000 3.0225 2.1450"},
                    {}},
+        // The supports end inside the top plate (2.68): the plank above each is the top plate,
+        // so each outer extra stud (a copy of its support) is cut at the plate's bottom face
+        // (2.655); the supports are cut under the lintel as before.
+        LintelCase{"OuterStudJoinedToThePlankAbove", false, LintelSetup::kSupportsIntoTopPlate,
+                   "{{minwidth=0, mat='', front=1, back=0, delorg=0, studs=1}}",
+                   "lintel 0.9550 2.1450 3.0450 2.1450 | 0.9550 2.1450 3.0450 2.2900 | 0.0000 0.0450\n"
+                   "lintel 3.9550 2.1450 5.0450 2.1450 | 3.9550 2.1450 5.0450 2.2900 | 0.0000 0.0450\n",
+                   {"S_y 0.9325 0.0000 0.9325 2.6550", "S_y 3.0675 0.0000 3.0675 2.6550",
+                    "S_y 3.9325 0.0000 3.9325 2.6550", "S_y 5.0675 0.0000 5.0675 2.6550",
+                    "S_y 0.9775 0.0000 0.9775 2.1450", "S_y 3.0225 0.0000 3.0225 2.1450"},
+                   {"S_y 0.9325 0.0000 0.9325 2.68", "S_y 3.0675 0.0000 3.0675 2.68"}},
         // A selection without any plank of the layer: the headers are searched.
         LintelCase{"SelectionWithoutLayerPlank", false, LintelSetup::kSelectLayer,
                    "{{minwidth=1.8, mat='', front=1, back=0, delorg=0, studs=0},"

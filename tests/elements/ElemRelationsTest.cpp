@@ -7,18 +7,24 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "ElemLayerFixture.h"
 #include "GSGuid.h"
+#include "HostApp.h"
+#include "PlankObjects.h"
+#include "ProjectFile.h"
 #include "UndoStep.h"
 #include "elements/Elem.h"
 #include "elements/ElemParent.h"
 #include "elements/ElemParentLua.h"
 #include "elements/ElemRelations.h"
+#include "pieces/ElemRefs.h"
 #include "pieces/OpEnv.h"
+#include "shell/WoxSettings.h"
 #include "shell/XmlAccess.h"
 
 namespace woxtest {
@@ -241,6 +247,53 @@ TEST_F(ElemRelationsTest, ArgumentErrors)
     EXPECT_EQ(RunScript(walls, "out = e(qp_request, 'elem_getrelations', 12)"), "DoElemGetRelations: bad guid");
     EXPECT_EQ(RunScript(walls, "out = e(qp_request, 'elem_getrelations', '{11111111-2222-3333-4444-555555555555}')"),
               "DoElemGetRelations: opening parent failed");
+}
+
+// The fixture of the scenario own_data/elem_relations.lua: the L corner of the case LCorner
+// (two W1 walls, w0 along +x from the origin 4 long, w1 along +y over x 0..0.145, both 2.7
+// high), each layer with one plank standing in it (a stud 0.045 wide, linked both ways:
+// 4000, 1003): the stud of w0 at (2, 0.05), the stud of w1 at (0.05, 1.5).
+TEST_F(ElemRelationsTest, ScenarioFixture)
+{
+    const std::string path = std::string(WOX_SOURCE_DIR) + "/tests/scenarios/fixtures/elem_relations.json";
+    if (std::getenv("UPDATE_GOLDEN") != nullptr) {
+        const int32_t plankPart = LoadDataLibrary();
+        ASSERT_GT(plankPart, 0);
+        WoxSettings().UpdateLibraryKinds();
+        const API_Guid w0 = MakeWall({0, 0, 4, 0, "W1"});
+        const API_Guid w1 = MakeWall({0.145, 0, 0.145, 3, "W1"});
+        const struct {
+            API_Guid layer;
+            double x, y;
+        } studs[] = {{w0, 2, 0.05}, {w1, 0.05, 1.5}};
+        for (const auto& s : studs) {
+            const API_Guid k =
+                PlacePlankObject(plankPart, {s.x, s.y, 0, 0}, {{"iEndX", {2.7}}, {"B", {0.045}}}).guid;
+            CWoxElemRefList refs;
+            refs.Load(s.layer, false);
+            refs.Refs().Add(kRefLayerPlank, k, 0, 0);
+            InUndoStep([&] { ASSERT_EQ(refs.Save(false), NoError); });
+            CWoxElemRefList back;
+            back.Load(k, false);
+            back.Refs().Add(kRefElemLayer, s.layer, 0, 0);
+            InUndoStep([&] { ASSERT_EQ(back.Save(false), NoError); });
+        }
+        std::string error;
+        ASSERT_TRUE(hostapp::SaveProjectFile(path, error)) << error;
+    }
+    std::string error;
+    ASSERT_TRUE(hostapp::OpenProjectFile(path, error)) << error;
+    size_t layers = 0, planks = 0;
+    for (const API_Guid& g : hostapp::Application::Get().ElementGuids()) {
+        CWoxElemRefList refs;
+        refs.Load(g, false);
+        for (const CWoxElemRef& r : refs.Refs().Refs()) {
+            layers += r.kind == kRefLayerPlank ? 1 : 0;
+            planks += r.kind == kRefElemLayer ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(layers, 2u);
+    EXPECT_EQ(planks, 2u);
 }
 
 }  // namespace woxtest
