@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "boards/BoardPens.h"
-#include "boards/BoardSpecs.h"
+#include "boards/BoardSizes.h"
 #include "pieces/OpEnv.h"
 #include "shell/XmlAccess.h"
 

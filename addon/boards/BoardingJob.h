@@ -10,7 +10,7 @@
 
 #include "ApiTypes.h"
 #include "boards/BoardPanel.h"
-#include "boards/BoardSpecs.h"
+#include "boards/BoardSizes.h"
 #include "geometry/Line2D.h"
 #include "geometry/PolyShape.h"
 #include "shell/XmlAccess.h"

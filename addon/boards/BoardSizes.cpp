@@ -1,6 +1,6 @@
 // The board sizes of a boarding node.
 
-#include "boards/BoardSpecs.h"
+#include "boards/BoardSizes.h"
 
 #include <cmath>
 #include <string>
@@ -12,19 +12,19 @@ bool BoardSpecList::Read(const XmlNode& boarding)
     for (XmlNode child; it.Get(child); it.Next()) {
         if (std::string(child.Name()) != "board")
             continue;
-        BoardSpec spec;
-        spec.node = child;
-        spec.width = XmlGetAttrNum(child, "width");
-        spec.height = XmlGetAttrNum(child, "height");
+        BoardSpec size;
+        size.node = child;
+        size.width = XmlGetAttrNum(child, "width");
+        size.height = XmlGetAttrNum(child, "height");
         // A board without size would never cover anything: the search would not end. One
         // narrower or lower than the least piece the layout lays (0.01) would cut a column
         // into so many boards that the search would not end in any useful time, and one
         // without bound gives no board at all.
-        if (!(spec.width >= 0.01) || !(spec.height >= 0.01) || !std::isfinite(spec.width) ||
-            !std::isfinite(spec.height))
+        if (!(size.width >= 0.01) || !(size.height >= 0.01) || !std::isfinite(size.width) ||
+            !std::isfinite(size.height))
             ThrowXmlException(child, "Board width and height must be at least 0.01.");
-        spec.cost = XmlFindAttr(child, "cost").empty() ? spec.width * spec.height : XmlFindAttrNum(child, "cost", 0.0);
-        items.push_back(spec);
+        size.cost = XmlFindAttr(child, "cost").empty() ? size.width * size.height : XmlFindAttrNum(child, "cost", 0.0);
+        items.push_back(size);
     }
     return !items.empty();
 }
