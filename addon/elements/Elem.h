@@ -24,6 +24,7 @@ class CWoxBoardingJob;
 class CWoxElemParent;
 class CWoxElemPlanks;
 struct ElemChangeRecord;
+struct ElemQuantities;
 
 // Reference kinds of element layers.
 enum : int32_t {
@@ -101,6 +102,10 @@ public:
     double GetLayerAngle() const;
     // Boards the layer from the boarding entry (a layer with a parent only).
     void RunBoarding(const XmlNode& entry);
+    // The layer's volumes and weights (ElemQuantities.cpp); needs the plank set loaded.
+    // std::runtime_error "CWoxElem::CalcQuantities/WXMISC_ElemToPlank" when the layer object
+    // gives no plank-like body.
+    void CalcQuantities(ElemQuantities& out);
 
     // --- outlines
     CWoxElemOutline& Outline() { return raw_; }

@@ -1,0 +1,160 @@
+// The quantities of element layers and the request "elem_quantities": a layer 6 m long and
+// 2.4 m high with a hole of 1 m^2, 0.2 thick, of a type without a density (0.05): 2.68 m^3
+// and 134 kg; without planks and boards the tables have no plank, board or extent entries;
+// the linked flag 0 lists only the given layer.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ElemLayerFixture.h"
+#include "GSGuid.h"
+#include "HostApp.h"
+#include "LibraryParts.h"
+#include "UndoStep.h"
+#include "elements/Elem.h"
+#include "elements/ElemParentLua.h"
+#include "elements/ElemQuantities.h"
+#include "pieces/OpEnv.h"
+#include "shell/WoxSettings.h"
+#include "shell/XmlAccess.h"
+
+namespace woxtest {
+
+namespace {
+
+const std::vector<PolyRow> kQuantHoled = {{0, 0, 0}, {6, 0, 0}, {6, 2.4, 0}, {0, 2.4, -1},
+                                          {1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, -1}};
+
+std::string QuantRun(CWoxElemLua& lua, const std::string& code)
+{
+    const XmlNode node = XmlParseText(
+        "<t><![CDATA[function e(...) local ok, err = pcall(...) if ok then return 'ok' end return tostring(err) end\n" +
+            code + "]]></t>",
+        nullptr, nullptr);
+    try {
+        lua.RunFromXml(node);
+    } catch (const std::exception& ex) {
+        return ex.what();
+    }
+    return "";
+}
+
+std::string QuantGlobal(lua_State* L, const char* name)
+{
+    lua_getglobal(L, name);
+    std::string out = lua_isnil(L, -1) ? "nil" : (lua_tostring(L, -1) != nullptr ? lua_tostring(L, -1) : "?");
+    lua_pop(L, 1);
+    return out;
+}
+
+}  // namespace
+
+// The shipped plank part: the layer's body is taken as a plank of it.
+class ElemQuantitiesTest : public ElemLayerFixture {
+protected:
+    void SetUp() override
+    {
+        ElemLayerFixture::SetUp();
+        hostapp::LibraryPart part;
+        std::string error;
+        ASSERT_TRUE(hostapp::Library::ParsePart(
+            ReadRealFile(std::string(WOX_SOURCE_DIR) + "/data/library/01-plank.json"), part, error))
+            << error;
+        // In the place of the fixture's small plank part, every other part where it was.
+        std::vector<hostapp::LibraryPart> parts = hostapp::Library::Get().Parts();
+        const int32_t at = hostapp::Library::Get().IndexOfName("Test Plank");
+        ASSERT_GT(at, 0);
+        parts[size_t(at - 1)] = part;
+        hostapp::Library::Get().Clear();
+        for (const hostapp::LibraryPart& p : parts)
+            hostapp::Library::Get().Add(p);
+        WoxSettings().UpdateLibraryKinds();
+    }
+};
+
+TEST_F(ElemQuantitiesTest, LayerVolumesAndWeights)
+{
+    struct Row {
+        const char* name;
+        const char* type;
+        double thickness;
+        std::vector<PolyRow> polygon;
+        double volume, weight;
+    } rows[] = {
+        {"holed, default density", "IN", 0.2, kQuantHoled, 2.68, 134.0},
+        {"holed, density 0.45", "W1", 0.2, kQuantHoled, 2.68, 1206.0},
+        {"whole, 0.1 thick", "IN", 0.1, RectRows(0, 0, 6, 2.4), 1.44, 72.0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        LayerPlacement p;
+        p.thickness = r.thickness;
+        p.polygon = r.polygon;
+        p.typeId = r.type;
+        const API_Guid g = PlaceLayer(p);
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            env.Begin(false);
+            CWoxElem layer;
+            layer.Open(g);
+            ElemQuantities q;
+            q.plankVolume = 99.0;
+            layer.CalcQuantities(q);
+            EXPECT_NEAR(q.elemVolume, r.volume, 1e-9);
+            EXPECT_NEAR(q.elemVolumeReduced, r.volume, 1e-9);
+            EXPECT_NEAR(q.elemWeight, r.weight, 1e-6);
+            EXPECT_NEAR(q.elemWeightReduced, r.weight, 1e-6);
+            EXPECT_EQ(q.plankVolume, 0.0);
+            EXPECT_EQ(q.plankWeight, 0.0);
+            EXPECT_EQ(q.boardPanelVolume, 0.0);
+            EXPECT_EQ(q.boardPanelWeight, 0.0);
+            env.End();
+        });
+    }
+}
+
+TEST_F(ElemQuantitiesTest, RequestTable)
+{
+    LayerPlacement p;
+    p.thickness = 0.2;
+    p.polygon = kQuantHoled;
+    p.typeId = "IN";
+    const API_Guid g = PlaceLayer(p);
+    const std::string G = GS::GuidToString(g);
+    struct Row {
+        const char* code;
+        const char* want;
+    } rows[] = {
+        {"local r = qp_request('elem_quantities', G, 1)\n"
+         "local l = r.tblelems[1]\n"
+         "out = string.format('%d %s %s %s %d %.3f %.1f %.3f %.1f', #r.tblelems, tostring(l.guid == G), l.elemtypeid,"
+         " tostring(l.tblplanks), l.layertypenum, l.elemvolume, l.elemweight, r.quant.elemvolumereduced,"
+         " r.quant.elemweightreduced)",
+         "1 true IN nil 0 2.680 134.0 2.680 134.0"},
+        {"local r = qp_request('elem_quantities', G, 0)\n"
+         "out = tostring(r.geo) .. ' ' .. tostring(r.tblelems[1].tblboards) .. ' ' .. tostring(r.quant.guid) .. ' ' .."
+         " r.quant.plankvolume .. ' ' .. r.quant.boardpanelweight",
+         "nil nil nil 0 0"},
+        {"out = e(qp_request, 'elem_quantities', G)", "elem_quantities: missing parameters"},
+        {"out = e(qp_request, 'elem_quantities', '{00000000-0000-0000-0000-000000000000}', 1)",
+         "Quantities: bad guid"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.code);
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            env.Begin(false);
+            CWoxElemParentLua lua;
+            lua_pushstring(lua.State(), G.c_str());
+            lua_setglobal(lua.State(), "G");
+            EXPECT_EQ(QuantRun(lua, std::string("out = nil\n") + r.code), "");
+            EXPECT_EQ(QuantGlobal(lua.State(), "out"), r.want);
+            env.End();
+        });
+    }
+}
+
+}  // namespace woxtest
