@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "UndoStep.h"
 #include "elements/Elem.h"
 #include "elements/ElemParentLua.h"
+#include "elements/ElemPlanks.h"
 #include "elements/ElemQuantities.h"
 #include "pieces/OpEnv.h"
 #include "shell/WoxSettings.h"
@@ -111,6 +113,63 @@ TEST_F(ElemQuantitiesTest, LayerVolumesAndWeights)
             EXPECT_EQ(q.plankWeight, 0.0);
             EXPECT_EQ(q.boardPanelVolume, 0.0);
             EXPECT_EQ(q.boardPanelWeight, 0.0);
+            env.End();
+        });
+    }
+}
+
+// The layer of "IN" (0.05) 6 x 2.4 with its hole, 0.2 thick, along x at the origin: its body
+// spans y 0 to 0.2. Planks of 1 x 0.1 x 0.2 (0.02 m^3, 9.2 kg at the default density).
+TEST_F(ElemQuantitiesTest, PlanksOfTheLayer)
+{
+    struct PlankAt {
+        double x, y, z;
+        uint8_t linkFlags;
+    };
+    struct Row {
+        const char* name;
+        std::vector<PlankAt> planks;
+        double reduced, plankVolume;
+    } rows[] = {
+        {"inside", {{3, 0.1, 0.5, 0}}, 2.66, 0.02},
+        {"outside", {{3, 5, 0.5, 0}}, 2.68, 0.02},
+        {"half out across the face", {{3, 0.2, 0.5, 0}}, 2.67, 0.02},
+        {"inside and outside", {{3, 0.1, 0.5, 0}, {3, 5, 0.5, 0}}, 2.66, 0.04},
+        {"owned elsewhere, through a layer", {{3, 0.1, 0.5, kPlankLinkOwnedElsewhere}, {4, 0.1, 0.5, kPlankLinkThroughLayer}},
+         2.68, 0.0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        LayerPlacement p;
+        p.thickness = 0.2;
+        p.polygon = kQuantHoled;
+        p.typeId = "IN";
+        const API_Guid g = PlaceLayer(p);
+        std::vector<API_Guid> plankGuids;
+        for (const PlankAt& at : r.planks)
+            plankGuids.push_back(PlacePlank(at.x, at.y, at.z, 1.0, 0.1, 0.2));
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            env.Begin(false);
+            CWoxElem layer;
+            layer.Open(g);
+            CWoxElemPlanks& set = layer.LoadPlanks(false, false);
+            std::vector<std::unique_ptr<TestPiece>> pieces;
+            for (size_t i = 0; i < r.planks.size(); ++i) {
+                pieces.push_back(std::make_unique<TestPiece>(plankGuids[i]));
+                auto entry = std::make_unique<CWoxElemPlankDef>();
+                entry->plank = pieces.back().get();
+                entry->linkFlags = r.planks[i].linkFlags;
+                set.Entries().push_back(std::move(entry));
+            }
+            ElemQuantities q;
+            layer.CalcQuantities(q);
+            EXPECT_NEAR(q.elemVolume, 2.68, 1e-9);
+            EXPECT_NEAR(q.elemVolumeReduced, r.reduced, 1e-9);
+            EXPECT_NEAR(q.elemWeightReduced, r.reduced * 50.0, 1e-6);
+            EXPECT_NEAR(q.plankVolume, r.plankVolume, 1e-9);
+            EXPECT_NEAR(q.plankWeight, r.plankVolume * 460.0, 1e-6);
+            set.Entries().clear();
             env.End();
         });
     }
