@@ -115,6 +115,9 @@ public:
     const CWoxElemOutline& GetProjOutline();
     // Every change of the raw outline calls it.
     void ClearRotatedOutline();
+    // World heights of the lowest and highest points of the rotated outline; true when they
+    // differ by more than 5e-4 (a layer with a height, such as a wall layer).
+    bool GetZRange(double& bottom, double& top);
     // The raw outline's first polygon replaced (added when it has none), then normalised:
     // plane origin and placement rebuilt from the polygons' box; the rotated outline dropped.
     void SetOutlinePolygon(const PolyShape& polygon);
