@@ -55,8 +55,9 @@ protected:
             env.Begin(false);
             CWoxElemParent parent;
             parent.CreateFromType(type, record);
+            // Each layer from its own record: the layers stacked by their offsets.
             for (auto& l : parent.Layers())
-                l->Outline().SetFromLine(record, {0, 0}, {4, 0}, 1.5707963267948966);
+                l->Outline().SetFromLine(l->Settings(), {0, 0}, {4, 0}, 1.5707963267948966);
             parent.SaveAll();
             guid = parent.GetMasterElemX().Guid();
             EXPECT_TRUE(env.Close());
@@ -80,6 +81,11 @@ TEST_F(ElemParentOpsTest, FlipTwiceGivesEveryLayerBack)
         std::vector<double> distances;
         for (const OpsLayerPlace& p : before)
             distances.push_back((p.origin - before[size_t(m)].origin).Dot(before[size_t(m)].normal));
+        // The inner layer's origin lies its thickness (0.05) against the core's normal, the
+        // outer one's the core's thickness and the gap (0.145 + 0.01) along it.
+        EXPECT_EQ(m, 1);
+        EXPECT_NEAR(distances[0], -0.05, 1e-9);
+        EXPECT_NEAR(distances[2], 0.155, 1e-9);
 
         parent.Flip(true);
         const std::vector<OpsLayerPlace> once = OpsPlaces(parent);
