@@ -155,6 +155,8 @@ public:
     std::set<API_Guid>& Sources() { return sources_; }
     CWoxElemRefList& Refs() { return refs_; }
     CWoxElemParent* Parent() const { return parent_; }
+    // The layer moves to another element (a layer taken over when the element type changes).
+    void SetParent(CWoxElemParent* parent) { parent_ = parent; }
     CWoxBoardingJob* Boarding() { return boarding_.get(); }
     // The layer's plank set, null until it is loaded or made.
     CWoxElemPlanks* Planks() { return planks_.get(); }

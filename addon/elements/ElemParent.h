@@ -142,6 +142,10 @@ public:
     // layers keeping their distances from the master's plane. std::runtime_error
     // "GetMasterElemX() - no element" without layers. Nothing is saved.
     void Flip(bool flipNormal);
+    // The element drawing brought up to date: false when no piece of the element is in a
+    // drawing (nothing to do); element drawings are not built yet, so with drawing records
+    // std::runtime_error naming itself.
+    bool UpdateProjections(bool regenerate);
     // The host layer of every layer object checked by the root environment (a hidden layer is
     // shown, a locked one reported once); false when one may not be written.
     bool CheckLayers();

@@ -194,4 +194,57 @@ TEST_F(ElemParentOpsTest, UpdateEntriesAndDeleteLayerObjects)
     });
 }
 
+// The element type changed: the master object stays, the new type's other layers are made in
+// their places relative to it, layers it lacks leave the host.
+TEST_F(ElemParentOpsTest, ChangeElemType)
+{
+    struct Row {
+        const char* name;
+        const char* from;
+        const char* to;
+        std::vector<std::string> types;  // the layers' iElemTypeId in order
+        std::vector<double> distances;   // from the master's plane along its normal
+    } rows[] = {
+        {"three layers to one", "W3", "W1", {"W1"}, {0.0}},
+        {"one layer to three, the core second", "W1", "W3", {"IN", "W1", "OUT"}, {-0.05, 0.0, 0.155}},
+        {"two layers to three", "W2", "W3", {"IN", "W1", "OUT"}, {-0.05, 0.0, 0.155}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const API_Guid g = MakeOpsElement(r.from);
+        std::vector<API_Guid> before;
+        API_Guid master = APINULLGuid;
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            env.Begin(false);
+            CWoxElemParent parent;
+            ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
+            for (const auto& l : parent.Layers())
+                before.push_back(l->Guid());
+            master = parent.GetMasterElemX().Guid();
+            ChangeElemType(parent, r.to);
+            EXPECT_TRUE(env.Close());
+        });
+        CWoxElemParent after;
+        ASSERT_TRUE(after.Open(master, true, nullptr, 0));
+        CWoxElem& m = after.GetMasterElemX();
+        EXPECT_EQ(m.Guid(), master) << "the master object stays";
+        ASSERT_EQ(after.Layers().size(), r.types.size());
+        std::set<API_Guid> now;
+        for (size_t i = 0; i < r.types.size(); ++i) {
+            CWoxElem& l = *after.Layers()[i];
+            now.insert(l.Guid());
+            EXPECT_EQ(l.GetElemTypeIdText(), r.types[i]) << i;
+            EXPECT_NEAR((l.Outline().origin - m.Outline().origin).Dot(m.Outline().normal), r.distances[i], 1e-9) << i;
+            EXPECT_EQ(l.Elem().header.floorInd, m.Elem().header.floorInd);
+        }
+        // A layer the new type lacks is gone from the host.
+        for (const API_Guid& old : before)
+            if (now.count(old) == 0) {
+                CWoxElem gone;
+                EXPECT_ANY_THROW(gone.Open(old));
+            }
+    }
+}
+
 }  // namespace woxtest
