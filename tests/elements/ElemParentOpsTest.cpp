@@ -194,6 +194,37 @@ TEST_F(ElemParentOpsTest, UpdateEntriesAndDeleteLayerObjects)
     });
 }
 
+// The host layers of the layer objects: a visible or hidden one may be written (the hidden
+// one is shown for the command), a locked one may not.
+TEST_F(ElemParentOpsTest, CheckLayers)
+{
+    struct Row {
+        const char* name;
+        int32_t flags;
+        bool answer;
+    } rows[] = {
+        {"visible", 0, true},
+        {"hidden", 1, true},
+        {"locked", 2, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        LayerPlacement p;
+        p.thickness = 0.1;
+        p.typeId = "IN";
+        p.layer = AddLayer(r.name, r.flags);
+        const API_Guid g = PlaceLayer(p);
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            env.Begin(false);
+            CWoxElemParent parent;
+            ASSERT_TRUE(parent.Open(g, false, nullptr, 0));
+            EXPECT_EQ(parent.CheckLayers(), r.answer);
+            env.End();
+        });
+    }
+}
+
 // The element type changed: the master object stays, the new type's other layers are made in
 // their places relative to it, layers it lacks leave the host.
 TEST_F(ElemParentOpsTest, ChangeElemType)
