@@ -2,10 +2,24 @@
 // Operations on whole elements and their layers: turning an element inside out, deleting a
 // layer with its pieces, checking the host layers before writing.
 
+#include <vector>
+
+#include "elements/ElemFlatFills.h"
 #include "shell/host/ElemList.h"
 
 class CWoxElem;
 class CWoxElemParent;
+class CWoxBoardPanel;
+
+// The outlines of every layer of the elements and of the boards laid out in one plane and
+// placed as fills at a point the user picks (PlaceFlatFills): the plane is the first board's
+// (of its model board), else the first element's first layer's own outline plane, with the
+// floor plan's axes when the collection asks for them; a record per layer polygon (kind 0,
+// its "iElemTypeId") and per board (kind 1, its element id); the plane's origin moved so
+// that no coordinate of any record is negative. False with nothing to collect, while an
+// earlier pick still runs, or when the pick placed nothing.
+bool CollectFlatOutlines(CWoxFlatFillCollection& fills, const std::vector<CWoxElemParent*>& parents,
+                         const std::vector<CWoxBoardPanel*>& boards, std::vector<API_Guid>& selection);
 
 // Rebuilds the opened element as one of the type: the master object (its GUID), story, place
 // and host group stay; layers the new type lacks go with their own pieces (on the root
