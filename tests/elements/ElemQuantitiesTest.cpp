@@ -20,6 +20,7 @@
 #include "elements/ElemPlanks.h"
 #include "elements/ElemQuantities.h"
 #include "pieces/OpEnv.h"
+#include "pieces/handlers/PlankHandlerPlank.h"
 #include "shell/WoxSettings.h"
 #include "shell/XmlAccess.h"
 
@@ -169,6 +170,49 @@ TEST_F(ElemQuantitiesTest, PlanksOfTheLayer)
             EXPECT_NEAR(q.elemWeightReduced, r.reduced * 50.0, 1e-6);
             EXPECT_NEAR(q.plankVolume, r.plankVolume, 1e-9);
             EXPECT_NEAR(q.plankWeight, r.plankVolume * 460.0, 1e-6);
+            set.Entries().clear();
+            env.End();
+        });
+    }
+}
+
+// A plank's weight by its material: the material's density, 0.46 for a material the list
+// lacks. The real plank of 1 x 0.1 x 0.2 (0.02 m^3) inside the layer.
+TEST_F(ElemQuantitiesTest, PlankWeightByMaterial)
+{
+    WriteRealFile(dataDir_ + "/WoxbuilderBlocks.xml",
+                  "<woxbuilder><materials><material id='DENSE' name='dense' type='plank' shape='rect'"
+                  " thickness='0.1' height='0.2' density='0.6'/></materials></woxbuilder>");
+    ASSERT_EQ(WoxSettings().BlocksXml().Load(true, nullptr), 0);
+    struct Row {
+        const char* material;
+        double weight;
+    } rows[] = {{"DENSE", 12.0}, {"NOT-LISTED", 9.2}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.material);
+        LayerPlacement p;
+        p.thickness = 0.2;
+        p.polygon = kQuantHoled;
+        p.typeId = "IN";
+        const API_Guid g = PlaceLayer(p);
+        const API_Guid plankGuid = PlacePlank(3, 0.1, 0.5, 1.0, 0.1, 0.2);
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            env.Begin(false);
+            CWoxElem layer;
+            layer.Open(g);
+            CWoxElemPlanks& set = layer.LoadPlanks(false, false);
+            auto plank = std::make_unique<CWoxPlankHandlerPlank>(Fetch(plankGuid), nullptr, false);
+            plank->GetParams().SetStr("iMatIdBase", "");
+            plank->GetParams().SetStr("iMatId", r.material);
+            auto entry = std::make_unique<CWoxElemPlankDef>();
+            entry->plank = plank.get();
+            set.Entries().push_back(std::move(entry));
+            ElemQuantities q;
+            layer.CalcQuantities(q);
+            EXPECT_NEAR(q.plankVolume, 0.02, 1e-9);
+            EXPECT_NEAR(q.plankWeight, r.weight, 1e-6);
+            EXPECT_NEAR(q.elemVolumeReduced, 2.66, 1e-9);
             set.Entries().clear();
             env.End();
         });
