@@ -269,6 +269,12 @@ TEST_F(ElemParentOpsTest, ChangeElemType)
             EXPECT_NEAR((l.Outline().origin - m.Outline().origin).Dot(m.Outline().normal), r.distances[i], 1e-9) << i;
             EXPECT_EQ(l.Elem().header.floorInd, m.Elem().header.floorInd);
         }
+        // An element of several layers was made as one host group: the layers added join it.
+        if (std::string(r.from) != "W1") {
+            EXPECT_FALSE(m.Elem().header.groupGuid == APINULLGuid);
+            for (const auto& l : after.Layers())
+                EXPECT_TRUE(l->Elem().header.groupGuid == m.Elem().header.groupGuid);
+        }
         // A layer the new type lacks is gone from the host.
         for (const API_Guid& old : before)
             if (now.count(old) == 0) {
