@@ -24,6 +24,7 @@ class CWoxBoardingJob;
 class CWoxElemParent;
 class CWoxElemPlanks;
 struct ElemChangeRecord;
+struct ElemQuantities;
 
 // Reference kinds of element layers.
 enum : int32_t {
@@ -101,6 +102,10 @@ public:
     double GetLayerAngle() const;
     // Boards the layer from the boarding entry (a layer with a parent only).
     void RunBoarding(const XmlNode& entry);
+    // The layer's volumes and weights (ElemQuantities.cpp); needs the plank set loaded.
+    // std::runtime_error "CWoxElem::CalcQuantities/WXMISC_ElemToPlank" when the layer object
+    // gives no plank-like body.
+    void CalcQuantities(ElemQuantities& out);
 
     // --- outlines
     CWoxElemOutline& Outline() { return raw_; }
@@ -110,6 +115,9 @@ public:
     const CWoxElemOutline& GetProjOutline();
     // Every change of the raw outline calls it.
     void ClearRotatedOutline();
+    // World heights of the lowest and highest points of the rotated outline; true when they
+    // differ by more than 5e-4 (a layer with a height, such as a wall layer).
+    bool GetZRange(double& bottom, double& top);
     // The raw outline's first polygon replaced (added when it has none), then normalised:
     // plane origin and placement rebuilt from the polygons' box; the rotated outline dropped.
     void SetOutlinePolygon(const PolyShape& polygon);
@@ -147,6 +155,8 @@ public:
     std::set<API_Guid>& Sources() { return sources_; }
     CWoxElemRefList& Refs() { return refs_; }
     CWoxElemParent* Parent() const { return parent_; }
+    // The layer moves to another element (a layer taken over when the element type changes).
+    void SetParent(CWoxElemParent* parent) { parent_ = parent; }
     CWoxBoardingJob* Boarding() { return boarding_.get(); }
     // The layer's plank set, null until it is loaded or made.
     CWoxElemPlanks* Planks() { return planks_.get(); }

@@ -136,6 +136,20 @@ public:
     // The world heights of the master layer's rotated outline; false without a master layer.
     bool GetZRange(double& bottom, double& top);
 
+    // --- whole-element operations (ElemParentOps.cpp)
+    // Turns the element inside out: every layer's outline mirrored across its vertical
+    // middle (with flipNormal moved by its thickness and its normal turned round), the
+    // layers keeping their distances from the master's plane. std::runtime_error
+    // "GetMasterElemX() - no element" without layers. Nothing is saved.
+    void Flip(bool flipNormal);
+    // The element drawing brought up to date: false when no piece of the element is in a
+    // drawing (nothing to do); element drawings are not built yet, so with drawing records
+    // std::runtime_error naming itself.
+    bool UpdateProjections(bool regenerate);
+    // The host layer of every layer object checked by the root environment (a hidden layer is
+    // shown, a locked one reported once); false when one may not be written.
+    bool CheckLayers();
+
     // --- one setting on every layer (nothing is saved)
     // The host layer of every layer object.
     void SetHostLayer(int16_t layer);

@@ -9,6 +9,7 @@
 #include "elements/Elem.h"
 #include "elements/ElemOutline.h"
 #include "elements/ElemPlanks.h"
+#include "elements/ElemQuantities.h"
 #include "shell/script/LuaHandler.h"
 
 namespace {
@@ -166,7 +167,7 @@ int CWoxElemParentLua::DoRequest(lua_State* L, const char* selector, int argCoun
     if (std::strcmp(selector, "elem_openlayer") == 0)
         return OpenLayer(L, argCount);
     if (std::strcmp(selector, "elem_quantities") == 0)
-        throw std::runtime_error("elem_quantities: not available yet");
+        return ElemQuantitiesRequest(L, argCount);
     if (std::strcmp(selector, "elem_closelayer") == 0) {
         SetCurElem(nullptr);
         return 0;

@@ -142,6 +142,9 @@ public:
     void RemoveGenerated(int32_t mode);
     // Planks lying in the same place are put on the environment's select-at-close list.
     void CheckDoubles();
+    // Entries of planks marked deleted leave the set; every other entry's footprint and line
+    // are measured again from its plank (ElemParentOps.cpp).
+    void UpdateEntries();
 
     // --- regeneration (ElemPlanksGen.cpp)
     // The layer's planks made again, everywhere or inside the areas (null: everywhere).
