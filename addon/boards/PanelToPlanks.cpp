@@ -162,22 +162,26 @@ bool PanelPieceInPlankAxes(const Line2D& strip, const PolyShape& piece, double q
     return local.Finish();
 }
 
-// True when the piece fills its box: the plank then needs no cut to the outline.
-bool PanelPieceIsItsBox(const PolyShape& local)
+// True when the piece fills the plank's side, 0..length along and 0..c across: the plank
+// then needs no cut to the outline.
+bool PanelPieceFillsPlank(const PolyShape& local, double length, double c)
 {
+    constexpr double tol = 0.0001;
     double area = 0.0, second = 0.0;
     if (!local.GetArea(area, second))
         return false;
     const Box2DData& box = local.Box();
-    const double boxArea = (box.xMax - box.xMin) * (box.yMax - box.yMin);
-    return std::fabs(boxArea - area) <= 1e-6 * std::max(1.0, boxArea);
+    if (std::fabs(box.xMin) > tol || std::fabs(box.xMax - length) > tol || std::fabs(box.yMin) > tol ||
+        std::fabs(box.yMax - c) > tol)
+        return false;
+    return std::fabs(length * c - area) <= tol * (length + c);
 }
 
 // The cut of a plank to an outline on one of its faces is not built yet: a piece that does
-// not fill its box stops the conversion before any plank is made.
-void RequirePlankOutlineCut(const PolyShape& local)
+// not fill its plank stops the conversion before any plank is made.
+void RequirePlankOutlineCut(const PolyShape& local, double length, double c)
 {
-    if (!PanelPieceIsItsBox(local))
+    if (!PanelPieceFillsPlank(local, length, c))
         throw std::runtime_error("CWoxPlankBody::CutToOutline: not available yet");
 }
 
@@ -222,7 +226,7 @@ IWoxPlankHandler* PanelPieceToPlank(CWoxBoardPanel& master, const PlanePolygon& 
     Line2D L;
     PolyShape local;
     PanelPieceInPlankAxes(strip, piece, q0, q1, L, local);
-    RequirePlankOutlineCut(local);
+    RequirePlankOutlineCut(local, q1 - q0, c);
     // 3.
     CWoxOpEnv* env = WoxSettings().GetCurOpEnv();
     if (env == nullptr)
@@ -334,7 +338,7 @@ bool CWoxBoardPanel::PanelToPlanks(CWoxBoardPanel& board, bool keepUnsaved, std:
                         Line2D L;
                         PolyShape local;
                         PanelPieceInPlankAxes(h, *piece, q0, q1, L, local);
-                        RequirePlankOutlineCut(local);
+                        RequirePlankOutlineCut(local, q1 - q0, panel.c);
                         jobs.push_back({n, h, *piece});
                     }
                 }
