@@ -70,7 +70,7 @@ bool BuildPlankRegion(PlankRegion& region, const PolyShape& footprint, const Poi
     {
         PolyShapePtrList grown;
         uint16_t status = 0;
-        if (footprint.ResizeContour(0, kNailGrow, grown, &status) && grown.Front() != nullptr)
+        if (footprint.ResizeContour(1, kNailGrow, grown, &status) && grown.Front() != nullptr)
             region.grown = *grown.Front();
     }
     Box2DData box{};
@@ -93,7 +93,9 @@ bool BuildPlankRegion(PlankRegion& region, const PolyShape& footprint, const Poi
         if (std::fabs(cosine) < kNailEdgeAlongCos)
             continue;
         double length = 0.0;
-        if (!inside.SegmentInsideLength(0.0, e.P1, e.P2, true, nullptr, &length) || length <= kNailMinPiece)
+        // The answer tells whether the segment crossed the outline; the length is what counts.
+        inside.SegmentInsideLength(0.0, e.P1, e.P2, true, nullptr, &length);
+        if (length <= kNailMinPiece)
             continue;
         candidates.push_back(e);
     }
