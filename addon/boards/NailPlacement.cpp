@@ -121,6 +121,46 @@ bool BuildPlankRegion(PlankRegion& region, const PolyShape& footprint, const Poi
     return true;
 }
 
+void FindBoardRegions(const CWoxPlankBody& board, const std::vector<NailingPiece>& planks,
+                      const NailingSettings& settings, PlanePolygon& face, std::vector<PlankRegion>& out)
+{
+    out.clear();
+    face.Clear();
+    CWoxPlankBody grown;
+    PlankBodyOffsets offsets;
+    offsets.left = offsets.right = settings.board_margin;
+    const bool built =
+        board.handler != nullptr ? grown.SetPlankOffset(board.handler, offsets) : grown.BuildFaces(board.bottomLine, offsets);
+    if (!built)
+        return;
+    face = grown.faces[1];
+    std::vector<Line2D> edges;
+    {
+        std::vector<Segment2D> segs;
+        face.GetEdgeSegments(segs, true, true);
+        for (const Segment2D& s : segs) {
+            Line2D line;
+            if (line.SetXY(s.x1, s.y1, s.x2, s.y2))
+                edges.push_back(line);
+        }
+    }
+    for (const NailingPiece& plank : planks) {
+        CWoxPlankBody clipped = grown;
+        if (clipped.ClipToBody(plank.body) == 0)
+            continue;
+        PolyShape footprint;
+        if (!CWoxPlankBody::SectionByPlane(plank.body, face, footprint))
+            continue;
+        Point2D begin, end;
+        face.ToLocal(plank.body.bottomLine.p0, begin.x, begin.y);
+        face.ToLocal(plank.body.bottomLine.p1, end.x, end.y);
+        PlankRegion region;
+        region.plank = &plank;
+        if (BuildPlankRegion(region, footprint, begin, end, &edges, settings))
+            out.push_back(std::move(region));
+    }
+}
+
 int CrossingPosition(const PlankRegion& r, const PlankRegion& o)
 {
     double x = 0.0, y = 0.0;

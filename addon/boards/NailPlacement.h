@@ -63,6 +63,12 @@ void FindCrossings(const PlankRegion& r, const std::vector<PlankRegion>& regions
 // beyond r's centre line and on the other line. False when there is none.
 bool FindCornerPoint(const Line2D& centre, int k, const std::vector<CrossingRecord>& crossings, Point2D& out);
 
+// The regions of the planks (in their order) that the board, grown by board_margin on both
+// width faces, overlaps or touches; face gets the grown body's face 1, the plane the regions'
+// 2D coordinates are in. A plank without a section in that plane has no region.
+void FindBoardRegions(const CWoxPlankBody& board, const std::vector<NailingPiece>& planks,
+                      const NailingSettings& settings, PlanePolygon& face, std::vector<PlankRegion>& out);
+
 // The side (1 to 4) of the body that faces away from p among the pair of long faces whose
 // normals lie nearer d: faces 0 and 2 or 1 and 3; the face's number plus 1.
 int FacingSide(const CWoxPlankBody& body, const Vector3D& d, const Vector3D& p);

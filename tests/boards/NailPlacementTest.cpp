@@ -173,3 +173,49 @@ TEST(NailPlacement, FacingSide)
 }
 
 }  // namespace
+
+namespace {
+
+// A plank body from its begin point: angle and tilt as the bottom line takes them.
+NailingPiece NailTestPlank(double x, double y, double z, double len, double tilt, double w, double h)
+{
+    NailingPiece p;
+    CWoxBottomLine3D line;
+    CWoxBottomLine3D::Build(line, x, y, z, len, 0, 0, 0, tilt, 0, w, h);
+    EXPECT_TRUE(p.body.BuildFaces(line, PlankBodyOffsets{}));
+    return p;
+}
+
+// A board 1.2 x 2.7, 0.022 thick (y -0.011..0.011), standing on the x axis; studs 0.04 x 0.1
+// behind it (y -0.111..-0.011): one shared with the next board (x -0.02..0.02), one in the
+// middle (0.58..0.62), and one 0.5 further back that the grown board does not reach.
+TEST(NailPlacement, BoardRegionsFromTheBodies)
+{
+    NailingSettings settings;
+    const NailingPiece board = NailTestPlank(0, 0, 0, 1.2, 0, 0.022, 2.7);
+    std::vector<NailingPiece> planks = {NailTestPlank(0.02, -0.061, 0, 2.7, kNailTestPi / 2, 0.1, 0.04),
+                                        NailTestPlank(0.62, -0.061, 0, 2.7, kNailTestPi / 2, 0.1, 0.04),
+                                        NailTestPlank(0.62, -0.561, 0, 2.7, kNailTestPi / 2, 0.1, 0.04)};
+    PlanePolygon face;
+    std::vector<PlankRegion> regions;
+    FindBoardRegions(board.body, planks, settings, face, regions);
+    ASSERT_EQ(regions.size(), 2u);
+    EXPECT_EQ(regions[0].plank, &planks[0]);
+    EXPECT_EQ(regions[1].plank, &planks[1]);
+    // The face: the board's side toward the studs moved 0.02 (board_margin) out.
+    EXPECT_NEAR(PlaneDist(face.plane, {0.5, -0.031, 1}), 0, 1e-9);
+    const Box2DData& a = regions[0].footprint.Box();
+    EXPECT_NEAR(a.xMax - a.xMin, 0.04, 1e-9);
+    EXPECT_NEAR(a.yMax - a.yMin, 2.7, 1e-9);
+    EXPECT_NEAR(std::fabs(regions[1].centre.P1.x - regions[0].centre.P1.x), 0.6, 1e-9);
+    // The shared stud carries the board's edge as a row 0.01 inside the board.
+    ASSERT_EQ(regions[0].edges.size(), 1u);
+    ASSERT_EQ(regions[0].edges[0].pieces.size(), 1u);
+    const Line2D& row = regions[0].edges[0].pieces[0];
+    EXPECT_NEAR(std::fabs(row.P1.x - regions[0].edges[0].edge.P1.x), 0.01, 1e-9);
+    EXPECT_NEAR(row.length, 2.7, 1e-9);
+    EXPECT_TRUE(face.ContainsPoint((row.P1.x + row.P2.x) / 2, (row.P1.y + row.P2.y) / 2, false)) << "inside the board";
+    EXPECT_TRUE(regions[1].edges.empty());
+}
+
+}  // namespace
