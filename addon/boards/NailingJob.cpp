@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
+#include "machining/McList.h"
+#include "machining/McNails.h"
+#include "pieces/PlankHandler.h"
 #include "shell/DataBlockStore.h"
 #include "shell/WoxSettings.h"
 
@@ -82,9 +86,54 @@ void CWoxNailingJob::AddPlankList(const CWoxPlankList&)
     throw std::runtime_error("CWoxNailingJob::AddPlankList: nailing is not available yet");
 }
 
+void RemoveManagedNails(CWoxMcList& list, bool boardSides)
+{
+    for (size_t i = list.Size(); i-- > 0;) {
+        const CWoxMcBase& mc = list.At(i);
+        const int32_t type = int32_t(mc.par[0]);
+        bool remove = false;
+        if (type == 306)
+            remove = (int32_t(mc.par[9]) & kNailManagedFlag) != 0;
+        else if (type == 307) {
+            const int32_t side = int32_t(mc.par[7]);
+            remove = (int32_t(mc.par[6]) & kNailManagedFlag) != 0 && (!boardSides || side == 2 || side == 4);
+        }
+        if (remove)
+            list.RemoveAt(i, true);
+    }
+}
+
+void AddNailLines(CWoxMcList& list, const Line2D& row, double spacing, int flags, int side)
+{
+    auto add = [&](const Point2D& a, const Point2D& b) {
+        auto mc = std::make_unique<CWoxMcNailLine>();
+        mc->par[1] = a.x;
+        mc->par[2] = a.y;
+        mc->par[3] = b.x;
+        mc->par[4] = b.y;
+        mc->par[5] = spacing;
+        mc->par[6] = kNailRowFlags;
+        mc->par[7] = side;
+        list.AddMerged(std::move(mc), 1);
+    };
+    if ((flags & 4) != 0)
+        add(row.P1, row.P1);
+    if ((flags & 8) != 0)
+        add(row.P2, row.P2);
+    if ((flags & 12) == 0)
+        add(row.P1, row.P2);
+}
+
 void CWoxNailingJob::RemoveAutoNails()
 {
-    throw std::runtime_error("CWoxNailingJob::RemoveAutoNails: nailing is not available yet");
+    if (settings_.remove_existing == 0)
+        return;
+    for (NailingPiece& board : boards_)
+        if (board.nailed != nullptr)
+            RemoveManagedNails(board.nailed->GetMcList(), true);
+    for (NailingPiece& plank : planks_)
+        if (plank.target != 0 && plank.nailed != nullptr)
+            RemoveManagedNails(plank.nailed->GetMcList(), false);
 }
 
 void CWoxNailingJob::Run()

@@ -13,6 +13,7 @@
 #include "geometry/PolyShape.h"
 #include "pieces/body/PlankBody.h"
 
+class CWoxMcList;
 class CWoxPlankList;
 class IWoxPlankHandler;
 
@@ -63,6 +64,20 @@ struct NailingPiece {
     double sortKey = 0.0;                        // boards: their order in the run
     uint8_t target = 0;                          // planks: 1 nailed onto others, 0 framing
 };
+
+// The flag of nail groups (par9) and nail lines (par6) that the automatic nailing made.
+constexpr int32_t kNailManagedFlag = 2;
+// par6 of the rows the automatic nailing adds: both sides, managed, and 4.
+constexpr double kNailRowFlags = 7.0;
+
+// The managed nails of the list removed, walking from its last machining to its first: nail
+// groups with the managed flag, and nail lines with it (with boardSides only those on sides 2
+// and 4). Removals are reported to the list's owner.
+void RemoveManagedNails(CWoxMcList& list, bool boardSides);
+
+// One row as nail-line machinings merged into the list: with flag 4 a single nail at its
+// begin, with 8 one at its end (both with both), else the row; spacing, par6 7 and the side.
+void AddNailLines(CWoxMcList& list, const Line2D& row, double spacing, int flags, int side);
 
 class CWoxNailingJob {
 public:
