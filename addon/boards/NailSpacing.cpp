@@ -188,3 +188,50 @@ NailRowSpacing SpaceNailRow(const Line2D& R, const std::vector<Point2D>& existin
     }
     return out;
 }
+
+namespace {
+
+// The piece with the part below y = limit (above it with keepBelow) cut off; false when
+// nothing is left.
+bool NailCutPieceAtY(Line2D& piece, double limit, bool keepBelow)
+{
+    Point2D a = piece.P1, b = piece.P2;
+    auto out = [&](const Point2D& p) { return keepBelow ? p.y > limit : p.y < limit; };
+    if (out(a) && out(b))
+        return false;
+    if (!out(a) && !out(b))
+        return true;
+    Point2D& moved = out(a) ? a : b;
+    const Point2D& kept = out(a) ? b : a;
+    const double t = (limit - kept.y) / (moved.y - kept.y);
+    moved = {kept.x + (moved.x - kept.x) * t, limit};
+    return piece.Set(a, b);
+}
+
+}  // namespace
+
+IntervalSet AllowedIntervals(const std::vector<PolyShape>& polygons, const Line2D& row, double clearance,
+                             double bottom, double top)
+{
+    IntervalSet allowed(0.00001);
+    for (const PolyShape& polygon : polygons) {
+        std::vector<Segment2D> pieces;
+        polygon.ClipSegment(row.P1, row.P2, pieces, false, true, true, 0.0001);
+        for (const Segment2D& s : pieces) {
+            Line2D piece;
+            if (!piece.SetXY(s.x1, s.y1, s.x2, s.y2) || piece.length < 0.0001)
+                continue;
+            if (bottom > 0.00001 && !NailCutPieceAtY(piece, polygon.Box().yMin + bottom, false))
+                continue;
+            if (top > 0.00001 && !NailCutPieceAtY(piece, polygon.Box().yMax - top, true))
+                continue;
+            if (!polygon.KeepLineClearance(piece, clearance, true, 1))
+                continue;
+            double t1 = 0.0, t2 = 0.0;
+            row.Project(piece.P1, false, &t1);
+            row.Project(piece.P2, false, &t2);
+            allowed.Add(std::min(t1, t2), std::max(t1, t2));
+        }
+    }
+    return allowed;
+}

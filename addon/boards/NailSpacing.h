@@ -5,7 +5,9 @@
 
 #include <vector>
 
+#include "geometry/IntervalSet.h"
 #include "geometry/Line2D.h"
+#include "geometry/PolyShape.h"
 
 // Moves the row's ends in by the trims a and b (for e = a + b above 0.0001 and a row longer
 // than 0.002): when the row holds e + mindistNails, the trims shrink in proportion when
@@ -29,3 +31,11 @@ struct NailRowSpacing {
 // windows of S instead (with singleAtBegin, flag 4, no second nail at a window's far end).
 NailRowSpacing SpaceNailRow(const Line2D& R, const std::vector<Point2D>& existing, double S, double mindistNails,
                             bool singleAtBegin);
+
+// Where along the row nails may go on the face: for each of its polygons, the pieces of the
+// row inside it (under 0.0001 dropped), cut off below the polygon's least y + bottom and
+// above its greatest y - top (each only above 0.00001), their ends then brought the clearance
+// away from the outline (ends outside moved onto it first). Positions along the row, merged
+// within 0.00001.
+IntervalSet AllowedIntervals(const std::vector<PolyShape>& polygons, const Line2D& row, double clearance,
+                             double bottom, double top);

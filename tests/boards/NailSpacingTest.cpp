@@ -137,3 +137,42 @@ TEST(NailSpacing, NoSingleNailBeyondTheRow)
 }
 
 }  // namespace
+
+namespace {
+
+PolyShape NailSpacingBox(double x1, double y1, double x2, double y2)
+{
+    PolyShape p;
+    p.SetRect(x1, y1, x2, y2);
+    return p;
+}
+
+// A row along y through a face 0..0.1 x 0..1 with a second polygon 0..0.1 x 1.5..2: the
+// allowed positions keep the clearance from each polygon's outline and the bottom and top
+// distances from each polygon's least and greatest y.
+TEST(NailSpacing, AllowedIntervals)
+{
+    const std::vector<PolyShape> face = {NailSpacingBox(0, 0, 0.1, 1), NailSpacingBox(0, 1.5, 0.1, 2)};
+    struct Case {
+        const char* name;
+        Line2D row;
+        double clearance, bottom, top;
+        std::vector<Interval> expected;
+    } cases[] = {
+        {"clearance only", NailSpacingRow(0.05, -0.5, 0.05, 2.5), 0.01, 0, 0, {{0.51, 1.49}, {2.01, 2.49}}},
+        {"bottom and top", NailSpacingRow(0.05, -0.5, 0.05, 2.5), 0.01, 0.1, 0.2, {{0.6, 1.3}, {2.1, 2.3}}},
+        {"too near the side", NailSpacingRow(0.005, 0, 0.005, 2), 0.01, 0, 0, {}},
+        {"across the face", NailSpacingRow(-1, 0.5, 1, 0.5), 0.01, 0.1, 0.1, {{1.01, 1.09}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const IntervalSet got = AllowedIntervals(face, c.row, c.clearance, c.bottom, c.top);
+        ASSERT_EQ(got.items.size(), c.expected.size());
+        for (size_t i = 0; i < got.items.size(); ++i) {
+            EXPECT_NEAR(got.items[i].a, c.expected[i].a, 1e-9);
+            EXPECT_NEAR(got.items[i].b, c.expected[i].b, 1e-9);
+        }
+    }
+}
+
+}  // namespace
