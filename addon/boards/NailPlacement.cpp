@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "machining/McList.h"
+#include "machining/McBase.h"
 #include "pieces/body/PlankBody.h"
 
 namespace {
@@ -228,4 +230,49 @@ int FacingSide(const CWoxPlankBody& body, const Vector3D& d, const Vector3D& p)
     // The face whose plane lies farther from p; a tie goes to the pair's first face.
     const double da = std::fabs(PlaneDist(body.faces[a].plane, p)), db = std::fabs(PlaneDist(body.faces[b].plane, p));
     return (db > da ? b : a) + 1;
+}
+
+void CollectExistingNails(const NailingContext& ctx, const Line2D& segment, const NailingSettings& settings,
+                          std::vector<Point2D>& out)
+{
+    out.clear();
+    const Vector3D nF = PlaneNormal(ctx.face.plane);
+    for (const NailNeighbour& n : ctx.neighbours) {
+        if (n.body == nullptr || n.list == nullptr)
+            continue;
+        for (size_t i = 0; i < n.list->Size(); ++i) {
+            const CWoxMcBase& mc = n.list->At(i);
+            if (int32_t(mc.par[0]) != 307)
+                continue;
+            const int s = int(mc.par[7]);
+            if (s < 1 || s > 6)
+                continue;
+            const PlanePolygon& f = n.body->faces[s - 1];
+            if (std::fabs(PlaneNormal(f.plane).Dot(nF)) < kNailEdgeAlongCos)
+                continue;
+            Line2D line;
+            line.SetXY(mc.par[1], mc.par[2], mc.par[3], mc.par[4]);
+            const double p = mc.par[5];
+            const double len = std::hypot(mc.par[3] - mc.par[1], mc.par[4] - mc.par[2]);
+            for (double pos = 0.0;; pos += p) {
+                Point2D at{mc.par[1], mc.par[2]};
+                if (len > 0.0)
+                    at = {mc.par[1] + (mc.par[3] - mc.par[1]) * pos / len, mc.par[2] + (mc.par[4] - mc.par[2]) * pos / len};
+                Vector3D world;
+                f.ToWorld(at.x, at.y, world);
+                if (std::fabs(PlaneDist(ctx.face.plane, world)) < settings.nail_depth + 0.00001) {
+                    Point2D local;
+                    ctx.face.ToLocal(world, local.x, local.y);
+                    double foot = 0.0;
+                    segment.Project(local, false, &foot);
+                    Point2D q;
+                    segment.PointAt(std::clamp(foot, 0.0, segment.length), q);
+                    if (std::hypot(q.x - local.x, q.y - local.y) < settings.mindist_nails + 0.00001)
+                        out.push_back(local);
+                }
+                if (!(len > 0.001 && p > 0.0001) || pos + p >= len + 0.001)
+                    break;
+            }
+        }
+    }
 }

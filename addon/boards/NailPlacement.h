@@ -39,6 +39,30 @@ struct CrossingRecord {
     int onOther = 0;
 };
 
+// A neighbouring piece that already carries nails: its body (faces) and machining list.
+struct NailNeighbour {
+    const CWoxPlankBody* body = nullptr;
+    const CWoxMcList* list = nullptr;
+};
+
+// What the rows of one nailed piece are placed with.
+struct NailingContext {
+    NailingPiece* piece = nullptr;          // the nailed piece
+    PlanePolygon face;                      // the nailed face
+    std::vector<PolyShape> polygons;        // its polygons trimmed by the ending machinings
+    TranMat3D faceToPlan;                   // face 2D (height 0) to plan coordinates
+    Vector3D normal;                        // the layer's normal N; zero in the board pass
+    int side = 0;                           // of the nailed face (plank pass)
+    std::vector<std::pair<Line2D, const NailingPiece*>> placed;  // rows of this piece
+    std::vector<NailNeighbour> neighbours;
+};
+
+// The nails of the neighbours' nail lines (sides 1 to 6, their face parallel to the context's
+// face) that lie within nail_depth of the face and within mindist_nails of the segment, in
+// face coordinates.
+void CollectExistingNails(const NailingContext& ctx, const Line2D& segment, const NailingSettings& settings,
+                          std::vector<Point2D>& out);
+
 // Moves the board edge to the row inside the board (the board lies to the edge's left):
 // half the footprint's reach to the left of the edge, at least mindist_board and at most
 // maxdist_board. False (the edge unchanged) when the footprint reaches less far left than

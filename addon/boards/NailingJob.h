@@ -14,6 +14,7 @@
 #include "pieces/body/PlankBody.h"
 
 class CWoxMcList;
+struct NailingContext;
 class CWoxPlankList;
 class IWoxPlankHandler;
 
@@ -98,7 +99,18 @@ public:
     // The nails of the board pass and the plank pass, into the pieces' machining lists.
     void Run();
 
+    // The nails of one row on the context's piece (Run's part, open for tests): kept inside
+    // the face's polygons by the clearance, out of the bands of rows placed into the same
+    // framing plank and out of the excluded areas, spaced past existing nails. framing may be
+    // null; flags 2 (run toward +x, or +y), 4 and 8 (single nails at the begin, the end).
+    void NailRow(NailingContext& ctx, const NailingPiece* framing, Line2D row, double beginTrim, double endTrim,
+                 double spacing, int flags, double clearance);
+    // The machinings of one row on the context's piece, the row noted as placed.
+    void AddNailRow(NailingContext& ctx, const NailingPiece* framing, const Line2D& row, double spacing, int flags,
+                    int side);
+
     NailingSettings& Settings() { return settings_; }
+    std::vector<PolyShape>& FreeAreas() { return freeAreas_; }
     const NailingSettings& Settings() const { return settings_; }
     const std::vector<NailingPiece>& Boards() const { return boards_; }
     const std::vector<NailingPiece>& Planks() const { return planks_; }
