@@ -100,3 +100,84 @@ TEST_F(NailRowTest, RowsOnAPiece)
 }
 
 }  // namespace
+
+#include "DG.h"
+#include "DGHost.h"
+#include "geometry/BottomLine3D.h"
+#include "machining/McNails.h"
+#include "pieces/body/PlankBody.h"
+#include "shell/AcadLogWnd.h"
+
+namespace {
+
+std::string NailRowLog()
+{
+    const DG::Panel* p = hostdg::FindOpenPanel(vx::CAcadLogWnd::kResId);
+    hostdg::ItemInfo info;
+    if (p == nullptr || !hostdg::GetItemInfo(*p, vx::CAcadLogWnd::kEditItem, info))
+        return "";
+    return info.text;
+}
+
+CWoxPlankBody NailRowBody(double y)
+{
+    CWoxBottomLine3D line;
+    CWoxBottomLine3D::Build(line, 0, y, 0, 1.0, 0, 0, 0, 0, 0, 0.022, 0.2);
+    CWoxPlankBody body;
+    EXPECT_TRUE(body.BuildFaces(line, PlankBodyOffsets{}));
+    return body;
+}
+
+// A piece lying 0.008 in front of a neighbour whose side toward it carries a nail line at
+// height 0.1 with a nail every 0.03 from x 0 to 0.48: a row at the same height cannot be
+// spaced past them, so single nails go into the free rest with the log line; where the
+// neighbour's nails cover the whole row nothing fits at all.
+TEST_F(NailRowTest, ExistingNailsOfANeighbour)
+{
+    const API_Guid g = woxtest::PlacePlankObject(PlankPart(), {}, {}).guid;
+    for (const double covered : {0.48, 1.02}) {
+        SCOPED_TRACE(covered);
+        woxtest::InUndoStep([&] {
+            CWoxOpEnv env;
+            IWoxPlankHandler* plank = dynamic_cast<IWoxPlankHandler*>(env.Container().FindOrCreate(g, kElemKindPlank));
+            ASSERT_NE(plank, nullptr);
+            plank->GetMcList().Clear();
+            NailingPiece piece;
+            piece.nailed = plank;
+            piece.body = NailRowBody(0);
+            const CWoxPlankBody neighbour = NailRowBody(-0.03);
+            CWoxMcList nails(nullptr);
+            auto mc = std::make_unique<CWoxMcNailLine>();
+            const double p[] = {307, 0, 0.1, covered, 0.1, 0.03, 7, 4};
+            std::copy(std::begin(p), std::end(p), mc->par);
+            nails.Add(std::move(mc), 0);
+            NailingContext ctx;
+            ctx.piece = &piece;
+            ctx.face = piece.body.faces[1];
+            ctx.side = 2;
+            ctx.polygons = {NailRowBox(-1, -1, 2, 1)};
+            ctx.neighbours.push_back({&neighbour, &nails});
+            CWoxNailingJob job;
+            job.NailRow(ctx, nullptr, NailRowLine(0, 0.1, 1, 0.1), 0, 0, 0.2, 0, 0.01);
+            EXPECT_NE(NailRowLog().find("Could not find a line with nail spacing that does not overlap with existing "
+                                        "nails. Adding nails as points."),
+                      std::string::npos);
+            CWoxMcList& list = plank->GetMcList();
+            if (covered > 1) {
+                EXPECT_EQ(list.Size(), 0u);
+            } else {
+                ASSERT_GT(list.Size(), 0u);
+                for (size_t i = 0; i < list.Size(); ++i) {
+                    const CWoxMcBase& m = list.At(i);
+                    EXPECT_EQ(m.par[1], m.par[3]) << "single nails";
+                    EXPECT_GE(m.par[1], 0.48 + 0.025);
+                    EXPECT_LE(m.par[1], 1.0 + 1e-5);
+                }
+            }
+            list.Clear();
+            env.Close();
+        });
+    }
+}
+
+}  // namespace
