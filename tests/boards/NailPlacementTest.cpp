@@ -15,14 +15,14 @@ namespace {
 
 constexpr double kNailTestPi = 3.14159265358979323846;
 
-PolyShape Box(double x1, double y1, double x2, double y2)
+PolyShape NailTestBox(double x1, double y1, double x2, double y2)
 {
     PolyShape p;
     p.SetRect(x1, y1, x2, y2);
     return p;
 }
 
-Line2D Seg(double x1, double y1, double x2, double y2)
+Line2D NailTestSeg(double x1, double y1, double x2, double y2)
 {
     Line2D l;
     l.SetXY(x1, y1, x2, y2);
@@ -46,8 +46,8 @@ TEST(NailPlacement, EdgeRowsByTheStripUnderTheEdge)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.strip);
-        Line2D edge = Seg(0, 0, 1, 0);
-        EXPECT_EQ(OffsetBoardEdgeLine(Box(0, 0, 1, c.strip), edge, settings), c.offset);
+        Line2D edge = NailTestSeg(0, 0, 1, 0);
+        EXPECT_EQ(OffsetBoardEdgeLine(NailTestBox(0, 0, 1, c.strip), edge, settings), c.offset);
         EXPECT_NEAR(edge.P1.y, c.row, 1e-12);
         EXPECT_NEAR(edge.P2.y, c.row, 1e-12);
         EXPECT_NEAR(edge.P1.x, 0, 1e-12);
@@ -61,10 +61,10 @@ TEST(NailPlacement, EdgeRowsByTheStripUnderTheEdge)
 TEST(NailPlacement, RegionsOfStudsUnderABoard)
 {
     const NailingSettings settings;
-    const std::vector<Line2D> edges = {Seg(0, 0, 1.2, 0), Seg(1.2, 0, 1.2, 2.7), Seg(1.2, 2.7, 0, 2.7),
-                                       Seg(0, 2.7, 0, 0)};
+    const std::vector<Line2D> edges = {NailTestSeg(0, 0, 1.2, 0), NailTestSeg(1.2, 0, 1.2, 2.7), NailTestSeg(1.2, 2.7, 0, 2.7),
+                                       NailTestSeg(0, 2.7, 0, 0)};
     PlankRegion shared;
-    ASSERT_TRUE(BuildPlankRegion(shared, Box(-0.02, 0, 0.02, 2.7), {0, 0}, {0, 2.7}, &edges, settings));
+    ASSERT_TRUE(BuildPlankRegion(shared, NailTestBox(-0.02, 0, 0.02, 2.7), {0, 0}, {0, 2.7}, &edges, settings));
     EXPECT_NEAR(shared.acrossMin, -0.02, 1e-12);
     EXPECT_NEAR(shared.acrossMax, 0.02, 1e-12);
     EXPECT_NEAR(shared.alongMin, 0, 1e-12);
@@ -78,13 +78,13 @@ TEST(NailPlacement, RegionsOfStudsUnderABoard)
     EXPECT_NEAR(row.length, 2.7, 1e-9);
 
     PlankRegion middle;
-    ASSERT_TRUE(BuildPlankRegion(middle, Box(0.58, 0, 0.62, 2.7), {0.6, 0}, {0.6, 2.7}, &edges, settings));
+    ASSERT_TRUE(BuildPlankRegion(middle, NailTestBox(0.58, 0, 0.62, 2.7), {0.6, 0}, {0.6, 2.7}, &edges, settings));
     EXPECT_TRUE(middle.edges.empty());
     EXPECT_NEAR(middle.centre.P1.x, 0.6, 1e-12);
 
     // A stud laid off its axis: the centre line is the middle of the footprint across.
     PlankRegion off;
-    ASSERT_TRUE(BuildPlankRegion(off, Box(0.58, 0, 0.62, 2.7), {0.59, 0}, {0.59, 2.7}, nullptr, settings));
+    ASSERT_TRUE(BuildPlankRegion(off, NailTestBox(0.58, 0, 0.62, 2.7), {0.59, 0}, {0.59, 2.7}, nullptr, settings));
     EXPECT_NEAR(off.centre.P1.x, 0.6, 1e-12);
     EXPECT_NEAR(off.centre.P2.x, 0.6, 1e-12);
 
@@ -99,11 +99,11 @@ TEST(NailPlacement, CrossingsAtTheBeginTheEndAndBetween)
 {
     const NailingSettings settings;
     PlankRegion stud, bottom, top, parallel, apart;
-    ASSERT_TRUE(BuildPlankRegion(stud, Box(0.58, 0, 0.62, 2.7), {0.6, 0}, {0.6, 2.7}, nullptr, settings));
-    ASSERT_TRUE(BuildPlankRegion(bottom, Box(0, -0.04, 1.2, 0), {0, -0.02}, {1.2, -0.02}, nullptr, settings));
-    ASSERT_TRUE(BuildPlankRegion(top, Box(0, 2.7, 1.2, 2.74), {0, 2.72}, {1.2, 2.72}, nullptr, settings));
-    ASSERT_TRUE(BuildPlankRegion(parallel, Box(1.18, 0, 1.22, 2.7), {1.2, 0}, {1.2, 2.7}, nullptr, settings));
-    ASSERT_TRUE(BuildPlankRegion(apart, Box(0, 3.0, 1.2, 3.04), {0, 3.02}, {1.2, 3.02}, nullptr, settings));
+    ASSERT_TRUE(BuildPlankRegion(stud, NailTestBox(0.58, 0, 0.62, 2.7), {0.6, 0}, {0.6, 2.7}, nullptr, settings));
+    ASSERT_TRUE(BuildPlankRegion(bottom, NailTestBox(0, -0.04, 1.2, 0), {0, -0.02}, {1.2, -0.02}, nullptr, settings));
+    ASSERT_TRUE(BuildPlankRegion(top, NailTestBox(0, 2.7, 1.2, 2.74), {0, 2.72}, {1.2, 2.72}, nullptr, settings));
+    ASSERT_TRUE(BuildPlankRegion(parallel, NailTestBox(1.18, 0, 1.22, 2.7), {1.2, 0}, {1.2, 2.7}, nullptr, settings));
+    ASSERT_TRUE(BuildPlankRegion(apart, NailTestBox(0, 3.0, 1.2, 3.04), {0, 3.02}, {1.2, 3.02}, nullptr, settings));
     EXPECT_EQ(CrossingPosition(stud, bottom), 1);
     EXPECT_EQ(CrossingPosition(stud, top), 2);
     EXPECT_EQ(CrossingPosition(bottom, stud), 3);
@@ -129,8 +129,8 @@ TEST(NailPlacement, CornerPoints)
 {
     const NailingSettings settings;
     PlankRegion bottom;
-    ASSERT_TRUE(BuildPlankRegion(bottom, Box(0, -0.04, 1.2, 0), {0, -0.02}, {1.2, -0.02}, nullptr, settings));
-    const Line2D centre = Seg(0.6, 0, 0.6, 2.7);
+    ASSERT_TRUE(BuildPlankRegion(bottom, NailTestBox(0, -0.04, 1.2, 0), {0, -0.02}, {1.2, -0.02}, nullptr, settings));
+    const Line2D centre = NailTestSeg(0.6, 0, 0.6, 2.7);
     std::vector<CrossingRecord> crossings = {{&bottom, 1, 3}};
     Point2D p;
     ASSERT_TRUE(FindCornerPoint(centre, 1, crossings, p));
@@ -138,10 +138,10 @@ TEST(NailPlacement, CornerPoints)
     EXPECT_NEAR(p.y, -0.02, 1e-12);
 
     // A row piece meeting the centre line within its box is passed over; one beyond it wins.
-    bottom.edges.push_back({Seg(0, 0.01, 1.2, 0.01), {Seg(0, 0.01, 1.2, 0.01)}});
+    bottom.edges.push_back({NailTestSeg(0, 0.01, 1.2, 0.01), {NailTestSeg(0, 0.01, 1.2, 0.01)}});
     ASSERT_TRUE(FindCornerPoint(centre, 1, crossings, p));
     EXPECT_NEAR(p.y, -0.02, 1e-12);
-    bottom.edges.push_back({Seg(0, -0.01, 1.2, -0.01), {Seg(0.7, -0.01, 1.2, -0.01), Seg(0, -0.01, 0.65, -0.01)}});
+    bottom.edges.push_back({NailTestSeg(0, -0.01, 1.2, -0.01), {NailTestSeg(0.7, -0.01, 1.2, -0.01), NailTestSeg(0, -0.01, 0.65, -0.01)}});
     ASSERT_TRUE(FindCornerPoint(centre, 1, crossings, p));
     EXPECT_NEAR(p.y, -0.01, 1e-12);
 
