@@ -51,10 +51,12 @@ struct NailingContext {
     PlanePolygon face;                      // the nailed face
     std::vector<PolyShape> polygons;        // its polygons trimmed by the ending machinings
     TranMat3D faceToPlan;                   // face 2D (height 0) to plan coordinates
+    TranMat3D planToFace;                   // and back
     Vector3D normal;                        // the layer's normal N; zero in the board pass
     int side = 0;                           // of the nailed face (plank pass)
     std::vector<std::pair<Line2D, const NailingPiece*>> placed;  // rows of this piece
     std::vector<NailNeighbour> neighbours;
+    std::vector<PlankRegion> regions;       // the framing planks of the piece
 };
 
 // The nails of the neighbours' nail lines (sides 1 to 6, their face parallel to the context's

@@ -136,3 +136,32 @@ void CWoxNailingJob::NailRow(NailingContext& ctx, const NailingPiece* framing, L
             AddNailRow(ctx, framing, NailPiece(R, x, x + 1.0), S, 4, side);
     }
 }
+
+void CWoxNailingJob::NailDrawnLines(NailingContext& ctx, bool isBoard)
+{
+    for (const Line2D& drawn : lines_) {
+        double x1 = 0, y1 = 0, z1 = 0, x2 = 0, y2 = 0, z2 = 0;
+        ctx.planToFace.Apply(drawn.P1.x, drawn.P1.y, 0.0, x1, y1, z1);
+        ctx.planToFace.Apply(drawn.P2.x, drawn.P2.y, 0.0, x2, y2, z2);
+        Line2D line;
+        if (!line.SetXY(x1, y1, x2, y2))
+            continue;
+        if (!isBoard) {
+            NailRow(ctx, nullptr, line, 0, 0, settings_.spacing_lines, 0, settings_.mindist_plank);
+            continue;
+        }
+        for (const PlankRegion& region : ctx.regions) {
+            std::vector<Segment2D> pieces;
+            region.footprint.ClipSegment(line.P1, line.P2, pieces, false, true, true, 0.0);
+            for (const Segment2D& s : pieces) {
+                Line2D piece;
+                if (!piece.SetXY(s.x1, s.y1, s.x2, s.y2))
+                    continue;
+                if (!region.footprint.KeepLineClearance(piece, settings_.mindist_plank, true, 1) ||
+                    !(piece.length > 0.0001))
+                    continue;
+                NailRow(ctx, region.plank, piece, 0, 0, settings_.spacing_lines, 0, settings_.mindist_board);
+            }
+        }
+    }
+}

@@ -105,12 +105,17 @@ public:
     // null; flags 2 (run toward +x, or +y), 4 and 8 (single nails at the begin, the end).
     void NailRow(NailingContext& ctx, const NailingPiece* framing, Line2D row, double beginTrim, double endTrim,
                  double spacing, int flags, double clearance);
+    // The job's nailing lines as rows on the context's piece: on a board (isBoard) the pieces
+    // of each line over each region's footprint that keep mindist_plank from its outline, on
+    // a target plank the whole line.
+    void NailDrawnLines(NailingContext& ctx, bool isBoard);
     // The machinings of one row on the context's piece, the row noted as placed.
     void AddNailRow(NailingContext& ctx, const NailingPiece* framing, const Line2D& row, double spacing, int flags,
                     int side);
 
     NailingSettings& Settings() { return settings_; }
     std::vector<PolyShape>& FreeAreas() { return freeAreas_; }
+    std::vector<Line2D>& Lines() { return lines_; }
     const NailingSettings& Settings() const { return settings_; }
     const std::vector<NailingPiece>& Boards() const { return boards_; }
     const std::vector<NailingPiece>& Planks() const { return planks_; }

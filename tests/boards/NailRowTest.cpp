@@ -181,3 +181,56 @@ TEST_F(NailRowTest, ExistingNailsOfANeighbour)
 }
 
 }  // namespace
+
+namespace {
+
+// Drawn lines on a board over a stud (footprint x 0.58..0.62, y 0..2.7): the piece over the
+// stud, kept 0.01 (mindist_plank) from its ends, nailed at spacing_lines; a line over no stud
+// adds nothing; on a target plank the whole line is nailed.
+TEST_F(NailRowTest, DrawnLines)
+{
+    const API_Guid g = woxtest::PlacePlankObject(PlankPart(), {}, {}).guid;
+    struct Case {
+        const char* name;
+        bool isBoard;
+        Line2D drawn;
+        std::vector<std::vector<double>> lines;
+    } cases[] = {
+        {"along the stud", true, NailRowLine(0.6, -1, 0.6, 2), {{0.6, 0.01, 0.6, 2, (1.99 - 0.0001) / 10}}},
+        {"over no stud", true, NailRowLine(0.3, 0, 0.3, 2), {}},
+        {"on a target plank", false, NailRowLine(0.3, 0, 0.3, 0.5), {{0.3, 0, 0.3, 0.5, (0.5 - 0.0001) / 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        woxtest::InUndoStep([&] {
+            CWoxOpEnv env;
+            IWoxPlankHandler* plank = dynamic_cast<IWoxPlankHandler*>(env.Container().FindOrCreate(g, kElemKindPlank));
+            ASSERT_NE(plank, nullptr);
+            plank->GetMcList().Clear();
+            NailingPiece piece;
+            piece.nailed = plank;
+            NailingPiece stud;
+            NailingContext ctx;
+            ctx.piece = &piece;
+            ctx.side = 2;
+            ctx.polygons = {NailRowBox(-1, -1, 2, 3)};
+            CWoxNailingJob job;
+            PlankRegion region;
+            ASSERT_TRUE(BuildPlankRegion(region, NailRowBox(0.58, 0, 0.62, 2.7), {0.6, 0}, {0.6, 2.7}, nullptr,
+                                         job.Settings()));
+            region.plank = &stud;
+            ctx.regions.push_back(region);
+            job.Lines() = {c.drawn};
+            job.NailDrawnLines(ctx, c.isBoard);
+            CWoxMcList& list = plank->GetMcList();
+            ASSERT_EQ(list.Size(), c.lines.size());
+            for (size_t i = 0; i < list.Size(); ++i)
+                for (int k = 0; k < 5; ++k)
+                    EXPECT_NEAR(list.At(i).par[1 + k], c.lines[i][k], 1e-9) << "par" << 1 + k;
+            list.Clear();
+            env.Close();
+        });
+    }
+}
+
+}  // namespace
