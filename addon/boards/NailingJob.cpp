@@ -5,7 +5,10 @@
 #include <memory>
 #include <stdexcept>
 
+#include "boards/BoardPanel.h"
 #include "machining/McList.h"
+#include "pieces/ElemRefs.h"
+#include "pieces/PlankList.h"
 #include "machining/McNails.h"
 #include "pieces/PlankHandler.h"
 #include "shell/DataBlockStore.h"
@@ -81,9 +84,71 @@ void CWoxNailingJob::LoadSettings(NailingSettings& settings)
 
 // Boards and the nailing itself are not made yet; a caller needs their work done, so these
 // say so rather than answer.
-void CWoxNailingJob::AddPlankList(const CWoxPlankList&)
+namespace {
+
+// The target of the first reference to an element layer not left out (flag 0x4).
+API_Guid NailingLayerOf(IWoxPlankHandler& piece)
 {
-    throw std::runtime_error("CWoxNailingJob::AddPlankList: nailing is not available yet");
+    for (const CWoxElemRef& r : piece.GetElemRefs().Refs())
+        if (r.kind == kRefElemLayer && (r.flags & 0x4) == 0)
+            return r.guid;
+    return APINULLGuid;
+}
+
+}  // namespace
+
+NailingPiece* CWoxNailingJob::AddPiece(IWoxPlankHandler* piece)
+{
+    if (piece == nullptr)
+        return nullptr;
+    NailingPiece entry;
+    const bool projection = piece->GetProjInfo(nullptr) != 0;
+    if ((piece->KindFlags() & kElemKindBoard) != 0) {
+        auto* board = dynamic_cast<CWoxBoardPanel*>(piece);
+        CWoxBoardPanel* master = board != nullptr ? board->GetMasterBoard() : nullptr;
+        if (master == nullptr)
+            return nullptr;
+        entry.nailed = master;
+        entry.projection = projection ? piece : nullptr;
+        entry.body.SetPlank(master);
+        entry.layerGuid = NailingLayerOf(*master);
+        boards_.push_back(std::move(entry));
+        return nullptr;
+    }
+    if ((piece->KindFlags() & kElemKindPlank) == 0)
+        return nullptr;
+    if (projection) {
+        const CWoxElemRef* ref = piece->GetElemRefs().FindByKind(kRefMaster);
+        if (ref == nullptr || ref->guid == APINULLGuid)
+            return nullptr;
+        auto* source = dynamic_cast<IWoxPlankHandler*>(WoxSettings().FindElemHandler(ref->guid, 7));
+        if (source == nullptr)
+            return nullptr;
+        entry.nailed = source;
+        entry.projection = piece;
+    } else {
+        entry.nailed = piece;
+    }
+    entry.body.SetPlank(entry.nailed);
+    entry.layerGuid = NailingLayerOf(*entry.nailed);
+    planks_.push_back(std::move(entry));
+    return &planks_.back();
+}
+
+void CWoxNailingJob::AddPlankList(const CWoxPlankList& list)
+{
+    for (const CWoxPlankList::Entry& e : list.Entries()) {
+        NailingPiece* plank = AddPiece(e.piece);
+        if (plank != nullptr && (e.flags & 1) != 0)
+            plank->target = 1;
+    }
+}
+
+void CWoxNailingJob::SetTargetLayers(const std::set<API_Guid>& layers)
+{
+    for (NailingPiece& plank : planks_)
+        if (layers.count(plank.layerGuid) != 0)
+            plank.target = 1;
 }
 
 void RemoveManagedNails(CWoxMcList& list, bool boardSides)

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "ApiTypes.h"
@@ -92,8 +93,15 @@ public:
     // the later defaults); the board margin is at least kMinBoardMargin afterwards.
     static void LoadSettings(NailingSettings& settings);
 
+    // A board (its master is nailed, a projection board kept as the projection) or a plank
+    // (a projection plank's source is nailed; without its source nothing is added); other
+    // kinds are passed over. The new plank entry, null for boards and pieces not added; it
+    // stays valid until the next plank is added.
+    NailingPiece* AddPiece(IWoxPlankHandler* piece);
     // Every piece of the list in its order; a plank whose flags have bit 0 is a target.
     void AddPlankList(const CWoxPlankList& list);
+    // Every plank entry on one of the layers becomes a target (targets stay targets).
+    void SetTargetLayers(const std::set<API_Guid>& layers);
     // The nails an earlier run made, removed (when the settings say so).
     void RemoveAutoNails();
     // The nails of the board pass and the plank pass, into the pieces' machining lists.

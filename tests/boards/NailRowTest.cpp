@@ -234,3 +234,53 @@ TEST_F(NailRowTest, DrawnLines)
 }
 
 }  // namespace
+
+#include "pieces/PlankList.h"
+
+namespace {
+
+// The job's pieces: a plank is its own nailed piece, a target when its list flags say so; a
+// board goes to the boards (no plank entry back); a projection board without its model
+// board is not added; target layers make the planks on them targets.
+TEST_F(NailRowTest, PiecesOfTheJob)
+{
+    const API_Guid plankGuid = woxtest::PlacePlankObject(PlankPart(), {}, {}).guid;
+    const API_Guid otherGuid = woxtest::PlacePlankObject(PlankPart(), {1, 0}, {}).guid;
+    const API_Guid boardGuid = PlaceBoard({}, woxtest::Rectangle(0, 0, 1, 1), {}).guid;
+    const API_Guid orphanGuid = PlaceBoard({}, woxtest::Rectangle(0, 0, 1, 1), {{"iProjCode", {10}}}).guid;
+    woxtest::InUndoStep([&] {
+        CWoxOpEnv env;
+        auto* plank = dynamic_cast<IWoxPlankHandler*>(env.Container().FindOrCreate(plankGuid, kElemKindPlank));
+        auto* other = dynamic_cast<IWoxPlankHandler*>(env.Container().FindOrCreate(otherGuid, kElemKindPlank));
+        auto* board = dynamic_cast<IWoxPlankHandler*>(env.Container().FindOrCreate(boardGuid, kElemKindBoard));
+        auto* orphan = dynamic_cast<IWoxPlankHandler*>(env.Container().FindOrCreate(orphanGuid, kElemKindBoard));
+        ASSERT_TRUE(plank != nullptr && other != nullptr && board != nullptr && orphan != nullptr);
+        CWoxNailingJob job;
+        CWoxPlankList list;
+        list.AddOnce(plank, 1);
+        list.AddOnce(other, 0);
+        list.AddOnce(board, 0);
+        list.AddOnce(orphan, 0);
+        job.AddPlankList(list);
+        ASSERT_EQ(job.Planks().size(), 2u);
+        EXPECT_EQ(job.Planks()[0].nailed, plank);
+        EXPECT_EQ(job.Planks()[0].projection, nullptr);
+        EXPECT_EQ(job.Planks()[0].target, 1);
+        EXPECT_EQ(job.Planks()[1].nailed, other);
+        EXPECT_EQ(job.Planks()[1].target, 0);
+        EXPECT_EQ(job.Planks()[1].layerGuid, APINULLGuid) << "on no layer";
+        ASSERT_EQ(job.Boards().size(), 1u);
+        EXPECT_EQ(job.Boards()[0].nailed, board);
+        EXPECT_EQ(job.Boards()[0].projection, nullptr);
+        EXPECT_NEAR(job.Boards()[0].body.bottomLine.length, 1.0, 1e-9);
+        EXPECT_EQ(job.AddPiece(nullptr), nullptr);
+        // A layer set naming no layer of the planks changes nothing.
+        API_Guid some = APINULLGuid;
+        some.time_low = 7;
+        job.SetTargetLayers({some});
+        EXPECT_EQ(job.Planks()[1].target, 0);
+        env.Close();
+    });
+}
+
+}  // namespace
