@@ -189,16 +189,11 @@ void AddNailLines(CWoxMcList& list, const Line2D& row, double spacing, int flags
         add(row.P1, row.P2);
 }
 
+// The removal itself is ready (RemoveManagedNails); it is held back until the run exists, so
+// that a request that cannot nail does not take the earlier nails away first.
 void CWoxNailingJob::RemoveAutoNails()
 {
-    if (settings_.remove_existing == 0)
-        return;
-    for (NailingPiece& board : boards_)
-        if (board.nailed != nullptr)
-            RemoveManagedNails(board.nailed->GetMcList(), true);
-    for (NailingPiece& plank : planks_)
-        if (plank.target != 0 && plank.nailed != nullptr)
-            RemoveManagedNails(plank.nailed->GetMcList(), false);
+    throw std::runtime_error("CWoxNailingJob::RemoveAutoNails: nailing is not available yet");
 }
 
 void CWoxNailingJob::Run()

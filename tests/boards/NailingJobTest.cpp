@@ -211,6 +211,7 @@ TEST_F(NailingJobTest, NailingItselfNotAvailableYet)
         const char* name;
         void (*call)(CWoxNailingJob&, CWoxPlankList&);
     } rows[] = {
+        {"CWoxNailingJob::RemoveAutoNails", [](CWoxNailingJob& j, CWoxPlankList&) { j.RemoveAutoNails(); }},
         {"CWoxNailingJob::Run", [](CWoxNailingJob& j, CWoxPlankList&) { j.Run(); }},
     };
     for (const auto& r : rows) {
