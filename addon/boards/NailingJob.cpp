@@ -151,6 +151,18 @@ void CWoxNailingJob::SetTargetLayers(const std::set<API_Guid>& layers)
             plank.target = 1;
 }
 
+int CompareBoardsByDistance(const NailingPiece& a, const NailingPiece& b)
+{
+    return a.sortKey < b.sortKey ? -1 : (b.sortKey < a.sortKey ? 1 : 0);
+}
+
+void SortBoardsByDistance(std::vector<NailingPiece>& boards)
+{
+    std::stable_sort(boards.begin(), boards.end(), [](const NailingPiece& a, const NailingPiece& b) {
+        return CompareBoardsByDistance(a, b) < 0;
+    });
+}
+
 void RemoveManagedNails(CWoxMcList& list, bool boardSides)
 {
     for (size_t i = list.Size(); i-- > 0;) {

@@ -67,6 +67,11 @@ struct NailingPiece {
     uint8_t target = 0;                          // planks: 1 nailed onto others, 0 framing
 };
 
+// Boards of a job by the signed plane distance kept in their sort key, ascending: <0, 0, >0.
+int CompareBoardsByDistance(const NailingPiece& a, const NailingPiece& b);
+// The boards in that order, equal keys keeping their order (a merge sort).
+void SortBoardsByDistance(std::vector<NailingPiece>& boards);
+
 // The flag of nail groups (par9) and nail lines (par6) that the automatic nailing made.
 constexpr int32_t kNailManagedFlag = 2;
 // par6 of the rows the automatic nailing adds: both sides, managed, and 4.

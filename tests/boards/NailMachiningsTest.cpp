@@ -97,3 +97,26 @@ TEST(NailMachinings, RowsAddedAsNailLines)
 }
 
 }  // namespace
+
+namespace {
+
+// Boards by their signed distance, ascending; equal distances keep their order.
+TEST(NailMachinings, BoardsByDistance)
+{
+    std::vector<NailingPiece> boards(5);
+    const double keys[] = {0.5, -0.2, 0.5, 0.0, -0.2};
+    for (size_t i = 0; i < boards.size(); ++i) {
+        boards[i].sortKey = keys[i];
+        boards[i].target = uint8_t(i);  // marks the original place
+    }
+    EXPECT_EQ(CompareBoardsByDistance(boards[0], boards[1]), 1);
+    EXPECT_EQ(CompareBoardsByDistance(boards[1], boards[0]), -1);
+    EXPECT_EQ(CompareBoardsByDistance(boards[0], boards[2]), 0);
+    SortBoardsByDistance(boards);
+    std::vector<int> order;
+    for (const NailingPiece& b : boards)
+        order.push_back(b.target);
+    EXPECT_EQ(order, (std::vector<int>{1, 4, 3, 0, 2}));
+}
+
+}  // namespace
