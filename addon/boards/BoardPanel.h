@@ -120,6 +120,12 @@ public:
     // The paneling node into out; false (out untouched) when the board has none or a profile
     // is too short.
     bool WritePaneling(XmlNode& out);
+    // The planks the board's panels stand for, appended to out in creation order; the board
+    // is not changed. False without a paneling, with a period under 0.0001 and for a
+    // projection without its master (logged); true otherwise, also when no plank results.
+    // With keepUnsaved the planks stay new in the current environment's container; else they
+    // are saved, made one group and attached to the element layers the master board links.
+    static bool PanelToPlanks(CWoxBoardPanel& board, bool keepUnsaved, std::vector<IWoxPlankHandler*>& out);
 
     // --- projections
     int32_t ProjUpdate(WoxProjInfo* info);

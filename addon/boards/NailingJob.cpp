@@ -2,8 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
+#include "boards/BoardPanel.h"
+#include "machining/McList.h"
+#include "pieces/ElemRefs.h"
+#include "pieces/PlankList.h"
+#include "machining/McNails.h"
+#include "pieces/PlankHandler.h"
 #include "shell/DataBlockStore.h"
 #include "shell/WoxSettings.h"
 
@@ -77,11 +84,125 @@ void CWoxNailingJob::LoadSettings(NailingSettings& settings)
 
 // Boards and the nailing itself are not made yet; a caller needs their work done, so these
 // say so rather than answer.
-void CWoxNailingJob::AddPlankList(const CWoxPlankList&)
+namespace {
+
+// The target of the first reference to an element layer not left out (flag 0x4).
+API_Guid NailingLayerOf(IWoxPlankHandler& piece)
 {
-    throw std::runtime_error("CWoxNailingJob::AddPlankList: nailing is not available yet");
+    for (const CWoxElemRef& r : piece.GetElemRefs().Refs())
+        if (r.kind == kRefElemLayer && (r.flags & 0x4) == 0)
+            return r.guid;
+    return APINULLGuid;
 }
 
+}  // namespace
+
+NailingPiece* CWoxNailingJob::AddPiece(IWoxPlankHandler* piece)
+{
+    if (piece == nullptr)
+        return nullptr;
+    NailingPiece entry;
+    const bool projection = piece->GetProjInfo(nullptr) != 0;
+    if ((piece->KindFlags() & kElemKindBoard) != 0) {
+        auto* board = dynamic_cast<CWoxBoardPanel*>(piece);
+        CWoxBoardPanel* master = board != nullptr ? board->GetMasterBoard() : nullptr;
+        if (master == nullptr)
+            return nullptr;
+        entry.nailed = master;
+        entry.projection = projection ? piece : nullptr;
+        entry.body.SetPlank(master);
+        entry.layerGuid = NailingLayerOf(*master);
+        boards_.push_back(std::move(entry));
+        return nullptr;
+    }
+    if ((piece->KindFlags() & kElemKindPlank) == 0)
+        return nullptr;
+    if (projection) {
+        const CWoxElemRef* ref = piece->GetElemRefs().FindByKind(kRefMaster);
+        if (ref == nullptr || ref->guid == APINULLGuid)
+            return nullptr;
+        auto* source = dynamic_cast<IWoxPlankHandler*>(WoxSettings().FindElemHandler(ref->guid, 7));
+        if (source == nullptr)
+            return nullptr;
+        entry.nailed = source;
+        entry.projection = piece;
+    } else {
+        entry.nailed = piece;
+    }
+    entry.body.SetPlank(entry.nailed);
+    entry.layerGuid = NailingLayerOf(*entry.nailed);
+    planks_.push_back(std::move(entry));
+    return &planks_.back();
+}
+
+void CWoxNailingJob::AddPlankList(const CWoxPlankList& list)
+{
+    for (const CWoxPlankList::Entry& e : list.Entries()) {
+        NailingPiece* plank = AddPiece(e.piece);
+        if (plank != nullptr && (e.flags & 1) != 0)
+            plank->target = 1;
+    }
+}
+
+void CWoxNailingJob::SetTargetLayers(const std::set<API_Guid>& layers)
+{
+    for (NailingPiece& plank : planks_)
+        if (layers.count(plank.layerGuid) != 0)
+            plank.target = 1;
+}
+
+int CompareBoardsByDistance(const NailingPiece& a, const NailingPiece& b)
+{
+    return a.sortKey < b.sortKey ? -1 : (b.sortKey < a.sortKey ? 1 : 0);
+}
+
+void SortBoardsByDistance(std::vector<NailingPiece>& boards)
+{
+    std::stable_sort(boards.begin(), boards.end(), [](const NailingPiece& a, const NailingPiece& b) {
+        return CompareBoardsByDistance(a, b) < 0;
+    });
+}
+
+void RemoveManagedNails(CWoxMcList& list, bool boardSides)
+{
+    for (size_t i = list.Size(); i-- > 0;) {
+        const CWoxMcBase& mc = list.At(i);
+        const int32_t type = int32_t(mc.par[0]);
+        bool remove = false;
+        if (type == 306)
+            remove = (int32_t(mc.par[9]) & kNailManagedFlag) != 0;
+        else if (type == 307) {
+            const int32_t side = int32_t(mc.par[7]);
+            remove = (int32_t(mc.par[6]) & kNailManagedFlag) != 0 && (!boardSides || side == 2 || side == 4);
+        }
+        if (remove)
+            list.RemoveAt(i, true);
+    }
+}
+
+void AddNailLines(CWoxMcList& list, const Line2D& row, double spacing, int flags, int side)
+{
+    auto add = [&](const Point2D& a, const Point2D& b) {
+        auto mc = std::make_unique<CWoxMcNailLine>();
+        mc->par[1] = a.x;
+        mc->par[2] = a.y;
+        mc->par[3] = b.x;
+        mc->par[4] = b.y;
+        mc->par[5] = spacing;
+        mc->par[6] = kNailRowFlags;
+        mc->par[7] = side;
+        list.AddMerged(std::move(mc), 1);
+    };
+    if ((flags & 4) != 0)
+        add(row.P1, row.P1);
+    if ((flags & 8) != 0)
+        add(row.P2, row.P2);
+    if ((flags & 12) == 0)
+        add(row.P1, row.P2);
+}
+
+// The removal itself is ready (RemoveManagedNails); it is held back until the run exists, so
+// that a request that cannot nail does not take the earlier nails away first.
 void CWoxNailingJob::RemoveAutoNails()
 {
     throw std::runtime_error("CWoxNailingJob::RemoveAutoNails: nailing is not available yet");

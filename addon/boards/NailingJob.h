@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "ApiTypes.h"
@@ -13,6 +14,8 @@
 #include "geometry/PolyShape.h"
 #include "pieces/body/PlankBody.h"
 
+class CWoxMcList;
+struct NailingContext;
 class CWoxPlankList;
 class IWoxPlankHandler;
 
@@ -64,6 +67,25 @@ struct NailingPiece {
     uint8_t target = 0;                          // planks: 1 nailed onto others, 0 framing
 };
 
+// Boards of a job by the signed plane distance kept in their sort key, ascending: <0, 0, >0.
+int CompareBoardsByDistance(const NailingPiece& a, const NailingPiece& b);
+// The boards in that order, equal keys keeping their order (a merge sort).
+void SortBoardsByDistance(std::vector<NailingPiece>& boards);
+
+// The flag of nail groups (par9) and nail lines (par6) that the automatic nailing made.
+constexpr int32_t kNailManagedFlag = 2;
+// par6 of the rows the automatic nailing adds: both sides, managed, and 4.
+constexpr double kNailRowFlags = 7.0;
+
+// The managed nails of the list removed, walking from its last machining to its first: nail
+// groups with the managed flag, and nail lines with it (with boardSides only those on sides 2
+// and 4). Removals are reported to the list's owner.
+void RemoveManagedNails(CWoxMcList& list, bool boardSides);
+
+// One row as nail-line machinings merged into the list: with flag 4 a single nail at its
+// begin, with 8 one at its end (both with both), else the row; spacing, par6 7 and the side.
+void AddNailLines(CWoxMcList& list, const Line2D& row, double spacing, int flags, int side);
+
 class CWoxNailingJob {
 public:
     // The defaults, then the stored record over them.
@@ -76,14 +98,37 @@ public:
     // the later defaults); the board margin is at least kMinBoardMargin afterwards.
     static void LoadSettings(NailingSettings& settings);
 
+    // A board (its master is nailed, a projection board kept as the projection) or a plank
+    // (a projection plank's source is nailed; without its source nothing is added); other
+    // kinds are passed over. The new plank entry, null for boards and pieces not added; it
+    // stays valid until the next plank is added.
+    NailingPiece* AddPiece(IWoxPlankHandler* piece);
     // Every piece of the list in its order; a plank whose flags have bit 0 is a target.
     void AddPlankList(const CWoxPlankList& list);
+    // Every plank entry on one of the layers becomes a target (targets stay targets).
+    void SetTargetLayers(const std::set<API_Guid>& layers);
     // The nails an earlier run made, removed (when the settings say so).
     void RemoveAutoNails();
     // The nails of the board pass and the plank pass, into the pieces' machining lists.
     void Run();
 
+    // The nails of one row on the context's piece (Run's part, open for tests): kept inside
+    // the face's polygons by the clearance, out of the bands of rows placed into the same
+    // framing plank and out of the excluded areas, spaced past existing nails. framing may be
+    // null; flags 2 (run toward +x, or +y), 4 and 8 (single nails at the begin, the end).
+    void NailRow(NailingContext& ctx, const NailingPiece* framing, Line2D row, double beginTrim, double endTrim,
+                 double spacing, int flags, double clearance);
+    // The job's nailing lines as rows on the context's piece: on a board (isBoard) the pieces
+    // of each line over each region's footprint that keep mindist_plank from its outline, on
+    // a target plank the whole line.
+    void NailDrawnLines(NailingContext& ctx, bool isBoard);
+    // The machinings of one row on the context's piece, the row noted as placed.
+    void AddNailRow(NailingContext& ctx, const NailingPiece* framing, const Line2D& row, double spacing, int flags,
+                    int side);
+
     NailingSettings& Settings() { return settings_; }
+    std::vector<PolyShape>& FreeAreas() { return freeAreas_; }
+    std::vector<Line2D>& Lines() { return lines_; }
     const NailingSettings& Settings() const { return settings_; }
     const std::vector<NailingPiece>& Boards() const { return boards_; }
     const std::vector<NailingPiece>& Planks() const { return planks_; }

@@ -211,7 +211,6 @@ TEST_F(NailingJobTest, NailingItselfNotAvailableYet)
         const char* name;
         void (*call)(CWoxNailingJob&, CWoxPlankList&);
     } rows[] = {
-        {"CWoxNailingJob::AddPlankList", [](CWoxNailingJob& j, CWoxPlankList& l) { j.AddPlankList(l); }},
         {"CWoxNailingJob::RemoveAutoNails", [](CWoxNailingJob& j, CWoxPlankList&) { j.RemoveAutoNails(); }},
         {"CWoxNailingJob::Run", [](CWoxNailingJob& j, CWoxPlankList&) { j.Run(); }},
     };

@@ -203,7 +203,7 @@ TEST_F(NailingRequestTest, RunReachesTheNailing)
         const char* args;   // $ stands for a plank's GUID text
         const char* error;  // what the error's text holds
     } rows[] = {
-        {"nil, {$}, {}, {}", "CWoxNailingJob::AddPlankList"},
+        {"nil, {$}, {}, {}", "CWoxNailingJob::RemoveAutoNails"},
         {"nil, {$}, {}", "qp_request/McNailings: missing parameters"},
         {"nil, $, {}, {}", "qp_request/McNailings: excpected table of guids"},
         {"nil, {$}, $, {}", "AddLuaTable: expected table"},

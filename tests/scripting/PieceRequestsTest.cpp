@@ -487,7 +487,7 @@ TEST_F(PieceRequests, Nailings)
     Name("A", Plank(0, 0, 2));
     Name("B", Plank(0, 1, 2));
     const char* const seam =
-        "error: qp_request exception std::runtime_error: CWoxNailingJob::AddPlankList: nailing is not available yet";
+        "error: qp_request exception std::runtime_error: CWoxNailingJob::RemoveAutoNails: nailing is not available yet";
     const RequestCase cases[] = {
         {"no arguments", "qp_request('mc_nailings')", "error: qp_request/McNailings: missing parameters"},
         {"three arguments", "qp_request('mc_nailings', {A}, {B})", "error: qp_request/McNailings: missing parameters"},
@@ -501,7 +501,7 @@ TEST_F(PieceRequests, Nailings)
         {"empty tables and no settings table", "qp_request('mc_nailings', {}, {}, nil)", seam},
         {"caught by the script",
          "local ok, e = pcall(qp_request, 'mc_nailings', {A, 'nonsense'}, {}, {}) r = tostring(ok) .. '|' .. e",
-         "false|qp_request exception std::runtime_error: CWoxNailingJob::AddPlankList: nailing is not available yet"},
+         "false|qp_request exception std::runtime_error: CWoxNailingJob::RemoveAutoNails: nailing is not available yet"},
     };
     for (const RequestCase& c : cases)
         EXPECT_EQ(Run(c.chunk), c.expected) << c.name;

@@ -1,0 +1,278 @@
+// Regions, edge rows and crossings of the automatic nailing.
+
+#include "boards/NailPlacement.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "machining/McList.h"
+#include "machining/McBase.h"
+#include "pieces/body/PlankBody.h"
+
+namespace {
+
+// An edge runs along a plank when it lies within a degree of its axis.
+constexpr double kNailEdgeAlongCos = 0.9998476951563913;
+constexpr double kNailMinPiece = 0.0001;
+constexpr double kNailGrow = 0.001;
+constexpr double kNailCornerBox = 0.00001;
+
+bool NailInBox(const Line2D& line, const Point2D& p, double widen)
+{
+    return p.x >= std::min(line.P1.x, line.P2.x) - widen && p.x <= std::max(line.P1.x, line.P2.x) + widen &&
+           p.y >= std::min(line.P1.y, line.P2.y) - widen && p.y <= std::max(line.P1.y, line.P2.y) + widen;
+}
+
+// The smaller position of the line's two ends along the axis.
+double NailLeastAlong(const Line2D& line, const Line2D& axis)
+{
+    double t1 = 0.0, t2 = 0.0;
+    axis.Project(line.P1, false, &t1);
+    axis.Project(line.P2, false, &t2);
+    return std::min(t1, t2);
+}
+
+}  // namespace
+
+bool OffsetBoardEdgeLine(const PolyShape& footprint, Line2D& edge, const NailingSettings& settings)
+{
+    double least = 1e300;
+    for (const PolyVertex& v : footprint.vertices) {
+        if ((v.flags & PV_ENDMARK) != 0)
+            break;
+        least = std::min(least, edge.Project({v.x, v.y}, false, nullptr));
+    }
+    if (least == 1e300)
+        return false;
+    const double w = -least;
+    if (settings.mindist_board + settings.mindist_plank - 0.0001 > w)
+        return false;
+    double d = w / 2.0;
+    if (d < settings.mindist_board)
+        d = settings.mindist_board;
+    else if (d > settings.maxdist_board)
+        d = settings.maxdist_board;
+    // The left of the edge is (-uy, ux).
+    const double lx = -edge.UnitY() * d, ly = edge.UnitX() * d;
+    Line2D moved;
+    moved.Set({edge.P1.x + lx, edge.P1.y + ly}, {edge.P2.x + lx, edge.P2.y + ly});
+    edge = moved;
+    return true;
+}
+
+bool BuildPlankRegion(PlankRegion& region, const PolyShape& footprint, const Point2D& begin, const Point2D& end,
+                      const std::vector<Line2D>* faceEdges, const NailingSettings& settings)
+{
+    if (!footprint.HasSize())
+        return false;
+    region.footprint = footprint;
+    if (!region.axis.Set(begin, end))
+        return false;
+    region.grown.Clear();
+    {
+        PolyShapePtrList grown;
+        uint16_t status = 0;
+        if (footprint.ResizeContour(1, kNailGrow, grown, &status) && grown.Front() != nullptr)
+            region.grown = *grown.Front();
+    }
+    Box2DData box{};
+    footprint.GetExtentAlongLine(begin, end, box, true);
+    region.acrossMin = box.xMin;
+    region.acrossMax = box.xMax;
+    region.alongMin = box.yMin;
+    region.alongMax = box.yMax;
+    const double mid = (box.xMin + box.xMax) / 2.0;
+    // Signed distances are positive to the right, (uy, -ux).
+    const double rx = region.axis.UnitY() * mid, ry = -region.axis.UnitX() * mid;
+    region.centre.Set({begin.x + rx, begin.y + ry}, {end.x + rx, end.y + ry});
+    region.edges.clear();
+    if (faceEdges == nullptr)
+        return true;
+    const PolyShape& inside = region.grown.HasSize() ? region.grown : region.footprint;
+    std::vector<Line2D> candidates;
+    for (const Line2D& e : *faceEdges) {
+        const double cosine = (e.UnitX() * region.axis.UnitX() + e.UnitY() * region.axis.UnitY());
+        if (std::fabs(cosine) < kNailEdgeAlongCos)
+            continue;
+        double length = 0.0;
+        // The answer tells whether the segment crossed the outline; the length is what counts.
+        inside.SegmentInsideLength(0.0, e.P1, e.P2, true, nullptr, &length);
+        if (length <= kNailMinPiece)
+            continue;
+        candidates.push_back(e);
+    }
+    std::stable_sort(candidates.begin(), candidates.end(), [&](const Line2D& a, const Line2D& b) {
+        return NailLeastAlong(a, region.axis) < NailLeastAlong(b, region.axis);
+    });
+    for (const Line2D& c : candidates) {
+        BoardEdgeLine line;
+        line.edge = c;
+        Line2D row = c;
+        if (!OffsetBoardEdgeLine(region.footprint, row, settings))
+            continue;
+        std::vector<Segment2D> pieces;
+        region.footprint.ClipSegment(row.P1, row.P2, pieces, false, true, true, kNailMinPiece);
+        for (const Segment2D& s : pieces) {
+            Line2D piece;
+            if (piece.SetXY(s.x1, s.y1, s.x2, s.y2) && piece.length >= kNailMinPiece)
+                line.pieces.push_back(piece);
+        }
+        if (!line.pieces.empty())
+            region.edges.push_back(line);
+    }
+    return true;
+}
+
+void FindBoardRegions(const CWoxPlankBody& board, const std::vector<NailingPiece>& planks,
+                      const NailingSettings& settings, PlanePolygon& face, std::vector<PlankRegion>& out)
+{
+    out.clear();
+    face.Clear();
+    CWoxPlankBody grown;
+    PlankBodyOffsets offsets;
+    offsets.left = offsets.right = settings.board_margin;
+    const bool built =
+        board.handler != nullptr ? grown.SetPlankOffset(board.handler, offsets) : grown.BuildFaces(board.bottomLine, offsets);
+    if (!built)
+        return;
+    face = grown.faces[1];
+    std::vector<Line2D> edges;
+    {
+        std::vector<Segment2D> segs;
+        face.GetEdgeSegments(segs, true, true);
+        for (const Segment2D& s : segs) {
+            Line2D line;
+            if (line.SetXY(s.x1, s.y1, s.x2, s.y2))
+                edges.push_back(line);
+        }
+    }
+    for (const NailingPiece& plank : planks) {
+        CWoxPlankBody clipped = grown;
+        if (clipped.ClipToBody(plank.body) == 0)
+            continue;
+        PolyShape footprint;
+        if (!CWoxPlankBody::SectionByPlane(plank.body, face, footprint))
+            continue;
+        Point2D begin, end;
+        face.ToLocal(plank.body.bottomLine.p0, begin.x, begin.y);
+        face.ToLocal(plank.body.bottomLine.p1, end.x, end.y);
+        PlankRegion region;
+        region.plank = &plank;
+        if (BuildPlankRegion(region, footprint, begin, end, &edges, settings))
+            out.push_back(std::move(region));
+    }
+}
+
+int CrossingPosition(const PlankRegion& r, const PlankRegion& o)
+{
+    double x = 0.0, y = 0.0;
+    if (!r.centre.Intersect(o.centre, x, y))
+        return 0;
+    if (!o.grown.HasSize())
+        return 0;
+    PolyShapePtrList meet;
+    uint16_t status = 0;
+    if (!PolyIntersect(o.grown, r.footprint, meet, status, nullptr, true) || meet.Empty())
+        return 0;
+    Box2DData box{};
+    bool first = true;
+    for (PolyShape* p : meet.items) {
+        p->GetExtentAlongLine(r.axis.P1, r.axis.P2, box, first);
+        first = false;
+    }
+    if (box.yMin < 0.001)
+        return 1;
+    if (box.yMax >= r.axis.length - 0.001)
+        return 2;
+    return 3;
+}
+
+void FindCrossings(const PlankRegion& r, const std::vector<PlankRegion>& regions, std::vector<CrossingRecord>& out)
+{
+    out.clear();
+    for (const PlankRegion& o : regions) {
+        if (&o == &r)
+            continue;
+        const int at = CrossingPosition(r, o);
+        if (at != 0)
+            out.push_back({&o, at, CrossingPosition(o, r)});
+    }
+}
+
+bool FindCornerPoint(const Line2D& centre, int k, const std::vector<CrossingRecord>& crossings, Point2D& out)
+{
+    for (const CrossingRecord& c : crossings) {
+        if (c.onThis != k)
+            continue;
+        auto meets = [&](const Line2D& other) {
+            Point2D p;
+            if (!centre.Intersect(other, p.x, p.y))
+                return false;
+            if (NailInBox(centre, p, kNailCornerBox) || !NailInBox(other, p, kNailCornerBox))
+                return false;
+            out = p;
+            return true;
+        };
+        for (const BoardEdgeLine& e : c.other->edges)
+            for (const Line2D& piece : e.pieces)
+                if (meets(piece))
+                    return true;
+        return meets(c.other->centre);
+    }
+    return false;
+}
+
+int FacingSide(const CWoxPlankBody& body, const Vector3D& d, const Vector3D& p)
+{
+    const double dot0 = std::fabs(PlaneNormal(body.faces[0].plane).Dot(d));
+    const double dot1 = std::fabs(PlaneNormal(body.faces[1].plane).Dot(d));
+    const int a = dot1 > dot0 ? 1 : 0, b = a + 2;
+    // The face whose plane lies farther from p; a tie goes to the pair's first face.
+    const double da = std::fabs(PlaneDist(body.faces[a].plane, p)), db = std::fabs(PlaneDist(body.faces[b].plane, p));
+    return (db > da ? b : a) + 1;
+}
+
+void CollectExistingNails(const NailingContext& ctx, const Line2D& segment, const NailingSettings& settings,
+                          std::vector<Point2D>& out)
+{
+    out.clear();
+    const Vector3D nF = PlaneNormal(ctx.face.plane);
+    for (const NailNeighbour& n : ctx.neighbours) {
+        if (n.body == nullptr || n.list == nullptr)
+            continue;
+        for (size_t i = 0; i < n.list->Size(); ++i) {
+            const CWoxMcBase& mc = n.list->At(i);
+            if (int32_t(mc.par[0]) != 307)
+                continue;
+            const int s = int(mc.par[7]);
+            if (s < 1 || s > 6)
+                continue;
+            const PlanePolygon& f = n.body->faces[s - 1];
+            if (std::fabs(PlaneNormal(f.plane).Dot(nF)) < kNailEdgeAlongCos)
+                continue;
+            Line2D line;
+            line.SetXY(mc.par[1], mc.par[2], mc.par[3], mc.par[4]);
+            const double p = mc.par[5];
+            const double len = std::hypot(mc.par[3] - mc.par[1], mc.par[4] - mc.par[2]);
+            for (double pos = 0.0;; pos += p) {
+                Point2D at{mc.par[1], mc.par[2]};
+                if (len > 0.0)
+                    at = {mc.par[1] + (mc.par[3] - mc.par[1]) * pos / len, mc.par[2] + (mc.par[4] - mc.par[2]) * pos / len};
+                Vector3D world;
+                f.ToWorld(at.x, at.y, world);
+                if (std::fabs(PlaneDist(ctx.face.plane, world)) < settings.nail_depth + 0.00001) {
+                    Point2D local;
+                    ctx.face.ToLocal(world, local.x, local.y);
+                    double foot = 0.0;
+                    segment.Project(local, false, &foot);
+                    Point2D q;
+                    segment.PointAt(std::clamp(foot, 0.0, segment.length), q);
+                    if (std::hypot(q.x - local.x, q.y - local.y) < settings.mindist_nails + 0.00001)
+                        out.push_back(local);
+                }
+                if (!(len > 0.001 && p > 0.0001) || pos + p >= len + 0.001)
+                    break;
+            }
+        }
+    }
+}

@@ -1,0 +1,221 @@
+// The geometry of the automatic nailing, worked out by hand: edge rows moved into the board
+// by the plank strip under the edge, the regions of framing planks under a board, their
+// crossings and corner points, and the side of a plank that faces a point.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "boards/NailPlacement.h"
+#include "geometry/BottomLine3D.h"
+#include "pieces/body/PlankBody.h"
+
+namespace {
+
+constexpr double kNailTestPi = 3.14159265358979323846;
+
+PolyShape NailTestBox(double x1, double y1, double x2, double y2)
+{
+    PolyShape p;
+    p.SetRect(x1, y1, x2, y2);
+    return p;
+}
+
+Line2D NailTestSeg(double x1, double y1, double x2, double y2)
+{
+    Line2D l;
+    l.SetXY(x1, y1, x2, y2);
+    return l;
+}
+
+// The board lies to the left of its edge (the outline runs counter-clockwise): the bottom
+// edge from (0, 0) to (1, 0) has the board above it, over a plank strip w high. The row
+// lies at half the strip, at least mindist_board (0.01), at most maxdist_board (0.025);
+// under mindist_board + mindist_plank (0.02, less 0.0001) there is none.
+TEST(NailPlacement, EdgeRowsByTheStripUnderTheEdge)
+{
+    const NailingSettings settings;
+    struct Case {
+        double strip;
+        bool offset;
+        double row;
+    } cases[] = {
+        {0.019, false, 0},   {0.0198, false, 0}, {0.0199, true, 0.01}, {0.02, true, 0.01},
+        {0.022, true, 0.011}, {0.03, true, 0.015}, {0.05, true, 0.025},  {0.06, true, 0.025},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.strip);
+        Line2D edge = NailTestSeg(0, 0, 1, 0);
+        EXPECT_EQ(OffsetBoardEdgeLine(NailTestBox(0, 0, 1, c.strip), edge, settings), c.offset);
+        EXPECT_NEAR(edge.P1.y, c.row, 1e-12);
+        EXPECT_NEAR(edge.P2.y, c.row, 1e-12);
+        EXPECT_NEAR(edge.P1.x, 0, 1e-12);
+        EXPECT_NEAR(edge.P2.x, 1, 1e-12);
+    }
+}
+
+// A board 1.2 x 2.7 over a stud shared with the next board (x -0.02..0.02) and a stud in
+// its middle (0.58..0.62): the shared stud gets the left edge as a row 0.01 in, over the
+// stud's whole length; the middle stud none. Edges across the studs are not rows.
+TEST(NailPlacement, RegionsOfStudsUnderABoard)
+{
+    const NailingSettings settings;
+    const std::vector<Line2D> edges = {NailTestSeg(0, 0, 1.2, 0), NailTestSeg(1.2, 0, 1.2, 2.7), NailTestSeg(1.2, 2.7, 0, 2.7),
+                                       NailTestSeg(0, 2.7, 0, 0)};
+    PlankRegion shared;
+    ASSERT_TRUE(BuildPlankRegion(shared, NailTestBox(-0.02, 0, 0.02, 2.7), {0, 0}, {0, 2.7}, &edges, settings));
+    EXPECT_NEAR(shared.acrossMin, -0.02, 1e-12);
+    EXPECT_NEAR(shared.acrossMax, 0.02, 1e-12);
+    EXPECT_NEAR(shared.alongMin, 0, 1e-12);
+    EXPECT_NEAR(shared.alongMax, 2.7, 1e-12);
+    EXPECT_NEAR(shared.centre.P1.x, 0, 1e-12);
+    ASSERT_EQ(shared.edges.size(), 1u);
+    ASSERT_EQ(shared.edges[0].pieces.size(), 1u);
+    const Line2D& row = shared.edges[0].pieces[0];
+    EXPECT_NEAR(row.P1.x, 0.01, 1e-9);
+    EXPECT_NEAR(row.P2.x, 0.01, 1e-9);
+    EXPECT_NEAR(row.length, 2.7, 1e-9);
+
+    PlankRegion middle;
+    ASSERT_TRUE(BuildPlankRegion(middle, NailTestBox(0.58, 0, 0.62, 2.7), {0.6, 0}, {0.6, 2.7}, &edges, settings));
+    EXPECT_TRUE(middle.edges.empty());
+    EXPECT_NEAR(middle.centre.P1.x, 0.6, 1e-12);
+
+    // A stud laid off its axis: the centre line is the middle of the footprint across.
+    PlankRegion off;
+    ASSERT_TRUE(BuildPlankRegion(off, NailTestBox(0.58, 0, 0.62, 2.7), {0.59, 0}, {0.59, 2.7}, nullptr, settings));
+    EXPECT_NEAR(off.centre.P1.x, 0.6, 1e-12);
+    EXPECT_NEAR(off.centre.P2.x, 0.6, 1e-12);
+
+    PlankRegion none;
+    EXPECT_FALSE(BuildPlankRegion(none, PolyShape(), {0, 0}, {0, 1}, &edges, settings));
+}
+
+// A stud on a bottom plate and under a top plate: the plates cross it at its begin and its
+// end, the stud crosses each plate between its ends; a parallel stud and a plate apart from
+// the stud do not cross it.
+TEST(NailPlacement, CrossingsAtTheBeginTheEndAndBetween)
+{
+    const NailingSettings settings;
+    PlankRegion stud, bottom, top, parallel, apart;
+    ASSERT_TRUE(BuildPlankRegion(stud, NailTestBox(0.58, 0, 0.62, 2.7), {0.6, 0}, {0.6, 2.7}, nullptr, settings));
+    ASSERT_TRUE(BuildPlankRegion(bottom, NailTestBox(0, -0.04, 1.2, 0), {0, -0.02}, {1.2, -0.02}, nullptr, settings));
+    ASSERT_TRUE(BuildPlankRegion(top, NailTestBox(0, 2.7, 1.2, 2.74), {0, 2.72}, {1.2, 2.72}, nullptr, settings));
+    ASSERT_TRUE(BuildPlankRegion(parallel, NailTestBox(1.18, 0, 1.22, 2.7), {1.2, 0}, {1.2, 2.7}, nullptr, settings));
+    ASSERT_TRUE(BuildPlankRegion(apart, NailTestBox(0, 3.0, 1.2, 3.04), {0, 3.02}, {1.2, 3.02}, nullptr, settings));
+    EXPECT_EQ(CrossingPosition(stud, bottom), 1);
+    EXPECT_EQ(CrossingPosition(stud, top), 2);
+    EXPECT_EQ(CrossingPosition(bottom, stud), 3);
+    EXPECT_EQ(CrossingPosition(top, stud), 3);
+    EXPECT_EQ(CrossingPosition(stud, parallel), 0);
+    EXPECT_EQ(CrossingPosition(stud, apart), 0);
+
+    const std::vector<PlankRegion> regions = {stud, bottom, top, parallel, apart};
+    std::vector<CrossingRecord> crossings;
+    FindCrossings(regions[0], regions, crossings);
+    ASSERT_EQ(crossings.size(), 2u);
+    EXPECT_EQ(crossings[0].other, &regions[1]);
+    EXPECT_EQ(crossings[0].onThis, 1);
+    EXPECT_EQ(crossings[0].onOther, 3);
+    EXPECT_EQ(crossings[1].other, &regions[2]);
+    EXPECT_EQ(crossings[1].onThis, 2);
+}
+
+// The corner of a stud's centre line with the plate crossing it at its begin: a row piece of
+// the plate's edge lines when it meets the centre line beyond the centre line's own box,
+// else the plate's centre line; none without a crossing at that end.
+TEST(NailPlacement, CornerPoints)
+{
+    const NailingSettings settings;
+    PlankRegion bottom;
+    ASSERT_TRUE(BuildPlankRegion(bottom, NailTestBox(0, -0.04, 1.2, 0), {0, -0.02}, {1.2, -0.02}, nullptr, settings));
+    const Line2D centre = NailTestSeg(0.6, 0, 0.6, 2.7);
+    std::vector<CrossingRecord> crossings = {{&bottom, 1, 3}};
+    Point2D p;
+    ASSERT_TRUE(FindCornerPoint(centre, 1, crossings, p));
+    EXPECT_NEAR(p.x, 0.6, 1e-12);
+    EXPECT_NEAR(p.y, -0.02, 1e-12);
+
+    // A row piece meeting the centre line within its box is passed over; one beyond it wins.
+    bottom.edges.push_back({NailTestSeg(0, 0.01, 1.2, 0.01), {NailTestSeg(0, 0.01, 1.2, 0.01)}});
+    ASSERT_TRUE(FindCornerPoint(centre, 1, crossings, p));
+    EXPECT_NEAR(p.y, -0.02, 1e-12);
+    bottom.edges.push_back({NailTestSeg(0, -0.01, 1.2, -0.01), {NailTestSeg(0.7, -0.01, 1.2, -0.01), NailTestSeg(0, -0.01, 0.65, -0.01)}});
+    ASSERT_TRUE(FindCornerPoint(centre, 1, crossings, p));
+    EXPECT_NEAR(p.y, -0.01, 1e-12);
+
+    EXPECT_FALSE(FindCornerPoint(centre, 2, crossings, p));
+}
+
+// A plank along x, 0.1 wide (y -0.05..0.05) and 0.2 high (z 0..0.2): of the face pair whose
+// normals lie nearer the direction, the face farther from the point.
+TEST(NailPlacement, FacingSide)
+{
+    CWoxBottomLine3D line;
+    CWoxBottomLine3D::Build(line, 0, 0, 0, 1.0, 0, 0, 0, 0, 0, 0.1, 0.2);
+    CWoxPlankBody body;
+    ASSERT_TRUE(body.BuildFaces(line, PlankBodyOffsets{}));
+    struct Case {
+        Vector3D d, p;
+        int side;
+    } cases[] = {
+        {{0, 0, 1}, {0.5, 0, 5}, 3},    // above: the bottom face
+        {{0, 0, 1}, {0.5, 0, -5}, 1},   // below: the top face
+        {{0, 1, 0}, {0.5, 5, 0.1}, 2},  // on the left: the right side
+        {{0, 1, 0}, {0.5, -5, 0.1}, 4},
+        {{0, std::sqrt(0.5), std::sqrt(0.5)}, {0.5, 0, 5}, 3},  // a tie of the pairs: top and bottom
+        {{0, 0, 1}, {0.5, 0, 0.1}, 1},                          // a tie within the pair: the first
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FacingSide(body, c.d, c.p), c.side) << c.p.x << " " << c.p.y << " " << c.p.z;
+    (void)kNailTestPi;
+}
+
+}  // namespace
+
+namespace {
+
+// A plank body from its begin point: angle and tilt as the bottom line takes them.
+NailingPiece NailTestPlank(double x, double y, double z, double len, double tilt, double w, double h)
+{
+    NailingPiece p;
+    CWoxBottomLine3D line;
+    CWoxBottomLine3D::Build(line, x, y, z, len, 0, 0, 0, tilt, 0, w, h);
+    EXPECT_TRUE(p.body.BuildFaces(line, PlankBodyOffsets{}));
+    return p;
+}
+
+// A board 1.2 x 2.7, 0.022 thick (y -0.011..0.011), standing on the x axis; studs 0.04 x 0.1
+// behind it (y -0.111..-0.011): one shared with the next board (x -0.02..0.02), one in the
+// middle (0.58..0.62), and one 0.5 further back that the grown board does not reach.
+TEST(NailPlacement, BoardRegionsFromTheBodies)
+{
+    NailingSettings settings;
+    const NailingPiece board = NailTestPlank(0, 0, 0, 1.2, 0, 0.022, 2.7);
+    std::vector<NailingPiece> planks = {NailTestPlank(0.02, -0.061, 0, 2.7, kNailTestPi / 2, 0.1, 0.04),
+                                        NailTestPlank(0.62, -0.061, 0, 2.7, kNailTestPi / 2, 0.1, 0.04),
+                                        NailTestPlank(0.62, -0.561, 0, 2.7, kNailTestPi / 2, 0.1, 0.04)};
+    PlanePolygon face;
+    std::vector<PlankRegion> regions;
+    FindBoardRegions(board.body, planks, settings, face, regions);
+    ASSERT_EQ(regions.size(), 2u);
+    EXPECT_EQ(regions[0].plank, &planks[0]);
+    EXPECT_EQ(regions[1].plank, &planks[1]);
+    // The face: the board's side toward the studs moved 0.02 (board_margin) out.
+    EXPECT_NEAR(PlaneDist(face.plane, {0.5, -0.031, 1}), 0, 1e-9);
+    const Box2DData& a = regions[0].footprint.Box();
+    EXPECT_NEAR(a.xMax - a.xMin, 0.04, 1e-9);
+    EXPECT_NEAR(a.yMax - a.yMin, 2.7, 1e-9);
+    EXPECT_NEAR(std::fabs(regions[1].centre.P1.x - regions[0].centre.P1.x), 0.6, 1e-9);
+    // The shared stud carries the board's edge as a row 0.01 inside the board.
+    ASSERT_EQ(regions[0].edges.size(), 1u);
+    ASSERT_EQ(regions[0].edges[0].pieces.size(), 1u);
+    const Line2D& row = regions[0].edges[0].pieces[0];
+    EXPECT_NEAR(std::fabs(row.P1.x - regions[0].edges[0].edge.P1.x), 0.01, 1e-9);
+    EXPECT_NEAR(row.length, 2.7, 1e-9);
+    EXPECT_TRUE(face.ContainsPoint((row.P1.x + row.P2.x) / 2, (row.P1.y + row.P2.y) / 2, false)) << "inside the board";
+    EXPECT_TRUE(regions[1].edges.empty());
+}
+
+}  // namespace
