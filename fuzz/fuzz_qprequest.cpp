@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "DGHost.h"
+#include "FuzzHost.h"
 #include "GSGuid.h"
 #include "HostApp.h"
 #include "HostEdits.h"
@@ -162,30 +163,9 @@ std::string ModelProject(const std::string& text)
 
 Model BuildModel()
 {
-    char tmpl[] = "/tmp/woxfuzz-XXXXXX";
-    Check(mkdtemp(tmpl) != nullptr);
-    const std::string root = tmpl;
-    hostapp::HostPaths paths;
-    paths.dataDir = root + "/data";
-    paths.configDir = root + "/config";
-    paths.outDir = root + "/out";
-    paths.tempDir = root + "/temp";
-    paths.addOnDir = paths.programDir = root;
-    for (const std::string& d : {paths.dataDir, paths.configDir, paths.outDir, paths.tempDir})
-        std::filesystem::create_directories(d);
-    hostapp::ApplyHostPaths(paths);
-    hostapp::Application::Get().NewProject();
-    SetImportedFuncAddrs(&hostapp::Application::Get().FuncTable());
-    std::string error;
-    Check(hostapp::Library::Get().LoadFolder(WOX_SOURCE_DIR "/data/library", error));
+    const std::string root = fuzzhost::Start("fuzz_qprequest", ReadFile(WOX_SOURCE_DIR "/data/WoxbuilderBlocks.xml")).addOnDir;
     const int32_t part = hostapp::Library::Get().IndexOfName("Woxbuilder Plank");
     Check(part > 0);
-    std::ofstream(paths.dataDir + "/WoxbuilderBlocks.xml", std::ios::binary)
-        << ReadFile(WOX_SOURCE_DIR "/data/WoxbuilderBlocks.xml");
-    InitConfigRecord(WoxEnvOwn().ConfigRecord());
-    SetWoxEnv(&WoxEnvOwn());
-    WoxSettings().UpdateLibraryKinds();
-    Check(WoxSettings().BlocksXml().Load(true, nullptr) == 0);
 
     Model m;
     const std::vector<double> iProfile{-0.05, 0, 15, 0.05, 0, 15, 0.05, 0.02, 15, 0.005, 0.02, 15, 0.005, 0.18, 15,
