@@ -17,6 +17,7 @@
 #include "GSGuid.h"
 #include "Attributes.h"
 #include "HostApp.h"
+#include "HostUi.h"
 #include "UndoStep.h"
 #include "drawings/ProjContext.h"
 #include "elements/ElemUpdate.h"
@@ -36,7 +37,8 @@ const char* const kBuildMoreLayers =
     "<layer type='batten' thickness='0.045' studs='core'>"
     "<planks axis='y' group='B' skipaxis='1' spacing='0'><material id='BAT'/></planks></layer>"
     "<layer type='extra' thickness='0.045' studs='nothere'>"
-    "<planks axis='x' group='X' extend='0'><material id='BAT'/></planks></layer>";
+    "<planks axis='x' group='X' extend='0'><material id='BAT'/></planks>"
+    "<planks axis='y' group='Y' skipaxis='1' spacing='0'><material id='BAT'/></planks></layer>";
 
 std::string BuildElementsXml(const std::string& typeExtra = "")
 {
@@ -210,7 +212,19 @@ protected:
 TEST_F(ElemBuildTest, GeneratesEveryLayer)
 {
     const API_Guid g = NewWall();
+    const size_t logFrom = hostapp::HostUi::Get().ReportLines().size();
+    const size_t elementsBefore = hostapp::Application::Get().AllElements().size();
     EXPECT_EQ(Build(g, true), "");
+    // Every layer generated once: the host made 19 planks and 2 boards, nothing more.
+    EXPECT_EQ(hostapp::Application::Get().AllElements().size() - elementsBefore, 21u);
+    // The extra layer is generated once, in the last pass: its missing studs layer is
+    // reported once.
+    size_t reported = 0;
+    const std::vector<std::string>& log = hostapp::HostUi::Get().ReportLines();
+    for (size_t i = logFrom; i < log.size(); ++i)
+        if (log[i].find("Cannot find referenced layer studs=\"nothere\"") != std::string::npos)
+            ++reported;
+    EXPECT_EQ(reported, 1u);
     BuildFacts f = Facts(g);
     ASSERT_EQ(f.masterType, "core");
     ASSERT_EQ(f.layers.size(), 5u);
@@ -244,6 +258,30 @@ TEST_F(ElemBuildTest, GeneratesEveryLayer)
             EXPECT_EQ(lf.groups.size(), 1u) << type;
             EXPECT_FALSE(lf.groups.count(APINULLGuid)) << type;
         }
+}
+
+// Two layers of one type that both wait for the batten layer are both generated, each once
+// (a test of the type against the generated types would leave the second without pieces).
+TEST_F(ElemBuildTest, TwoWaitingLayersOfOneType)
+{
+    std::string more = kBuildMoreLayers;
+    const std::string lath = more.substr(0, more.find("<layer type='batten'"));
+    UseElements(BoardingWallElements("studs='core'", kBuildBoards, lath + more));
+    const API_Guid g = NewWall();
+    ASSERT_EQ(Build(g, true), "");
+    CWoxOpEnv env;
+    CWoxElemParent parent;
+    ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
+    std::vector<size_t> laths;
+    for (const auto& l : parent.Layers())
+        if (std::string(l->Settings().layerType) == "lath") {
+            size_t own = 0;
+            for (const CWoxElemRef& r : l->Refs().Refs().Refs())
+                own += r.kind == kRefLayerPlank && r.flags == 0;
+            laths.push_back(own);
+        }
+    EXPECT_EQ(laths, (std::vector<size_t>{5, 5}));
+    env.End();
 }
 
 // Regenerating keeps the locked pieces: a locked stud and a locked board stay; the unlocked
