@@ -486,8 +486,7 @@ TEST_F(PieceRequests, Nailings)
 {
     Name("A", Plank(0, 0, 2));
     Name("B", Plank(0, 1, 2));
-    const char* const seam =
-        "error: qp_request exception std::runtime_error: CWoxNailingJob::RemoveAutoNails: nailing is not available yet";
+    // The stored record sets neither pass: the runs remove earlier managed nails and add none.
     const RequestCase cases[] = {
         {"no arguments", "qp_request('mc_nailings')", "error: qp_request/McNailings: missing parameters"},
         {"three arguments", "qp_request('mc_nailings', {A}, {B})", "error: qp_request/McNailings: missing parameters"},
@@ -497,11 +496,11 @@ TEST_F(PieceRequests, Nailings)
          "error: qp_request/McNailings: excpected table of guids"},
         {"a GUID text instead of the further planks", "qp_request('mc_nailings', {A}, B, {})",
          "error: AddLuaTable: expected table"},
-        {"the list and job set up reach the nailing", "qp_request('MC_Nailings', {A}, {B}, {spacing_edge = 0.2})", seam},
-        {"empty tables and no settings table", "qp_request('mc_nailings', {}, {}, nil)", seam},
-        {"caught by the script",
-         "local ok, e = pcall(qp_request, 'mc_nailings', {A, 'nonsense'}, {}, {}) r = tostring(ok) .. '|' .. e",
-         "false|qp_request exception std::runtime_error: CWoxNailingJob::RemoveAutoNails: nailing is not available yet"},
+        {"the list and job set up run", "r = select('#', qp_request('MC_Nailings', {A}, {B}, {spacing_edge = 0.2}))", "0"},
+        {"empty tables and no settings table", "r = select('#', qp_request('mc_nailings', {}, {}, nil))", "0"},
+        {"a text naming nothing is passed over",
+         "local ok, e = pcall(qp_request, 'mc_nailings', {A, 'nonsense'}, {}, {}) r = tostring(ok) .. '|' .. tostring(e)",
+         "true|nil"},
     };
     for (const RequestCase& c : cases)
         EXPECT_EQ(Run(c.chunk), c.expected) << c.name;
