@@ -148,10 +148,10 @@ TEST_F(PieceRequests, TheEntry)
         {"unknown", "r = select('#', qp_request('nosuchrequest', 1, 2))", "0"},
         {"a request's own error passes unchanged", "qp_request('plankinfo')",
          "error: qp_request/plankinfo: ac_objectopen not called/not plank"},
-        {"a request not built yet", "qp_request('mc_explodepanel')",
-         "error: qp_request exception std::runtime_error: qp_request/mc_explodepanel: not available yet"},
+        {"another request's own error", "qp_request('mc_explodepanel')",
+         "error: qp_request/McExplodePanel: missing board guid"},
         {"caught by the script", "local ok, e = pcall(qp_request, 'mc_reinforce2tbl') r = tostring(ok) .. '|' .. e",
-         "false|qp_request exception std::runtime_error: qp_request/mc_reinforce2tbl: not available yet"},
+         "false|qp_request/McReinforce2Tbl: missing plank ID base str"},
     };
     for (const RequestCase& c : cases)
         EXPECT_EQ(Run(c.chunk), c.expected) << c.name;
@@ -480,6 +480,47 @@ TEST_F(PieceRequests, CutJoinEditDelete)
         EXPECT_EQ(Run(c.chunk), expected) << c.name;
     }
     EXPECT_EQ(Piece(b)->DeleteState(), 1);
+}
+
+TEST_F(PieceRequests, ReinforcementSupportPoint)
+{
+    Name("P", Plank(0, 0, 2));
+    const std::string all = "xmid=1, ymid=0.1, width=0.5, height=0.1, thickness=0.03, side=2, bothsides=1";
+    const struct {
+        const char* name;
+        std::string chunk;
+        const char* expected;
+    } cases[] = {
+        {"no table", "qp_request('mc_reinforcecalcsupport')", "error: qp_request/McReinforceCalcSupport: reinforce tbl"},
+        {"first key missing", "qp_request('mc_reinforcecalcsupport', {})",
+         "error: qp_request/McReinforceCalcSupport: missing paramtable.xmid"},
+        {"second key missing", "qp_request('mc_reinforcecalcsupport', {xmid=1})",
+         "error: qp_request/McReinforceCalcSupport: missing paramtable.ymid"},
+        {"last key missing", "qp_request('mc_reinforcecalcsupport', {" + all + "})",
+         "error: qp_request/McReinforceCalcSupport: missing paramtable.begend"},
+        {"side 5", "qp_request('mc_reinforcecalcsupport', {xmid=1, ymid=0.1, width=0.5, height=0.1, thickness=0.03, "
+                   "side=5, bothsides=0, begend=1})",
+         "error: qp_request/McReinforceCalcSupport: side must be 1...4"},
+        {"begend 0", "qp_request('mc_reinforcecalcsupport', {" + all + ", begend=0})",
+         "error: qp_request/McReinforceCalcSupport: begend must be -1 or 1"},
+        {"no plank opened", "qp_request('mc_reinforcecalcsupport', {" + all + ", begend=1})",
+         "error: qp_request/McReinforceCalcSupport: no plank opened"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Run(c.chunk), c.expected) << c.name;
+    // A support 0.5 long centred at 1.0 and 0.1 high centred 0.1 up the side: its lower
+    // corners at 0.75 and 1.25, 0.05 up, on side 2 and (both sides) on side 4 alike.
+    const std::string one = "ac_objectopen(P) local x, y = qp_request('mc_reinforcecalcsupport', {";
+    const std::string out = "}) ac_objectclose() r = N(x) .. ' ' .. N(y)";
+    EXPECT_EQ(Run(one + all + ", begend=-1" + out), "0.7500 0.0500");
+    EXPECT_EQ(Run(one + all + ", begend=1" + out), "1.2500 0.0500");
+    // On side 1 (the top of the 0.1 x 0.2 plank) a support 0.04 across from 0 to 0.04 off
+    // the plank's right side stands with its height across the plank: its face 0 lies 0.04
+    // across, and its lowest begin corner projects onto the top at (0.75, 0.04). Both sides
+    // count on sides 2 and 4 only: side 3 is not looked at.
+    EXPECT_EQ(Run(one + "xmid=1, ymid=0.02, width=0.5, height=0.04, thickness=0.03, side=1, bothsides=1, begend=-1" +
+                  out),
+              "0.7500 0.0400");
 }
 
 TEST_F(PieceRequests, Nailings)
