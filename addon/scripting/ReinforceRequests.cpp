@@ -96,6 +96,10 @@ int QpMcReinforceCalcSupport(CWoxLuaHandler& handler, lua_State* L, int argCount
     IWoxPlankHandler* plank = handler.OpenPlank();
     if (plank == nullptr)
         LuaRaiseError(L, "qp_request/McReinforceCalcSupport: no plank opened");
+    // A support that cannot be placed (a value not finite) touches nowhere.
+    for (const double value : v)
+        if (!std::isfinite(value))
+            return 0;
     const int begend = int(v[7]);
     CWoxMcReinforce mc;
     mc.par[1] = v[0];
@@ -120,6 +124,8 @@ int QpMcReinforceCalcSupport(CWoxLuaHandler& handler, lua_State* L, int argCount
                 kept = other;
         }
     }
+    if (!std::isfinite(kept.x) || !std::isfinite(kept.y))
+        return 0;
     // 7.
     lua_pushnumber(L, kept.x);
     lua_pushnumber(L, kept.y);
