@@ -20,10 +20,12 @@
 #include "HostEdits.h"
 #include "PlankObjects.h"
 #include "UndoStep.h"
+#include "boards/NailPlacement.h"
 #include "boards/NailingJob.h"
 #include "machining/McList.h"
 #include "machining/McNails.h"
 #include "pieces/PlankHandler.h"
+#include "pieces/body/PlankBody.h"
 
 namespace {
 
@@ -232,6 +234,53 @@ TEST_F(NailingRunTest, SelectionOfFillsAndLines)
     EXPECT_EQ(job.FreeAreas().size(), 1u);
     ASSERT_EQ(job.Lines().size(), 1u);
     EXPECT_NEAR(job.Lines()[0].length, std::sqrt(2.0), 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+// The element's pieces are loaded once each (the core's planks, the board); of them only the
+// pieces of other layers that meet the board grown by nail_depth and carry a nail line are
+// its neighbours: none at first, the middle stud once it has one. The board's own layer is
+// passed over even with nails.
+TEST_F(NailingRunTest, NeighboursWithNails)
+{
+    InUndoStep([&] {
+        CWoxOpEnv env;
+        env.Begin(false);
+        CWoxElemParent parent;
+        ASSERT_TRUE(parent.Open(wall_, true, nullptr, 0));
+        CWoxNailingJob job;
+        job.AddPiece(WoxSettings().FindPlankHandler(pieces_.boards[0], true));
+        ASSERT_EQ(job.Boards().size(), 1u);
+        job.LoadElementPieces(parent);
+        EXPECT_EQ(job.ElementPieces().size(), pieces_.framing.size() + 1);
+        NailingContext ctx;
+        job.FindNeighbourPieces(ctx, job.Boards()[0]);
+        EXPECT_TRUE(ctx.neighbours.empty());
+
+        auto addNailLine = [](IWoxPlankHandler* piece) {
+            auto mc = std::make_unique<CWoxMcNailLine>();
+            const double p[] = {307, 0.5, 0.02, 1.5, 0.02, 0.1, 0, 2};
+            std::copy(std::begin(p), std::end(p), mc->par);
+            piece->GetMcList().Add(std::move(mc), 0);
+        };
+        IWoxPlankHandler* middle = nullptr;
+        for (const API_Guid& g : pieces_.framing) {
+            IWoxPlankHandler* stud = WoxSettings().FindPlankHandler(g, true);
+            if (std::fabs(CWoxPlankBody(stud).bottomLine.p0.x - 0.6) < 1e-6)
+                middle = stud;
+        }
+        ASSERT_NE(middle, nullptr);
+        addNailLine(middle);
+        addNailLine(job.Boards()[0].nailed);
+        job.FindNeighbourPieces(ctx, job.Boards()[0]);
+        ASSERT_EQ(ctx.neighbours.size(), 1u);
+        EXPECT_EQ(ctx.neighbours[0].body->handler, middle);
+        middle->GetMcList().Clear();
+        job.Boards()[0].nailed->GetMcList().Clear();
+    });
 }
 
 }  // namespace
