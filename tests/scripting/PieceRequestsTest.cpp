@@ -531,7 +531,7 @@ TEST_F(PieceRequests, ReinforcementSupportPoint)
               "0.7500 0.0400");
 }
 
-std::string LogText()
+std::string SupportLogText()
 {
     const DG::Panel* p = hostdg::FindOpenPanel(vx::CAcadLogWnd::kResId);
     hostdg::ItemInfo info;
@@ -599,7 +599,7 @@ TEST_F(PieceRequests, SupportPlanksAndPanels)
               3 * 37 - 1u);
     // An id base that does not parse: the log line, and no ID changes.
     EXPECT_EQ(Run("qp_request('mc_reinforce2tbl', '') r = 'ran'"), "ran");
-    EXPECT_NE(LogText().find("RenumReinforcePlanks - bad id base (no renumbering): "), std::string::npos);
+    EXPECT_NE(SupportLogText().find("RenumReinforcePlanks - bad id base (no renumbering): "), std::string::npos);
     ids.clear();
     for (const auto& s : supports())
         ids.push_back(s.second->GetElemId());
