@@ -622,6 +622,19 @@ TEST_F(PieceRequests, SupportPlanksAndPanels)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Run(c.chunk), c.expected) << c.name;
+    // The environment commits: the support planks are not written.
+    std::vector<API_Guid> made;
+    for (const auto& s : supports()) {
+        API_Guid sg = APINULLGuid;
+        ASSERT_TRUE(GS::StringToGuid(s.first, sg));
+        made.push_back(sg);
+    }
+    ASSERT_EQ(made.size(), 9u);
+    const size_t before = Application::Get().ElementGuids().size();
+    InUndoStep([&] { EXPECT_TRUE(env_->Close()); });
+    EXPECT_EQ(Application::Get().ElementGuids().size(), before);
+    for (const API_Guid& sg : made)
+        EXPECT_EQ(Application::Get().FindElement(sg), nullptr) << "a support plank reached the model";
 }
 
 TEST_F(PieceRequests, Nailings)
