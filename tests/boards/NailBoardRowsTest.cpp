@@ -166,3 +166,37 @@ TEST_F(NailBoardRowsTest, RowsOfATargetPlank)
 }
 
 }  // namespace
+
+namespace {
+
+// The framing planks under a target plank, seen along the layer's normal (here the plan):
+// a plank crossing it counts; one lying apart, one beside it and another target do not.
+TEST_F(NailBoardRowsTest, PlankRegionsOfATarget)
+{
+    const auto place = [&](double x, double y, double angle) {
+        return woxtest::PlacePlankObject(PlankPart(), {x, y, 0, angle}, {{"iEndX", {2.0}}}).guid;
+    };
+    const API_Guid target = place(0, 0, 0), crossing = place(1, -1, kBoardRowsPi / 2), apart = place(5, 5, 0),
+                   beside = place(0, 0.3, 0), otherTarget = place(1.5, -1, kBoardRowsPi / 2);
+    woxtest::InUndoStep([&] {
+        CWoxOpEnv env;
+        CWoxNailingJob job;
+        auto piece = [&](const API_Guid& g) {
+            return dynamic_cast<IWoxPlankHandler*>(env.Container().FindOrCreate(g, kElemKindPlank));
+        };
+        job.AddPiece(piece(target))->target = 1;
+        for (const API_Guid& g : {apart, crossing, beside})
+            job.AddPiece(piece(g));
+        job.AddPiece(piece(otherTarget))->target = 1;
+        ASSERT_EQ(job.Planks().size(), 5u);
+        PlanePolygon plan;
+        plan.InitRect({0, 0, 1, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, 10, 10);
+        NailingContext ctx;
+        job.FindPlankRegions(ctx, job.Planks()[0], plan);
+        ASSERT_EQ(ctx.regions.size(), 1u);
+        EXPECT_EQ(ctx.regions[0].plank, &job.Planks()[2]);
+        env.Close();
+    });
+}
+
+}  // namespace
