@@ -72,7 +72,8 @@ const char* const kSelectors[] = {
     "matlist", "singlemat", "plankinfo", "getpoly", "mc_swapgroref", "mc_rotgro", "mc_getgroinfo",
     "mc_gettenoninfo", "mc_getcutinfo", "mc_getnewmcid", "mc_findtextpos", "op_get", "op_del", "getselplanks",
     "getsellisting", "mc_reinforcecalcsupport", "mc_nailings", "getbegendplane", "adjustbegend", "cutplank",
-    "joinplanks", "adjusttoside", "delplank", "editplank", "MC_GetGroInfo", "unknown"};
+    "joinplanks", "adjusttoside", "delplank", "editplank", "MC_GetGroInfo", "unknown", "mc_reinforce2planks",
+    "mc_reinforce2tbl", "mc_explodepanel"};
 
 const char* const kKeys[] = {
     "guid", "x1", "y1", "x2", "y2", "depth", "width", "height", "groAngleRad", "groTiltAngleRad", "face",
@@ -83,7 +84,8 @@ const char* const kKeys[] = {
     "cuttoendplane", "cutlineside", "cutfromobj", "expandopfind", "skipopsides", "overbegin", "overendin",
     "poly", "polynum", "holes", "expand", "tooldia", "fromboard", "board", "del", "givelist", "elemdata",
     "pa", "pb", "pc", "pd", "vecx", "vecy", "vecz", "xoff", "yoff", "typenum", "tbllinks", "tblSides",
-    "tblWeather", "iPolygon", "ptr", "ownerelemguid", "ownerelemid", "btl_p06", "btl_p11"};
+    "tblWeather", "iPolygon", "ptr", "ownerelemguid", "ownerelemid", "btl_p06", "btl_p11", "xmid", "ymid",
+    "bothsides", "begend", "spacing_edge", "mindist_nails"};
 
 const double kNumbers[] = {0.0, 1.0, -1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 0.5, 0.02, 0.1, 90.0, 45.0, 1e-9,
                            1e9, 1e300, -1e300, 2147483648.0, -2147483649.0, std::numeric_limits<double>::quiet_NaN(),
