@@ -152,9 +152,9 @@ protected:
 
 }  // namespace
 
-// The stored choices as the reader takes them, and what the dialog then shows: a block of
-// another version is not read, a short one as far as it goes, and a start ID filling its
-// whole field ends at 31 characters.
+// The stored choices of the element command as the reader takes them, and what the dialog
+// then shows: a block of another version is not read, a short one as far as it goes, and a
+// start ID filling its whole field ends at 31 characters. Unique is on whatever is stored.
 TEST_F(RenumberCommands, StoredChoices)
 {
     const std::string letters32(32, 'K');
@@ -181,12 +181,12 @@ TEST_F(RenumberCommands, StoredChoices)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        WoxSettings().WritePref(kRenumPlanksTag, 0, 0, nullptr, 0);
+        WoxSettings().WritePref(kRenumElemsTag, 0, 0, nullptr, 0);
         if (r.present)
-            WoxSettings().WritePref(kRenumPlanksTag, int32_t(r.block.size()), r.version, r.block.data(), 1);
+            WoxSettings().WritePref(kRenumElemsTag, int32_t(r.block.size()), r.version, r.block.data(), 1);
         CWoxRenumSettings read;
         std::memset(&read, 0x55, sizeof read);
-        EXPECT_EQ(ReadRenumSettings(kRenumPlanksTag, read), r.taken);
+        EXPECT_EQ(ReadRenumSettings(kRenumElemsTag, read), r.taken);
         EXPECT_EQ(std::string(read.startId), r.startId);
         EXPECT_EQ(read.startId[31], '\0');
         EXPECT_EQ(int(read.unique), r.unique);
@@ -194,25 +194,44 @@ TEST_F(RenumberCommands, StoredChoices)
         EXPECT_EQ(int(read.reverse), r.reverse);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(read.reserved), 5), std::string(5, '\0'));
 
-        // The dialog of the plank kind starts from it; Cancel keeps the block.
+        // The dialog starts from it; Cancel keeps the block.
         S("shown = {}\n"
           "wox.answer_dialog(function(d)\n"
           "  shown = {id = wox.item(d, 6).text, unique = wox.item(d, 7).value, reverse = wox.item(d, 13).value}\n"
           "  for item = 9, 12 do if wox.item(d, item).value == 1 then shown.order = item end end\n"
           "  return false\n"
           "end, RENUM)\n");
-        const StoredBlock before = Stored(kRenumPlanksTag);
+        const StoredBlock before = Stored(kRenumElemsTag);
         CWoxRenumElems runner;
         vx::CElemListHolderNoDup none;
         CWoxRenumSettings record;
-        EXPECT_FALSE(RunRenumberDlg(runner, kRenumPlanksTag, kRenumKindPlanks, none, 58, kRenumFromSelection, record));
+        EXPECT_FALSE(RunRenumberDlg(runner, kRenumElemsTag, kRenumKindElems, none, 85, kRenumFromSelection, record));
         S("expect('the ID field', shown.id, '" + r.shown + "')\n"
-          "expect('unique', shown.unique, " + std::to_string(r.unique) + ")\n"
+          "expect('unique', shown.unique, 1)\n"
           "expect('the order', shown.order, " + std::to_string(r.orderItem) + ")\n"
           "expect('reverse', shown.reverse, " + std::to_string(r.reverse) + ")\n");
-        EXPECT_EQ(Stored(kRenumPlanksTag).bytes, before.bytes);
-        EXPECT_EQ(Stored(kRenumPlanksTag).version, before.version);
+        EXPECT_EQ(Stored(kRenumElemsTag).bytes, before.bytes);
+        EXPECT_EQ(Stored(kRenumElemsTag).version, before.version);
     }
+}
+
+// A starting ID longer than the block holds: the run counts from the whole text, the block
+// keeps its first 31 characters.
+TEST_F(RenumberCommands, LongStartIdIsStoredCut)
+{
+    const std::string typed = std::string(36, 'L') + "-0001";
+    S("wox.answer_dialog(function(d)\n"
+      "  wox.set_text(d, 6, '" + typed + "')\n"
+      "  wox.press(d, 1)\n"
+      "end, RENUM)\n");
+    CWoxRenumElems runner;
+    vx::CElemListHolderNoDup none;
+    CWoxRenumSettings record;
+    ASSERT_TRUE(RunRenumberDlg(runner, kRenumPlanksTag, kRenumKindPlanks, none, 58, kRenumFromSelection, record));
+    EXPECT_EQ(NextIdString(runner, false), typed);
+    EXPECT_EQ(std::string(record.startId), typed.substr(0, 31));
+    EXPECT_EQ(Stored(kRenumPlanksTag).bytes, Block(typed.substr(0, 31), 0, 0, 0));
+    EXPECT_EQ(Stored(kRenumPlanksTag).version, 0);
 }
 
 // "Give IDs..." of the element palette on three elements: unique on and disabled whatever
