@@ -50,11 +50,11 @@ public:
 };
 
 // The stored block of a tag, as bytes and version; empty with version -1 when there is none.
-struct StoredBlock {
+struct RenumStoredBlock {
     std::string bytes;
     int32_t version = -1;
 };
-StoredBlock Stored(const char tag[4])
+RenumStoredBlock RenumStored(const char tag[4])
 {
     const DataBlockHeader* header = nullptr;
     const char* data = WoxSettings().ReadPref(tag, &header, 1);
@@ -63,7 +63,7 @@ StoredBlock Stored(const char tag[4])
     return {std::string(data, size_t(header->size)), header->version};
 }
 
-std::string Block(const std::string& startId, uint8_t unique, uint8_t order, uint8_t reverse, size_t size = 40)
+std::string RenumBlock(const std::string& startId, uint8_t unique, uint8_t order, uint8_t reverse, size_t size = 40)
 {
     std::string b(40, '\0');
     std::memcpy(&b[0], startId.data(), std::min<size_t>(startId.size(), 32));
@@ -171,13 +171,17 @@ TEST_F(RenumberCommands, StoredChoices)
         short orderItem;
     } rows[] = {
         {"no block: the defaults", false, "", 0, false, "", 0, 0, 0, "001", 9},
-        {"another version is not read", true, Block("X-1", 1, 3, 1), 1, false, "", 0, 0, 0, "001", 9},
-        {"a block of 33 bytes: up to unique", true, Block("AB-01", 1, 4, 1, 33), 0, true, "AB-01", 1, 0, 0, "AB-01", 9},
-        {"a block of 35 bytes: up to reverse", true, Block("AB-01", 0, 4, 1, 35), 0, true, "AB-01", 0, 4, 1, "AB-01",
-         12},
-        {"32 letters: the last is dropped", true, Block(letters32, 0, 1, 0), 0, true, letters31, 0, 1, 0, letters31, 10},
-        {"a longer block is read to 40 bytes", true, Block("L-1", 0, 3, 0, 64), 0, true, "L-1", 0, 3, 0, "L-1", 11},
-        {"an order the dialog does not offer", true, Block("O-1", 0, 2, 0), 0, true, "O-1", 0, 2, 0, "O-1", 9},
+        {"another version is not read", true, RenumBlock("X-1", 1, 3, 1), 1, false, "", 0, 0, 0, "001", 9},
+        {"a block of 33 bytes: up to unique", true, RenumBlock("AB-01", 1, 4, 1, 33), 0, true, "AB-01", 1, 0, 0,
+         "AB-01", 9},
+        {"a block of 35 bytes: up to reverse", true, RenumBlock("AB-01", 0, 4, 1, 35), 0, true, "AB-01", 0, 4, 1,
+         "AB-01", 12},
+        {"32 letters: the last is dropped", true, RenumBlock(letters32, 0, 1, 0), 0, true, letters31, 0, 1, 0,
+         letters31, 10},
+        {"a longer block is read to 40 bytes", true, RenumBlock("L-1", 0, 3, 0, 64), 0, true, "L-1", 0, 3, 0, "L-1",
+         11},
+        {"an order the dialog does not offer", true, RenumBlock("O-1", 0, 2, 0), 0, true, "O-1", 0, 2, 0, "O-1",
+         9},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -201,7 +205,7 @@ TEST_F(RenumberCommands, StoredChoices)
           "  for item = 9, 12 do if wox.item(d, item).value == 1 then shown.order = item end end\n"
           "  return false\n"
           "end, RENUM)\n");
-        const StoredBlock before = Stored(kRenumElemsTag);
+        const RenumStoredBlock before = RenumStored(kRenumElemsTag);
         CWoxRenumElems runner;
         vx::CElemListHolderNoDup none;
         CWoxRenumSettings record;
@@ -210,8 +214,8 @@ TEST_F(RenumberCommands, StoredChoices)
           "expect('unique', shown.unique, 1)\n"
           "expect('the order', shown.order, " + std::to_string(r.orderItem) + ")\n"
           "expect('reverse', shown.reverse, " + std::to_string(r.reverse) + ")\n");
-        EXPECT_EQ(Stored(kRenumElemsTag).bytes, before.bytes);
-        EXPECT_EQ(Stored(kRenumElemsTag).version, before.version);
+        EXPECT_EQ(RenumStored(kRenumElemsTag).bytes, before.bytes);
+        EXPECT_EQ(RenumStored(kRenumElemsTag).version, before.version);
     }
 }
 
@@ -230,8 +234,8 @@ TEST_F(RenumberCommands, LongStartIdIsStoredCut)
     ASSERT_TRUE(RunRenumberDlg(runner, kRenumPlanksTag, kRenumKindPlanks, none, 58, kRenumFromSelection, record));
     EXPECT_EQ(NextIdString(runner, false), typed);
     EXPECT_EQ(std::string(record.startId), typed.substr(0, 31));
-    EXPECT_EQ(Stored(kRenumPlanksTag).bytes, Block(typed.substr(0, 31), 0, 0, 0));
-    EXPECT_EQ(Stored(kRenumPlanksTag).version, 0);
+    EXPECT_EQ(RenumStored(kRenumPlanksTag).bytes, RenumBlock(typed.substr(0, 31), 0, 0, 0));
+    EXPECT_EQ(RenumStored(kRenumPlanksTag).version, 0);
 }
 
 // "Give IDs..." of the element palette on three elements: unique on and disabled whatever
@@ -241,7 +245,7 @@ TEST_F(RenumberCommands, LongStartIdIsStoredCut)
 TEST_F(RenumberCommands, ElementsTakeTheirIds)
 {
     const std::vector<API_Guid> walls = ThreeWalls();
-    WoxSettings().WritePref(kRenumElemsTag, 40, 0, Block("", 0, 0, 0).data(), 1);
+    WoxSettings().WritePref(kRenumElemsTag, 40, 0, RenumBlock("", 0, 0, 0).data(), 1);
     S("depth = wox.undo_depth()\n"
       "wox.answer_dialog(function(d)\n"
       "  expect('the targets', wox.item(d, 4).text, 'ArchiCAD selection(3 elements)')\n"
@@ -255,7 +259,7 @@ TEST_F(RenumberCommands, ElementsTakeTheirIds)
     S("expect('the IDs', ids(walls), 'E-03 E-01 E-02')\n"
       "expect('undo steps', wox.undo_depth(), depth + 1)\n");
     EXPECT_EQ(Status(), "Gave ID to 3 elements, 3 different");
-    EXPECT_EQ(Stored(kRenumElemsTag).bytes, Block("E-01", 1, 0, 0));
+    EXPECT_EQ(RenumStored(kRenumElemsTag).bytes, RenumBlock("E-01", 1, 0, 0));
 
     // The user selects the 2 of P-F2-001 before OK: the 2 counts.
     S("wox.answer_dialog(function(d)\n"
@@ -302,7 +306,7 @@ TEST_F(RenumberCommands, TheSelectionWhileTheFieldHadTheFocus)
     // X first (all at x 0), reversed: the largest y first.
     S("expect('the IDs', ids(walls), 'X9-10 X11-10 X10-10')\n"
       "expect('boxes', #wox.message_boxes(), 1)\n");
-    EXPECT_EQ(Stored(kRenumElemsTag).bytes, Block("X9-10", 1, 1, 1));
+    EXPECT_EQ(RenumStored(kRenumElemsTag).bytes, RenumBlock("X9-10", 1, 1, 1));
 }
 
 // The shared opening of the add-on's modal dialogs may turn idle events off; this dialog
@@ -328,8 +332,9 @@ TEST_F(RenumberCommands, TheDialogAsksForIdleEvents)
 // the model as it was, the choices stored all the same.
 TEST_F(RenumberCommands, TrussesAreNotNumberedYet)
 {
-    WoxSettings().WritePref(kRenumTrussesTag, 40, 0, Block("T-9", 1, 0, 0).data(), 1);
-    S("trusses = {wox.place_object('Woxbuilder Truss', {pos = {0, 0}}), wox.place_object('Woxbuilder Truss', {pos = {0, 2}})}\n"
+    WoxSettings().WritePref(kRenumTrussesTag, 40, 0, RenumBlock("T-9", 1, 0, 0).data(), 1);
+    S("trusses = {wox.place_object('Woxbuilder Truss', {pos = {0, 0}}),\n"
+      "  wox.place_object('Woxbuilder Truss', {pos = {0, 2}})}\n"
       "wox.set_element_id(trusses[1], 'old')\n"
       "model = wox.dump()\n"
       "wox.answer_dialog(function(d)\n"
@@ -351,7 +356,7 @@ TEST_F(RenumberCommands, TrussesAreNotNumberedYet)
     S("expect('the IDs', ids(trusses), 'old ')\n"
       "assert(wox.dump() == model, 'the model is as it was')\n");
     EXPECT_EQ(Status(), "");
-    EXPECT_EQ(Stored(kRenumTrussesTag).bytes, Block("T-1", 0, 1, 0));
+    EXPECT_EQ(RenumStored(kRenumTrussesTag).bytes, RenumBlock("T-1", 0, 1, 0));
 
     // In the 3D window: the trusses of every storey.
     S("wox.set_stories{{index = 0, level = 0, name = 'Ground floor'}, {index = 1, level = 3, name = 'First floor'}}\n"
@@ -377,7 +382,7 @@ TEST_F(RenumberCommands, NoTargetAndCancel)
     EXPECT_EQ(Status(), "Gave ID to 0 elements, 0 different");
 
     const std::vector<API_Guid> walls = ThreeWalls();
-    const std::string kept = Block("K-5", 1, 3, 1);
+    const std::string kept = RenumBlock("K-5", 1, 3, 1);
     WoxSettings().WritePref(kRenumElemsTag, 40, 0, kept.data(), 1);
     S("wox.set_element_id(walls[1], 'W1')\n"
       "depth = wox.undo_depth()\n"
@@ -390,7 +395,7 @@ TEST_F(RenumberCommands, NoTargetAndCancel)
     S("expect('the IDs', ids(walls), 'W1  ')\n"
       "expect('undo steps', wox.undo_depth(), depth)\n");
     EXPECT_EQ(Status(), "");
-    EXPECT_EQ(Stored(kRenumElemsTag).bytes, kept);
+    EXPECT_EQ(RenumStored(kRenumElemsTag).bytes, kept);
 }
 
 // The plank command's target list refuses the objects of one part family and takes every
