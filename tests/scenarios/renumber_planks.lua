@@ -11,6 +11,8 @@ local PAGE, GIVE, STATUS = 31209, 33, 32
 local RENUM = "Woxbuilder renumber"
 
 local h = dofile(debug.getinfo(1, "S").source:match("^@(.*[/\\])") .. "lib/helpers.lua")
+-- The stored choices of an earlier run are not this run's.
+os.remove(wox.config_dir() .. "/WoxbuilderMain.cfg")
 h.start_english()
 wox.set_stories{{index = 0, level = 0, name = "Ground floor"}, {index = 1, level = 3, name = "First floor"}}
 h.open_plank_page(1, PAGE, "add and edit")
