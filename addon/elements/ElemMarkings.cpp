@@ -212,6 +212,15 @@ std::string OtherElemId(const API_Guid& guid)
     return id;
 }
 
+// Whether the span runs into a used interval by more than the tolerance.
+bool MeetsUsed(const IntervalSet& used, double a, double b)
+{
+    for (const Interval& it : used.items)
+        if (it.a < b - kMarkUsedTol && it.b > a + kMarkUsedTol)
+            return true;
+    return false;
+}
+
 // The part of the span [a, b] inside T.
 double InsideFree(const IntervalSet& free, double a, double b)
 {
@@ -269,7 +278,7 @@ static bool MarkStuds(const XmlNode& node, MarkRun& run)
         double c[4][4];
         bool cuts[4];
         for (int k = 0; k < 4; ++k)
-            cuts[k] = poly.ChordWithPlane(stud.faces[k].plane, c[k][0], c[k][1], c[k][2], c[k][3]) != 0;
+            cuts[k] = poly.CommonChord(stud.faces[k], c[k][0], c[k][1], c[k][2], c[k][3]) == 2;
         auto across = [&](int k) {
             const double dx = c[k][2] - c[k][0], dy = c[k][3] - c[k][1];
             const double len = std::hypot(dx, dy);
@@ -329,7 +338,9 @@ static bool MarkStuds(const XmlNode& node, MarkRun& run)
                 id.resize(15);
             ElemMarkText t;
             t.width = double(id.size() + 1) * h * 0.7;
-            t.start = run.used.SlideToGap(middles[i], middles[i] + t.width, -1) - face.x0;
+            t.start = middles[i] - face.x0;
+            if (MeetsUsed(run.used, middles[i], middles[i] + t.width))
+                t.start = run.used.SlideToGap(middles[i], middles[i] + t.width, -1) - face.x0;
             texts.push_back(t);
             textIds.push_back(id);
         }
@@ -393,11 +404,7 @@ static bool MarkOpenings(const XmlNode& node, MarkRun& run)
         const double width = double(text.size() + 1) * (size == 0.0 || !std::isfinite(size) ? 1.0 : size) * 0.01 * 0.7;
         const double m = (x0 + x1) / 2;
         double s = m - width / 2;
-        bool meets = false;
-        for (const Interval& it : run.used.items)
-            if (it.a < s + width - kMarkUsedTol && it.b > s + kMarkUsedTol)
-                meets = true;
-        if (meets) {
+        if (MeetsUsed(run.used, s, s + width)) {
             const double left = run.used.SlideToGap(s, s + width, -1);
             const double right = run.used.SlideToGap(s, s + width, 1);
             const double best = std::fabs(left + width / 2 - m) <= std::fabs(right + width / 2 - m) ? left : right;
@@ -735,7 +742,8 @@ void PlaceMarkTexts(std::vector<ElemMarkText>& texts, IntervalSet& used, double 
     for (size_t k : order) {
         ElemMarkText& t = texts[k];
         double s = std::max(t.start, std::max(prevEnd, -0.001));
-        s = used.SlideToGap(s, s + t.width, 1);
+        if (MeetsUsed(used, s, s + t.width))
+            s = used.SlideToGap(s, s + t.width, 1);
         s = std::max(s, prevEnd);
         t.moved = t.moved || std::fabs(s - t.start) > 0.001;
         t.start = s;
@@ -749,9 +757,11 @@ void PlaceMarkTexts(std::vector<ElemMarkText>& texts, IntervalSet& used, double 
         if (t.start + t.width <= nextStart + 0.001)
             break;
         double s = nextStart - t.width;
-        const double slid = used.SlideToGap(s, s + t.width, -1);
-        if (slid >= -0.001)
-            s = slid;
+        if (MeetsUsed(used, s, s + t.width)) {
+            const double slid = used.SlideToGap(s, s + t.width, -1);
+            if (slid >= -0.001)
+                s = slid;
+        }
         t.start = std::max(s, -0.001);
         t.moved = true;
         nextStart = t.start;
