@@ -178,8 +178,9 @@ protected:
     }
 
     // The second element: along +y from (6.145, -0.145), 3 long, lying over x 6.0 to 6.145,
-    // so that the first element (y -0.145 to 0) ends on its face: an L corner.
-    void MakeNeighbour()
+    // so that the first element (y -0.145 to 0) ends on its face: an L corner. atBegin: along
+    // -y from (-0.145, 2.855), lying over x -0.145 to 0, the first element beginning on it.
+    void MakeNeighbour(bool atBegin = false)
     {
         InUndoStep([&] {
             CWoxElemSettings record;
@@ -199,7 +200,10 @@ protected:
             p.CloseContour();
             p.Finish();
             for (auto& l : parent.Layers()) {
-                l->Outline().SetFromLine(record, {6.145, -0.145}, {6.145, 2.855}, 1.5707963267948966);
+                if (atBegin)
+                    l->Outline().SetFromLine(record, {-0.145, 2.855}, {-0.145, -0.145}, 1.5707963267948966);
+                else
+                    l->Outline().SetFromLine(record, {6.145, -0.145}, {6.145, 2.855}, 1.5707963267948966);
                 l->Outline().SetSinglePoly(p);
             }
             parent.GetMasterElemX().Params().SetElemIdText("W2");
@@ -259,6 +263,7 @@ enum class MarkSetup {
     kNoIds,            // the fixture's ids, numbered again by the save
     kNeighbour,        // the L corner's second element (made before the command)
     kNeighbourShort,   // ... and the bottom plate ending 0.3 short of the element's end
+    kNeighbourBegin,   // the second element at the first one's begin
 };
 
 struct MarkCase {
@@ -322,6 +327,12 @@ std::vector<std::string> StudLines(int face, int line, int textLine, bool shortI
 std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b)
 {
     a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<std::string> InsertAt(std::vector<std::string> a, size_t at, const std::string& line)
+{
+    a.insert(a.begin() + long(at), line);
     return a;
 }
 
@@ -413,8 +424,9 @@ protected:
 TEST_P(ElemMarkingsCases, Plates)
 {
     const MarkCase& c = GetParam();
-    if (c.setup == MarkSetup::kNeighbour || c.setup == MarkSetup::kNeighbourShort)
-        MakeNeighbour();
+    if (c.setup == MarkSetup::kNeighbour || c.setup == MarkSetup::kNeighbourShort ||
+        c.setup == MarkSetup::kNeighbourBegin)
+        MakeNeighbour(c.setup == MarkSetup::kNeighbourBegin);
     EXPECT_EQ(Mark(c.xml, [&](CWoxElem& layer) { Prepare(layer, c.setup); }), "");
     const Plates p = ReadPlates();
     EXPECT_EQ(Joined(p.bottom), Joined(c.bottom));
@@ -487,6 +499,14 @@ INSTANTIATE_TEST_SUITE_P(
                  Concat(Concat(StudLines(2, 3, 0, false, true), {"303 5.8896 0.0736 5.9400 0.0736 2 2 0 2 15 'to W2'"}),
                         {MarkLine(5.955, 0, 5.955, 0.145, 0, 2, 11, ""), MarkLine(6.0, 0, 6.0, 0.145, 0, 2, 11, "")}),
                  {}, 1, 0},
+        // The second element at the begin: "from W2", 8 x 0.0084 = 0.0672 wide, walks from the
+        // plate's start past the first stud's interval (-0.015 to 0.06): 0.06 to 0.1272. No
+        // end text without a neighbour there.
+        MarkCase{"NeighbourAtTheBegin", MarkSetup::kNeighbourBegin,
+                 "<markings><bottomwood><stud/><neighbour begtext='from [id]' endtext='to [id]'/></bottomwood>"
+                 "</markings>",
+                 InsertAt(StudLines(2, 3, 0, false), 2, "303 0.0600 0.0736 0.1272 0.0736 2 2 0 2 15 'from W2'"), {},
+                 1, 0},
         // Without a template the list itself, 0.0252 wide, at the plate's end.
         MarkCase{"NeighbourIdAlone", MarkSetup::kNeighbour, "<markings><bottomwood><neighbour/></bottomwood></markings>",
                  {"303 5.9748 0.0736 6.0000 0.0736 2 2 0 2 15 'W2'"}, {}, 1, 0},
@@ -591,6 +611,25 @@ TEST_F(ElemMarkingsTest, StudIdsFromTheSaveBetweenPasses)
         EXPECT_NE(std::string(text), "");
         EXPECT_EQ(text, ids[std::lround(x * 1e4)]) << line;
     }
+}
+
+// The bottom plates: the plate along the outline's bottom edge (0 to 6 at 0), not the sill
+// over the window's lower edge; none once the plate is lifted off the edge.
+TEST_F(ElemMarkingsTest, BottomPlates)
+{
+    CWoxOpEnv env;
+    env.Begin(false);
+    CWoxElemParent parent;
+    ASSERT_TRUE(parent.Open(layer_, true, nullptr, kElemLoadPlanks));
+    CWoxElem& layer = parent.GetMasterElemX();
+    std::vector<CWoxElemPlankDef*> plates;
+    ASSERT_TRUE(FindBottomPlates(layer, plates));
+    ASSERT_EQ(plates.size(), 1u);
+    EXPECT_EQ(plates[0], Find(layer, "P_x", -0.001, 0.001));
+    Reshape(layer, plates[0], layer.GetRotatedOutline().yAxis * 0.3, layer.GetRotatedOutline().yAxis * 0.3);
+    EXPECT_FALSE(FindBottomPlates(layer, plates));
+    EXPECT_TRUE(plates.empty());
+    env.End();
 }
 
 // A markings node naming a preset that does not exist.
