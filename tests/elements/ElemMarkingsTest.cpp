@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -670,6 +671,25 @@ TEST(ElemMarkTexts, Placement)
         for (const ElemMarkText& t : texts)
             EXPECT_GE(used.FindInterval(t.start + t.width / 2, false), 0);
     }
+}
+
+// The marking machining the marks are made of: code 303, a clone with the same values and
+// text, and its position: -1000 on face 5, 1000 on face 6, else the smaller x of its line.
+TEST(ElemMarkTexts, MarkingMachining)
+{
+    CWoxMcMarking mark(GS::UniString::FromCP1252("W1-S01"), 0.7, 0.0, 0.6, 0.145, 2, 2, 0, 2, 0);
+    mark.par[10] = 11;
+    EXPECT_EQ(mark.GetCode(), 303);
+    std::unique_ptr<CWoxMcBase> copy(mark.Clone());
+    ASSERT_NE(dynamic_cast<CWoxMcMarking*>(copy.get()), nullptr);
+    EXPECT_EQ(copy->text.ToCP1252(), "W1-S01");
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(copy->par[i], mark.par[i]) << i;
+    EXPECT_DOUBLE_EQ(mark.GetPos(), 0.6);
+    mark.par[8] = 5;
+    EXPECT_DOUBLE_EQ(mark.GetPos(), -1000.0);
+    mark.par[8] = 6;
+    EXPECT_DOUBLE_EQ(mark.GetPos(), 1000.0);
 }
 
 // Texts that cannot all fit stay within the plate.
