@@ -80,12 +80,12 @@ int MarkIntAttr(const XmlNode& node, const char* name, int fallback)
     return std::isfinite(d) && std::fabs(d) < 1e6 ? int(d) : fallback;
 }
 
-bool BoxesOverlap(const Box2DData& a, const Box2DData& b)
+bool MarkBoxesOverlap(const Box2DData& a, const Box2DData& b)
 {
     return a.xMin < b.xMax && b.xMin < a.xMax && a.yMin < b.yMax && b.yMin < a.yMax;
 }
 
-Box2DData GrowBox(Box2DData b, double d)
+Box2DData MarkGrowBox(Box2DData b, double d)
 {
     b.xMin -= d;
     b.yMin -= d;
@@ -95,7 +95,7 @@ Box2DData GrowBox(Box2DData b, double d)
 }
 
 // The marking with the flags, the node's mark settings applied on top.
-std::unique_ptr<CWoxMcMarking> NewMark(const std::string& text, double x1, double y1, double x2, double y2, int face,
+std::unique_ptr<CWoxMcMarking> MarkNew(const std::string& text, double x1, double y1, double x2, double y2, int face,
                                        int32_t flags, const XmlNode& node)
 {
     auto mark = std::make_unique<CWoxMcMarking>(GS::UniString::FromCP1252(text), x1, y1, x2, y2, 2.0, 2.0, 0.0,
@@ -105,13 +105,13 @@ std::unique_ptr<CWoxMcMarking> NewMark(const std::string& text, double x1, doubl
     return mark;
 }
 
-void AddMark(IWoxPlankHandler* plank, std::unique_ptr<CWoxMcMarking> mark)
+void MarkAdd(IWoxPlankHandler* plank, std::unique_ptr<CWoxMcMarking> mark)
 {
     plank->GetMcList().Add(std::move(mark), 2);
 }
 
 // Deletes the plate's automatic markings, last first.
-void DeleteAutoMarks(IWoxPlankHandler* plank)
+void MarkDeleteAuto(IWoxPlankHandler* plank)
 {
     CWoxMcList& list = plank->GetMcList();
     for (size_t i = list.Size(); i-- > 0;) {
@@ -122,7 +122,7 @@ void DeleteAutoMarks(IWoxPlankHandler* plank)
 }
 
 // The 2D segments of the outline's polygons.
-std::vector<Line2D> OutlineEdges(const CWoxElemOutline& outline)
+std::vector<Line2D> MarkOutlineEdges(const CWoxElemOutline& outline)
 {
     std::vector<Line2D> out;
     for (const PolyShape& p : outline.polys.items) {
@@ -145,7 +145,7 @@ std::vector<Line2D> OutlineEdges(const CWoxElemOutline& outline)
 }
 
 // The kind of a plank entry (the plate classification).
-int ClassifyPlate(CWoxElemPlankDef& e, const CWoxElemOutline& outline, const std::vector<Line2D>& edges)
+int MarkClassifyPlate(CWoxElemPlankDef& e, const CWoxElemOutline& outline, const std::vector<Line2D>& edges)
 {
     if (e.line.length <= 1e-5)
         return 0;
@@ -184,7 +184,7 @@ int ClassifyPlate(CWoxElemPlankDef& e, const CWoxElemOutline& outline, const std
 }
 
 // The length of the segment inside the quadrilateral.
-double InsideLength(const PolyShape& quad, const Line2D& line)
+double MarkInsideLength(const PolyShape& quad, const Line2D& line)
 {
     std::vector<Segment2D> pieces;
     quad.ClipSegment(line.P1, line.P2, pieces, false, false, true, 1e-6);
@@ -194,14 +194,14 @@ double InsideLength(const PolyShape& quad, const Line2D& line)
     return sum;
 }
 
-std::string Replace(std::string text, const std::string& key, const std::string& value)
+std::string MarkReplace(std::string text, const std::string& key, const std::string& value)
 {
     for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
         text.replace(at, key.size(), value);
     return text;
 }
 
-std::string OtherElemId(const API_Guid& guid)
+std::string MarkOtherElemId(const API_Guid& guid)
 {
     API_Element elem;
     std::memset(&elem, 0, sizeof elem);
@@ -213,7 +213,7 @@ std::string OtherElemId(const API_Guid& guid)
 }
 
 // Whether the span runs into a used interval by more than the tolerance.
-bool MeetsUsed(const IntervalSet& used, double a, double b)
+bool MarkMeetsUsed(const IntervalSet& used, double a, double b)
 {
     for (const Interval& it : used.items)
         if (it.a < b - kMarkUsedTol && it.b > a + kMarkUsedTol)
@@ -222,7 +222,7 @@ bool MeetsUsed(const IntervalSet& used, double a, double b)
 }
 
 // The part of the span [a, b] inside T.
-double InsideFree(const IntervalSet& free, double a, double b)
+double MarkInsideFree(const IntervalSet& free, double a, double b)
 {
     IntervalSet span(kMarkUsedTol);
     span.Set(a, b);
@@ -328,7 +328,7 @@ static bool MarkStuds(const XmlNode& node, MarkRun& run)
             if ((line & number) == 0)
                 continue;
             const std::string text = number == textLine && idLine != 3 ? id : std::string();
-            AddMark(target, NewMark(text, lines[k][0], lines[k][1], lines[k][2], lines[k][3], face.index,
+            MarkAdd(target, MarkNew(text, lines[k][0], lines[k][1], lines[k][2], lines[k][3], face.index,
                                     kMarkLineFlags, node));
             added = true;
         }
@@ -339,7 +339,7 @@ static bool MarkStuds(const XmlNode& node, MarkRun& run)
             ElemMarkText t;
             t.width = double(id.size() + 1) * h * 0.7;
             t.start = middles[i] - face.x0;
-            if (MeetsUsed(run.used, middles[i], middles[i] + t.width))
+            if (MarkMeetsUsed(run.used, middles[i], middles[i] + t.width))
                 t.start = run.used.SlideToGap(middles[i], middles[i] + t.width, -1) - face.x0;
             texts.push_back(t);
             textIds.push_back(id);
@@ -353,10 +353,10 @@ static bool MarkStuds(const XmlNode& node, MarkRun& run)
         for (size_t i = 0; i < texts.size(); ++i) {
             const double mid = face.x0 + texts[i].start + texts[i].width / 2;
             run.used.Add(face.x0 + texts[i].start, face.x0 + texts[i].start + texts[i].width);
-            auto mark = NewMark(textIds[i], mid, face.y0, mid, face.y1, face.index, kMarkTextFlags, node);
+            auto mark = MarkNew(textIds[i], mid, face.y0, mid, face.y1, face.index, kMarkTextFlags, node);
             mark->par[5] = 2;
             mark->par[6] = 2;
-            AddMark(target, std::move(mark));
+            MarkAdd(target, std::move(mark));
             added = true;
         }
     }
@@ -392,19 +392,19 @@ static bool MarkOpenings(const XmlNode& node, MarkRun& run)
         double x0 = face.FaceX(a, 0.0), x1 = face.FaceX(b, 0.0);
         if (x0 > x1)
             std::swap(x0, x1);
-        if (InsideFree(run.free, x0, x1) < 0.001)
+        if (MarkInsideFree(run.free, x0, x1) < 0.001)
             continue;
         // 4.
         const std::string tmpl = XmlFindAttr(node, o.door ? "doortext" : "windowtext");
         std::string text = tmpl.empty() ? std::string("Opening [width]x[height]") : tmpl;
-        text = Replace(text, "[width]", WoxSettings().FormatLengthText(o.width));
-        text = Replace(text, "[height]", WoxSettings().FormatLengthText(o.height));
-        text = Replace(text, "[id]", o.id);
+        text = MarkReplace(text, "[width]", WoxSettings().FormatLengthText(o.width));
+        text = MarkReplace(text, "[height]", WoxSettings().FormatLengthText(o.height));
+        text = MarkReplace(text, "[id]", o.id);
         // 5.
         const double width = double(text.size() + 1) * (size == 0.0 || !std::isfinite(size) ? 1.0 : size) * 0.01 * 0.7;
         const double m = (x0 + x1) / 2;
         double s = m - width / 2;
-        if (MeetsUsed(run.used, s, s + width)) {
+        if (MarkMeetsUsed(run.used, s, s + width)) {
             const double left = run.used.SlideToGap(s, s + width, -1);
             const double right = run.used.SlideToGap(s, s + width, 1);
             const double best = std::fabs(left + width / 2 - m) <= std::fabs(right + width / 2 - m) ? left : right;
@@ -412,7 +412,7 @@ static bool MarkOpenings(const XmlNode& node, MarkRun& run)
                 s = best;
         }
         run.used.Add(s, s + width);
-        AddMark(e.plank, NewMark(text, s, face.MidY(), s + width, face.MidY(), face.index,
+        MarkAdd(e.plank, MarkNew(text, s, face.MidY(), s + width, face.MidY(), face.index,
                                  noLine ? kMarkTextFlags : kMarkLineFlags, node));
         added = true;
     }
@@ -433,7 +433,7 @@ static bool MarkNeighbours(const XmlNode& node, MarkRun& run)
         std::string* list = p.first.reltype == 1 ? &beginList : (p.first.reltype == 2 ? &endList : nullptr);
         if (list == nullptr)
             continue;
-        const std::string id = OtherElemId(p.first.guidother);
+        const std::string id = MarkOtherElemId(p.first.guidother);
         if (id.empty())
             continue;
         if (!list->empty())
@@ -467,7 +467,7 @@ static bool MarkNeighbours(const XmlNode& node, MarkRun& run)
         if (list == nullptr || list->empty())
             return;
         const std::string tmpl = XmlFindAttr(node, attr);
-        const std::string text = tmpl.empty() ? *list : Replace(tmpl, "[id]", *list);
+        const std::string text = tmpl.empty() ? *list : MarkReplace(tmpl, "[id]", *list);
         const double w = double(text.size() + 1) * h * 0.7 * 1.2;
         // Distances from the end the text stands at, inwards.
         const double origin = fromStart ? start : stop;
@@ -489,10 +489,10 @@ static bool MarkNeighbours(const XmlNode& node, MarkRun& run)
         double a = origin + dir * d, b = origin + dir * (d + w);
         if (a > b)
             std::swap(a, b);
-        if (InsideFree(run.free, a, b) < w - 0.01)
+        if (MarkInsideFree(run.free, a, b) < w - 0.01)
             return;
         const double y = face.MidY() + 0.0011;
-        AddMark(e.plank, NewMark(text, a, y, b, y, face.index, kMarkTextFlags, node));
+        MarkAdd(e.plank, MarkNew(text, a, y, b, y, face.index, kMarkTextFlags, node));
         run.used.Add(a, b);
         added = true;
     };
@@ -513,7 +513,7 @@ void DoPlateMarkings(CWoxElem& layer, const XmlNode& side, bool bottom, std::set
     std::set<API_Guid> walls;
     CollectLayerWalls(layer, walls);
     const CWoxElemOutline& outline = layer.GetRotatedOutline();
-    const std::vector<Line2D> edges = OutlineEdges(outline);
+    const std::vector<Line2D> edges = MarkOutlineEdges(outline);
     Box2DData outlineBox{1e100, 1e100, -1e100, -1e100};
     for (const PolyShape& p : outline.polys.items) {
         outlineBox.xMin = std::min(outlineBox.xMin, p.Box().xMin);
@@ -528,9 +528,9 @@ void DoPlateMarkings(CWoxElem& layer, const XmlNode& side, bool bottom, std::set
             continue;
         MarkPlate r;
         r.entry = e.get();
-        r.kind = ClassifyPlate(*e, outline, edges);
+        r.kind = MarkClassifyPlate(*e, outline, edges);
         r.box = e->GetBox();
-        r.grown = GrowBox(r.box, 0.001);
+        r.grown = MarkGrowBox(r.box, 0.001);
         records.push_back(r);
     }
     const double sign = bottom ? 1.0 : -1.0;
@@ -567,7 +567,7 @@ void DoPlateMarkings(CWoxElem& layer, const XmlNode& side, bool bottom, std::set
         const bool haveStrip = strip.Finish();
         // 3.
         if (processed.insert(fe.plank).second)
-            DeleteAutoMarks(fe.plank);
+            MarkDeleteAuto(fe.plank);
         // 4.
         IntervalSet t(kMarkUsedTol);
         t.Set(f.box.xMin, f.box.xMax);
@@ -581,10 +581,10 @@ void DoPlateMarkings(CWoxElem& layer, const XmlNode& side, bool bottom, std::set
             // A plank whose axis lies outside the outline plays no part.
             double inside = 0.0;
             for (const PolyShape& p : outline.polys.items)
-                inside += InsideLength(p, je.line);
+                inside += MarkInsideLength(p, je.line);
             if (inside <= 0.001)
                 continue;
-            if (BoxesOverlap(j.grown, f.box)) {
+            if (MarkBoxesOverlap(j.grown, f.box)) {
                 if (f.kind == 1 && j.kind == 1) {
                     Box2DData l = j.grown;
                     l.xMin = std::max(l.xMin, f.box.xMin);
@@ -604,7 +604,7 @@ void DoPlateMarkings(CWoxElem& layer, const XmlNode& side, bool bottom, std::set
                 }
                 if (std::fabs(je.line.UnitX()) < 2e-5)
                     studs.push_back(&j);
-            } else if (haveStrip && InsideLength(strip, je.line) > 0.001) {
+            } else if (haveStrip && MarkInsideLength(strip, je.line) > 0.001) {
                 outer = false;
             }
         }
@@ -742,7 +742,7 @@ void PlaceMarkTexts(std::vector<ElemMarkText>& texts, IntervalSet& used, double 
     for (size_t k : order) {
         ElemMarkText& t = texts[k];
         double s = std::max(t.start, std::max(prevEnd, -0.001));
-        if (MeetsUsed(used, s, s + t.width))
+        if (MarkMeetsUsed(used, s, s + t.width))
             s = used.SlideToGap(s, s + t.width, 1);
         s = std::max(s, prevEnd);
         t.moved = t.moved || std::fabs(s - t.start) > 0.001;
@@ -757,7 +757,7 @@ void PlaceMarkTexts(std::vector<ElemMarkText>& texts, IntervalSet& used, double 
         if (t.start + t.width <= nextStart + 0.001)
             break;
         double s = nextStart - t.width;
-        if (MeetsUsed(used, s, s + t.width)) {
+        if (MarkMeetsUsed(used, s, s + t.width)) {
             const double slid = used.SlideToGap(s, s + t.width, -1);
             if (slid >= -0.001)
                 s = slid;
@@ -784,7 +784,7 @@ bool FindBottomPlates(CWoxElem& layer, std::vector<CWoxElemPlankDef*>& plates)
         const double low = p.Box().yMin;
         CWoxElemOutline part;
         part.polys.items.push_back(p);
-        for (const Line2D& edge : OutlineEdges(part)) {
+        for (const Line2D& edge : MarkOutlineEdges(part)) {
             if (std::fabs(edge.P1.y - low) > 0.001 || std::fabs(edge.P2.y - low) > 0.001)
                 continue;
             Line2D l;
