@@ -178,8 +178,9 @@ void LintelExtendHeader(CWoxElem& layer, CWoxElemPlankDef& header, double lo, do
     header.Measure(layer);
 }
 
-// Whether the stud's body and the stack share some volume (not only a face): some corner of
-// the one lies strictly inside the other's four long sides and end faces, or they cross.
+// Whether the stud's body and the stack share some volume, not only a face: their extents
+// along each of the stack's three axes overlap by more than 1e-4 (exact for bodies standing
+// square to one another, as a wall's studs and lintels do).
 bool LintelCrossesStack(const CWoxPlankBody& stack, IWoxPlankHandler* stud)
 {
     if (stud == nullptr)
@@ -417,7 +418,6 @@ void CWoxLintel::CreateForHeader(CWoxElemPlankDef& header)
     const double dirX = header.line.UnitX();
     // 4. Extra studs, outwards from each support.
     std::vector<CWoxElemPlankDef*> newStuds;
-    std::vector<CWoxElemPlankDef*> outermost;
     auto extraStuds = [&](CWoxElemPlankDef* support, double sign) {
         int32_t made = 0;
         if (s.studs < 1 || support == nullptr) {
@@ -449,7 +449,6 @@ void CWoxLintel::CreateForHeader(CWoxElemPlankDef& header)
         }
         if (made > 0) {
             JoinOuterStud(*made_.back(), *support);
-            outermost.push_back(made_.back());
             made_.pop_back();
             newStuds.insert(newStuds.end(), made_.begin(), made_.end());
             newStuds.push_back(support);
