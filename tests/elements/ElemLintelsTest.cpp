@@ -457,10 +457,17 @@ INSTANTIATE_TEST_SUITE_P(
 // standing on the headers (moved to begin at 2.145): each such stud gets one groove on its
 // front face for the stack, 0.09 deep (two lintels) over the lintels' height (2.145 to 2.34);
 // the lintels stay whole, and the supports, ending under the lintels, get none.
-TEST_F(ElemLintelsTest, StudsGroovedForTheStack)
+// The same from the back face: the lintels at 0.1 to 0.145 and 0.055 to 0.1, the grooves on
+// the studs' back faces.
+class ElemLintelStacks : public ElemLintelsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ElemLintelStacks, StudsGroovedForTheStack)
 {
+    const bool back = GetParam();
     const API_Guid g = MakeWall();
-    EXPECT_EQ(RunLintels(g, "qp_request('lintels', {{minwidth=0, mat='LIN', front=2, back=0, delorg=0, studs=0}})",
+    const std::string table = back ? "{{minwidth=0, mat='LIN', front=0, back=2, delorg=0, studs=0}}"
+                                   : "{{minwidth=0, mat='LIN', front=2, back=0, delorg=0, studs=0}}";
+    EXPECT_EQ(RunLintels(g, "qp_request('lintels', " + table + ")",
                          [&](CWoxElem& layer) {
                              for (const auto& e : layer.Planks()->Entries())
                                  if (e->groupText == "S_spacing" && std::fabs(e->line.P1.y - 2.1) < 1e-4) {
@@ -476,18 +483,22 @@ TEST_F(ElemLintelsTest, StudsGroovedForTheStack)
                          }),
               "");
     EXPECT_EQ(ShowLintelPlanks(Planks(g, {"lintel"})),
-              "lintel 0.9550 2.1450 3.0450 2.1450 | 0.9550 2.1450 3.0450 2.3400 | 0.0000 0.0450\n"
-              "lintel 0.9550 2.1450 3.0450 2.1450 | 0.9550 2.1450 3.0450 2.3400 | 0.0450 0.0900\n"
-              "lintel 3.9550 2.1450 5.0450 2.1450 | 3.9550 2.1450 5.0450 2.3400 | 0.0000 0.0450\n"
-              "lintel 3.9550 2.1450 5.0450 2.1450 | 3.9550 2.1450 5.0450 2.3400 | 0.0450 0.0900\n");
+              back ? "lintel 0.9550 2.1450 3.0450 2.1450 | 0.9550 2.1450 3.0450 2.3400 | 0.0550 0.1000\n"
+                     "lintel 0.9550 2.1450 3.0450 2.1450 | 0.9550 2.1450 3.0450 2.3400 | 0.1000 0.1450\n"
+                     "lintel 3.9550 2.1450 5.0450 2.1450 | 3.9550 2.1450 5.0450 2.3400 | 0.0550 0.1000\n"
+                     "lintel 3.9550 2.1450 5.0450 2.1450 | 3.9550 2.1450 5.0450 2.3400 | 0.1000 0.1450\n"
+                   : "lintel 0.9550 2.1450 3.0450 2.1450 | 0.9550 2.1450 3.0450 2.3400 | 0.0000 0.0450\n"
+                     "lintel 0.9550 2.1450 3.0450 2.1450 | 0.9550 2.1450 3.0450 2.3400 | 0.0450 0.0900\n"
+                     "lintel 3.9550 2.1450 5.0450 2.1450 | 3.9550 2.1450 5.0450 2.3400 | 0.0000 0.0450\n"
+                     "lintel 3.9550 2.1450 5.0450 2.1450 | 3.9550 2.1450 5.0450 2.3400 | 0.0450 0.0900\n");
     CWoxOpEnv env;
     env.Begin(false);
     CWoxElemParent parent;
     ASSERT_TRUE(parent.Open(g, true, nullptr, kElemLoadPlanks));
     CWoxElem& layer = parent.GetMasterElemX();
-    // Every plank's grooves, by the plank's box; each on the plank's front face.
+    // Every plank's grooves, by the plank's box; each on the plank's face on the lintels' side.
     std::vector<std::string> lines;
-    const Vector3D front = -layer.GetRotatedOutline().normal;
+    const Vector3D front = layer.GetRotatedOutline().normal * (back ? 1.0 : -1.0);
     for (const auto& e : layer.Planks()->Entries()) {
         if (e->plank == nullptr || e->IsMarkedForDeletion())
             continue;
@@ -522,6 +533,11 @@ TEST_F(ElemLintelsTest, StudsGroovedForTheStack)
               "S_spacing 2.7775 2.1450: depth 0.0900 width 0.1950 from 0.0000 to 0.1950\n"
               "S_spacing 4.5775 2.1450: depth 0.0900 width 0.1950 from 0.0000 to 0.1950\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Sides, ElemLintelStacks, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Back" : "Front");
+                         });
 
 // The table and its rows: the errors a script sees.
 TEST_F(ElemLintelsTest, TableErrors)
