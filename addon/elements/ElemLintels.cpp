@@ -17,6 +17,7 @@
 #include "pieces/OpEnv.h"
 #include "pieces/PlankHandler.h"
 #include "pieces/body/PlankBody.h"
+#include "pieces/handlers/PlankHandlerPlank.h"
 #include "shell/ApiForward.h"
 #include "shell/BlocksXml.h"
 #include "shell/Material.h"
@@ -154,6 +155,60 @@ double LintelPlankSize(IWoxPlankHandler* plank, const char* name, bool width)
         v = width ? body.bottomLine.width : body.bottomLine.height;
     }
     return v;
+}
+
+// Lengthens (or shortens) the header along its axis so that its footprint runs from lo to
+// hi along the layer's u axis.
+void LintelExtendHeader(CWoxElem& layer, CWoxElemPlankDef& header, double lo, double hi)
+{
+    auto* plank = dynamic_cast<CWoxPlankHandlerPlank*>(header.plank);
+    if (plank == nullptr)
+        return;
+    const Box2DData box = header.GetBox();
+    const double dLo = lo - box.xMin, dHi = hi - box.xMax;
+    if (std::fabs(dLo) < 1e-6 && std::fabs(dHi) < 1e-6)
+        return;
+    const CWoxElemOutline& outline = layer.GetRotatedOutline();
+    const CWoxPlankBody body(plank);
+    // The bottom line's begin lies at the footprint's low end when the axis runs along +u.
+    const bool forward = LintelDirX(header) >= 0.0;
+    const Vector3D begin = body.bottomLine.p0 + outline.xAxis * (forward ? dLo : dHi);
+    const Vector3D end = body.bottomLine.p1 + outline.xAxis * (forward ? dHi : dLo);
+    plank->SetGeometry(begin, end, body.bottomLine.zDir, WoxSettings().GetOpEnvX()->GetRoot()->Stories(), false);
+    header.Measure(layer);
+}
+
+// Whether the stud's body and the stack share some volume, not only a face: their extents
+// along each of the stack's three axes overlap by more than 1e-4 (exact for bodies standing
+// square to one another, as a wall's studs and lintels do).
+bool LintelCrossesStack(const CWoxPlankBody& stack, IWoxPlankHandler* stud)
+{
+    if (stud == nullptr)
+        return false;
+    const CWoxPlankBody body(stud);
+    // The overlap of the two boxes along each of the stack's axes.
+    const CWoxBottomLine3D& a = stack.bottomLine;
+    const Vector3D axes[3] = {a.xDir, a.yDir, a.zDir};
+    for (const Vector3D& axis : axes) {
+        double aMin = 1e100, aMax = -1e100, bMin = 1e100, bMax = -1e100;
+        for (const Vector3D& e : {a.p0, a.p1})
+            for (int c = 0; c < 4; ++c) {
+                Vector3D p;
+                a.CornerPoint(e, c, p);
+                aMin = std::min(aMin, p.Dot(axis));
+                aMax = std::max(aMax, p.Dot(axis));
+            }
+        for (const Vector3D& e : {body.bottomLine.p0, body.bottomLine.p1})
+            for (int c = 0; c < 4; ++c) {
+                Vector3D p;
+                body.bottomLine.CornerPoint(e, c, p);
+                bMin = std::min(bMin, p.Dot(axis));
+                bMax = std::max(bMax, p.Dot(axis));
+            }
+        if (std::min(aMax, bMax) - std::max(aMin, bMin) < 1e-4)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -363,11 +418,15 @@ void CWoxLintel::CreateForHeader(CWoxElemPlankDef& header)
     const double dirX = header.line.UnitX();
     // 4. Extra studs, outwards from each support.
     std::vector<CWoxElemPlankDef*> newStuds;
-    std::vector<CWoxElemPlankDef*> outermost;
     auto extraStuds = [&](CWoxElemPlankDef* support, double sign) {
         int32_t made = 0;
-        if (s.studs < 1 || support == nullptr)
+        if (s.studs < 1 || support == nullptr) {
+            // Without extra studs the lintel spans the support itself: it is cut under the
+            // lintel like the supports beside extra studs.
+            if (support != nullptr)
+                newStuds.push_back(support);
             return 1;
+        }
         const Box2DData box = support->GetBox();
         const double width = box.xMax - box.xMin;
         double zOffset = 0.0, rotation = 0.0;
@@ -390,7 +449,6 @@ void CWoxLintel::CreateForHeader(CWoxElemPlankDef& header)
         }
         if (made > 0) {
             JoinOuterStud(*made_.back(), *support);
-            outermost.push_back(made_.back());
             made_.pop_back();
             newStuds.insert(newStuds.end(), made_.begin(), made_.end());
             newStuds.push_back(support);
@@ -417,7 +475,6 @@ void CWoxLintel::CreateForHeader(CWoxElemPlankDef& header)
         start.x = sl->GetBox().xMax;
     if (sr != nullptr && sr->footprint.ContainsPoint(end.x, end.y, false))
         end.x = sr->GetBox().xMin;
-    CWoxElemPlankDef* topPlate = nullptr;
     if (s.totop != 0) {
         const double lo = std::min(start.x, end.x), hi = std::max(start.x, end.x);
         double t = 1e100;
@@ -425,15 +482,11 @@ void CWoxLintel::CreateForHeader(CWoxElemPlankDef& header)
             if (!WildcardMatch("2ndtop_*", e->groupText.c_str()) && !WildcardMatch("top_*", e->groupText.c_str()))
                 continue;
             const Box2DData box = e->GetBox();
-            if (box.xMin < hi - 0.001 && box.xMax > lo + 0.001 && box.yMin < t) {
+            if (box.xMin < hi - 0.001 && box.xMax > lo + 0.001 && box.yMin < t)
                 t = box.yMin;
-                topPlate = e;
-            }
         }
         if (t < 1e90 && y < t)
             y = t - std::max(f, g);
-        else
-            topPlate = nullptr;
     }
     if (sl != nullptr)
         start.x -= (sl->GetBox().xMax - sl->GetBox().xMin) * dirX * cl;
@@ -483,15 +536,15 @@ void CWoxLintel::CreateForHeader(CWoxElemPlankDef& header)
             LintelJoin(cripples, {c}, 2, true, nullptr);
         p = c;
     } else if (extend) {
-        LintelJoin({&header}, outermost, 0, false, nullptr);
+        LintelExtendHeader(layer_, header, std::min(start.x, end.x), std::max(start.x, end.x));
         p = &header;
     } else {
         p = c;
     }
-    if (s.cutabove == 0) {
-        if (topPlate != nullptr)
-            p = topPlate;
-    } else if (c != nullptr) {
+    // The studs the lintel spans are cut where the lintel (or the lengthened header under
+    // it) begins; with totop the top plate lies above the lintel, and a stud cut at it would
+    // still run through the lintel.
+    if (s.cutabove != 0 && c != nullptr) {
         LintelJoin(cripples, {c}, 2, false, nullptr);
     }
     if (!newStuds.empty() && p != nullptr && LintelEntryAlive(p)) {
@@ -505,37 +558,41 @@ void CWoxLintel::CreateForHeader(CWoxElemPlankDef& header)
         const std::vector<CWoxElemPlankDef*>& made = side == 0 ? fronts : backs;
         if (made.empty() || !LintelEntryAlive(made.front()))
             continue;
-        const Vector3D n = side == 0 ? -outline.normal : outline.normal;
+        // The stack grows from the first lintel towards the others: the margin goes on its
+        // side face looking into the wall (along the normal for the front stack, against it
+        // for the back one).
+        const Vector3D n = side == 0 ? outline.normal : -outline.normal;
         const int32_t k = int32_t(made.size());
+        const CWoxPlankBody body(made.front()->plank);
+        const CWoxBottomLine3D& bl = body.bottomLine;
+        PlankBodyOffsets grow;
+        const double across = bl.yDir.Dot(n), up = bl.zDir.Dot(n);
+        if (across > 0.999)
+            grow.left = (k - 1) * bl.width;
+        else if (across < -0.999)
+            grow.right = (k - 1) * bl.width;
+        else if (up > 0.999)
+            grow.top = (k - 1) * bl.height;
+        else if (up < -0.999)
+            grow.bottom = (k - 1) * bl.height;
+        CWoxGroRun run;
+        run.settings.extendmaxlen = 50.0;
+        // The stack of lintels as one shape: the first lintel grown by the others' size. It
+        // is no piece: each stud it crosses is grooved with its section (the studs as targets
+        // of the lintel would have the lintel split, the lintel as target of the studs gets
+        // nothing, as they only touch it).
+        CWoxPlankBody stack;
+        if (!stack.SetPlankOffset(made.front()->plank, grow))
+            continue;
+        stack.handler = nullptr;
         CWoxPlankList list;
         for (CWoxElemPlankDef* e : UsableEntries())
             if (std::fabs(LintelDirX(*e)) < 0.001)
                 list.AddOnce(e->plank, 6);
-        list.AddOnce(made.front()->plank, 1);
-        const CWoxPlankBody body(made.front()->plank);
-        WoxGroToolValues values{};
-        values.usemargins = 1;
-        values.separateright = 1;
-        for (int face = 0; face < 4; ++face) {
-            const Vector3D fn = PlaneNormal(body.faces[face].plane);
-            if (std::fabs(fn.x - n.x) > 0.001 || std::fabs(fn.y - n.y) > 0.001 || std::fabs(fn.z - n.z) > 0.001)
-                continue;
-            const double w = body.bottomLine.width, h = body.bottomLine.height;
-            switch (face) {
-            case 0: values.overbot = (k - 1) * h; break;
-            case 1: values.overleft = (k - 1) * w; break;
-            case 2: values.overtop = (k - 1) * h; break;
-            default: values.overright = (k - 1) * w; break;
-            }
-            break;
-        }
-        CWoxGroRun run;
-        run.settings.extendmaxlen = 50.0;
-        PlankBodyOffsets grooveOffsets, searchOffsets;
-        run.settings.FromToolValues(values, grooveOffsets);
-        searchOffsets = grooveOffsets;
-        run.settings.GetExpansion(searchOffsets, values.marginsearch != 0);
-        MakeGrooveJoint(list, run, grooveOffsets, searchOffsets);
+        CWoxGroDoneSet done;
+        for (const CWoxPlankList::Entry& stud : list.Entries())
+            if (LintelCrossesStack(stack, stud.piece))
+                GrooveByOperator(stack, nullptr, 6, run, PlankBodyOffsets(), list, stud.piece, done, 0, 0, false);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "elements/ElemDoc.h"
 #include "elements/ElemParent.h"
 #include "elements/ElemLintels.h"
+#include "elements/ElemMarkings.h"
 #include "elements/ElemPlanks.h"
 #include "elements/ElemRelations.h"
 #include "pieces/OpEnv.h"
@@ -442,7 +443,8 @@ int CWoxElemLua::DoElemMarkings(lua_State* L, int argCount)
         const std::string head = WoxSettings().FormatResStdString(12, "(Lua-script)", error.line, error.column);
         LuaRaiseError(L, "%s\n\n%s", head.c_str(), text.c_str());
     }
-    throw std::runtime_error("elem_domarkings: not available yet");
+    DoLayerMarkings(*curElem_, node);
+    return 0;
 }
 
 int CWoxElemLua::GetStudMat(lua_State* L)

@@ -435,7 +435,9 @@ TEST_F(ElemBuildTest, MarkingsAndDrawingAreReached)
         const char* typeExtra;
         const char* error;
     } cases[] = {
-        {"markings", "<markings><stud/></markings>", "DoLayerMarkings: not available yet"},
+        // The markings run (their preset is missing).
+        {"markings", "<markings ref='NONE'><bottomwood/></markings>",
+         "Path elem/settings/presettings/markings[@id='NONE'] is missing."},
         {"an empty markings node", "<markings/>", ""},
         {"projections", "<projections><group/></projections>",
          "CWoxElem::BuildDrawing: element drawings are not built yet"},
@@ -445,7 +447,9 @@ TEST_F(ElemBuildTest, MarkingsAndDrawingAreReached)
         SCOPED_TRACE(c.name);
         UseElements(BuildElementsXml(c.typeExtra));
         const API_Guid g = NewWall();
-        EXPECT_EQ(Build(g, true), c.error);
+        // The error's first line (an XML error goes on with the document).
+        const std::string error = Build(g, true);
+        EXPECT_EQ(error.substr(0, error.find('\n')), c.error);
     }
 }
 

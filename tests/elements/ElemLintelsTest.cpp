@@ -28,6 +28,7 @@
 #include "elements/ElemParent.h"
 #include "elements/ElemParentLua.h"
 #include "elements/ElemPlanks.h"
+#include "machining/McList.h"
 #include "pieces/OpEnv.h"
 #include "pieces/PlankHandler.h"
 #include "pieces/body/PlankBody.h"
@@ -237,6 +238,11 @@ const char* const kTwoWindows =
     "lintel 0.9550 2.1450 3.0450 2.1450 | 0.9550 2.1450 3.0450 2.2900 | 0.0000 0.0450\n"
     "lintel 3.9550 2.1450 5.0450 2.1450 | 3.9550 2.1450 5.0450 2.3400 | 0.0000 0.0450\n";
 
+// Lintels of the header's own section (0.045 x 0.145) on both headers.
+const char* const kHeaderSectionLintels =
+    "lintel 0.9550 2.1450 3.0450 2.1450 | 0.9550 2.1450 3.0450 2.2900 | 0.0000 0.0450\n"
+    "lintel 3.9550 2.1450 5.0450 2.1450 | 3.9550 2.1450 5.0450 2.2900 | 0.0000 0.0450\n";
+
 }  // namespace
 
 class ElemLintelsCases : public ElemLintelsTest, public ::testing::WithParamInterface<LintelCase> {};
@@ -411,10 +417,127 @@ INSTANTIATE_TEST_SUITE_P(
         LintelCase{"SelectedHeader", false, LintelSetup::kSelectHeader,
                    "{{minwidth=0.0, mat='LIN', front=1, back=0, delorg=0, studs=0}}",
                    "lintel 3.9550 2.1450 5.0450 2.1450 | 3.9550 2.1450 5.0450 2.3400 | 0.0000 0.0450\n", {}, {}},
+        // Without extra studs the lintel spans the supports (0.955 to 3.045): they are cut
+        // under it (2.145), not left standing through it to 2.7.
+        LintelCase{"SupportsCutWithoutExtraStuds", false, LintelSetup::kNone,
+                   "{{minwidth=0, mat='', front=1, back=0, delorg=0, studs=0}}", kHeaderSectionLintels,
+                   {"S_y 0.9775 0.0000 0.9775 2.1450", "S_y 3.0225 0.0000 3.0225 2.1450",
+                    "S_y 3.9775 0.0000 3.9775 2.1450", "S_y 5.0225 0.0000 5.0225 2.1450"},
+                   {"S_y 0.9775 0.0000 0.9775 2.7000", "S_y 3.0225 0.0000 3.0225 2.7000"}},
+        // extorg with one extra stud a side: the header is lengthened over the supports to the
+        // outer studs (0.955 to 3.045, 3.955 to 5.045); the supports end under it (2.1), the
+        // outer studs stand whole; the lintel lies on the header over the same span.
+        LintelCase{"HeaderExtendedToTheOuterStuds", false, LintelSetup::kNone,
+                   "{{minwidth=0, mat='', front=1, back=0, delorg=0, studs=1, extorg=1}}",
+                   "lintel 0.9550 2.1450 3.0450 2.1450 | 0.9550 2.1450 3.0450 2.2900 | 0.0000 0.0450\n"
+                   "lintel 3.9550 2.1450 5.0450 2.1450 | 3.9550 2.1450 5.0450 2.2900 | 0.0000 0.0450\n",
+                   {"S_x 0.9550 2.1225 3.0450 2.1225", "S_x 3.9550 2.1225 5.0450 2.1225",
+                    "S_y 0.9775 0.0000 0.9775 2.1000", "S_y 3.0225 0.0000 3.0225 2.1000",
+                    "S_y 0.9325 0.0000 0.9325 2.7000", "S_y 3.0675 0.0000 3.0675 2.7000"},
+                   {"S_x 1.0000 2.1225", "S_y 0.9775 0.0000 0.9775 2.7000"}},
+        // extorg without extra studs: the header reaches over the supports themselves.
+        LintelCase{"HeaderExtendedOverTheSupports", false, LintelSetup::kNone,
+                   "{{minwidth=0, mat='', front=1, back=0, delorg=0, studs=0, extorg=1}}", kHeaderSectionLintels,
+                   {"S_x 0.9550 2.1225 3.0450 2.1225", "S_y 0.9775 0.0000 0.9775 2.1000",
+                    "S_y 3.0225 0.0000 3.0225 2.1000"},
+                   {"S_x 1.0000 2.1225", "S_y 0.9775 0.0000 0.9775 2.7000"}},
+        // Up to the top plate: the supports the lintel spans end under it (2.46).
+        LintelCase{"SupportsCutUnderTheRaisedLintel", false, LintelSetup::kTopPlate,
+                   "{{minwidth=0, mat='LIN', front=1, back=0, delorg=0, studs=0, totop=1}}",
+                   "lintel 0.9550 2.4600 3.0450 2.4600 | 0.9550 2.4600 3.0450 2.6550 | 0.0000 0.0450\n"
+                   "lintel 3.9550 2.4600 5.0450 2.4600 | 3.9550 2.4600 5.0450 2.6550 | 0.0000 0.0450\n",
+                   {"S_y 0.9775 0.0000 0.9775 2.4600", "S_y 3.0225 0.0000 3.0225 2.4600"},
+                   {"S_y 0.9775 0.0000 0.9775 2.7000"}},
         // A door whose hole spans the element: no lintel.
         LintelCase{"SpanningDoor", true, LintelSetup::kNone,
                    "{{minwidth=0.0, mat='LIN', front=1, back=0, delorg=0, studs=0}}", "", {}, {}}),
     [](const ::testing::TestParamInfo<LintelCase>& info) { return std::string(info.param.name); });
+
+// Two LIN lintels (0.045 x 0.195, on edge) from the front face, on the headers, with studs
+// standing on the headers (moved to begin at 2.145): each such stud gets one groove on its
+// front face for the stack, 0.09 deep (two lintels) over the lintels' height (2.145 to 2.34);
+// the lintels stay whole, and the supports, ending under the lintels, get none.
+// The same from the back face: the lintels at 0.1 to 0.145 and 0.055 to 0.1, the grooves on
+// the studs' back faces.
+class ElemLintelStacks : public ElemLintelsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ElemLintelStacks, StudsGroovedForTheStack)
+{
+    const bool back = GetParam();
+    const API_Guid g = MakeWall();
+    const std::string table = back ? "{{minwidth=0, mat='LIN', front=0, back=2, delorg=0, studs=0}}"
+                                   : "{{minwidth=0, mat='LIN', front=2, back=0, delorg=0, studs=0}}";
+    EXPECT_EQ(RunLintels(g, "qp_request('lintels', " + table + ")",
+                         [&](CWoxElem& layer) {
+                             for (const auto& e : layer.Planks()->Entries())
+                                 if (e->groupText == "S_spacing" && std::fabs(e->line.P1.y - 2.1) < 1e-4) {
+                                     auto* plank = dynamic_cast<CWoxPlankHandlerPlank*>(e->plank);
+                                     ASSERT_NE(plank, nullptr);
+                                     const CWoxPlankBody body(plank);
+                                     const Vector3D up = layer.GetRotatedOutline().yAxis * 0.045;
+                                     plank->SetGeometry(body.bottomLine.p0 + up, body.bottomLine.p1,
+                                                        body.bottomLine.zDir,
+                                                        WoxSettings().GetOpEnvX()->GetRoot()->Stories(), false);
+                                     e->Measure(layer);
+                                 }
+                         }),
+              "");
+    EXPECT_EQ(ShowLintelPlanks(Planks(g, {"lintel"})),
+              back ? "lintel 0.9550 2.1450 3.0450 2.1450 | 0.9550 2.1450 3.0450 2.3400 | 0.0550 0.1000\n"
+                     "lintel 0.9550 2.1450 3.0450 2.1450 | 0.9550 2.1450 3.0450 2.3400 | 0.1000 0.1450\n"
+                     "lintel 3.9550 2.1450 5.0450 2.1450 | 3.9550 2.1450 5.0450 2.3400 | 0.0550 0.1000\n"
+                     "lintel 3.9550 2.1450 5.0450 2.1450 | 3.9550 2.1450 5.0450 2.3400 | 0.1000 0.1450\n"
+                   : "lintel 0.9550 2.1450 3.0450 2.1450 | 0.9550 2.1450 3.0450 2.3400 | 0.0000 0.0450\n"
+                     "lintel 0.9550 2.1450 3.0450 2.1450 | 0.9550 2.1450 3.0450 2.3400 | 0.0450 0.0900\n"
+                     "lintel 3.9550 2.1450 5.0450 2.1450 | 3.9550 2.1450 5.0450 2.3400 | 0.0000 0.0450\n"
+                     "lintel 3.9550 2.1450 5.0450 2.1450 | 3.9550 2.1450 5.0450 2.3400 | 0.0450 0.0900\n");
+    CWoxOpEnv env;
+    env.Begin(false);
+    CWoxElemParent parent;
+    ASSERT_TRUE(parent.Open(g, true, nullptr, kElemLoadPlanks));
+    CWoxElem& layer = parent.GetMasterElemX();
+    // Every plank's grooves, by the plank's box; each on the plank's face on the lintels' side.
+    std::vector<std::string> lines;
+    const Vector3D front = layer.GetRotatedOutline().normal * (back ? 1.0 : -1.0);
+    for (const auto& e : layer.Planks()->Entries()) {
+        if (e->plank == nullptr || e->IsMarkedForDeletion())
+            continue;
+        const Box2DData b = e->GetBox();
+        CWoxMcList& list = e->plank->GetMcList();
+        for (size_t i = 0; i < list.Size(); ++i) {
+            const CWoxMcBase& mc = list.At(i);
+            if (mc.GetCode() != 301)
+                continue;
+            char buf[256];
+            std::snprintf(buf, sizeof buf, "%s %.4f %.4f: depth %.4f width %.4f from %.4f to %.4f\n",
+                          e->groupText.c_str(), b.xMin, b.yMin, mc.par[5], mc.par[6], mc.par[1] - mc.par[6],
+                          mc.par[1]);
+            lines.push_back(buf);
+            const CWoxPlankBody body(e->plank);
+            const int face = McValueToInt(mc.par[8]);
+            ASSERT_TRUE(face >= 1 && face <= 6);
+            EXPECT_NEAR(PlaneNormal(body.faces[face - 1].plane).Dot(front), 1.0, 1e-6) << buf;
+        }
+        list.Clear();
+    }
+    env.End();
+    std::sort(lines.begin(), lines.end());
+    std::string all;
+    for (const std::string& l : lines)
+        all += l;
+    // The studs over the headers (1.6, 2.2, 2.8 over the wide window, 4.6 over the other),
+    // grooved from their begin (2.145) over 0.195 along them.
+    EXPECT_EQ(all,
+              "S_spacing 1.5775 2.1450: depth 0.0900 width 0.1950 from 0.0000 to 0.1950\n"
+              "S_spacing 2.1775 2.1450: depth 0.0900 width 0.1950 from 0.0000 to 0.1950\n"
+              "S_spacing 2.7775 2.1450: depth 0.0900 width 0.1950 from 0.0000 to 0.1950\n"
+              "S_spacing 4.5775 2.1450: depth 0.0900 width 0.1950 from 0.0000 to 0.1950\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, ElemLintelStacks, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Back" : "Front");
+                         });
 
 // The table and its rows: the errors a script sees.
 TEST_F(ElemLintelsTest, TableErrors)
