@@ -35,7 +35,7 @@ endfunction()
 
 # The add-on's script hosts, as fuzz/CMakeLists.txt names them (WOX_SCRIPTING_REGEX): change
 # both together (the fuzz build checks they agree and otherwise compiles the add-on itself).
-set(fuzzed_addon "(scripting/[^/]*|elements/(ElemLua|ElemParentLua|ElemPlanksScript|ElemPlanksGen|ElemPlanksRows|ElemPlanksForced|ElemSpacing|ElemLintels|ElemRelations))")
+set(fuzzed_addon "(scripting/[^/]*|elements/(ElemLua|ElemParentLua|ElemPlanksScript|ElemPlanksGen|ElemPlanksRows|ElemPlanksForced|ElemSpacing|ElemLintels|ElemRelations|ElemMarkings))")
 if(WOX_UNITY)
   wox_split_unity_batches(woxaddon "/addon/${fuzzed_addon}\\.cpp$")
   wox_split_unity_batches(hostapp "/host/scenario/ProjectFile\\.cpp$")

@@ -27,6 +27,7 @@
 #include "DGHost.h"
 #include "HostApp.h"
 #include "HostEdits.h"
+#include "FuzzHost.h"
 #include "HostPaths.h"
 #include "LibraryParts.h"
 #include "elements/Elem.h"
@@ -99,40 +100,21 @@ API_Guid AddOpening(API_ElemTypeID type, const API_Guid& wall, double at, double
 
 Model BuildModel()
 {
-    char tmpl[] = "/tmp/woxfuzz-XXXXXX";
-    Check(mkdtemp(tmpl) != nullptr);
-    const std::string root = tmpl;
-    hostapp::HostPaths paths;
-    paths.dataDir = root + "/data";
-    paths.configDir = root + "/config";
-    paths.outDir = root + "/out";
-    paths.tempDir = root + "/temp";
-    paths.addOnDir = paths.programDir = root;
-    for (const std::string& d : {paths.dataDir, paths.configDir, paths.outDir, paths.tempDir})
-        std::filesystem::create_directories(d);
-    hostapp::ApplyHostPaths(paths);
-    hostapp::Application::Get().NewProject();
-    SetImportedFuncAddrs(&hostapp::Application::Get().FuncTable());
-    std::string error;
-    Check(hostapp::Library::Get().LoadFolder(WOX_SOURCE_DIR "/data/library", error));
-    std::ofstream(paths.dataDir + "/WoxbuilderBlocks.xml", std::ios::binary)
-        << "<woxbuilder><materials>"
-           "<material id='STUD' name='stud' type='plank' shape='rect' thickness='0.045' height='0.145'/>"
-           "</materials></woxbuilder>";
-    std::ofstream(paths.dataDir + "/WoxbuilderElements.xml", std::ios::binary)
-        << "<woxbuilder><elem><settings><plank><misc minlen='0.1' idstr='%s-001' sort='xy'/></plank>"
-           "<presettings><markings id='M1'><bottomwood><stud id='2' idline='3'/><opening/></bottomwood>"
-           "<topwood setcnc='0'><neighbour/></topwood></markings></presettings></settings><elemtypes>\n"
-           "<elemtype id='T'><layers><layer type='core' thickness='0.145'>"
-           "<planks axis='x' group='P' extend='0'><material id='STUD'/></planks>"
-           "<planks axis='y' group='S' spacing='0.6' opening_parallel='1' opening_normal='1'>"
-           "<material id='STUD'/><opening_bot><material id='STUD'/></opening_bot>"
-           "<opening_top><material id='STUD'/></opening_top></planks>"
-           "</layer></layers></elemtype>\n</elemtypes></elem></woxbuilder>\n";
-    InitConfigRecord(WoxEnvOwn().ConfigRecord());
-    SetWoxEnv(&WoxEnvOwn());
-    WoxSettings().UpdateLibraryKinds();
-    Check(WoxSettings().BlocksXml().Load(true, nullptr) == 0);
+    const std::string root =
+        fuzzhost::Start("fuzz_markings",
+                        "<woxbuilder><materials>"
+                        "<material id='STUD' name='stud' type='plank' shape='rect' thickness='0.045' height='0.145'/>"
+                        "</materials></woxbuilder>",
+                        "<woxbuilder><elem><settings><plank><misc minlen='0.1' idstr='%s-001' sort='xy'/></plank>"
+                        "<presettings><markings id='M1'><bottomwood><stud id='2' idline='3'/><opening/></bottomwood>"
+                        "<topwood setcnc='0'><neighbour/></topwood></markings></presettings></settings><elemtypes>\n"
+                        "<elemtype id='T'><layers><layer type='core' thickness='0.145'>"
+                        "<planks axis='x' group='P' extend='0'><material id='STUD'/></planks>"
+                        "<planks axis='y' group='S' spacing='0.6' opening_parallel='1' opening_normal='1'>"
+                        "<material id='STUD'/><opening_bot><material id='STUD'/></opening_bot>"
+                        "<opening_top><material id='STUD'/></opening_top></planks>"
+                        "</layer></layers></elemtype>\n</elemtypes></elem></woxbuilder>\n")
+            .addOnDir;
     GetElemDoc().Reset();
 
     hostapp::Application& app = hostapp::Application::Get();
