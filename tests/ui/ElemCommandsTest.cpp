@@ -1,0 +1,412 @@
+// The commands of the element add and edit page: creating an element from a selected wall,
+// an undefined type, the messages when nothing fitting is selected, the element command's
+// undo step taking back a failed command whole, and one setting applied to the selected
+// elements by change kind.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "HostApp.h"
+#include "HostEdits.h"
+#include "HostUi.h"
+#include "PointInput.h"
+#include "ToolBox.h"
+#include "UiTestSupport.h"
+#include "elements/Elem.h"
+#include "elements/ElemDoc.h"
+#include "elements/ElemParent.h"
+#include "elements/ElemSettings.h"
+#include "pieces/OpEnv.h"
+#include "shell/AcadException.h"
+#include "shell/ApiForward.h"
+#include "ui/elements/ElemAddEditTool.h"
+#include "ui/elements/ElemPalette.h"
+
+namespace {
+
+using hostapp::Application;
+using hostapp::HostEdits;
+using uitest::UiFixture;
+using Tool = CWoxElemAddEditTool;
+
+constexpr short kAddEditRes = 31216;
+
+// Types without drawings: a one-layer wall, a two-layer wall, and a type without layers.
+const char* const kCommandTypes =
+    "<woxbuilder><elem><elemtypes>\n"
+    "  <elemtype id='W1' name='Log wall'><layers><layer type='core' thickness='0.145'/></layers></elemtype>\n"
+    "  <elemtype id='W2' name='Clad wall'><layers><layer type='core' thickness='0.145'/>"
+    "<layer type='outer' thickness='0.048' spacepre='0.0'/></layers></elemtype>\n"
+    "  <elemtype id='NONE' name='No layers'><layers/></elemtype>\n"
+    "</elemtypes></elem></woxbuilder>\n";
+
+class ElemCommandsTest : public UiFixture {
+protected:
+    void SetUp() override
+    {
+        UiFixture::SetUp();
+        std::snprintf(WoxEnvOwn().ConfigRecord().langCode, 4, "%s", "eng");
+        std::string error;
+        ASSERT_TRUE(woxtest::LoadLibraryFolders({std::string(WOX_SOURCE_DIR) + "/data/library"}, error)) << error;
+        WoxSettings().UpdateLibraryKinds();
+        woxtest::WriteRealFile(dataDir_ + "/WoxbuilderElements.xml", kCommandTypes);
+        GetElemDoc().Reset();
+        WoxSettings().WritePref(kElemPageSettingsTag, 0, 0, nullptr, 0);
+        ASSERT_TRUE(PaletteToggle(2, true));
+    }
+    void TearDown() override
+    {
+        CloseAllPalettes();
+        hostdg::DeleteCollected();
+        UiFixture::TearDown();
+    }
+    static Tool& Page()
+    {
+        auto* page = dynamic_cast<Tool*>(GetElemPalette()->CurrentPage());
+        if (page == nullptr)
+            throw std::runtime_error("no element page");
+        return *page;
+    }
+    static DG::Panel& Panel()
+    {
+        DG::Panel* p = hostdg::FindOpenPanel(kAddEditRes);
+        if (p == nullptr)
+            throw std::runtime_error("no open element page");
+        return *p;
+    }
+    static std::string Status()
+    {
+        hostdg::ItemInfo info;
+        hostdg::GetItemInfo(Panel(), Tool::kStatus, info);
+        return info.text;
+    }
+    // A wall 4 m long along x at y, 0.2 thick and 2.5 high.
+    static API_Guid Wall(double y)
+    {
+        Application& app = Application::Get();
+        hostapp::ElementRec* wall = app.FindElement(app.AddElement(API_WallID));
+        wall->rec.wall.begC = {0, y};
+        wall->rec.wall.endC = {4, y};
+        wall->rec.wall.thickness = 0.2;
+        wall->rec.wall.height = 2.5;
+        return wall->rec.header.guid;
+    }
+    // The page's record with the type id, stored as the page keeps it, then shown.
+    static void UseType(const char* id)
+    {
+        CWoxElemSettings record;
+        CWoxElemSettings::SetText(record.typeId, id);
+        record.wallAnchor = 2;
+        WoxSettings().WritePref(kElemPageSettingsTag, int32_t(CWoxElemSettings::kSize), 0, record.Bytes(), 1);
+        Page().LoadSettings();
+    }
+    static std::vector<API_Guid> LayerObjects()
+    {
+        std::vector<API_Guid> r;
+        for (const API_Guid& g : Application::Get().ElementGuids()) {
+            API_Element e{};
+            e.header.guid = g;
+            if (ACAPI_Element_Get(&e) == NoError && e.header.typeID == API_ObjectID)
+                r.push_back(g);
+        }
+        return r;
+    }
+    // Presses a page button, answering the message box expected (none: no text).
+    static void Press(short item, const std::string& box = "")
+    {
+        const size_t boxes = hostapp::ShownMessageBoxes().size();
+        if (!box.empty())
+            hostapp::QueueMessageBoxAnswer(IDOK, box, box);
+        EXPECT_EQ(hostdg::PressItem(Panel(), item), "");
+        EXPECT_EQ(hostapp::ShownMessageBoxes().size(), boxes + (box.empty() ? 0 : 1));
+    }
+};
+
+TEST_F(ElemCommandsTest, CreateFromASelectedWall)
+{
+    const API_Guid wall = Wall(0);
+    UseType("W2");
+    HostEdits::Get().Select({wall}, true);
+    const size_t steps = HostEdits::Get().UndoDepth();
+    Press(Tool::kCreate);
+    EXPECT_EQ(Status(), "Worked on 1 element(s).");
+    const std::vector<API_Guid> layers = LayerObjects();
+    ASSERT_EQ(layers.size(), 2u) << "one object per layer of the type";
+    EXPECT_EQ(HostEdits::Get().UndoDepth(), steps + 1) << "one undo step";
+    EXPECT_EQ(HostEdits::Get().Selection().size(), 2u) << "the new element is selected";
+    {
+        CWoxOpEnv env;
+        CWoxElemParent parent;
+        ASSERT_TRUE(parent.Open(layers[0], true, nullptr, 0));
+        EXPECT_EQ(parent.Layers().size(), 2u);
+        EXPECT_EQ(parent.GetElemTypeId(), "W2");
+        double bottom = 0, top = 0;
+        ASSERT_TRUE(parent.GetLevels(bottom, top));
+        EXPECT_NEAR(top - bottom, 2.5, 1e-6) << "as high as the wall";
+    }
+    ASSERT_TRUE(HostEdits::Get().Undo());
+    EXPECT_TRUE(LayerObjects().empty());
+
+    // With the element selected the command only updates it, until drawings are built.
+    HostEdits::Get().ClearSelection();
+    ASSERT_TRUE(HostEdits::Get().Redo());
+    HostEdits::Get().Select({layers[0]}, true);
+    const size_t before = HostEdits::Get().UndoDepth();
+    Press(Tool::kCreate, "Woxbuilder exception std::runtime_error: ReplankElements: element drawings "
+                         "(CWoxProjHandler, CWoxElemParent::BuildProjections) are not built yet");
+    EXPECT_EQ(LayerObjects().size(), 2u) << "nothing created";
+    EXPECT_EQ(HostEdits::Get().UndoDepth(), before);
+}
+
+TEST_F(ElemCommandsTest, AnUndefinedTypeMakesNothing)
+{
+    const struct {
+        const char* name;
+        const char* type;
+    } cases[] = {{"no type (\"Unknown\")", ""}, {"a type without layers", "NONE"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const API_Guid wall = Wall(0);
+        UseType(c.type);
+        HostEdits::Get().ClearSelection();
+        HostEdits::Get().Select({wall}, true);
+        const size_t steps = HostEdits::Get().UndoDepth();
+        const size_t elements = Application::Get().ElementGuids().size();
+        const std::string box = std::string("Woxbuilder exception vx::CAcadException: CWoxElemAddEditTool::"
+                                            "CreateFromSources: the element type \"") +
+                                c.type + "\" is not defined";
+        Press(Tool::kCreate, box);
+        EXPECT_EQ(Application::Get().ElementGuids().size(), elements);
+        EXPECT_EQ(HostEdits::Get().UndoDepth(), steps);
+        EXPECT_NE(Status(), "Worked on 1 element(s).");
+    }
+}
+
+TEST_F(ElemCommandsTest, NothingFittingSelected)
+{
+    const struct {
+        const char* name;
+        short item;
+        const char* box;
+        const char* status;
+    } cases[] = {
+        {"create", Tool::kCreate, "Please select source elements first (walls, slabs or roofs)", ""},
+        {"create planks", Tool::kCreatePlanks, "Please select element object first", ""},
+        {"swap", Tool::kSwapView, "Please select element object first", ""},
+        {"to fill: the status line only", Tool::kToFill, "", "Please select element object first"},
+        {"pick from fill before to fill", Tool::kPickFromFill, "", "Target not known - please create fill first"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostEdits::Get().ClearSelection();
+        const size_t steps = HostEdits::Get().UndoDepth();
+        const size_t elements = Application::Get().ElementGuids().size();
+        Press(c.item, c.box);
+        EXPECT_EQ(Status(), c.status);
+        EXPECT_EQ(HostEdits::Get().UndoDepth(), steps);
+        EXPECT_EQ(Application::Get().ElementGuids().size(), elements);
+    }
+}
+
+// What the element commands' body wrote before it failed does not stay.
+TEST_F(ElemCommandsTest, AFailedElementCommandIsTakenBackWhole)
+{
+    const struct {
+        const char* name;
+        int fail;  // 0 none, 1 vx::CAcadException, 2 std::runtime_error, 3 an int
+        const char* what;
+    } cases[] = {
+        {"no failure", 0, ""},
+        {"a host error", 1, "split"},
+        {"a runtime error", 2, "failed"},
+        {"anything else", 3, "Unknown exception inside Undo"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const API_Guid wall = Wall(0);
+        const size_t steps = HostEdits::Get().UndoDepth();
+        const size_t elements = Application::Get().ElementGuids().size();
+        std::string caught;
+        try {
+            RunElemUndoStep([&] {
+                API_Element line{};
+                line.header.typeID = API_LineID;
+                ACAPI_Element_GetDefaults(&line, nullptr);
+                ASSERT_EQ(ACAPI_Element_Create(&line, nullptr), NoError);
+                if (c.fail == 1)
+                    throw vx::CAcadException(APIERR_GENERAL, wall, "split");
+                if (c.fail == 2)
+                    throw std::runtime_error("failed");
+                if (c.fail == 3)
+                    throw 3;
+            });
+        } catch (const std::exception& e) {
+            caught = e.what();
+        }
+        EXPECT_EQ(caught, c.what);
+        EXPECT_EQ(Application::Get().ElementGuids().size(), elements + (c.fail == 0 ? 1 : 0));
+        EXPECT_EQ(HostEdits::Get().UndoDepth(), steps + (c.fail == 0 ? 1 : 0));
+    }
+}
+
+TEST_F(ElemCommandsTest, ApplyToSelectionByKind)
+{
+    const API_Guid wall = Wall(0);
+    UseType("W1");
+    HostEdits::Get().Select({wall}, true);
+    Press(Tool::kCreate);
+    const std::vector<API_Guid> layers = LayerObjects();
+    ASSERT_EQ(layers.size(), 1u);
+    auto levels = [&] {
+        CWoxOpEnv env;
+        CWoxElemParent parent;
+        EXPECT_TRUE(parent.Open(layers[0], true, nullptr, 0));
+        double bottom = 0, top = 0;
+        parent.GetLevels(bottom, top);
+        return std::make_pair(bottom, top);
+    };
+    auto layerSetting = [&](auto read) {
+        CWoxOpEnv env;
+        CWoxElemParent parent;
+        EXPECT_TRUE(parent.Open(layers[0], true, nullptr, 0));
+        return read(parent.GetMasterElemX());
+    };
+    const struct {
+        const char* name;
+        int32_t kind;
+        bool marquee;
+        const char* status;
+        bool changes;
+    } cases[] = {
+        {"top level", 3, false, "", true},
+        {"bottom level", 2, false, "", true},
+        {"a kind the page does not raise", 5, false, "Setting failed for 1 elements", false},
+        {"a host marquee applies nothing", 2, true, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostEdits::Get().ClearSelection();
+        HostEdits::Get().Select({layers[0]}, true);
+        if (c.marquee) {
+            hostapp::Marquee m;
+            m.kind = API_MarqueeHorBox;
+            m.box = {-1, -1, 5, 1};
+            HostEdits::Get().SetMarquee(m);
+        }
+        const auto before = levels();
+        CWoxElemSettings record;
+        record.bottomLevel = before.first + 0.25;
+        record.topLevel = before.second - 0.25;
+        const size_t steps = HostEdits::Get().UndoDepth();
+        Page().SetStatus("before");
+        Page().ApplyToSelection(record, c.kind);
+        HostEdits::Get().SetMarquee(hostapp::Marquee{});
+        const auto after = levels();
+        if (!c.changes) {
+            EXPECT_EQ(Status(), c.marquee ? "before" : c.status);
+            EXPECT_DOUBLE_EQ(after.first, before.first);
+            EXPECT_DOUBLE_EQ(after.second, before.second);
+            continue;
+        }
+        EXPECT_EQ(Status(), c.status);
+        EXPECT_EQ(HostEdits::Get().UndoDepth(), steps + 1);
+        if (c.kind == 2)
+            EXPECT_NEAR(after.first, record.bottomLevel, 1e-6);
+        else
+            EXPECT_NEAR(after.second, record.topLevel, 1e-6);
+    }
+    auto manualIds = [&] {
+        CWoxOpEnv env;
+        CWoxElemParent parent;
+        EXPECT_TRUE(parent.Open(layers[0], true, nullptr, 0));
+        return parent.IsManualPlankIds();
+    };
+    // Kind 7: the settings dialog's fields reach every layer; unchanged fields save nothing.
+    HostEdits::Get().ClearSelection();
+    HostEdits::Get().Select({layers[0]}, true);
+    CWoxElemSettings record;
+    record.manualPlankIds = 1;
+    record.planCut.use = 1;
+    record.planCut.absolute = 1;
+    record.planCut.height = 1.2;
+    size_t steps = HostEdits::Get().UndoDepth();
+    Page().ApplyToSelection(record, 7);
+    EXPECT_EQ(HostEdits::Get().UndoDepth(), steps + 1);
+    EXPECT_TRUE(layerSetting([](CWoxElem& l) { return l.Settings().planCut.use != 0; }));
+    EXPECT_NEAR(layerSetting([](CWoxElem& l) { return l.Settings().planCut.height; }), 1.2, 1e-9);
+    EXPECT_TRUE(manualIds());
+    auto stamp = [&] {
+        API_Element e{};
+        e.header.guid = layers[0];
+        EXPECT_EQ(ACAPI_Element_Get(&e), NoError);
+        return e.header.modiStamp;
+    };
+    const auto saved = stamp();
+    Page().ApplyToSelection(record, 7);
+    EXPECT_EQ(stamp(), saved) << "nothing changed: nothing saved";
+    record.manualPlankIds = 0;
+    Page().ApplyToSelection(record, 7);
+    EXPECT_NE(stamp(), saved) << "one field changed: saved";
+    EXPECT_FALSE(manualIds());
+}
+
+TEST_F(ElemCommandsTest, SwapTurnsEachElementOnce)
+{
+    const API_Guid wall = Wall(0);
+    UseType("W2");
+    HostEdits::Get().Select({wall}, true);
+    Press(Tool::kCreate);
+    const std::vector<API_Guid> layers = LayerObjects();
+    ASSERT_EQ(layers.size(), 2u);
+    auto normals = [&] {
+        CWoxOpEnv env;
+        CWoxElemParent parent;
+        EXPECT_TRUE(parent.Open(layers[0], true, nullptr, 0));
+        std::vector<double> r;
+        for (auto& l : parent.Layers())
+            r.push_back(l->Outline().placement.plane.b);
+        return r;
+    };
+    const std::vector<double> before = normals();
+    // Both layers of the one element selected: it is turned once.
+    HostEdits::Get().ClearSelection();
+    HostEdits::Get().Select(layers, true);
+    const size_t steps = HostEdits::Get().UndoDepth();
+    Press(Tool::kSwapView);
+    EXPECT_EQ(Status(), "Worked on 1 element(s).");
+    EXPECT_EQ(HostEdits::Get().UndoDepth(), steps + 1);
+    const std::vector<double> after = normals();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i)
+        EXPECT_NEAR(after[i], -before[i], 1e-9) << i;
+}
+
+TEST_F(ElemCommandsTest, ToFillAndBack)
+{
+    const API_Guid wall = Wall(0);
+    UseType("W1");
+    HostEdits::Get().Select({wall}, true);
+    Press(Tool::kCreate);
+    const std::vector<API_Guid> layers = LayerObjects();
+    ASSERT_EQ(layers.size(), 1u);
+    HostEdits::Get().ClearSelection();
+    HostEdits::Get().Select(layers, true);
+    hostapp::QueuedClick click;
+    click.point = {10, 5, 0};
+    hostapp::QueueClick(click);
+    const size_t steps = HostEdits::Get().UndoDepth();
+    Press(Tool::kToFill);
+    EXPECT_EQ(Status(), "Moving fill moves the element also");
+    EXPECT_EQ(HostEdits::Get().UndoDepth(), steps + 1);
+    ASSERT_EQ(Page().ShapeLink().records.size(), 1u);
+    const API_Guid fill = Page().ShapeLink().records[0].fillGuid;
+    EXPECT_EQ(HostEdits::Get().Selection(), std::vector<API_Guid>{fill});
+    EXPECT_EQ(hostapp::ToolBoxType(), API_HatchID);
+}
+
+}  // namespace
