@@ -410,3 +410,112 @@ TEST_F(ElemCommandsTest, ToFillAndBack)
 }
 
 }  // namespace
+
+namespace {
+
+// Levels of the page's record: bottom and top given or not.
+void UseLevels(bool bottomSet, double bottom, bool topSet, double top)
+{
+    CWoxElemSettings record;
+    CWoxElemSettings::SetText(record.typeId, "W1");
+    record.wallAnchor = 2;
+    record.bottomSet = bottomSet ? 1 : 0;
+    record.bottomLevel = bottom;
+    record.topSet = topSet ? 1 : 0;
+    record.topLevel = top;
+    WoxSettings().WritePref(kElemPageSettingsTag, int32_t(CWoxElemSettings::kSize), 0, record.Bytes(), 1);
+}
+
+hostapp::QueuedClick Click(double x, double y, std::vector<API_Coord3D> moves = {})
+{
+    hostapp::QueuedClick click;
+    click.point = {x, y, 0};
+    click.prompt = "Enter line for the object";
+    click.moves = std::move(moves);
+    return click;
+}
+
+}  // namespace
+
+TEST_F(ElemCommandsTest, PlaceWithLineShowsTheWallsOnTheLine)
+{
+    // Two walls in a row along x, each 4 m, 0.2 thick to the right of its line (y -0.2 to 0).
+    Wall(0);
+    Application& app = Application::Get();
+    hostapp::ElementRec* second = app.FindElement(app.AddElement(API_WallID));
+    second->rec.wall.begC = {4, 0};
+    second->rec.wall.endC = {8, 0};
+    second->rec.wall.thickness = 0.2;
+    second->rec.wall.height = 2.5;
+    UseType("W1");
+    HostEdits::Get().ClearSelection();
+    const size_t steps = HostEdits::Get().UndoDepth();
+    hostapp::QueueClick(Click(-1, -0.1));
+    hostapp::QueueClick(Click(9, -0.1, {{9, -0.1, 0}}));
+    Press(Tool::kPlaceWithLine);
+    // The feedback at the cursor: the footprint of each wall between the line's ends.
+    std::vector<std::string> edges;
+    for (const API_RubberLineType& l : hostapp::RubberLines()) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%g %g - %g %g", l.c1.x, l.c1.y, l.c2.x, l.c2.y);
+        edges.push_back(text);
+    }
+    EXPECT_EQ(edges.size(), 8u) << ::testing::PrintToString(edges);
+    EXPECT_EQ(Status(), "Worked on 1 element(s).");
+    EXPECT_EQ(HostEdits::Get().UndoDepth(), steps + 1);
+    const std::vector<API_Guid> layers = LayerObjects();
+    ASSERT_EQ(layers.size(), 1u);
+    CWoxOpEnv env;
+    CWoxElemParent parent;
+    ASSERT_TRUE(parent.Open(layers[0], true, nullptr, 0));
+    double bottom = 0, top = 0;
+    ASSERT_TRUE(parent.GetLevels(bottom, top));
+    EXPECT_NEAR(top - bottom, 2.5, 1e-6) << "as high as the walls";
+}
+
+TEST_F(ElemCommandsTest, PlaceWithLineAlongNoWall)
+{
+    const struct {
+        const char* name;
+        bool bottomSet, topSet;
+        bool cancelLine;
+        bool made;
+    } cases[] = {
+        {"top and bottom given", true, true, false, true},
+        {"Esc at the second click", true, true, true, false},
+        {"no bottom", false, true, false, false},
+        {"no top", true, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseLevels(c.bottomSet, 0.5, c.topSet, 3.2);
+        Page().LoadSettings();
+        HostEdits::Get().ClearSelection();
+        const size_t steps = HostEdits::Get().UndoDepth();
+        const size_t before = LayerObjects().size();
+        hostapp::QueueClick(Click(0, 5));
+        hostapp::QueuedClick second = Click(3, 5);
+        second.cancel = c.cancelLine;
+        hostapp::QueueClick(second);
+        Page().SetStatus("");
+        const bool levelsMessage = !c.cancelLine && !(c.bottomSet && c.topSet);
+        Press(Tool::kPlaceWithLine, levelsMessage ? "Levels must be defined when adding element with line without "
+                                                    "any walls on line."
+                                                  : "");
+        EXPECT_EQ(HostEdits::Get().UndoDepth(), steps + (c.made ? 1 : 0));
+        const std::vector<API_Guid> layers = LayerObjects();
+        ASSERT_EQ(layers.size(), before + (c.made ? 1 : 0));
+        if (!c.made) {
+            EXPECT_EQ(Status(), "");
+            continue;
+        }
+        CWoxOpEnv env;
+        CWoxElemParent parent;
+        ASSERT_TRUE(parent.Open(layers.back(), true, nullptr, 0));
+        double bottom = 0, top = 0;
+        ASSERT_TRUE(parent.GetLevels(bottom, top));
+        EXPECT_NEAR(bottom, 0.5, 1e-6);
+        EXPECT_NEAR(top, 3.2, 1e-6);
+        EXPECT_NEAR(parent.GetMasterElemX().Settings().tilt, 1.5707963267948966, 1e-9);
+    }
+}
