@@ -519,3 +519,55 @@ TEST_F(ElemCommandsTest, PlaceWithLineAlongNoWall)
         EXPECT_NEAR(parent.GetMasterElemX().Settings().tilt, 1.5707963267948966, 1e-9);
     }
 }
+
+TEST_F(ElemCommandsTest, RoofsRaisedForTheCommandAreBackAfterIt)
+{
+    const API_Guid wall = Wall(0);
+    Application& app = Application::Get();
+    const API_Guid roof = app.AddElement(API_RoofID);
+    {
+        hostapp::ElementRec& r = *app.FindElement(roof);
+        // Over the wall, rising from its pivot at y = -1 towards +y at 3 m.
+        r.rec.roof.roofClass = API_PlaneRoofID;
+        r.rec.roof.planeRoof.angle = 0.5;
+        r.rec.roof.planeRoof.baseLine[0] = {-1, -1};
+        r.rec.roof.planeRoof.baseLine[1] = {5, -1};
+        r.rec.roof.planeRoof.posSign = true;
+        r.geometry.points = {{-1, -1}, {5, -1}, {5, 1}, {-1, 1}};
+        r.geometry.thickness = 0.2;
+        r.geometry.level = 3.0;
+        HostEdits::Get().Place(roof);
+    }
+    auto roofLevel = [&] { return app.FindElement(roof)->geometry.level; };
+    CWoxElemSettings record;
+    CWoxElemSettings::SetText(record.typeId, "W1");
+    record.wallAnchor = 2;
+    record.roofRaise = 0.5;
+    WoxSettings().WritePref(kElemPageSettingsTag, int32_t(CWoxElemSettings::kSize), 0, record.Bytes(), 1);
+    Page().LoadSettings();
+    const struct {
+        const char* name;
+        std::vector<API_Guid> sources;
+        const char* box;
+    } cases[] = {
+        {"the wall alone", {wall}, nullptr},
+        {"the roof and the wall: not one surface", {roof, wall}, "Elements do not form parallel surface."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostEdits::Get().ClearSelection();
+        HostEdits::Get().Select(c.sources, true);
+        const size_t steps = HostEdits::Get().UndoDepth();
+        const size_t layers = LayerObjects().size();
+        Press(Tool::kCreate, c.box != nullptr ? c.box : "");
+        EXPECT_DOUBLE_EQ(roofLevel(), 3.0) << "the roof is at its level again";
+        EXPECT_EQ(HostEdits::Get().UndoDepth(), steps + (c.box == nullptr ? 1 : 0));
+        EXPECT_EQ(LayerObjects().size(), layers + (c.box == nullptr ? 1 : 0));
+        if (c.box == nullptr) {
+            // Raised and put back inside the step: undo finds the roof as it was, too.
+            ASSERT_TRUE(HostEdits::Get().Undo());
+            EXPECT_DOUBLE_EQ(roofLevel(), 3.0);
+            ASSERT_TRUE(HostEdits::Get().Redo());
+        }
+    }
+}
