@@ -484,8 +484,8 @@ TEST_F(ElemPaletteTest, CommandsWithNothingSelectedChangeNothing)
         {CWoxElemAddEditTool::kCreatePlanks, 1, nullptr, "CWoxElemAddEditTool::Replank", selectElem, ""},
         {CWoxElemAddEditTool::kUpdate, 0, "Alt+6", "CWoxElemAddEditTool::Replank", selectElem, ""},
         {CWoxElemAddEditTool::kUpdate, 2, nullptr, "CWoxElemAddEditTool::Replank", selectElem, ""},
-        {CWoxElemAddEditTool::kGiveIds, 0, nullptr, "CWoxElemAddEditTool::GiveIds",
-         "Woxbuilder exception std::runtime_error: CWoxElemAddEditTool::GiveIds: not built yet", ""},
+        {CWoxElemAddEditTool::kGiveIds, 0, nullptr, "CWoxElemAddEditTool::GiveIds", nullptr,
+         "Gave ID to 0 elements, 0 different"},
     };
     OpenPalette();
     for (const Case& c : cases) {

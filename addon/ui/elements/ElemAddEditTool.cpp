@@ -728,7 +728,6 @@ void CWoxElemAddEditTool::RunCommand(int32_t id, int32_t choice)
     }
 }
 
-void CWoxElemAddEditTool::GiveIds() { throw std::runtime_error("CWoxElemAddEditTool::GiveIds: not built yet"); }
 
 void CWoxElemAddEditTool::RunSettingsDialog()
 {

@@ -126,8 +126,8 @@ public:
     void SwapViewingDirection();
     void ToFill();
     void PickFromFill();
-    // Not built yet: each throws std::runtime_error naming itself.
     void GiveIds();
+    // Not built yet: throws std::runtime_error naming itself.
     void RunSettingsDialog();
 
     const MarqueeArea& Marquee() const { return marquee_; }

@@ -27,6 +27,9 @@
 #include "elements/ElemParentOps.h"
 #include "geometry/Line2D.h"
 #include "pieces/OpEnv.h"
+#include "scripting/Renumber.h"
+#include "scripting/RenumberDlg.h"
+#include "scripting/RenumberSettings.h"
 #include "shell/AcadException.h"
 #include "shell/ApiForward.h"
 #include "shell/Messages.h"
@@ -51,6 +54,7 @@ constexpr int32_t kSelectElemText = 64;
 constexpr int32_t kCmdWorkedOnText = 72;
 constexpr int32_t kUpdatedCountsText = 121;
 constexpr int32_t kMatchedToGridText = 142;
+constexpr int32_t kElemIdChoicesText = 85;
 const char* const kFillMovesElemText = "Moving fill moves the element also";
 const char* const kSettingFailedFormat = "Setting failed for %d elements";
 constexpr double kRoofRaiseEps = 1e-5;
@@ -622,6 +626,16 @@ void CWoxElemAddEditTool::PickFromFill()
     char text[257] = "";
     ApplyFillsCmd(fills_, text, sizeof text);
     SetStatus(text);
+}
+
+// --- element ids
+
+void CWoxElemAddEditTool::GiveIds()
+{
+    std::vector<API_Guid> guids;
+    CollectSourceElements(guids, API_ObjectID, 0, false, 1);
+    RenumberObjects(WoxSettings().ElemSubtype(), &status_, kRenumElemsTag, kElemIdChoicesText, kRenumKindElems,
+                    guids.empty() ? nullptr : &guids);
 }
 
 void ReplankElements(CWoxElemAddEditTool&, CWoxOpEnv&, int32_t, int32_t, CWoxElemParentList&, int32_t*)

@@ -3,7 +3,9 @@
 -- Each case selects its sources, presses the button and checks what was made (the saved
 -- layers, golden file ../golden/element_commands.txt) and the undo steps; a failing case
 -- leaves the model as it was with no undo step. Every layer's polygon, box, placement and
--- thickness can be checked by hand against the sources given here.
+-- thickness can be checked by hand against the sources given here. Then "Give IDs..." numbers
+-- three elements from "E-01", from "P-F2-001" counting the selected "2", and, with nothing
+-- selected, every element of the active storey.
 
 local h = dofile(debug.getinfo(1, "S").source:match("^@(.*[/\\])") .. "../lib/helpers.lua")
 local MAIN, LAUNCHER, PALETTE, PAGE = 31235, 31236, 31215, 31216
@@ -104,4 +106,50 @@ wox.set_marquee()
 create("the slab within the marquee", {slab}, F1)
 
 h.check_golden_text("element_commands.txt", table.concat(out), "the elements made")
+
+-- 6. "Give IDs...": three elements along walls at y = 10, 12 and 14 (their IDs empty).
+wox.set_value(PAGE, TYPE, W1)
+local elems = {}
+for i = 1, 3 do
+  local w = wox.place_wall{from = {0, 8 + 2 * i}, to = {3, 8 + 2 * i}, thickness = 0.2, height = 2.5}
+  elems[i] = create("wall " .. i .. " to number", {w}, W1)[1]
+end
+local function ids()
+  local r = {}
+  for i = 1, 3 do r[i] = wox.element_id(elems[i]) end
+  return table.concat(r, " ")
+end
+local RENUM, INFO, START, UNIQUE = 31213, 4, 6, 7
+-- The three selected, from "E-01": elements always get unique IDs.
+wox.deselect()
+wox.select(elems)
+local info
+wox.answer_dialog(function(d)
+  wox.check(wox.item(d, UNIQUE).value == 1 and not wox.item(d, UNIQUE).enabled, "unique, and fixed")
+  info = wox.item(d, INFO).text
+  wox.set_text(d, START, "E-01")
+  return true
+end, RENUM)
+wox.press(PAGE, 34)
+wox.check(info:find("3", 1, true) ~= nil, "the info counts the three elements: " .. info)
+wox.check(ids() == "E-01 E-02 E-03", "numbered from E-01: " .. ids())
+wox.check(status() == "Gave ID to 3 elements, 3 different", status())
+-- "P-F2-001" with "2" selected: the floor part is counted.
+wox.answer_dialog(function(d)
+  wox.set_text(d, START, "P-F2-001")
+  wox.select_text(d, START, 3, 4)
+  return true
+end, RENUM)
+wox.press(PAGE, 34)
+wox.check(ids() == "P-F2-001 P-F3-001 P-F4-001", "the selected part counted: " .. ids())
+-- Nothing selected: every element of the active storey (the three and the four made above).
+wox.deselect()
+wox.answer_dialog(function(d)
+  info = wox.item(d, INFO).text
+  wox.set_text(d, START, "A-01-B")
+  return true
+end, RENUM)
+wox.press(PAGE, 34)
+wox.check(info == "Wox elements in active storey (7 pcs)", info)
+wox.check(status() == "Gave ID to 7 elements, 7 different", status())
 wox.quit()
