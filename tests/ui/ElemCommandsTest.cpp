@@ -152,15 +152,13 @@ TEST_F(ElemCommandsTest, CreateFromASelectedWall)
     ASSERT_TRUE(HostEdits::Get().Undo());
     EXPECT_TRUE(LayerObjects().empty());
 
-    // With the element selected the command only updates it, until drawings are built.
+    // With the element selected the command only updates it from its wall.
     HostEdits::Get().ClearSelection();
     ASSERT_TRUE(HostEdits::Get().Redo());
     HostEdits::Get().Select({layers[0]}, true);
-    const size_t before = HostEdits::Get().UndoDepth();
-    Press(Tool::kCreate, "Woxbuilder exception std::runtime_error: ReplankElements: element drawings "
-                         "(CWoxProjHandler, CWoxElemParent::BuildProjections) are not built yet");
+    Press(Tool::kCreate);
+    EXPECT_EQ(Status(), "Updated 0, no change 1");
     EXPECT_EQ(LayerObjects().size(), 2u) << "nothing created";
-    EXPECT_EQ(HostEdits::Get().UndoDepth(), before);
 }
 
 TEST_F(ElemCommandsTest, AnUndefinedTypeMakesNothing)
@@ -569,5 +567,45 @@ TEST_F(ElemCommandsTest, RoofsRaisedForTheCommandAreBackAfterIt)
             EXPECT_DOUBLE_EQ(roofLevel(), 3.0);
             ASSERT_TRUE(HostEdits::Get().Redo());
         }
+    }
+}
+
+TEST_F(ElemCommandsTest, ReplankAndUpdate)
+{
+    UseType("W1");
+    std::vector<API_Guid> layers;
+    for (double y : {0.0, 3.0}) {
+        HostEdits::Get().ClearSelection();
+        HostEdits::Get().Select({Wall(y)}, true);
+        Press(Tool::kCreate);
+        layers = LayerObjects();
+    }
+    ASSERT_EQ(layers.size(), 2u);
+    const struct {
+        const char* name;
+        short item;
+        int popupItem;
+        bool selectOne;
+        const char* status;
+    } cases[] = {
+        {"create planks", Tool::kCreatePlanks, 0, true, "Worked on 1 element(s)."},
+        {"recreate just the selected layer", Tool::kCreatePlanks, 1, true, "Worked on 1 element(s)."},
+        {"update", Tool::kUpdate, 0, true, "Worked on 1 element(s)."},
+        {"update, regenerate", Tool::kUpdate, 1, true, "Worked on 1 element(s)."},
+        {"update, regenerate allowing reposition", Tool::kUpdate, 2, true, "Worked on 1 element(s)."},
+        {"update with nothing selected: every element of the floor plan", Tool::kUpdate, 0, false,
+         "Worked on 2 element(s)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostEdits::Get().ClearSelection();
+        if (c.selectOne)
+            HostEdits::Get().Select({layers[1]}, true);
+        const size_t steps = HostEdits::Get().UndoDepth();
+        Page().SetStatus("");
+        EXPECT_EQ(hostdg::PressItem(Panel(), c.item, c.popupItem), "");
+        EXPECT_EQ(Status(), c.status);
+        EXPECT_EQ(HostEdits::Get().UndoDepth(), steps + 1);
+        EXPECT_EQ(LayerObjects().size(), 2u) << "no element made";
     }
 }

@@ -25,6 +25,10 @@
 #include "elements/ElemParent.h"
 #include "elements/ElemParentList.h"
 #include "elements/ElemParentOps.h"
+#include "drawings/ProjContext.h"
+#include "drawings/ProjHandler.h"
+#include "elements/ElemAttach.h"
+#include "pieces/ElemRefs.h"
 #include "geometry/Line2D.h"
 #include "pieces/OpEnv.h"
 #include "scripting/Renumber.h"
@@ -416,6 +420,7 @@ void CWoxElemAddEditTool::Replank(int32_t mode, int32_t choice)
     // 2.
     CWoxElemParentList list;
     OpenParents(list, guids, true);
+    list.Guids().insert(guids.begin(), guids.end());
     if (mode == 2 && AllSelectedBoarding(list, guids))
         choice |= 4;
     // 3.
@@ -638,8 +643,77 @@ void CWoxElemAddEditTool::GiveIds()
                     guids.empty() ? nullptr : &guids);
 }
 
-void ReplankElements(CWoxElemAddEditTool&, CWoxOpEnv&, int32_t, int32_t, CWoxElemParentList&, int32_t*)
+void ReplankElements(CWoxElemAddEditTool& page, CWoxOpEnv& env, int32_t mode, int32_t choice,
+                     CWoxElemParentList& list, int32_t* counters)
 {
-    throw std::runtime_error("ReplankElements: element drawings (CWoxProjHandler, CWoxElemParent::BuildProjections) "
-                             "are not built yet");
+    // 1.
+    CWoxElemSettings record;
+    page.SaveSettings(&record);
+    // 2.
+    CWoxProjHandler updater;
+    CWoxProjContext context;
+    LoadProjToolPrefs(context);
+    // 3.
+    const int16_t defaultStory =
+        record.elevationsInStory != 0 ? int16_t(record.elevationStory) : env.GetRoot()->Stories().actStory;
+    char plankLayer[sizeof record.plankLayer + 1] = {};
+    std::memcpy(plankLayer, record.plankLayer, sizeof record.plankLayer);
+    context.prefs.SetLayerName(plankLayer);
+    context.ResolveLayer();
+    const int32_t defaultLayer = context.layerIndex;
+    // 4.
+    const bool selectedLayers = (choice & 4) != 0;
+    context.prefs.keepPositions = ((mode == 0 || selectedLayers) && (choice & 2) == 0) ? 1 : 0;
+    context.prefs.recreate = (choice & 1) != 0 ? 1 : 0;
+    context.prefs.keepDimensions = WoxSettings().Prefs().elemPageOption != 0 ? 1 : 0;
+    const std::set<API_Guid>* selection = selectedLayers ? &list.Guids() : nullptr;
+    // 5.
+    SortParentsByMasterId(list.Parents());
+    bool first = true;
+    int16_t previousStory = 0;
+    for (auto& owned : list.Parents()) {
+        CWoxElemParent& parent = *owned;
+        WaitCursor wait;
+        // 5.1.
+        parent.CheckLayers();
+        // 5.2.
+        int16_t story = defaultStory;
+        int32_t layer = defaultLayer;
+        std::vector<ElemDrawingRecord> items;
+        if (parent.CollectProjItems(items) && !items.empty()) {
+            story = items.front().head.floorInd;
+            layer = items.front().head.layer;
+        }
+        if ((choice & 1) == 0 && mode != 2) {
+            if (CWoxElem* master = parent.GetMasterElem()) {
+                if (const CWoxElemRef* source = master->Refs().Refs().FindByKind(kRefLayerBorder)) {
+                    API_Element border{};
+                    border.header.guid = source->guid;
+                    if (ACAPI_Element_Get(&border) == NoError)
+                        layer = border.header.layer;
+                }
+            }
+        }
+        context.prefs.story = story;
+        context.layerIndex = layer;
+        // 5.3.
+        if (first || story != previousStory)
+            updater.CollectFloor(story, env.GetAllObjectsList(), mode != 2);
+        first = false;
+        previousStory = story;
+        // 5.4.
+        parent.SetUseGrid(record.useGrid != 0);
+        // 5.5.
+        if (counters == nullptr) {
+            if (parent.BuildProjections(&updater, context, mode != 0, selection, nullptr))
+                parent.SaveAll();
+            parent.CheckDoubles();
+        } else if (parent.UpdateFromSources(mode, &updater, context, mode != 0, selection)) {
+            ++counters[0];
+            parent.SaveAll();
+            parent.CheckDoubles();
+        } else {
+            ++counters[1];
+        }
+    }
 }
