@@ -21,6 +21,7 @@
 #include "elements/ElemDoc.h"
 #include "elements/ElemParent.h"
 #include "elements/ElemSettings.h"
+#include "pieces/ElemRefs.h"
 #include "pieces/OpEnv.h"
 #include "shell/AcadException.h"
 #include "shell/ApiForward.h"
@@ -608,4 +609,30 @@ TEST_F(ElemCommandsTest, ReplankAndUpdate)
         EXPECT_EQ(HostEdits::Get().UndoDepth(), steps + 1);
         EXPECT_EQ(LayerObjects().size(), 2u) << "no element made";
     }
+}
+
+TEST_F(ElemCommandsTest, UpdateStopsAtAnElementDrawing)
+{
+    UseType("W1");
+    const API_Guid wall = Wall(0);
+    HostEdits::Get().Select({wall}, true);
+    Press(Tool::kCreate);
+    const std::vector<API_Guid> layers = LayerObjects();
+    ASSERT_EQ(layers.size(), 1u);
+    // The layer object has a drawing border: element drawings are not built yet.
+    woxtest::InUndoStep([&] {
+        CWoxElemRefList refs;
+        refs.Load(layers[0], false);
+        ASSERT_TRUE(refs.Elem().header.guid == layers[0]);
+        refs.Refs().Add(kRefLayerBorder, wall);
+        ASSERT_EQ(refs.Save(true), NoError);
+    });
+    HostEdits::Get().ClearSelection();
+    HostEdits::Get().Select(layers, true);
+    const size_t steps = HostEdits::Get().UndoDepth();
+    const auto stamp = Application::Get().FindElement(layers[0])->rec.header.modiStamp;
+    Press(Tool::kUpdate,
+          "Woxbuilder exception std::runtime_error: CWoxProjHandler::CollectFloor: element drawings are not built yet");
+    EXPECT_EQ(HostEdits::Get().UndoDepth(), steps) << "no undo step";
+    EXPECT_EQ(Application::Get().FindElement(layers[0])->rec.header.modiStamp, stamp) << "the element as it was";
 }
