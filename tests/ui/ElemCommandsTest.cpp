@@ -636,3 +636,81 @@ TEST_F(ElemCommandsTest, UpdateStopsAtAnElementDrawing)
     EXPECT_EQ(HostEdits::Get().UndoDepth(), steps) << "no undo step";
     EXPECT_EQ(Application::Get().FindElement(layers[0])->rec.header.modiStamp, stamp) << "the element as it was";
 }
+
+TEST_F(ElemCommandsTest, ApplyToSelectionReachesEveryLayer)
+{
+    const API_Guid wall = Wall(0);
+    UseType("W1");
+    HostEdits::Get().Select({wall}, true);
+    Press(Tool::kCreate);
+    std::vector<API_Guid> layers = LayerObjects();
+    ASSERT_EQ(layers.size(), 1u);
+    auto open = [&](auto read) {
+        CWoxOpEnv env;
+        CWoxElemParent parent;
+        EXPECT_TRUE(parent.Open(layers[0], true, nullptr, 0));
+        return read(parent);
+    };
+    auto selectElement = [&] {
+        HostEdits::Get().ClearSelection();
+        HostEdits::Get().Select({layers[0]}, true);
+    };
+    // Kind 0: the element becomes one of the type chosen, all its layers.
+    selectElement();
+    CWoxElemSettings record;
+    CWoxElemSettings::SetText(record.typeId, "W2");
+    Page().ApplyToSelection(record, 0);
+    EXPECT_EQ(open([](CWoxElemParent& p) { return p.Layers().size(); }), 2u);
+    EXPECT_EQ(open([](CWoxElemParent& p) { return p.GetElemTypeId(); }), "W2");
+    layers = LayerObjects();
+    ASSERT_EQ(layers.size(), 2u);
+    // An empty type id changes nothing.
+    selectElement();
+    Page().ApplyToSelection(CWoxElemSettings(), 0);
+    EXPECT_EQ(LayerObjects().size(), 2u);
+    // Kind 6: continuity on the selected layer's element.
+    selectElement();
+    record.continuous = 1;
+    Page().ApplyToSelection(record, 6);
+    EXPECT_TRUE(open([](CWoxElemParent& p) { return p.IsContinuous(); }));
+    // Kind 4: the host layer of offset 136, on the selected layer object alone; a hidden one
+    // the user will not show applies nothing.
+    API_Attribute hidden{};
+    hidden.header.typeID = API_LayerID;
+    std::strcpy(hidden.header.name, "Hidden walls");
+    hidden.header.flags = APILay_Hidden;
+    woxtest::InUndoStep([&] { ASSERT_EQ(ACAPI_Attribute_Create(&hidden, nullptr), NoError); });
+    API_Attribute shown{};
+    shown.header.typeID = API_LayerID;
+    std::strcpy(shown.header.name, "Element walls");
+    woxtest::InUndoStep([&] { ASSERT_EQ(ACAPI_Attribute_Create(&shown, nullptr), NoError); });
+    auto hostLayer = [&](const API_Guid& g) {
+        API_Element e{};
+        e.header.guid = g;
+        EXPECT_EQ(ACAPI_Element_Get(&e), NoError);
+        return e.header.layer;
+    };
+    selectElement();
+    CWoxElemSettings::SetText(record.hostLayer, "Element walls", true);
+    const int16_t before = hostLayer(layers[1]);
+    Page().ApplyToSelection(record, 4);
+    EXPECT_EQ(hostLayer(layers[0]), shown.header.index) << "the selected layer";
+    EXPECT_EQ(hostLayer(layers[1]), before) << "the element's other layer is not opened";
+    selectElement();
+    CWoxElemSettings::SetText(record.hostLayer, "Hidden walls", true);
+    const size_t steps = HostEdits::Get().UndoDepth();
+    hostapp::QueueMessageBoxAnswer(IDCANCEL, "Hidden walls", "the user keeps the layer hidden");
+    Page().ApplyToSelection(record, 4);
+    EXPECT_EQ(HostEdits::Get().UndoDepth(), steps);
+    EXPECT_EQ(hostLayer(layers[0]), shown.header.index);
+    // Kinds 9 and 11: the offsets dialog cancelled ends the change.
+    CWoxElemSettings::SetText(record.hostLayer, "", true);
+    for (int32_t kind : {9, 11}) {
+        SCOPED_TRACE(kind);
+        selectElement();
+        hostdg::QueueDialogAnswer([](DG::ModalDialog&) { return false; }, "offsets dialog cancelled");
+        Page().ApplyToSelection(record, kind);
+        EXPECT_EQ(hostdg::PendingDialogAnswers(), 0u);
+        EXPECT_EQ(HostEdits::Get().UndoDepth(), steps);
+    }
+}
