@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ApiWinServices.h"
 #include "HostApp.h"
 #include "HostEdits.h"
 #include "HostUi.h"
@@ -383,6 +384,18 @@ TEST_F(ElemCommandsTest, SwapTurnsEachElementOnce)
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < after.size(); ++i)
         EXPECT_NEAR(after[i], -before[i], 1e-9) << i;
+
+    // Two elements: each turned.
+    HostEdits::Get().ClearSelection();
+    HostEdits::Get().Select({Wall(5)}, true);
+    Press(Tool::kCreate);
+    HostEdits::Get().ClearSelection();
+    HostEdits::Get().Select(LayerObjects(), true);
+    Press(Tool::kSwapView);
+    EXPECT_EQ(Status(), "Worked on 2 element(s).");
+    const std::vector<double> back = normals();
+    for (size_t i = 0; i < back.size(); ++i)
+        EXPECT_NEAR(back[i], before[i], 1e-9) << i;
 }
 
 TEST_F(ElemCommandsTest, ToFillAndBack)
@@ -406,6 +419,45 @@ TEST_F(ElemCommandsTest, ToFillAndBack)
     const API_Guid fill = Page().ShapeLink().records[0].fillGuid;
     EXPECT_EQ(HostEdits::Get().Selection(), std::vector<API_Guid>{fill});
     EXPECT_EQ(hostapp::ToolBoxType(), API_HatchID);
+    // The wall element stands: looked at from above (no Shift) its outline is the floor
+    // plan's footprint, 4 m by its thickness; with Shift its own face, 4 m by 2.5 m.
+    EXPECT_TRUE(Page().ShapeLink().floorPlanAxes);
+    const Box2DData fromAbove = Page().ShapeLink().records[0].polygon.Box();
+    EXPECT_NEAR(fromAbove.xMax - fromAbove.xMin, 4.0, 1e-6);
+
+    // The user moves the fill 1 m along x: "Pick from fill" moves the element with it.
+    auto origin = [&] {
+        CWoxOpEnv env;
+        CWoxElemParent parent;
+        EXPECT_TRUE(parent.Open(layers[0], true, nullptr, 0));
+        return parent.GetMasterElemX().Outline().origin;
+    };
+    const Vector3D before = origin();
+    API_ActTranPars drag{};
+    drag.typeID = APIEdit_Drag;
+    drag.theDisp = {1.0, 0.0, 0.0};
+    HostEdits::Get().Transform({fill}, drag);
+    HostEdits::Get().ClearSelection();
+    HostEdits::Get().Select({fill}, true);
+    Press(Tool::kPickFromFill);
+    EXPECT_EQ(Status(), "Worked on 1 element(s).");
+    const Vector3D after = origin();
+    EXPECT_NEAR(after.x - before.x, 1.0, 1e-6);
+    EXPECT_NEAR(after.y - before.y, 0.0, 1e-6);
+
+    // With Shift held the element's own plane.
+    HostEdits::Get().ClearSelection();
+    HostEdits::Get().Select(layers, true);
+    hostapp::HostUi::Get().SetKeyDown(VK_SHIFT, true);
+    click.point = {20, 5, 0};
+    hostapp::QueueClick(click);
+    Press(Tool::kToFill);
+    hostapp::HostUi::Get().SetKeyDown(VK_SHIFT, false);
+    ASSERT_EQ(Page().ShapeLink().records.size(), 1u);
+    EXPECT_FALSE(Page().ShapeLink().floorPlanAxes);
+    const Box2DData own = Page().ShapeLink().records[0].polygon.Box();
+    EXPECT_NEAR(own.xMax - own.xMin, 4.0, 1e-6);
+    EXPECT_NEAR(own.yMax - own.yMin, 2.5, 1e-6);
 }
 
 }  // namespace
@@ -712,5 +764,27 @@ TEST_F(ElemCommandsTest, ApplyToSelectionReachesEveryLayer)
         Page().ApplyToSelection(record, kind);
         EXPECT_EQ(hostdg::PendingDialogAnswers(), 0u);
         EXPECT_EQ(HostEdits::Get().UndoDepth(), steps);
+    }
+}
+
+// Choosing an offset group in the page's popups applies it to the selected elements at once.
+TEST_F(ElemCommandsTest, OffsetGroupsChosenInThePopups)
+{
+    const API_Guid wall = Wall(0);
+    UseType("W2");
+    HostEdits::Get().Select({wall}, true);
+    Press(Tool::kCreate);
+    const std::vector<API_Guid> layers = LayerObjects();
+    ASSERT_EQ(layers.size(), 2u);
+    for (short popup : {Tool::kEdgeOffsets, Tool::kOpeningOffsets}) {
+        SCOPED_TRACE(popup);
+        HostEdits::Get().ClearSelection();
+        HostEdits::Get().Select({layers[1]}, true);
+        const size_t steps = HostEdits::Get().UndoDepth();
+        Page().SetStatus("before");
+        EXPECT_EQ(hostdg::SetItemValue(Panel(), popup, 2), "");
+        EXPECT_TRUE(hostapp::ShownMessageBoxes().empty());
+        EXPECT_EQ(HostEdits::Get().UndoDepth(), steps + 1) << "one undo step";
+        EXPECT_EQ(Status(), "") << "no element failed";
     }
 }
