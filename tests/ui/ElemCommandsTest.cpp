@@ -782,8 +782,9 @@ TEST_F(ElemCommandsTest, OffsetGroupsChosenInThePopups)
         HostEdits::Get().Select({layers[1]}, true);
         const size_t steps = HostEdits::Get().UndoDepth();
         Page().SetStatus("before");
+        const size_t boxes = hostapp::ShownMessageBoxes().size();
         EXPECT_EQ(hostdg::SetItemValue(Panel(), popup, 2), "");
-        EXPECT_TRUE(hostapp::ShownMessageBoxes().empty());
+        EXPECT_EQ(hostapp::ShownMessageBoxes().size(), boxes);
         EXPECT_EQ(HostEdits::Get().UndoDepth(), steps + 1) << "one undo step";
         EXPECT_EQ(Status(), "") << "no element failed";
     }
