@@ -30,7 +30,7 @@ struct RollbackCommand {
     bool nested = false;  // runs inside another command that answers NoError
 };
 
-GSErrCode ChangeEverything(void* p)
+GSErrCode ChangeEverythingThenAnswer(void* p)
 {
     auto* d = static_cast<RollbackCommand*>(p);
     API_Element e{}, mask{};
@@ -71,17 +71,17 @@ GSErrCode ChangeEverything(void* p)
     return d->answer;
 }
 
-GSErrCode OuterCommand(void* p)
+GSErrCode OuterRollbackCommand(void* p)
 {
     auto* d = static_cast<RollbackCommand*>(p);
-    EXPECT_EQ(ACAPI_CallUndoableCommand("Inner", &ChangeEverything, d), d->answer);
+    EXPECT_EQ(ACAPI_CallUndoableCommand("Inner", &ChangeEverythingThenAnswer, d), d->answer);
     return NoError;
 }
 
-int gEvents = 0;
-GSErrCode CountEvent(const API_NotifyElementType*)
+int gRollbackEvents = 0;
+GSErrCode CountRollbackEvent(const API_NotifyElementType*)
 {
-    ++gEvents;
+    ++gRollbackEvents;
     return NoError;
 }
 
@@ -133,17 +133,17 @@ TEST_F(CommandRollbackTest, ACommandAnsweringAnErrorIsTakenBackWhole)
         const size_t steps = HostEdits::Get().UndoDepth();
         HostEdits::Get().Select({d.raised}, true);
         HostEdits::Get().AttachObserver(d.raised);
-        HostEdits::Get().SetObserverHandler(&CountEvent);
-        HostEdits::Get().SetNewElementHandler(API_ZombieElemID, &CountEvent);
-        gEvents = 0;
+        HostEdits::Get().SetObserverHandler(&CountRollbackEvent);
+        HostEdits::Get().SetNewElementHandler(API_ZombieElemID, &CountRollbackEvent);
+        gRollbackEvents = 0;
         GSErrCode err = NoError;
         if (c.nested)
-            err = ACAPI_CallUndoableCommand("Woxbuilder", &OuterCommand, &d);
+            err = ACAPI_CallUndoableCommand("Woxbuilder", &OuterRollbackCommand, &d);
         else
-            err = ACAPI_CallUndoableCommand("Woxbuilder", &ChangeEverything, &d);
+            err = ACAPI_CallUndoableCommand("Woxbuilder", &ChangeEverythingThenAnswer, &d);
         EXPECT_EQ(err, c.nested ? NoError : c.answer);
         EXPECT_FALSE(HostEdits::Get().InUndoableCommand());
-        EXPECT_EQ(gEvents, 0) << "the add-on's own writes are never reported to it";
+        EXPECT_EQ(gRollbackEvents, 0) << "the add-on's own writes are never reported to it";
         EXPECT_TRUE(hostdg::TakeFailures().empty());
         ASSERT_NE(d.made, APINULLGuid);
         if (c.takenBack) {

@@ -36,7 +36,7 @@ using hostapp::HostEdits;
 using uitest::UiFixture;
 using Tool = CWoxElemAddEditTool;
 
-constexpr short kAddEditRes = 31216;
+constexpr short kElemCommandsPageRes = 31216;
 
 // Types without drawings: a one-layer wall, a two-layer wall, and a type without layers.
 const char* const kCommandTypes =
@@ -76,7 +76,7 @@ protected:
     }
     static DG::Panel& Panel()
     {
-        DG::Panel* p = hostdg::FindOpenPanel(kAddEditRes);
+        DG::Panel* p = hostdg::FindOpenPanel(kElemCommandsPageRes);
         if (p == nullptr)
             throw std::runtime_error("no open element page");
         return *p;
@@ -415,14 +415,14 @@ TEST_F(ElemCommandsTest, ToFillAndBack)
     Press(Tool::kToFill);
     EXPECT_EQ(Status(), "Moving fill moves the element also");
     EXPECT_EQ(HostEdits::Get().UndoDepth(), steps + 1);
-    ASSERT_EQ(Page().ShapeLink().records.size(), 1u);
-    const API_Guid fill = Page().ShapeLink().records[0].fillGuid;
+    ASSERT_EQ(Page().ShapeLink().Fills().records.size(), 1u);
+    const API_Guid fill = Page().ShapeLink().Fills().records[0].fillGuid;
     EXPECT_EQ(HostEdits::Get().Selection(), std::vector<API_Guid>{fill});
     EXPECT_EQ(hostapp::ToolBoxType(), API_HatchID);
     // The wall element stands: looked at from above (no Shift) its outline is the floor
     // plan's footprint, 4 m by its thickness; with Shift its own face, 4 m by 2.5 m.
-    EXPECT_TRUE(Page().ShapeLink().floorPlanAxes);
-    const Box2DData fromAbove = Page().ShapeLink().records[0].polygon.Box();
+    EXPECT_TRUE(Page().ShapeLink().Fills().floorPlanAxes);
+    const Box2DData fromAbove = Page().ShapeLink().Fills().records[0].polygon.Box();
     EXPECT_NEAR(fromAbove.xMax - fromAbove.xMin, 4.0, 1e-6);
 
     // The user moves the fill 1 m along x: "Pick from fill" moves the element with it.
@@ -453,9 +453,9 @@ TEST_F(ElemCommandsTest, ToFillAndBack)
     hostapp::QueueClick(click);
     Press(Tool::kToFill);
     hostapp::HostUi::Get().SetKeyDown(VK_SHIFT, false);
-    ASSERT_EQ(Page().ShapeLink().records.size(), 1u);
-    EXPECT_FALSE(Page().ShapeLink().floorPlanAxes);
-    const Box2DData own = Page().ShapeLink().records[0].polygon.Box();
+    ASSERT_EQ(Page().ShapeLink().Fills().records.size(), 1u);
+    EXPECT_FALSE(Page().ShapeLink().Fills().floorPlanAxes);
+    const Box2DData own = Page().ShapeLink().Fills().records[0].polygon.Box();
     EXPECT_NEAR(own.xMax - own.xMin, 4.0, 1e-6);
     EXPECT_NEAR(own.yMax - own.yMin, 2.5, 1e-6);
 }
@@ -465,7 +465,7 @@ TEST_F(ElemCommandsTest, ToFillAndBack)
 namespace {
 
 // Levels of the page's record: bottom and top given or not.
-void UseLevels(bool bottomSet, double bottom, bool topSet, double top)
+void UseElemLevels(bool bottomSet, double bottom, bool topSet, double top)
 {
     CWoxElemSettings record;
     CWoxElemSettings::SetText(record.typeId, "W1");
@@ -477,7 +477,7 @@ void UseLevels(bool bottomSet, double bottom, bool topSet, double top)
     WoxSettings().WritePref(kElemPageSettingsTag, int32_t(CWoxElemSettings::kSize), 0, record.Bytes(), 1);
 }
 
-hostapp::QueuedClick Click(double x, double y, std::vector<API_Coord3D> moves = {})
+hostapp::QueuedClick LineClick(double x, double y, std::vector<API_Coord3D> moves = {})
 {
     hostapp::QueuedClick click;
     click.point = {x, y, 0};
@@ -501,8 +501,8 @@ TEST_F(ElemCommandsTest, PlaceWithLineShowsTheWallsOnTheLine)
     UseType("W1");
     HostEdits::Get().ClearSelection();
     const size_t steps = HostEdits::Get().UndoDepth();
-    hostapp::QueueClick(Click(-1, -0.1));
-    hostapp::QueueClick(Click(9, -0.1, {{9, -0.1, 0}}));
+    hostapp::QueueClick(LineClick(-1, -0.1));
+    hostapp::QueueClick(LineClick(9, -0.1, {{9, -0.1, 0}}));
     Press(Tool::kPlaceWithLine);
     // The feedback at the cursor: the footprint of each wall between the line's ends.
     std::vector<std::string> edges;
@@ -539,13 +539,13 @@ TEST_F(ElemCommandsTest, PlaceWithLineAlongNoWall)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        UseLevels(c.bottomSet, 0.5, c.topSet, 3.2);
+        UseElemLevels(c.bottomSet, 0.5, c.topSet, 3.2);
         Page().LoadSettings();
         HostEdits::Get().ClearSelection();
         const size_t steps = HostEdits::Get().UndoDepth();
         const size_t before = LayerObjects().size();
-        hostapp::QueueClick(Click(0, 5));
-        hostapp::QueuedClick second = Click(3, 5);
+        hostapp::QueueClick(LineClick(0, 5));
+        hostapp::QueuedClick second = LineClick(3, 5);
         second.cancel = c.cancelLine;
         hostapp::QueueClick(second);
         Page().SetStatus("");

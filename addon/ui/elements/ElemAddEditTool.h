@@ -16,12 +16,12 @@
 #include "DGItems.h"
 #include "UC.h"
 #include "elements/CustomLayerOffsets.h"
-#include "elements/ElemFlatFills.h"
 #include "elements/ElemSettings.h"
 #include "pieces/PieceUtils.h"
 #include "shell/host/AcadElemNotify.h"
 #include "shell/host/ElemList.h"
 #include "ui/base/ToolChild.h"
+#include "ui/elements/ElemShapeLink.h"
 
 class CWoxElemFromLinesCollect;
 class CWoxElemParent;
@@ -132,7 +132,7 @@ public:
 
     const MarqueeArea& Marquee() const { return marquee_; }
     // The element outlines "To fill" made, which "Pick from fill" writes back.
-    CWoxFlatFillCollection& ShapeLink() { return fills_; }
+    const CWoxElemShapeLink& ShapeLink() const { return shapeLink_; }
     void SetStatus(const std::string& text);
     const std::vector<int32_t>& TypeCodes() const { return typeCodes_; }
     const std::vector<double>& AnchorPositions() const { return anchorPositions_; }
@@ -200,7 +200,7 @@ private:
     CWoxLevelUI levelUI_;
 
     MarqueeArea marquee_;
-    CWoxFlatFillCollection fills_;
+    CWoxElemShapeLink shapeLink_;
     CWoxCustomLayerOffsets edgeOffsetList_;
     CWoxCustomLayerOffsets openingOffsetList_;
     std::vector<int32_t> typeCodes_;

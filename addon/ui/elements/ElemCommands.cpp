@@ -62,8 +62,6 @@ constexpr int32_t kElemIdChoicesText = 85;
 const char* const kFillMovesElemText = "Moving fill moves the element also";
 const char* const kSettingFailedFormat = "Setting failed for %d elements";
 constexpr double kRoofRaiseEps = 1e-5;
-// Walls lie on the picked line within this distance.
-constexpr double kWallOnLineEps = 0.0005;
 // The host's walls stand upright.
 constexpr double kUprightTilt = 1.5707963267948966;
 
@@ -606,12 +604,12 @@ void CWoxElemAddEditTool::ToFill()
     for (BoardOwner& owner : owners)
         boards.push_back(owner.board);
     // 3.
-    fills_.floorPlanAxes = !IsModifierKeyDown(0);
+    shapeLink_.SetFromAbove(!IsModifierKeyDown(0));
     // 4.
     std::vector<API_Guid> made;
     RunElemUndoStep([&] {
         env.Begin(false);
-        CollectFlatOutlines(fills_, parents, boards, made);
+        shapeLink_.CreateFills(parents, boards, made);
         CloseCommandEnv(env);
         SetStatus(kFillMovesElemText);
     });
@@ -629,7 +627,7 @@ void CWoxElemAddEditTool::ToFill()
 void CWoxElemAddEditTool::PickFromFill()
 {
     char text[257] = "";
-    ApplyFillsCmd(fills_, text, sizeof text);
+    shapeLink_.ApplyFromFills(text, sizeof text);
     SetStatus(text);
 }
 
