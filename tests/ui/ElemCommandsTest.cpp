@@ -38,14 +38,16 @@ using Tool = CWoxElemAddEditTool;
 
 constexpr short kElemCommandsPageRes = 31216;
 
-// Types without drawings: a one-layer wall, a two-layer wall, and a type without layers.
+// Types without drawings: a one-layer wall, a two-layer wall, and a type without layers; the
+// plank numbering settings.
 const char* const kCommandTypes =
     "<woxbuilder><elem><elemtypes>\n"
     "  <elemtype id='W1' name='Log wall'><layers><layer type='core' thickness='0.145'/></layers></elemtype>\n"
     "  <elemtype id='W2' name='Clad wall'><layers><layer type='core' thickness='0.145'/>"
     "<layer type='outer' thickness='0.048' spacepre='0.0'/></layers></elemtype>\n"
     "  <elemtype id='NONE' name='No layers'><layers/></elemtype>\n"
-    "</elemtypes></elem></woxbuilder>\n";
+    "</elemtypes><settings><plank><misc idstr='%s-001' boardidstr='%s#01' sort='yx' minlen='0.1' mindist='0'/>"
+    "</plank></settings></elem></woxbuilder>\n";
 
 class ElemCommandsTest : public UiFixture {
 protected:
@@ -661,6 +663,7 @@ TEST_F(ElemCommandsTest, ReplankAndUpdate)
         EXPECT_EQ(HostEdits::Get().UndoDepth(), steps + 1);
         EXPECT_EQ(LayerObjects().size(), 2u) << "no element made";
     }
+    EXPECT_TRUE(hostapp::HostUi::Get().ReportLines().empty()) << "nothing logged";
 }
 
 TEST_F(ElemCommandsTest, UpdateStopsAtAnElementDrawing)
