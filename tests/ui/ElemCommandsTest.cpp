@@ -792,3 +792,20 @@ TEST_F(ElemCommandsTest, OffsetGroupsChosenInThePopups)
         EXPECT_EQ(Status(), "") << "no element failed";
     }
 }
+
+TEST_F(ElemCommandsTest, PlaceWithLineOfAnUndefinedTypeMakesNothing)
+{
+    // "Unknown" on the page, the levels given.
+    CWoxElemSettings record;
+    record.bottomSet = record.topSet = 1;
+    record.topLevel = 2.5;
+    WoxSettings().WritePref(kElemPageSettingsTag, int32_t(CWoxElemSettings::kSize), 0, record.Bytes(), 1);
+    Page().LoadSettings();
+    const size_t steps = HostEdits::Get().UndoDepth();
+    const size_t elements = Application::Get().ElementGuids().size();
+    hostapp::QueueClick(LineClick(0, 5));
+    hostapp::QueueClick(LineClick(3, 5));
+    Press(Tool::kPlaceWithLine, "CWoxElemAddEditTool::PlaceWithLine: the element type \"\" is not defined");
+    EXPECT_EQ(Application::Get().ElementGuids().size(), elements);
+    EXPECT_EQ(HostEdits::Get().UndoDepth(), steps);
+}
