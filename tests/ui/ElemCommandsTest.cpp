@@ -38,14 +38,15 @@ using Tool = CWoxElemAddEditTool;
 
 constexpr short kElemCommandsPageRes = 31216;
 
-// Types without drawings: a one-layer wall, a two-layer wall, and a type without layers; the
-// plank numbering settings.
+// Types without drawings: a one-layer wall, a two-layer wall, a type without layers and a
+// floor; the plank numbering settings.
 const char* const kCommandTypes =
     "<woxbuilder><elem><elemtypes>\n"
     "  <elemtype id='W1' name='Log wall'><layers><layer type='core' thickness='0.145'/></layers></elemtype>\n"
     "  <elemtype id='W2' name='Clad wall'><layers><layer type='core' thickness='0.145'/>"
     "<layer type='outer' thickness='0.048' spacepre='0.0'/></layers></elemtype>\n"
     "  <elemtype id='NONE' name='No layers'><layers/></elemtype>\n"
+    "  <elemtype id='F1' name='Floor'><layers><layer type='core' thickness='0.2'/></layers></elemtype>\n"
     "</elemtypes><settings><plank><misc idstr='%s-001' boardidstr='%s#01' sort='yx' minlen='0.1' mindist='0'/>"
     "</plank></settings></elem></woxbuilder>\n";
 
@@ -808,4 +809,27 @@ TEST_F(ElemCommandsTest, PlaceWithLineOfAnUndefinedTypeMakesNothing)
     Press(Tool::kPlaceWithLine, "CWoxElemAddEditTool::PlaceWithLine: the element type \"\" is not defined");
     EXPECT_EQ(Application::Get().ElementGuids().size(), elements);
     EXPECT_EQ(HostEdits::Get().UndoDepth(), steps);
+}
+
+// A floor's layer lies flat: it takes no bottom or top level. The element is counted as
+// failed and saved all the same.
+TEST_F(ElemCommandsTest, ALevelRefusedIsCountedAndTheElementSaved)
+{
+    Application& app = Application::Get();
+    const API_Guid slab = app.AddElement(API_SlabID);
+    app.FindElement(slab)->geometry = {{{0, 0}, {4, 0}, {4, 3}, {0, 3}}, 0.25, 0, 0, 0};
+    HostEdits::Get().Place(slab);
+    UseType("F1");
+    HostEdits::Get().Select({slab}, true);
+    Press(Tool::kCreate);
+    const std::vector<API_Guid> layers = LayerObjects();
+    ASSERT_EQ(layers.size(), 1u);
+    HostEdits::Get().ClearSelection();
+    HostEdits::Get().Select(layers, true);
+    const auto stamp = app.FindElement(layers[0])->rec.header.modiStamp;
+    CWoxElemSettings record;
+    record.bottomLevel = -1.0;
+    Page().ApplyToSelection(record, 2);
+    EXPECT_EQ(Status(), "Setting failed for 1 elements");
+    EXPECT_NE(app.FindElement(layers[0])->rec.header.modiStamp, stamp) << "saved all the same";
 }
