@@ -122,9 +122,10 @@ private:
     API_Element elem_;
 };
 
-// The renumber commands (RenumberCommands.cpp). The plank palette's command: the selection, else every plank on a visible layer of the
-// active storey (of all storeys while the 3D window is current), numbered from the template
-// the user gives in the renumber dialog ("TBRP"), in one undoable command. No target: "Nothing
+// The renumber commands (RenumberCommands.cpp). The plank palette's command: the selection,
+// else every plank on a visible layer of the active storey (of all storeys while the 3D
+// window is current), numbered from the template the user gives in the renumber dialog
+// ("TBRP"), in one undoable command. No target: "Nothing
 // done" in a box. It writes no result text; the status item is only cleared. A host error
 // while numbering is thrown after the command has ended.
 void RenumberPlanks(DG::Item* statusText);

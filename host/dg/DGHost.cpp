@@ -565,6 +565,8 @@ std::string PressItem(DG::Panel& panel, short item, int popupItem)
     ItemState* it = Reachable(*ps, item, error);
     if (it == nullptr)
         return error;
+    // A click takes the keyboard focus to the item.
+    ps->focused = item;
     EventScope scope;
     if (it->kind == ItemKind::Button || it->kind == ItemKind::IconButton) {
         DispatchItem<DG::ButtonItemObserver>(ps, item, "ButtonClicked", [](DG::ButtonItemObserver& o, DG::Item* h) {

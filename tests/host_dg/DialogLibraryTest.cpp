@@ -259,7 +259,8 @@ TEST_F(DialogLibraryTest, TypedTextKeepsTheEditsMaximumLength)
 
 // A text edit keeps a selection in characters: the program sets it, typing leaves the caret
 // after the text, the program's own text puts it before; the user's drag gives the edit the
-// focus, selects and lets the panels that asked for idle events look at it.
+// focus, selects and lets the panels that asked for idle events look at it; a click takes
+// the focus elsewhere.
 TEST_F(DialogLibraryTest, TextEditKeepsASelectionAndTheUsersDrag)
 {
     DG::TextEdit edit(*palette, 14);
@@ -291,6 +292,11 @@ TEST_F(DialogLibraryTest, TextEditKeepsASelectionAndTheUsersDrag)
     EXPECT_TRUE(edit.IsFocused());
     EXPECT_EQ(edit.GetText().Str(), u"xy");
     EXPECT_EQ(palette->log, std::vector<std::string>{"idle"});
+    // A click takes the focus away; the edit keeps its selection.
+    EXPECT_EQ(hostdg::PressItem(*palette, 2), "");
+    EXPECT_EQ(palette->GetFocusedItemId(), 2);
+    EXPECT_FALSE(edit.IsFocused());
+    EXPECT_EQ(edit.GetSelection().end, 2);
 
     // What the user cannot drag over: the selection stays.
     edit.SetSelection(1, 2);
