@@ -3,7 +3,8 @@
 -- Each case selects its sources, presses the button and checks what was made (the saved
 -- layers, golden file ../golden/element_commands.txt) and the undo steps; a failing case
 -- leaves the model as it was with no undo step. Every layer's polygon, box, placement and
--- thickness can be checked by hand against the sources given here. Then "Give IDs..." numbers
+-- thickness can be checked by hand against the sources given here. With an element selected
+-- the button only updates it. Then "Give IDs..." numbers
 -- three elements from "E-01", from "P-F2-001" counting the selected "2", and, with nothing
 -- selected, every element of the active storey.
 
@@ -106,6 +107,15 @@ wox.set_marquee()
 create("the slab within the marquee", {slab}, F1)
 
 h.check_golden_text("element_commands.txt", table.concat(out), "the elements made")
+
+-- An element selected: the command only updates it from its sources and makes nothing.
+local madeAlong = layersAfter(0)
+wox.deselect()
+wox.select({madeAlong[1]})
+local count = #wox.elements()
+wox.press(PAGE, CREATE)
+wox.check(status() == "Updated 0, no change 1", "only updated: " .. status())
+wox.check(#wox.elements() == count, "nothing made")
 
 -- 6. "Give IDs...": three elements along walls at y = 10, 12 and 14 (their IDs empty).
 wox.set_value(PAGE, TYPE, W1)
