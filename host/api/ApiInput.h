@@ -66,3 +66,12 @@ using API_RubberLineInfoProc = void (*)(const API_RubberLineInfo* info);
 // normal are then zero); normal: the surface's outward unit normal.
 using API_ElemUnderCursorProc = void (*)(const API_Guid* elemGuid, const API_Coord3D* surfacePoint,
                                          const API_Coord3D* normal);
+
+// The tool box: the element type whose tool is chosen (API_ZombieElemID: the arrow).
+struct API_ToolBoxItem {
+    API_ElemTypeID typeID;
+    int32_t variationID;  // 0: the type's own tool
+};
+// ACAPI_Environment: par1 const API_ToolBoxItem*, the tool to choose. A type the host has no
+// tool for answers APIERR_BADPARS and leaves the tool box as it is.
+constexpr uint32_t APIEnv_SetToolBoxModeID = WoxFourCC("STBX");

@@ -468,6 +468,18 @@ GSErrCode HostEdits::RunUndoable(const char* name, APIUndoableCommandProc comman
         failure = {std::current_exception(),
                    hostdg::CurrentExceptionTypeName() + " escaped the undoable command (" + undoName + ")"};
     }
+    if (!failure.exception && err != NoError && commandDepth_ == 1) {
+        // A command that answers an error failed as a whole: the model goes back to what it
+        // was before, no step is kept and nobody is told of the changes taken back.
+        --commandDepth_;
+        SetOpenStepRecord(nullptr);
+        open_.Settle();
+        open_.Exchange(true, APINotifyElement_Undo_Created, APINotifyElement_Undo_Modified,
+                       APINotifyElement_Undo_Deleted);
+        open_ = StepRecord();
+        Selection();
+        return err;
+    }
     EndStep(undoName);
     if (!failure.exception)
         return err;

@@ -101,6 +101,10 @@ public:
     // --- undoable commands of the add-on ---
     // An exception escaping the command ends it: the step closes with what the command did,
     // the failure is reported (hostdg::ReportFailure) and the answer is APIERR_GENERAL.
+    // A command answering an error is taken back whole: everything it changed is put back,
+    // no step is kept, no element events are delivered, and the error is answered. Inside
+    // another command the step is the outer one's: the error is answered, and the outer
+    // command's answer decides.
     GSErrCode RunUndoable(const char* name, APIUndoableCommandProc command, void* data);
     // The last exception that escaped a command and the failure reported for it; taking it
     // leaves none.

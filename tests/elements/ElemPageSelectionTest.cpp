@@ -167,14 +167,11 @@ TEST_F(ElemPageSelectionTest, ChangesWithAndWithoutSelection)
     ASSERT_NE(WoxSettings().ReadPref(kElemPageSettingsTag, &h, 1), nullptr);
     EXPECT_EQ(h->size, 664);
 
+    // With an element selected the switch reaches it, in one undo step.
     HostEdits::Get().Select({layer_}, true);
-    hostapp::QueueMessageBoxAnswer(
-        IDOK,
-        "Woxbuilder exception std::runtime_error: CWoxElemAddEditTool::ApplyToSelection: changing selected elements "
-        "is not built yet",
-        "apply");
     EXPECT_EQ(hostdg::PressItem(*page_, Tool::kContinuous), "");
-    EXPECT_EQ(HostEdits::Get().UndoDepth(), steps);
+    EXPECT_TRUE(hostapp::ShownMessageBoxes().empty());
+    EXPECT_EQ(HostEdits::Get().UndoDepth(), steps + 1);
 }
 
 }  // namespace

@@ -459,26 +459,33 @@ TEST_F(ElemPaletteTest, SourceAnchorTexts)
 
 // --- commands
 
-TEST_F(ElemPaletteTest, SeamCommandsShowTheirNameAndChangeNothing)
+TEST_F(ElemPaletteTest, CommandsWithNothingSelectedChangeNothing)
 {
     struct Case {
         short item;
         int popupItem;
         const char* hotKey;
         const char* name;
+        const char* box;  // the message box shown, or null
+        const char* status;
     };
+    const char* const selectElem = "Please select element object first";
     const Case cases[] = {
-        {CWoxElemAddEditTool::kToFill, 0, nullptr, "CWoxElemAddEditTool::ToFill"},
-        {CWoxElemAddEditTool::kPickFromFill, 0, nullptr, "CWoxElemAddEditTool::PickFromFill"},
-        {CWoxElemAddEditTool::kSwapView, 0, nullptr, "CWoxElemAddEditTool::SwapViewingDirection"},
-        {CWoxElemAddEditTool::kMoreSettings, 0, nullptr, "CWoxElemAddEditTool::RunSettingsDialog"},
-        {CWoxElemAddEditTool::kCreate, 0, "Alt+3", "CWoxElemAddEditTool::CreateFromSources"},
-        {CWoxElemAddEditTool::kPlaceWithLine, 0, "Alt+4", "CWoxElemAddEditTool::PlaceWithLine"},
-        {CWoxElemAddEditTool::kCreatePlanks, 0, "Alt+5", "CWoxElemAddEditTool::Replank"},
-        {CWoxElemAddEditTool::kCreatePlanks, 1, nullptr, "CWoxElemAddEditTool::Replank"},
-        {CWoxElemAddEditTool::kUpdate, 0, "Alt+6", "CWoxElemAddEditTool::Replank"},
-        {CWoxElemAddEditTool::kUpdate, 2, nullptr, "CWoxElemAddEditTool::Replank"},
-        {CWoxElemAddEditTool::kGiveIds, 0, nullptr, "CWoxElemAddEditTool::GiveIds"},
+        {CWoxElemAddEditTool::kToFill, 0, nullptr, "CWoxElemAddEditTool::ToFill", nullptr, selectElem},
+        {CWoxElemAddEditTool::kPickFromFill, 0, nullptr, "CWoxElemAddEditTool::PickFromFill", nullptr,
+         "Target not known - please create fill first"},
+        {CWoxElemAddEditTool::kSwapView, 0, nullptr, "CWoxElemAddEditTool::SwapViewingDirection", selectElem, ""},
+        {CWoxElemAddEditTool::kMoreSettings, 0, nullptr, "CWoxElemAddEditTool::RunSettingsDialog",
+         "Woxbuilder exception std::runtime_error: CWoxElemAddEditTool::RunSettingsDialog: not built yet", ""},
+        {CWoxElemAddEditTool::kCreate, 0, "Alt+3", "CWoxElemAddEditTool::CreateFromSources",
+         "Please select source elements first (walls, slabs or roofs)", ""},
+        {CWoxElemAddEditTool::kPlaceWithLine, 0, "Alt+4", "CWoxElemAddEditTool::PlaceWithLine", nullptr, ""},
+        {CWoxElemAddEditTool::kCreatePlanks, 0, "Alt+5", "CWoxElemAddEditTool::Replank", selectElem, ""},
+        {CWoxElemAddEditTool::kCreatePlanks, 1, nullptr, "CWoxElemAddEditTool::Replank", selectElem, ""},
+        {CWoxElemAddEditTool::kUpdate, 0, "Alt+6", "CWoxElemAddEditTool::Replank", selectElem, ""},
+        {CWoxElemAddEditTool::kUpdate, 2, nullptr, "CWoxElemAddEditTool::Replank", selectElem, ""},
+        {CWoxElemAddEditTool::kGiveIds, 0, nullptr, "CWoxElemAddEditTool::GiveIds", nullptr,
+         "Gave ID to 0 elements, 0 different"},
     };
     OpenPalette();
     for (const Case& c : cases) {
@@ -488,19 +495,22 @@ TEST_F(ElemPaletteTest, SeamCommandsShowTheirNameAndChangeNothing)
                 continue;
             const size_t boxes = hostapp::ShownMessageBoxes().size();
             const size_t steps = HostEdits::Get().UndoDepth();
-            hostapp::QueueMessageBoxAnswer(IDOK,
-                                           std::string("Woxbuilder exception std::runtime_error: ") + c.name +
-                                               ": not built yet",
-                                           c.name);
+            if (c.box != nullptr)
+                hostapp::QueueMessageBoxAnswer(IDOK, c.box, c.name);
+            if (c.item == CWoxElemAddEditTool::kPlaceWithLine) {
+                hostapp::QueuedClick cancel;
+                cancel.cancel = true;
+                cancel.prompt = "Enter line for the object";
+                hostapp::QueueClick(cancel);
+            }
             if (key) {
                 bool processed = false;
                 EXPECT_EQ(hostdg::PressHotKey(Panel(kElemPaletteRes), c.hotKey, processed), "");
             } else {
                 EXPECT_EQ(hostdg::PressItem(Panel(kAddEditRes), c.item, c.popupItem), "");
             }
-            ASSERT_EQ(hostapp::ShownMessageBoxes().size(), boxes + 1);
-            EXPECT_NE(hostapp::ShownMessageBoxes().back().text.find(c.name), std::string::npos)
-                << hostapp::ShownMessageBoxes().back().text;
+            ASSERT_EQ(hostapp::ShownMessageBoxes().size(), boxes + (c.box != nullptr ? 1 : 0));
+            EXPECT_EQ(Text(CWoxElemAddEditTool::kStatus), c.status);
             EXPECT_EQ(HostEdits::Get().UndoDepth(), steps) << "no undo step";
             EXPECT_EQ(StoredBytes().size(), 664u) << "the command wrote the record first";
         }

@@ -354,13 +354,6 @@ void CWoxElemAddEditTool::SaveAndApply(int32_t kind)
     }
 }
 
-void CWoxElemAddEditTool::ApplyToSelection(const CWoxElemSettings&, int32_t)
-{
-    if (!EditSelectedElems(false, nullptr))
-        return;
-    throw std::runtime_error("CWoxElemAddEditTool::ApplyToSelection: changing selected elements is not built yet");
-}
-
 // --- the element type popup
 
 void CWoxElemAddEditTool::FillElemTypePopup(const char* id)
@@ -556,52 +549,6 @@ bool CWoxElemAddEditTool::IsSelectionEmpty()
     return empty;
 }
 
-bool CWoxElemAddEditTool::EditSelectedElems(bool edit, bool* allBoarding)
-{
-    if (allBoarding != nullptr)
-        *allBoarding = false;
-    // 1.
-    std::unique_ptr<CWoxOpEnv> env;
-    CreateOpEnvIfNone(env);
-    // 2.
-    std::vector<API_Guid> guids;
-    CollectSourceElements(guids, API_ObjectID, 0, false, 1);
-    // 3. The boarding flag looks at the selected layers, not at the layers linked to them.
-    const std::set<API_Guid> selected(guids.begin(), guids.end());
-    std::set<API_Guid> opened;
-    std::vector<std::unique_ptr<CWoxElemParent>> parents;
-    bool boarding = true;
-    size_t layers = 0;
-    for (const API_Guid& guid : guids) {
-        if (opened.count(guid) != 0)
-            continue;
-        auto parent = std::make_unique<CWoxElemParent>();
-        try {
-            if (!parent->Open(guid, true, &opened, 0))
-                continue;
-        } catch (const std::exception& e) {
-            WoxSettings().LogException(e);
-            continue;
-        }
-        for (auto& layer : parent->Layers()) {
-            if (selected.count(layer->Guid()) == 0)
-                continue;
-            ++layers;
-            if (layer->GetBoardingKind() == 0)
-                boarding = false;
-        }
-        parents.push_back(std::move(parent));
-    }
-    if (allBoarding != nullptr)
-        *allBoarding = boarding && layers > 0;
-    // 4.
-    if (parents.empty())
-        return false;
-    if (!edit)
-        return true;
-    throw std::runtime_error("CWoxElemAddEditTool::EditSelectedElems: updating the selected elements is not built yet");
-}
-
 void CWoxElemAddEditTool::ShowElemLevels(CWoxElemParent* given)
 {
     ElemPageFilling filling(filling_);
@@ -781,34 +728,6 @@ void CWoxElemAddEditTool::RunCommand(int32_t id, int32_t choice)
     }
 }
 
-void CWoxElemAddEditTool::CreateFromSources()
-{
-    throw std::runtime_error("CWoxElemAddEditTool::CreateFromSources: not built yet");
-}
-
-void CWoxElemAddEditTool::PlaceWithLine()
-{
-    throw std::runtime_error("CWoxElemAddEditTool::PlaceWithLine: not built yet");
-}
-
-void CWoxElemAddEditTool::Replank(int32_t, int32_t)
-{
-    throw std::runtime_error("CWoxElemAddEditTool::Replank: not built yet");
-}
-
-void CWoxElemAddEditTool::SwapViewingDirection()
-{
-    throw std::runtime_error("CWoxElemAddEditTool::SwapViewingDirection: not built yet");
-}
-
-void CWoxElemAddEditTool::ToFill() { throw std::runtime_error("CWoxElemAddEditTool::ToFill: not built yet"); }
-
-void CWoxElemAddEditTool::PickFromFill()
-{
-    throw std::runtime_error("CWoxElemAddEditTool::PickFromFill: not built yet");
-}
-
-void CWoxElemAddEditTool::GiveIds() { throw std::runtime_error("CWoxElemAddEditTool::GiveIds: not built yet"); }
 
 void CWoxElemAddEditTool::RunSettingsDialog()
 {

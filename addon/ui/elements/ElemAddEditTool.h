@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <functional>
+
+#include "ApiInput.h"
 #include "DGItems.h"
 #include "UC.h"
 #include "elements/CustomLayerOffsets.h"
@@ -18,9 +21,42 @@
 #include "shell/host/AcadElemNotify.h"
 #include "shell/host/ElemList.h"
 #include "ui/base/ToolChild.h"
+#include "ui/elements/ElemShapeLink.h"
 
+class CWoxElemFromLinesCollect;
 class CWoxElemParent;
+class CWoxElemParentList;
 class CWoxElemTypeInfo;
+class CWoxOpEnv;
+class CWoxElemAddEditTool;
+struct Point2D;
+
+// Runs the body of an element command as one undoable command named after the add-on. A
+// body that fails answers an error, so that the host takes back everything the command
+// changed; its exception (one outside the standard hierarchy as std::runtime_error "Unknown
+// exception inside Undo") is raised again after the call. A host that refuses the command
+// is noted in the log window.
+void RunElemUndoStep(const std::function<void()>& body);
+
+// Brings the listed elements up to date inside the running command. Mode 0 update, 1 update
+// from sources counting into counters {updated, unchanged}, 2 create planks; choice bits: 1
+// regenerate, 2 allow repositioning, 4 recreate the selected layers only.
+void ReplankElements(CWoxElemAddEditTool& page, CWoxOpEnv& env, int32_t mode, int32_t choice,
+                     CWoxElemParentList& list, int32_t* counters);
+
+// While the line of a new element is dragged: the footprint edges of the collected walls
+// that lie on the line from the start to the cursor, as rubber lines.
+void ElemLineRubberBand(const API_RubberLineInfo* info);
+class ElemLineRubberBandScope {
+public:
+    ElemLineRubberBandScope(CWoxElemFromLinesCollect& walls, const Point2D& start);
+    ~ElemLineRubberBandScope();
+    ElemLineRubberBandScope(const ElemLineRubberBandScope&) = delete;
+    ElemLineRubberBandScope& operator=(const ElemLineRubberBandScope&) = delete;
+
+private:
+    void* saved_;
+};
 
 // The stored page record ("WEAE"), or a new one; a story index outside the host's stories
 // becomes the current story.
@@ -63,8 +99,8 @@ public:
     void SaveSettings(CWoxElemSettings* record = nullptr);
     // SaveSettings into a fresh record, then ApplyToSelection; a failure in a message box.
     void SaveAndApply(int32_t kind);
-    // Writes the record into the selected elements. Nothing while no element object is
-    // selected; otherwise not built yet: std::runtime_error naming itself.
+    // Writes one setting of the record (the change kind) into the selected elements in one
+    // undoable command.
     void ApplyToSelection(const CWoxElemSettings& record, int32_t kind);
     // The selection-change handler: true when a selected element's settings were shown.
     bool SyncFromSelection();
@@ -78,12 +114,12 @@ public:
     // element type.
     int32_t GetElemTypeEntry(int32_t n, CWoxElemTypeInfo* info = nullptr);
     // Whether element objects are selected (a piece counts as its element); allBoarding is
-    // set when every selected layer is a boarding layer. With edit the selected elements
-    // would be updated: not built yet, std::runtime_error naming itself.
+    // set when every selected layer is a boarding layer. With edit the selected elements are
+    // updated from their sources ("Updated %d, no change %d").
     bool EditSelectedElems(bool edit, bool* allBoarding);
     static bool IsSelectionEmpty();
 
-    // The commands that are not built yet: each throws std::runtime_error naming itself.
+    // The page's commands (ElemCommands.cpp).
     void CreateFromSources();
     void PlaceWithLine();
     void Replank(int32_t mode, int32_t choice);
@@ -91,9 +127,13 @@ public:
     void ToFill();
     void PickFromFill();
     void GiveIds();
+    // Not built yet: throws std::runtime_error naming itself.
     void RunSettingsDialog();
 
     const MarqueeArea& Marquee() const { return marquee_; }
+    // The element outlines "To fill" made, which "Pick from fill" writes back.
+    const CWoxElemShapeLink& ShapeLink() const { return shapeLink_; }
+    void SetStatus(const std::string& text);
     const std::vector<int32_t>& TypeCodes() const { return typeCodes_; }
     const std::vector<double>& AnchorPositions() const { return anchorPositions_; }
 
@@ -120,7 +160,6 @@ private:
     void RunCommand(int32_t id, int32_t choice);
     void OnTypeChosen();
     void OnOwnTypes();
-    void SetStatus(const std::string& text);
     void ShowMarqueeButton();
     // The type popup's entry whose type has the id (case-insensitive; the later match
     // wins), else the last entry.
@@ -161,6 +200,7 @@ private:
     CWoxLevelUI levelUI_;
 
     MarqueeArea marquee_;
+    CWoxElemShapeLink shapeLink_;
     CWoxCustomLayerOffsets edgeOffsetList_;
     CWoxCustomLayerOffsets openingOffsetList_;
     std::vector<int32_t> typeCodes_;

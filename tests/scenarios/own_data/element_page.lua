@@ -3,7 +3,7 @@
 -- second anchor lies where the outer layer's first anchor is. The main palette's element
 -- button opens the palette; the user picks types and sees the anchors, reads and restores a
 -- marquee, switches the update automation with Alt+0, and presses a command that is not built
--- yet.
+-- yet ("More settings").
 
 local h = dofile(debug.getinfo(1, "S").source:match("^@(.*[/\\])") .. "../lib/helpers.lua")
 local MAIN, LAUNCHER, PALETTE, PAGE = 31235, 31236, 31215, 31216
@@ -89,8 +89,8 @@ wox.check(wox.item(PAGE, DIMS).value == 1, "on by default")
 
 -- A command not built yet names itself and changes nothing.
 local before = #wox.elements()
-wox.answer_message("ok", "CWoxElemAddEditTool::PlaceWithLine")
-wox.hotkey(PALETTE, "Alt+4")
+wox.answer_message("ok", "CWoxElemAddEditTool::RunSettingsDialog")
+wox.press(PAGE, 19)
 wox.check(#wox.elements() == before, "nothing was made")
 wox.print_panel(PAGE)
 wox.quit()
