@@ -20,6 +20,7 @@
 #include "PlankObjects.h"
 #include "machining/McBase.h"
 #include "machining/McList.h"
+#include "machining/VCutEnd.h"
 #include "pieces/OpEnv.h"
 #include "pieces/PlankHandler.h"
 #include "pieces/body/PlankBody.h"
@@ -208,6 +209,84 @@ TEST_F(PlankBodyOutline, NotchesAndCorners)
         EXPECT_NEAR(Line(piece).length, L, 1e-12);
         EXPECT_EQ(Codes(piece), std::vector<int32_t>{301});
         EXPECT_NEAR(SideArea(piece), r.area, kAreaTol);
+    }
+}
+
+// Outlines ending short of the piece: the end is cut square where the outline ends, and
+// what the outline cuts off beyond that is grooved. A point whose two edges' lines both cross
+// the whole height is still two grooves behind a square end at the point (the kept area: 1.8
+// x 0.2 and the point's 0.0125).
+TEST_F(PlankBodyOutline, OutlinesEndingShort)
+{
+    const double H = kCutHeight;
+    const struct {
+        const char* name;
+        std::vector<Point2D> outline;
+        double begin, end;
+        std::vector<int32_t> codes;
+        double area;
+    } rows[] = {
+        {"square at both ends", {{0.5, 0}, {1.5, 0}, {1.5, H}, {0.5, H}}, 0.5, 1.5, {}, 0.2},
+        {"a corner cut off short of the end", {{0, 0}, {1.5, 0}, {1.6, 0.1}, {1.6, H}, {0, H}}, 0.0, 1.6, {301},
+         1.6 * H - 0.1 * 0.1 / 2.0},
+        {"a point", {{0, 0}, {1.85, 0}, {1.9, 0.1}, {1.8, H}, {0, H}}, 0.0, 1.9, {301, 301}, 0.3725},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        IWoxPlankHandler* piece = Plank();
+        CWoxPlankBody body(piece);
+        body.CutToOutline(MakePolygon(r.outline), 1);
+        const CWoxBottomLine3D line = Line(piece);
+        EXPECT_NEAR(line.p0.x, r.begin, 1e-9);
+        EXPECT_NEAR(line.p1.x, r.end, 1e-9);
+        EXPECT_EQ(Codes(piece), r.codes);
+        EXPECT_NEAR(SideArea(piece), r.area, kAreaTol);
+    }
+}
+
+// A V cut into an end (a triangle with its base on the end) is a V-cut end on the side's
+// face (par1 2), its apex 0.1 from that end, whose planes are those the V was drawn in.
+TEST_F(PlankBodyOutline, VIntoAnEnd)
+{
+    const double L = kCutLength, H = kCutHeight;
+    const struct {
+        const char* name;
+        std::vector<Point2D> outline;
+        bool atBegin;
+        Point2D apex, lower, upper;
+    } rows[] = {
+        {"at the end", {{0, 0}, {L, 0}, {L, 0.06}, {1.9, 0.1}, {L, 0.14}, {L, H}, {0, H}}, false, {1.9, 0.1},
+         {L, 0.06}, {L, 0.14}},
+        {"at the begin", {{0, 0}, {L, 0}, {L, H}, {0, H}, {0, 0.15}, {0.1, 0.1}, {0, 0.05}}, true, {0.1, 0.1},
+         {0, 0.05}, {0, 0.15}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        IWoxPlankHandler* piece = Plank();
+        CWoxPlankBody body(piece);
+        // The arms' planes, facing into the V's opening (out of the kept wood).
+        auto plane = [&](const Point2D& to) {
+            Vector3D a, b, middle, n;
+            body.faces[1].ToWorld(r.apex.x, r.apex.y, a);
+            body.faces[1].ToWorld(to.x, to.y, b);
+            (b - a).Cross(PlaneNormal(body.faces[1].plane), n, true);
+            body.faces[1].ToWorld(r.atBegin ? 0.0 : L, H / 2, middle);
+            if (n.Dot(middle - a) < 0)
+                n = -n;
+            return MakePlane(a, n);
+        };
+        const PlaneEq low = plane(r.lower), up = plane(r.upper);
+        body.CutToOutline(MakePolygon(r.outline), 1);
+        EXPECT_NEAR(Line(piece).length, L, 1e-12);
+        EXPECT_EQ(Codes(piece), std::vector<int32_t>{r.atBegin ? 114 : 214});
+        const CWoxMcBase& v = *McsOfCode(piece, r.atBegin ? 114 : 214).at(0);
+        EXPECT_EQ(v.par[1], 2);
+        EXPECT_NEAR(v.par[2], 0.1, 1e-9);
+        VCutEndGeometry g;
+        ASSERT_TRUE(CalcVCutEndGeometry(v, CWoxPlankBody(piece), g));
+        const bool direct = CompareTo(g.first, up, 1e-7) == 1;
+        EXPECT_EQ(CompareTo(g.first, direct ? up : low, 1e-7), 1);
+        EXPECT_EQ(CompareTo(g.second, direct ? low : up, 1e-7), 1);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "pieces/PlankHandler.h"
 #include "pieces/PlankList.h"
 #include "pieces/body/PlankBody.h"
+#include "pieces/body/PlankOutlineCut.h"
 
 namespace {
 
@@ -33,16 +34,40 @@ constexpr double kBodyOutlineSawLean = 0.01745240643728351;
 // How far a groove standing on an outline edge reaches beyond the face, on every side.
 constexpr double kBodyOutlineReach = 1.0;
 
-enum class BodyOutlineCutKind { End, SideSaw, Groove };
+// An outline's arcs are followed by chords this close to them.
+constexpr double kBodyOutlineArcDeviation = 0.0005;
+constexpr double kBodyOutlineArcStep = 0.2;  // radians
+
+enum class BodyOutlineCutKind { End, SideSaw, Groove, VCut };
 
 // One cut: the edge from s to e with the outline on its left, and the groove's depth to its
-// right (the material on the right of the edge goes).
+// right (the material on the right of the edge goes). A V-cut end has its arms from the
+// apex to s and to e.
 struct BodyOutlineCut {
     BodyOutlineCutKind kind = BodyOutlineCutKind::Groove;
     Point2D s{0.0, 0.0}, e{0.0, 0.0};
+    Point2D apex{0.0, 0.0};
     double depth = 0.0;
-    bool atBegin = false;  // of an end cut
+    bool atBegin = false;  // of an end cut or a V-cut end
 };
+
+// The corners of a polygon's outer contour: its vertices where the outline turns.
+std::vector<Point2D> BodyOutlineCorners(const PolyShape& poly)
+{
+    std::vector<Segment2D> segs;
+    poly.GetEdgeSegments(segs, false, true);
+    std::vector<Point2D> corners;
+    const size_t n = segs.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Segment2D& a = segs[(i + n - 1) % n];
+        const Segment2D& b = segs[i];
+        const double ax = a.x2 - a.x1, ay = a.y2 - a.y1, bx = b.x2 - b.x1, by = b.y2 - b.y1;
+        const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+        if (la < 1e-9 || lb < 1e-9 || std::fabs(ax * by - ay * bx) > 1e-9 * la * lb)
+            corners.push_back({b.x1, b.y1});
+    }
+    return corners;
+}
 
 double BodyOutlineArea(const PolyShape& poly)
 {
@@ -94,7 +119,14 @@ bool PlanBodyOutlineCuts(const PolyShape& outline, const PolyShape& face, std::v
         why = "the outline leaves the plank in pieces";
         return false;
     }
-    const PolyShape& piece = *kept.front();
+    PolyShape piece = *kept.front();
+    bool arcs = false;
+    for (const PolyVertex& v : piece.vertices)
+        arcs = arcs || (v.flags & PV_ARC) != 0;
+    if (arcs && !kept.front()->ArcsToSegments(piece, kBodyOutlineArcStep, kBodyOutlineArcDeviation)) {
+        why = "the outline's arcs cannot be followed";
+        return false;
+    }
     std::vector<Segment2D> outer, all;
     piece.GetEdgeSegments(outer, false, true);
     piece.GetEdgeSegments(all, true, true);
@@ -111,17 +143,19 @@ bool PlanBodyOutlineCuts(const PolyShape& outline, const PolyShape& face, std::v
     auto onSide = [&](double a, double b, double side) {
         return std::fabs(a - side) <= kBodyOutlineOnSide && std::fabs(b - side) <= kBodyOutlineOnSide;
     };
-    auto within = [](double v, double lo, double hi) {
-        return v >= lo - kBodyOutlineOnSide && v <= hi + kBodyOutlineOnSide;
-    };
+    // The face as far as the piece reaches along it: its ends are cut there.
+    const Box2DData& kb = piece.Box();
+    Box2DData eb = fb;
+    eb.xMin = std::max(fb.xMin, kb.xMin);
+    eb.xMax = std::min(fb.xMax, kb.xMax);
     // 2. Outer edges with all of the piece on their left: everything on their right goes.
     std::vector<BodyOutlineCut> straight;
     for (const Segment2D& g : outer) {
         const double dx = g.x2 - g.x1, dy = g.y2 - g.y1, len = std::hypot(dx, dy);
         if (len < kBodyOutlineMinEdge)
             continue;
-        if (onSide(g.x1, g.x2, fb.xMin) || onSide(g.x1, g.x2, fb.xMax) || onSide(g.y1, g.y2, fb.yMin) ||
-            onSide(g.y1, g.y2, fb.yMax))
+        if (onSide(g.x1, g.x2, eb.xMin) || onSide(g.x1, g.x2, eb.xMax) || onSide(g.y1, g.y2, eb.yMin) ||
+            onSide(g.y1, g.y2, eb.yMax))
             continue;
         const double ux = dx / len, uy = dy / len;
         bool supporting = true;
@@ -132,12 +166,12 @@ bool PlanBodyOutlineCuts(const PolyShape& outline, const PolyShape& face, std::v
         BodyOutlineCut cut;
         cut.s = {g.x1, g.y1};
         cut.e = {g.x2, g.y2};
-        const bool spansHeight = std::fabs(uy) > 1e-12 &&
-                                 within(g.x1 + (fb.yMin - g.y1) * ux / uy, fb.xMin, fb.xMax) &&
-                                 within(g.x1 + (fb.yMax - g.y1) * ux / uy, fb.xMin, fb.xMax);
-        const bool spansLength = std::fabs(ux) > 1e-12 &&
-                                 within(g.y1 + (fb.xMin - g.x1) * uy / ux, fb.yMin, fb.yMax) &&
-                                 within(g.y1 + (fb.xMax - g.x1) * uy / ux, fb.yMin, fb.yMax);
+        auto near = [](double v, double side) { return std::fabs(v - side) <= kBodyOutlineOnSide; };
+        // From one long side of the face to the other, or from one end to the other.
+        const bool spansHeight = (near(g.y1, eb.yMin) && near(g.y2, eb.yMax)) ||
+                                 (near(g.y1, eb.yMax) && near(g.y2, eb.yMin));
+        const bool spansLength = (near(g.x1, eb.xMin) && near(g.x2, eb.xMax)) ||
+                                 (near(g.x1, eb.xMax) && near(g.x2, eb.xMin));
         if (spansHeight) {
             cut.kind = BodyOutlineCutKind::End;
             cut.atBegin = uy < 0.0;
@@ -151,6 +185,22 @@ bool PlanBodyOutlineCuts(const PolyShape& outline, const PolyShape& face, std::v
             cut.depth = reach;
         }
         straight.push_back(cut);
+    }
+    // An end the piece falls short of, and that no edge cuts, is cut square where the piece
+    // ends.
+    for (const bool atBegin : {true, false}) {
+        bool cut = false;
+        for (const BodyOutlineCut& c : straight)
+            cut = cut || (c.kind == BodyOutlineCutKind::End && c.atBegin == atBegin);
+        const double x = atBegin ? kb.xMin : kb.xMax;
+        if (cut || (atBegin ? x <= fb.xMin + kBodyOutlineOnSide : x >= fb.xMax - kBodyOutlineOnSide))
+            continue;
+        BodyOutlineCut c;
+        c.kind = BodyOutlineCutKind::End;
+        c.atBegin = atBegin;
+        c.s = {x, atBegin ? fb.yMax : fb.yMin};
+        c.e = {x, atBegin ? fb.yMin : fb.yMax};
+        straight.push_back(c);
     }
     // 3. What is left of the face's removed parts must be rectangles along the face's axes:
     //    each a groove of its size, carried on beyond the face's sides it reaches.
@@ -179,13 +229,39 @@ bool PlanBodyOutlineCuts(const PolyShape& outline, const PolyShape& face, std::v
         const Box2DData& b = r.Box();
         const double boxArea = (b.xMax - b.xMin) * (b.yMax - b.yMin);
         if (std::fabs(boxArea - BodyOutlineArea(r)) > kBodyOutlineMinArea + 1e-6 * boxArea) {
+            // A triangle with one side on an end of the face: a V cut into that end.
+            const std::vector<Point2D> corners = BodyOutlineCorners(r);
+            bool vcut = false;
+            for (size_t i = 0; corners.size() == 3 && i < 3 && !vcut; ++i) {
+                const Point2D& p = corners[i];
+                const Point2D& q = corners[(i + 1) % 3];
+                const Point2D& apex = corners[(i + 2) % 3];
+                for (const bool atBegin : {true, false}) {
+                    const double x = atBegin ? eb.xMin : eb.xMax;
+                    if (vcut || std::fabs(p.x - x) > kBodyOutlineOnSide || std::fabs(q.x - x) > kBodyOutlineOnSide ||
+                        std::fabs(apex.x - x) <= kBodyOutlineMinEdge)
+                        continue;
+                    BodyOutlineCut c;
+                    c.kind = BodyOutlineCutKind::VCut;
+                    c.atBegin = atBegin;
+                    c.apex = apex;
+                    // The first arm ends on the upper side at the begin, on the lower at the end.
+                    const bool pUpper = p.y > q.y;
+                    c.s = pUpper == atBegin ? p : q;
+                    c.e = pUpper == atBegin ? q : p;
+                    recesses.push_back(c);
+                    vcut = true;
+                }
+            }
+            if (vcut)
+                continue;
             why = "a recess of the outline is not rectangular";
             return false;
         }
-        const double x0 = b.xMin - (std::fabs(b.xMin - fb.xMin) <= kBodyOutlineOnSide ? kBodyOutlineReach : 0.0);
-        const double x1 = b.xMax + (std::fabs(b.xMax - fb.xMax) <= kBodyOutlineOnSide ? kBodyOutlineReach : 0.0);
-        const double y0 = b.yMin - (std::fabs(b.yMin - fb.yMin) <= kBodyOutlineOnSide ? kBodyOutlineReach : 0.0);
-        const double y1 = b.yMax + (std::fabs(b.yMax - fb.yMax) <= kBodyOutlineOnSide ? kBodyOutlineReach : 0.0);
+        const double x0 = b.xMin - (std::fabs(b.xMin - eb.xMin) <= kBodyOutlineOnSide ? kBodyOutlineReach : 0.0);
+        const double x1 = b.xMax + (std::fabs(b.xMax - eb.xMax) <= kBodyOutlineOnSide ? kBodyOutlineReach : 0.0);
+        const double y0 = b.yMin - (std::fabs(b.yMin - eb.yMin) <= kBodyOutlineOnSide ? kBodyOutlineReach : 0.0);
+        const double y1 = b.yMax + (std::fabs(b.yMax - eb.yMax) <= kBodyOutlineOnSide ? kBodyOutlineReach : 0.0);
         BodyOutlineCut cut;
         cut.kind = BodyOutlineCutKind::Groove;
         cut.s = {x1, y0};
@@ -275,8 +351,24 @@ void CWoxPlankBody::CutToOutline(const PolyShape& outline, int32_t face)
     for (const BodyOutlineCut& cut : cuts)
         if (cut.kind == BodyOutlineCutKind::End)
             CutPlankEndByPlane(piece, 0, cut.atBegin, 0.0, BodyOutlinePlane(f, cut.s, cut.e), 1, 0, false, nullptr);
+    SetPlank(piece);
     for (const BodyOutlineCut& cut : cuts) {
-        if (cut.kind == BodyOutlineCutKind::End)
+        if (cut.kind != BodyOutlineCutKind::VCut)
+            continue;
+        // The arms where they lie on the face after the end cuts.
+        Point2D local[3];
+        const Point2D* given[3] = {&cut.s, &cut.apex, &cut.e};
+        for (int i = 0; i < 3; ++i) {
+            Vector3D w;
+            f.ToWorld(given[i]->x, given[i]->y, w);
+            faces[face].ToLocal(w, local[i].x, local[i].y);
+        }
+        if (!AddVCutEnd(*this, cut.atBegin, face, local[0], local[1], local[2]))
+            throw std::runtime_error("CWoxPlankBody::CutToOutline: no V-cut end was made");
+        SetPlank(piece);
+    }
+    for (const BodyOutlineCut& cut : cuts) {
+        if (cut.kind == BodyOutlineCutKind::End || cut.kind == BodyOutlineCutKind::VCut)
             continue;
         if (cut.kind == BodyOutlineCutKind::SideSaw) {
             const PlaneEq plane = BodyOutlinePlane(f, cut.s, cut.e);
