@@ -405,4 +405,41 @@ TEST_F(PanelToPlanksTest, SavedAndGroupedWithTheFlagClear)
     }
 }
 
+// With the flag clear, planks cut to the outline reach the host with their cuts: read back
+// from the host, the first and the last plank of an outline half a period off each end carry
+// their saws.
+TEST_F(PanelToPlanksTest, CutPlanksSavedWithTheirCuts)
+{
+    const std::string paneling = PanelingXml(0.1, 90, PanelXml("A", 0, 0.1, 0, 0.022, 0, 0.1));
+    UseElementsPaneling(paneling);
+    const API_Guid g = PlaceBoard({}, woxtest::Rectangle(0.05, 0, 0.3, 0.5), {}).guid;
+    std::vector<API_Guid> made;
+    woxtest::InUndoStep([&] {
+        CWoxOpEnv env;
+        auto* board = dynamic_cast<CWoxBoardPanel*>(env.Container().FindOrCreate(g, kElemKindBoard));
+        ASSERT_NE(board, nullptr);
+        board->ReadPaneling(ParsePaneling(paneling));
+        board->SaveElem(true, false);
+        std::vector<IWoxPlankHandler*> out;
+        EXPECT_TRUE(CWoxBoardPanel::PanelToPlanks(*board, false, out));
+        for (IWoxPlankHandler* p : out)
+            made.push_back(p->Guid());
+        env.Close();
+    });
+    ASSERT_EQ(made.size(), 4u);
+    CWoxOpEnv env;
+    const std::vector<std::pair<int, double>> expected[] = {{{3, 0.05}}, {}, {}, {{1, 0.05}}};
+    for (size_t i = 0; i < made.size(); ++i) {
+        SCOPED_TRACE(i);
+        auto* piece = dynamic_cast<IWoxPlankHandler*>(env.Container().FindOrCreate(made[i], kElemKindPlank));
+        ASSERT_NE(piece, nullptr);
+        const MadePlank m = Describe(piece);
+        ASSERT_EQ(m.saws.size(), expected[i].size());
+        for (size_t k = 0; k < m.saws.size(); ++k) {
+            EXPECT_EQ(m.saws[k].first, expected[i][k].first);
+            EXPECT_NEAR(m.saws[k].second, expected[i][k].second, 1e-9);
+        }
+    }
+}
+
 }  // namespace
