@@ -1,7 +1,7 @@
 // Cutting a piece to an outline drawn on one of its long faces: the outline's edges become
-// end cuts, side saws and grooves, and the outline's rectangular recesses grooves of their
-// size. Everything is worked out on the face's 2D polygon before the piece is touched, so an
-// outline that cannot be cut changes nothing.
+// end cuts, side saws and grooves, a triangle into an end a V-cut end, and the outline's
+// rectangular recesses grooves of their size. Everything is worked out on the face's 2D
+// polygon before the piece is touched, so an outline that cannot be cut changes nothing.
 
 #include <algorithm>
 #include <cmath>
