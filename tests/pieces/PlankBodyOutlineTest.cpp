@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -288,6 +290,47 @@ TEST_F(PlankBodyOutline, VIntoAnEnd)
         EXPECT_EQ(CompareTo(g.first, direct ? up : low, 1e-7), 1);
         EXPECT_EQ(CompareTo(g.second, direct ? low : up, 1e-7), 1);
     }
+}
+
+// An opening inside the piece is a groove through it; a round end (a half circle of radius
+// 0.1 on the side) is followed by chords at most 0.5 mm off the arc, each a groove, so the
+// side keeps the half disc's area less at most 0.5 mm along the arc.
+TEST_F(PlankBodyOutline, OpeningsAndArcs)
+{
+    const double L = kCutLength, H = kCutHeight;
+    {
+        IWoxPlankHandler* piece = Plank();
+        CWoxPlankBody body(piece);
+        PolyShape outline;
+        for (const Point2D& p : std::vector<Point2D>{{-1, -1}, {3, -1}, {3, 1}, {-1, 1}})
+            outline.AddVertex(p.x, p.y);
+        outline.CloseContour();
+        for (const Point2D& p : std::vector<Point2D>{{0.9, 0.05}, {0.9, 0.15}, {1.1, 0.15}, {1.1, 0.05}})
+            outline.AddVertex(p.x, p.y);
+        outline.CloseContour();
+        ASSERT_TRUE(outline.Finish());
+        body.CutToOutline(outline, 1);
+        EXPECT_NEAR(Line(piece).length, L, 1e-12);
+        EXPECT_EQ(Codes(piece), std::vector<int32_t>{301});
+        EXPECT_NEAR(SideArea(piece), L * H - 0.2 * 0.1, kAreaTol);
+    }
+    IWoxPlankHandler* piece = Plank();
+    CWoxPlankBody body(piece);
+    PolyShape outline;
+    outline.AddVertex(0, 0);
+    outline.AddArc(1.9, 0, 1.9, 0.1, 0.1, -0.5 * 3.14159265358979323846, 0.5 * 3.14159265358979323846, false);
+    outline.AddVertex(1.9, H);
+    outline.AddVertex(0, H);
+    ASSERT_TRUE(outline.Finish());
+    body.CutToOutline(outline, 1);
+    EXPECT_NEAR(Line(piece).length, L, 1e-12);
+    const std::vector<int32_t> codes = Codes(piece);
+    EXPECT_GT(codes.size(), 2u);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 301), std::ptrdiff_t(codes.size()));
+    const double halfDisc = 3.14159265358979323846 * 0.1 * 0.1 / 2.0;
+    const double area = SideArea(piece);
+    EXPECT_LE(area, 1.9 * H + halfDisc + kAreaTol);
+    EXPECT_GE(area, 1.9 * H + halfDisc - 0.0005 * 3.14159265358979323846 * 0.1);
 }
 
 // Everything at once: an angled begin, a notch, a corner cut at the end. The side left is the
