@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "DGHost.h"
+#include "FuzzHost.h"
 #include "GSGuid.h"
 #include "HostApp.h"
 #include "HostEdits.h"
@@ -107,37 +108,16 @@ void InCommand(const std::function<void()>& body)
 
 Model BuildModel()
 {
-    char tmpl[] = "/tmp/woxfuzz-XXXXXX";
-    Check(mkdtemp(tmpl) != nullptr);
-    const std::string root = tmpl;
-    hostapp::HostPaths paths;
-    paths.dataDir = root + "/data";
-    paths.configDir = root + "/config";
-    paths.outDir = root + "/out";
-    paths.tempDir = root + "/temp";
-    paths.addOnDir = paths.programDir = root;
-    for (const std::string& d : {paths.dataDir, paths.configDir, paths.outDir, paths.tempDir})
-        std::filesystem::create_directories(d);
-    hostapp::ApplyHostPaths(paths);
-    hostapp::Application::Get().NewProject();
-    SetImportedFuncAddrs(&hostapp::Application::Get().FuncTable());
-    std::string error;
-    Check(hostapp::Library::Get().LoadFolder(WOX_SOURCE_DIR "/data/library", error));
-    std::ofstream(paths.dataDir + "/WoxbuilderBlocks.xml", std::ios::binary)
-        << "<woxbuilder><materials>"
-           "<material id='STUD' name='stud' type='plank' shape='rect' thickness='0.045' height='0.145'/>"
-           "<material id='NOG' name='nogging' type='plank' shape='rect' thickness='0.045' height='0.095'/>"
-           "</materials></woxbuilder>";
-    std::ofstream(paths.dataDir + "/WoxbuilderElements.xml", std::ios::binary)
-        << "<woxbuilder><elem><settings><plank><misc minlen='0.1' idstr='%s-001' sort='yx'/></plank>"
-           "<scripts><script id='s'>gx = 1</script></scripts></settings><elemtypes>\n"
-           "<elemtype id='T'><layers><layer type='core' thickness='0.145'>"
-           "<planks axis='x' group='P'><material id='STUD'/></planks></layer></layers></elemtype>\n"
-           "</elemtypes></elem></woxbuilder>\n";
-    InitConfigRecord(WoxEnvOwn().ConfigRecord());
-    SetWoxEnv(&WoxEnvOwn());
-    WoxSettings().UpdateLibraryKinds();
-    Check(WoxSettings().BlocksXml().Load(true, nullptr) == 0);
+    const std::string root = fuzzhost::Start("fuzz_elemscript",
+                    "<woxbuilder><materials>"
+                    "<material id='STUD' name='stud' type='plank' shape='rect' thickness='0.045' height='0.145'/>"
+                    "<material id='NOG' name='nogging' type='plank' shape='rect' thickness='0.045' height='0.095'/>"
+                    "</materials></woxbuilder>",
+                    "<woxbuilder><elem><settings><plank><misc minlen='0.1' idstr='%s-001' sort='yx'/></plank>"
+                    "<scripts><script id='s'>gx = 1</script></scripts></settings><elemtypes>\n"
+                    "<elemtype id='T'><layers><layer type='core' thickness='0.145'>"
+                    "<planks axis='x' group='P'><material id='STUD'/></planks></layer></layers></elemtype>\n"
+                    "</elemtypes></elem></woxbuilder>\n").addOnDir;
     GetElemDoc().Reset();
 
     Model m;

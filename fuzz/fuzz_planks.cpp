@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "DGHost.h"
+#include "FuzzHost.h"
 #include "HostApp.h"
 #include "HostEdits.h"
 #include "HostPaths.h"
@@ -198,29 +199,7 @@ CWoxElem* LayerOf(CWoxElemParent& parent, const char* type)
 
 Model BuildModel()
 {
-    char tmpl[] = "/tmp/woxfuzz-XXXXXX";
-    Check(mkdtemp(tmpl) != nullptr);
-    const std::string root = tmpl;
-    hostapp::HostPaths paths;
-    paths.dataDir = root + "/data";
-    paths.configDir = root + "/config";
-    paths.outDir = root + "/out";
-    paths.tempDir = root + "/temp";
-    paths.addOnDir = paths.programDir = root;
-    for (const std::string& d : {paths.dataDir, paths.configDir, paths.outDir, paths.tempDir})
-        std::filesystem::create_directories(d);
-    hostapp::ApplyHostPaths(paths);
-    hostapp::Application::Get().NewProject();
-    SetImportedFuncAddrs(&hostapp::Application::Get().FuncTable());
-    std::string error;
-    Check(hostapp::Library::Get().LoadFolder(WOX_SOURCE_DIR "/data/library", error));
-    std::ofstream(paths.dataDir + "/WoxbuilderBlocks.xml", std::ios::binary) << kMaterials;
-    std::ofstream(paths.dataDir + "/WoxbuilderElements.xml", std::ios::binary) << kElements;
-    InitConfigRecord(WoxEnvOwn().ConfigRecord());
-    std::snprintf(WoxEnvOwn().ConfigRecord().langCode, 4, "%s", "eng");
-    SetWoxEnv(&WoxEnvOwn());
-    WoxSettings().UpdateLibraryKinds();
-    Check(WoxSettings().BlocksXml().Load(true, nullptr) == 0);
+    const std::string root = fuzzhost::Start("fuzz_planks", kMaterials, kElements, "eng").addOnDir;
     GetElemDoc().Reset();
 
     Model m;

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "DGHost.h"
+#include "FuzzHost.h"
 #include "GSGuid.h"
 #include "HostApp.h"
 #include "HostEdits.h"
@@ -71,7 +72,8 @@ const char* const kSelectors[] = {
     "matlist", "singlemat", "plankinfo", "getpoly", "mc_swapgroref", "mc_rotgro", "mc_getgroinfo",
     "mc_gettenoninfo", "mc_getcutinfo", "mc_getnewmcid", "mc_findtextpos", "op_get", "op_del", "getselplanks",
     "getsellisting", "mc_reinforcecalcsupport", "mc_nailings", "getbegendplane", "adjustbegend", "cutplank",
-    "joinplanks", "adjusttoside", "delplank", "editplank", "MC_GetGroInfo", "unknown"};
+    "joinplanks", "adjusttoside", "delplank", "editplank", "MC_GetGroInfo", "unknown", "mc_reinforce2planks",
+    "mc_reinforce2tbl", "mc_explodepanel"};
 
 const char* const kKeys[] = {
     "guid", "x1", "y1", "x2", "y2", "depth", "width", "height", "groAngleRad", "groTiltAngleRad", "face",
@@ -82,7 +84,8 @@ const char* const kKeys[] = {
     "cuttoendplane", "cutlineside", "cutfromobj", "expandopfind", "skipopsides", "overbegin", "overendin",
     "poly", "polynum", "holes", "expand", "tooldia", "fromboard", "board", "del", "givelist", "elemdata",
     "pa", "pb", "pc", "pd", "vecx", "vecy", "vecz", "xoff", "yoff", "typenum", "tbllinks", "tblSides",
-    "tblWeather", "iPolygon", "ptr", "ownerelemguid", "ownerelemid", "btl_p06", "btl_p11"};
+    "tblWeather", "iPolygon", "ptr", "ownerelemguid", "ownerelemid", "btl_p06", "btl_p11", "xmid", "ymid",
+    "bothsides", "begend", "spacing_edge", "mindist_nails"};
 
 const double kNumbers[] = {0.0, 1.0, -1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 0.5, 0.02, 0.1, 90.0, 45.0, 1e-9,
                            1e9, 1e300, -1e300, 2147483648.0, -2147483649.0, std::numeric_limits<double>::quiet_NaN(),
@@ -162,30 +165,9 @@ std::string ModelProject(const std::string& text)
 
 Model BuildModel()
 {
-    char tmpl[] = "/tmp/woxfuzz-XXXXXX";
-    Check(mkdtemp(tmpl) != nullptr);
-    const std::string root = tmpl;
-    hostapp::HostPaths paths;
-    paths.dataDir = root + "/data";
-    paths.configDir = root + "/config";
-    paths.outDir = root + "/out";
-    paths.tempDir = root + "/temp";
-    paths.addOnDir = paths.programDir = root;
-    for (const std::string& d : {paths.dataDir, paths.configDir, paths.outDir, paths.tempDir})
-        std::filesystem::create_directories(d);
-    hostapp::ApplyHostPaths(paths);
-    hostapp::Application::Get().NewProject();
-    SetImportedFuncAddrs(&hostapp::Application::Get().FuncTable());
-    std::string error;
-    Check(hostapp::Library::Get().LoadFolder(WOX_SOURCE_DIR "/data/library", error));
+    const std::string root = fuzzhost::Start("fuzz_qprequest", ReadFile(WOX_SOURCE_DIR "/data/WoxbuilderBlocks.xml")).addOnDir;
     const int32_t part = hostapp::Library::Get().IndexOfName("Woxbuilder Plank");
     Check(part > 0);
-    std::ofstream(paths.dataDir + "/WoxbuilderBlocks.xml", std::ios::binary)
-        << ReadFile(WOX_SOURCE_DIR "/data/WoxbuilderBlocks.xml");
-    InitConfigRecord(WoxEnvOwn().ConfigRecord());
-    SetWoxEnv(&WoxEnvOwn());
-    WoxSettings().UpdateLibraryKinds();
-    Check(WoxSettings().BlocksXml().Load(true, nullptr) == 0);
 
     Model m;
     const std::vector<double> iProfile{-0.05, 0, 15, 0.05, 0, 15, 0.05, 0.02, 15, 0.005, 0.02, 15, 0.005, 0.18, 15,

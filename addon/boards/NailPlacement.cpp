@@ -124,7 +124,8 @@ bool BuildPlankRegion(PlankRegion& region, const PolyShape& footprint, const Poi
 }
 
 void FindBoardRegions(const CWoxPlankBody& board, const std::vector<NailingPiece>& planks,
-                      const NailingSettings& settings, PlanePolygon& face, std::vector<PlankRegion>& out)
+                      const NailingSettings& settings, PlanePolygon& face, std::vector<PlankRegion>& out,
+                      const std::vector<Line2D>* faceEdges)
 {
     out.clear();
     face.Clear();
@@ -137,7 +138,9 @@ void FindBoardRegions(const CWoxPlankBody& board, const std::vector<NailingPiece
         return;
     face = grown.faces[1];
     std::vector<Line2D> edges;
-    {
+    if (faceEdges != nullptr) {
+        edges = *faceEdges;
+    } else {
         std::vector<Segment2D> segs;
         face.GetEdgeSegments(segs, true, true);
         for (const Segment2D& s : segs) {

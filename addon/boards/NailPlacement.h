@@ -91,9 +91,12 @@ bool FindCornerPoint(const Line2D& centre, int k, const std::vector<CrossingReco
 
 // The regions of the planks (in their order) that the board, grown by board_margin on both
 // width faces, overlaps or touches; face gets the grown body's face 1, the plane the regions'
-// 2D coordinates are in. A plank without a section in that plane has no region.
+// 2D coordinates are in. A plank without a section in that plane has no region. The edge
+// lines come from faceEdges (the straight edges of the nailed face's polygons) when given,
+// else from the grown face's own outline.
 void FindBoardRegions(const CWoxPlankBody& board, const std::vector<NailingPiece>& planks,
-                      const NailingSettings& settings, PlanePolygon& face, std::vector<PlankRegion>& out);
+                      const NailingSettings& settings, PlanePolygon& face, std::vector<PlankRegion>& out,
+                      const std::vector<Line2D>* faceEdges = nullptr);
 
 // The side (1 to 4) of the body that faces away from p among the pair of long faces whose
 // normals lie nearer d: faces 0 and 2 or 1 and 3; the face's number plus 1.

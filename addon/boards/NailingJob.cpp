@@ -82,20 +82,19 @@ void CWoxNailingJob::LoadSettings(NailingSettings& settings)
         settings.board_margin = NailingSettings::kMinBoardMargin;
 }
 
-// Boards and the nailing itself are not made yet; a caller needs their work done, so these
-// say so rather than answer.
-namespace {
-
-// The target of the first reference to an element layer not left out (flag 0x4).
-API_Guid NailingLayerOf(IWoxPlankHandler& piece)
+API_Guid NailingLayerLink(IWoxPlankHandler& piece, bool preferClear)
 {
-    for (const CWoxElemRef& r : piece.GetElemRefs().Refs())
-        if (r.kind == kRefElemLayer && (r.flags & 0x4) == 0)
+    API_Guid first = APINULLGuid;
+    for (const CWoxElemRef& r : piece.GetElemRefs().Refs()) {
+        if (r.kind != kRefElemLayer || (r.flags & 0x4) != 0)
+            continue;
+        if (!preferClear || r.flags == 0)
             return r.guid;
-    return APINULLGuid;
+        if (first == APINULLGuid)
+            first = r.guid;
+    }
+    return first;
 }
-
-}  // namespace
 
 NailingPiece* CWoxNailingJob::AddPiece(IWoxPlankHandler* piece)
 {
@@ -111,7 +110,7 @@ NailingPiece* CWoxNailingJob::AddPiece(IWoxPlankHandler* piece)
         entry.nailed = master;
         entry.projection = projection ? piece : nullptr;
         entry.body.SetPlank(master);
-        entry.layerGuid = NailingLayerOf(*master);
+        entry.layerGuid = NailingLayerLink(*master, false);
         boards_.push_back(std::move(entry));
         return nullptr;
     }
@@ -130,7 +129,7 @@ NailingPiece* CWoxNailingJob::AddPiece(IWoxPlankHandler* piece)
         entry.nailed = piece;
     }
     entry.body.SetPlank(entry.nailed);
-    entry.layerGuid = NailingLayerOf(*entry.nailed);
+    entry.layerGuid = NailingLayerLink(*entry.nailed, false);
     planks_.push_back(std::move(entry));
     return &planks_.back();
 }
@@ -201,14 +200,14 @@ void AddNailLines(CWoxMcList& list, const Line2D& row, double spacing, int flags
         add(row.P1, row.P2);
 }
 
-// The removal itself is ready (RemoveManagedNails); it is held back until the run exists, so
-// that a request that cannot nail does not take the earlier nails away first.
 void CWoxNailingJob::RemoveAutoNails()
 {
-    throw std::runtime_error("CWoxNailingJob::RemoveAutoNails: nailing is not available yet");
-}
-
-void CWoxNailingJob::Run()
-{
-    throw std::runtime_error("CWoxNailingJob::Run: nailing is not available yet");
+    if (settings_.remove_existing == 0)
+        return;
+    for (NailingPiece& board : boards_)
+        if (board.nailed != nullptr)
+            RemoveManagedNails(board.nailed->GetMcList(), true);
+    for (NailingPiece& plank : planks_)
+        if (plank.target != 0 && plank.nailed != nullptr)
+            RemoveManagedNails(plank.nailed->GetMcList(), false);
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -14,8 +15,10 @@
 #include "geometry/PolyShape.h"
 #include "pieces/body/PlankBody.h"
 
+class CWoxElemParent;
 class CWoxMcList;
 struct NailingContext;
+class PlanePolygon;
 class CWoxPlankList;
 class IWoxPlankHandler;
 
@@ -67,6 +70,23 @@ struct NailingPiece {
     uint8_t target = 0;                          // planks: 1 nailed onto others, 0 framing
 };
 
+// A piece of the element the nailed piece belongs to, as the search for neighbours with
+// nails sees it.
+struct NailingElemPiece {
+    CWoxPlankBody body;
+    IWoxPlankHandler* piece = nullptr;
+    API_Guid layerGuid = APINULLGuid;          // its layer link
+    std::unique_ptr<CWoxMcList> storedList;     // its machinings as stored, read when first needed
+    NailingElemPiece();
+    ~NailingElemPiece();
+    NailingElemPiece(NailingElemPiece&&) noexcept;
+    NailingElemPiece& operator=(NailingElemPiece&&) noexcept;
+};
+
+// The element layer a piece belongs to: its first layer link (1003) without flag 0x4, a link
+// whose flags are all clear preferred; null when there is none.
+API_Guid NailingLayerLink(IWoxPlankHandler& piece, bool preferClear);
+
 // Boards of a job by the signed plane distance kept in their sort key, ascending: <0, 0, >0.
 int CompareBoardsByDistance(const NailingPiece& a, const NailingPiece& b);
 // The boards in that order, equal keys keeping their order (a merge sort).
@@ -107,12 +127,34 @@ public:
     void AddPlankList(const CWoxPlankList& list);
     // Every plank entry on one of the layers becomes a target (targets stay targets).
     void SetTargetLayers(const std::set<API_Guid>& layers);
+    // The host selection under the wait cursor: objects as pieces (through the environment's
+    // cache), fills as excluded areas, lines as nailing lines. True when a board or plank
+    // was added.
+    bool CollectSelection();
     // The nails an earlier run made, removed (when the settings say so).
     void RemoveAutoNails();
     // The nails of the board pass and the plank pass, into the pieces' machining lists.
     void Run();
 
-    // The nails of one row on the context's piece (Run's part, open for tests): kept inside
+    // Run's parts, open for tests.
+    // The bodies of every piece of every layer of the element, each once (a layer's planks,
+    // then its other pieces); they replace the pieces of the element before.
+    void LoadElementPieces(CWoxElemParent& parent);
+    const std::vector<NailingElemPiece>& ElementPieces() const { return elemPieces_; }
+    // The element's pieces of other layers that meet the nailed piece (its body grown by
+    // nail_depth on the faces nearer the context's normal) and carry nail lines, into the
+    // context's neighbours.
+    void FindNeighbourPieces(NailingContext& ctx, const NailingPiece& nailed);
+    // The framing planks (non-targets) whose outline seen along the layer's normal, cut by
+    // their endings, overlaps the target's, as regions without footprints.
+    void FindPlankRegions(NailingContext& ctx, const NailingPiece& target, const PlanePolygon& layerPlane);
+    // The automatic rows of a board: edge rows (with their corners) and middle rows of each
+    // region.
+    void NailBoard(NailingContext& ctx);
+    // The automatic rows of a target plank on each framing plank it lies on.
+    void NailPlank(NailingContext& ctx);
+
+    // The nails of one row on the context's piece: kept inside
     // the face's polygons by the clearance, out of the bands of rows placed into the same
     // framing plank and out of the excluded areas, spaced past existing nails. framing may be
     // null; flags 2 (run toward +x, or +y), 4 and 8 (single nails at the begin, the end).
@@ -141,4 +183,5 @@ private:
     std::vector<NailingPiece> planks_;
     std::vector<Line2D> lines_;          // plan coordinates
     std::vector<PolyShape> freeAreas_;   // plan coordinates
+    std::vector<NailingElemPiece> elemPieces_;
 };

@@ -21,6 +21,8 @@
 #include "shell/XmlAccess.h"
 
 class CWoxBoardingJob;
+class CWoxProjContext;
+class CWoxProjHandler;
 class CWoxElemParent;
 class CWoxElemPlanks;
 struct ElemChangeRecord;
@@ -177,6 +179,11 @@ public:
     bool AttachPiece(IWoxPlankHandler* piece, const API_Guid& elemGuid, ElemReuseRecord* reuse, uint8_t flags,
                      IWoxPlankHandler* sibling, std::vector<IWoxPlankHandler*>* siblingCopies,
                      CWoxElemPlankDef** entry = nullptr);
+    // The layer's element drawing built or brought up to date (ElemBuild.cpp): false for a
+    // layer without planks and boards, and for one without a drawing and none to make (no
+    // non-empty projections node, given or of its type, no piece in a drawing, no border).
+    // Element drawings are not built yet: otherwise std::runtime_error naming itself.
+    bool BuildDrawing(CWoxProjHandler* updater, CWoxProjContext& context, const XmlNode* projections);
     double& SortKey() { return sortKey_; }
     bool OpenedMirrored() const { return openedMirrored_; }
 

@@ -18,7 +18,10 @@
 #include "pieces/PlankHandler.h"
 #include "shell/host/ElemGroup.h"
 
+class CWoxProjContext;
+class CWoxProjHandler;
 class CWoxRenumElems;
+struct ElemChangeRecord;
 class IWoxPlankHandler;
 struct WoxProjRecord;
 
@@ -146,6 +149,20 @@ public:
     // drawing (nothing to do); element drawings are not built yet, so with drawing records
     // std::runtime_error naming itself.
     bool UpdateProjections(bool regenerate);
+    // --- generating all layers (ElemBuild.cpp)
+    // The pieces of every layer (of the selection's layers only, when one is given): the
+    // master's first, then outward from it over ten passes, a layer whose "studs" names a
+    // type not yet generated waiting for it until the last pass; each layer once. The other
+    // layers' planks are attached to the master; the master's planks are numbered, the
+    // boards renumbered, the master's drawing built, every plank and layer saved. The source
+    // records (one per layer) limit plank regeneration to their regions. True.
+    bool BuildProjections(CWoxProjHandler* updater, CWoxProjContext& context, bool regenerate,
+                          const std::set<API_Guid>* selection, const std::vector<ElemChangeRecord>* sources);
+    // Every layer read again from its source walls (CWoxElem::UpdateFromSourceWalls with the
+    // mode); when a layer changed, the element is built again (when a changed layer has
+    // pieces) or its layers saved. True when a layer changed.
+    bool UpdateFromSources(int32_t mode, CWoxProjHandler* updater, CWoxProjContext& context, bool regenerate,
+                           const std::set<API_Guid>* selection);
     // The host layer of every layer object checked by the root environment (a hidden layer is
     // shown, a locked one reported once); false when one may not be written.
     bool CheckLayers();
@@ -190,3 +207,11 @@ private:
     bool planksLoaded_ = false;
     int32_t loadFlags_ = 0;
 };
+
+// The pieces of one layer (ElemBuild.cpp). A boarding layer: with regenerate its planks
+// released and its boards made and attached; every board gets the layer's cut plane; true. A
+// plank layer: the context's layer name must name a host layer, else vx::CAcadException
+// 0x81060065 "Plank layer %s is missing"; with regenerate its planks made again (inside the
+// source record's regions when given) and written (true); its own planks get its cut plane;
+// the markings of its type's "markings" node; without regenerate its options of mode 2.
+bool CreateLayerPieces(CWoxElem& layer, CWoxProjContext& context, bool regenerate, const ElemChangeRecord* source);

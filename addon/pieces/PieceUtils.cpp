@@ -303,7 +303,7 @@ bool WXMISC_ElemLayerAxis(CWoxElem& layer, ElemPlankAxis& axis)
     axis.width = thickness;
     axis.height = axis.vertHeight = box.yMax;
     axis.tilt = 0.0;
-    axis.rotation = -(layer.GetLayerAngle() - M_PI / 2);
+    axis.rotation = -layer.GetLayerAngle();
     return true;
 }
 

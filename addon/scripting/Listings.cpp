@@ -444,6 +444,11 @@ void CWoxListings::SortRows(int32_t mode)
 
 void CWoxListings::SetScriptGlobals(CWoxListLuaHandler& handler, const char* filterFunc)
 {
+    SetScriptGlobals(handler, handler.ScriptPath(), filterFunc);
+}
+
+void CWoxListings::SetScriptGlobals(CLuaHandler& handler, const std::string& scriptPath, const char* filterFunc)
+{
     lua_State* L = handler.State();
     // 1.
     lua_pushboolean(L, planksSelected_ ? 1 : 0);
@@ -459,7 +464,7 @@ void CWoxListings::SetScriptGlobals(CWoxListLuaHandler& handler, const char* fil
             char err[4096] = "";
             bool keep = false;
             if (!handler.CallFunction(true, err, sizeof err, filterFunc, "s>b", guidText.c_str(), &keep))
-                ThrowAcadError(kScriptCallError, "Script %s: call %s failed: %s", handler.ScriptPath().c_str(),
+                ThrowAcadError(kScriptCallError, "Script %s: call %s failed: %s", scriptPath.c_str(),
                                filterFunc, err);
             if (!keep)
                 continue;
@@ -503,7 +508,7 @@ void CWoxListings::SetScriptGlobals(CWoxListLuaHandler& handler, const char* fil
     // 3.
     WoxSettings().BlocksXml().PushMaterialsToLua(L, true);
     lua_pop(L, 1);
-    SetGlobalString(L, "gsScriptPath", FolderOf(handler.ScriptPath()));
+    SetGlobalString(L, "gsScriptPath", FolderOf(scriptPath));
     lua_pushnumber(L, listAll_ ? 1 : 0);
     lua_setglobal(L, "gnListingAll");
 }

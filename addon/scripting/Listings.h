@@ -23,6 +23,7 @@
 #include "geometry/BottomLine3D.h"
 #include "scripting/ListingTables.h"
 
+class CLuaHandler;
 class IWoxPlankHandler;
 
 // One listed piece.
@@ -98,6 +99,8 @@ public:
     // gbPlanksSel, then gTblPlanks (each row through the filter, and in a CNC run only
     // pieces marked for CNC), gtblWoxMat, gsScriptPath and gnListingAll.
     void SetScriptGlobals(CWoxListLuaHandler& handler, const char* filterFunc);
+    // The same into any script's state, gsScriptPath the folder of scriptPath.
+    void SetScriptGlobals(CLuaHandler& handler, const std::string& scriptPath, const char* filterFunc);
     // For rows sorted by id: a run of equal IDs whose pieces differ is logged once.
     void CheckSameIds();
     // Pairs of rows where the one lies inside the other (equal pieces count twice); both

@@ -359,4 +359,3 @@ bool RenumberElems(CWoxRenumElems& runner, vx::CElemListHolder* holder, std::vec
     return changed;
 }
 
-void RenumberPlanks(DG::Item*) { throw std::runtime_error("RenumberPlanks: not available yet"); }

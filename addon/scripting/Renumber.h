@@ -1,8 +1,9 @@
 #pragma once
-// Renumbering: id templates such as P-F2-001 and the sequence of IDs they give, and the run
+// Renumbering: id templates such as P-F2-001 and the sequence of IDs they give, the run
 // that puts a set of pieces, elements and host elements in order, gives identical pieces one
-// common ID and hands the IDs out one after another. The renumber commands (giving the
-// selected plank objects their IDs through the ID template dialog) are not built yet.
+// common ID and hands the IDs out one after another, and the renumber commands of the plank,
+// element and truss palettes, which ask for the template in the renumber dialog
+// (RenumberDlg.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -121,6 +122,20 @@ private:
     API_Element elem_;
 };
 
-// Renumbers the selected plank objects, else all of them, and writes the outcome into the
-// status item. Not built yet: throws std::runtime_error naming itself, and nothing changes.
+// The renumber commands (RenumberCommands.cpp). The plank palette's command: the selection,
+// else every plank on a visible layer of the active storey (of all storeys while the 3D
+// window is current), numbered from the template the user gives in the renumber dialog
+// ("TBRP"), in one undoable command. No target: "Nothing
+// done" in a box. It writes no result text; the status item is only cleared. A host error
+// while numbering is thrown after the command has ended.
 void RenumberPlanks(DG::Item* statusText);
+
+// The element and truss palettes' command: the elements of the GUID list, else the
+// selection, else every object of the library part (any revision) on a visible layer of the
+// active storey (of all storeys while the 3D window is current), numbered as the dialog of
+// the kind says (settings under the tag, count texts at the main string list's entry resIdx).
+// The status item gets "Gave ID to %d elements, %d different", with two zeros when there is
+// no target (and no dialog); it stays empty when the user cancels. A host error while
+// numbering is thrown after the command has ended.
+void RenumberObjects(const API_Guid& partGuid, DG::Item* statusText, const char tag[4], int32_t resIdx, int32_t kind,
+                     const std::vector<API_Guid>* guids);

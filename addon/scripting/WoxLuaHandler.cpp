@@ -14,6 +14,7 @@
 #include "scripting/GetPolyRequest.h"
 #include "scripting/McRequests.h"
 #include "scripting/PlankRequests.h"
+#include "scripting/ReinforceRequests.h"
 #include "scripting/WoxLuaOptDlg.h"
 #include "shell/Messages.h"
 #include "shell/TextUtils.h"
@@ -23,18 +24,6 @@
 namespace {
 
 using RequestFunc = int (*)(CWoxLuaHandler& handler, lua_State* L, int argCount);
-
-// The requests whose subsystems are not built yet: a script that asks for one learns so
-// through the request's error, and nothing changes.
-int RequestNotBuilt(CWoxLuaHandler&, lua_State* L, int)
-{
-    // The selector was pushed as argument 1 by qp_request, lower-cased.
-    lua_pushvalue(L, 1);
-    std::string selector = lua_tostring(L, -1) != nullptr ? lua_tostring(L, -1) : "";
-    lua_pop(L, 1);
-    AnsiLowerInPlace(selector.data());
-    throw std::runtime_error("qp_request/" + selector + ": not available yet");
-}
 
 struct Request {
     const char* selector;
@@ -58,10 +47,10 @@ const Request kRequests[] = {
     {"op_del", QpOpDel},
     {"getselplanks", QpGetSelPlanks},
     {"getsellisting", QpGetSelListing},
-    {"mc_reinforcecalcsupport", RequestNotBuilt},
-    {"mc_reinforce2planks", RequestNotBuilt},
-    {"mc_reinforce2tbl", RequestNotBuilt},
-    {"mc_explodepanel", RequestNotBuilt},
+    {"mc_reinforcecalcsupport", QpMcReinforceCalcSupport},
+    {"mc_reinforce2planks", QpMcReinforce2Planks},
+    {"mc_reinforce2tbl", QpMcReinforce2Tbl},
+    {"mc_explodepanel", QpMcExplodePanel},
     {"mc_nailings", QpNailings},
     {"getbegendplane", QpGetBegEndPlane},
     {"adjustbegend", QpAdjustBegEnd},

@@ -529,9 +529,32 @@ std::string SetItemText(DG::Panel& panel, short item, const std::string& textUtf
             typed.pop_back();
     }
     it->text = GS::UniString(typed);
+    // The caret stands after what was typed.
+    it->selBegin = it->selEnd = int(typed.size());
     DispatchItem<DG::TextEditBaseObserver>(ps, item, "TextEditChanged", [](DG::TextEditBaseObserver& o, DG::Item* h) {
         o.TextEditChanged(DG::TextEditChangeEvent(h));
     });
+    return "";
+}
+
+std::string SelectText(DG::Panel& panel, short item, int begin, int end)
+{
+    auto ps = panel.State();
+    std::string error;
+    ItemState* it = Reachable(*ps, item, error);
+    if (it == nullptr)
+        return error;
+    if (it->kind != ItemKind::TextEdit && it->kind != ItemKind::RichEdit)
+        return Fail(*ps, item, std::string("a ") + KindName(*it) + " has no text to select");
+    const int n = int(it->text.GetLength());
+    if (begin < 0 || end < begin || end > n)
+        return Fail(*ps, item, "the text has " + std::to_string(n) + " characters, no selection from " +
+                                   std::to_string(begin) + " to " + std::to_string(end));
+    ps->focused = item;
+    it->selBegin = begin;
+    it->selEnd = end;
+    // The user's drag changes no text; the idle time after it lets panels look at it.
+    SendIdle();
     return "";
 }
 
@@ -542,6 +565,8 @@ std::string PressItem(DG::Panel& panel, short item, int popupItem)
     ItemState* it = Reachable(*ps, item, error);
     if (it == nullptr)
         return error;
+    // A click takes the keyboard focus to the item.
+    ps->focused = item;
     EventScope scope;
     if (it->kind == ItemKind::Button || it->kind == ItemKind::IconButton) {
         DispatchItem<DG::ButtonItemObserver>(ps, item, "ButtonClicked", [](DG::ButtonItemObserver& o, DG::Item* h) {

@@ -80,6 +80,10 @@ bool GetItemInfo(const DG::Panel& panel, short item, ItemInfo& out);
 // (no such item, disabled, hidden, no value of that kind, ...).
 std::string SetItemValue(DG::Panel& panel, short item, double value);
 std::string SetItemText(DG::Panel& panel, short item, const std::string& textUtf8);
+// A drag over the text of a text or rich edit: the edit gets the focus and the characters
+// [begin, end) are selected (begin == end: the caret there); no text changes, and then the
+// panels that asked for idle events get one. begin and end must lie within the text.
+std::string SelectText(DG::Panel& panel, short item, int begin, int end);
 // Buttons click, check items toggle, radio buttons select, user controls report a click;
 // popupItem > 0 chooses that item of a split button's popup.
 std::string PressItem(DG::Panel& panel, short item, int popupItem = 0);

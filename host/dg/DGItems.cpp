@@ -139,8 +139,10 @@ bool Item::IsFocused() const { return State() != nullptr && panel_->focused == i
 
 void Item::SetText(const GS::UniString& text)
 {
-    if (ItemState* st = State())
+    if (ItemState* st = State()) {
         st->text = text;
+        st->selBegin = st->selEnd = 0;
+    }
 }
 GS::UniString Item::GetText() const
 {
@@ -269,7 +271,7 @@ int32_t TextEdit::GetMaxLength() const
     return st != nullptr ? st->maxLength : 0;
 }
 
-void RichEdit::SetSelection(int begin, int end)
+void TextEditBase::SetSelection(int begin, int end)
 {
     ItemState* st = State();
     if (st == nullptr)
@@ -277,6 +279,18 @@ void RichEdit::SetSelection(int begin, int end)
     int n = int(st->text.GetLength());
     st->selBegin = std::min(std::max(begin, 0), n);
     st->selEnd = std::min(std::max(end, st->selBegin), n);
+}
+CharRange TextEditBase::GetSelection() const
+{
+    ItemState* st = State();
+    if (st == nullptr)
+        return CharRange();
+    // The text may have become shorter since the selection was made.
+    int n = int(st->text.GetLength());
+    CharRange r;
+    r.begin = std::min(std::max(st->selBegin, 0), n);
+    r.end = std::min(std::max(st->selEnd, r.begin), n);
+    return r;
 }
 void RichEdit::ReplaceSelection(const GS::UniString& text)
 {

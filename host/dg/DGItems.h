@@ -262,12 +262,24 @@ public:
     virtual void TextEditChanged(const TextEditChangeEvent&) {}
 };
 
+// A text selection in character positions: the characters from begin up to (not including)
+// end; begin == end is the caret alone.
+struct CharRange {
+    int begin = 0, end = 0;
+};
+
+// An edit keeps a selection the user drags or the program sets. Typing leaves the caret
+// after the text; the program's SetText puts it before the text.
 class TextEditBase : public Item {
 public:
     using Item::Item;
     void Attach(TextEditBaseObserver& o) { AttachObserver(&o); }
     void Detach(TextEditBaseObserver& o) { DetachObserver(&o); }
     int GetLength() const { return int(GetText().GetLength()); }
+    // Kept within the text, end not before begin.
+    void SetSelection(int begin, int end);
+    // Within the text as it is now.
+    CharRange GetSelection() const;
 };
 
 // A single-line edit; what the user types is cut to its maximum length (from the resource's
@@ -283,7 +295,6 @@ public:
 class RichEdit : public TextEditBase {
 public:
     using TextEditBase::TextEditBase;
-    void SetSelection(int begin, int end);
     void ReplaceSelection(const GS::UniString& text);
 };
 

@@ -80,7 +80,7 @@ struct ItemState {
     // user controls
     int32_t attrType = 0;
     int32_t sizeFlag = 0, fontStyle = 0;
-    // rich edits
+    // text and rich edits: the selection, in characters ([selBegin, selEnd))
     int selBegin = 0, selEnd = 0;
     bool dynamic = false;
     std::vector<DG::Item*> handles;

@@ -162,6 +162,13 @@ int L_SetText(lua_State* L)
     return Done(L, hostdg::SetItemText(p, id, luaL_checkstring(L, 3)));
 }
 
+int L_SelectText(lua_State* L)
+{
+    DG::Panel& p = CheckPanel(L, 1);
+    short id = CheckItem(L, 2);
+    return Done(L, hostdg::SelectText(p, id, int(luaL_checkinteger(L, 3)), int(luaL_checkinteger(L, 4))));
+}
+
 int L_Press(lua_State* L)
 {
     DG::Panel& p = CheckPanel(L, 1);
@@ -357,6 +364,7 @@ void RegisterDialogScenario(lua_State* L)
         {"item", L_Item},
         {"set_value", L_SetValue},
         {"set_text", L_SetText},
+        {"select_text", L_SelectText},
         {"press", L_Press},
         {"click_row", L_ClickRow},
         {"click_header", L_ClickHeader},

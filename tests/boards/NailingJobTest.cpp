@@ -203,25 +203,15 @@ TEST_F(NailingJobTest, ConstructedFromTheStoredRecord)
     EXPECT_TRUE(job.FreeAreas().empty());
 }
 
-TEST_F(NailingJobTest, NailingItselfNotAvailableYet)
+// A job without pieces has nothing to remove and nothing to nail: both calls return.
+TEST_F(NailingJobTest, AJobWithoutPiecesDoesNothing)
 {
     CWoxNailingJob job;
-    CWoxPlankList list;
-    const struct {
-        const char* name;
-        void (*call)(CWoxNailingJob&, CWoxPlankList&);
-    } rows[] = {
-        {"CWoxNailingJob::RemoveAutoNails", [](CWoxNailingJob& j, CWoxPlankList&) { j.RemoveAutoNails(); }},
-        {"CWoxNailingJob::Run", [](CWoxNailingJob& j, CWoxPlankList&) { j.Run(); }},
-    };
-    for (const auto& r : rows) {
-        try {
-            r.call(job, list);
-            ADD_FAILURE() << r.name << " answered";
-        } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()).rfind(r.name, 0), 0u) << e.what();
-        }
-    }
+    job.Settings().board_nailing = 1;
+    job.Settings().plank_nailing = 1;
+    EXPECT_NO_THROW(job.RemoveAutoNails());
+    EXPECT_NO_THROW(job.Run());
+    EXPECT_TRUE(job.Boards().empty());
 }
 
 }  // namespace

@@ -266,7 +266,7 @@ TEST_F(ElemOutlineTest, PieceAxisOfALayer)
     EXPECT_NEAR(axis.length, 4.0, 1e-12);
     EXPECT_NEAR(axis.width, 0.145, 1e-12);
     EXPECT_NEAR(axis.height, 2.5, 1e-12);
-    EXPECT_NEAR(axis.rotation, kPi / 2, 1e-12);
+    EXPECT_NEAR(axis.rotation, 0.0, 1e-12) << "a wall layer stands";
 }
 
 // The older row form ("iVersion" 0) closes each contour by repeating its first point: read,

@@ -20,6 +20,8 @@
 #include "elements/ElemPlanks.h"
 #include "elements/ElemQuantities.h"
 #include "pieces/OpEnv.h"
+#include "pieces/ElemToPlank.h"
+#include "pieces/body/PlankBody.h"
 #include "pieces/handlers/PlankHandlerPlank.h"
 #include "shell/WoxSettings.h"
 #include "shell/XmlAccess.h"
@@ -255,6 +257,46 @@ TEST_F(ElemQuantitiesTest, RequestTable)
             lua_setglobal(lua.State(), "G");
             EXPECT_EQ(QuantRun(lua, std::string("out = nil\n") + r.code), "");
             EXPECT_EQ(QuantGlobal(lua.State(), "out"), r.want);
+            env.End();
+        });
+    }
+}
+
+// A layer taken as a plank fills the layer's own body: a wall layer stands as the wall, a
+// floor layer lies flat; its box is the outline's box grown by the thickness along the normal
+// (a floor layer's normal points down: its thickness hangs below its level).
+TEST_F(ElemQuantitiesTest, LayerTakenAsAPlankFillsItsBody)
+{
+    struct Row {
+        const char* name;
+        double tilt;
+        API_Box3D box;
+    } rows[] = {
+        {"wall layer", M_PI / 2, {0, 0, 0, 6, 0.2, 2.4}},
+        {"floor layer", 0.0, {0, 0, -0.2, 6, 2.4, 0}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        LayerPlacement p;
+        p.thickness = 0.2;
+        p.polygon = RectRows(0, 0, 6, 2.4);
+        p.typeId = "IN";
+        p.tilt = r.tilt;
+        const API_Guid g = PlaceLayer(p);
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            env.Begin(false);
+            std::unique_ptr<CWoxPlankHandlerPlank> plank(
+                WXMISC_ElemToPlank(woxtest::PieceFixture::Fetch(g), 0, nullptr, 0, false));
+            ASSERT_NE(plank, nullptr);
+            API_Box3D box{};
+            CWoxPlankBody(plank.get()).GetBoundingBox(box);
+            EXPECT_NEAR(box.xMin, r.box.xMin, 1e-9);
+            EXPECT_NEAR(box.xMax, r.box.xMax, 1e-9);
+            EXPECT_NEAR(box.yMin, r.box.yMin, 1e-9);
+            EXPECT_NEAR(box.yMax, r.box.yMax, 1e-9);
+            EXPECT_NEAR(box.zMin, r.box.zMin, 1e-9);
+            EXPECT_NEAR(box.zMax, r.box.zMax, 1e-9);
             env.End();
         });
     }

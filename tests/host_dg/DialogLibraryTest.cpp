@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "ApiDialogs.h"
@@ -254,6 +255,72 @@ TEST_F(DialogLibraryTest, TypedTextKeepsTheEditsMaximumLength)
         EXPECT_EQ(hostdg::SetItemText(*palette, 14, c.typed), "");
         EXPECT_EQ(edit.GetText().Str(), c.kept);
     }
+}
+
+// A text edit keeps a selection in characters: the program sets it, typing leaves the caret
+// after the text, the program's own text puts it before; the user's drag gives the edit the
+// focus, selects and lets the panels that asked for idle events look at it; a click takes
+// the focus elsewhere.
+TEST_F(DialogLibraryTest, TextEditKeepsASelectionAndTheUsersDrag)
+{
+    DG::TextEdit edit(*palette, 14);
+    DG::LengthEdit length(*palette, 3);
+    struct Case {
+        const char* name;
+        std::function<std::string()> act;
+        int begin, end;
+    } cases[] = {
+        {"typing leaves the caret after the text", [&] { return hostdg::SetItemText(*palette, 14, "abcd"); }, 4, 4},
+        {"the program selects", [&] { edit.SetSelection(1, 3); return std::string(); }, 1, 3},
+        {"kept within the text", [&] { edit.SetSelection(-2, 9); return std::string(); }, 0, 4},
+        {"the end not before the begin", [&] { edit.SetSelection(3, 1); return std::string(); }, 3, 3},
+        {"the user's drag", [&] { return hostdg::SelectText(*palette, 14, 1, 2); }, 1, 2},
+        {"a drag to nothing is the caret", [&] { return hostdg::SelectText(*palette, 14, 4, 4); }, 4, 4},
+        {"the program's text puts the caret before it", [&] { edit.SetText(u"xy"); return std::string(); }, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.act(), "");
+        EXPECT_EQ(edit.GetSelection().begin, c.begin);
+        EXPECT_EQ(edit.GetSelection().end, c.end);
+    }
+
+    // The drag: the focus, no text changed, and then an idle event.
+    length.SetFocus();
+    palette->log.clear();
+    EXPECT_EQ(hostdg::SelectText(*palette, 14, 0, 2), "");
+    EXPECT_TRUE(edit.IsFocused());
+    EXPECT_EQ(edit.GetText().Str(), u"xy");
+    EXPECT_EQ(palette->log, std::vector<std::string>{"idle"});
+    // A click takes the focus away; the edit keeps its selection.
+    EXPECT_EQ(hostdg::PressItem(*palette, 2), "");
+    EXPECT_EQ(palette->GetFocusedItemId(), 2);
+    EXPECT_FALSE(edit.IsFocused());
+    EXPECT_EQ(edit.GetSelection().end, 2);
+
+    // What the user cannot drag over: the selection stays.
+    edit.SetSelection(1, 2);
+    struct Refused {
+        const char* name;
+        short item;
+        int begin, end;
+        const char* why;
+    } refused[] = {
+        {"a begin after the end", 14, 2, 1, "no selection from 2 to 1"},
+        {"past the text", 14, 1, 3, "the text has 2 characters"},
+        {"before the text", 14, -1, 1, "no selection from -1 to 1"},
+        {"no text edit", 3, 0, 0, "has no text to select"},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.name);
+        EXPECT_NE(hostdg::SelectText(*palette, r.item, r.begin, r.end).find(r.why), std::string::npos);
+        hostdg::TakeFailures();
+        EXPECT_EQ(edit.GetSelection().begin, 1);
+        EXPECT_EQ(edit.GetSelection().end, 2);
+    }
+    edit.Disable();
+    EXPECT_NE(hostdg::SelectText(*palette, 14, 0, 1).find("disabled"), std::string::npos);
+    hostdg::TakeFailures();
 }
 
 TEST_F(DialogLibraryTest, TabControlsMadeAtRunTime)

@@ -372,7 +372,7 @@ TEST_F(ElemToPlankTest, AxesOfEveryKind)
     EXPECT_NEAR(axis.length, 1.0, 1e-12);
     EXPECT_NEAR(axis.height, 1.0, 1e-12);
     EXPECT_NEAR(axis.width, 0.0, 1e-12);
-    EXPECT_NEAR(axis.rotation, M_PI / 2, 1e-12);
+    EXPECT_NEAR(axis.rotation, 0.0, 1e-12) << "a standing layer stands as a plank";
 }
 
 // Both steel-section parameter sets: the insertion point moves the bottom line along the

@@ -1,6 +1,6 @@
 // The nailing request's set-up: the plank list from a script's two tables of GUID texts and
 // the job's settings from the stored record and the script's settings table; then the run,
-// which reaches the nailing that is not made yet.
+// which runs the nailing.
 
 #include <gtest/gtest.h>
 
@@ -201,9 +201,10 @@ TEST_F(NailingRequestTest, RunReachesTheNailing)
     const short cursor = DGGetCursor();
     const struct {
         const char* args;   // $ stands for a plank's GUID text
-        const char* error;  // what the error's text holds
+        const char* error;  // what the error's text holds; null: the run returns
     } rows[] = {
-        {"nil, {$}, {}, {}", "CWoxNailingJob::RemoveAutoNails"},
+        // The stored record sets only the board pass, and the job has no boards.
+        {"nil, {$}, {}, {}", nullptr},
         {"nil, {$}, {}", "qp_request/McNailings: missing parameters"},
         {"nil, $, {}, {}", "qp_request/McNailings: excpected table of guids"},
         {"nil, {$}, $, {}", "AddLuaTable: expected table"},
@@ -216,13 +217,16 @@ TEST_F(NailingRequestTest, RunReachesTheNailing)
         char err[512] = "";
         std::string what;
         try {
-            if (lua_.LoadString("nailing", ("runnail(" + args + ")").c_str(), err, sizeof err, true))
-                ADD_FAILURE() << "the run answered";
+            const bool ran = lua_.LoadString("nailing", ("runnail(" + args + ")").c_str(), err, sizeof err, true);
+            EXPECT_EQ(ran, r.error == nullptr) << err;
             what = err;
         } catch (const std::runtime_error& e) {
             what = e.what();
+            EXPECT_NE(r.error, nullptr) << what;
         }
-        EXPECT_NE(what.find(r.error), std::string::npos) << what;
+        if (r.error != nullptr) {
+            EXPECT_NE(what.find(r.error), std::string::npos) << what;
+        }
         EXPECT_EQ(DGGetCursor(), cursor) << "the wait cursor ends with the request";
     }
 }

@@ -523,11 +523,21 @@ wox.check(logged("  [1][1]="), "arrays by row and column")
 wox.check(wox.hotkey(PAL, "Alt+8"), "Alt+8")
 wox.check(logged("Plank guid=") and logged("total 0 pcs"), "the reference dump")
 
--- What is not built yet, and the hip rafter with one plank selected: told in a message box,
--- nothing changes.
+-- "Give IDs..." on the selected plank: the renumber dialog counts the selection and the
+-- plank takes the starting ID in one undo step; the page writes no result.
 depth = wox.undo_depth()
-wox.answer_message("ok", "RenumberPlanks")
+wox.answer_dialog(function(d)
+  wox.check(wox.item(d, 4).text == "ArchiCAD selection(1 elements)", "targets: " .. wox.item(d, 4).text)
+  wox.set_text(d, 6, "G-7")
+  wox.press(d, 1)
+end, "Woxbuilder renumber")
 wox.press(PAGE, 33)
+wox.check(wox.element_id(made[1]) == "G-7", "the plank's ID: " .. wox.element_id(made[1]))
+wox.check(item(STATUS).text == "", "no result text: " .. item(STATUS).text)
+wox.check(wox.undo_depth() == depth + 1, "one step for the IDs")
+
+-- The hip rafter with one plank selected: told in a message box, nothing changes.
+depth = wox.undo_depth()
 wox.answer_message("ok", "Please select two elements defining the two slopes.")
 wox.set_value(PAGE, 41, 3)
 wox.check(item(41).value == 1, "the tools menu returns to its first entry")

@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -29,14 +31,20 @@
 #include "PieceScriptFixture.h"
 #include "PlankObjects.h"
 #include "UndoStep.h"
+#include "DG.h"
+#include "DGHost.h"
 #include "covers/CoverPlankData.h"
 #include "elements/ElemParentLua.h"
 #include "machining/CutPlankEnd.h"
+#include "machining/McList.h"
+#include "machining/McSurface.h"
 #include "pieces/ElemRefs.h"
 #include "pieces/OpEnv.h"
 #include "pieces/PlankHandler.h"
+#include "pieces/body/PlankBody.h"
 #include "pieces/handlers/PlankHandlerPlank.h"
 #include "scripting/WoxLuaHandler.h"
+#include "shell/AcadLogWnd.h"
 #include "shell/BlocksXml.h"
 #include "shell/DataBlockStore.h"
 #include "shell/WoxEnv.h"
@@ -148,10 +156,10 @@ TEST_F(PieceRequests, TheEntry)
         {"unknown", "r = select('#', qp_request('nosuchrequest', 1, 2))", "0"},
         {"a request's own error passes unchanged", "qp_request('plankinfo')",
          "error: qp_request/plankinfo: ac_objectopen not called/not plank"},
-        {"a request not built yet", "qp_request('mc_explodepanel')",
-         "error: qp_request exception std::runtime_error: qp_request/mc_explodepanel: not available yet"},
+        {"another request's own error", "qp_request('mc_explodepanel')",
+         "error: qp_request/McExplodePanel: missing board guid"},
         {"caught by the script", "local ok, e = pcall(qp_request, 'mc_reinforce2tbl') r = tostring(ok) .. '|' .. e",
-         "false|qp_request exception std::runtime_error: qp_request/mc_reinforce2tbl: not available yet"},
+         "false|qp_request/McReinforce2Tbl: missing plank ID base str"},
     };
     for (const RequestCase& c : cases)
         EXPECT_EQ(Run(c.chunk), c.expected) << c.name;
@@ -482,12 +490,158 @@ TEST_F(PieceRequests, CutJoinEditDelete)
     EXPECT_EQ(Piece(b)->DeleteState(), 1);
 }
 
+TEST_F(PieceRequests, ReinforcementSupportPoint)
+{
+    Name("P", Plank(0, 0, 2));
+    const std::string all = "xmid=1, ymid=0.1, width=0.5, height=0.1, thickness=0.03, side=2, bothsides=1";
+    const struct {
+        const char* name;
+        std::string chunk;
+        const char* expected;
+    } cases[] = {
+        {"no table", "qp_request('mc_reinforcecalcsupport')", "error: qp_request/McReinforceCalcSupport: reinforce tbl"},
+        {"first key missing", "qp_request('mc_reinforcecalcsupport', {})",
+         "error: qp_request/McReinforceCalcSupport: missing paramtable.xmid"},
+        {"second key missing", "qp_request('mc_reinforcecalcsupport', {xmid=1})",
+         "error: qp_request/McReinforceCalcSupport: missing paramtable.ymid"},
+        {"last key missing", "qp_request('mc_reinforcecalcsupport', {" + all + "})",
+         "error: qp_request/McReinforceCalcSupport: missing paramtable.begend"},
+        {"side 5", "qp_request('mc_reinforcecalcsupport', {xmid=1, ymid=0.1, width=0.5, height=0.1, thickness=0.03, "
+                   "side=5, bothsides=0, begend=1})",
+         "error: qp_request/McReinforceCalcSupport: side must be 1...4"},
+        {"begend 0", "qp_request('mc_reinforcecalcsupport', {" + all + ", begend=0})",
+         "error: qp_request/McReinforceCalcSupport: begend must be -1 or 1"},
+        {"no plank opened", "qp_request('mc_reinforcecalcsupport', {" + all + ", begend=1})",
+         "error: qp_request/McReinforceCalcSupport: no plank opened"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Run(c.chunk), c.expected) << c.name;
+    // A support 0.5 long centred at 1.0 and 0.1 high centred 0.1 up the side: its lower
+    // corners at 0.75 and 1.25, 0.05 up, on side 2 and (both sides) on side 4 alike.
+    const std::string one = "ac_objectopen(P) local x, y = qp_request('mc_reinforcecalcsupport', {";
+    const std::string out = "}) ac_objectclose() r = N(x) .. ' ' .. N(y)";
+    EXPECT_EQ(Run(one + all + ", begend=-1" + out), "0.7500 0.0500");
+    EXPECT_EQ(Run(one + all + ", begend=1" + out), "1.2500 0.0500");
+    // On side 1 (the top of the 0.1 x 0.2 plank) a support 0.04 across from 0 to 0.04 off
+    // the plank's right side stands with its height across the plank: its face 0 lies 0.04
+    // across, and its lowest begin corner projects onto the top at (0.75, 0.04). Both sides
+    // count on sides 2 and 4 only: side 3 is not looked at.
+    EXPECT_EQ(Run(one + "xmid=1, ymid=0.02, width=0.5, height=0.04, thickness=0.03, side=1, bothsides=1, begend=-1" +
+                  out),
+              "0.7500 0.0400");
+}
+
+std::string SupportLogText()
+{
+    const DG::Panel* p = hostdg::FindOpenPanel(vx::CAcadLogWnd::kResId);
+    hostdg::ItemInfo info;
+    if (p == nullptr || !hostdg::GetItemInfo(*p, vx::CAcadLogWnd::kEditItem, info))
+        return "";
+    return info.text;
+}
+
+// A plank with two reinforcements on side 2, the second on both sides: three support planks,
+// each with its own GUID, numbered into the listing globals inside the command; after it
+// none of them is in the model. A panel request on a plank names it no board; a board
+// without paneling gives no planks.
+TEST_F(PieceRequests, SupportPlanksAndPanels)
+{
+    const API_Guid g = Plank(0, 0, 2);
+    Name("R", g);
+    Name("B", Object("Woxbuilder Board"));
+    InUndoStep([&] {
+        CWoxOpEnv env;
+        env.Begin(false);
+        const double values[2][8] = {{304, 0.5, 0.1, 0.4, 0.1, 0.03, 2, 0}, {304, 1.5, 0.1, 0.4, 0.1, 0.02, 2, 1}};
+        for (const auto& v : values) {
+            auto mc = std::make_unique<CWoxMcReinforce>();
+            std::copy(std::begin(v), std::end(v), mc->par);
+            Piece(g)->GetMcList().Add(std::move(mc), 2);
+        }
+        EXPECT_TRUE(env.Close());
+    });
+    // The support planks of the fixture's environment (it lives across the runs), with their
+    // IDs and their length / width / height.
+    auto supports = [] {
+        std::vector<std::pair<std::string, IWoxPlankHandler*>> out;
+        for (CWoxElemBase* w : WoxSettings().GetOpEnvX()->GetRootContainer().Wrappers()) {
+            auto* piece = dynamic_cast<IWoxPlankHandler*>(w);
+            if (piece != nullptr && (piece->Flags() & kPieceFlagSupportPlank) != 0)
+                out.push_back({GS::GuidToString(piece->Guid()), piece});
+        }
+        return out;
+    };
+    EXPECT_EQ(Run("qp_request('mc_reinforce2planks', R) qp_request('mc_reinforce2tbl', 'S-01') r = #gTblPlanks .. ' '"
+                  " .. table.concat(gTblPlanks, ' ')").size(),
+              2u + 3 * 37 - 1);
+    std::vector<std::string> sizes, ids;
+    std::set<std::string> guids;
+    for (const auto& s : supports()) {
+        const CWoxPlankBody body(s.second);
+        char text[64];
+        std::snprintf(text, sizeof text, "%.4f/%.4f/%.4f", body.bottomLine.length, body.bottomLine.width,
+                      body.bottomLine.height);
+        sizes.push_back(text);
+        ids.push_back(s.second->GetElemId());
+        guids.insert(s.first);
+        API_Guid g2 = APINULLGuid;
+        ASSERT_TRUE(GS::StringToGuid(s.first, g2));
+        EXPECT_EQ(Application::Get().FindElement(g2), nullptr) << "a support plank reached the model";
+    }
+    std::sort(sizes.begin(), sizes.end());
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(sizes, (std::vector<std::string>{"0.4000/0.0200/0.1000", "0.4000/0.0200/0.1000", "0.4000/0.0300/0.1000"}));
+    // The two supports of the reinforcement on both sides are the same piece: one ID.
+    EXPECT_EQ(ids, (std::vector<std::string>{"S-01", "S-02", "S-02"}));
+    EXPECT_EQ(guids.size(), 3u) << "each support its own GUID";
+    // The listing rows in the order of their IDs.
+    EXPECT_EQ(Run("local t = {} for i, g in ipairs(gTblPlanks) do t[i] = g end r = table.concat(t, ' ')").size(),
+              3 * 37 - 1u);
+    // An id base that does not parse: the log line, and no ID changes.
+    EXPECT_EQ(Run("qp_request('mc_reinforce2tbl', '') r = 'ran'"), "ran");
+    EXPECT_NE(SupportLogText().find("RenumReinforcePlanks - bad id base (no renumbering): "), std::string::npos);
+    ids.clear();
+    for (const auto& s : supports())
+        ids.push_back(s.second->GetElemId());
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<std::string>{"S-01", "S-02", "S-02"}));
+    // Twice: a second set each time.
+    EXPECT_EQ(Run("qp_request('mc_reinforce2planks', R) qp_request('mc_reinforce2planks', R) r = 'ran'"), "ran");
+    EXPECT_EQ(supports().size(), 9u);
+    const struct {
+        const char* name;
+        const char* chunk;
+        const char* expected;
+    } cases[] = {
+        {"no GUID", "qp_request('mc_reinforce2planks')", "error: qp_request/McReinforce2Planks: missing plank guid param"},
+        {"a GUID naming nothing", "qp_request('mc_reinforce2planks', '{00000000-0000-0000-0000-00000000000A}')",
+         "error: qp_request/McReinforce2Planks: cannot find given plank GUID"},
+        {"no id base", "qp_request('mc_reinforce2tbl', 5)", "error: qp_request/McReinforce2Tbl: missing plank ID base str"},
+        {"a plank is no board", "qp_request('mc_explodepanel', R)", "error: qp_request/mc_explodepanel: cannot open board"},
+        {"a board without paneling", "r = select('#', qp_request('mc_explodepanel', B))", "0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Run(c.chunk), c.expected) << c.name;
+    // The environment commits: the support planks are not written.
+    std::vector<API_Guid> made;
+    for (const auto& s : supports()) {
+        API_Guid sg = APINULLGuid;
+        ASSERT_TRUE(GS::StringToGuid(s.first, sg));
+        made.push_back(sg);
+    }
+    ASSERT_EQ(made.size(), 9u);
+    const size_t before = Application::Get().ElementGuids().size();
+    InUndoStep([&] { EXPECT_TRUE(env_->Close()); });
+    EXPECT_EQ(Application::Get().ElementGuids().size(), before);
+    for (const API_Guid& sg : made)
+        EXPECT_EQ(Application::Get().FindElement(sg), nullptr) << "a support plank reached the model";
+}
+
 TEST_F(PieceRequests, Nailings)
 {
     Name("A", Plank(0, 0, 2));
     Name("B", Plank(0, 1, 2));
-    const char* const seam =
-        "error: qp_request exception std::runtime_error: CWoxNailingJob::RemoveAutoNails: nailing is not available yet";
+    // The stored record sets neither pass: the runs remove earlier managed nails and add none.
     const RequestCase cases[] = {
         {"no arguments", "qp_request('mc_nailings')", "error: qp_request/McNailings: missing parameters"},
         {"three arguments", "qp_request('mc_nailings', {A}, {B})", "error: qp_request/McNailings: missing parameters"},
@@ -497,11 +651,11 @@ TEST_F(PieceRequests, Nailings)
          "error: qp_request/McNailings: excpected table of guids"},
         {"a GUID text instead of the further planks", "qp_request('mc_nailings', {A}, B, {})",
          "error: AddLuaTable: expected table"},
-        {"the list and job set up reach the nailing", "qp_request('MC_Nailings', {A}, {B}, {spacing_edge = 0.2})", seam},
-        {"empty tables and no settings table", "qp_request('mc_nailings', {}, {}, nil)", seam},
-        {"caught by the script",
-         "local ok, e = pcall(qp_request, 'mc_nailings', {A, 'nonsense'}, {}, {}) r = tostring(ok) .. '|' .. e",
-         "false|qp_request exception std::runtime_error: CWoxNailingJob::RemoveAutoNails: nailing is not available yet"},
+        {"the list and job set up run", "r = select('#', qp_request('MC_Nailings', {A}, {B}, {spacing_edge = 0.2}))", "0"},
+        {"empty tables and no settings table", "r = select('#', qp_request('mc_nailings', {}, {}, nil))", "0"},
+        {"a text naming nothing is passed over",
+         "local ok, e = pcall(qp_request, 'mc_nailings', {A, 'nonsense'}, {}, {}) r = tostring(ok) .. '|' .. tostring(e)",
+         "true|nil"},
     };
     for (const RequestCase& c : cases)
         EXPECT_EQ(Run(c.chunk), c.expected) << c.name;

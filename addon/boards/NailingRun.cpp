@@ -1,0 +1,271 @@
+// The run of the automatic nailing: the pieces of the selection, the boards in their order,
+// the board pass and the plank pass, each piece with the element it belongs to opened and its
+// neighbours that already carry nails found.
+
+#include <cmath>
+#include <memory>
+#include <set>
+
+#include "ApiDrawing.h"
+#include "ApiMemo.h"
+#include "boards/NailPlacement.h"
+#include "boards/NailingJob.h"
+#include "elements/Elem.h"
+#include "elements/ElemParent.h"
+#include "machining/McList.h"
+#include "pieces/Container.h"
+#include "pieces/ElemRefs.h"
+#include "pieces/OpEnv.h"
+#include "pieces/PlankHandler.h"
+#include "pieces/body/PlankBody.h"
+#include "shell/ApiForward.h"
+#include "shell/WoxSettings.h"
+#include "shell/host/ElemList.h"
+#include "shell/host/WaitCursor.h"
+
+NailingElemPiece::NailingElemPiece() = default;
+NailingElemPiece::~NailingElemPiece() = default;
+NailingElemPiece::NailingElemPiece(NailingElemPiece&&) noexcept = default;
+NailingElemPiece& NailingElemPiece::operator=(NailingElemPiece&&) noexcept = default;
+
+namespace {
+
+struct NailingFillMemo {
+    API_ElementMemo memo{};
+    ~NailingFillMemo() { ACAPI_DisposeElemMemoHdls(&memo); }
+};
+
+bool NailingListHasNailLine(const CWoxMcList& list)
+{
+    for (size_t i = 0; i < list.Size(); ++i)
+        if (int32_t(list.At(i).par[0]) == 307)
+            return true;
+    return false;
+}
+
+// The face of the nailed piece: its plane polygon and its polygons trimmed by the endings,
+// with the transforms of the projection piece when there is one.
+void NailingSetFace(NailingContext& ctx, const NailingPiece& piece, int face)
+{
+    std::vector<PlankSidePolygons> sides;
+    piece.body.GetSidePolygons(sides, false);
+    ctx.face = sides[size_t(face)].face;
+    ctx.polygons.assign(sides[size_t(face)].polygons.items.begin(), sides[size_t(face)].polygons.items.end());
+    TranMat3D tran[2];
+    if (piece.projection != nullptr)
+        CWoxPlankBody(piece.projection).Get2DTran(face, tran);
+    else
+        piece.body.Get2DTran(face, tran);
+    ctx.planToFace = tran[0];
+    ctx.faceToPlan = tran[1];
+}
+
+}  // namespace
+
+bool CWoxNailingJob::CollectSelection()
+{
+    WaitCursor wait;
+    vx::CElemListHolderNoDup list;
+    list.CollectSelection(API_ZombieElemID, false, false, false, true);
+    bool added = false;
+    for (size_t i = 0; i < list.GetCount(); ++i) {
+        API_Element elem;
+        if (list.GetElem(i, elem) != NoError)
+            continue;
+        switch (elem.header.typeID) {
+        case API_ObjectID: {
+            CWoxElemBase* found = WoxSettings().GetOpEnvX()->Container().FindOrCreateForElem(elem, 5);
+            auto* piece = dynamic_cast<IWoxPlankHandler*>(found);
+            if (piece == nullptr)
+                break;
+            const size_t before = boards_.size() + planks_.size();
+            AddPiece(piece);
+            added = added || boards_.size() + planks_.size() > before;
+            break;
+        }
+        case API_HatchID: {
+            NailingFillMemo memo;
+            PolyShape area;
+            if (ACAPI_Element_GetMemo(&elem.header.guid, &memo.memo, APIMemoMask_Polygon) == NoError &&
+                area.SetFromElement(elem, false, true, &memo.memo) && area.HasSize())
+                freeAreas_.push_back(area);
+            break;
+        }
+        case API_LineID: {
+            const API_LineType line = ElemRecordAs<API_LineType>(elem);
+            Line2D l;
+            if (l.SetXY(line.begC.x, line.begC.y, line.endC.x, line.endC.y))
+                lines_.push_back(l);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return added;
+}
+
+void CWoxNailingJob::LoadElementPieces(CWoxElemParent& parent)
+{
+    elemPieces_.clear();
+    CWoxContainerBase& container = WoxSettings().GetOpEnvX()->Container();
+    std::set<IWoxPlankHandler*> seen;
+    for (const auto& layer : parent.Layers()) {
+        // The layer's planks first, then its other pieces.
+        for (const bool planks : {true, false}) {
+            for (const CWoxElemRef& r : layer->Refs().Refs().Refs()) {
+                if (planks ? r.kind != kRefLayerPlank : r.kind != kRefLayerBoard)
+                    continue;
+                auto* piece = dynamic_cast<IWoxPlankHandler*>(container.FindOrCreate(r.guid, 15));
+                if (piece == nullptr || !seen.insert(piece).second)
+                    continue;
+                NailingElemPiece e;
+                e.piece = piece;
+                e.body.SetPlank(piece);
+                e.layerGuid = NailingLayerLink(*piece, true);
+                elemPieces_.push_back(std::move(e));
+            }
+        }
+    }
+}
+
+void CWoxNailingJob::FindNeighbourPieces(NailingContext& ctx, const NailingPiece& nailed)
+{
+    ctx.neighbours.clear();
+    if (nailed.nailed == nullptr)
+        return;
+    // 1. Grown toward the layer's normal: on the height faces when face 0 lies across it.
+    PlankBodyOffsets grow;
+    const double d0 = std::fabs(PlaneNormal(nailed.body.faces[0].plane).Dot(ctx.normal));
+    const double d1 = std::fabs(PlaneNormal(nailed.body.faces[1].plane).Dot(ctx.normal));
+    if (d0 > d1)
+        grow.top = grow.bottom = settings_.nail_depth;
+    else
+        grow.left = grow.right = settings_.nail_depth;
+    CWoxPlankBody grown;
+    if (!grown.BuildFaces(nailed.body.bottomLine, grow))
+        return;
+    grown.handler = nailed.body.handler;
+    // 2.
+    const API_Guid layer = NailingLayerLink(*nailed.nailed, true);
+    // 3.
+    for (NailingElemPiece& p : elemPieces_) {
+        if (p.piece == nailed.nailed || p.layerGuid == layer)
+            continue;
+        BodyHits one, other;
+        if (!grown.IntersectWithBody(p.body, one) || !p.body.IntersectWithBody(grown, other))
+            continue;
+        // Rows this run added are in the piece's open list; otherwise its stored machinings
+        // are read, so that looking does not mark the piece for writing.
+        const CWoxMcList* list = nullptr;
+        if (p.piece->McListChanged()) {
+            list = &p.piece->GetMcList();
+        } else {
+            if (p.storedList == nullptr) {
+                auto read = std::make_unique<CWoxMcList>(nullptr);
+                p.piece->GetMcTbl(*read);
+                p.storedList = std::move(read);
+            }
+            list = p.storedList.get();
+        }
+        if (NailingListHasNailLine(*list))
+            ctx.neighbours.push_back({&p.body, list});
+    }
+}
+
+void CWoxNailingJob::Run()
+{
+    WaitCursor wait;
+    // 1. The boards by their distance from the first board's face 1, turned toward the
+    //    framing planks.
+    if (!boards_.empty()) {
+        PlaneEq ref = boards_.front().body.faces[1].plane;
+        for (const NailingPiece& p : planks_) {
+            if (p.target != 0)
+                continue;
+            if (PlaneDist(ref, p.body.bottomLine.p0) < 0.0)
+                ref = {-ref.a, -ref.b, -ref.c, -ref.d};
+            break;
+        }
+        for (NailingPiece& b : boards_)
+            b.sortKey = PlaneDist(ref, b.body.bottomLine.p0);
+        SortBoardsByDistance(boards_);
+    }
+
+    std::unique_ptr<CWoxElemParent> parent;
+    struct Release {
+        std::unique_ptr<CWoxElemParent>& parent;
+        std::vector<NailingElemPiece>& pieces;
+        ~Release()
+        {
+            pieces.clear();
+            parent.reset();
+        }
+    } release{parent, elemPieces_};
+    // The piece's layer in the open element, else in the element opened from it; null when
+    // the element does not hold it.
+    auto layerOf = [&](const NailingPiece& piece) -> CWoxElem* {
+        if (parent != nullptr)
+            if (CWoxElem* layer = parent->FindElem(piece.layerGuid))
+                return layer;
+        elemPieces_.clear();
+        parent.reset();
+        parent = std::make_unique<CWoxElemParent>();
+        parent->Open(piece.layerGuid, true, nullptr, kElemLoadPlanks | kElemLoadOwnPlanksOnly);
+        CWoxElem* layer = parent->FindElem(piece.layerGuid);
+        if (layer != nullptr)
+            LoadElementPieces(*parent);
+        return layer;
+    };
+
+    // 2.
+    if (settings_.board_nailing != 0) {
+        for (NailingPiece& board : boards_) {
+            if (layerOf(board) == nullptr)
+                continue;
+            NailingContext ctx;
+            ctx.piece = &board;
+            FindNeighbourPieces(ctx, board);
+            NailingSetFace(ctx, board, 1);
+            std::vector<Line2D> edges;
+            for (const PolyShape& polygon : ctx.polygons) {
+                std::vector<Segment2D> segs;
+                polygon.GetEdgeSegments(segs, true, true);
+                for (const Segment2D& s : segs) {
+                    Line2D line;
+                    if (line.SetXY(s.x1, s.y1, s.x2, s.y2))
+                        edges.push_back(line);
+                }
+            }
+            PlanePolygon grownFace;
+            FindBoardRegions(board.body, planks_, settings_, grownFace, ctx.regions, &edges);
+            if (ctx.regions.empty())
+                continue;
+            NailDrawnLines(ctx, true);
+            NailBoard(ctx);
+        }
+    }
+
+    // 3.
+    if (settings_.plank_nailing != 0) {
+        for (NailingPiece& plank : planks_) {
+            if (plank.target == 0)
+                continue;
+            CWoxElem* layer = layerOf(plank);
+            if (layer == nullptr)
+                continue;
+            const CWoxElemOutline& outline = layer->Outline();
+            NailingContext ctx;
+            ctx.piece = &plank;
+            ctx.normal = outline.normal;
+            FindNeighbourPieces(ctx, plank);
+            ctx.side = FacingSide(plank.body, ctx.normal, outline.origin + outline.normal);
+            NailingSetFace(ctx, plank, ctx.side - 1);
+            FindPlankRegions(ctx, plank, outline.placement);
+            if (ctx.regions.empty())
+                continue;
+            NailDrawnLines(ctx, false);
+            NailPlank(ctx);
+        }
+    }
+}

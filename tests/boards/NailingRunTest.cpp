@@ -1,0 +1,286 @@
+// The nailing run on a boarded wall made with the add-on's own code: a wall 1.2 long and 2.7
+// high whose core layer holds plates and studs every 0.6 and whose boarding layer one board
+// 1.2 x 2.7. The board is nailed onto the studs and plates, the framing keeps its
+// machinings, a second run gives the same rows, the removal keeps what the user made, and a
+// selection of only fills and lines collects no piece.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ApiDrawing.h"
+#include "BoardingFixture.h"
+#include "HostApp.h"
+#include "HostEdits.h"
+#include "PlankObjects.h"
+#include "UndoStep.h"
+#include "boards/NailPlacement.h"
+#include "boards/NailingJob.h"
+#include "machining/McList.h"
+#include "machining/McNails.h"
+#include "pieces/PlankHandler.h"
+#include "pieces/body/PlankBody.h"
+
+namespace {
+
+using woxtest::BoardingWallFixture;
+using woxtest::InUndoStep;
+using woxtest::LayerOfType;
+
+struct NailingWallPieces {
+    std::vector<API_Guid> boards;
+    std::vector<API_Guid> framing;
+};
+
+// One line per machining: type, the four coordinates, spacing, flags and side.
+std::string NailingListText(const CWoxMcList& list)
+{
+    std::string out;
+    for (size_t i = 0; i < list.Size(); ++i) {
+        const CWoxMcBase& mc = list.At(i);
+        char line[256];
+        std::snprintf(line, sizeof line, "%g %.5f %.5f %.5f %.5f %.6f %g %g\n", mc.par[0], mc.par[1], mc.par[2],
+                      mc.par[3], mc.par[4], mc.par[5], mc.par[6], mc.par[7]);
+        out += line;
+    }
+    return out;
+}
+
+// The boarding wall with its boarding layer in front of the core (the core's studs reach
+// 0.145 along the normal, the boards lie from there on), so that the boards' face 1 lies on
+// the studs.
+API_Guid NailingWallInStep(double length)
+{
+    CWoxElemSettings record;
+    record.bottomSet = true;
+    record.topSet = true;
+    record.bottomLevel = 0.0;
+    record.topLevel = 2.7;
+    CWoxOpEnv env;
+    env.Begin(false);
+    CWoxElemParent parent;
+    parent.CreateFromType("BW", record);
+    for (auto& l : parent.Layers()) {
+        const double y = std::string(l->Settings().layerType) == "board" ? 0.145 : 0.0;
+        l->Outline().SetFromLine(record, {0, y}, {length, y}, 1.5707963267948966);
+        l->Outline().SetSinglePoly(woxtest::Rect(0, 0, length, 2.7));
+    }
+    parent.GetMasterElemX().Params().SetElemIdText("W1");
+    parent.SaveAll();
+    const API_Guid guid = parent.GetMasterElemX().Guid();
+    env.Close();
+    return guid;
+}
+
+class NailingRunTest : public BoardingWallFixture {
+protected:
+    void SetUp() override
+    {
+        BoardingWallFixture::SetUp();
+        UseElements(woxtest::BoardingWallElements("studs='core'", "<board width='1.2' height='2.7' id='G27'/>"));
+        InUndoStep([&] { wall_ = NailingWallInStep(1.2); });
+        InUndoStep([&] { EXPECT_TRUE(woxtest::MakeCorePlanksInStep(wall_)); });
+        Board(wall_);
+        CWoxOpEnv env;
+        CWoxElemParent parent;
+        ASSERT_TRUE(parent.Open(wall_, true, nullptr, 0));
+        pieces_.boards = LayerOfType(parent, "board")->Boarding()->Boards();
+        for (const CWoxElemRef& r : LayerOfType(parent, "core")->Refs().Refs().Refs())
+            if (r.kind == kRefLayerPlank)
+                pieces_.framing.push_back(r.guid);
+        ASSERT_EQ(pieces_.boards.size(), 1u);
+        ASSERT_GE(pieces_.framing.size(), 4u);
+    }
+
+    // One undoable run: the job made from the stored settings, changed by the caller, given
+    // the boards and the framing planks, the earlier nails removed and the run made.
+    void RunNailing(void (*change)(NailingSettings&), void (*before)(IWoxPlankHandler& board) = nullptr)
+    {
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            env.Begin(false);
+            CWoxNailingJob job;
+            job.Settings().board_nailing = 1;
+            if (change != nullptr)
+                change(job.Settings());
+            for (const API_Guid& g : pieces_.boards) {
+                IWoxPlankHandler* board = WoxSettings().FindPlankHandler(g, true);
+                ASSERT_NE(board, nullptr);
+                if (before != nullptr)
+                    before(*board);
+                job.AddPiece(board);
+            }
+            for (const API_Guid& g : pieces_.framing)
+                job.AddPiece(WoxSettings().FindPlankHandler(g, true));
+            job.RemoveAutoNails();
+            job.Run();
+            EXPECT_TRUE(env.Close());
+        });
+    }
+
+    std::string ListOf(const API_Guid& g)
+    {
+        CWoxOpEnv env;
+        IWoxPlankHandler* piece = WoxSettings().FindPlankHandler(g, false);
+        EXPECT_NE(piece, nullptr);
+        return piece != nullptr ? NailingListText(piece->GetMcList()) : "";
+    }
+
+    std::string FramingLists()
+    {
+        std::string out;
+        for (const API_Guid& g : pieces_.framing)
+            out += ListOf(g) + "|";
+        return out;
+    }
+
+    API_Guid wall_ = APINULLGuid;
+    NailingWallPieces pieces_;
+};
+
+TEST_F(NailingRunTest, BoardNailedOntoItsFraming)
+{
+    const std::string framing = FramingLists();
+    RunNailing(nullptr);
+    const std::string rows = ListOf(pieces_.boards[0]);
+    // The core: studs 0.045 wide at x 0..0.045, 0.5775..0.6225 and 1.155..1.2 over the whole
+    // height, plates 0.045 high at the bottom and the top. Edge rows lie half the 0.045 strip
+    // (0.0225) inside the board's edges; where two meet at a corner inside both plank
+    // footprints a row starts mindist_board (0.01) in: the end studs' rows run from 0.0325
+    // to 2.6675 (2.635 long: 27 gaps at 0.1 refitted, 2.6349/27), the plates' from 0.0325 to
+    // 1.1675 (1.135 long: 12 gaps, 1.1349/12). The middle stud's centre line, 0.025
+    // (maxdist_board) from the board's outline: 0.025 to 2.675 (2.65 long: 14 gaps at 0.2,
+    // 2.6499/14). Managed (7), heads on side 4 (the studs lie behind face 1).
+    EXPECT_EQ(rows, "307 0.02250 0.03250 0.02250 2.66750 0.097589 7 4\n"
+                    "307 0.03250 2.67750 1.16750 2.67750 0.094575 7 4\n"
+                    "307 0.03250 0.02250 1.16750 0.02250 0.094575 7 4\n"
+                    "307 0.60000 0.02500 0.60000 2.67500 0.189279 7 4\n"
+                    "307 1.17750 0.03250 1.17750 2.66750 0.097589 7 4\n");
+    EXPECT_EQ(FramingLists(), framing) << "framing planks keep their machinings";
+
+    // With "remove existing" clear the same rows come out again and merge with those there.
+    RunNailing([](NailingSettings& s) { s.remove_existing = 0; });
+    EXPECT_EQ(ListOf(pieces_.boards[0]), rows);
+    // With it set they are removed and made again.
+    RunNailing(nullptr);
+    EXPECT_EQ(ListOf(pieces_.boards[0]), rows);
+}
+
+// Neither pass: the managed nail lines go and the user's own line stays. (A board's sides 1
+// and 3 are its narrow edges, where a nail line does not survive the save's clipping; the
+// rule that keeps managed lines there is NailMachiningsTest's.)
+TEST_F(NailingRunTest, NeitherPassOnlyRemoves)
+{
+    RunNailing(nullptr);
+    ASSERT_FALSE(ListOf(pieces_.boards[0]).empty());
+    RunNailing([](NailingSettings& s) { s.board_nailing = 0; },
+               [](IWoxPlankHandler& board) {
+                   auto mc = std::make_unique<CWoxMcNailLine>();
+                   const double p[] = {307, 0.5, 0.5, 0.5, 1.5, 0.1, 0, 4};
+                   std::copy(std::begin(p), std::end(p), mc->par);
+                   board.GetMcList().Add(std::move(mc), 0);
+               });
+    EXPECT_EQ(ListOf(pieces_.boards[0]), "307 0.50000 0.50000 0.50000 1.50000 0.100000 0 4\n");
+}
+
+// A target plank outside any element layer: its layer cannot be opened, and the plank pass
+// ends with the opening's error; the board pass alone passes it over.
+TEST_F(NailingRunTest, APieceWithoutElementLayer)
+{
+    bool threw = false;
+    InUndoStep([&] {
+        CWoxOpEnv env;
+        env.Begin(false);
+        CWoxNailingJob job;
+        job.Settings().board_nailing = 0;
+        job.Settings().plank_nailing = 1;
+        const API_Guid loose = woxtest::PlacePlankObject(woxtest::LoadDataLibrary(), {}, {}).guid;
+        NailingPiece* plank = job.AddPiece(WoxSettings().FindPlankHandler(loose, true));
+        ASSERT_NE(plank, nullptr);
+        plank->target = 1;
+        try {
+            job.Run();
+        } catch (const std::exception&) {
+            threw = true;
+        }
+    });
+    EXPECT_TRUE(threw);
+}
+
+// Only a fill and a line selected: no piece, so CollectSelection answers false; the fill is
+// an excluded area and the line a nailing line.
+TEST_F(NailingRunTest, SelectionOfFillsAndLines)
+{
+    hostapp::Application& app = hostapp::Application::Get();
+    const API_Guid fill = app.AddElement(API_HatchID);
+    hostapp::ElementRec& f = *app.FindElement(fill);
+    f.polyCoords = {{0, 0}, {0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
+    f.polyEnds = {0, 5};
+    const API_Guid line = app.AddElement(API_LineID);
+    API_LineType rec = ElemRecordAs<API_LineType>(app.FindElement(line)->rec);
+    rec.begC = {0, 0};
+    rec.endC = {1, 1};
+    SetElemRecord(app.FindElement(line)->rec, rec);
+    hostapp::HostEdits::Get().Select({fill, line}, true);
+    CWoxOpEnv env;
+    CWoxNailingJob job;
+    EXPECT_FALSE(job.CollectSelection());
+    EXPECT_EQ(job.FreeAreas().size(), 1u);
+    ASSERT_EQ(job.Lines().size(), 1u);
+    EXPECT_NEAR(job.Lines()[0].length, std::sqrt(2.0), 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+// The element's pieces are loaded once each (the core's planks, the board); of them only the
+// pieces of other layers that meet the board grown by nail_depth and carry a nail line are
+// its neighbours: none at first, the middle stud once it has one. The board's own layer is
+// passed over even with nails.
+TEST_F(NailingRunTest, NeighboursWithNails)
+{
+    InUndoStep([&] {
+        CWoxOpEnv env;
+        env.Begin(false);
+        CWoxElemParent parent;
+        ASSERT_TRUE(parent.Open(wall_, true, nullptr, 0));
+        CWoxNailingJob job;
+        job.AddPiece(WoxSettings().FindPlankHandler(pieces_.boards[0], true));
+        ASSERT_EQ(job.Boards().size(), 1u);
+        job.LoadElementPieces(parent);
+        EXPECT_EQ(job.ElementPieces().size(), pieces_.framing.size() + 1);
+        NailingContext ctx;
+        job.FindNeighbourPieces(ctx, job.Boards()[0]);
+        EXPECT_TRUE(ctx.neighbours.empty());
+
+        auto addNailLine = [](IWoxPlankHandler* piece) {
+            auto mc = std::make_unique<CWoxMcNailLine>();
+            const double p[] = {307, 0.5, 0.02, 1.5, 0.02, 0.1, 0, 2};
+            std::copy(std::begin(p), std::end(p), mc->par);
+            piece->GetMcList().Add(std::move(mc), 0);
+        };
+        IWoxPlankHandler* middle = nullptr;
+        for (const API_Guid& g : pieces_.framing) {
+            IWoxPlankHandler* stud = WoxSettings().FindPlankHandler(g, true);
+            if (std::fabs(CWoxPlankBody(stud).bottomLine.p0.x - 0.6) < 1e-6)
+                middle = stud;
+        }
+        ASSERT_NE(middle, nullptr);
+        addNailLine(middle);
+        addNailLine(job.Boards()[0].nailed);
+        job.FindNeighbourPieces(ctx, job.Boards()[0]);
+        ASSERT_EQ(ctx.neighbours.size(), 1u);
+        EXPECT_EQ(ctx.neighbours[0].body->handler, middle);
+        middle->GetMcList().Clear();
+        job.Boards()[0].nailed->GetMcList().Clear();
+    });
+}
+
+}  // namespace
