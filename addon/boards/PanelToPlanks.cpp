@@ -18,6 +18,7 @@
 #include "pieces/Container.h"
 #include "pieces/ElemRefs.h"
 #include "pieces/OpEnv.h"
+#include "pieces/body/PlankBody.h"
 #include "pieces/handlers/PlankHandlerPlank.h"
 #include "shell/Messages.h"
 #include "shell/WoxSettings.h"
@@ -162,27 +163,16 @@ bool PanelPieceInPlankAxes(const Line2D& strip, const PolyShape& piece, double q
     return local.Finish();
 }
 
-// True when the piece fills the plank's side, 0..length along and 0..c across: the plank
-// then needs no cut to the outline.
-bool PanelPieceFillsPlank(const PolyShape& local, double length, double c)
-{
-    constexpr double tol = 0.0001;
-    double area = 0.0, second = 0.0;
-    if (!local.GetArea(area, second))
-        return false;
-    const Box2DData& box = local.Box();
-    if (std::fabs(box.xMin) > tol || std::fabs(box.xMax - length) > tol || std::fabs(box.yMin) > tol ||
-        std::fabs(box.yMax - c) > tol)
-        return false;
-    return std::fabs(length * c - area) <= tol * (length + c);
-}
-
-// The cut of a plank to an outline on one of its faces is not built yet: a piece that does
-// not fill its plank stops the conversion before any plank is made.
+// The plank is cut to the piece on its right side, whose local coordinates are the piece's
+// own (along from the begin, across from the strip line, 0..length by 0..c). A piece the cut
+// cannot follow stops the conversion, before any plank is made.
 void RequirePlankOutlineCut(const PolyShape& local, double length, double c)
 {
-    if (!PanelPieceFillsPlank(local, length, c))
-        throw std::runtime_error("CWoxPlankBody::CutToOutline: not available yet");
+    PolyShape side;
+    side.SetRect(0.0, 0.0, length, c);
+    std::string why;
+    if (!CWoxPlankBody::CheckOutlineCut(local, side, &why))
+        throw std::runtime_error("CWoxPlankBody::CutToOutline: " + why);
 }
 
 // The profile turned a half turn about its box's centre after it moved by b across.
@@ -270,7 +260,9 @@ IWoxPlankHandler* PanelPieceToPlank(CWoxBoardPanel& master, const PlanePolygon& 
     double block = 0.0;
     master.GetParams().GetNum("iPanelBlock", block);
     plank->SetProfBlock(double(int32_t(block)), b, b + H);
-    // 7. The piece fills the plank (checked above): there is nothing to cut.
+    // 7.
+    CWoxPlankBody body(plank);
+    body.CutToOutline(local, 1);
     plank->SetElemId("");
     return plank;
 }

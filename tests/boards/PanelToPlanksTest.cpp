@@ -19,9 +19,12 @@
 #include "boards/BoardPanel.h"
 #include "elements/ElemDoc.h"
 #include "geometry/BottomLine3D.h"
+#include "machining/McBase.h"
+#include "machining/McList.h"
 #include "pieces/Container.h"
 #include "pieces/OpEnv.h"
 #include "pieces/PieceKinds.h"
+#include "pieces/body/PlankBody.h"
 #include "pieces/handlers/PlankHandlerPlank.h"
 #include "shell/AcadLogWnd.h"
 #include "shell/XmlAccess.h"
@@ -79,6 +82,9 @@ struct MadePlank {
     std::string matId, matIdBase;
     double profY1, profY2;
     std::vector<std::pair<double, double>> profile;  // its vertices, each once
+    std::vector<std::pair<int, double>> saws;          // face and depth of each saw (305)
+    size_t grooves = 0;                                // grooves (301)
+    double sideArea = 0.0;                             // its right side as its machinings leave it
 };
 
 class PanelToPlanksTest : public BoardFixture {
@@ -119,6 +125,19 @@ protected:
                     m.profile.push_back(xy);
             }
         std::sort(m.profile.begin(), m.profile.end());
+        CWoxMcList& list = piece->GetMcList();
+        for (size_t i = 0; i < list.Size(); ++i) {
+            const CWoxMcBase& mc = list.At(i);
+            if (mc.GetCode() == 305)
+                m.saws.emplace_back(int(mc.par[1]), mc.par[4]);
+            else if (mc.GetCode() == 301)
+                ++m.grooves;
+        }
+        std::vector<PlankSidePolygons> sides;
+        CWoxPlankBody(piece).GetSidePolygons(sides, true);
+        double area = 0.0, second = 0.0;
+        if (sides.size() > 1 && sides[1].polygons.GetAreas(area, second))
+            m.sideArea = std::fabs(area);
         return m;
     }
 
@@ -270,13 +289,68 @@ TEST_F(PanelToPlanksTest, RefusedBoards)
     EXPECT_TRUE(planks.empty());
 }
 
-// A piece that does not fill its plank needs the plank cut to the outline, which is not
-// there yet: the conversion stops naming it before any plank is made.
-TEST_F(PanelToPlanksTest, APieceNeedingACutStopsBeforeAnyPlank)
+// Outlines that are not whole strips: each plank is cut to its piece. An outline starting
+// half a period off a multiple and ending half a period short of one saws the first plank's
+// lower half and the last plank's upper half away (saw faces 3 and 1, 0.05 deep); a notch
+// 0.04 x 0.1 in the board's edge is a groove in the last plank; a tongue 0.01 below each
+// panel is sawn off where the board's edge starts the panel; lying strips turned a half turn
+// keep the cut on the side that the outline leaves out (here the plank's top).
+TEST_F(PanelToPlanksTest, PlanksCutToTheOutline)
+{
+    const std::string plain = PanelingXml(0.1, 90, PanelXml("A", 0, 0.1, 0, 0.022, 0, 0.1));
+    const std::string tongue = PanelingXml(0.1, 90, PanelXml("T", 0, 0.1, 0, 0.022, -0.01, 0.1));
+    const std::string lying = PanelingXml(0.1, 0, PanelXml("A", 0, 0.1, 0, 0.022, 0, 0.1));
+    using Saw = std::pair<int, double>;  // saw face, depth; (0, 0) none
+    struct Case {
+        const char* name;
+        std::string paneling;
+        std::vector<double> outline;
+        std::vector<Saw> saws;
+        std::vector<double> sideAreas;  // of each plank's right side after its cuts
+        std::vector<size_t> grooves;
+    } cases[] = {
+        {"edge strips", plain, woxtest::Rectangle(0.05, 0, 0.3, 0.5), {{3, 0.05}, {0, 0}, {0, 0}, {1, 0.05}},
+         {0.05, 0.05, 0.05, 0.05}, {0, 0, 0, 0}},
+        {"a notch",
+         plain,
+         woxtest::OutlineRows({{{0, 0}, {0.3, 0}, {0.3, 0.2}, {0.26, 0.2}, {0.26, 0.3}, {0.3, 0.3}, {0.3, 0.5}, {0, 0.5}}}),
+         {{0, 0}, {0, 0}, {0, 0}},
+         {0.05, 0.05, 0.05 - 0.1 * 0.04},
+         {0, 0, 1}},
+        {"a tongue at the edge", tongue, woxtest::Rectangle(0, 0, 0.25, 0.5), {{3, 0.01}, {0, 0}, {1, 0.05}},
+         {0.055, 0.055, 0.055}, {0, 0, 0}},
+        {"lying strips turned", lying, woxtest::Rectangle(0, 0, 0.3, 0.45),
+         {{1, 0.05}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}, {0.03, 0.03, 0.03, 0.03, 0.03}, {0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseElementsPaneling(c.paneling);
+        std::vector<MadePlank> planks;
+        EXPECT_TRUE(Convert(c.outline, c.paneling, planks));
+        ASSERT_EQ(planks.size(), c.saws.size());
+        for (size_t i = 0; i < planks.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(planks[i].saws.size(), c.saws[i].first == 0 ? 0u : 1u);
+            if (!planks[i].saws.empty()) {
+                EXPECT_EQ(planks[i].saws[0].first, c.saws[i].first);
+                EXPECT_NEAR(planks[i].saws[0].second, c.saws[i].second, 1e-9);
+            }
+            EXPECT_EQ(planks[i].grooves, c.grooves[i]);
+            EXPECT_NEAR(planks[i].sideArea, c.sideAreas[i], 1e-9);
+        }
+    }
+}
+
+// A piece the cut cannot follow (a V cut into the board's edge) stops the conversion, naming
+// the cut, before any plank is made.
+TEST_F(PanelToPlanksTest, APieceTheCutCannotFollowStopsBeforeAnyPlank)
 {
     const std::string paneling = PanelingXml(0.1, 90, PanelXml("A", 0, 0.1, 0, 0.022, 0, 0.1));
     UseElementsPaneling(paneling);
-    const API_Guid g = PlaceBoard({}, woxtest::Rectangle(0.05, 0, 0.3, 0.5), {}).guid;
+    const API_Guid g =
+        PlaceBoard({}, woxtest::OutlineRows({{{0, 0}, {0.3, 0}, {0.3, 0.2}, {0.25, 0.25}, {0.3, 0.3}, {0.3, 0.5}, {0, 0.5}}}),
+                   {})
+            .guid;
     woxtest::InUndoStep([&] {
         CWoxOpEnv env;
         auto* board = dynamic_cast<CWoxBoardPanel*>(env.Container().FindOrCreate(g, kElemKindBoard));
@@ -288,7 +362,7 @@ TEST_F(PanelToPlanksTest, APieceNeedingACutStopsBeforeAnyPlank)
             CWoxBoardPanel::PanelToPlanks(*board, true, out);
             ADD_FAILURE() << "no exception";
         } catch (const std::runtime_error& e) {
-            EXPECT_STREQ(e.what(), "CWoxPlankBody::CutToOutline: not available yet");
+            EXPECT_STREQ(e.what(), "CWoxPlankBody::CutToOutline: a recess of the outline is not rectangular");
         }
         EXPECT_TRUE(out.empty());
         EXPECT_EQ(env.Container().Count(), cached);
@@ -328,6 +402,43 @@ TEST_F(PanelToPlanksTest, SavedAndGroupedWithTheFlagClear)
         if (group == APINULLGuid)
             group = own;
         EXPECT_EQ(own, group) << "one group";
+    }
+}
+
+// With the flag clear, planks cut to the outline reach the host with their cuts: read back
+// from the host, the first and the last plank of an outline half a period off each end carry
+// their saws.
+TEST_F(PanelToPlanksTest, CutPlanksSavedWithTheirCuts)
+{
+    const std::string paneling = PanelingXml(0.1, 90, PanelXml("A", 0, 0.1, 0, 0.022, 0, 0.1));
+    UseElementsPaneling(paneling);
+    const API_Guid g = PlaceBoard({}, woxtest::Rectangle(0.05, 0, 0.3, 0.5), {}).guid;
+    std::vector<API_Guid> made;
+    woxtest::InUndoStep([&] {
+        CWoxOpEnv env;
+        auto* board = dynamic_cast<CWoxBoardPanel*>(env.Container().FindOrCreate(g, kElemKindBoard));
+        ASSERT_NE(board, nullptr);
+        board->ReadPaneling(ParsePaneling(paneling));
+        board->SaveElem(true, false);
+        std::vector<IWoxPlankHandler*> out;
+        EXPECT_TRUE(CWoxBoardPanel::PanelToPlanks(*board, false, out));
+        for (IWoxPlankHandler* p : out)
+            made.push_back(p->Guid());
+        env.Close();
+    });
+    ASSERT_EQ(made.size(), 4u);
+    CWoxOpEnv env;
+    const std::vector<std::pair<int, double>> expected[] = {{{3, 0.05}}, {}, {}, {{1, 0.05}}};
+    for (size_t i = 0; i < made.size(); ++i) {
+        SCOPED_TRACE(i);
+        auto* piece = dynamic_cast<IWoxPlankHandler*>(env.Container().FindOrCreate(made[i], kElemKindPlank));
+        ASSERT_NE(piece, nullptr);
+        const MadePlank m = Describe(piece);
+        ASSERT_EQ(m.saws.size(), expected[i].size());
+        for (size_t k = 0; k < m.saws.size(); ++k) {
+            EXPECT_EQ(m.saws[k].first, expected[i][k].first);
+            EXPECT_NEAR(m.saws[k].second, expected[i][k].second, 1e-9);
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 // bottom; on 4 and 5 local x runs from the left side to the right side.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "geometry/BottomLine3D.h"
@@ -163,6 +164,23 @@ public:
                            std::vector<PlaneEq>* endPlanes, std::vector<int>* sides) const;
     // The four long faces trimmed by the piece's end planes and notched by its grooves.
     void GetSidePolygons(std::vector<PlankSidePolygons>& out, bool everyGroove) const;
+
+    // Machines the piece to the outline drawn in the local coordinates of long face k (0..3):
+    // an outline edge that crosses the face from one long edge to the other cuts the end
+    // (an angled ending where it is not square), an end the outline stops short of is cut
+    // square there, an edge that runs from end to end saws the side (a groove along it where
+    // it leans more than a degree), any other edge with the whole outline on one side is a
+    // groove, a triangle cut into an end is a V-cut end, and a rectangular recess is a groove
+    // of its size. Arcs are followed by chords. The body is set again from the piece
+    // afterwards. Throws std::out_of_range for another face, and std::runtime_error, before
+    // anything is changed, when there is no piece or the outline cannot be cut (see
+    // CheckOutlineCut).
+    void CutToOutline(const PolyShape& outline, int32_t face);
+    // Whether CutToOutline can cut a face of that polygon (its local coordinates) to the
+    // outline: false, with the reason, when the outline misses the face, leaves it in
+    // pieces, or has a recess that is neither cut off along a straight line, nor a V into an
+    // end, nor a rectangle.
+    static bool CheckOutlineCut(const PolyShape& outline, const PolyShape& facePolygon, std::string* why);
 
 private:
     // The end planes of the piece's ending machinings (every machining of its list whose

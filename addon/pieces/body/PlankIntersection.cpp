@@ -13,11 +13,11 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kIntersectionPi = 3.14159265358979323846;
 // Two faces face each other when their normals' dot product is at most -(1 - cos 1 deg):
 // callers rely on faces at a hair over a right angle still counting.
 constexpr double kFacingDot = -0.00015230484360873042;
-constexpr double kOneDegree = 0.017453292519943295;
+constexpr double kIntersectionOneDegree = 0.017453292519943295;
 
 Vector3D Unit(Vector3D v)
 {
@@ -386,7 +386,7 @@ bool FindGroPlanesX(const CWoxPlankBody& target, int face, const CWoxPlankBody& 
     if (!((v == 2 && u > 0) || (u == 2 && v > 0)))
         return false;
     // 5.
-    out.angle = kPi / 2.0 - std::acos(std::clamp(my.Dot(tn), -1.0, 1.0));
+    out.angle = kIntersectionPi / 2.0 - std::acos(std::clamp(my.Dot(tn), -1.0, 1.0));
     return true;
 }
 
@@ -503,9 +503,9 @@ bool IsBetterGroove(GrooveCandidate& candidate, const CWoxPlankBody& target, con
     // 8.
     const double sc = std::fabs(candidate.angle) + std::fabs(candidate.slope);
     const double sb = std::fabs(best.angle) + std::fabs(best.slope);
-    if (sc < sb - kOneDegree)
+    if (sc < sb - kIntersectionOneDegree)
         return true;
-    if (sc > sb + kOneDegree)
+    if (sc > sb + kIntersectionOneDegree)
         return false;
     // 9.
     const double dc = DepthSum(candidate), db = DepthSum(best);
@@ -528,8 +528,8 @@ bool SetGrooveFromIntersection(const PlankIntersection& answer, const CWoxPlankB
     p.y2() = c.y2;
     p.depth() = c.depth1;
     p.width() = c.width;
-    p.crossAngle() = c.angle * 180.0 / kPi;
-    p.tilt() = GrooveSlope(c) * 180.0 / kPi;
+    p.crossAngle() = c.angle * 180.0 / kIntersectionPi;
+    p.tilt() = GrooveSlope(c) * 180.0 / kIntersectionPi;
     if (c.reversed != 0)
         p.Reverse();
     struct ClipGuard {

@@ -26,7 +26,7 @@ namespace {
 constexpr double kProjHandlerPi = 3.14159265358979323846;
 constexpr double kDegree = kProjHandlerPi / 180.0;
 constexpr double kProjOneDegree = 0.017453292519943295;
-constexpr double kSinOneDegree = 0.01745240643728351;
+constexpr double kProjSinOneDegree = 0.01745240643728351;
 constexpr uint32_t kProjFlagMirrored = 0x80000;
 constexpr uint32_t kFlagBeginMoved = 0x10;
 
@@ -436,7 +436,7 @@ bool CWoxPlankHandlerPlank::MirrorMasterFromProj(CWoxPlankHandlerPlank& master, 
     // 4.
     master.MirrorByPlane(body, MakePlane(point, normal));
     body.SetPlank(&master);
-    if (body.bottomLine.xDir.Dot(x) < -kSinOneDegree) {
+    if (body.bottomLine.xDir.Dot(x) < -kProjSinOneDegree) {
         master.Reverse();
         master.FlushMcList();
     }
