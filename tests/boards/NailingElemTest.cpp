@@ -1,0 +1,214 @@
+// The nailing run on an element generated whole (BuildProjections): a wall 2.4 long and 2.7
+// high whose core holds plates and studs every 0.6 and whose boarding layer two boards
+// 1.2 x 2.7 and a batten layer beyond them, stacked as the type puts the layers. Every
+// board's face 1 must lie on the studs, so that the run finds the framing under it and nails
+// each board.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "BoardingFixture.h"
+#include "UndoStep.h"
+#include "boards/NailingJob.h"
+#include "drawings/ProjContext.h"
+#include "machining/McList.h"
+#include "pieces/PlankHandler.h"
+#include "pieces/body/PlankBody.h"
+
+namespace woxtest {
+
+namespace {
+
+const char* const kNailingBattens =
+    "<layer type='batten' thickness='0.045' studs='core'>"
+    "<planks axis='y' group='B' skipaxis='1' spacing='0'><material id='BAT'/></planks></layer>";
+
+struct NailingElemPieces {
+    std::vector<API_Guid> boards;
+    std::vector<API_Guid> studs;    // the core's planks
+    std::vector<API_Guid> battens;  // the batten layer's planks
+};
+
+class NailingElemTest : public BoardingWallFixture {
+protected:
+    void SetUp() override
+    {
+        BoardingWallFixture::SetUp();
+        WriteRealFile(dataDir_ + "/WoxbuilderBlocks.xml",
+                      "<woxbuilder><materials>"
+                      "<material id='STUD' name='stud' type='plank' shape='rect' thickness='0.045' height='0.145'/>"
+                      "<material id='BAT' name='batten' type='plank' shape='rect' thickness='0.045' height='0.045'/>"
+                      "</materials></woxbuilder>");
+        ASSERT_EQ(WoxSettings().BlocksXml().Load(true, nullptr), 0);
+    }
+
+    // A wall of the type, generated whole in one command; its pieces by layer.
+    NailingElemPieces BuildWall(const std::string& moreLayers)
+    {
+        UseElements(BoardingWallElements("studs='core'", "<board width='1.2' height='2.7' id='G27'/>", moreLayers));
+        API_Guid g = APINULLGuid;
+        InUndoStep([&] {
+            CWoxElemSettings record;
+            record.bottomSet = true;
+            record.topSet = true;
+            record.bottomLevel = 0.0;
+            record.topLevel = 2.7;
+            CWoxOpEnv env;
+            env.Begin(false);
+            CWoxElemParent parent;
+            parent.CreateFromType("BW", record);
+            for (auto& l : parent.Layers()) {
+                l->Outline().SetFromLine(l->Settings(), {0, 0}, {2.4, 0}, 1.5707963267948966);
+                l->Outline().SetSinglePoly(Rect(0, 0, 2.4, 2.7));
+            }
+            parent.GetMasterElemX().Params().SetElemIdText("W1");
+            parent.SaveAll();
+            g = parent.GetMasterElemX().Guid();
+            EXPECT_TRUE(env.Close());
+        });
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            env.Begin(false);
+            CWoxElemParent parent;
+            ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
+            CWoxProjContext context;
+            EXPECT_TRUE(parent.BuildProjections(nullptr, context, true, nullptr, nullptr));
+            EXPECT_TRUE(env.Close());
+        });
+        NailingElemPieces pieces;
+        CWoxOpEnv env;
+        CWoxElemParent parent;
+        EXPECT_TRUE(parent.Open(g, true, nullptr, 0));
+        for (const auto& l : parent.Layers()) {
+            const std::string type = l->Settings().layerType;
+            for (const CWoxElemRef& r : l->Refs().Refs().Refs()) {
+                if (r.kind == kRefLayerBoard)
+                    pieces.boards.push_back(r.guid);
+                else if (r.kind == kRefLayerPlank && r.flags == 0)
+                    (type == "core" ? pieces.studs : pieces.battens).push_back(r.guid);
+            }
+        }
+        env.End();
+        return pieces;
+    }
+
+    // One undoable board-nailing run, the battens as targets and the studs as framing.
+    void RunNailing(const NailingElemPieces& pieces)
+    {
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            env.Begin(false);
+            CWoxNailingJob job;
+            job.Settings().board_nailing = 1;
+            job.Settings().plank_nailing = 0;
+            for (const API_Guid& g : pieces.boards)
+                job.AddPiece(WoxSettings().FindPlankHandler(g, true));
+            for (const API_Guid& g : pieces.battens)
+                if (NailingPiece* p = job.AddPiece(WoxSettings().FindPlankHandler(g, true)))
+                    p->target = 1;
+            for (const API_Guid& g : pieces.studs)
+                job.AddPiece(WoxSettings().FindPlankHandler(g, true));
+            job.RemoveAutoNails();
+            job.Run();
+            EXPECT_TRUE(env.Close());
+        });
+    }
+
+    // The machinings of a piece, one line each: the four coordinates, spacing, flags and side.
+    static std::string Rows(const API_Guid& g)
+    {
+        CWoxOpEnv env;
+        IWoxPlankHandler* piece = WoxSettings().FindPlankHandler(g, false);
+        EXPECT_NE(piece, nullptr);
+        std::string out;
+        if (piece == nullptr)
+            return out;
+        const CWoxMcList& list = piece->GetMcList();
+        for (size_t i = 0; i < list.Size(); ++i) {
+            const CWoxMcBase& mc = list.At(i);
+            char line[256];
+            std::snprintf(line, sizeof line, "%.5f %.5f %.5f %.5f %.6f %g %g\n", mc.par[1], mc.par[2], mc.par[3],
+                          mc.par[4], mc.par[5], mc.par[6], mc.par[7]);
+            out += line;
+        }
+        return out;
+    }
+};
+
+// Face 1 of every board lies on the studs (they touch it and lie on its outward side, 0 to
+// the stud depth 0.145 away); the battens of the layer beyond the boards lie on the other side
+// (beyond the board's 0.012).
+TEST_F(NailingElemTest, BoardsFaceOneLiesOnTheStuds)
+{
+    const NailingElemPieces pieces = BuildWall(kNailingBattens);
+    ASSERT_EQ(pieces.boards.size(), 2u);
+    ASSERT_EQ(pieces.studs.size(), 7u) << "two plates and studs at 0, 0.6, 1.2, 1.8, 2.4";
+    ASSERT_EQ(pieces.battens.size(), 5u);
+    CWoxOpEnv env;
+    for (const API_Guid& b : pieces.boards) {
+        const CWoxPlankBody board(WoxSettings().FindPlankHandler(b, false));
+        const PlaneEq face1 = board.faces[1].plane;
+        for (const API_Guid& s : pieces.studs) {
+            double lo = 0, hi = 0;
+            CWoxPlankBody(WoxSettings().FindPlankHandler(s, false)).GetPlaneRange(face1, lo, hi);
+            EXPECT_NEAR(lo, 0.0, 1e-9);
+            EXPECT_NEAR(hi, 0.145, 1e-9);
+        }
+        for (const API_Guid& s : pieces.battens) {
+            double lo = 0, hi = 0;
+            CWoxPlankBody(WoxSettings().FindPlankHandler(s, false)).GetPlaneRange(face1, lo, hi);
+            EXPECT_NEAR(hi, -0.012, 1e-9);
+        }
+    }
+    env.End();
+}
+
+// Both boards nailed onto the studs under them. Board A covers the wall from 0 to 1.2, board B
+// from 1.2 to 2.4; each face's x runs from the wall's later end (A: face x = 1.2 - wall x,
+// B: 2.4 - wall x). Studs 0.045 wide: 0..0.045, 0.5775..0.6225, 1.1775..1.2225 (shared by
+// both boards: a strip 0.0225 under each), 1.7775..1.8225, 2.355..2.4; plates 0.045 at the
+// bottom and the top.
+// - Edge rows half the strip in: the shared stud's 0.0225 strip at 0.01125 (A: x 0.01125,
+//   B: 1.2 - 0.01125 = 1.18875), the end studs' 0.045 strips at 0.0225 (A: 1.1775,
+//   B: 0.0225); from y 0.0325 to 2.6675, 0.01 in from the plates' rows (corners inside both
+//   footprints): 2.635 long, 27 gaps at 0.1 refitted, 2.6349/27 = 0.097589.
+// - Plate rows at y 0.0225 and 2.6775 from the stud rows' x plus 0.01 (A: 0.02125 to
+//   1.1675; B: 0.0325 to 1.17875): 1.14625 long, 12 gaps, 1.14615/12 = 0.095513.
+// - The middle stud's centre row at x 0.6 from 0.025 (maxdist_board) to 2.675: 14 gaps at
+//   0.2, 2.6499/14 = 0.189279.
+// Managed (7), heads on side 4: the studs lie behind face 1, nearer face 1 than face 3.
+TEST_F(NailingElemTest, EachBoardNailedOnItsStuds)
+{
+    const NailingElemPieces pieces = BuildWall(kNailingBattens);
+    ASSERT_EQ(pieces.boards.size(), 2u);
+    RunNailing(pieces);
+    std::map<std::string, int> seen;
+    const std::string a = "0.01125 0.03250 0.01125 2.66750 0.097589 7 4\n"
+                          "0.02125 0.02250 1.16750 0.02250 0.095513 7 4\n"
+                          "0.02125 2.67750 1.16750 2.67750 0.095513 7 4\n"
+                          "0.60000 0.02500 0.60000 2.67500 0.189279 7 4\n"
+                          "1.17750 0.03250 1.17750 2.66750 0.097589 7 4\n";
+    const std::string b = "0.02250 0.03250 0.02250 2.66750 0.097589 7 4\n"
+                          "0.03250 0.02250 1.17875 0.02250 0.095513 7 4\n"
+                          "0.03250 2.67750 1.17875 2.67750 0.095513 7 4\n"
+                          "0.60000 0.02500 0.60000 2.67500 0.189279 7 4\n"
+                          "1.18875 0.03250 1.18875 2.66750 0.097589 7 4\n";
+    for (const API_Guid& g : pieces.boards) {
+        const std::string rows = Rows(g);
+        ++seen[rows == a ? "A" : rows == b ? "B" : rows];
+    }
+    EXPECT_EQ(seen, (std::map<std::string, int>{{"A", 1}, {"B", 1}}));
+    // The studs keep their machinings: no nail line reaches them.
+    for (const API_Guid& g : pieces.studs)
+        EXPECT_EQ(Rows(g).find(" 7 "), std::string::npos);
+}
+
+}  // namespace
+
+}  // namespace woxtest
