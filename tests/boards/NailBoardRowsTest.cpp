@@ -165,6 +165,61 @@ TEST_F(NailBoardRowsTest, RowsOfATargetPlank)
     }
 }
 
+// The crossing batten of RowsOfATargetPlank with bottom and top distances: its row runs along
+// the face's Y axis (y 0..0.05), so they apply. The bottom distance 0.015 cuts the row's
+// allowed piece at y 0.015 (already 0.01 from the outline) and limits its begin; the top
+// distance 0.02 cuts it at 0.05 - 0.02 = 0.03 and limits its end. The piece, shorter than the
+// crossing spacing 0.05, is not trimmed to the centre line but asks for single nails at its
+// limited ends, with the spacing refitted to its length less 0.0001.
+TEST_F(NailBoardRowsTest, BottomAndTopDistancesOnACrossing)
+{
+    const API_Guid g = woxtest::PlacePlankObject(PlankPart(), {}, {}).guid;
+    const struct {
+        const char* name;
+        double bottom, top;
+        std::vector<std::vector<double>> rows;
+    } cases[] = {
+        {"neither: one nail at the middle", 0, 0, {{0.6, 0.025, 0.6, 0.026, 0.0009, 4}}},
+        {"bottom only: a nail at 0.015 (0.015..0.04)", 0.015, 0, {{0.6, 0.015, 0.6, 0.015, 0.0249, 4}}},
+        {"top only: a nail at 0.03 (0.01..0.03)", 0, 0.02, {{0.6, 0.03, 0.6, 0.03, 0.0199, 4}}},
+        {"both: nails at 0.015 and 0.03", 0.015, 0.02,
+         {{0.6, 0.015, 0.6, 0.015, 0.0149, 4}, {0.6, 0.03, 0.6, 0.03, 0.0149, 4}}},
+        {"distances of 0.00001 are off", 0.00001, 0.00001, {{0.6, 0.025, 0.6, 0.026, 0.0009, 4}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        woxtest::InUndoStep([&] {
+            CWoxOpEnv env;
+            auto* holder = dynamic_cast<IWoxPlankHandler*>(env.Container().FindOrCreate(g, kElemKindPlank));
+            ASSERT_NE(holder, nullptr);
+            holder->GetMcList().Clear();
+            CWoxNailingJob job;
+            job.Settings().dist_bottom_crossing = c.bottom;
+            job.Settings().dist_top_crossing = c.top;
+            NailingPiece batten = BoardRowsPiece(0, 0.011, 1.0, 1.2, 0, 0.022, 0.05);
+            batten.nailed = holder;
+            batten.target = 1;
+            const NailingPiece stud = BoardRowsPiece(0.62, -0.05, 0, 2.7, kBoardRowsPi / 2, 0.1, 0.04);
+            NailingContext ctx;
+            ctx.piece = &batten;
+            ctx.normal = {0, 1, 0};
+            ctx.side = FacingSide(batten.body, ctx.normal, {0, 1, 0});
+            std::vector<PlankSidePolygons> sides;
+            batten.body.GetSidePolygons(sides, false);
+            ctx.face = sides[size_t(ctx.side - 1)].face;
+            ctx.polygons.assign(sides[size_t(ctx.side - 1)].polygons.items.begin(),
+                                sides[size_t(ctx.side - 1)].polygons.items.end());
+            PlankRegion region;
+            region.plank = &stud;
+            ctx.regions.push_back(region);
+            job.NailPlank(ctx);
+            ExpectBoardRows(holder->GetMcList(), c.rows);
+            holder->GetMcList().Clear();
+            env.Close();
+        });
+    }
+}
+
 }  // namespace
 
 namespace {
