@@ -1,8 +1,9 @@
 // The nailing run on an element generated whole (BuildProjections): a wall 2.4 long and 2.7
 // high whose core holds plates and studs every 0.6 and whose boarding layer two boards
-// 1.2 x 2.7 and a batten layer beyond them, stacked as the type puts the layers. Every
-// board's face 1 must lie on the studs, so that the run finds the framing under it and nails
-// each board.
+// 1.2 x 2.7 and a batten layer or a second boarding layer beyond them, stacked as the type
+// puts the layers. Every board's face 1 must lie on the studs, so that the run finds the
+// framing under it and nails each board; boards of two layers nailed in one run keep their
+// nails apart.
 
 #include <gtest/gtest.h>
 
@@ -25,12 +26,16 @@ namespace woxtest {
 
 namespace {
 
+const char* const kNailingOuterBoards =
+    "<boarding type='board2' thickness='0.012' studs='core'><board width='1.2' height='2.7' id='G27'/></boarding>";
+
 const char* const kNailingBattens =
     "<layer type='batten' thickness='0.045' studs='core'>"
     "<planks axis='y' group='B' skipaxis='1' spacing='0'><material id='BAT'/></planks></layer>";
 
 struct NailingElemPieces {
-    std::vector<API_Guid> boards;
+    std::vector<API_Guid> boards;       // the boarding layer's, on the studs
+    std::vector<API_Guid> outerBoards;  // a second boarding layer's, on those boards
     std::vector<API_Guid> studs;    // the core's planks
     std::vector<API_Guid> battens;  // the batten layer's planks
 };
@@ -89,7 +94,7 @@ protected:
             const std::string type = l->Settings().layerType;
             for (const CWoxElemRef& r : l->Refs().Refs().Refs()) {
                 if (r.kind == kRefLayerBoard)
-                    pieces.boards.push_back(r.guid);
+                    (type == "board" ? pieces.boards : pieces.outerBoards).push_back(r.guid);
                 else if (r.kind == kRefLayerPlank && r.flags == 0)
                     (type == "core" ? pieces.studs : pieces.battens).push_back(r.guid);
             }
@@ -98,16 +103,19 @@ protected:
         return pieces;
     }
 
-    // One undoable board-nailing run, the battens as targets and the studs as framing.
-    void RunNailing(const NailingElemPieces& pieces)
+    // One undoable board-nailing run, the battens as targets and the studs as framing; with
+    // nail false it only removes the managed rows.
+    void RunNailing(const NailingElemPieces& pieces, bool nail = true)
     {
         InUndoStep([&] {
             CWoxOpEnv env;
             env.Begin(false);
             CWoxNailingJob job;
-            job.Settings().board_nailing = 1;
+            job.Settings().board_nailing = nail ? 1 : 0;
             job.Settings().plank_nailing = 0;
             for (const API_Guid& g : pieces.boards)
+                job.AddPiece(WoxSettings().FindPlankHandler(g, true));
+            for (const API_Guid& g : pieces.outerBoards)
                 job.AddPiece(WoxSettings().FindPlankHandler(g, true));
             for (const API_Guid& g : pieces.battens)
                 if (NailingPiece* p = job.AddPiece(WoxSettings().FindPlankHandler(g, true)))
@@ -140,6 +148,48 @@ protected:
         return out;
     }
 };
+
+// Every nail of the piece's nail lines in world terms, placed through the face the rows
+// were made on (face 1 of a board): 0, p, 2p, ... along each line while below its length
+// (+0.001).
+std::vector<Vector3D> NailingElemNails(const API_Guid& g)
+{
+    std::vector<Vector3D> out;
+    CWoxOpEnv env;
+    IWoxPlankHandler* piece = WoxSettings().FindPlankHandler(g, false);
+    EXPECT_NE(piece, nullptr);
+    if (piece == nullptr)
+        return out;
+    const CWoxPlankBody body(piece);
+    const CWoxMcList& list = piece->GetMcList();
+    for (size_t i = 0; i < list.Size(); ++i) {
+        const double* p = list.At(i).par;
+        if (int(p[0]) != 307)
+            continue;
+        const double dx = p[3] - p[1], dy = p[4] - p[2], len = std::sqrt(dx * dx + dy * dy);
+        for (double at = 0.0;; at += p[5]) {
+            Vector3D w;
+            const double f = len > 0.0 ? at / len : 0.0;
+            body.faces[1].ToWorld(p[1] + dx * f, p[2] + dy * f, w);
+            out.push_back(w);
+            if (len <= 0.001 || p[5] <= 0.0001 || at + p[5] >= len + 0.001)
+                break;
+        }
+    }
+    env.End();
+    return out;
+}
+
+// The least distance across the wall (in x and z) between a nail of one set and one of the
+// other.
+double NailingElemLeastGap(const std::vector<Vector3D>& a, const std::vector<Vector3D>& b)
+{
+    double least = 1e9;
+    for (const Vector3D& p : a)
+        for (const Vector3D& q : b)
+            least = std::min(least, std::hypot(p.x - q.x, p.z - q.z));
+    return least;
+}
 
 // Face 1 of every board lies on the studs (they touch it and lie on its outward side, 0 to
 // the stud depth 0.145 away); the battens of the layer beyond the boards lie on the other side
@@ -207,6 +257,52 @@ TEST_F(NailingElemTest, EachBoardNailedOnItsStuds)
     // The studs keep their machinings: no nail line reaches them.
     for (const API_Guid& g : pieces.studs)
         EXPECT_EQ(Rows(g).find(" 7 "), std::string::npos);
+}
+
+// A second boarding layer on the first, both nailed in one run. The boards are taken by
+// ascending distance from the first board's face 1 turned toward the studs, so the outer
+// boards, farther from the studs, come first and get the rows they get alone. The inner
+// boards lie over the same studs, where their own rows would put nails onto the outer boards'
+// nails (0 apart): the outer boards, met by the inner boards' bodies grown by nail_depth, now
+// carry nails, and every inner nail keeps mindist_nails (0.025) from them.
+TEST_F(NailingElemTest, ABoardAvoidsTheNailsOfABoardNailedEarlierInTheRun)
+{
+    const NailingElemPieces all = BuildWall(kNailingOuterBoards);
+    ASSERT_EQ(all.boards.size(), 2u);
+    ASSERT_EQ(all.outerBoards.size(), 2u);
+    // Each layer alone (the other's rows removed first): the inner boards' own rows meet the
+    // outer boards' nails.
+    NailingElemPieces inner = all, outer = all;
+    inner.outerBoards.clear();
+    outer.boards.clear();
+    RunNailing(inner);
+    std::vector<Vector3D> innerAlone;
+    for (const API_Guid& g : all.boards) {
+        const std::vector<Vector3D> n = NailingElemNails(g);
+        innerAlone.insert(innerAlone.end(), n.begin(), n.end());
+    }
+    RunNailing(inner, false);
+    RunNailing(outer);
+    std::vector<Vector3D> outerNails;
+    std::map<API_Guid, std::string> outerRows;
+    for (const API_Guid& g : all.outerBoards) {
+        const std::vector<Vector3D> n = NailingElemNails(g);
+        outerNails.insert(outerNails.end(), n.begin(), n.end());
+        outerRows[g] = Rows(g);
+    }
+    ASSERT_FALSE(outerNails.empty());
+    EXPECT_LT(NailingElemLeastGap(innerAlone, outerNails), 1e-6);
+    // Both in one run (the earlier rows removed first).
+    RunNailing(all);
+    for (const API_Guid& g : all.outerBoards)
+        EXPECT_EQ(Rows(g), outerRows[g]) << "the boards nailed first do not give way";
+    std::vector<Vector3D> innerNails;
+    for (const API_Guid& g : all.boards) {
+        const std::vector<Vector3D> n = NailingElemNails(g);
+        EXPECT_FALSE(n.empty());
+        innerNails.insert(innerNails.end(), n.begin(), n.end());
+    }
+    EXPECT_GE(NailingElemLeastGap(innerNails, outerNails), 0.025 - 1e-6);
 }
 
 }  // namespace
