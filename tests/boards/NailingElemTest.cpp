@@ -54,9 +54,18 @@ protected:
     }
 
     // A wall of the type, generated whole in one command; its pieces by layer.
-    NailingElemPieces BuildWall(const std::string& moreLayers)
+    // With boardingFirst the boarding layer comes before the core in the type, so that it
+    // lies behind the studs.
+    NailingElemPieces BuildWall(const std::string& moreLayers, bool boardingFirst = false)
     {
-        UseElements(BoardingWallElements("studs='core'", "<board width='1.2' height='2.7' id='G27'/>", moreLayers));
+        std::string xml = BoardingWallElements("studs='core'", "<board width='1.2' height='2.7' id='G27'/>", moreLayers);
+        if (boardingFirst) {
+            const size_t from = xml.find("<boarding "), to = xml.find("</boarding>") + 11;
+            const std::string boarding = xml.substr(from, to - from);
+            xml.erase(from, to - from);
+            xml.insert(xml.find("<layer type='core'"), boarding);
+        }
+        UseElements(xml);
         API_Guid g = APINULLGuid;
         InUndoStep([&] {
             CWoxElemSettings record;
@@ -128,6 +137,7 @@ protected:
         });
     }
 
+public:
     // The machinings of a piece, one line each: the four coordinates, spacing, flags and side.
     static std::string Rows(const API_Guid& g)
     {
@@ -191,9 +201,46 @@ double NailingElemLeastGap(const std::vector<Vector3D>& a, const std::vector<Vec
     return least;
 }
 
-// Face 1 of every board lies on the studs (they touch it and lie on its outward side, 0 to
-// the stud depth 0.145 away); the battens of the layer beyond the boards lie on the other side
-// (beyond the board's 0.012).
+// The face of the board lies on every stud: they touch it and lie on its outward side, 0 to
+// the stud depth 0.145 away.
+void ExpectFaceOnTheStuds(const CWoxPlankBody& board, const NailingElemPieces& pieces, int face)
+{
+    for (const API_Guid& s : pieces.studs) {
+        double lo = 0, hi = 0;
+        CWoxPlankBody(WoxSettings().FindPlankHandler(s, false)).GetPlaneRange(board.faces[face].plane, lo, hi);
+        EXPECT_NEAR(lo, 0.0, 1e-9);
+        EXPECT_NEAR(hi, 0.145, 1e-9);
+    }
+}
+
+// The boards' rows, counted: "A" for the rows of a board whose face x begins over the stud
+// both boards share, "B" for those of a board whose face x begins over an end stud (worked out
+// at EachBoardNailedOnItsStuds), with the heads on the side given; any other rows as they are.
+std::map<std::string, int> NailingElemBoardRows(const NailingElemPieces& pieces, char side)
+{
+    std::string a = "0.01125 0.03250 0.01125 2.66750 0.097589 7 4\n"
+                    "0.02125 0.02250 1.16750 0.02250 0.095513 7 4\n"
+                    "0.02125 2.67750 1.16750 2.67750 0.095513 7 4\n"
+                    "0.60000 0.02500 0.60000 2.67500 0.189279 7 4\n"
+                    "1.17750 0.03250 1.17750 2.66750 0.097589 7 4\n";
+    std::string b = "0.02250 0.03250 0.02250 2.66750 0.097589 7 4\n"
+                    "0.03250 0.02250 1.17875 0.02250 0.095513 7 4\n"
+                    "0.03250 2.67750 1.17875 2.67750 0.095513 7 4\n"
+                    "0.60000 0.02500 0.60000 2.67500 0.189279 7 4\n"
+                    "1.18875 0.03250 1.18875 2.66750 0.097589 7 4\n";
+    for (std::string* rows : {&a, &b})
+        for (size_t at = rows->find(" 7 4\n"); at != std::string::npos; at = rows->find(" 7 4\n", at + 1))
+            (*rows)[at + 3] = side;
+    std::map<std::string, int> seen;
+    for (const API_Guid& g : pieces.boards) {
+        const std::string rows = NailingElemTest::Rows(g);
+        ++seen[rows == a ? "A" : rows == b ? "B" : rows];
+    }
+    return seen;
+}
+
+// Face 1 of every board lies on the studs; the battens of the layer beyond the boards lie on
+// the other side (beyond the board's 0.012).
 TEST_F(NailingElemTest, BoardsFaceOneLiesOnTheStuds)
 {
     const NailingElemPieces pieces = BuildWall(kNailingBattens);
@@ -203,16 +250,10 @@ TEST_F(NailingElemTest, BoardsFaceOneLiesOnTheStuds)
     CWoxOpEnv env;
     for (const API_Guid& b : pieces.boards) {
         const CWoxPlankBody board(WoxSettings().FindPlankHandler(b, false));
-        const PlaneEq face1 = board.faces[1].plane;
-        for (const API_Guid& s : pieces.studs) {
-            double lo = 0, hi = 0;
-            CWoxPlankBody(WoxSettings().FindPlankHandler(s, false)).GetPlaneRange(face1, lo, hi);
-            EXPECT_NEAR(lo, 0.0, 1e-9);
-            EXPECT_NEAR(hi, 0.145, 1e-9);
-        }
+        ExpectFaceOnTheStuds(board, pieces, 1);
         for (const API_Guid& s : pieces.battens) {
             double lo = 0, hi = 0;
-            CWoxPlankBody(WoxSettings().FindPlankHandler(s, false)).GetPlaneRange(face1, lo, hi);
+            CWoxPlankBody(WoxSettings().FindPlankHandler(s, false)).GetPlaneRange(board.faces[1].plane, lo, hi);
             EXPECT_NEAR(hi, -0.012, 1e-9);
         }
     }
@@ -238,22 +279,7 @@ TEST_F(NailingElemTest, EachBoardNailedOnItsStuds)
     const NailingElemPieces pieces = BuildWall(kNailingBattens);
     ASSERT_EQ(pieces.boards.size(), 2u);
     RunNailing(pieces);
-    std::map<std::string, int> seen;
-    const std::string a = "0.01125 0.03250 0.01125 2.66750 0.097589 7 4\n"
-                          "0.02125 0.02250 1.16750 0.02250 0.095513 7 4\n"
-                          "0.02125 2.67750 1.16750 2.67750 0.095513 7 4\n"
-                          "0.60000 0.02500 0.60000 2.67500 0.189279 7 4\n"
-                          "1.17750 0.03250 1.17750 2.66750 0.097589 7 4\n";
-    const std::string b = "0.02250 0.03250 0.02250 2.66750 0.097589 7 4\n"
-                          "0.03250 0.02250 1.17875 0.02250 0.095513 7 4\n"
-                          "0.03250 2.67750 1.17875 2.67750 0.095513 7 4\n"
-                          "0.60000 0.02500 0.60000 2.67500 0.189279 7 4\n"
-                          "1.18875 0.03250 1.18875 2.66750 0.097589 7 4\n";
-    for (const API_Guid& g : pieces.boards) {
-        const std::string rows = Rows(g);
-        ++seen[rows == a ? "A" : rows == b ? "B" : rows];
-    }
-    EXPECT_EQ(seen, (std::map<std::string, int>{{"A", 1}, {"B", 1}}));
+    EXPECT_EQ(NailingElemBoardRows(pieces, '4'), (std::map<std::string, int>{{"A", 1}, {"B", 1}}));
     // The studs keep their machinings: no nail line reaches them.
     for (const API_Guid& g : pieces.studs)
         EXPECT_EQ(Rows(g).find(" 7 "), std::string::npos);
@@ -303,6 +329,28 @@ TEST_F(NailingElemTest, ABoardAvoidsTheNailsOfABoardNailedEarlierInTheRun)
         innerNails.insert(innerNails.end(), n.begin(), n.end());
     }
     EXPECT_GE(NailingElemLeastGap(innerNails, outerNails), 0.025 - 1e-6);
+}
+
+// A boarding layer that comes before the core in the type lies behind the studs: its boards'
+// face 1 (in the layer's plane, facing against its normal) looks away from them, face 3 lies
+// on them. The run finds no framing beyond face 1 and nails face 3 instead: the rows of the
+// boards in front (the 2D axes of faces 1 and 3 are the same), with the heads on face 1
+// (side 2).
+TEST_F(NailingElemTest, BoardingBehindTheCoreNailedThroughItsOtherFace)
+{
+    const NailingElemPieces pieces = BuildWall("", true);
+    ASSERT_EQ(pieces.boards.size(), 2u);
+    ASSERT_EQ(pieces.studs.size(), 7u);
+    {
+        CWoxOpEnv env;
+        for (const API_Guid& b : pieces.boards)
+            ExpectFaceOnTheStuds(CWoxPlankBody(WoxSettings().FindPlankHandler(b, false)), pieces, 3);
+        env.End();
+    }
+    RunNailing(pieces);
+    EXPECT_EQ(NailingElemBoardRows(pieces, '2'), (std::map<std::string, int>{{"A", 1}, {"B", 1}}));
+    for (const API_Guid& g : pieces.studs)
+        EXPECT_EQ(Rows(g).find(" 7 "), std::string::npos);
 }
 
 }  // namespace
