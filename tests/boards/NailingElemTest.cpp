@@ -231,9 +231,25 @@ std::map<std::string, int> NailingElemBoardRows(const NailingElemPieces& pieces,
     for (std::string* rows : {&a, &b})
         for (size_t at = rows->find(" 7 4\n"); at != std::string::npos; at = rows->find(" 7 4\n", at + 1))
             (*rows)[at + 3] = side;
+    // Sorted: the rows follow the order of the framing planks, which is the layer's.
+    const auto sorted = [](const std::string& text) {
+        std::vector<std::string> lines;
+        for (size_t from = 0; from < text.size();) {
+            const size_t to = text.find('\n', from);
+            lines.push_back(text.substr(from, to - from + 1));
+            from = to + 1;
+        }
+        std::sort(lines.begin(), lines.end());
+        std::string out;
+        for (const std::string& l : lines)
+            out += l;
+        return out;
+    };
+    a = sorted(a);
+    b = sorted(b);
     std::map<std::string, int> seen;
     for (const API_Guid& g : pieces.boards) {
-        const std::string rows = NailingElemTest::Rows(g);
+        const std::string rows = sorted(NailingElemTest::Rows(g));
         ++seen[rows == a ? "A" : rows == b ? "B" : rows];
     }
     return seen;
