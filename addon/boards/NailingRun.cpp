@@ -2,6 +2,7 @@
 // the board pass and the plank pass, each piece with the element it belongs to opened and its
 // neighbours that already carry nails found.
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -244,6 +245,11 @@ void CWoxNailingJob::Run()
                 }
                 PlanePolygon grownFace;
                 FindBoardRegions(board.body, planks_, settings_, grownFace, ctx.regions, &edges, face);
+                // Face 3 only over framing: target planks lying on the board (its battens)
+                // never make it the face to nail.
+                if (face == 3 && std::none_of(ctx.regions.begin(), ctx.regions.end(),
+                                              [](const PlankRegion& r) { return r.plank->target == 0; }))
+                    ctx.regions.clear();
                 if (!ctx.regions.empty())
                     break;
             }

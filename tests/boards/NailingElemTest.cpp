@@ -369,6 +369,18 @@ TEST_F(NailingElemTest, BoardingBehindTheCoreNailedThroughItsOtherFace)
         EXPECT_EQ(Rows(g).find(" 7 "), std::string::npos);
 }
 
+// Without the studs in the job the boards have no framing: the battens lying on their face 3
+// (targets of the job) do not make it the face to nail, and the boards get no rows.
+TEST_F(NailingElemTest, BattensOnABoardAreNoFramingForIt)
+{
+    NailingElemPieces pieces = BuildWall(kNailingBattens);
+    ASSERT_EQ(pieces.battens.size(), 5u);
+    pieces.studs.clear();
+    RunNailing(pieces);
+    for (const API_Guid& b : pieces.boards)
+        EXPECT_EQ(Rows(b), "");
+}
+
 }  // namespace
 
 }  // namespace woxtest
