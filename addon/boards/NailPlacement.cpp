@@ -125,7 +125,7 @@ bool BuildPlankRegion(PlankRegion& region, const PolyShape& footprint, const Poi
 
 void FindBoardRegions(const CWoxPlankBody& board, const std::vector<NailingPiece>& planks,
                       const NailingSettings& settings, PlanePolygon& face, std::vector<PlankRegion>& out,
-                      const std::vector<Line2D>* faceEdges)
+                      const std::vector<Line2D>* faceEdges, int boardFace)
 {
     out.clear();
     face.Clear();
@@ -136,7 +136,7 @@ void FindBoardRegions(const CWoxPlankBody& board, const std::vector<NailingPiece
         board.handler != nullptr ? grown.SetPlankOffset(board.handler, offsets) : grown.BuildFaces(board.bottomLine, offsets);
     if (!built)
         return;
-    face = grown.faces[1];
+    face = grown.faces[boardFace == 3 ? 3 : 1];
     std::vector<Line2D> edges;
     if (faceEdges != nullptr) {
         edges = *faceEdges;

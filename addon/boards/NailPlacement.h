@@ -90,13 +90,14 @@ void FindCrossings(const PlankRegion& r, const std::vector<PlankRegion>& regions
 bool FindCornerPoint(const Line2D& centre, int k, const std::vector<CrossingRecord>& crossings, Point2D& out);
 
 // The regions of the planks (in their order) that the board, grown by board_margin on both
-// width faces, overlaps or touches; face gets the grown body's face 1, the plane the regions'
-// 2D coordinates are in. A plank without a section in that plane has no region. The edge
-// lines come from faceEdges (the straight edges of the nailed face's polygons) when given,
-// else from the grown face's own outline.
+// width faces, overlaps or touches; face gets the grown body's face boardFace (1, or 3 for
+// framing on the other side of the board), the plane the regions' 2D coordinates are in. A
+// plank without a section in that plane has no region. The edge lines come from faceEdges
+// (the straight edges of the nailed face's polygons) when given, else from the grown face's
+// own outline.
 void FindBoardRegions(const CWoxPlankBody& board, const std::vector<NailingPiece>& planks,
                       const NailingSettings& settings, PlanePolygon& face, std::vector<PlankRegion>& out,
-                      const std::vector<Line2D>* faceEdges = nullptr);
+                      const std::vector<Line2D>* faceEdges = nullptr, int boardFace = 1);
 
 // The side (1 to 4) of the body that faces away from p among the pair of long faces whose
 // normals lie nearer d: faces 0 and 2 or 1 and 3; the face's number plus 1.

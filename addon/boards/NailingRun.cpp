@@ -2,6 +2,7 @@
 // the board pass and the plank pass, each piece with the element it belongs to opened and its
 // neighbours that already carry nails found.
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -226,19 +227,32 @@ void CWoxNailingJob::Run()
             NailingContext ctx;
             ctx.piece = &board;
             FindNeighbourPieces(ctx, board);
-            NailingSetFace(ctx, board, 1);
-            std::vector<Line2D> edges;
-            for (const PolyShape& polygon : ctx.polygons) {
-                std::vector<Segment2D> segs;
-                polygon.GetEdgeSegments(segs, true, true);
-                for (const Segment2D& s : segs) {
-                    Line2D line;
-                    if (line.SetXY(s.x1, s.y1, s.x2, s.y2))
-                        edges.push_back(line);
+            // Face 1 lies in the layer's plane, facing against the layer's normal: on the
+            // framing of a boarding layer stacked after its stud layer. A boarding layer
+            // stacked before it has its framing beyond face 3, which is nailed then (its 2D
+            // axes are face 1's; the heads go on face 1, side 2).
+            for (const int face : {1, 3}) {
+                NailingSetFace(ctx, board, face);
+                std::vector<Line2D> edges;
+                for (const PolyShape& polygon : ctx.polygons) {
+                    std::vector<Segment2D> segs;
+                    polygon.GetEdgeSegments(segs, true, true);
+                    for (const Segment2D& s : segs) {
+                        Line2D line;
+                        if (line.SetXY(s.x1, s.y1, s.x2, s.y2))
+                            edges.push_back(line);
+                    }
                 }
+                PlanePolygon grownFace;
+                FindBoardRegions(board.body, planks_, settings_, grownFace, ctx.regions, &edges, face);
+                // Face 3 only over framing: target planks lying on the board (its battens)
+                // never make it the face to nail.
+                if (face == 3 && std::none_of(ctx.regions.begin(), ctx.regions.end(),
+                                              [](const PlankRegion& r) { return r.plank->target == 0; }))
+                    ctx.regions.clear();
+                if (!ctx.regions.empty())
+                    break;
             }
-            PlanePolygon grownFace;
-            FindBoardRegions(board.body, planks_, settings_, grownFace, ctx.regions, &edges);
             if (ctx.regions.empty())
                 continue;
             NailDrawnLines(ctx, true);

@@ -114,6 +114,60 @@ TEST_F(NailBoardRowsTest, EdgeAndMiddleRowsOfABoard)
     });
 }
 
+// A board 0.6 x 2.7 on a frame whose studs stand between the plates: plates 0.045 high over
+// the whole width (z 0..0.045 and 2.655..2.7), studs 0.045 wide at x 0..0.045 and
+// 0.555..0.6 from z 0.045 to 2.655. Every edge row lies half its 0.045 strip (0.0225) in.
+// - The plates' rows meet the studs' rows at corners inside the plates' footprints only:
+//   they run from corner to corner, x 0.0225 to 0.5775, not moved (the corners are outside
+//   the studs): 0.555 long, 6 gaps at 0.1 refitted, 0.5549/6.
+// - The studs' rows meet the plates' rows at corners 0.0225 from the board edge, outside the
+//   studs' footprints: each row is kept 0.01 (mindist_plank) from its stud's ends, z 0.055 to
+//   2.645, so each corner lies d = 0.0325 before it and the trims are 0.1 - 0.0325 = 0.0675.
+//   The row shrinks them to fit the spacing: 2.59 - 0.135 = 2.455, r = 0.1 - 0.055 = 0.045
+//   below 0.135, so each trim loses 0.0675 * 0.045 / 0.135 = 0.0225: 0.045 each, the row runs
+//   from 0.1 to 2.6, 25 gaps, 2.4999/25.
+// No middle rows: every centre line lies 0.0225 from the board's outline, nearer than 0.025.
+TEST_F(NailBoardRowsTest, CornersBeforeTheRowTrimIt)
+{
+    const API_Guid g = woxtest::PlacePlankObject(PlankPart(), {}, {}).guid;
+    woxtest::InUndoStep([&] {
+        CWoxOpEnv env;
+        auto* holder = dynamic_cast<IWoxPlankHandler*>(env.Container().FindOrCreate(g, kElemKindPlank));
+        ASSERT_NE(holder, nullptr);
+        holder->GetMcList().Clear();
+        CWoxNailingJob job;
+        NailingPiece board = BoardRowsPiece(0, 0, 0, 0.6, 0, 0.022, 2.7);
+        board.nailed = holder;
+        const std::vector<NailingPiece> frame = {
+            BoardRowsPiece(0, -0.061, 0, 0.6, 0, 0.1, 0.045),
+            BoardRowsPiece(0, -0.061, 2.655, 0.6, 0, 0.1, 0.045),
+            BoardRowsPiece(0.045, -0.061, 0.045, 2.61, kBoardRowsPi / 2, 0.1, 0.045),
+            BoardRowsPiece(0.6, -0.061, 0.045, 2.61, kBoardRowsPi / 2, 0.1, 0.045)};
+        NailingContext ctx;
+        ctx.piece = &board;
+        ctx.face = board.body.faces[1];
+        ctx.polygons = {BoardRowsBox(0, 0, 0.6, 2.7)};
+        std::vector<Line2D> edges;
+        std::vector<Segment2D> segs;
+        ctx.polygons[0].GetEdgeSegments(segs, true, true);
+        for (const Segment2D& e : segs) {
+            Line2D line;
+            if (line.SetXY(e.x1, e.y1, e.x2, e.y2))
+                edges.push_back(line);
+        }
+        PlanePolygon grown;
+        FindBoardRegions(board.body, frame, job.Settings(), grown, ctx.regions, &edges);
+        ASSERT_EQ(ctx.regions.size(), 4u);
+        job.NailBoard(ctx);
+        ExpectBoardRows(holder->GetMcList(), {{0.0225, 0.0225, 0.5775, 0.0225, 0.5549 / 6, 4},
+                                              {0.0225, 2.6775, 0.5775, 2.6775, 0.5549 / 6, 4},
+                                              {0.0225, 0.1, 0.0225, 2.6, 2.4999 / 25, 4},
+                                              {0.5775, 0.1, 0.5775, 2.6, 2.4999 / 25, 4}});
+        holder->GetMcList().Clear();
+        env.Close();
+    });
+}
+
 // A batten 1.2 long along x, 0.022 deep (y 0..0.022) and 0.05 high (z 1.0..1.05), in front of
 // a stud 0.04 wide (x 0.58..0.62, y -0.1..0): the layer's normal +y. The batten's heads are on
 // its face away from the stud (side 4), the row runs on the stud's face toward the batten
@@ -151,6 +205,61 @@ TEST_F(NailBoardRowsTest, RowsOfATargetPlank)
             ctx.side = FacingSide(c.batten.body, ctx.normal, {0, 1, 0});
             std::vector<PlankSidePolygons> sides;
             c.batten.body.GetSidePolygons(sides, false);
+            ctx.face = sides[size_t(ctx.side - 1)].face;
+            ctx.polygons.assign(sides[size_t(ctx.side - 1)].polygons.items.begin(),
+                                sides[size_t(ctx.side - 1)].polygons.items.end());
+            PlankRegion region;
+            region.plank = &stud;
+            ctx.regions.push_back(region);
+            job.NailPlank(ctx);
+            ExpectBoardRows(holder->GetMcList(), c.rows);
+            holder->GetMcList().Clear();
+            env.Close();
+        });
+    }
+}
+
+// The crossing batten of RowsOfATargetPlank with bottom and top distances: its row runs along
+// the face's Y axis (y 0..0.05), so they apply. The bottom distance 0.015 cuts the row's
+// allowed piece at y 0.015 (already 0.01 from the outline) and limits its begin; the top
+// distance 0.02 cuts it at 0.05 - 0.02 = 0.03 and limits its end. The piece, shorter than the
+// crossing spacing 0.05, is not trimmed to the centre line but asks for single nails at its
+// limited ends, with the spacing refitted to its length less 0.0001.
+TEST_F(NailBoardRowsTest, BottomAndTopDistancesOnACrossing)
+{
+    const API_Guid g = woxtest::PlacePlankObject(PlankPart(), {}, {}).guid;
+    const struct {
+        const char* name;
+        double bottom, top;
+        std::vector<std::vector<double>> rows;
+    } cases[] = {
+        {"neither: one nail at the middle", 0, 0, {{0.6, 0.025, 0.6, 0.026, 0.0009, 4}}},
+        {"bottom only: a nail at 0.015 (0.015..0.04)", 0.015, 0, {{0.6, 0.015, 0.6, 0.015, 0.0249, 4}}},
+        {"top only: a nail at 0.03 (0.01..0.03)", 0, 0.02, {{0.6, 0.03, 0.6, 0.03, 0.0199, 4}}},
+        {"both: nails at 0.015 and 0.03", 0.015, 0.02,
+         {{0.6, 0.015, 0.6, 0.015, 0.0149, 4}, {0.6, 0.03, 0.6, 0.03, 0.0149, 4}}},
+        {"distances of 0.00001 are off", 0.00001, 0.00001, {{0.6, 0.025, 0.6, 0.026, 0.0009, 4}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        woxtest::InUndoStep([&] {
+            CWoxOpEnv env;
+            auto* holder = dynamic_cast<IWoxPlankHandler*>(env.Container().FindOrCreate(g, kElemKindPlank));
+            ASSERT_NE(holder, nullptr);
+            holder->GetMcList().Clear();
+            CWoxNailingJob job;
+            job.Settings().dist_bottom_crossing = c.bottom;
+            job.Settings().dist_top_crossing = c.top;
+            NailingPiece batten = BoardRowsPiece(0, 0.011, 1.0, 1.2, 0, 0.022, 0.05);
+            batten.nailed = holder;
+            batten.target = 1;
+            const NailingPiece stud = BoardRowsPiece(0.62, -0.05, 0, 2.7, kBoardRowsPi / 2, 0.1, 0.04);
+            NailingContext ctx;
+            ctx.piece = &batten;
+            ctx.normal = {0, 1, 0};
+            ctx.side = FacingSide(batten.body, ctx.normal, {0, 1, 0});
+            std::vector<PlankSidePolygons> sides;
+            batten.body.GetSidePolygons(sides, false);
             ctx.face = sides[size_t(ctx.side - 1)].face;
             ctx.polygons.assign(sides[size_t(ctx.side - 1)].polygons.items.begin(),
                                 sides[size_t(ctx.side - 1)].polygons.items.end());

@@ -18,6 +18,7 @@
 #include "BoardingFixture.h"
 #include "HostApp.h"
 #include "HostEdits.h"
+#include "LibraryParts.h"
 #include "PlankObjects.h"
 #include "UndoStep.h"
 #include "boards/NailPlacement.h"
@@ -170,6 +171,39 @@ TEST_F(NailingRunTest, BoardNailedOntoItsFraming)
     // With it set they are removed and made again.
     RunNailing(nullptr);
     EXPECT_EQ(ListOf(pieces_.boards[0]), rows);
+}
+
+// A projection of the board (a board object with projection code 10 whose projection
+// reference names the wall's board) nails its master: the master gets the rows the board
+// itself gets, the projection nothing.
+TEST_F(NailingRunTest, ProjectionBoardNailedOnItsMaster)
+{
+    RunNailing(nullptr);
+    const std::string rows = ListOf(pieces_.boards[0]);
+    ASSERT_FALSE(rows.empty());
+    RunNailing([](NailingSettings& s) { s.board_nailing = 0; });
+    ASSERT_EQ(ListOf(pieces_.boards[0]), "");
+
+    const API_Guid master = pieces_.boards[0];
+    API_Guid projection = APINULLGuid;
+    InUndoStep([&] {
+        const int32_t part = hostapp::Library::Get().IndexOfName("Woxbuilder Board");
+        ASSERT_GT(part, 0);
+        const std::vector<double> outline = {0, 0, 0, 0, 0, 0, 0, 1.2, 0,  0, 0, 0, 0, 0,
+                                             1.2, 2.7, 0, 0, 0, 0, 0, 0, 2.7, -1, 0, 0, 0, 0};
+        projection = woxtest::PlacePlankObject(part, {5, 5, 0, 0}, {{"iProjCode", {10}}, {"iPolygon", outline}}).guid;
+        CWoxOpEnv env;
+        env.Begin(false);
+        auto* board = dynamic_cast<CWoxBoardPanel*>(WoxSettings().FindPlankHandler(projection, true));
+        ASSERT_NE(board, nullptr);
+        board->GetElemRefs().Add(2000, master);
+        ASSERT_EQ(board->GetMasterBoard(), WoxSettings().FindPlankHandler(master, true));
+        EXPECT_TRUE(env.Close());
+    });
+    pieces_.boards = {projection};
+    RunNailing(nullptr);
+    EXPECT_EQ(ListOf(master), rows);
+    EXPECT_EQ(ListOf(projection), "");
 }
 
 // Neither pass: the managed nail lines go and the user's own line stays. (A board's sides 1

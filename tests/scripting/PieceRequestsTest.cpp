@@ -594,6 +594,10 @@ TEST_F(PieceRequests, SupportPlanksAndPanels)
     // The two supports of the reinforcement on both sides are the same piece: one ID.
     EXPECT_EQ(ids, (std::vector<std::string>{"S-01", "S-02", "S-02"}));
     EXPECT_EQ(guids.size(), 3u) << "each support its own GUID";
+    // "plankinfo" by GUID reads the host element, which a support plank never is: the host's
+    // error, as for any GUID naming no element. Scripts read the supports from the listing.
+    EXPECT_EQ(Run("qp_request('plankinfo', '" + *guids.begin() + "')"),
+              "error: qp_request exception vx::CAcadException: APIERR_BADID");
     // The listing rows in the order of their IDs.
     EXPECT_EQ(Run("local t = {} for i, g in ipairs(gTblPlanks) do t[i] = g end r = table.concat(t, ' ')").size(),
               3 * 37 - 1u);
