@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -961,4 +962,61 @@ TEST_F(ElemCommandsTest, TheWallsRoofsAreRaisedForTheCommand)
     EXPECT_EQ(HostEdits::Get().UndoDepth(), steps) << "no undo step";
     EXPECT_EQ(LayerObjects().size(), 1u) << "nothing made";
     EXPECT_DOUBLE_EQ(roofLevel(), level);
+}
+
+// The edge offset group chosen in the page's popup (nothing selected: only chosen) shapes the
+// element made next: the group "Wide" puts the outer layer's left and right sides 0.1 beyond
+// the core's, so the outer layer is 0.2 longer than the core.
+TEST_F(ElemCommandsTest, EdgeOffsetGroupChosenBeforeCreation)
+{
+    CWoxPrefsRecord& prefs = WoxSettings().Prefs();
+    std::memset(prefs.ownFilesFolder, 0, sizeof prefs.ownFilesFolder);
+    std::snprintf(prefs.ownFilesFolder, sizeof prefs.ownFilesFolder, "c:\\woxout\\own\\");
+    std::filesystem::create_directories(outDir_ + "/own");
+    woxtest::WriteRealFile(outDir_ + "/own/WoxbuilderOffsetsEdge.xml",
+                           "<offitems>\n<offsetgroup id=\"Wide\">\n<offitem layertype=\"core\" layerind=\"0\">\n"
+                           "<left is=\"0\" off=\"0\"/>\n<right is=\"0\" off=\"0\"/>\n"
+                           "<bottom is=\"0\" off=\"0\"/>\n<top is=\"0\" off=\"0\"/>\n</offitem>\n"
+                           "<offitem layertype=\"outer\" layerind=\"1\">\n"
+                           "<left is=\"1\" off=\"0.1\"/>\n<right is=\"1\" off=\"0.1\"/>\n"
+                           "<bottom is=\"0\" off=\"0\"/>\n<top is=\"0\" off=\"0\"/>\n</offitem>\n</offsetgroup>\n"
+                           "</offitems>\n");
+    // The page reads the groups when it is made.
+    CloseAllPalettes();
+    ASSERT_TRUE(PaletteToggle(2, true));
+    UseType("W2");
+    auto lengths = [&](const std::vector<API_Guid>& layers) {
+        CWoxOpEnv env;
+        CWoxElemParent parent;
+        EXPECT_TRUE(parent.Open(layers.at(0), true, nullptr, 0));
+        std::vector<double> r;
+        for (auto& l : parent.Layers()) {
+            Box2DData b;
+            l->Outline().polys.GetBounds(b);
+            r.push_back(b.xMax - b.xMin);
+        }
+        return r;
+    };
+    const struct {
+        const char* name;
+        int entry;  // of the edge popup: 2 the group, 5 "Unknown"
+        double outerLonger;
+    } cases[] = {{"no group", 5, 0.0}, {"the group Wide", 2, 0.2}};
+    double y = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostEdits::Get().ClearSelection();
+        EXPECT_EQ(hostdg::SetItemValue(Panel(), Tool::kEdgeOffsets, c.entry), "");
+        const size_t before = LayerObjects().size();
+        HostEdits::Get().Select({Wall(y += 3)}, true);
+        Press(Tool::kCreate);
+        EXPECT_EQ(Status(), "Worked on 1 element(s).");
+        std::vector<API_Guid> made = LayerObjects();
+        made.erase(made.begin(), made.begin() + std::ptrdiff_t(before));
+        ASSERT_EQ(made.size(), 2u);
+        const std::vector<double> l = lengths(made);
+        ASSERT_EQ(l.size(), 2u);
+        EXPECT_NEAR(l[0], 4.0, 1e-6) << "the core as long as the wall";
+        EXPECT_NEAR(l[1] - l[0], c.outerLonger, 1e-6);
+    }
 }
