@@ -1020,3 +1020,67 @@ TEST_F(ElemCommandsTest, EdgeOffsetGroupChosenBeforeCreation)
         EXPECT_NEAR(l[1] - l[0], c.outerLonger, 1e-6);
     }
 }
+
+// The opening offset group chosen in the page's popup shapes the openings of the element made
+// next: the group "Wider" gives the outer layer's hole of the wall's 0.8 m window 0.1 more on
+// its left and right than the core's.
+TEST_F(ElemCommandsTest, OpeningOffsetGroupChosenBeforeCreation)
+{
+    CWoxPrefsRecord& prefs = WoxSettings().Prefs();
+    std::memset(prefs.ownFilesFolder, 0, sizeof prefs.ownFilesFolder);
+    std::snprintf(prefs.ownFilesFolder, sizeof prefs.ownFilesFolder, "c:\\woxout\\own\\");
+    std::filesystem::create_directories(outDir_ + "/own");
+    woxtest::WriteRealFile(outDir_ + "/own/WoxbuilderOffsetsOpening.xml",
+                           "<offitems>\n<offsetgroup id=\"Wider\">\n<offitem layertype=\"core\" layerind=\"0\">\n"
+                           "<left is=\"0\" off=\"0\"/>\n<right is=\"0\" off=\"0\"/>\n"
+                           "<bottom is=\"0\" off=\"0\"/>\n<top is=\"0\" off=\"0\"/>\n</offitem>\n"
+                           "<offitem layertype=\"outer\" layerind=\"1\">\n"
+                           "<left is=\"1\" off=\"0.1\"/>\n<right is=\"1\" off=\"0.1\"/>\n"
+                           "<bottom is=\"0\" off=\"0\"/>\n<top is=\"0\" off=\"0\"/>\n</offitem>\n</offsetgroup>\n"
+                           "</offitems>\n");
+    CloseAllPalettes();
+    ASSERT_TRUE(PaletteToggle(2, true));
+    UseType("W2");
+    auto holeWidths = [&](const std::vector<API_Guid>& layers) {
+        CWoxOpEnv env;
+        CWoxElemParent parent;
+        EXPECT_TRUE(parent.Open(layers.at(0), true, nullptr, 0));
+        std::vector<double> r;
+        for (auto& l : parent.Layers()) {
+            PolyShape front(l->Outline().FrontPolyX());
+            PolyShapePtrList holes;
+            front.GetHolesClosingNotches(holes);
+            EXPECT_EQ(holes.Size(), 1u);
+            r.push_back(holes.Empty() ? 0.0 : holes.Front()->Box().xMax - holes.Front()->Box().xMin);
+        }
+        return r;
+    };
+    Application& app = Application::Get();
+    const struct {
+        const char* name;
+        int entry;  // of the opening popup: 2 the group, 4 "Unknown"
+        double outerWider;
+    } cases[] = {{"no group", 4, 0.0}, {"the group Wider", 2, 0.2}};
+    double y = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostEdits::Get().ClearSelection();
+        EXPECT_EQ(hostdg::SetItemValue(Panel(), Tool::kOpeningOffsets, c.entry), "");
+        const API_Guid wall = Wall(y += 3);
+        hostapp::ElementRec* o = app.FindElement(app.AddElement(API_WindowID));
+        o->rec.window.owner = wall;
+        o->geometry = {{{2.0, 0.0}}, 0.8, 1.2, 0.9, 0.0};
+        HostEdits::Get().Place(o->rec.header.guid);
+        const size_t before = LayerObjects().size();
+        HostEdits::Get().Select({wall}, true);
+        Press(Tool::kCreate);
+        EXPECT_EQ(Status(), "Worked on 1 element(s).");
+        std::vector<API_Guid> made = LayerObjects();
+        made.erase(made.begin(), made.begin() + std::ptrdiff_t(before));
+        ASSERT_EQ(made.size(), 2u);
+        const std::vector<double> w = holeWidths(made);
+        ASSERT_EQ(w.size(), 2u);
+        EXPECT_NEAR(w[0], 0.8, 1e-6) << "the core's hole is the window's";
+        EXPECT_NEAR(w[1] - w[0], c.outerWider, 1e-6);
+    }
+}
