@@ -1084,3 +1084,63 @@ TEST_F(ElemCommandsTest, OpeningOffsetGroupChosenBeforeCreation)
         EXPECT_NEAR(w[1] - w[0], c.outerWider, 1e-6);
     }
 }
+
+// Along a line on a wall, the roofs the wall is trimmed to are raised for the command, too:
+// the roof is at its level afterwards, and a raise the host refuses (the roof's layer locked)
+// fails the command with nothing made.
+TEST_F(ElemCommandsTest, PlaceWithLineRaisesTheRoofsOfTheWallsOnTheLine)
+{
+    Application& app = Application::Get();
+    const API_Guid wall = Wall(0);
+    const API_Guid roof = app.AddElement(API_RoofID);
+    {
+        hostapp::ElementRec& r = *app.FindElement(roof);
+        r.rec.roof.roofClass = API_PlaneRoofID;
+        r.rec.roof.planeRoof.angle = 0.5;
+        r.rec.roof.planeRoof.baseLine[0] = {-1, -1};
+        r.rec.roof.planeRoof.baseLine[1] = {5, -1};
+        r.rec.roof.planeRoof.posSign = true;
+        r.geometry.points = {{-1, -1}, {5, -1}, {5, 1}, {-1, 1}};
+        r.geometry.thickness = 0.2;
+        r.geometry.level = 3.0;
+        HostEdits::Get().Place(roof);
+    }
+    app.FindElement(wall)->links.push_back({0, roof, 0, 0});
+    auto roofLevel = [&] {
+        API_Element e{};
+        e.header.guid = roof;
+        EXPECT_EQ(ACAPI_Element_Get(&e), NoError);
+        return e.roof.planeRoof.levelHeight;
+    };
+    const double level = roofLevel();
+    CWoxElemSettings record;
+    CWoxElemSettings::SetText(record.typeId, "W1");
+    record.wallAnchor = 2;
+    record.roofRaise = 0.5;
+    WoxSettings().WritePref(kElemPageSettingsTag, int32_t(CWoxElemSettings::kSize), 0, record.Bytes(), 1);
+    Page().LoadSettings();
+
+    API_Attribute locked{};
+    locked.header.typeID = API_LayerID;
+    std::strcpy(locked.header.name, "Locked roofs");
+    locked.header.flags = APILay_Locked;
+    woxtest::InUndoStep([&] { ASSERT_EQ(ACAPI_Attribute_Create(&locked, nullptr), NoError); });
+    const int16_t open = app.FindElement(roof)->rec.header.layer;
+    const struct {
+        const char* name;
+        bool lockRoof;
+    } cases[] = {{"the roof raised and put back", false}, {"the raise refused", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.FindElement(roof)->rec.header.layer = c.lockRoof ? locked.header.index : open;
+        HostEdits::Get().ClearSelection();
+        const size_t steps = HostEdits::Get().UndoDepth();
+        const size_t before = LayerObjects().size();
+        hostapp::QueueClick(LineClick(-1, -0.1));
+        hostapp::QueueClick(LineClick(5, -0.1));
+        Press(Tool::kPlaceWithLine, c.lockRoof ? "Lifting roofs failed" : "");
+        EXPECT_DOUBLE_EQ(roofLevel(), level);
+        EXPECT_EQ(HostEdits::Get().UndoDepth(), steps + (c.lockRoof ? 0 : 1));
+        EXPECT_EQ(LayerObjects().size(), before + (c.lockRoof ? 0 : 1));
+    }
+}
