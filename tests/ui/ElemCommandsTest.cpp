@@ -1003,6 +1003,7 @@ TEST_F(ElemCommandsTest, EdgeOffsetGroupChosenBeforeCreation)
         double outerLonger;
     } cases[] = {{"no group", 5, 0.0}, {"the group Wide", 2, 0.2}};
     double y = 0;
+    std::vector<API_Guid> first;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         HostEdits::Get().ClearSelection();
@@ -1018,7 +1019,19 @@ TEST_F(ElemCommandsTest, EdgeOffsetGroupChosenBeforeCreation)
         ASSERT_EQ(l.size(), 2u);
         EXPECT_NEAR(l[0], 4.0, 1e-6) << "the core as long as the wall";
         EXPECT_NEAR(l[1] - l[0], c.outerLonger, 1e-6);
+        if (first.empty())
+            first = made;
     }
+    // The group chosen with the first element selected: applied to it at once.
+    HostEdits::Get().ClearSelection();
+    HostEdits::Get().Select({first[0]}, true);
+    EXPECT_EQ(hostdg::SetItemValue(Panel(), Tool::kEdgeOffsets, 5), "");
+    const size_t steps = HostEdits::Get().UndoDepth();
+    EXPECT_EQ(hostdg::SetItemValue(Panel(), Tool::kEdgeOffsets, 2), "");
+    EXPECT_EQ(HostEdits::Get().UndoDepth(), steps + 1);
+    const std::vector<double> l = lengths(first);
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_NEAR(l[1] - l[0], 0.2, 1e-6);
 }
 
 // The opening offset group chosen in the page's popup shapes the openings of the element made
@@ -1062,6 +1075,7 @@ TEST_F(ElemCommandsTest, OpeningOffsetGroupChosenBeforeCreation)
         double outerWider;
     } cases[] = {{"no group", 4, 0.0}, {"the group Wider", 2, 0.2}};
     double y = 0;
+    std::vector<API_Guid> first;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         HostEdits::Get().ClearSelection();
@@ -1082,7 +1096,19 @@ TEST_F(ElemCommandsTest, OpeningOffsetGroupChosenBeforeCreation)
         ASSERT_EQ(w.size(), 2u);
         EXPECT_NEAR(w[0], 0.8, 1e-6) << "the core's hole is the window's";
         EXPECT_NEAR(w[1] - w[0], c.outerWider, 1e-6);
+        if (first.empty())
+            first = made;
     }
+    // The group chosen with the first element selected: applied to it at once.
+    HostEdits::Get().ClearSelection();
+    HostEdits::Get().Select({first[0]}, true);
+    EXPECT_EQ(hostdg::SetItemValue(Panel(), Tool::kOpeningOffsets, 4), "");
+    const size_t steps = HostEdits::Get().UndoDepth();
+    EXPECT_EQ(hostdg::SetItemValue(Panel(), Tool::kOpeningOffsets, 2), "");
+    EXPECT_EQ(HostEdits::Get().UndoDepth(), steps + 1);
+    const std::vector<double> w = holeWidths(first);
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_NEAR(w[1] - w[0], 0.2, 1e-6);
 }
 
 // Along a line on a wall, the roofs the wall is trimmed to are raised for the command, too:
