@@ -364,7 +364,12 @@ TEST(ParamListRecords, ZeroButForTheirFields)
     BMKillHandle(&dirty);
     API_AddParType** list = nullptr;
     ASSERT_EQ(hostapp::ParamsToHandle(given, &list), NoError);
+#if !defined(WOX_SANITIZE)
+    // The sanitizer's allocator keeps freed blocks back (and fills new ones with bytes of its own).
     EXPECT_EQ(static_cast<const void*>(*list), dirtyAt) << "the list was made in fresh memory";
+#else
+    (void)dirtyAt;
+#endif
     ASSERT_EQ(size_t(BMGetHandleSize(reinterpret_cast<GSHandle>(list))), given.size() * sizeof(API_AddParType));
     for (size_t i = 0; i < given.size(); ++i) {
         SCOPED_TRACE(given[i].name);
