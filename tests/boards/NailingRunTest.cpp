@@ -53,6 +53,24 @@ std::string NailingListText(const CWoxMcList& list)
     return out;
 }
 
+// The lines of a list in text order: the rows of a board follow its framing planks, whose
+// order is the layer's references', which the test does not fix.
+std::string NailingRowsInTextOrder(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (size_t from = 0; from < text.size();) {
+        const size_t to = text.find('\n', from);
+        const size_t end = to == std::string::npos ? text.size() : to + 1;
+        lines.push_back(text.substr(from, end - from));
+        from = end;
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (const std::string& l : lines)
+        out += l;
+    return out;
+}
+
 // The boarding wall with its boarding layer in front of the core (the core's studs reach
 // 0.145 along the normal, the boards lie from there on), so that the boards' face 1 lies on
 // the studs.
@@ -149,7 +167,7 @@ TEST_F(NailingRunTest, BoardNailedOntoItsFraming)
 {
     const std::string framing = FramingLists();
     RunNailing(nullptr);
-    const std::string rows = ListOf(pieces_.boards[0]);
+    const std::string rows = NailingRowsInTextOrder(ListOf(pieces_.boards[0]));
     // The core: studs 0.045 wide at x 0..0.045, 0.5775..0.6225 and 1.155..1.2 over the whole
     // height, plates 0.045 high at the bottom and the top. Edge rows lie half the 0.045 strip
     // (0.0225) inside the board's edges; where two meet at a corner inside both plank
@@ -158,19 +176,20 @@ TEST_F(NailingRunTest, BoardNailedOntoItsFraming)
     // 1.1675 (1.135 long: 12 gaps, 1.1349/12). The middle stud's centre line, 0.025
     // (maxdist_board) from the board's outline: 0.025 to 2.675 (2.65 long: 14 gaps at 0.2,
     // 2.6499/14). Managed (7), heads on side 4 (the studs lie behind face 1).
+    // (In text order: the rows follow the framing planks.)
     EXPECT_EQ(rows, "307 0.02250 0.03250 0.02250 2.66750 0.097589 7 4\n"
-                    "307 0.03250 2.67750 1.16750 2.67750 0.094575 7 4\n"
                     "307 0.03250 0.02250 1.16750 0.02250 0.094575 7 4\n"
+                    "307 0.03250 2.67750 1.16750 2.67750 0.094575 7 4\n"
                     "307 0.60000 0.02500 0.60000 2.67500 0.189279 7 4\n"
                     "307 1.17750 0.03250 1.17750 2.66750 0.097589 7 4\n");
     EXPECT_EQ(FramingLists(), framing) << "framing planks keep their machinings";
 
     // With "remove existing" clear the same rows come out again and merge with those there.
     RunNailing([](NailingSettings& s) { s.remove_existing = 0; });
-    EXPECT_EQ(ListOf(pieces_.boards[0]), rows);
+    EXPECT_EQ(NailingRowsInTextOrder(ListOf(pieces_.boards[0])), rows);
     // With it set they are removed and made again.
     RunNailing(nullptr);
-    EXPECT_EQ(ListOf(pieces_.boards[0]), rows);
+    EXPECT_EQ(NailingRowsInTextOrder(ListOf(pieces_.boards[0])), rows);
 }
 
 // A projection of the board (a board object with projection code 10 whose projection
@@ -179,7 +198,7 @@ TEST_F(NailingRunTest, BoardNailedOntoItsFraming)
 TEST_F(NailingRunTest, ProjectionBoardNailedOnItsMaster)
 {
     RunNailing(nullptr);
-    const std::string rows = ListOf(pieces_.boards[0]);
+    const std::string rows = NailingRowsInTextOrder(ListOf(pieces_.boards[0]));
     ASSERT_FALSE(rows.empty());
     RunNailing([](NailingSettings& s) { s.board_nailing = 0; });
     ASSERT_EQ(ListOf(pieces_.boards[0]), "");
@@ -202,7 +221,7 @@ TEST_F(NailingRunTest, ProjectionBoardNailedOnItsMaster)
     });
     pieces_.boards = {projection};
     RunNailing(nullptr);
-    EXPECT_EQ(ListOf(master), rows);
+    EXPECT_EQ(NailingRowsInTextOrder(ListOf(master)), rows);
     EXPECT_EQ(ListOf(projection), "");
 }
 
