@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -17,15 +19,21 @@
 #include "ApiDrawing.h"
 #include "BoardingFixture.h"
 #include "HostApp.h"
+#include "HostPaths.h"
 #include "HostEdits.h"
 #include "LibraryParts.h"
 #include "PlankObjects.h"
+#include "ProjectFile.h"
 #include "UndoStep.h"
+#include "boards/BoardPanel.h"
 #include "boards/NailPlacement.h"
 #include "boards/NailingJob.h"
+#include "drawings/ProjContext.h"
 #include "machining/McList.h"
+#include "machining/McSurface.h"
 #include "machining/McNails.h"
 #include "pieces/PlankHandler.h"
+#include "shell/DataBlockStore.h"
 #include "pieces/body/PlankBody.h"
 
 namespace {
@@ -337,3 +345,143 @@ TEST_F(NailingRunTest, NeighboursWithNails)
 }
 
 }  // namespace
+
+namespace {
+
+// The scenario's elements document: the boarding wall's type with a batten layer beyond the
+// boards, its battens 0.07 wide standing over the studs.
+std::string NailingScenarioElements()
+{
+    return woxtest::BoardingWallElements(
+        "studs='core'", "<board width='1.2' height='2.7' id='G27'/>",
+        "<layer type='batten' thickness='0.045' studs='core'>"
+        "<planks axis='y' group='B' skipaxis='1' spacing='0'><material id='BAT'/></planks></layer>");
+}
+
+const char* const kNailingScenarioMaterials =
+    "<woxbuilder><materials>"
+    "<material id='STUD' name='stud' type='plank' shape='rect' thickness='0.045' height='0.145'/>"
+    "<material id='BAT' name='batten' type='plank' shape='rect' thickness='0.07' height='0.045'/>"
+    "</materials></woxbuilder>";
+
+class NailingScenarioFixture : public BoardingWallFixture {
+protected:
+    void SetUp() override
+    {
+        BoardingWallFixture::SetUp();
+        woxtest::WriteRealFile(dataDir_ + "/WoxbuilderBlocks.xml", kNailingScenarioMaterials);
+        ASSERT_EQ(WoxSettings().BlocksXml().Load(true, nullptr), 0);
+        UseElements(NailingScenarioElements());
+    }
+
+    // The wall 1.2 long and 2.7 high along x from the origin, generated whole in one command
+    // (its studs, its board and its battens), and the plank with two reinforcements.
+    void MakeModel()
+    {
+        API_Guid g = APINULLGuid;
+        InUndoStep([&] {
+            CWoxElemSettings record;
+            record.bottomSet = true;
+            record.topSet = true;
+            record.bottomLevel = 0.0;
+            record.topLevel = 2.7;
+            CWoxOpEnv env;
+            env.Begin(false);
+            CWoxElemParent parent;
+            parent.CreateFromType("BW", record);
+            for (auto& l : parent.Layers()) {
+                l->Outline().SetFromLine(l->Settings(), {0, 0}, {1.2, 0}, 1.5707963267948966);
+                l->Outline().SetSinglePoly(woxtest::Rect(0, 0, 1.2, 2.7));
+            }
+            parent.GetMasterElemX().Params().SetElemIdText("W1");
+            parent.SaveAll();
+            g = parent.GetMasterElemX().Guid();
+            EXPECT_TRUE(env.Close());
+        });
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            env.Begin(false);
+            CWoxElemParent parent;
+            ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
+            CWoxProjContext context;
+            EXPECT_TRUE(parent.BuildProjections(nullptr, context, true, nullptr, nullptr));
+            EXPECT_TRUE(env.Close());
+        });
+        // The reinforced plank: 2 m along x at (0, 3), 0.1 x 0.2 (the part's defaults); a
+        // reinforcement on side 2 at 0.5, and one at 1.5 on both sides.
+        InUndoStep([&] {
+            const int32_t part = hostapp::Library::Get().IndexOfName("Woxbuilder Plank");
+            ASSERT_GT(part, 0);
+            const API_Guid plank = woxtest::PlacePlankObject(part, {0, 3, 0, 0}, {{"iEndX", {2.0}}}).guid;
+            CWoxOpEnv env;
+            env.Begin(false);
+            IWoxPlankHandler* piece = WoxSettings().FindPlankHandler(plank, true);
+            ASSERT_NE(piece, nullptr);
+            const double values[2][8] = {{304, 0.5, 0.1, 0.4, 0.1, 0.03, 2, 0}, {304, 1.5, 0.1, 0.4, 0.1, 0.02, 2, 1}};
+            for (const auto& v : values) {
+                auto mc = std::make_unique<CWoxMcReinforce>();
+                std::copy(std::begin(v), std::end(v), mc->par);
+                piece->GetMcList().Add(std::move(mc), 2);
+            }
+            EXPECT_TRUE(env.Close());
+        });
+    }
+};
+
+}  // namespace
+
+// The project, elements document, materials and configuration file of the scenario
+// own_data/nailing_cnc.lua (tests/scenarios/fixtures/README.md), made by the add-on's own
+// code: run with UPDATE_GOLDEN=1 to make them anew, otherwise the stored files are checked.
+// The configuration file holds the nailing record with both passes set, all else at the
+// defaults.
+TEST_F(NailingScenarioFixture, ScenarioFixture)
+{
+    const std::string dir = std::string(WOX_SOURCE_DIR) + "/tests/scenarios/fixtures/";
+    const std::string project = dir + "nailing_wall.json";
+    NailingSettings settings;
+    settings.board_nailing = 1;
+    settings.plank_nailing = 1;
+    DataBlockStore store;
+    store.SetBlock(NailingSettings::kTag, NailingSettings::kSize, 0, &settings);
+    const std::string cfgName = "nailing_fixture.cfg";
+    ASSERT_TRUE(store.WriteFile((std::string(hostapp::kUserFolderWin) + cfgName).c_str()));
+    const std::string cfg = woxtest::ReadRealFile(hostapp::CurrentHostPaths().configDir + "/" + cfgName);
+    ASSERT_FALSE(cfg.empty());
+    // The passes are bytes 337 and 338 of the record.
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&settings);
+    EXPECT_EQ(bytes[337], 1);
+    EXPECT_EQ(bytes[338], 1);
+    if (std::getenv("UPDATE_GOLDEN") != nullptr) {
+        MakeModel();
+        std::string error;
+        ASSERT_TRUE(hostapp::SaveProjectFile(project, error)) << error;
+        woxtest::WriteRealFile(dir + "nailing_elements.xml", NailingScenarioElements());
+        woxtest::WriteRealFile(dir + "nailing_materials.xml", kNailingScenarioMaterials);
+        woxtest::WriteRealFile(dir + "nailing_main.cfg", cfg);
+    }
+    EXPECT_EQ(woxtest::ReadRealFile(dir + "nailing_elements.xml"), NailingScenarioElements());
+    EXPECT_EQ(woxtest::ReadRealFile(dir + "nailing_materials.xml"), kNailingScenarioMaterials);
+    EXPECT_EQ(woxtest::ReadRealFile(dir + "nailing_main.cfg"), cfg);
+    std::string error;
+    ASSERT_TRUE(hostapp::OpenProjectFile(project, error)) << error;
+    WoxSettings().UpdateLibraryKinds();
+    // The wall: its board, studs and battens linked to their layers; the reinforced plank.
+    size_t boards = 0, planks = 0, reinforced = 0;
+    CWoxOpEnv env;
+    for (const API_Guid& g : hostapp::Application::Get().ElementGuids()) {
+        IWoxPlankHandler* piece = WoxSettings().FindPlankHandler(g, false);
+        if (piece == nullptr)
+            continue;
+        if (dynamic_cast<CWoxBoardPanel*>(piece) != nullptr)
+            ++boards;
+        else
+            ++planks;
+        const CWoxMcList& list = piece->GetMcList();
+        for (size_t i = 0; i < list.Size(); ++i)
+            reinforced += list.At(i).GetCode() == 304 ? 1 : 0;
+    }
+    EXPECT_EQ(boards, 1u);
+    EXPECT_GE(planks, 6u) << "plates, three studs, battens and the reinforced plank";
+    EXPECT_EQ(reinforced, 2u);
+}
