@@ -43,7 +43,7 @@
 --   leave them (not worked out here). Across the plates the battens' rows lie on the board's
 --   plate rows: no spacing avoids them, and each is logged ("Could not find a line with nail
 --   spacing that does not overlap with existing nails. Adding nails as points.", six lines:
---   two per batten); the single nails made there do not survive the save.
+--   two per batten); afterwards the battens' lists hold no nail there.
 -- * Framing planks keep their (empty) machining lists.
 -- * Support planks: one per reinforcement and face, 0.4 long (the reinforcement's width),
 --   0.1 high, as thick as the reinforcement: 0.03 for the first, 0.02 twice for the second
