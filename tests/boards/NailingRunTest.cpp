@@ -34,6 +34,7 @@
 #include "machining/McNails.h"
 #include "pieces/PlankHandler.h"
 #include "shell/DataBlockStore.h"
+#include "shell/XmlAccess.h"
 #include "pieces/body/PlankBody.h"
 
 namespace {
@@ -350,12 +351,26 @@ namespace {
 
 // The scenario's elements document: the boarding wall's type with a batten layer beyond the
 // boards, its battens 0.07 wide standing over the studs.
+// A paneling of period 0.2 with two panels: A 0.12 across and 0.022 deep, B 0.08 across
+// and 0.018 deep (from 0.002 to 0.02).
+const char* const kNailingScenarioPaneling =
+    "<paneling thickness=\"0.0220\" height=\"0.2000\" rot=\"90.0\" id=\"P-1\">"
+    "<panel id=\"A\" thickness=\"0.0220\" height=\"0.1200\" x1=\"0.0000\" x2=\"0.1200\" y1=\"0.0000\" "
+    "y2=\"0.0220\"><profile><point xym=\"0 0 15\"/><point xym=\"0.12 0 15\"/><point xym=\"0.12 0.022 15\"/>"
+    "<point xym=\"0 0.022 15\"/><point xym=\"0 0 -1\"/></profile></panel>"
+    "<panel id=\"B\" thickness=\"0.0180\" height=\"0.0800\" x1=\"0.1200\" x2=\"0.2000\" y1=\"0.0020\" "
+    "y2=\"0.0200\"><profile><point xym=\"0.12 0.002 15\"/><point xym=\"0.2 0.002 15\"/>"
+    "<point xym=\"0.2 0.02 15\"/><point xym=\"0.12 0.02 15\"/><point xym=\"0.12 0.002 -1\"/></profile></panel>"
+    "</paneling>";
+
 std::string NailingScenarioElements()
 {
-    return woxtest::BoardingWallElements(
+    std::string xml = woxtest::BoardingWallElements(
         "studs='core'", "<board width='1.2' height='2.7' id='G27'/>",
         "<layer type='batten' thickness='0.045' studs='core'>"
         "<planks axis='y' group='B' skipaxis='1' spacing='0'><material id='BAT'/></planks></layer>");
+    xml.insert(xml.rfind("</elem>"), std::string("<panelings>") + kNailingScenarioPaneling + "</panelings>");
+    return xml;
 }
 
 const char* const kNailingScenarioMaterials =
@@ -425,6 +440,21 @@ protected:
             }
             EXPECT_TRUE(env.Close());
         });
+        // The paneled board: 0.4 wide and 0.5 long at (3, 3), two periods of the paneling.
+        InUndoStep([&] {
+            const int32_t part = hostapp::Library::Get().IndexOfName("Woxbuilder Board");
+            ASSERT_GT(part, 0);
+            const std::vector<double> outline = {0,   0, 0, 0, 0, 0, 0, 0.4, 0,   0, 0, 0, 0, 0,
+                                                 0.4, 0.5, 0, 0, 0, 0, 0, 0, 0.5, -1, 0, 0, 0, 0};
+            const API_Guid board = woxtest::PlacePlankObject(part, {3, 3, 0, 0}, {{"iPolygon", outline}}).guid;
+            CWoxOpEnv env;
+            env.Begin(false);
+            auto* panel = dynamic_cast<CWoxBoardPanel*>(WoxSettings().FindPlankHandler(board, true));
+            ASSERT_NE(panel, nullptr);
+            XmlParseError error;
+            panel->ReadPaneling(XmlParseText(kNailingScenarioPaneling, "paneling", &error));
+            EXPECT_TRUE(env.Close());
+        });
     }
 };
 
@@ -481,7 +511,14 @@ TEST_F(NailingScenarioFixture, ScenarioFixture)
         for (size_t i = 0; i < list.Size(); ++i)
             reinforced += list.At(i).GetCode() == 304 ? 1 : 0;
     }
-    EXPECT_EQ(boards, 1u);
     EXPECT_GE(planks, 6u) << "plates, three studs, battens and the reinforced plank";
     EXPECT_EQ(reinforced, 2u);
+    EXPECT_EQ(boards, 2u) << "the wall's board and the paneled board";
+    size_t paneled = 0;
+    for (const API_Guid& g : hostapp::Application::Get().ElementGuids())
+        if (auto* board = dynamic_cast<CWoxBoardPanel*>(WoxSettings().FindPlankHandler(g, false))) {
+            XmlNode node;
+            paneled += board->WritePaneling(node) ? 1 : 0;
+        }
+    EXPECT_EQ(paneled, 1u);
 }

@@ -6,7 +6,9 @@
 -- layer, and a batten layer beyond the board whose battens, 0.07 wide and 0.045 thick, stand
 -- over the studs (centred on x 0.0225, 0.6 and 1.1775); beside it a plank R1 (2 m, 0.1 x 0.2)
 -- with two reinforcements on side 2: at 0.5, 0.4 wide, 0.1 high, 0.03 thick, and at 1.5, 0.02
--- thick, on both sides. The battens are 0.07 wide so that a row along a batten's middle
+-- thick, on both sides; and a board P at (3, 3), 0.4 wide and 0.5 long, under a paneling
+-- of period 0.2 with two panels, A 0.12 across and 0.022 deep, B 0.08 across and 0.018 deep
+-- (the element type's file names the paneling too). The battens are 0.07 wide so that a row along a batten's middle
 -- (0.035 from each edge) keeps the least distance of a nail from a plank's edge at save
 -- (0.024); battens 0.045 wide would lose every row there.
 --
@@ -19,7 +21,9 @@
 -- and the battens as targets and the studs and plates as framing, overriding only
 -- spacing_edge (0.15); writes every machining of the board, the battens and the framing;
 -- then "mc_reinforce2planks" on R1 and "mc_reinforce2tbl" with the base "S-01", and writes
--- the support planks the listing globals then name. The file must equal
+-- the support planks the listing globals then name; then "mc_explodepanel" on P and the
+-- planks it hands back (their ID text, iMatId, iMatIdBase, length, width and height). The
+-- file must equal
 -- ../golden/nailing_cnc.cnc.
 --
 -- Worked out by hand (columns: x1 y1 x2 y2 of the row on the face, spacing, flags, side):
@@ -49,6 +53,11 @@
 --   0.1 high, as thick as the reinforcement: 0.03 for the first, 0.02 twice for the second
 --   (both sides); the two of one reinforcement are one piece for the numbering: S-01 and
 --   S-02 twice. None of them is in the model afterwards.
+-- * The paneled board: its strips follow the period from 0, the board's start, across its
+--   0.4: two periods, each a plank per panel, A B A B, each as long as the board (0.5), as
+--   wide as its panel is deep (0.022, 0.018) and as high as it is across (0.12, 0.08), its
+--   iMatId the panel's id, iMatIdBase "block", no ID text. The request keeps them unsaved:
+--   nothing new in the model.
 
 local h = dofile(debug.getinfo(1, "S").source:match("^@(.*[/\\])") .. "../lib/helpers.lua")
 local dir = os.getenv("WOX_DATA_DIR")
@@ -65,15 +74,17 @@ write(wox.config_dir() .. "/WoxbuilderMain.cfg", h.read_file(fixtures .. "nailin
 write(dir .. "/WoxbuilderElements_custom.xml", h.read_file(fixtures .. "nailing_elements.xml"))
 
 wox.open_project("../fixtures/nailing_wall.json")
-local boards, battens, studs, reinforced = {}, {}, {}, nil
+local boards, battens, studs, reinforced, paneled = {}, {}, {}, nil, nil
 for _, g in ipairs(wox.elements()) do
   local e, p = wox.element(g), wox.params(g)
-  if e.part == "Woxbuilder Board" then boards[#boards + 1] = g
+  if e.part == "Woxbuilder Board" and p.iMatId == "G27" then boards[#boards + 1] = g
+  elseif e.part == "Woxbuilder Board" then paneled = g
   elseif e.part == "Woxbuilder Plank" and p.iMatId == "BAT" then battens[#battens + 1] = g
   elseif e.part == "Woxbuilder Plank" and p.iMatId == "STUD" then studs[#studs + 1] = g
   elseif e.part == "Woxbuilder Plank" then reinforced = g end
 end
-wox.check(#boards == 1 and #battens == 3 and #studs == 5 and reinforced ~= nil, "the fixture's pieces")
+wox.check(#boards == 1 and #battens == 3 and #studs == 5 and reinforced ~= nil and paneled ~= nil,
+  "the fixture's pieces")
 -- Battens from left to right; the framing by position and level.
 local function place(g)
   local e = wox.element(g)
@@ -85,8 +96,8 @@ table.sort(studs, function(a, b) return place(a) < place(b) end)
 local function list(guids) return '{"' .. table.concat(guids, '", "') .. '"}' end
 write(dir .. "/WoxbuilderCncNailing.lua", [==[
 gtblListings = {{strName = "Nailing", strOnInitFunc = "OnInit", strOnSaveListFunc = "OnSaveList", nSorting = 0}}
-local BOARDS, BATTENS, STUDS, REINFORCED = ]==] .. list(boards) .. ", " .. list(battens) .. ", " .. list(studs)
-  .. ', "' .. reinforced .. '"' .. [==[
+local BOARDS, BATTENS, STUDS, REINFORCED, PANELED = ]==] .. list(boards) .. ", " .. list(battens) .. ", " .. list(studs)
+  .. ', "' .. reinforced .. '", "' .. paneled .. '"' .. [==[
 
 function OnInit() return "*c:\\woxout\\nailing.cnc", "cnc" end
 
@@ -133,6 +144,16 @@ function OnSaveList(path)
     f:write("SUPPORT ", ac_objectget("#id") or "", " ", num(info.len), " ", num(info.width), " ", num(info.height), "\n")
     ac_objectclose()
   end
+  local made = qp_request("mc_explodepanel", PANELED) or {}
+  f:write("PANEL PLANKS ", #made, "\n")
+  for _, ref in ipairs(made) do
+    ac_objectopen(ref)
+    local info = qp_request("plankinfo")
+    f:write("PLANK '", tostring(ac_objectget("#id")), "' ", tostring(ac_objectget("iMatId")), " ",
+      tostring(ac_objectget("iMatIdBase")), " ",
+      num(info.len), " ", num(info.width), " ", num(info.height), "\n")
+    ac_objectclose()
+  end
   f:close()
   gnStatusCount = #BOARDS + #BATTENS
 end
@@ -149,7 +170,7 @@ wox.press(PAGE, CNC)
 wox.check(wox.item(PAGE, STATUS).text == "Worked on 4 element(s).", "the script's count: " .. wox.item(PAGE, STATUS).text)
 local cnc = h.read_file(wox.out_dir() .. "/nailing.cnc")
 wox.check(cnc ~= nil, "the CNC file is written")
-wox.check(#wox.elements() == before, "no support plank reached the model")
+wox.check(#wox.elements() == before, "no support plank nor panel plank reached the model")
 
 local logged = 0
 for _, line in ipairs(wox.report()) do
