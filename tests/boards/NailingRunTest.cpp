@@ -460,7 +460,7 @@ protected:
 
 }  // namespace
 
-// The project, elements document, materials and configuration file of the scenario
+// The project, elements document and configuration file of the scenario
 // own_data/nailing_cnc.lua (tests/scenarios/fixtures/README.md), made by the add-on's own
 // code: run with UPDATE_GOLDEN=1 to make them anew, otherwise the stored files are checked.
 // The configuration file holds the nailing record with both passes set, all else at the
@@ -487,11 +487,9 @@ TEST_F(NailingScenarioFixture, ScenarioFixture)
         std::string error;
         ASSERT_TRUE(hostapp::SaveProjectFile(project, error)) << error;
         woxtest::WriteRealFile(dir + "nailing_elements.xml", NailingScenarioElements());
-        woxtest::WriteRealFile(dir + "nailing_materials.xml", kNailingScenarioMaterials);
         woxtest::WriteRealFile(dir + "nailing_main.cfg", cfg);
     }
     EXPECT_EQ(woxtest::ReadRealFile(dir + "nailing_elements.xml"), NailingScenarioElements());
-    EXPECT_EQ(woxtest::ReadRealFile(dir + "nailing_materials.xml"), kNailingScenarioMaterials);
     EXPECT_EQ(woxtest::ReadRealFile(dir + "nailing_main.cfg"), cfg);
     std::string error;
     ASSERT_TRUE(hostapp::OpenProjectFile(project, error)) << error;
