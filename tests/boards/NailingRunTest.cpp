@@ -111,6 +111,9 @@ protected:
     void SetUp() override
     {
         BoardingWallFixture::SetUp();
+        // The configuration store outlives the host: a nailing record another test stored
+        // would stand in for the defaults these runs start from.
+        WoxSettings().WritePref(NailingSettings::kTag, NailingSettings::kSize, 0, nullptr, 0);
         UseElements(woxtest::BoardingWallElements("studs='core'", "<board width='1.2' height='2.7' id='G27'/>"));
         InUndoStep([&] { wall_ = NailingWallInStep(1.2); });
         InUndoStep([&] { EXPECT_TRUE(woxtest::MakeCorePlanksInStep(wall_)); });
