@@ -42,6 +42,10 @@ void HostFixture::SetUp()
     hostapp::ApplyHostPaths(paths);
     hostapp::Application::Get().NewProject();
     SetImportedFuncAddrs(&hostapp::Application::Get().FuncTable());
+    // Each test starts as a fresh start of the add-on would: no preference an earlier test
+    // stored stays in memory (the configuration folder is new and empty).
+    WoxSettings().PrefStore().Clear();
+    WoxSettings().PrefStore().SetChanged(false);
 }
 
 void HostFixture::TearDown()
