@@ -182,7 +182,7 @@ bool CWoxElemParent::BuildProjections(CWoxProjHandler* updater, CWoxProjContext&
             generated.insert(i);
             if (!BuildInSelection(selection, layer))
                 continue;
-                    CreateLayerPieces(layer, context, regenerate, sourceOf(i));
+            CreateLayerPieces(layer, context, regenerate, sourceOf(i));
             CWoxElemPlanks* planks = layer.Planks();
             if (planks == nullptr)
                 continue;

@@ -418,12 +418,15 @@ void CWoxLintel::CreateForHeader(CWoxElemPlankDef& header)
     const double dirX = header.line.UnitX();
     // 4. Extra studs, outwards from each support.
     std::vector<CWoxElemPlankDef*> newStuds;
+    // Whether the side of the header's begin (left) and of its end (right) got extra studs.
+    bool outerLeft = false, outerRight = false;
     auto extraStuds = [&](CWoxElemPlankDef* support, double sign) {
         int32_t made = 0;
         if (s.studs < 1 || support == nullptr) {
-            // Without extra studs the lintel spans the support itself: it is cut under the
-            // lintel like the supports beside extra studs.
-            if (support != nullptr)
+            // Without extra studs the lintel spans the support itself, which runs on and is
+            // grooved for the lintels; with cutabove no groove lets the lintel in, and the
+            // support is cut under the lintel instead of running through it.
+            if (support != nullptr && s.cutabove != 0)
                 newStuds.push_back(support);
             return 1;
         }
@@ -448,6 +451,7 @@ void CWoxLintel::CreateForHeader(CWoxElemPlankDef& header)
             ++made;
         }
         if (made > 0) {
+            (sign < 0 ? outerLeft : outerRight) = true;
             JoinOuterStud(*made_.back(), *support);
             made_.pop_back();
             newStuds.insert(newStuds.end(), made_.begin(), made_.end());
@@ -475,18 +479,24 @@ void CWoxLintel::CreateForHeader(CWoxElemPlankDef& header)
         start.x = sl->GetBox().xMax;
     if (sr != nullptr && sr->footprint.ContainsPoint(end.x, end.y, false))
         end.x = sr->GetBox().xMin;
+    CWoxElemPlankDef* topPlate = nullptr;
     if (s.totop != 0) {
         const double lo = std::min(start.x, end.x), hi = std::max(start.x, end.x);
         double t = 1e100;
+        CWoxElemPlankDef* lowest = nullptr;
         for (CWoxElemPlankDef* e : UsableEntries()) {
             if (!WildcardMatch("2ndtop_*", e->groupText.c_str()) && !WildcardMatch("top_*", e->groupText.c_str()))
                 continue;
             const Box2DData box = e->GetBox();
-            if (box.xMin < hi - 0.001 && box.xMax > lo + 0.001 && box.yMin < t)
+            if (box.xMin < hi - 0.001 && box.xMax > lo + 0.001 && box.yMin < t) {
                 t = box.yMin;
+                lowest = e;
+            }
         }
-        if (t < 1e90 && y < t)
+        if (t < 1e90 && y < t) {
             y = t - std::max(f, g);
+            topPlate = lowest;
+        }
     }
     if (sl != nullptr)
         start.x -= (sl->GetBox().xMax - sl->GetBox().xMin) * dirX * cl;
@@ -536,14 +546,19 @@ void CWoxLintel::CreateForHeader(CWoxElemPlankDef& header)
             LintelJoin(cripples, {c}, 2, true, nullptr);
         p = c;
     } else if (extend) {
-        LintelExtendHeader(layer_, header, std::min(start.x, end.x), std::max(start.x, end.x));
+        // To the outermost extra studs of the sides that have them.
+        const Box2DData hb = header.GetBox();
+        const bool loIsLeft = start.x <= end.x;
+        const bool outerLo = loIsLeft ? outerLeft : outerRight, outerHi = loIsLeft ? outerRight : outerLeft;
+        LintelExtendHeader(layer_, header, outerLo ? std::min(start.x, end.x) : hb.xMin,
+                           outerHi ? std::max(start.x, end.x) : hb.xMax);
         p = &header;
     } else {
         p = c;
     }
-    // The studs the lintel spans are cut where the lintel (or the lengthened header under
-    // it) begins; with totop the top plate lies above the lintel, and a stud cut at it would
-    // still run through the lintel.
+    // The studs the lintel spans run up to the top plate, grooved for the lintels.
+    if (s.cutabove == 0 && topPlate != nullptr)
+        p = topPlate;
     if (s.cutabove != 0 && c != nullptr) {
         LintelJoin(cripples, {c}, 2, false, nullptr);
     }

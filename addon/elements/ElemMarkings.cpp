@@ -669,9 +669,10 @@ void DoLayerMarkings(CWoxElem& layer, const XmlNode& markings)
     XmlNode node = markings;
     const std::string ref = XmlFindAttr(markings, "ref");
     if (!markings.IsEmpty() && markings.Raw().attribute("ref")) {
-        if (!XmlIsSafePathValue(ref.c_str()))
-            ThrowXmlException(markings, "Path %s is missing.", ref.c_str());
         const std::string path = "elem/settings/presettings/markings[@id='" + ref + "']";
+        // An id the path grammar cannot carry names no preset.
+        if (!XmlIsSafePathValue(ref.c_str()))
+            ThrowXmlException(markings, "Path %s is missing.", path.c_str());
         node = XmlGetPath(GetElemDoc().Tree(), path.c_str());
     }
     const XmlNode bottom = XmlFindPath(node, "bottomwood");

@@ -51,24 +51,6 @@ double QuantBoardThickness(CWoxBoardPanel& board)
     return t;
 }
 
-// The body of the layer: the box of its polygons in its plane, the thickness along the
-// normal, the bottom line in the middle of the thickness.
-void QuantLayerBody(const CWoxElemOutline& outline, double thickness, CWoxPlankBody& body)
-{
-    Box2DData box{};
-    outline.polys.GetBounds(box);
-    CWoxBottomLine3D line;
-    line.xDir = outline.xAxis;
-    line.yDir = outline.normal;
-    line.zDir = outline.yAxis;
-    line.p0 = outline.origin + outline.xAxis * box.xMin + outline.yAxis * box.yMin + outline.normal * (thickness / 2);
-    line.length = box.xMax - box.xMin;
-    line.p1 = line.p0 + outline.xAxis * line.length;
-    line.width = thickness;
-    line.height = box.yMax - box.yMin;
-    body.BuildFaces(line, PlankBodyOffsets{});
-}
-
 // The extent of pieces in the master layer's rotated axes.
 struct QuantExtent {
     double x1 = 1e100, y1 = 1e100, z1 = 1e100;
@@ -147,11 +129,8 @@ void CWoxElem::CalcQuantities(ElemQuantities& q)
     std::unique_ptr<CWoxPlankHandlerPlank> layerPlank(WXMISC_ElemToPlank(Elem(), 0, nullptr, 0, false));
     if (layerPlank == nullptr)
         throw std::runtime_error("CWoxElem::CalcQuantities/WXMISC_ElemToPlank");
-    // The body is laid along the layer's own axes: the plank's section would be turned by
-    // the quarter its axis gives an upright layer.
     CWoxPlankBody layerBody;
     layerBody.SetPlank(layerPlank.get());
-    QuantLayerBody(outline, Params().GetNumX("iThickness"), layerBody);
 
     if (CWoxElemPlanks* set = Planks()) {
         std::vector<CWoxElemPlankDef*> counted;

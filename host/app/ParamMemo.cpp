@@ -22,10 +22,9 @@ namespace {
 
 size_t CellCount(const LibParam& p) { return size_t(p.dim1) * size_t(p.dim2 == 0 ? 1 : p.dim2); }
 
-// Builds one record; false when a cell handle cannot be allocated.
+// Builds one record in zeroed memory; false when a cell handle cannot be allocated.
 bool FillRecord(API_AddParType& r, const LibParam& p, int16_t index)
 {
-    std::memset(&r, 0, sizeof r);
     r.typeID = ParamKindToType(p.kind);
     r.index = index;
     // The record is zeroed: the name ends at the first zero byte or before the last byte.
@@ -70,7 +69,9 @@ bool FillRecord(API_AddParType& r, const LibParam& p, int16_t index)
 GSErrCode ParamsToHandle(const std::vector<LibParam>& params, API_AddParType*** out)
 {
     *out = nullptr;
-    GSHandle h = BMAllocateHandle(GSSize(params.size() * sizeof(API_AddParType)), 0, 0);
+    // The whole list zeroed at once: one long write of the block runs faster than a short one
+    // for each record.
+    GSHandle h = BMAllocateHandle(GSSize(params.size() * sizeof(API_AddParType)), ALLOCATE_CLEAR, 0);
     if (h == nullptr)
         return APIERR_MEMFULL;
     auto recs = reinterpret_cast<API_AddParType**>(h);

@@ -21,13 +21,21 @@ GSErrCode Host_ACAPI_Selection_Get(API_SelectionInfo* info, GSHandle* neigs, boo
     if (neigs != nullptr)
         *neigs = nullptr;
     HostEdits& edits = HostEdits::Get();
+    // The neighbours are listed only for a caller that asks for them; a caller that reads the
+    // marquee gets the counts alone.
     std::vector<API_Neig> items;
+    if (neigs != nullptr)
+        items.reserve(edits.Selection().size());
     int32_t editable = 0;
+    size_t listed = 0;
     for (const auto& g : edits.Selection()) {
         const hostapp::ElementRec* e = Application::View().FindElement(g);
         bool isEditable = (hostapp::LayerFlagsOf(e->rec.header.layer) & 3) == 0;
         editable += isEditable ? 1 : 0;
         if (onlyEditable && !isEditable)
+            continue;
+        ++listed;
+        if (neigs == nullptr)
             continue;
         API_Neig n{};
         n.neigID = hostapp::NeigKindOfType(e->rec.header.typeID);
@@ -36,7 +44,7 @@ GSErrCode Host_ACAPI_Selection_Get(API_SelectionInfo* info, GSHandle* neigs, boo
         items.push_back(n);
     }
     const hostapp::Marquee& m = edits.GetMarquee();
-    info->typeID = m.kind != API_SelEmpty ? m.kind : items.empty() ? API_SelEmpty : API_SelElems;
+    info->typeID = m.kind != API_SelEmpty ? m.kind : listed == 0 ? API_SelEmpty : API_SelElems;
     info->sel_nElem = int32_t(edits.Selection().size());
     info->sel_nElemEdit = editable;
     info->marquee = m.box;

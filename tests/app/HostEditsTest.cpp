@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -329,6 +330,54 @@ TEST_F(HostEditsTest, CurrentStoryFilterFollowsTheHostsCurrentStory)
         EXPECT_TRUE(passes) << story;
         EXPECT_EQ(ACAPI_Element_Filter(&other, APIFilt_OnActFloor, 0, &passes), NoError);
         EXPECT_FALSE(passes) << story;
+    }
+}
+
+// The selection's counts and kind are the same whether the neighbours are asked for or not;
+// asked for, they list the selected elements (the editable ones only, when so asked).
+TEST_F(HostEditsTest, SelectionInfoIsTheSameWithOrWithoutTheNeighbours)
+{
+    API_Attribute locked{};
+    locked.header.typeID = API_LayerID;
+    std::snprintf(locked.header.name, sizeof locked.header.name, "%s", "Locked");
+    locked.header.flags = APILay_Locked;
+    ASSERT_EQ(hostapp::Attributes().Create(locked, nullptr), NoError);
+    const API_Guid free1 = Slab(0), free2 = Slab(2), held = Slab(4);
+    Application::Get().FindElement(held)->rec.header.layer = locked.header.index;
+    struct Row {
+        const char* name;
+        std::vector<API_Guid> selected;
+        bool onlyEditable;
+        API_SelTypeID kind;
+        int32_t editable;
+        size_t listed;
+    } rows[] = {
+        {"nothing selected", {}, false, API_SelEmpty, 0, 0},
+        {"nothing selected, editable only", {}, true, API_SelEmpty, 0, 0},
+        {"three, one locked", {free1, free2, held}, false, API_SelElems, 2, 3},
+        {"three, one locked, editable only", {free1, free2, held}, true, API_SelElems, 2, 2},
+        {"only the locked one", {held}, false, API_SelElems, 0, 1},
+        {"only the locked one, editable only", {held}, true, API_SelEmpty, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        HostEdits::Get().ClearSelection();
+        HostEdits::Get().Select(row.selected, true);
+        API_SelectionInfo alone{}, withNeigs{};
+        GSHandle neigs = nullptr;
+        ASSERT_EQ(ACAPI_Selection_Get(&alone, nullptr, row.onlyEditable), NoError);
+        ASSERT_EQ(ACAPI_Selection_Get(&withNeigs, &neigs, row.onlyEditable), NoError);
+        EXPECT_EQ(alone.typeID, row.kind);
+        EXPECT_EQ(withNeigs.typeID, row.kind);
+        EXPECT_EQ(alone.sel_nElem, int32_t(row.selected.size()));
+        EXPECT_EQ(withNeigs.sel_nElem, int32_t(row.selected.size()));
+        EXPECT_EQ(alone.sel_nElemEdit, row.editable);
+        EXPECT_EQ(withNeigs.sel_nElemEdit, row.editable);
+        const size_t listed = neigs != nullptr ? size_t(BMGetHandleSize(neigs)) / sizeof(API_Neig) : 0;
+        EXPECT_EQ(listed, row.listed);
+        for (size_t i = 0; i < listed && row.onlyEditable; ++i)
+            EXPECT_NE(reinterpret_cast<const API_Neig*>(*neigs)[i].guid, held);
+        BMKillHandle(&neigs);
     }
 }
 

@@ -334,4 +334,87 @@ TEST_F(ParamHandover, ARefusedPartKeepsTheParametersOut)
     ACAPI_DisposeElemMemoHdls(&memo);
 }
 
+// A list as the host hands it out: each record zero but for its type, position, name, shape
+// and value, whatever the value's length, and the whole list read back as it was given.
+TEST(ParamListRecords, ZeroButForTheirFields)
+{
+    const std::string longName(40, 'n');
+    std::vector<LibParam> given;
+    const auto add = [&](const std::string& name, const std::string& kind, int32_t dim1, int32_t dim2,
+                         std::vector<double> numbers, std::vector<std::string> strings) {
+        given.push_back(LibParam{name, kind, dim1, dim2, std::move(numbers), std::move(strings)});
+    };
+    add("A", "length", 0, 0, {-0.0}, {});
+    add("iEmpty", "string", 0, 0, {}, {""});
+    add("iOne", "string", 0, 0, {}, {"x"});
+    for (size_t len : {31u, 32u, 63u, 64u, 100u, 254u, 255u, 256u, 400u})
+        add("iText" + std::to_string(len), "string", 0, 0, {}, {std::string(len, char('a' + len % 26))});
+    add("iNoValue", "integer", 0, 0, {}, {});
+    add("iRows", "real", 3, 2, {1, 2, 3, 4, 5, 6}, {});
+    add("iWords", "string", 2, 0, {}, {"one", "two"});
+    add(longName, "angle", 0, 0, {1.5}, {});
+    add("iTitle", "title", 0, 0, {0.0}, {});
+
+    // The list is made where other bytes stood just before (the allocator hands the block
+    // freed last to a request of its size), so that zeros are the host's own.
+    GSHandle dirty = BMAllocateHandle(GSSize(given.size() * sizeof(API_AddParType)), 0, 0);
+    ASSERT_NE(dirty, nullptr);
+    std::memset(*dirty, 0xA5, given.size() * sizeof(API_AddParType));
+    const void* dirtyAt = *dirty;
+    BMKillHandle(&dirty);
+    API_AddParType** list = nullptr;
+    ASSERT_EQ(hostapp::ParamsToHandle(given, &list), NoError);
+#if !defined(WOX_SANITIZE)
+    // The sanitizer's allocator keeps freed blocks back (and fills new ones with bytes of its own).
+    EXPECT_EQ(static_cast<const void*>(*list), dirtyAt) << "the list was made in fresh memory";
+#else
+    (void)dirtyAt;
+#endif
+    ASSERT_EQ(size_t(BMGetHandleSize(reinterpret_cast<GSHandle>(list))), given.size() * sizeof(API_AddParType));
+    for (size_t i = 0; i < given.size(); ++i) {
+        SCOPED_TRACE(given[i].name);
+        const API_AddParType& r = (*list)[i];
+        const LibParam& p = given[i];
+        EXPECT_EQ(r.typeID, hostapp::ParamKindToType(p.kind));
+        EXPECT_EQ(r.index, int16_t(i + 1));
+        EXPECT_EQ(r.typeMod, p.dim1 == 0 ? API_ParSimple : API_ParArray);
+        EXPECT_EQ(std::string(r.name, strnlen(r.name, sizeof r.name)), p.name.substr(0, sizeof r.name - 1));
+        EXPECT_EQ(r.dim1, p.dim1);
+        EXPECT_EQ(r.dim2, p.dim2);
+        // Every byte but those of the fields above and of the value as written is zero.
+        API_AddParType fields{};
+        std::memset(static_cast<void*>(&fields), 0, sizeof fields);
+        fields.typeID = r.typeID;
+        fields.typeMod = r.typeMod;
+        fields.index = r.index;
+        std::memcpy(fields.name, r.name, sizeof r.name);
+        fields.dim1 = r.dim1;
+        fields.dim2 = r.dim2;
+        if (p.dim1 != 0) {
+            ASSERT_NE(r.value.array, nullptr);
+            fields.value.array = r.value.array;
+        } else if (p.IsString()) {
+            const std::u16string u = GS::UTF8ToUTF16(p.strings[0]);
+            const size_t n = std::min<size_t>(u.size(), API_UAddParStrLen - 1);
+            std::memcpy(fields.value.uStr, u.data(), n * sizeof(char16_t));
+        } else {
+            fields.value.real = p.numbers.empty() ? 0.0 : p.numbers[0];
+        }
+        EXPECT_EQ(std::memcmp(&fields, &r, sizeof r), 0);
+    }
+    std::vector<LibParam> read;
+    std::string why;
+    ASSERT_EQ(hostapp::ParamsFromHandle(list, read, why), NoError) << why;
+    ASSERT_EQ(read.size(), given.size());
+    EXPECT_EQ(read[1].strings, std::vector<std::string>{""});
+    EXPECT_EQ(read[3].strings[0], given[3].strings[0]);  // 31 characters
+    EXPECT_EQ(read[9].strings[0], given[9].strings[0]);  // 255 characters, the most a record holds
+    EXPECT_EQ(read[10].strings[0], given[10].strings[0].substr(0, API_UAddParStrLen - 1));
+    EXPECT_TRUE(std::signbit(read[0].numbers[0]));
+    EXPECT_EQ(read[13].numbers, given[13].numbers);
+    EXPECT_EQ(read[14].strings, given[14].strings);
+    hostapp::DisposeParamsHandle(&list);
+    EXPECT_EQ(list, nullptr);
+}
+
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -17,15 +19,22 @@
 #include "ApiDrawing.h"
 #include "BoardingFixture.h"
 #include "HostApp.h"
+#include "HostPaths.h"
 #include "HostEdits.h"
 #include "LibraryParts.h"
 #include "PlankObjects.h"
+#include "ProjectFile.h"
 #include "UndoStep.h"
+#include "boards/BoardPanel.h"
 #include "boards/NailPlacement.h"
 #include "boards/NailingJob.h"
+#include "drawings/ProjContext.h"
 #include "machining/McList.h"
+#include "machining/McSurface.h"
 #include "machining/McNails.h"
 #include "pieces/PlankHandler.h"
+#include "shell/DataBlockStore.h"
+#include "shell/XmlAccess.h"
 #include "pieces/body/PlankBody.h"
 
 namespace {
@@ -50,6 +59,24 @@ std::string NailingListText(const CWoxMcList& list)
                       mc.par[3], mc.par[4], mc.par[5], mc.par[6], mc.par[7]);
         out += line;
     }
+    return out;
+}
+
+// The lines of a list in text order: the rows of a board follow its framing planks, whose
+// order is the layer's references', which the test does not fix.
+std::string NailingRowsInTextOrder(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (size_t from = 0; from < text.size();) {
+        const size_t to = text.find('\n', from);
+        const size_t end = to == std::string::npos ? text.size() : to + 1;
+        lines.push_back(text.substr(from, end - from));
+        from = end;
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (const std::string& l : lines)
+        out += l;
     return out;
 }
 
@@ -84,6 +111,9 @@ protected:
     void SetUp() override
     {
         BoardingWallFixture::SetUp();
+        // The configuration store outlives the host: a nailing record another test stored
+        // would stand in for the defaults these runs start from.
+        WoxSettings().WritePref(NailingSettings::kTag, NailingSettings::kSize, 0, nullptr, 0);
         UseElements(woxtest::BoardingWallElements("studs='core'", "<board width='1.2' height='2.7' id='G27'/>"));
         InUndoStep([&] { wall_ = NailingWallInStep(1.2); });
         InUndoStep([&] { EXPECT_TRUE(woxtest::MakeCorePlanksInStep(wall_)); });
@@ -149,7 +179,7 @@ TEST_F(NailingRunTest, BoardNailedOntoItsFraming)
 {
     const std::string framing = FramingLists();
     RunNailing(nullptr);
-    const std::string rows = ListOf(pieces_.boards[0]);
+    const std::string rows = NailingRowsInTextOrder(ListOf(pieces_.boards[0]));
     // The core: studs 0.045 wide at x 0..0.045, 0.5775..0.6225 and 1.155..1.2 over the whole
     // height, plates 0.045 high at the bottom and the top. Edge rows lie half the 0.045 strip
     // (0.0225) inside the board's edges; where two meet at a corner inside both plank
@@ -158,19 +188,20 @@ TEST_F(NailingRunTest, BoardNailedOntoItsFraming)
     // 1.1675 (1.135 long: 12 gaps, 1.1349/12). The middle stud's centre line, 0.025
     // (maxdist_board) from the board's outline: 0.025 to 2.675 (2.65 long: 14 gaps at 0.2,
     // 2.6499/14). Managed (7), heads on side 4 (the studs lie behind face 1).
+    // (In text order: the rows follow the framing planks.)
     EXPECT_EQ(rows, "307 0.02250 0.03250 0.02250 2.66750 0.097589 7 4\n"
-                    "307 0.03250 2.67750 1.16750 2.67750 0.094575 7 4\n"
                     "307 0.03250 0.02250 1.16750 0.02250 0.094575 7 4\n"
+                    "307 0.03250 2.67750 1.16750 2.67750 0.094575 7 4\n"
                     "307 0.60000 0.02500 0.60000 2.67500 0.189279 7 4\n"
                     "307 1.17750 0.03250 1.17750 2.66750 0.097589 7 4\n");
     EXPECT_EQ(FramingLists(), framing) << "framing planks keep their machinings";
 
     // With "remove existing" clear the same rows come out again and merge with those there.
     RunNailing([](NailingSettings& s) { s.remove_existing = 0; });
-    EXPECT_EQ(ListOf(pieces_.boards[0]), rows);
+    EXPECT_EQ(NailingRowsInTextOrder(ListOf(pieces_.boards[0])), rows);
     // With it set they are removed and made again.
     RunNailing(nullptr);
-    EXPECT_EQ(ListOf(pieces_.boards[0]), rows);
+    EXPECT_EQ(NailingRowsInTextOrder(ListOf(pieces_.boards[0])), rows);
 }
 
 // A projection of the board (a board object with projection code 10 whose projection
@@ -179,7 +210,7 @@ TEST_F(NailingRunTest, BoardNailedOntoItsFraming)
 TEST_F(NailingRunTest, ProjectionBoardNailedOnItsMaster)
 {
     RunNailing(nullptr);
-    const std::string rows = ListOf(pieces_.boards[0]);
+    const std::string rows = NailingRowsInTextOrder(ListOf(pieces_.boards[0]));
     ASSERT_FALSE(rows.empty());
     RunNailing([](NailingSettings& s) { s.board_nailing = 0; });
     ASSERT_EQ(ListOf(pieces_.boards[0]), "");
@@ -202,7 +233,7 @@ TEST_F(NailingRunTest, ProjectionBoardNailedOnItsMaster)
     });
     pieces_.boards = {projection};
     RunNailing(nullptr);
-    EXPECT_EQ(ListOf(master), rows);
+    EXPECT_EQ(NailingRowsInTextOrder(ListOf(master)), rows);
     EXPECT_EQ(ListOf(projection), "");
 }
 
@@ -318,3 +349,177 @@ TEST_F(NailingRunTest, NeighboursWithNails)
 }
 
 }  // namespace
+
+namespace {
+
+// The scenario's elements document: the boarding wall's type with a batten layer beyond the
+// boards, its battens 0.07 wide standing over the studs.
+// A paneling of period 0.2 with two panels: A 0.12 across and 0.022 deep, B 0.08 across
+// and 0.018 deep (from 0.002 to 0.02).
+const char* const kNailingScenarioPaneling =
+    "<paneling thickness=\"0.0220\" height=\"0.2000\" rot=\"90.0\" id=\"P-1\">"
+    "<panel id=\"A\" thickness=\"0.0220\" height=\"0.1200\" x1=\"0.0000\" x2=\"0.1200\" y1=\"0.0000\" "
+    "y2=\"0.0220\"><profile><point xym=\"0 0 15\"/><point xym=\"0.12 0 15\"/><point xym=\"0.12 0.022 15\"/>"
+    "<point xym=\"0 0.022 15\"/><point xym=\"0 0 -1\"/></profile></panel>"
+    "<panel id=\"B\" thickness=\"0.0180\" height=\"0.0800\" x1=\"0.1200\" x2=\"0.2000\" y1=\"0.0020\" "
+    "y2=\"0.0200\"><profile><point xym=\"0.12 0.002 15\"/><point xym=\"0.2 0.002 15\"/>"
+    "<point xym=\"0.2 0.02 15\"/><point xym=\"0.12 0.02 15\"/><point xym=\"0.12 0.002 -1\"/></profile></panel>"
+    "</paneling>";
+
+std::string NailingScenarioElements()
+{
+    std::string xml = woxtest::BoardingWallElements(
+        "studs='core'", "<board width='1.2' height='2.7' id='G27'/>",
+        "<layer type='batten' thickness='0.045' studs='core'>"
+        "<planks axis='y' group='B' skipaxis='1' spacing='0'><material id='BAT'/></planks></layer>");
+    xml.insert(xml.rfind("</elem>"), std::string("<panelings>") + kNailingScenarioPaneling + "</panelings>");
+    return xml;
+}
+
+const char* const kNailingScenarioMaterials =
+    "<woxbuilder><materials>"
+    "<material id='STUD' name='stud' type='plank' shape='rect' thickness='0.045' height='0.145'/>"
+    "<material id='BAT' name='batten' type='plank' shape='rect' thickness='0.07' height='0.045'/>"
+    "</materials></woxbuilder>";
+
+class NailingScenarioFixture : public BoardingWallFixture {
+protected:
+    void SetUp() override
+    {
+        BoardingWallFixture::SetUp();
+        woxtest::WriteRealFile(dataDir_ + "/WoxbuilderBlocks.xml", kNailingScenarioMaterials);
+        ASSERT_EQ(WoxSettings().BlocksXml().Load(true, nullptr), 0);
+        UseElements(NailingScenarioElements());
+    }
+
+    // The wall 1.2 long and 2.7 high along x from the origin, generated whole in one command
+    // (its studs, its board and its battens), and the plank with two reinforcements.
+    void MakeModel()
+    {
+        API_Guid g = APINULLGuid;
+        InUndoStep([&] {
+            CWoxElemSettings record;
+            record.bottomSet = true;
+            record.topSet = true;
+            record.bottomLevel = 0.0;
+            record.topLevel = 2.7;
+            CWoxOpEnv env;
+            env.Begin(false);
+            CWoxElemParent parent;
+            parent.CreateFromType("BW", record);
+            for (auto& l : parent.Layers()) {
+                l->Outline().SetFromLine(l->Settings(), {0, 0}, {1.2, 0}, 1.5707963267948966);
+                l->Outline().SetSinglePoly(woxtest::Rect(0, 0, 1.2, 2.7));
+            }
+            parent.GetMasterElemX().Params().SetElemIdText("W1");
+            parent.SaveAll();
+            g = parent.GetMasterElemX().Guid();
+            EXPECT_TRUE(env.Close());
+        });
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            env.Begin(false);
+            CWoxElemParent parent;
+            ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
+            CWoxProjContext context;
+            EXPECT_TRUE(parent.BuildProjections(nullptr, context, true, nullptr, nullptr));
+            EXPECT_TRUE(env.Close());
+        });
+        // The reinforced plank: 2 m along x at (0, 3), 0.1 x 0.2 (the part's defaults); a
+        // reinforcement on side 2 at 0.5, and one at 1.5 on both sides.
+        InUndoStep([&] {
+            const int32_t part = hostapp::Library::Get().IndexOfName("Woxbuilder Plank");
+            ASSERT_GT(part, 0);
+            const API_Guid plank = woxtest::PlacePlankObject(part, {0, 3, 0, 0}, {{"iEndX", {2.0}}}).guid;
+            CWoxOpEnv env;
+            env.Begin(false);
+            IWoxPlankHandler* piece = WoxSettings().FindPlankHandler(plank, true);
+            ASSERT_NE(piece, nullptr);
+            const double values[2][8] = {{304, 0.5, 0.1, 0.4, 0.1, 0.03, 2, 0}, {304, 1.5, 0.1, 0.4, 0.1, 0.02, 2, 1}};
+            for (const auto& v : values) {
+                auto mc = std::make_unique<CWoxMcReinforce>();
+                std::copy(std::begin(v), std::end(v), mc->par);
+                piece->GetMcList().Add(std::move(mc), 2);
+            }
+            EXPECT_TRUE(env.Close());
+        });
+        // The paneled board: 0.4 wide and 0.5 long at (3, 3), two periods of the paneling.
+        InUndoStep([&] {
+            const int32_t part = hostapp::Library::Get().IndexOfName("Woxbuilder Board");
+            ASSERT_GT(part, 0);
+            const std::vector<double> outline = {0,   0, 0, 0, 0, 0, 0, 0.4, 0,   0, 0, 0, 0, 0,
+                                                 0.4, 0.5, 0, 0, 0, 0, 0, 0, 0.5, -1, 0, 0, 0, 0};
+            const API_Guid board = woxtest::PlacePlankObject(part, {3, 3, 0, 0}, {{"iPolygon", outline}}).guid;
+            CWoxOpEnv env;
+            env.Begin(false);
+            auto* panel = dynamic_cast<CWoxBoardPanel*>(WoxSettings().FindPlankHandler(board, true));
+            ASSERT_NE(panel, nullptr);
+            XmlParseError error;
+            panel->ReadPaneling(XmlParseText(kNailingScenarioPaneling, "paneling", &error));
+            EXPECT_TRUE(env.Close());
+        });
+    }
+};
+
+}  // namespace
+
+// The project, elements document and configuration file of the scenario
+// own_data/nailing_cnc.lua (tests/scenarios/fixtures/README.md), made by the add-on's own
+// code: run with UPDATE_GOLDEN=1 to make them anew, otherwise the stored files are checked.
+// The configuration file holds the nailing record with both passes set, all else at the
+// defaults.
+TEST_F(NailingScenarioFixture, ScenarioFixture)
+{
+    const std::string dir = std::string(WOX_SOURCE_DIR) + "/tests/scenarios/fixtures/";
+    const std::string project = dir + "nailing_wall.json";
+    NailingSettings settings;
+    settings.board_nailing = 1;
+    settings.plank_nailing = 1;
+    DataBlockStore store;
+    store.SetBlock(NailingSettings::kTag, NailingSettings::kSize, 0, &settings);
+    const std::string cfgName = "nailing_fixture.cfg";
+    ASSERT_TRUE(store.WriteFile((std::string(hostapp::kUserFolderWin) + cfgName).c_str()));
+    const std::string cfg = woxtest::ReadRealFile(hostapp::CurrentHostPaths().configDir + "/" + cfgName);
+    ASSERT_FALSE(cfg.empty());
+    // The passes are bytes 337 and 338 of the record.
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&settings);
+    EXPECT_EQ(bytes[337], 1);
+    EXPECT_EQ(bytes[338], 1);
+    if (std::getenv("UPDATE_GOLDEN") != nullptr) {
+        MakeModel();
+        std::string error;
+        ASSERT_TRUE(hostapp::SaveProjectFile(project, error)) << error;
+        woxtest::WriteRealFile(dir + "nailing_elements.xml", NailingScenarioElements());
+        woxtest::WriteRealFile(dir + "nailing_main.cfg", cfg);
+    }
+    EXPECT_EQ(woxtest::ReadRealFile(dir + "nailing_elements.xml"), NailingScenarioElements());
+    EXPECT_EQ(woxtest::ReadRealFile(dir + "nailing_main.cfg"), cfg);
+    std::string error;
+    ASSERT_TRUE(hostapp::OpenProjectFile(project, error)) << error;
+    WoxSettings().UpdateLibraryKinds();
+    // The wall: its board, studs and battens linked to their layers; the reinforced plank.
+    size_t boards = 0, planks = 0, reinforced = 0;
+    CWoxOpEnv env;
+    for (const API_Guid& g : hostapp::Application::Get().ElementGuids()) {
+        IWoxPlankHandler* piece = WoxSettings().FindPlankHandler(g, false);
+        if (piece == nullptr)
+            continue;
+        if (dynamic_cast<CWoxBoardPanel*>(piece) != nullptr)
+            ++boards;
+        else
+            ++planks;
+        const CWoxMcList& list = piece->GetMcList();
+        for (size_t i = 0; i < list.Size(); ++i)
+            reinforced += list.At(i).GetCode() == 304 ? 1 : 0;
+    }
+    EXPECT_GE(planks, 6u) << "plates, three studs, battens and the reinforced plank";
+    EXPECT_EQ(reinforced, 2u);
+    EXPECT_EQ(boards, 2u) << "the wall's board and the paneled board";
+    size_t paneled = 0;
+    for (const API_Guid& g : hostapp::Application::Get().ElementGuids())
+        if (auto* board = dynamic_cast<CWoxBoardPanel*>(WoxSettings().FindPlankHandler(g, false))) {
+            XmlNode node;
+            paneled += board->WritePaneling(node) ? 1 : 0;
+        }
+    EXPECT_EQ(paneled, 1u);
+}

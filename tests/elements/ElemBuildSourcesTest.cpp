@@ -185,5 +185,26 @@ TEST_F(ElemBuildSourcesTest, WindowMoved)
     EXPECT_FALSE(Update().first);
 }
 
+// A window added to the source wall is taken up: the studs give way to it.
+TEST_F(ElemBuildSourcesTest, WindowAdded)
+{
+    Application& app = Application::Get();
+    ElementRec* o = app.FindElement(app.AddElement(API_WindowID));
+    o->rec.window.owner = wall_;
+    o->rec.window.objLoc = 4.5;
+    o->rec.window.lower = 0.9;
+    o->rec.window.openingBase.width = 0.8;
+    o->rec.window.openingBase.height = 1.2;
+    bool crossed = false;
+    for (const SourcesPlank& p : Planks())
+        crossed = crossed || SourcesCrosses(p.line, 4.1, 0.9, 4.9, 2.1);
+    ASSERT_TRUE(crossed) << "a stud stands where the new window goes";
+    const auto [changed, after] = Update();
+    EXPECT_TRUE(changed);
+    for (const SourcesPlank& p : after)
+        EXPECT_FALSE(SourcesCrosses(p.line, 4.1, 0.9, 4.9, 2.1)) << "no stud through the new window at " << p.line.P1.x;
+    EXPECT_FALSE(Update().first);
+}
+
 }  // namespace
 }  // namespace woxtest

@@ -417,10 +417,17 @@ INSTANTIATE_TEST_SUITE_P(
         LintelCase{"SelectedHeader", false, LintelSetup::kSelectHeader,
                    "{{minwidth=0.0, mat='LIN', front=1, back=0, delorg=0, studs=0}}",
                    "lintel 3.9550 2.1450 5.0450 2.1450 | 3.9550 2.1450 5.0450 2.3400 | 0.0000 0.0450\n", {}, {}},
-        // Without extra studs the lintel spans the supports (0.955 to 3.045): they are cut
-        // under it (2.145), not left standing through it to 2.7.
-        LintelCase{"SupportsCutWithoutExtraStuds", false, LintelSetup::kNone,
+        // Without extra studs the lintel spans the supports (0.955 to 3.045): they run on to
+        // 2.7, grooved for the lintel (ElemLintelStacks).
+        LintelCase{"SupportsRunOnWithoutExtraStuds", false, LintelSetup::kNone,
                    "{{minwidth=0, mat='', front=1, back=0, delorg=0, studs=0}}", kHeaderSectionLintels,
+                   {"S_y 0.9775 0.0000 0.9775 2.7000", "S_y 3.0225 0.0000 3.0225 2.7000",
+                    "S_y 3.9775 0.0000 3.9775 2.7000", "S_y 5.0225 0.0000 5.0225 2.7000"},
+                   {"S_y 0.9775 0.0000 0.9775 2.1450", "S_y 3.0225 0.0000 3.0225 2.1450"}},
+        // With cutabove no groove lets the lintel in: the supports it spans are cut under it
+        // (2.145), not left standing through it to 2.7.
+        LintelCase{"SupportsCutWithCutAbove", false, LintelSetup::kNone,
+                   "{{minwidth=0, mat='', front=1, back=0, delorg=0, studs=0, cutabove=1}}", kHeaderSectionLintels,
                    {"S_y 0.9775 0.0000 0.9775 2.1450", "S_y 3.0225 0.0000 3.0225 2.1450",
                     "S_y 3.9775 0.0000 3.9775 2.1450", "S_y 5.0225 0.0000 5.0225 2.1450"},
                    {"S_y 0.9775 0.0000 0.9775 2.7000", "S_y 3.0225 0.0000 3.0225 2.7000"}},
@@ -435,19 +442,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "S_y 0.9775 0.0000 0.9775 2.1000", "S_y 3.0225 0.0000 3.0225 2.1000",
                     "S_y 0.9325 0.0000 0.9325 2.7000", "S_y 3.0675 0.0000 3.0675 2.7000"},
                    {"S_x 1.0000 2.1225", "S_y 0.9775 0.0000 0.9775 2.7000"}},
-        // extorg without extra studs: the header reaches over the supports themselves.
-        LintelCase{"HeaderExtendedOverTheSupports", false, LintelSetup::kNone,
+        // extorg without extra studs: no outer stud to reach, the header stays between the
+        // supports and they run on.
+        LintelCase{"HeaderKeptWithoutOuterStuds", false, LintelSetup::kNone,
                    "{{minwidth=0, mat='', front=1, back=0, delorg=0, studs=0, extorg=1}}", kHeaderSectionLintels,
-                   {"S_x 0.9550 2.1225 3.0450 2.1225", "S_y 0.9775 0.0000 0.9775 2.1000",
-                    "S_y 3.0225 0.0000 3.0225 2.1000"},
-                   {"S_x 1.0000 2.1225", "S_y 0.9775 0.0000 0.9775 2.7000"}},
-        // Up to the top plate: the supports the lintel spans end under it (2.46).
-        LintelCase{"SupportsCutUnderTheRaisedLintel", false, LintelSetup::kTopPlate,
-                   "{{minwidth=0, mat='LIN', front=1, back=0, delorg=0, studs=0, totop=1}}",
+                   {"S_x 1.0000 2.1225 3.0000 2.1225", "S_y 0.9775 0.0000 0.9775 2.7000",
+                    "S_y 3.0225 0.0000 3.0225 2.7000"},
+                   {"S_x 0.9550", "S_y 0.9775 0.0000 0.9775 2.1000"}},
+        // Up to the top plate with one extra stud a side: the lintel spans the supports; they
+        // are cut at the top plate (2.655), running on past the lintel (2.46 to 2.655).
+        LintelCase{"SupportsUpToTheTopPlate", false, LintelSetup::kTopPlate,
+                   "{{minwidth=0, mat='LIN', front=1, back=0, delorg=0, studs=1, totop=1}}",
                    "lintel 0.9550 2.4600 3.0450 2.4600 | 0.9550 2.4600 3.0450 2.6550 | 0.0000 0.0450\n"
                    "lintel 3.9550 2.4600 5.0450 2.4600 | 3.9550 2.4600 5.0450 2.6550 | 0.0000 0.0450\n",
-                   {"S_y 0.9775 0.0000 0.9775 2.4600", "S_y 3.0225 0.0000 3.0225 2.4600"},
-                   {"S_y 0.9775 0.0000 0.9775 2.7000"}},
+                   {"S_y 0.9775 0.0000 0.9775 2.6550", "S_y 3.0225 0.0000 3.0225 2.6550"},
+                   {"S_y 0.9775 0.0000 0.9775 2.4600", "S_y 0.9775 0.0000 0.9775 2.7000"}},
         // A door whose hole spans the element: no lintel.
         LintelCase{"SpanningDoor", true, LintelSetup::kNone,
                    "{{minwidth=0.0, mat='LIN', front=1, back=0, delorg=0, studs=0}}", "", {}, {}}),
@@ -456,7 +465,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Two LIN lintels (0.045 x 0.195, on edge) from the front face, on the headers, with studs
 // standing on the headers (moved to begin at 2.145): each such stud gets one groove on its
 // front face for the stack, 0.09 deep (two lintels) over the lintels' height (2.145 to 2.34);
-// the lintels stay whole, and the supports, ending under the lintels, get none.
+// the lintels stay whole. The supports, which the lintels span and which run on to 2.7, get
+// the same groove over the lintels' height (2.145 to 2.34 along them).
 // The same from the back face: the lintels at 0.1 to 0.145 and 0.055 to 0.1, the grooves on
 // the studs' back faces.
 class ElemLintelStacks : public ElemLintelsTest, public ::testing::WithParamInterface<bool> {};
@@ -526,12 +536,17 @@ TEST_P(ElemLintelStacks, StudsGroovedForTheStack)
     for (const std::string& l : lines)
         all += l;
     // The studs over the headers (1.6, 2.2, 2.8 over the wide window, 4.6 over the other),
-    // grooved from their begin (2.145) over 0.195 along them.
+    // grooved from their begin (2.145) over 0.195 along them; the supports likewise from
+    // 2.145 to 2.34.
     EXPECT_EQ(all,
               "S_spacing 1.5775 2.1450: depth 0.0900 width 0.1950 from 0.0000 to 0.1950\n"
               "S_spacing 2.1775 2.1450: depth 0.0900 width 0.1950 from 0.0000 to 0.1950\n"
               "S_spacing 2.7775 2.1450: depth 0.0900 width 0.1950 from 0.0000 to 0.1950\n"
-              "S_spacing 4.5775 2.1450: depth 0.0900 width 0.1950 from 0.0000 to 0.1950\n");
+              "S_spacing 4.5775 2.1450: depth 0.0900 width 0.1950 from 0.0000 to 0.1950\n"
+              "S_y 0.9550 0.0000: depth 0.0900 width 0.1950 from 2.1450 to 2.3400\n"
+              "S_y 3.0000 0.0000: depth 0.0900 width 0.1950 from 2.1450 to 2.3400\n"
+              "S_y 3.9550 0.0000: depth 0.0900 width 0.1950 from 2.1450 to 2.3400\n"
+              "S_y 5.0000 0.0000: depth 0.0900 width 0.1950 from 2.1450 to 2.3400\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, ElemLintelStacks, ::testing::Values(false, true),

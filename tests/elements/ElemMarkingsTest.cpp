@@ -638,6 +638,9 @@ TEST_F(ElemMarkingsTest, MissingPreset)
 {
     EXPECT_THAT(Mark("<markings ref='NONE'/>"),
                 ::testing::HasSubstr("Path elem/settings/presettings/markings[@id='NONE'] is missing."));
+    // An id with a quote cannot be looked up; the text names the path all the same.
+    EXPECT_THAT(Mark("<markings ref=\"a'b\"/>"),
+                ::testing::HasSubstr("Path elem/settings/presettings/markings[@id='a'b'] is missing."));
 }
 
 // Text placement along a plate 1.0 long with a used interval 0.4 to 0.5.

@@ -337,6 +337,7 @@ TEST_F(RenumberCommands, TrussesAreNotNumberedYet)
       "  wox.place_object('Woxbuilder Truss', {pos = {0, 2}})}\n"
       "wox.set_element_id(trusses[1], 'old')\n"
       "model = wox.dump()\n"
+      "depth = wox.undo_depth()\n"
       "wox.answer_dialog(function(d)\n"
       "  expect('the targets', wox.item(d, 4).text, 'Trusses in active storey (2 pcs)')\n"
       "  expect('unique', wox.item(d, 7).value, 0)\n"
@@ -354,7 +355,8 @@ TEST_F(RenumberCommands, TrussesAreNotNumberedYet)
         EXPECT_STREQ(e.what(), "CWoxTruss::Open: trusses are not available");
     }
     S("expect('the IDs', ids(trusses), 'old ')\n"
-      "assert(wox.dump() == model, 'the model is as it was')\n");
+      "assert(wox.dump() == model, 'the model is as it was')\n"
+      "expect('undo steps', wox.undo_depth(), depth)\n");
     EXPECT_EQ(Status(), "");
     EXPECT_EQ(RenumStored(kRenumTrussesTag).bytes, RenumBlock("T-1", 0, 1, 0));
 
@@ -419,4 +421,31 @@ TEST_F(RenumberCommands, PlankTargetListRefusesOnePartFamily)
     for (size_t i = 0; i < targets.GetCount(); ++i)
         taken.push_back(targets.GetElemPtr(i)->guid);
     EXPECT_EQ(taken, (std::vector<API_Guid>{G("plank"), G("wall")}));
+}
+
+// The host refuses the ID of the last element in the order (its layer is locked): the run
+// fails, and what it wrote before is taken back with it; no undo step is left.
+TEST_F(RenumberCommands, AFailedRunIsTakenBackWhole)
+{
+    S("locked = wox.create_attribute('layer', {name = 'Locked walls'})\n"
+      "walls = {wall_at(0), wall_at(3), wox.place_object('WoxElement', {pos = {0, 6}, layer = locked, params = {\n"
+      "    iElemTypeId = 'TF145', iThickness = 0.145, iTiltAngle = math.pi / 2,\n"
+      "    iPolygon = {0, 0, 0, 4, 0, 0, 4, 2.5, 0, 0, 2.5, -1}}})}\n"
+      "wox.set_attribute('layer', locked, {locked = true})\n"
+      "depth = wox.undo_depth()\n"
+      "model = wox.dump()\n"
+      "wox.answer_dialog(function(d)\n"
+      "  wox.set_text(d, 6, 'E-01')\n"
+      "  wox.press(d, 1)\n"
+      "end, RENUM)\n");
+    const std::vector<API_Guid> walls = {G("walls[1]"), G("walls[2]"), G("walls[3]")};
+    try {
+        Elements(&walls);
+        ADD_FAILURE() << "the run does not fail";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("not every change was written"), std::string::npos) << e.what();
+    }
+    S("expect('the IDs', ids(walls), '  ')\n"
+      "assert(wox.dump() == model, 'the model is as it was')\n"
+      "expect('undo steps', wox.undo_depth(), depth)\n");
 }

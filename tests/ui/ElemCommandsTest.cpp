@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "HostApp.h"
 #include "HostEdits.h"
 #include "HostUi.h"
+#include "LibraryParts.h"
 #include "PointInput.h"
 #include "ToolBox.h"
 #include "UiTestSupport.h"
@@ -832,4 +834,339 @@ TEST_F(ElemCommandsTest, ALevelRefusedIsCountedAndTheElementSaved)
     Page().ApplyToSelection(record, 2);
     EXPECT_EQ(Status(), "Setting failed for 1 elements");
     EXPECT_NE(app.FindElement(layers[0])->rec.header.modiStamp, stamp) << "saved all the same";
+}
+
+// An element brought up to date from its wall: a window put into the wall since is cut out
+// of the layer, grown by the opening oversizes the page holds now (top 0.1, bottom 0.02,
+// sides 0.05: the 0.8 x 1.2 window on its 0.9 sill makes a hole 0.9 x 1.32 from 0.88 up).
+TEST_F(ElemCommandsTest, UpdateCutsANewWindowGrownByThePagesOversizes)
+{
+    hostapp::LibraryPart part;
+    std::string error;
+    ASSERT_TRUE(hostapp::Library::ParsePart(
+        woxtest::ReadRealFile(std::string(WOX_SOURCE_DIR) + "/data/library/11-window.json"), part, error))
+        << error;
+    hostapp::Library::Get().Add(part);
+    const int32_t libInd = hostapp::Library::Get().Count();
+    auto usePage = [](double top, double bottom, double side) {
+        CWoxElemSettings record;
+        CWoxElemSettings::SetText(record.typeId, "W1");
+        record.wallAnchor = 2;
+        record.forceOversizes = 1;
+        record.topOversize = top;
+        record.bottomOversize = bottom;
+        record.sideOversize = side;
+        WoxSettings().WritePref(kElemPageSettingsTag, int32_t(CWoxElemSettings::kSize), 0, record.Bytes(), 1);
+        Page().LoadSettings();
+    };
+    const API_Guid wall = Wall(0);
+    usePage(0, 0, 0);
+    HostEdits::Get().Select({wall}, true);
+    Press(Tool::kCreate);
+    const std::vector<API_Guid> layers = LayerObjects();
+    ASSERT_EQ(layers.size(), 1u);
+
+    Application& app = Application::Get();
+    hostapp::ElementRec* o = app.FindElement(app.AddElement(API_WindowID));
+    o->rec.window.owner = wall;
+    o->rec.window.openingBase.libInd = libInd;
+    o->libInd = libInd;
+    o->libPartGuid = part.mainGuid;
+    o->params = part.params;
+    // The user places it: the host takes place, size and sill from the placement.
+    o->geometry = {{{1.0, 0.0}}, 0.8, 1.2, 0.9, 0.0};
+    HostEdits::Get().Place(o->rec.header.guid);
+
+    usePage(0.1, 0.02, 0.05);
+    HostEdits::Get().ClearSelection();
+    HostEdits::Get().Select(layers, true);
+    const size_t steps = HostEdits::Get().UndoDepth();
+    Press(Tool::kCreate);
+    EXPECT_EQ(Status(), "Updated 1, no change 0");
+    EXPECT_EQ(HostEdits::Get().UndoDepth(), steps + 1);
+    EXPECT_EQ(LayerObjects().size(), 1u) << "nothing created";
+    {
+        CWoxOpEnv env;
+        CWoxElemParent parent;
+        ASSERT_TRUE(parent.Open(layers[0], true, nullptr, 0));
+        const PolyShapeList& polys = parent.GetMasterElemX().Outline().polys;
+        ASSERT_EQ(polys.Size(), 1u);
+        const PolyShape& shape = polys.items.front();
+        PolyShapePtrList holes;
+        ASSERT_TRUE(shape.GetHoles(holes));
+        ASSERT_EQ(holes.Size(), 1u);
+        const Box2DData& b = holes.Front()->Box();
+        EXPECT_NEAR(b.xMax - b.xMin, 0.9, 1e-6);
+        EXPECT_NEAR(b.yMin, 0.88, 1e-6);
+        EXPECT_NEAR(b.yMax, 2.2, 1e-6);
+        EXPECT_NEAR(parent.GetMasterElemX().Settings().sideOversize, 0.05, 1e-12) << "kept on the layer";
+    }
+    // Nothing new since: the element is as its wall.
+    Press(Tool::kCreate);
+    EXPECT_EQ(Status(), "Updated 0, no change 1");
+}
+
+// The roofs a wall is trimmed to (the wall's links) are raised while the element is made from
+// the wall and are at their level again afterwards. A raise the host refuses (the roof on a
+// locked layer) fails the command: nothing is made, no undo step.
+TEST_F(ElemCommandsTest, TheWallsRoofsAreRaisedForTheCommand)
+{
+    Application& app = Application::Get();
+    const API_Guid wall = Wall(0);
+    const API_Guid roof = app.AddElement(API_RoofID);
+    {
+        hostapp::ElementRec& r = *app.FindElement(roof);
+        r.rec.roof.roofClass = API_PlaneRoofID;
+        r.rec.roof.planeRoof.angle = 0.5;
+        r.rec.roof.planeRoof.baseLine[0] = {-1, -1};
+        r.rec.roof.planeRoof.baseLine[1] = {5, -1};
+        r.rec.roof.planeRoof.posSign = true;
+        r.geometry.points = {{-1, -1}, {5, -1}, {5, 1}, {-1, 1}};
+        r.geometry.thickness = 0.2;
+        r.geometry.level = 3.0;
+        HostEdits::Get().Place(roof);
+    }
+    app.FindElement(wall)->links.push_back({0, roof, 0, 0});
+    auto roofLevel = [&] {
+        API_Element e{};
+        e.header.guid = roof;
+        EXPECT_EQ(ACAPI_Element_Get(&e), NoError);
+        return e.roof.planeRoof.levelHeight;
+    };
+    const double level = roofLevel();
+    CWoxElemSettings record;
+    CWoxElemSettings::SetText(record.typeId, "W1");
+    record.wallAnchor = 2;
+    record.roofRaise = 0.5;
+    WoxSettings().WritePref(kElemPageSettingsTag, int32_t(CWoxElemSettings::kSize), 0, record.Bytes(), 1);
+    Page().LoadSettings();
+
+    HostEdits::Get().Select({wall}, true);
+    size_t steps = HostEdits::Get().UndoDepth();
+    Press(Tool::kCreate);
+    EXPECT_EQ(Status(), "Worked on 1 element(s).");
+    EXPECT_EQ(HostEdits::Get().UndoDepth(), steps + 1);
+    EXPECT_DOUBLE_EQ(roofLevel(), level) << "the roof is back at its level";
+    ASSERT_EQ(LayerObjects().size(), 1u);
+
+    API_Attribute locked{};
+    locked.header.typeID = API_LayerID;
+    std::strcpy(locked.header.name, "Locked roofs");
+    locked.header.flags = APILay_Locked;
+    woxtest::InUndoStep([&] { ASSERT_EQ(ACAPI_Attribute_Create(&locked, nullptr), NoError); });
+    app.FindElement(roof)->rec.header.layer = locked.header.index;
+    HostEdits::Get().ClearSelection();
+    HostEdits::Get().Select({wall}, true);
+    steps = HostEdits::Get().UndoDepth();
+    Press(Tool::kCreate, "Lifting roofs failed");
+    EXPECT_EQ(HostEdits::Get().UndoDepth(), steps) << "no undo step";
+    EXPECT_EQ(LayerObjects().size(), 1u) << "nothing made";
+    EXPECT_DOUBLE_EQ(roofLevel(), level);
+}
+
+// The edge offset group chosen in the page's popup (nothing selected: only chosen) shapes the
+// element made next: the group "Wide" puts the outer layer's left and right sides 0.1 beyond
+// the core's, so the outer layer is 0.2 longer than the core.
+TEST_F(ElemCommandsTest, EdgeOffsetGroupChosenBeforeCreation)
+{
+    CWoxPrefsRecord& prefs = WoxSettings().Prefs();
+    std::memset(prefs.ownFilesFolder, 0, sizeof prefs.ownFilesFolder);
+    std::snprintf(prefs.ownFilesFolder, sizeof prefs.ownFilesFolder, "c:\\woxout\\own\\");
+    std::filesystem::create_directories(outDir_ + "/own");
+    woxtest::WriteRealFile(outDir_ + "/own/WoxbuilderOffsetsEdge.xml",
+                           "<offitems>\n<offsetgroup id=\"Wide\">\n<offitem layertype=\"core\" layerind=\"0\">\n"
+                           "<left is=\"0\" off=\"0\"/>\n<right is=\"0\" off=\"0\"/>\n"
+                           "<bottom is=\"0\" off=\"0\"/>\n<top is=\"0\" off=\"0\"/>\n</offitem>\n"
+                           "<offitem layertype=\"outer\" layerind=\"1\">\n"
+                           "<left is=\"1\" off=\"0.1\"/>\n<right is=\"1\" off=\"0.1\"/>\n"
+                           "<bottom is=\"0\" off=\"0\"/>\n<top is=\"0\" off=\"0\"/>\n</offitem>\n</offsetgroup>\n"
+                           "</offitems>\n");
+    // The page reads the groups when it is made.
+    CloseAllPalettes();
+    ASSERT_TRUE(PaletteToggle(2, true));
+    UseType("W2");
+    auto lengths = [&](const std::vector<API_Guid>& layers) {
+        CWoxOpEnv env;
+        CWoxElemParent parent;
+        EXPECT_TRUE(parent.Open(layers.at(0), true, nullptr, 0));
+        std::vector<double> r;
+        for (auto& l : parent.Layers()) {
+            Box2DData b;
+            l->Outline().polys.GetBounds(b);
+            r.push_back(b.xMax - b.xMin);
+        }
+        return r;
+    };
+    const struct {
+        const char* name;
+        int entry;  // of the edge popup: 2 the group, 5 "Unknown"
+        double outerLonger;
+    } cases[] = {{"no group", 5, 0.0}, {"the group Wide", 2, 0.2}};
+    double y = 0;
+    std::vector<API_Guid> first;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostEdits::Get().ClearSelection();
+        EXPECT_EQ(hostdg::SetItemValue(Panel(), Tool::kEdgeOffsets, c.entry), "");
+        const size_t before = LayerObjects().size();
+        HostEdits::Get().Select({Wall(y += 3)}, true);
+        Press(Tool::kCreate);
+        EXPECT_EQ(Status(), "Worked on 1 element(s).");
+        std::vector<API_Guid> made = LayerObjects();
+        made.erase(made.begin(), made.begin() + std::ptrdiff_t(before));
+        ASSERT_EQ(made.size(), 2u);
+        const std::vector<double> l = lengths(made);
+        ASSERT_EQ(l.size(), 2u);
+        EXPECT_NEAR(l[0], 4.0, 1e-6) << "the core as long as the wall";
+        EXPECT_NEAR(l[1] - l[0], c.outerLonger, 1e-6);
+        if (first.empty())
+            first = made;
+    }
+    // The group chosen with the first element selected: applied to it at once.
+    HostEdits::Get().ClearSelection();
+    HostEdits::Get().Select({first[0]}, true);
+    EXPECT_EQ(hostdg::SetItemValue(Panel(), Tool::kEdgeOffsets, 5), "");
+    const size_t steps = HostEdits::Get().UndoDepth();
+    EXPECT_EQ(hostdg::SetItemValue(Panel(), Tool::kEdgeOffsets, 2), "");
+    EXPECT_EQ(HostEdits::Get().UndoDepth(), steps + 1);
+    const std::vector<double> l = lengths(first);
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_NEAR(l[1] - l[0], 0.2, 1e-6);
+}
+
+// The opening offset group chosen in the page's popup shapes the openings of the element made
+// next: the group "Wider" gives the outer layer's hole of the wall's 0.8 m window 0.1 more on
+// its left and right than the core's.
+TEST_F(ElemCommandsTest, OpeningOffsetGroupChosenBeforeCreation)
+{
+    CWoxPrefsRecord& prefs = WoxSettings().Prefs();
+    std::memset(prefs.ownFilesFolder, 0, sizeof prefs.ownFilesFolder);
+    std::snprintf(prefs.ownFilesFolder, sizeof prefs.ownFilesFolder, "c:\\woxout\\own\\");
+    std::filesystem::create_directories(outDir_ + "/own");
+    woxtest::WriteRealFile(outDir_ + "/own/WoxbuilderOffsetsOpening.xml",
+                           "<offitems>\n<offsetgroup id=\"Wider\">\n<offitem layertype=\"core\" layerind=\"0\">\n"
+                           "<left is=\"0\" off=\"0\"/>\n<right is=\"0\" off=\"0\"/>\n"
+                           "<bottom is=\"0\" off=\"0\"/>\n<top is=\"0\" off=\"0\"/>\n</offitem>\n"
+                           "<offitem layertype=\"outer\" layerind=\"1\">\n"
+                           "<left is=\"1\" off=\"0.1\"/>\n<right is=\"1\" off=\"0.1\"/>\n"
+                           "<bottom is=\"0\" off=\"0\"/>\n<top is=\"0\" off=\"0\"/>\n</offitem>\n</offsetgroup>\n"
+                           "</offitems>\n");
+    CloseAllPalettes();
+    ASSERT_TRUE(PaletteToggle(2, true));
+    UseType("W2");
+    auto holeWidths = [&](const std::vector<API_Guid>& layers) {
+        CWoxOpEnv env;
+        CWoxElemParent parent;
+        EXPECT_TRUE(parent.Open(layers.at(0), true, nullptr, 0));
+        std::vector<double> r;
+        for (auto& l : parent.Layers()) {
+            PolyShape front(l->Outline().FrontPolyX());
+            PolyShapePtrList holes;
+            front.GetHolesClosingNotches(holes);
+            EXPECT_EQ(holes.Size(), 1u);
+            r.push_back(holes.Empty() ? 0.0 : holes.Front()->Box().xMax - holes.Front()->Box().xMin);
+        }
+        return r;
+    };
+    Application& app = Application::Get();
+    const struct {
+        const char* name;
+        int entry;  // of the opening popup: 2 the group, 4 "Unknown"
+        double outerWider;
+    } cases[] = {{"no group", 4, 0.0}, {"the group Wider", 2, 0.2}};
+    double y = 0;
+    std::vector<API_Guid> first;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostEdits::Get().ClearSelection();
+        EXPECT_EQ(hostdg::SetItemValue(Panel(), Tool::kOpeningOffsets, c.entry), "");
+        const API_Guid wall = Wall(y += 3);
+        hostapp::ElementRec* o = app.FindElement(app.AddElement(API_WindowID));
+        o->rec.window.owner = wall;
+        o->geometry = {{{2.0, 0.0}}, 0.8, 1.2, 0.9, 0.0};
+        HostEdits::Get().Place(o->rec.header.guid);
+        const size_t before = LayerObjects().size();
+        HostEdits::Get().Select({wall}, true);
+        Press(Tool::kCreate);
+        EXPECT_EQ(Status(), "Worked on 1 element(s).");
+        std::vector<API_Guid> made = LayerObjects();
+        made.erase(made.begin(), made.begin() + std::ptrdiff_t(before));
+        ASSERT_EQ(made.size(), 2u);
+        const std::vector<double> w = holeWidths(made);
+        ASSERT_EQ(w.size(), 2u);
+        EXPECT_NEAR(w[0], 0.8, 1e-6) << "the core's hole is the window's";
+        EXPECT_NEAR(w[1] - w[0], c.outerWider, 1e-6);
+        if (first.empty())
+            first = made;
+    }
+    // The group chosen with the first element selected: applied to it at once.
+    HostEdits::Get().ClearSelection();
+    HostEdits::Get().Select({first[0]}, true);
+    EXPECT_EQ(hostdg::SetItemValue(Panel(), Tool::kOpeningOffsets, 4), "");
+    const size_t steps = HostEdits::Get().UndoDepth();
+    EXPECT_EQ(hostdg::SetItemValue(Panel(), Tool::kOpeningOffsets, 2), "");
+    EXPECT_EQ(HostEdits::Get().UndoDepth(), steps + 1);
+    const std::vector<double> w = holeWidths(first);
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_NEAR(w[1] - w[0], 0.2, 1e-6);
+}
+
+// Along a line on a wall, the roofs the wall is trimmed to are raised for the command, too:
+// the roof is at its level afterwards, and a raise the host refuses (the roof's layer locked)
+// fails the command with nothing made.
+TEST_F(ElemCommandsTest, PlaceWithLineRaisesTheRoofsOfTheWallsOnTheLine)
+{
+    Application& app = Application::Get();
+    const API_Guid wall = Wall(0);
+    const API_Guid roof = app.AddElement(API_RoofID);
+    {
+        hostapp::ElementRec& r = *app.FindElement(roof);
+        r.rec.roof.roofClass = API_PlaneRoofID;
+        r.rec.roof.planeRoof.angle = 0.5;
+        r.rec.roof.planeRoof.baseLine[0] = {-1, -1};
+        r.rec.roof.planeRoof.baseLine[1] = {5, -1};
+        r.rec.roof.planeRoof.posSign = true;
+        r.geometry.points = {{-1, -1}, {5, -1}, {5, 1}, {-1, 1}};
+        r.geometry.thickness = 0.2;
+        r.geometry.level = 3.0;
+        HostEdits::Get().Place(roof);
+    }
+    app.FindElement(wall)->links.push_back({0, roof, 0, 0});
+    auto roofLevel = [&] {
+        API_Element e{};
+        e.header.guid = roof;
+        EXPECT_EQ(ACAPI_Element_Get(&e), NoError);
+        return e.roof.planeRoof.levelHeight;
+    };
+    const double level = roofLevel();
+    CWoxElemSettings record;
+    CWoxElemSettings::SetText(record.typeId, "W1");
+    record.wallAnchor = 2;
+    record.roofRaise = 0.5;
+    WoxSettings().WritePref(kElemPageSettingsTag, int32_t(CWoxElemSettings::kSize), 0, record.Bytes(), 1);
+    Page().LoadSettings();
+
+    API_Attribute locked{};
+    locked.header.typeID = API_LayerID;
+    std::strcpy(locked.header.name, "Locked roofs");
+    locked.header.flags = APILay_Locked;
+    woxtest::InUndoStep([&] { ASSERT_EQ(ACAPI_Attribute_Create(&locked, nullptr), NoError); });
+    const int16_t open = app.FindElement(roof)->rec.header.layer;
+    const struct {
+        const char* name;
+        bool lockRoof;
+    } cases[] = {{"the roof raised and put back", false}, {"the raise refused", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.FindElement(roof)->rec.header.layer = c.lockRoof ? locked.header.index : open;
+        HostEdits::Get().ClearSelection();
+        const size_t steps = HostEdits::Get().UndoDepth();
+        const size_t before = LayerObjects().size();
+        hostapp::QueueClick(LineClick(-1, -0.1));
+        hostapp::QueueClick(LineClick(5, -0.1));
+        Press(Tool::kPlaceWithLine, c.lockRoof ? "Lifting roofs failed" : "");
+        EXPECT_DOUBLE_EQ(roofLevel(), level);
+        EXPECT_EQ(HostEdits::Get().UndoDepth(), steps + (c.lockRoof ? 0 : 1));
+        EXPECT_EQ(LayerObjects().size(), before + (c.lockRoof ? 0 : 1));
+    }
 }
