@@ -82,11 +82,18 @@ void CWoxNailingJob::LoadSettings(NailingSettings& settings)
         settings.board_margin = NailingSettings::kMinBoardMargin;
 }
 
+namespace {
+
+// A layer link that came to the piece through another layer names no layer it is nailed in.
+constexpr uint8_t kNailingLinkThroughLayer = 0x02;
+
+}  // namespace
+
 API_Guid NailingLayerLink(IWoxPlankHandler& piece, bool preferClear)
 {
     API_Guid first = APINULLGuid;
     for (const CWoxElemRef& r : piece.GetElemRefs().Refs()) {
-        if (r.kind != kRefElemLayer || (r.flags & 0x4) != 0)
+        if (r.kind != kRefElemLayer || (r.flags & kNailingLinkThroughLayer) != 0)
             continue;
         if (!preferClear || r.flags == 0)
             return r.guid;

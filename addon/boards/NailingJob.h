@@ -83,8 +83,9 @@ struct NailingElemPiece {
     NailingElemPiece& operator=(NailingElemPiece&&) noexcept;
 };
 
-// The element layer a piece belongs to: its first layer link (1003) without flag 0x4, a link
-// whose flags are all clear preferred; null when there is none.
+// The element layer a piece belongs to: its first layer link (1003) that did not come through
+// another layer (flag 0x02 clear), a link whose flags are all clear preferred; null when there
+// is none.
 API_Guid NailingLayerLink(IWoxPlankHandler& piece, bool preferClear);
 
 // Boards of a job by the signed plane distance kept in their sort key, ascending: <0, 0, >0.

@@ -32,8 +32,8 @@ namespace {
 constexpr double kPanelMinPeriod = 0.0001;
 constexpr double kPanelSnapTol = 0.0001;
 constexpr double kPanelMinPiece = 0.01;
-// References to element layers with this flag are not followed.
-constexpr uint8_t kPanelRefLeftOut = 0x4;
+// A link to an element layer that came through another layer is not followed.
+constexpr uint8_t kPanelRefLeftOut = 0x02;
 // The element parent of a layer: linked layers one deep, with its planks and boards.
 constexpr int32_t kPanelParentMask = 5;
 // Set on every plank the conversion attached to an element layer.

@@ -82,4 +82,46 @@ TEST_F(PanelToPlanksLayerTest, PlanksAttachedToTheBoardsLayer)
     EXPECT_EQ(found, made.size());
 }
 
+// A board that also links a layer it came to through another layer (flag 0x02, here the
+// core's) gets its planks attached to its own layer only.
+TEST_F(PanelToPlanksLayerTest, ALinkThroughAnotherLayerIsNotFollowed)
+{
+    UseElements(woxtest::BoardingWallElements("studs='core'", "<board width='1.2' height='2.7' id='G27'/>"));
+    const API_Guid wall = Wall(woxtest::Rect(0, 0, 4.8, 2.7));
+    Board(wall);
+    API_Guid boardGuid = APINULLGuid, layerGuid = APINULLGuid, coreGuid = APINULLGuid;
+    {
+        CWoxOpEnv env;
+        CWoxElemParent parent;
+        ASSERT_TRUE(parent.Open(wall, true, nullptr, 0));
+        CWoxElem* layer = woxtest::LayerOfType(parent, "board");
+        CWoxElem* core = woxtest::LayerOfType(parent, "core");
+        ASSERT_TRUE(layer != nullptr && core != nullptr && core != layer);
+        ASSERT_FALSE(layer->Boarding()->BoardList().Boards().empty());
+        boardGuid = layer->Boarding()->BoardList().Boards().front()->Guid();
+        layerGuid = layer->Guid();
+        coreGuid = core->Guid();
+    }
+    woxtest::InUndoStep([&] {
+        CWoxOpEnv env;
+        auto* board = dynamic_cast<CWoxBoardPanel*>(env.Container().FindOrCreate(boardGuid, kElemKindBoard));
+        ASSERT_NE(board, nullptr);
+        XmlParseError error;
+        board->ReadPaneling(XmlParseText(kLayerPaneling, "paneling", &error));
+        board->GetElemRefs().Add(kRefElemLayer, coreGuid, 0, 2);
+        board->SaveElem(true, false);
+        std::vector<IWoxPlankHandler*> out;
+        ASSERT_TRUE(CWoxBoardPanel::PanelToPlanks(*board, false, out));
+        ASSERT_FALSE(out.empty());
+        for (IWoxPlankHandler* p : out) {
+            std::vector<API_Guid> layers;
+            for (const CWoxElemRef& r : p->GetElemRefs().Refs())
+                if (r.kind == kRefElemLayer)
+                    layers.push_back(r.guid);
+            EXPECT_EQ(layers, std::vector<API_Guid>{layerGuid});
+        }
+        env.Close();
+    });
+}
+
 }  // namespace

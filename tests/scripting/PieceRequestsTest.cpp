@@ -36,6 +36,7 @@
 #include "covers/CoverPlankData.h"
 #include "elements/ElemParentLua.h"
 #include "machining/CutPlankEnd.h"
+#include "machining/McEndings.h"
 #include "machining/McList.h"
 #include "machining/McSurface.h"
 #include "pieces/ElemRefs.h"
@@ -529,6 +530,45 @@ TEST_F(PieceRequests, ReinforcementSupportPoint)
     EXPECT_EQ(Run(one + "xmid=1, ymid=0.02, width=0.5, height=0.04, thickness=0.03, side=1, bothsides=1, begend=-1" +
                   out),
               "0.7500 0.0400");
+}
+
+// A plank 2 long, its side faces 0.05 off its axis, both ends cut at 45 degrees in plan by
+// parallel cuts through the ends' centres: the supports (0.03 thick, 0.6 long) of a
+// reinforcement at an end are cut with the plank, so their outer faces, 0.08 off the axis,
+// reach 0.08 beyond the end on side 2 and stop 0.08 short of it on side 4 (at the begin, 0
+// along, the other way round). Each side alone gives its own support's point; with both
+// sides the two are compared (at one height: the smaller x for begend -1, the larger for 1),
+// whichever of the two sides is named.
+TEST_F(PieceRequests, ReinforcementSupportsOfBothSidesCompared)
+{
+    const API_Guid g = Plank(0, 0, 2);
+    Name("P", g);
+    InUndoStep([&] {
+        CWoxOpEnv env;
+        env.Begin(false);
+        CWoxMcList& list = Piece(g)->GetMcList();
+        list.Add(std::make_unique<CWoxMcAngledEnding>(101, M_PI / 4.0, M_PI / 2.0, 0.0, 0.0, 0.0), 2);
+        list.Add(std::make_unique<CWoxMcAngledEnding>(201, M_PI / 4.0, M_PI / 2.0, 0.0, 0.0, 0.0), 2);
+        EXPECT_TRUE(env.Close());
+    });
+    const struct {
+        double xmid;
+        int side, bothsides, begend;
+        const char* expected;
+    } cases[] = {
+        {1.8, 2, 0, 1, "2.0800 0.0500"},   {1.8, 4, 0, 1, "1.9200 0.0500"},   {1.8, 2, 1, 1, "2.0800 0.0500"},
+        {1.8, 4, 1, 1, "2.0800 0.0500"},   {0.2, 2, 0, -1, "-0.0800 0.0500"}, {0.2, 4, 0, -1, "0.0800 0.0500"},
+        {0.2, 2, 1, -1, "-0.0800 0.0500"}, {0.2, 4, 1, -1, "-0.0800 0.0500"},
+    };
+    for (const auto& c : cases) {
+        char chunk[400];
+        std::snprintf(chunk, sizeof chunk,
+                      "ac_objectopen(P) local x, y = qp_request('mc_reinforcecalcsupport', {xmid=%g, ymid=0.1, "
+                      "width=0.6, height=0.1, thickness=0.03, side=%d, bothsides=%d, begend=%d}) ac_objectclose() "
+                      "r = N(x) .. ' ' .. N(y)",
+                      c.xmid, c.side, c.bothsides, c.begend);
+        EXPECT_EQ(Run(chunk), c.expected) << "side " << c.side << " both " << c.bothsides << " begend " << c.begend;
+    }
 }
 
 std::string SupportLogText()
