@@ -1,0 +1,277 @@
+// The boards page of the element palette: its stored record "WEBO", the panelings popup, the
+// item states and the selected board's lock and stacking height.
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "HostApp.h"
+#include "HostEdits.h"
+#include "HostUi.h"
+#include "LibraryParts.h"
+#include "PlankObjects.h"
+#include "UC.h"
+#include "UiTestSupport.h"
+#include "elements/ElemDoc.h"
+#include "ui/elements/ElemBoardRecord.h"
+#include "ui/elements/ElemBoardTool.h"
+#include "ui/elements/ElemPalette.h"
+
+namespace {
+
+using uitest::UiFixture;
+
+constexpr short kBoardPageRes = 31226;
+
+// Two panelings: one named in English, one with an id only; a third child of another name.
+const char* const kPanelingsXml =
+    "<woxbuilder><elem><panelings>\n"
+    "  <paneling id='P1' name='Panel one' name_eng='Panel one (eng)'/>\n"
+    "  <paneling id='P2'/>\n"
+    "  <panelingx id='P3' name='Not a paneling'/>\n"
+    "</panelings></elem></woxbuilder>\n";
+
+class ElemBoardToolTest : public UiFixture {
+protected:
+    void SetUp() override
+    {
+        UiFixture::SetUp();
+        std::snprintf(WoxEnvOwn().ConfigRecord().langCode, 4, "%s", "eng");
+        hostapp::HostUi::Get().SetClock(5000);
+        WriteElements(kPanelingsXml);
+        WoxSettings().WritePref(kElemBoardRecordTag, 0, 0, nullptr, 0);
+        boardPart_ = hostapp::Library::Get().IndexOfName("Woxbuilder Board");
+        if (boardPart_ <= 0) {
+            woxtest::LoadDataLibrary();
+            boardPart_ = hostapp::Library::Get().IndexOfName("Woxbuilder Board");
+        }
+        ASSERT_GT(boardPart_, 0);
+        WoxSettings().UpdateLibraryKinds();
+    }
+    void WriteElements(const char* xml)
+    {
+        woxtest::WriteRealFile(dataDir_ + "/WoxbuilderElements.xml", xml);
+        GetElemDoc().Reset();
+    }
+    static CWoxToolPaletteElem* Palette() { return dynamic_cast<CWoxToolPaletteElem*>(GetElemPalette()); }
+    static CWoxElemBoardTool* Page()
+    {
+        return Palette() != nullptr ? dynamic_cast<CWoxElemBoardTool*>(Palette()->CurrentPage()) : nullptr;
+    }
+    // The palette open on the boards page, made anew so that it reads the record.
+    static CWoxElemBoardTool& OpenPage()
+    {
+        if (Palette() == nullptr)
+            EXPECT_TRUE(PaletteToggle(2, true));
+        Palette()->SwitchPage(1);
+        Palette()->SwitchPage(5);
+        hostdg::DeleteCollected();
+        if (Page() == nullptr)
+            throw std::runtime_error("no boards page");
+        return *Page();
+    }
+    static DG::Panel& PagePanel()
+    {
+        DG::Panel* p = hostdg::FindOpenPanel(kBoardPageRes);
+        if (p == nullptr)
+            throw std::runtime_error("the boards page is not open");
+        return *p;
+    }
+    static hostdg::ItemInfo Info(short item)
+    {
+        hostdg::ItemInfo info;
+        EXPECT_TRUE(hostdg::GetItemInfo(PagePanel(), item, info)) << item;
+        return info;
+    }
+    // The radio buttons selected, as item ids.
+    static std::vector<short> Radios()
+    {
+        std::vector<short> r;
+        for (short id : {2, 3, 6, 7, 8})
+            if (Info(id).value != 0)
+                r.push_back(id);
+        return r;
+    }
+    static void StoreRecord(const std::string& bytes, int32_t version = 0)
+    {
+        WoxSettings().WritePref(kElemBoardRecordTag, int32_t(bytes.size()), version, bytes.data(), 1);
+    }
+    static std::string StoredBytes()
+    {
+        const DataBlockHeader* h = nullptr;
+        const char* p = WoxSettings().ReadPref(kElemBoardRecordTag, &h, 1);
+        return p != nullptr ? std::string(p, size_t(h->size)) : std::string("none");
+    }
+    static std::vector<std::string> PopupTexts()
+    {
+        UC::UC257 popup(*Page(), CWoxElemBoardTool::kPanelings);
+        std::vector<std::string> r;
+        for (int32_t i = 1; i <= popup.GetItemCount(); ++i)
+            r.push_back(popup.GetItemText(i).ToCP1252());
+        return r;
+    }
+    // A board 1 x 0.5 lying flat at (x, 0) with the stacking height and the lock.
+    API_Guid PlaceBoard(double x, double stacking, double locked)
+    {
+        const std::vector<double> outline = {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0.5, 0, 0, 0, 0, 0,
+                                             0, 0.5, -1, 0, 0, 0, 0};
+        woxtest::Placement at;
+        at.x = x;
+        return woxtest::PlacePlankObject(boardPart_, at,
+                                         {{"iPolygon", outline},
+                                          {"iTiltAngle", {0}},
+                                          {"iPanelProfDX", {stacking}},
+                                          {"iElemLocked", {locked}}})
+            .guid;
+    }
+    // The selection handler hears of it as from the add-on's notifier.
+    static void Select(const std::vector<API_Guid>& guids)
+    {
+        hostapp::HostEdits::Get().ClearSelection();
+        hostapp::HostEdits::Get().Select(guids, true);
+        Page()->OnSelectionChanged(nullptr, nullptr);
+    }
+
+    int32_t boardPart_ = 0;
+};
+
+// --- the record
+
+TEST_F(ElemBoardToolTest, StoredRecordChoosesTheRadios)
+{
+    struct Case {
+        const char* name;
+        std::string stored;
+        int32_t version;
+        std::vector<short> radios;
+        std::string written;  // after a radio event with nothing changed
+    };
+    const std::string z6(6, '\0');
+    const Case cases[] = {
+        {"none stored", "", -1, {2, 6}, std::string(8, '\0')},
+        {"one byte 1", std::string("\x01", 1), 0, {3, 6}, "\x01" + std::string(7, '\0')},
+        {"keep 3", std::string("\x00\x03", 2), 0, {2, 6}, std::string(8, '\0')},
+        {"keep left", std::string("\x05\x01", 2) + z6, 0, {3, 7}, std::string("\x01\x01", 2) + z6},
+        {"keep right, reserved bytes set", std::string("\x00\x02\x07\x07\x07\x07\x07\x07", 8), 0, {2, 8},
+         std::string("\x00\x02", 2) + z6},
+        {"longer record", std::string("\x01\x02", 2) + z6 + "xyz", 0, {3, 8}, std::string("\x01\x02", 2) + z6},
+        {"another version", std::string("\x01\x02", 2) + z6, 1, {2, 6}, std::string(8, '\0')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.version < 0)
+            WoxSettings().WritePref(kElemBoardRecordTag, 0, 0, nullptr, 0);
+        else
+            StoreRecord(c.stored, c.version);
+        OpenPage();
+        EXPECT_EQ(Radios(), c.radios);
+        EXPECT_EQ(Info(CWoxElemBoardTool::kPick).enabled, c.radios[0] == 3) << "Pick only for the polygon";
+        EXPECT_EQ(c.version < 0 ? std::string("none") : c.stored, StoredBytes()) << "reading writes nothing";
+        // The user picks the other cut shape and back: the record is written as shown.
+        EXPECT_EQ(hostdg::PressItem(PagePanel(), short(c.radios[0] == 2 ? 3 : 2)), "");
+        EXPECT_EQ(hostdg::PressItem(PagePanel(), c.radios[0]), "");
+        EXPECT_EQ(StoredBytes(), c.written);
+    }
+}
+
+TEST_F(ElemBoardToolTest, DecodeTakesAtMostEightBytes)
+{
+    struct Case {
+        const char* name;
+        std::string data;
+        int64_t size;
+        bool polygon;
+        int32_t keep, side;
+    };
+    const Case cases[] = {
+        {"null", "", 0, false, 0, 0},
+        {"negative size", "\x01\x01", -1, false, 0, 0},
+        {"one byte", "\x02", 1, true, 0, 0},
+        {"size shorter than the data", "\x00\x02", 1, false, 0, 0},
+        {"left", std::string("\x00\x01", 2), 2, false, 1, -1},
+        {"right", std::string("\xFF\x02", 2), 2, true, 2, 1},
+        {"keep 255", std::string("\x00\xFF", 2), 2, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ElemBoardRecord r =
+            DecodeElemBoardRecord(c.size == 0 ? nullptr : c.data.data(), c.size);
+        EXPECT_EQ(r.CutWithPolygon(), c.polygon);
+        EXPECT_EQ(r.Keep(), c.keep);
+        EXPECT_EQ(r.KeepSide(), c.side);
+    }
+    const std::string ten(10, '\x01');
+    const ElemBoardRecord r = DecodeElemBoardRecord(ten.data(), 10);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.bytes), 8), std::string(8, '\x01'));
+}
+
+TEST_F(ElemBoardToolTest, RadioChangesWriteTheRecord)
+{
+    OpenPage();
+    EXPECT_EQ(hostdg::PressItem(PagePanel(), 3), "");
+    EXPECT_EQ(StoredBytes(), "\x01" + std::string(7, '\0'));
+    EXPECT_TRUE(Info(CWoxElemBoardTool::kPick).enabled);
+    EXPECT_EQ(hostdg::PressItem(PagePanel(), 8), "");
+    EXPECT_EQ(StoredBytes(), std::string("\x01\x02", 2) + std::string(6, '\0'));
+    EXPECT_EQ(hostdg::PressItem(PagePanel(), 2), "");
+    EXPECT_EQ(StoredBytes(), std::string("\x00\x02", 2) + std::string(6, '\0'));
+    EXPECT_FALSE(Info(CWoxElemBoardTool::kPick).enabled);
+    OpenPage();
+    EXPECT_EQ(Radios(), (std::vector<short>{2, 8})) << "the page made anew shows what was written";
+}
+
+// --- the panelings popup and the item states
+
+TEST_F(ElemBoardToolTest, PanelingsPopup)
+{
+    OpenPage();
+    EXPECT_EQ(PopupTexts(), (std::vector<std::string>{"Select...", "Panel one (eng)", "P2"}));
+    EXPECT_EQ(Page()->Panelings().size(), 2u);
+    EXPECT_EQ(UC::UC257(*Page(), CWoxElemBoardTool::kPanelings).GetValue(), 1);
+    // No profile held: To fill etc. and Set shape disabled; Pick profile is not.
+    EXPECT_FALSE(Info(CWoxElemBoardTool::kToFill).enabled);
+    EXPECT_FALSE(Info(CWoxElemBoardTool::kSetShape).enabled);
+    EXPECT_TRUE(Info(CWoxElemBoardTool::kPickProfile).enabled);
+
+    WriteElements("<woxbuilder><elem><elemtypes/></elem></woxbuilder>");
+    OpenPage();
+    EXPECT_EQ(PopupTexts(), (std::vector<std::string>{"Select..."})) << "no elem/panelings";
+    EXPECT_TRUE(Page()->Panelings().empty());
+}
+
+TEST_F(ElemBoardToolTest, HotKeys)
+{
+    OpenPage();
+    const std::string text = hostdg::PanelText(*hostdg::FindOpenPanel(31215));
+    for (const char* key : {"Alt+3", "Alt+4", "Alt+5", "Alt+6", "Alt+7"})
+        EXPECT_NE(text.find(key), std::string::npos) << key;
+}
+
+// --- the selected board
+
+TEST_F(ElemBoardToolTest, ShowsTheLastSelectedBoard)
+{
+    const API_Guid stacked = PlaceBoard(0, 0.12, 1);
+    const API_Guid plain = PlaceBoard(2, 0.0004, 0);
+    const API_Guid plank = woxtest::PlacePlankObject(woxtest::LoadDataLibrary(), {}, {}).guid;
+    OpenPage();
+    EXPECT_FALSE(Info(CWoxElemBoardTool::kStackingHeight).enabled) << "nothing selected";
+
+    Select({plain, stacked});
+    EXPECT_TRUE(Info(CWoxElemBoardTool::kStackingHeight).enabled);
+    EXPECT_DOUBLE_EQ(Info(CWoxElemBoardTool::kStackingHeight).value, 0.12);
+    EXPECT_EQ(Info(CWoxElemBoardTool::kLocked).value, 1);
+
+    Select({stacked, plain});
+    EXPECT_FALSE(Info(CWoxElemBoardTool::kStackingHeight).enabled) << "the last board is not stacked";
+    EXPECT_DOUBLE_EQ(Info(CWoxElemBoardTool::kStackingHeight).value, 0.12) << "the edit keeps its value";
+    EXPECT_EQ(Info(CWoxElemBoardTool::kLocked).value, 0);
+
+    Select({stacked});
+    EXPECT_EQ(Info(CWoxElemBoardTool::kLocked).value, 1);
+    Select({plank});
+    EXPECT_FALSE(Info(CWoxElemBoardTool::kStackingHeight).enabled) << "planks only";
+    EXPECT_EQ(Info(CWoxElemBoardTool::kLocked).value, 1) << "the check box keeps its state";
+}
+
+}  // namespace
