@@ -22,9 +22,6 @@ struct ElemBoardRecord {
 // The stored bytes, at most eight of them, over eight zero bytes: a shorter record leaves
 // the rest zero, none (null or a size of 0 or less) gives the defaults.
 ElemBoardRecord DecodeElemBoardRecord(const char* data, int64_t size);
-// The record of the main configuration file; the defaults when there is none or it is of
-// another block version.
-ElemBoardRecord ReadElemBoardRecord();
-// Writes the record of the page's choices: byte 0 1 for the polygon, byte 1 the keep value
-// (0, 1 or 2; anything else is written as 0), the rest zero.
-void WriteElemBoardRecord(bool cutWithPolygon, int32_t keep);
+// The record of the page's choices: byte 0 1 for the polygon, byte 1 the keep value (0, 1
+// or 2; anything else gives 0), the rest zero.
+ElemBoardRecord EncodeElemBoardRecord(bool cutWithPolygon, int32_t keep);

@@ -8,6 +8,7 @@
 #include "pieces/OpEnv.h"
 #include "pieces/PlankHandler.h"
 #include "pieces/PlankList.h"
+#include "shell/DataBlockStore.h"
 #include "shell/Messages.h"
 #include "shell/TextUtils.h"
 #include "shell/WoxSettings.h"
@@ -43,6 +44,22 @@ struct BoardPageFilling {
 }
 
 }  // namespace
+
+ElemBoardRecord ReadElemBoardRecord()
+{
+    const DataBlockHeader* header = nullptr;
+    const char* data = WoxSettings().ReadPref(kElemBoardRecordTag, &header, 1);
+    // The page writes version 0; a block of another version is not its to read.
+    if (data == nullptr || header == nullptr || header->version != 0)
+        return ElemBoardRecord();
+    return DecodeElemBoardRecord(data, header->size);
+}
+
+void WriteElemBoardRecord(bool cutWithPolygon, int32_t keep)
+{
+    const ElemBoardRecord record = EncodeElemBoardRecord(cutWithPolygon, keep);
+    WoxSettings().WritePref(kElemBoardRecordTag, kElemBoardRecordSize, 0, record.bytes, 1);
+}
 
 CWoxElemBoardTool::CWoxElemBoardTool(DG::Palette& palette, const DG::TabControl& tabs)
     : CWoxToolChild(palette, tabs, kPageNumber, kElemBoardHotKeys),

@@ -19,6 +19,14 @@
 #include "ui/base/ToolChild.h"
 
 class CWoxBoardPanel;
+struct ElemBoardRecord;
+
+// The page's record "WEBO" of the main configuration file; the defaults when there is none
+// or it is of another block version.
+ElemBoardRecord ReadElemBoardRecord();
+// Writes the record of the page's choices: byte 0 1 for the polygon, byte 1 the keep value
+// (0, 1 or 2; anything else is written as 0), the rest zero.
+void WriteElemBoardRecord(bool cutWithPolygon, int32_t keep);
 
 class CWoxElemBoardTool : public CWoxToolChild,
                           public DG::ButtonItemObserver,
