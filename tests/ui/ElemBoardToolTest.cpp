@@ -10,6 +10,8 @@
 #include "HostUi.h"
 #include "LibraryParts.h"
 #include "PlankObjects.h"
+#include "PointInput.h"
+#include "Prompts.h"
 #include "UC.h"
 #include "UiTestSupport.h"
 #include "elements/ElemDoc.h"
@@ -129,7 +131,60 @@ protected:
     {
         hostapp::HostEdits::Get().ClearSelection();
         hostapp::HostEdits::Get().Select(guids, true);
-        Page()->OnSelectionChanged(nullptr, nullptr);
+        if (Page() != nullptr)
+            Page()->OnSelectionChanged(nullptr, nullptr);
+    }
+
+    // A flat board of the outline (rows of x, y) at (x, y), level 0, turned by the angle.
+    API_Guid PlaceOutline(double x, double y, const std::vector<std::pair<double, double>>& pts, double angle = 0,
+                          const std::vector<double>& mc = {})
+    {
+        std::vector<double> rows;
+        for (size_t i = 0; i < pts.size(); ++i)
+            for (double v : {pts[i].first, pts[i].second, i + 1 == pts.size() ? -1.0 : 0.0, 0.0, 0.0, 0.0, 0.0})
+                rows.push_back(v);
+        woxtest::Placement at;
+        at.x = x;
+        at.y = y;
+        at.angle = angle;
+        woxtest::Params params = {{"iPolygon", rows}, {"iTiltAngle", {0}}};
+        if (!mc.empty())
+            params.push_back({"iMc", mc});
+        return woxtest::PlacePlankObject(boardPart_, at, params).guid;
+    }
+    // The live boards of the model.
+    std::vector<API_Guid> Boards() const
+    {
+        std::vector<API_Guid> r;
+        for (const API_Guid& g : hostapp::Application::Get().ElementGuids()) {
+            const hostapp::ElementRec* e = hostapp::Application::Get().FindElement(g);
+            if (e != nullptr && !e->deleted && e->rec.header.typeID == API_ObjectID && e->libInd == boardPart_)
+                r.push_back(g);
+        }
+        return r;
+    }
+    static double ParamOf(const API_Guid& guid, const char* name)
+    {
+        for (const hostapp::LibParam& p : hostapp::Application::Get().FindElement(guid)->params)
+            if (p.name == name && !p.numbers.empty())
+                return p.numbers[0];
+        return -12345;
+    }
+    static std::string PageStatus() { return Info(CWoxElemBoardTool::kStatus).text; }
+    static void Press(short item) { EXPECT_EQ(hostdg::PressItem(PagePanel(), item), ""); }
+    static void Click(double x, double y, const char* label)
+    {
+        hostapp::QueuedClick c;
+        c.point = {x, y, 0};
+        c.label = label;
+        hostapp::QueueClick(c);
+    }
+    static bool Logged(const std::string& text)
+    {
+        for (const std::string& line : hostapp::HostUi::Get().ReportLines())
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
     }
 
     int32_t boardPart_ = 0;
@@ -272,6 +327,157 @@ TEST_F(ElemBoardToolTest, ShowsTheLastSelectedBoard)
     Select({plank});
     EXPECT_FALSE(Info(CWoxElemBoardTool::kStackingHeight).enabled) << "planks only";
     EXPECT_EQ(Info(CWoxElemBoardTool::kLocked).value, 1) << "the check box keeps its state";
+}
+
+}  // namespace
+
+namespace {
+
+const std::vector<std::pair<double, double>> kTwoByOne = {{0, 0}, {2, 0}, {2, 1}, {0, 1}};
+
+// --- cut
+
+TEST_F(ElemBoardToolTest, CutWithLineKeepingBothParts)
+{
+    const API_Guid board = PlaceOutline(0, 0, kTwoByOne);
+    Select({board});
+    OpenPage();
+    Click(1, -1, "line start");
+    Click(1, 2, "line end");
+    Press(CWoxElemBoardTool::kCut);
+    EXPECT_EQ(PageStatus(), "Cut 2 pcs");
+    EXPECT_EQ(Boards().size(), 2u);
+    EXPECT_TRUE(hostapp::HostEdits::Get().Undo());
+    EXPECT_EQ(Boards().size(), 1u) << "one undo step";
+}
+
+TEST_F(ElemBoardToolTest, CutWithPolygonNeedsAPick)
+{
+    PlaceOutline(0, 0, kTwoByOne);
+    StoreRecord(std::string("\x01", 1));
+    OpenPage();
+    Press(CWoxElemBoardTool::kCut);
+    EXPECT_EQ(PageStatus(), "Please pick the polygon from marquee or any polygon-shaped element before the operation");
+    EXPECT_EQ(Boards().size(), 1u);
+}
+
+TEST_F(ElemBoardToolTest, PickThenCutByThePolygon)
+{
+    const API_Guid board = PlaceOutline(0, 0, kTwoByOne);
+    StoreRecord(std::string("\x01\x01", 2));  // polygon, keep the intersection
+    OpenPage();
+    hostapp::Marquee m;
+    m.kind = API_MarqueeHorBox;
+    m.box = {0.5, -1, 1.5, 3};
+    hostapp::HostEdits::Get().SetMarquee(m);
+    Press(CWoxElemBoardTool::kPick);
+    EXPECT_EQ(PageStatus(), "Worked on 1 element(s).");
+    hostapp::HostEdits::Get().SetMarquee(hostapp::Marquee{});
+    Select({board});
+    Press(CWoxElemBoardTool::kCut);
+    EXPECT_EQ(PageStatus(), "Cut 1 pcs");
+    ASSERT_EQ(Boards().size(), 1u);
+    API_Box3D box = woxtest::BoxOf(woxtest::BodiesOf(hostapp::Application::Get().FindElement(board)->rec.header).verts);
+    EXPECT_NEAR(box.xMin, 0.5, 1e-6);
+    EXPECT_NEAR(box.xMax, 1.5, 1e-6);
+
+    // Keep the difference: the two ends of another board stay.
+    const API_Guid other = PlaceOutline(0, 5, kTwoByOne);
+    m.box = {0.5, 4, 1.5, 7};
+    hostapp::HostEdits::Get().SetMarquee(m);
+    Press(CWoxElemBoardTool::kPick);
+    hostapp::HostEdits::Get().SetMarquee(hostapp::Marquee{});
+    Press(CWoxElemBoardTool::kKeepRight);
+    Select({other});
+    Press(CWoxElemBoardTool::kCut);
+    EXPECT_EQ(PageStatus(), "Cut 2 pcs");
+    EXPECT_EQ(Boards().size(), 3u);
+
+    // No marquee and two selected: nothing read, the polygon picked stays.
+    Select({board, other});
+    Press(CWoxElemBoardTool::kPick);
+    EXPECT_EQ(PageStatus(), "Worked on 0 element(s).");
+    EXPECT_TRUE(Page()->CutPolygon().HasSize());
+}
+
+TEST_F(ElemBoardToolTest, NothingToCut)
+{
+    const API_Guid board = PlaceOutline(0, 0, kTwoByOne);
+    Select({board});
+    OpenPage();
+    Click(5, -1, "line start");
+    Click(5, 2, "line end");
+    hostapp::QueueMessageBoxAnswer(IDOK, "Cannot find any plank to cut", "nothing to cut");
+    const size_t steps = hostapp::HostEdits::Get().UndoDepth();
+    Press(CWoxElemBoardTool::kCut);
+    EXPECT_EQ(Boards().size(), 1u);
+    (void)steps;
+}
+
+// --- join
+
+TEST_F(ElemBoardToolTest, JoinChainedBoards)
+{
+    const API_Guid a = PlaceOutline(0, 0, kTwoByOne);
+    const API_Guid b = PlaceOutline(1.5, 0, kTwoByOne);
+    const API_Guid c = PlaceOutline(3, 0, kTwoByOne);
+    Select({a, c, b});
+    OpenPage();
+    Press(CWoxElemBoardTool::kJoin);
+    EXPECT_EQ(PageStatus(), "Worked on 2 element(s).");
+    EXPECT_EQ(Boards().size(), 1u);
+    EXPECT_TRUE(hostapp::HostEdits::Get().Undo());
+    EXPECT_EQ(Boards().size(), 3u);
+}
+
+TEST_F(ElemBoardToolTest, JoinKeepsMachiningsOfTurnedBoards)
+{
+    // A nail line on the turned board.
+    std::vector<double> mc(16, 0.0);
+    mc[0] = 302;
+    mc[1] = 0.5;
+    mc[2] = 0.3;
+    mc[3] = 0.01;
+    mc[5] = 2;
+    const API_Guid a = PlaceOutline(0, 0, kTwoByOne);
+    const API_Guid b = PlaceOutline(1, 0, kTwoByOne, 1.5707963267948966, mc);
+    const API_Guid c = PlaceOutline(10, 0, kTwoByOne, 1.5707963267948966);
+    const API_Guid d = PlaceOutline(9.5, -0.5, kTwoByOne);
+    OpenPage();
+    Select({a, b});
+    Press(CWoxElemBoardTool::kJoin);
+    EXPECT_EQ(PageStatus(), "Worked on 0 element(s).");
+    EXPECT_EQ(Boards().size(), 4u);
+    EXPECT_TRUE(Logged("Boards have different orientation - cannot join machinings"));
+    // Without machinings the turned pair joins.
+    Select({c, d});
+    Press(CWoxElemBoardTool::kJoin);
+    EXPECT_EQ(PageStatus(), "Worked on 1 element(s).");
+    EXPECT_EQ(Boards().size(), 3u);
+}
+
+TEST_F(ElemBoardToolTest, JoinWithNothingSelected)
+{
+    OpenPage();
+    Press(CWoxElemBoardTool::kJoin);
+    EXPECT_EQ(PageStatus(), "Please select targets with ArchiCAD selection tool");
+}
+
+// --- explode
+
+TEST_F(ElemBoardToolTest, ExplodeAnOrdinaryBoardAppliesTheSettings)
+{
+    WriteElements("<woxbuilder><elem><settings><boardexploded><objparam name='iElemLocked'>1</objparam>"
+                  "</boardexploded></settings></elem></woxbuilder>");
+    const API_Guid board = PlaceOutline(0, 0, kTwoByOne);
+    OpenPage();
+    Press(CWoxElemBoardTool::kExplode);
+    EXPECT_EQ(PageStatus(), "Please select targets with ArchiCAD selection tool");
+    Select({board});
+    Press(CWoxElemBoardTool::kExplode);
+    EXPECT_EQ(PageStatus(), "Worked on 0 element(s).");
+    EXPECT_EQ(ParamOf(board, "iElemLocked"), 1) << "boardexploded applied";
+    EXPECT_EQ(Boards().size(), 1u);
 }
 
 }  // namespace

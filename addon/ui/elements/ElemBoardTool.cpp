@@ -268,10 +268,6 @@ void CWoxElemBoardTool::RunCommand(int32_t id)
     }
 }
 
-void CWoxElemBoardTool::PickCutPolygon() { ThrowBoardPageNotBuilt("PickCutPolygon"); }
-void CWoxElemBoardTool::CutBoards() { ThrowBoardPageNotBuilt("CutBoards"); }
-void CWoxElemBoardTool::JoinBoards() { ThrowBoardPageNotBuilt("JoinBoards"); }
-void CWoxElemBoardTool::ExplodeBoards() { ThrowBoardPageNotBuilt("ExplodeBoards"); }
 void CWoxElemBoardTool::DrawProfile() { ThrowBoardPageNotBuilt("DrawProfile"); }
 void CWoxElemBoardTool::PickProfile() { ThrowBoardPageNotBuilt("PickProfile"); }
 void CWoxElemBoardTool::SetShape() { ThrowBoardPageNotBuilt("SetShape"); }
