@@ -1,6 +1,7 @@
 // The boards page of the element palette: its stored record "WEBO", the panelings popup, the
 // item states and the selected board's lock and stacking height.
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +15,15 @@
 #include "Prompts.h"
 #include "UC.h"
 #include "UiTestSupport.h"
+#include "UndoStep.h"
+#include "ApiGroups.h"
+#include "shell/ApiForward.h"
+#include "boards/BoardPanel.h"
+#include "machining/CutJoin.h"
+#include "pieces/PlankList.h"
+#include "ui/elements/ElemBoardCutPlace.h"
+#include "pieces/OpEnv.h"
+#include "pieces/PieceKinds.h"
 #include "elements/ElemDoc.h"
 #include "ui/elements/ElemBoardRecord.h"
 #include "ui/elements/ElemBoardTool.h"
@@ -137,7 +147,7 @@ protected:
 
     // A flat board of the outline (rows of x, y) at (x, y), level 0, turned by the angle.
     API_Guid PlaceOutline(double x, double y, const std::vector<std::pair<double, double>>& pts, double angle = 0,
-                          const std::vector<double>& mc = {})
+                          const std::vector<double>& mc = {}, const woxtest::Params& more = {})
     {
         std::vector<double> rows;
         for (size_t i = 0; i < pts.size(); ++i)
@@ -150,6 +160,7 @@ protected:
         woxtest::Params params = {{"iPolygon", rows}, {"iTiltAngle", {0}}};
         if (!mc.empty())
             params.push_back({"iMc", mc});
+        params.insert(params.end(), more.begin(), more.end());
         return woxtest::PlacePlankObject(boardPart_, at, params).guid;
     }
     // The live boards of the model.
@@ -478,6 +489,184 @@ TEST_F(ElemBoardToolTest, ExplodeAnOrdinaryBoardAppliesTheSettings)
     EXPECT_EQ(PageStatus(), "Worked on 0 element(s).");
     EXPECT_EQ(ParamOf(board, "iElemLocked"), 1) << "boardexploded applied";
     EXPECT_EQ(Boards().size(), 1u);
+}
+
+TEST_F(ElemBoardToolTest, ExplodeThatFailsChangesNothing)
+{
+    WriteElements("<woxbuilder><elem><settings><boardexploded><objparam name='iElemLocked'>1</objparam>"
+                  "</boardexploded></settings></elem></woxbuilder>");
+    const API_Guid board = PlaceOutline(0, 0, kTwoByOne);
+    // A projection board whose master is gone.
+    const API_Guid orphan = PlaceOutline(0, 5, kTwoByOne, 0, {}, {{"iProjCode", {10}}});
+    OpenPage();
+    Select({board, orphan});
+    const size_t steps = hostapp::HostEdits::Get().UndoDepth();
+    hostapp::QueueMessageBoxAnswer(IDOK, "Cannot convert orphan projection panel into planks", "explode");
+    Press(CWoxElemBoardTool::kExplode);
+    EXPECT_EQ(ParamOf(board, "iElemLocked"), 0) << "the first board's settings were taken back";
+    EXPECT_EQ(hostapp::HostEdits::Get().UndoDepth(), steps) << "no undo step";
+    EXPECT_EQ(Boards().size(), 2u);
+}
+
+// One panel 0.022 thick and 0.1 high in a period of 0.1, laid along the board.
+const char* const kExplodePaneling =
+    "<paneling thickness='0.0220' height='0.1000' rot='90.0' id='P-1'><panel id='A' thickness='0.0220' "
+    "height='0.1000' x1='0' x2='0.1' y1='0' y2='0.022'><profile><point xym='0 0 15'/><point xym='0.1 0 15'/>"
+    "<point xym='0.1 0.022 15'/><point xym='0 0.022 15'/><point xym='0 0 -1'/></profile></panel></paneling>";
+
+class ElemBoardExplodeTest : public ElemBoardToolTest {
+protected:
+    void SetUp() override
+    {
+        ElemBoardToolTest::SetUp();
+        WriteElements((std::string("<woxbuilder><elem><panelings>") + kExplodePaneling +
+                       "</panelings><settings><boardexploded><objparam name='iElemLocked'>1</objparam>"
+                       "</boardexploded></settings></elem></woxbuilder>")
+                          .c_str());
+    }
+    // A board 0.3 x 0.5 with the paneling read into it and saved.
+    API_Guid PlacePaneled(double x)
+    {
+        const API_Guid g = PlaceOutline(x, 0, {{0, 0}, {0.3, 0}, {0.3, 0.5}, {0, 0.5}});
+        woxtest::InUndoStep([&] {
+            CWoxOpEnv env;
+            auto* board = dynamic_cast<CWoxBoardPanel*>(env.Container().FindOrCreate(g, kElemKindBoard));
+            ASSERT_NE(board, nullptr);
+            XmlParseError error;
+            board->ReadPaneling(XmlParseText(kExplodePaneling, "paneling", &error));
+            board->SaveElem(true, false);
+            env.Close();
+        });
+        return g;
+    }
+    size_t ElementCount() const { return hostapp::Application::Get().ElementGuids().size(); }
+};
+
+TEST_F(ElemBoardExplodeTest, PaneledBoardBecomesPlanks)
+{
+    const API_Guid board = PlacePaneled(0);
+    const size_t before = ElementCount();
+    OpenPage();
+    Select({board});
+    Press(CWoxElemBoardTool::kExplode);
+    EXPECT_EQ(PageStatus(), "Worked on 1 element(s).");
+    EXPECT_GT(ElementCount(), before) << "the planks are in the model";
+    EXPECT_EQ(ParamOf(board, "iElemLocked"), 1) << "boardexploded applied";
+    bool suspended = false;
+    ACAPI_Environment(APIEnv_IsSuspendGroupOnID, &suspended, nullptr, nullptr);
+    EXPECT_TRUE(suspended) << "group suspension switched on and left on";
+    EXPECT_TRUE(hostapp::HostEdits::Get().Undo());
+    EXPECT_EQ(ElementCount(), before) << "one undo step";
+}
+
+TEST_F(ElemBoardExplodeTest, FailureAfterPlanksWereSavedChangesNothing)
+{
+    const API_Guid board = PlacePaneled(0);
+    const API_Guid orphan = PlaceOutline(0, 5, kTwoByOne, 0, {}, {{"iProjCode", {10}}});
+    const size_t before = ElementCount();
+    OpenPage();
+    Select({board, orphan});
+    const size_t steps = hostapp::HostEdits::Get().UndoDepth();
+    hostapp::QueueMessageBoxAnswer(IDOK, "Cannot convert orphan projection panel into planks", "explode");
+    Press(CWoxElemBoardTool::kExplode);
+    EXPECT_EQ(ElementCount(), before) << "the first board's planks were taken back";
+    EXPECT_EQ(ParamOf(board, "iElemLocked"), 0);
+    EXPECT_EQ(hostapp::HostEdits::Get().UndoDepth(), steps) << "no undo step";
+}
+
+// --- the cutting place
+
+TEST_F(ElemBoardToolTest, CuttingPlaceTable)
+{
+    PlaceOutline(0, 0, kTwoByOne);
+    PlaceOutline(0, 3, kTwoByOne);
+    const uint32_t boards = kPlankListByKindMask | (4u << 16) | kPlankListProjection;
+    struct Case {
+        const char* name;
+        bool cancelFirst, cancelSecond;
+        bool result;
+        size_t listed;
+    };
+    const Case cases[] = {
+        {"a line, nothing selected: every board of the floor plan", false, false, true, 2},
+        {"cancel at the first point", true, false, false, 2},
+        {"cancel at the line's end", false, true, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hostapp::QueuedClick first, second;
+        first.point = {1, -1, 0};
+        first.cancel = c.cancelFirst;
+        first.prompt = "Click to cutting place";
+        second.point = {1, 5, 0};
+        second.cancel = c.cancelSecond;
+        hostapp::QueueClick(first);
+        if (!c.cancelFirst)
+            hostapp::QueueClick(second);
+        CWoxPlankList list;
+        WoxCutRequest request;
+        request.settings.cutType = 2;
+        std::unique_ptr<CWoxOpEnv> env;
+        CreateOpEnvIfNone(env);
+        EXPECT_EQ(PickCuttingPlace(list, request, boards, nullptr, nullptr), c.result);
+        DeleteOpEnv(env);
+        EXPECT_EQ(list.Count(), c.listed);
+        EXPECT_TRUE(hostapp::ShownMessageBoxes().empty()) << "no message";
+        if (c.result) {
+            EXPECT_EQ(request.floorPlan, 1);
+            EXPECT_DOUBLE_EQ(request.pickPoint2.y, 5.0);
+        }
+    }
+    EXPECT_FALSE(InputInProgress()) << "the input flag is cleared on every exit";
+}
+
+TEST_F(ElemBoardToolTest, CuttingPlaceOnATiltedDrawingPlane)
+{
+    PlaceOutline(0, 0, kTwoByOne);
+    // z = 0.5 x + 1: normal (-0.5, 0, 1) made unit.
+    const double len = std::sqrt(1.25);
+    const double plane[4] = {-0.5 / len, 0, 1 / len, -1 / len};
+    WoxSettings().SetWorkPlane(plane);
+    Click(2, 0, "first");
+    Click(2, 4, "second");
+    CWoxPlankList list;
+    WoxCutRequest request;
+    request.settings.cutType = 2;
+    std::unique_ptr<CWoxOpEnv> env;
+    CreateOpEnvIfNone(env);
+    ASSERT_TRUE(PickCuttingPlace(list, request, kPlankListByKindMask | (4u << 16), nullptr, nullptr));
+    DeleteOpEnv(env);
+    WoxSettings().SetWorkPlane(nullptr);
+    EXPECT_NEAR(request.pickPoint1.z, 2.0, 1e-9) << "lifted vertically onto the plane";
+    EXPECT_NEAR(request.pickPoint1.x, 2.0, 1e-9);
+    EXPECT_NEAR(request.pickPoint2.z, 2.0, 1e-9);
+    EXPECT_NEAR(request.viewDirection.z, 1.0, 1e-12);
+    EXPECT_NEAR(request.viewDirection.x, 0.0, 1e-12);
+    EXPECT_NEAR(request.drawingPlane.a, -0.5 / len, 1e-9);
+}
+
+TEST_F(ElemBoardToolTest, CuttingPlaceWithAPolygonAsksNothing)
+{
+    const API_Guid board = PlaceOutline(0, 0, kTwoByOne);
+    Select({board});
+    PlanePolygon polygon;
+    PolyShape box;
+    box.AddVertex(0, 0);
+    box.AddVertex(1, 0);
+    box.AddVertex(1, 1);
+    box.AddVertex(0, 1);
+    box.CloseContour();
+    box.Finish();
+    polygon.InitWithPoly(PlaneEq{0, 0, 1, 0}, Vector3D(1, 0, 0), Vector3D(0, 1, 0), Vector3D(0, 0, 0), box);
+    CWoxPlankList list;
+    WoxCutRequest request;
+    request.settings.cutType = 2;
+    std::unique_ptr<CWoxOpEnv> env;
+    CreateOpEnvIfNone(env);
+    EXPECT_TRUE(PickCuttingPlace(list, request, kPlankListByKindMask | (4u << 16), nullptr, &polygon));
+    DeleteOpEnv(env);
+    EXPECT_EQ(request.boardPolygon, &polygon);
+    EXPECT_EQ(list.Count(), 1u);
 }
 
 }  // namespace
