@@ -669,4 +669,111 @@ TEST_F(ElemBoardToolTest, CuttingPlaceWithAPolygonAsksNothing)
     EXPECT_EQ(list.Count(), 1u);
 }
 
+// --- profiles
+
+// Two panels 0.05 wide side by side in a period of 0.1.
+const char* const kTwoPanels =
+    "<paneling thickness='0.0200' height='0.1000' rot='90.0' id='P-2'>"
+    "<panel id='A' thickness='0.0200' height='0.0500' x1='0' x2='0.05' y1='0' y2='0.02'><profile>"
+    "<point xym='0 0 15'/><point xym='0.05 0 15'/><point xym='0.05 0.02 15'/><point xym='0 0.02 -1'/></profile>"
+    "</panel><panel id='B' thickness='0.0200' height='0.0500' x1='0.05' x2='0.1' y1='0' y2='0.02'><profile>"
+    "<point xym='0.05 0 15'/><point xym='0.1 0 15'/><point xym='0.1 0.02 15'/><point xym='0.05 0.02 -1'/>"
+    "</profile></panel></paneling>";
+
+class ElemBoardProfileTest : public ElemBoardExplodeTest {
+protected:
+    void SetUp() override
+    {
+        ElemBoardExplodeTest::SetUp();
+        WriteElements((std::string("<woxbuilder><elem><panelings>") + kExplodePaneling + kTwoPanels +
+                       "</panelings></elem></woxbuilder>")
+                          .c_str());
+    }
+    static void ChoosePaneling(int32_t entry)
+    {
+        EXPECT_EQ(hostdg::SetItemValue(PagePanel(), CWoxElemBoardTool::kPanelings, entry), "");
+    }
+    static int32_t PopupEntry() { return UC::UC257(*Page(), CWoxElemBoardTool::kPanelings).GetValue(); }
+};
+
+TEST_F(ElemBoardProfileTest, PopupWithNothingSelected)
+{
+    OpenPage();
+    ChoosePaneling(3);
+    EXPECT_EQ(PageStatus(), "Please select targets with ArchiCAD selection tool");
+    EXPECT_EQ(PopupEntry(), 1) << "back to Select...";
+    EXPECT_FALSE(Page()->Profile().IsEmpty()) << "the chosen paneling stays the profile";
+    EXPECT_TRUE(Info(CWoxElemBoardTool::kSetShape).enabled);
+    EXPECT_TRUE(Info(CWoxElemBoardTool::kToFill).enabled);
+}
+
+TEST_F(ElemBoardProfileTest, SetShapeThenPickProfileGivesTheSamePaneling)
+{
+    const API_Guid a = PlaceOutline(0, 0, {{0, 0}, {0.3, 0}, {0.3, 0.5}, {0, 0.5}});
+    const API_Guid b = PlaceOutline(1, 0, {{0, 0}, {0.3, 0}, {0.3, 0.5}, {0, 0.5}});
+    OpenPage();
+    Select({a, b});
+    ChoosePaneling(3);
+    EXPECT_EQ(PageStatus(), "Worked on 2 element(s).");
+    EXPECT_EQ(PopupEntry(), 1);
+    EXPECT_NEAR(ParamOf(a, "iPanelProfDX"), 0.1, 1e-9);
+    EXPECT_NEAR(ParamOf(b, "iPanelProfDX"), 0.1, 1e-9);
+
+    Select({b});
+    Press(CWoxElemBoardTool::kPickProfile);
+    EXPECT_EQ(PageStatus(), "Worked on 1 element(s).");
+    const XmlNode picked = Page()->Profile();
+    EXPECT_EQ(XmlFindAttr(picked, "id"), "P-2");
+    EXPECT_EQ(picked.ChildCount(), 2);
+}
+
+TEST_F(ElemBoardProfileTest, PickProfileTakesOnlyAPaneledBoardFirst)
+{
+    const API_Guid plain = PlaceOutline(0, 0, kTwoByOne);
+    const API_Guid plank = woxtest::PlacePlankObject(woxtest::LoadDataLibrary(), {}, {}).guid;
+    const API_Guid paneled = PlacePaneled(3);
+    OpenPage();
+    Select({plain});
+    Press(CWoxElemBoardTool::kPickProfile);
+    EXPECT_EQ(PageStatus(), "Worked on 0 element(s).") << "an ordinary board";
+    EXPECT_TRUE(Page()->Profile().IsEmpty());
+    Select({plank, paneled});
+    Press(CWoxElemBoardTool::kPickProfile);
+    EXPECT_EQ(PageStatus(), "Worked on 0 element(s).") << "the plank comes first";
+    EXPECT_TRUE(Page()->Profile().IsEmpty());
+    Select({paneled});
+    Press(CWoxElemBoardTool::kPickProfile);
+    EXPECT_EQ(PageStatus(), "Worked on 1 element(s).");
+    EXPECT_FALSE(Page()->Profile().IsEmpty());
+    EXPECT_FALSE(Logged("<paneling")) << "not without Shift";
+}
+
+TEST_F(ElemBoardProfileTest, StackingHeightOfOneAndTwoPanelBoards)
+{
+    const API_Guid one = PlacePaneled(0);
+    const API_Guid two = PlaceOutline(1, 0, {{0, 0}, {0.3, 0}, {0.3, 0.5}, {0, 0.5}});
+    OpenPage();
+    Select({two});
+    ChoosePaneling(3);
+    Select({one, two});
+    EXPECT_EQ(hostdg::SetItemValue(PagePanel(), CWoxElemBoardTool::kStackingHeight, 0.125), "");
+    EXPECT_EQ(PageStatus(), "Worked on 1 element(s).");
+    EXPECT_NEAR(ParamOf(one, "iPanelProfDX"), 0.125, 1e-9);
+    EXPECT_NEAR(ParamOf(two, "iPanelProfDX"), 0.1, 1e-9) << "two panels: left alone";
+}
+
+TEST_F(ElemBoardProfileTest, LockTheSelectedBoards)
+{
+    const API_Guid a = PlaceOutline(0, 0, kTwoByOne);
+    const API_Guid b = PlaceOutline(3, 0, kTwoByOne);
+    OpenPage();
+    Select({a, b});
+    Press(CWoxElemBoardTool::kLocked);
+    EXPECT_EQ(PageStatus(), "Worked on 2 element(s).");
+    EXPECT_EQ(ParamOf(a, "iElemLocked"), 1);
+    EXPECT_EQ(ParamOf(b, "iElemLocked"), 1);
+    EXPECT_TRUE(hostapp::HostEdits::Get().Undo());
+    EXPECT_EQ(ParamOf(a, "iElemLocked"), 0) << "one undo step";
+}
+
 }  // namespace

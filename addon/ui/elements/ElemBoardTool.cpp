@@ -269,10 +269,7 @@ void CWoxElemBoardTool::RunCommand(int32_t id)
 }
 
 void CWoxElemBoardTool::DrawProfile() { ThrowBoardPageNotBuilt("DrawProfile"); }
-void CWoxElemBoardTool::PickProfile() { ThrowBoardPageNotBuilt("PickProfile"); }
-void CWoxElemBoardTool::SetShape() { ThrowBoardPageNotBuilt("SetShape"); }
 void CWoxElemBoardTool::RunNailings() { ThrowBoardPageNotBuilt("RunNailings"); }
-void CWoxElemBoardTool::ApplyLockOrStacking(bool) { ThrowBoardPageNotBuilt("ApplyLockOrStacking"); }
 
 // --- item events
 
