@@ -1,7 +1,10 @@
 // The boards page of the element palette: its stored record "WEBO", the panelings popup, the
 // item states and the selected board's lock and stacking height.
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,6 +25,7 @@
 #include "machining/CutJoin.h"
 #include "pieces/PlankList.h"
 #include "ui/elements/ElemBoardCutPlace.h"
+#include "shell/host/ElemGroup.h"
 #include "pieces/OpEnv.h"
 #include "pieces/PieceKinds.h"
 #include "elements/ElemDoc.h"
@@ -774,6 +778,62 @@ TEST_F(ElemBoardProfileTest, LockTheSelectedBoards)
     EXPECT_EQ(ParamOf(b, "iElemLocked"), 1);
     EXPECT_TRUE(hostapp::HostEdits::Get().Undo());
     EXPECT_EQ(ParamOf(a, "iElemLocked"), 0) << "one undo step";
+}
+
+TEST_F(ElemBoardProfileTest, ToFillDrawsTwoPanelsInTwoGroups)
+{
+    OpenPage();
+    ChoosePaneling(3);
+    const std::vector<API_Guid> before = hostapp::Application::Get().ElementGuids();
+    hostapp::QueuedClick click;
+    click.point = {5, 5, 0};
+    click.prompt = "Enter line for the object";
+    click.moves = {{1, 1, 0}};
+    hostapp::QueueClick(click);
+    Press(CWoxElemBoardTool::kToFill);
+    EXPECT_EQ(PageStatus(), "Worked on 8 element(s).");
+    // Three rubber lines per panel at the last cursor position (the click).
+    const auto& lines = hostapp::RubberLines();
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_DOUBLE_EQ(lines[0].c1.x, 5.0);
+    EXPECT_DOUBLE_EQ(lines[0].c2.x, 5.05);
+    std::vector<API_Guid> made;
+    for (const API_Guid& g : hostapp::Application::Get().ElementGuids())
+        if (std::find(before.begin(), before.end(), g) == before.end())
+            made.push_back(g);
+    ASSERT_EQ(made.size(), 8u);
+    std::map<API_ElemTypeID, int> kinds;
+    std::set<API_Guid> groups;
+    for (const API_Guid& g : made) {
+        const hostapp::ElementRec* e = hostapp::Application::Get().FindElement(g);
+        ++kinds[e->rec.header.typeID];
+        API_Guid group = APINULLGuid;
+        GetElemGroupGuid(group, e->rec.header);
+        EXPECT_NE(group, APINULLGuid);
+        groups.insert(group);
+    }
+    EXPECT_EQ(kinds[API_HotspotID], 2);
+    EXPECT_EQ(kinds[API_HatchID], 2);
+    EXPECT_EQ(kinds[API_LineID], 4);
+    EXPECT_EQ(groups.size(), 2u);
+    EXPECT_TRUE(hostapp::HostEdits::Get().Undo());
+    EXPECT_EQ(hostapp::Application::Get().ElementGuids().size(), before.size()) << "one undo step";
+}
+
+TEST_F(ElemBoardProfileTest, ToFillWithABadProfileChangesNothing)
+{
+    WriteElements("<woxbuilder><elem><panelings><paneling id='BAD' height='0.1'>"
+                  "<panel x1='0' x2='0.1'><profile><point xym='0 0 15'/><point xym='0.1 0 -1'/></profile></panel>"
+                  "</paneling></panelings></elem></woxbuilder>");
+    OpenPage();
+    ChoosePaneling(2);
+    const size_t before = hostapp::Application::Get().ElementGuids().size();
+    const size_t steps = hostapp::HostEdits::Get().UndoDepth();
+    Click(5, 5, "origin");
+    hostapp::QueueMessageBoxAnswer(IDOK, "Bad polygon, err code=", "bad profile");
+    Press(CWoxElemBoardTool::kToFill);
+    EXPECT_EQ(hostapp::Application::Get().ElementGuids().size(), before) << "the hotspots were taken back";
+    EXPECT_EQ(hostapp::HostEdits::Get().UndoDepth(), steps);
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "ApiInput.h"
 #include "boards/BoardPanel.h"
 #include "boards/PanelingDrawing.h"
 #include "pieces/OpEnv.h"
+#include "shell/ApiForward.h"
 #include "pieces/PlankHandler.h"
 #include "shell/Messages.h"
 #include "shell/WoxSettings.h"
@@ -19,6 +21,7 @@
 #include "shell/host/HostUtils.h"
 #include "ui/base/ToolCommand.h"
 #include "ui/elements/ElemAddEditTool.h"
+#include "ui/elements/ElemBoardDrawProfile.h"
 #include "ui/elements/ElemBoardTool.h"
 
 namespace {
@@ -48,7 +51,56 @@ void SetPanelingAttr(const XmlNode& node, const char* name, const char* value)
     a.set_value(value);
 }
 
+// The paneling the running profile input shows at the cursor; one such input at a time.
+const XmlNode* g_profileShown = nullptr;
+
+void ProfileAtCursor(const API_RubberLineInfo* info)
+{
+    if (g_profileShown != nullptr && info != nullptr)
+        DrawProfileFeedback(*g_profileShown, info->actCoord.x, info->actCoord.y);
+}
+
+constexpr int32_t kBoardProfLinePrompt = 22;
+
 }  // namespace
+
+// --- to fill etc.
+
+void CWoxElemBoardTool::DrawProfile()
+{
+    // 1.
+    CWoxOpEnv env;
+    const XmlNode profile = profile_;
+    // 2.
+    if (g_profileShown != nullptr)
+        return;
+    // 3.
+    API_GetPointType point{};
+    std::snprintf(point.prompt, sizeof point.prompt, "%s",
+                  WoxSettings().GetResStdString(kBoardProfLinePrompt).c_str());
+    GSErrCode err = NoError;
+    {
+        struct Shown {
+            explicit Shown(const XmlNode& p) { g_profileShown = &p; }
+            ~Shown() { g_profileShown = nullptr; }
+        } shown(profile);
+        err = ACAPI_Interface(APIIo_GetPointID, &point, reinterpret_cast<void*>(&ProfileAtCursor), nullptr);
+    }
+    if (err != NoError)
+        return;
+    // 4.
+    RunElemUndoStep([&] {
+        env.Begin(true);
+        try {
+            const int32_t count = DrawPanelingProfile(profile, point.pos.x, point.pos.y);
+            SetStatus(BoardProfWorkedOn(count));
+            CloseCommandEnv(env);
+        } catch (...) {
+            env.End();
+            throw;
+        }
+    });
+}
 
 // --- pick profile
 

@@ -268,7 +268,6 @@ void CWoxElemBoardTool::RunCommand(int32_t id)
     }
 }
 
-void CWoxElemBoardTool::DrawProfile() { ThrowBoardPageNotBuilt("DrawProfile"); }
 void CWoxElemBoardTool::RunNailings() { ThrowBoardPageNotBuilt("RunNailings"); }
 
 // --- item events
