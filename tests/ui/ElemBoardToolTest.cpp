@@ -612,10 +612,11 @@ TEST_F(ElemBoardToolTest, CuttingPlaceTable)
         request.settings.cutType = 2;
         std::unique_ptr<CWoxOpEnv> env;
         CreateOpEnvIfNone(env);
+        const size_t boxes = hostapp::ShownMessageBoxes().size();
         EXPECT_EQ(PickCuttingPlace(list, request, boards, nullptr, nullptr), c.result);
         DeleteOpEnv(env);
         EXPECT_EQ(list.Count(), c.listed);
-        EXPECT_TRUE(hostapp::ShownMessageBoxes().empty()) << "no message";
+        EXPECT_EQ(hostapp::ShownMessageBoxes().size(), boxes) << "no message";
         if (c.result) {
             EXPECT_EQ(request.floorPlan, 1);
             EXPECT_DOUBLE_EQ(request.pickPoint2.y, 5.0);
