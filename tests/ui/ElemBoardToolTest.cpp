@@ -25,6 +25,8 @@
 #include "machining/CutJoin.h"
 #include "pieces/PlankList.h"
 #include "ui/elements/ElemBoardCutPlace.h"
+#include "ui/elements/ElemBoardNailingDlg.h"
+#include "boards/NailingJob.h"
 #include "shell/host/ElemGroup.h"
 #include "pieces/OpEnv.h"
 #include "pieces/PieceKinds.h"
@@ -835,6 +837,127 @@ TEST_F(ElemBoardProfileTest, ToFillWithABadProfileChangesNothing)
     Press(CWoxElemBoardTool::kToFill);
     EXPECT_EQ(hostapp::Application::Get().ElementGuids().size(), before) << "the hotspots were taken back";
     EXPECT_EQ(hostapp::HostEdits::Get().UndoDepth(), steps);
+}
+
+// --- nailings
+
+TEST_F(ElemBoardToolTest, NailingsWithNothingUsableSelected)
+{
+    OpenPage();
+    Press(CWoxElemBoardTool::kNailings);
+    EXPECT_EQ(PageStatus(), "Please select target elements");
+    EXPECT_EQ(hostdg::PendingDialogAnswers(), 0u);
+}
+
+TEST_F(ElemBoardToolTest, NailingsDialogDefaultsCancelAndOk)
+{
+    WoxSettings().WritePref(NailingSettings::kTag, 0, 0, nullptr, 0);
+    const API_Guid board = PlaceOutline(0, 0, kTwoByOne);
+    OpenPage();
+    Select({board});
+    std::string counts;
+    double spacingEdge = 0;
+    bool remove = false, boards = true, planks = true;
+    hostdg::QueueDialogAnswer(
+        [&](DG::ModalDialog& d) {
+            hostdg::ItemInfo info;
+            hostdg::GetItemInfo(d, CWoxNailingPrefsDlg::kCounts, info);
+            counts = info.text;
+            hostdg::GetItemInfo(d, CWoxNailingPrefsDlg::kSpacingEdge, info);
+            spacingEdge = info.value;
+            hostdg::GetItemInfo(d, CWoxNailingPrefsDlg::kRemoveExisting, info);
+            remove = info.value != 0;
+            hostdg::GetItemInfo(d, CWoxNailingPrefsDlg::kBoardNailing, info);
+            boards = info.value != 0;
+            hostdg::GetItemInfo(d, CWoxNailingPrefsDlg::kPlankNailing, info);
+            planks = info.value != 0;
+            return false;
+        },
+        "cancel", "Board nailings");
+    Press(CWoxElemBoardTool::kNailings);
+    EXPECT_EQ(counts, "Target boards:\t1 pcs\r\nFraming planks:\t0 pcs\r\nNailing lines:\t0 pcs\r\n"
+                      "Fills marking excluded areas:\t0 pcs");
+    EXPECT_DOUBLE_EQ(spacingEdge, 0.1);
+    EXPECT_TRUE(remove);
+    EXPECT_FALSE(boards);
+    EXPECT_FALSE(planks);
+    const DataBlockHeader* h = nullptr;
+    EXPECT_EQ(WoxSettings().ReadPref(NailingSettings::kTag, &h, 1), nullptr) << "Cancel writes nothing";
+
+    hostdg::QueueDialogAnswer(
+        [&](DG::ModalDialog& d) {
+            EXPECT_EQ(hostdg::PressItem(d, CWoxNailingPrefsDlg::kPlankNailing), "");
+            EXPECT_EQ(hostdg::SetItemValue(d, CWoxNailingPrefsDlg::kSpacingEdge, 0.15), "");
+            return true;
+        },
+        "ok", "Board nailings");
+    Press(CWoxElemBoardTool::kNailings);
+    const char* stored = WoxSettings().ReadPref(NailingSettings::kTag, &h, 1);
+    ASSERT_NE(stored, nullptr);
+    ASSERT_EQ(h->size, NailingSettings::kSize);
+    NailingSettings written;
+    std::memcpy(&written, stored, sizeof written);
+    EXPECT_EQ(std::string(stored, 8), std::string(8, '\0'));
+    EXPECT_EQ(written.board_nailing, 0);
+    EXPECT_EQ(written.plank_nailing, 1);
+    EXPECT_EQ(written.remove_existing, 1);
+    EXPECT_DOUBLE_EQ(written.spacing_edge, 0.15);
+    EXPECT_DOUBLE_EQ(written.board_margin, 0.02) << "the defaults of the fields without items";
+    EXPECT_DOUBLE_EQ(written.nail_depth, 0.05);
+}
+
+TEST_F(ElemBoardToolTest, NailingsKeepTheStoredMargins)
+{
+    // An older record with a board margin of 0: the job uses 0.001, the record keeps 0.
+    NailingSettings old;
+    old.board_margin = 0.0;
+    old.nail_depth = 0.07;
+    WoxSettings().WritePref(NailingSettings::kTag, NailingSettings::kSize, 0, &old, 1);
+    const API_Guid board = PlaceOutline(0, 0, kTwoByOne);
+    OpenPage();
+    Select({board});
+    hostdg::QueueDialogAnswer([&](DG::ModalDialog&) { return true; }, "ok", "Board nailings");
+    Press(CWoxElemBoardTool::kNailings);
+    const DataBlockHeader* h = nullptr;
+    const char* stored = WoxSettings().ReadPref(NailingSettings::kTag, &h, 1);
+    ASSERT_NE(stored, nullptr);
+    NailingSettings written;
+    std::memcpy(&written, stored, sizeof written);
+    EXPECT_EQ(written.board_margin, 0.0);
+    EXPECT_EQ(written.nail_depth, 0.07);
+}
+
+TEST(NailingTargetTextTest, WholeEntriesWithinTheLimit)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> names;
+        size_t limit;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"none", {}, 255, ""},
+        {"one", {"TF145"}, 255, "1TF145"},
+        {"two", {"A", "B"}, 255, "1A\t1B"},
+        {"exactly at the limit", {"AB", "C"}, 6, "1AB\t1C"},
+        {"the next does not fit whole", {"AB", "CD"}, 6, "1AB"},
+        {"nothing fits", {"ABCDEFG"}, 6, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NailingTargetText(c.names, c.limit), c.text);
+    }
+    // 130 names of seven characters (each entry 8 and a tab): 28 whole entries in 255.
+    std::vector<std::string> many;
+    for (int i = 0; i < 130; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "TYPE%03d", i);
+        many.push_back(name);
+    }
+    const std::string text = NailingTargetText(many, 255);
+    EXPECT_LE(text.size(), 255u);
+    EXPECT_EQ(text.size(), 28u * 8u + 27u);
+    EXPECT_EQ(text.substr(text.size() - 8), "1TYPE027");
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // boards. Each model change is one undoable command that the host takes back whole when it
 // fails.
 
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "pieces/OpEnv.h"
 #include "shell/ApiForward.h"
 #include "pieces/PlankHandler.h"
+#include "shell/DataBlockStore.h"
 #include "shell/Messages.h"
 #include "shell/WoxSettings.h"
 #include "shell/XmlAccess.h"
@@ -22,6 +25,8 @@
 #include "ui/base/ToolCommand.h"
 #include "ui/elements/ElemAddEditTool.h"
 #include "ui/elements/ElemBoardDrawProfile.h"
+#include "ui/elements/ElemBoardNailingDlg.h"
+#include "boards/NailingJob.h"
 #include "ui/elements/ElemBoardTool.h"
 
 namespace {
@@ -29,6 +34,7 @@ namespace {
 // Entries of the main string list.
 constexpr int32_t kBoardProfSelectTargets = 3;
 constexpr int32_t kBoardProfWorkedOn = 72;
+constexpr int32_t kBoardProfSelectElements = 52;
 
 std::string BoardProfWorkedOn(int32_t count)
 {
@@ -256,4 +262,48 @@ void CWoxElemBoardTool::ApplyLockOrStacking(bool lock)
     });
     SetStatus(BoardProfWorkedOn(count));
     UpdateItemStates();
+}
+
+// --- nailings
+
+void CWoxElemBoardTool::RunNailings()
+{
+    // 1.
+    CWoxOpEnv env;
+    CWoxNailingJob job;
+    // 2.
+    if (!job.CollectSelection()) {
+        SetStatus(WoxSettings().GetResStdString(kBoardProfSelectElements));
+        return;
+    }
+    // 3.
+    CWoxNailingPrefsDlg dialog(job);
+    dialog.Settings() = job.Settings();
+    if (!dialog.Invoke())
+        return;
+    // 4. The two fields without dialog items keep the values stored, not those the job raised.
+    job.Settings() = dialog.Settings();
+    NailingSettings written = job.Settings();
+    std::memset(written.reserved4, 0, sizeof written.reserved4);
+    const DataBlockHeader* header = nullptr;
+    if (const char* stored = WoxSettings().ReadPref(NailingSettings::kTag, &header, 1);
+        stored != nullptr && header != nullptr) {
+        const size_t at = offsetof(NailingSettings, board_margin);
+        for (size_t field = at; field < size_t(NailingSettings::kSize); field += sizeof(double))
+            if (header->size >= int32_t(field + sizeof(double)))
+                std::memcpy(reinterpret_cast<char*>(&written) + field, stored + field, sizeof(double));
+    }
+    written.Write();
+    // 5. and 6.
+    RunElemUndoStep([&] {
+        env.Begin(true);
+        try {
+            job.RemoveAutoNails();
+            job.Run();
+            CloseCommandEnv(env);
+        } catch (...) {
+            env.End();
+            throw;
+        }
+    });
 }

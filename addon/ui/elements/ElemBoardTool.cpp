@@ -1,7 +1,6 @@
 #include "ui/elements/ElemBoardTool.h"
 
 #include <memory>
-#include <stdexcept>
 
 #include "boards/BoardPanel.h"
 #include "elements/ElemDoc.h"
@@ -37,11 +36,6 @@ struct BoardPageFilling {
     explicit BoardPageFilling(int32_t& c) : count(c) { ++count; }
     ~BoardPageFilling() { --count; }
 };
-
-[[noreturn]] void ThrowBoardPageNotBuilt(const char* name)
-{
-    throw std::runtime_error(std::string("CWoxElemBoardTool::") + name + ": not built yet");
-}
 
 }  // namespace
 
@@ -268,7 +262,6 @@ void CWoxElemBoardTool::RunCommand(int32_t id)
     }
 }
 
-void CWoxElemBoardTool::RunNailings() { ThrowBoardPageNotBuilt("RunNailings"); }
 
 // --- item events
 
