@@ -960,4 +960,28 @@ TEST(NailingTargetTextTest, WholeEntriesWithinTheLimit)
     EXPECT_EQ(text.substr(text.size() - 8), "1TYPE027");
 }
 
+TEST_F(ElemBoardProfileTest, PickProfileOfTheDrawingToFillMade)
+{
+    OpenPage();
+    ChoosePaneling(3);
+    const std::vector<API_Guid> before = hostapp::Application::Get().ElementGuids();
+    Click(5, 5, "origin");
+    Press(CWoxElemBoardTool::kToFill);
+    std::vector<API_Guid> made;
+    for (const API_Guid& g : hostapp::Application::Get().ElementGuids())
+        if (std::find(before.begin(), before.end(), g) == before.end())
+            made.push_back(g);
+    ASSERT_EQ(made.size(), 8u);
+    Select(made);
+    Press(CWoxElemBoardTool::kPickProfile);
+    EXPECT_EQ(PageStatus(), "Worked on 8 element(s).");
+    const XmlNode p = Page()->Profile();
+    EXPECT_EQ(XmlFindAttr(p, "height"), "0.100");
+    EXPECT_EQ(XmlFindAttr(p, "thickness"), "0.0200");
+    EXPECT_EQ(XmlFindAttr(XmlFindPath(p, "panel"), "x1"), "0.000");
+    EXPECT_EQ(XmlFindAttr(XmlFindPath(p, "panel"), "x2"), "0.050");
+    EXPECT_EQ(XmlFindAttr(XmlFindPath(p, "panel[2]"), "x1"), "0.050");
+    EXPECT_EQ(XmlFindAttr(XmlFindPath(p, "panel[2]"), "x2"), "0.100");
+}
+
 }  // namespace
