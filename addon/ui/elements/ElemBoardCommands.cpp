@@ -256,7 +256,7 @@ void CWoxElemBoardTool::ExplodeBoards()
     bool groupsSuspended = false;
     if (ACAPI_Environment(APIEnv_IsSuspendGroupOnID, &groupsSuspended, nullptr, nullptr) == NoError &&
         !groupsSuspended) {
-        bool one = true;
+        int32_t one = 1;
         ACAPI_Element_Tool(nullptr, 0, APITool_SuspendGroups, &one);
     }
     // 4.
