@@ -1,7 +1,8 @@
 -- The element palette's boards page cuts boards placed from the library in the floor plan,
 -- a section and an elevation, and joins them.
--- 1. "Cut with line", "Keep both parts", one flat board 2 x 1 crossed at x = 1: "Cut 2 pcs", the
---    halves from 0 to 1 and 1 to 2; one undo takes the cut back.
+-- 1. "Cut with line", "Keep both parts", one flat board 2 x 1 with the ID "B-1" crossed at
+--    x = 1: "Cut 2 pcs", the halves from 0 to 1 and 1 to 2, both without ID text; one undo takes
+--    the cut back.
 -- 2. "Cut with polygon" before any pick: entry 158 in the status line, nothing cut.
 -- 3. In a section window with nothing selected, a line cut drawn: the message box "Please select
 --    operation targets in section.", nothing cut.
@@ -47,12 +48,20 @@ wox.check(h.is_open(BOARDS), "icon 5 opens the boards page")
 -- 1.
 local flat = board(0, 0, 2)
 wox.project_event("input_finished")
+wox.set_element_id(flat, "B-1")
+wox.project_event("input_finished")
+wox.check(wox.element_id(flat) == "B-1", "the board's ID")
 wox.select({flat})
 wox.answer_point({1, -1}, {prompt = "Click to cutting place"})
 wox.answer_point({1, 2})
 wox.hotkey(ELEMENTS, "Alt+3")
 wox.check(status() == "Cut 2 pcs", "the line cut: " .. status())
 wox.check(boards() == 2, "two boards")
+for _, g in ipairs(wox.elements()) do
+  if wox.element(g).part == "Woxbuilder Board" then
+    wox.check(wox.element_id(g) == "", "the cut boards lose their ID text: " .. wox.element_id(g))
+  end
+end
 local b = wox.box3d(flat)
 near(b.xmax - b.xmin, 1, "each half is 1 long")
 wox.undo()
