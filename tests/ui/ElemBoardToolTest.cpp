@@ -30,6 +30,7 @@
 #include "shell/host/ElemGroup.h"
 #include "pieces/OpEnv.h"
 #include "pieces/PieceKinds.h"
+#include "pieces/ElemRefs.h"
 #include "elements/ElemDoc.h"
 #include "ui/elements/ElemBoardRecord.h"
 #include "ui/elements/ElemBoardTool.h"
@@ -982,6 +983,58 @@ TEST_F(ElemBoardProfileTest, PickProfileOfTheDrawingToFillMade)
     EXPECT_EQ(XmlFindAttr(XmlFindPath(p, "panel"), "x2"), "0.050");
     EXPECT_EQ(XmlFindAttr(XmlFindPath(p, "panel[2]"), "x1"), "0.050");
     EXPECT_EQ(XmlFindAttr(XmlFindPath(p, "panel[2]"), "x2"), "0.100");
+}
+
+// --- projection boards
+
+// A projection board of the model board in a drawing (its master linked by 2000), at (x, y).
+API_Guid ProjectBoard(const API_Guid& modelGuid, double x, double y)
+{
+    API_Guid made = APINULLGuid;
+    CWoxOpEnv env;
+    auto* model = dynamic_cast<CWoxBoardPanel*>(env.Container().FindOrCreate(modelGuid, kElemKindBoard));
+    auto* projection = dynamic_cast<CWoxBoardPanel*>(model->Duplicate(nullptr, 0));
+    EXPECT_TRUE(env.Container().Add(projection));
+    WoxProjRecord view;
+    view.type = 10;
+    EXPECT_TRUE(projection->ProjInit(view, model, 0));
+    projection->Elem().object.pos = {x, y};
+    woxtest::InUndoStep([&] {
+        projection->SaveElem(true, false);
+        projection->GetElemRefs().Add(kRefMaster, modelGuid, 1);
+        model->GetElemRefs().Add(kRefProjection, projection->Guid(), 1);
+        made = projection->Guid();
+        EXPECT_TRUE(env.Close());
+    });
+    return made;
+}
+
+TEST_F(ElemBoardExplodeTest, ProjectionBoardsStandForTheirMasters)
+{
+    const API_Guid master = PlacePaneled(0);
+    const API_Guid projection = ProjectBoard(master, 10, 20);
+    ASSERT_NE(projection, APINULLGuid);
+    EXPECT_EQ(ParamOf(projection, "iProjCode"), 10);
+    OpenPage();
+    // The page shows the master's values.
+    Select({projection});
+    EXPECT_TRUE(Info(CWoxElemBoardTool::kStackingHeight).enabled);
+    EXPECT_DOUBLE_EQ(Info(CWoxElemBoardTool::kStackingHeight).value, 0.1);
+    // Lock of the projection board locks its master.
+    Press(CWoxElemBoardTool::kLocked);
+    EXPECT_EQ(PageStatus(), "Worked on 1 element(s).");
+    EXPECT_EQ(ParamOf(master, "iElemLocked"), 1);
+    EXPECT_TRUE(hostapp::HostEdits::Get().Undo());
+    EXPECT_EQ(ParamOf(master, "iElemLocked"), 0);
+    // Explode of the projection with its master: the master converted once, both get the
+    // settings.
+    const size_t before = ElementCount();
+    Select({projection, master});
+    Press(CWoxElemBoardTool::kExplode);
+    EXPECT_EQ(PageStatus(), "Worked on 1 element(s).");
+    EXPECT_GT(ElementCount(), before);
+    EXPECT_EQ(ParamOf(master, "iElemLocked"), 1);
+    EXPECT_EQ(ParamOf(projection, "iElemLocked"), 1);
 }
 
 }  // namespace
