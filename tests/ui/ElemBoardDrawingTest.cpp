@@ -1,6 +1,6 @@
 // A paneling read back from a drawing in the floor plan: hotspots, lines and fills made in the
 // simulated host, grouped with the host's groups, read as the boards page's "Pick profile"
-// reads the selection.
+// reads the selection. And the nailing dialog's rows of element layers made in the host.
 
 #include <cstring>
 #include <string>
@@ -10,7 +10,18 @@
 #include "ApiElemGeometry.h"
 #include "UiTestSupport.h"
 #include "UndoStep.h"
+#include "HostApp.h"
+#include "LibraryParts.h"
+#include "PlankObjects.h"
+#include "boards/NailingJob.h"
 #include "boards/PanelingDrawing.h"
+#include "elements/ElemDoc.h"
+#include "pieces/OpEnv.h"
+#include "pieces/PieceKinds.h"
+#include "pieces/Container.h"
+#include "pieces/ElemBase.h"
+#include "pieces/PlankHandler.h"
+#include "ui/elements/ElemBoardNailingDlg.h"
 #include "geometry/PolyShape.h"
 #include "shell/ApiForward.h"
 #include "shell/AcadException.h"
@@ -216,6 +227,79 @@ TEST_F(PanelingDrawingTest, OutlineBelowTheOrigin)
     EXPECT_EQ(XmlFindAttr(node, "thickness"), "0.0000");
     EXPECT_EQ(Attr(node, "panel", "y1"), "-0.050");
     EXPECT_EQ(Attr(node, "panel", "y2"), "-0.030");
+}
+
+// --- the nailing dialog's targets
+
+// 131 element layers of the types T000 to T130, a framing plank on each; the dialog closed
+// with OK and the first 130 rows selected (Ctrl held from the second on).
+class NailingDialogTest : public PanelingDrawingTest {};
+
+TEST_F(NailingDialogTest, TakesEverySelectedRow)
+{
+    std::string types = "<woxbuilder><elem><elemtypes>";
+    char id[16];
+    for (int i = 0; i < 131; ++i) {
+        std::snprintf(id, sizeof id, "T%03d", i);
+        types += std::string("<elemtype id='") + id + "'><layers><layer type='core' thickness='0.1'/></layers></elemtype>";
+    }
+    types += "</elemtypes></elem></woxbuilder>";
+    woxtest::WriteRealFile(dataDir_ + "/WoxbuilderElements.xml", types);
+    GetElemDoc().Reset();
+    const int32_t plankPart = woxtest::LoadDataLibrary();
+    WoxSettings().UpdateLibraryKinds();
+    const int32_t layerPart = hostapp::Library::Get().IndexOfName("WoxElement");
+    ASSERT_GT(layerPart, 0);
+    std::vector<API_Guid> layers, planks;
+    for (int i = 0; i < 131; ++i) {
+        woxtest::Placement at;
+        at.y = 3.0 * i;
+        const API_Guid layer = woxtest::PlacePlankObject(layerPart, at, {}).guid;
+        std::snprintf(id, sizeof id, "T%03d", i);
+        for (hostapp::LibParam& p : hostapp::Application::Get().FindElement(layer)->params)
+            if (p.name == "iElemTypeId")
+                p.strings = {id};
+        layers.push_back(layer);
+        planks.push_back(woxtest::PlacePlankObject(plankPart, at, {}).guid);
+    }
+    CWoxOpEnv env;
+    CWoxNailingJob job;
+    for (size_t i = 0; i < planks.size(); ++i) {
+        CWoxElemBase* handler = env.Container().FindOrCreate(planks[i], kElemKindPlank);
+        ASSERT_NE(handler, nullptr);
+        NailingPiece* entry = job.AddPiece(handler->ToPlank());
+        ASSERT_NE(entry, nullptr);
+        entry->layerGuid = layers[i];
+    }
+    CWoxNailingPrefsDlg dialog(job);
+    dialog.Settings() = job.Settings();
+    size_t rows = 0;
+    hostdg::QueueDialogAnswer(
+        [&](DG::ModalDialog& d) {
+            hostdg::ItemInfo info;
+            hostdg::GetItemInfo(d, CWoxNailingPrefsDlg::kTargets, info);
+            rows = size_t(info.count);
+            for (short r = 1; r <= 130; ++r)
+                EXPECT_EQ(hostdg::ClickListRow(d, CWoxNailingPrefsDlg::kTargets, r, 1, false, r > 1), "");
+            return true;
+        },
+        "ok", "Board nailings");
+    ASSERT_TRUE(dialog.Invoke());
+    EXPECT_EQ(rows, 131u);
+    size_t targets = 0;
+    for (const NailingPiece& p : job.Planks()) {
+        if (p.layerGuid == layers[130])
+            EXPECT_EQ(p.target, 0) << "the unselected layer's plank stays framing";
+        else
+            targets += p.target != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(targets, 130u) << "every selected row is a target";
+    const std::string text = dialog.Settings().target_layers;
+    EXPECT_LE(text.size(), 255u);
+    // Entries "1Tnnn" of five characters and a tab: 42 whole entries in 255 characters.
+    EXPECT_EQ(text.size(), 42u * 5u + 41u);
+    EXPECT_EQ(text.substr(text.size() - 5), "1T041");
+    env.End();
 }
 
 }  // namespace
