@@ -273,12 +273,17 @@ TEST_F(NailingDialogTest, TakesEverySelectedRow)
     }
     CWoxNailingPrefsDlg dialog(job);
     dialog.Settings() = job.Settings();
+    // A stored entry preselects its row without regard to case; a name no row has is passed over.
+    std::snprintf(dialog.Settings().target_layers, sizeof dialog.Settings().target_layers, "%s",
+                  "1t005\t1T007\t1NONE\t0T009");
     size_t rows = 0;
+    std::vector<int32_t> preselected;
     hostdg::QueueDialogAnswer(
         [&](DG::ModalDialog& d) {
             hostdg::ItemInfo info;
             hostdg::GetItemInfo(d, CWoxNailingPrefsDlg::kTargets, info);
             rows = size_t(info.count);
+            preselected = info.selectedRows;
             for (short r = 1; r <= 130; ++r)
                 EXPECT_EQ(hostdg::ClickListRow(d, CWoxNailingPrefsDlg::kTargets, r, 1, false, r > 1), "");
             return true;
@@ -286,6 +291,7 @@ TEST_F(NailingDialogTest, TakesEverySelectedRow)
         "ok", "Board nailings");
     ASSERT_TRUE(dialog.Invoke());
     EXPECT_EQ(rows, 131u);
+    EXPECT_EQ(preselected, (std::vector<int32_t>{6, 8})) << "rows sorted by name: T005 is row 6";
     size_t targets = 0;
     for (const NailingPiece& p : job.Planks()) {
         if (p.layerGuid == layers[130])
