@@ -253,10 +253,12 @@ int32_t CutBoard(CWoxPlankList& list, const CutPlace& place, const PlaneEq& plan
     const double half = req.settings.gap / 2.0;
     auto shifted = [&](const PlaneEq& p) { return PlaneEq{p.a, p.b, p.c, p.d + half}; };
     if (req.boardPolygon != nullptr) {
-        if (!board->CutByPolygon(req.boardMode, *req.boardPolygon, made))
+        if (!board->CutByOperator(req.boardMode, *req.boardPolygon, made))
             return 0;
         board->ClearElemId();
-        count = 1;
+        for (IWoxPlankHandler* m : made)
+            m->ClearElemId();
+        count = 1 + int32_t(made.size());
     } else if (req.boardMode != 0) {
         const PlaneEq p = req.boardMode < 0 ? PlaneEq{-plane.a, -plane.b, -plane.c, -plane.d} : plane;
         if (!board->CutByPlane(shifted(p), made))

@@ -6,6 +6,7 @@
 
 #include "ApiDrawing.h"
 #include "EditRules.h"
+#include "ElemRecords.h"
 #include "GSRoot.h"
 #include "HostApp.h"
 #include "HostDrawings.h"
@@ -210,6 +211,7 @@ bool IsCreatable(API_ElemTypeID t)
     case API_DrawingID:
     case API_DimensionID:
     case API_AngleDimensionID:
+    case API_HotspotID:
         return true;
     default:
         return false;
@@ -318,6 +320,10 @@ GSErrCode Host_ACAPI_Element_GetDefaults(API_Element* element, API_ElementMemo* 
             auto h = ElemRecordAs<API_HatchType>(*element);
             h.contPen = h.ltypeInd = h.fillInd = h.fillPen = 1;
             SetElemRecord(*element, h);
+        } else if (type == API_HotspotID) {
+            auto h = ElemRecordAs<API_HotspotType>(*element);
+            h.pen = 1;
+            SetElemRecord(*element, h);
         }
         break;
     }
@@ -394,6 +400,9 @@ GSErrCode Host_ACAPI_Element_Create(API_Element* element, API_ElementMemo* memo)
     if (memo != nullptr && memo->elemInfoString != nullptr)
         made.idText = memo->elemInfoString->ToUTF8();
     *e = std::move(made);
+    // A hotspot's place is kept as its one point, as for a hotspot the user placed.
+    if (type == API_HotspotID)
+        hostapp::GeometryFromRecord(*e);
     *element = e->rec;
     return NoError;
 }

@@ -424,6 +424,11 @@ bool GetItemInfo(const DG::Panel& panel, short item, ItemInfo& out)
                                    : int32_t(it->entries.size());
     if (IsReal(it->kind) || it->kind == ItemKind::PosIntEdit)
         out.text = FormatEditText(*it);
+    out.selectedRows.clear();
+    if (IsList(it->kind))
+        for (size_t r = 0; r < it->rows.size(); ++r)
+            if (it->rows[r].selected)
+                out.selectedRows.push_back(int32_t(r + 1));
     return true;
 }
 
@@ -601,7 +606,7 @@ std::string PressItem(DG::Panel& panel, short item, int popupItem)
     return "";
 }
 
-std::string ClickListRow(DG::Panel& panel, short item, short row, short column, bool doubleClick)
+std::string ClickListRow(DG::Panel& panel, short item, short row, short column, bool doubleClick, bool toggle)
 {
     auto ps = panel.State();
     std::string error;
@@ -614,15 +619,20 @@ std::string ClickListRow(DG::Panel& panel, short item, short row, short column, 
         return Fail(*ps, item,
                     "the list has " + std::to_string(it->rows.size()) + " rows, no row " + std::to_string(row));
     EventScope scope;
-    bool change = !it->rows[size_t(row) - 1].selected;
-    if (it->kind == ItemKind::ListBox)
+    ListRow& clicked = it->rows[size_t(row) - 1];
+    const bool toggling = toggle && it->kind == ItemKind::MultiListBox;
+    bool change = toggling || !clicked.selected;
+    if (!toggling)
         for (auto& r : it->rows)
-            change = change || (r.selected && &r != &it->rows[size_t(row) - 1]);
+            change = change || (r.selected && &r != &clicked);
     if (change) {
-        if (it->kind == ItemKind::ListBox)
+        if (toggling) {
+            clicked.selected = !clicked.selected;
+        } else {
             for (auto& r : it->rows)
                 r.selected = false;
-        it->rows[size_t(row) - 1].selected = true;
+            clicked.selected = true;
+        }
         DispatchItem<DG::ListBoxObserver>(ps, item, "ListBoxSelectionChanged", [](DG::ListBoxObserver& o, DG::Item* h) {
             o.ListBoxSelectionChanged(DG::ListBoxSelectionEvent(h));
         });

@@ -73,6 +73,7 @@ struct ItemInfo {
     int32_t count = 0;  // rows, tree items, popup entries
     bool bold = false;
     int x = 0, y = 0, width = 0, height = 0;  // the item's rectangle in its panel
+    std::vector<int32_t> selectedRows;        // list boxes: the selected rows, from 1
 };
 bool GetItemInfo(const DG::Panel& panel, short item, ItemInfo& out);
 
@@ -87,7 +88,10 @@ std::string SelectText(DG::Panel& panel, short item, int begin, int end);
 // Buttons click, check items toggle, radio buttons select, user controls report a click;
 // popupItem > 0 chooses that item of a split button's popup.
 std::string PressItem(DG::Panel& panel, short item, int popupItem = 0);
-std::string ClickListRow(DG::Panel& panel, short item, short row, short column, bool doubleClick);
+// A click selects the row; in a multi-selection list it selects the row alone, and with
+// toggle (the user holds Ctrl) it adds the row to the selection or takes it out.
+std::string ClickListRow(DG::Panel& panel, short item, short row, short column, bool doubleClick,
+                         bool toggle = false);
 std::string ClickListHeader(DG::Panel& panel, short item, short field);
 // A list that asked for mouse moves first hears of the pointer over row `from` at the
 // horizontal offset x (x < 0: the middle of its first field); when it then allows no

@@ -11,6 +11,7 @@
 
 #include "ApiWindows.h"
 #include "DGHost.h"
+#include "HostUi.h"
 #include "Prompts.h"
 #include "Scenario.h"
 
@@ -144,6 +145,14 @@ int L_Item(lua_State* L)
         lua_pushinteger(L, f.second);
         lua_setfield(L, -2, f.first);
     }
+    {
+        lua_createtable(L, int(info.selectedRows.size()), 0);
+        for (size_t i = 0; i < info.selectedRows.size(); ++i) {
+            lua_pushinteger(L, info.selectedRows[i]);
+            lua_rawseti(L, -2, int(i + 1));
+        }
+        lua_setfield(L, -2, "selected");
+    }
     return 1;
 }
 
@@ -182,7 +191,9 @@ int L_ClickRow(lua_State* L)
     short id = CheckItem(L, 2);
     short row = short(luaL_checkinteger(L, 3));
     short column = short(luaL_optinteger(L, 4, 1));
-    return Done(L, hostdg::ClickListRow(p, id, row, column, lua_toboolean(L, 5) != 0));
+    // With Ctrl held a click in a multi-selection list adds or removes the row.
+    const bool ctrl = hostapp::HostUi::Get().IsKeyDown(0x11);
+    return Done(L, hostdg::ClickListRow(p, id, row, column, lua_toboolean(L, 5) != 0, ctrl));
 }
 
 int L_ClickHeader(lua_State* L)

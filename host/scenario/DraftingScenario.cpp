@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ApiDrawing.h"
+#include "ApiElemGeometry.h"
 #include "ApiSectionView.h"
 #include "GSGuid.h"
 #include "HostApp.h"
@@ -185,6 +186,29 @@ int L_PlaceHotspot(lua_State* L)
     return Placed(L, e);
 }
 
+// wox.place_line{from={x,y}, to={x,y} [, floor=, layer=]}: a line the user draws.
+int L_PlaceLine(lua_State* L)
+{
+    luaL_checktype(L, 1, LUA_TTABLE);
+    DrawnVertex ends[2];
+    const char* keys[2] = {"from", "to"};
+    for (int k = 0; k < 2; ++k) {
+        lua_getfield(L, 1, keys[k]);
+        if (lua_isnil(L, -1))
+            return luaL_error(L, "missing field '%s'", keys[k]);
+        ends[k] = CheckVertex(L, lua_gettop(L), keys[k], false);
+        lua_pop(L, 1);
+    }
+    ElementRec& e = NewDrafting(L, API_LineID, 1);
+    e.geometry.points = {{ends[0].x, ends[0].y}, {ends[1].x, ends[1].y}};
+    auto l = ElemRecordAs<API_LineType>(e.rec);
+    l.begC = {ends[0].x, ends[0].y};
+    l.endC = {ends[1].x, ends[1].y};
+    l.pen = l.ltypeInd = 1;
+    SetElemRecord(e.rec, l);
+    return Placed(L, e);
+}
+
 // wox.place_section_line{from=, to= [, kind=, reversed=, floor=, layer=]}
 int L_PlaceSectionLine(lua_State* L)
 {
@@ -229,6 +253,7 @@ void RegisterDraftingScenario(lua_State* L)
         {"place_fill", L_PlaceFill},
         {"reshape", L_Reshape},
         {"place_hotspot", L_PlaceHotspot},
+        {"place_line", L_PlaceLine},
         {"place_section_line", L_PlaceSectionLine},
         {nullptr, nullptr},
     };

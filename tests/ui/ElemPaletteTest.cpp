@@ -19,6 +19,7 @@
 #include "elements/templates/ElemTemplates.h"
 #include "ui/base/PendingPage.h"
 #include "ui/elements/ElemAddEditTool.h"
+#include "ui/elements/ElemBoardTool.h"
 #include "ui/elements/ElemPalette.h"
 
 namespace {
@@ -172,7 +173,9 @@ TEST_F(ElemPaletteTest, IconsSwitchPages)
         icons[size_t(k - 1)] = true;
         EXPECT_EQ(Icons(), icons) << "exactly the shown page's icon is pressed";
         EXPECT_EQ(WoxSettings().Prefs().elemPage, k);
-        if (k != 1)
+        if (k == 5)
+            EXPECT_NE(dynamic_cast<CWoxElemBoardTool*>(Palette()->CurrentPage()), nullptr) << "the boards page";
+        else if (k != 1)
             EXPECT_NE(dynamic_cast<CWoxPendingPage*>(Palette()->CurrentPage()), nullptr) << "not built yet";
         EXPECT_EQ(Palette()->GetClientHeight(), 47 + Palette()->CurrentPage()->GetHeight());
     }
