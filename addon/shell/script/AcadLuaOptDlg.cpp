@@ -40,7 +40,7 @@ const DlgItemAnchor kAnchors[] = {
 const char* const kReservedTags[] = {
     "WXS1", "WENA", "WESE", "WEAE", "WCAE", "WTAE", "PMBA", "PMXM", "TBPR", "TBDT", "TBLI",
     "TBJE", "TBAD", "TBSI", "TBAE", "TBCO", "TBBA", "TBGR", "TBCJ", "TBRE", "TBRP", "TBRT",
-    "WORF", "WOMT", "WOCS", "WOGR", "WOLJ", "WODR", "WOJS",
+    "WORF", "WOMT", "WOCS", "WOGR", "WOLJ", "WODR", "WOJS", "WEBO", "WECC", "WEOO", "WEOE", "WEMR",
 };
 
 // A dialog id byte that shows as a character of the host code page (Windows-1252): not a

@@ -105,6 +105,8 @@ TEST_F(LuaOptDlgTest, ReservedAndUnprintableIdsRaise)
         bool refused;
     } cases[] = {
         {"'WXS1'", true}, {"'PMXM'", true}, {"'TBJE'", true},  {"'WOJS'", true}, {"'WENA'", true},
+        // the element pages' records and the last paths of their files
+        {"'WEBO'", true}, {"'WECC'", true}, {"'WEOO'", true}, {"'WEOE'", true}, {"'WEMR'", true},
         {"'AB\\0D'", true}, {"'AB\\nD'", true}, {"'AB\\127D'", true}, {"'AB\\129D'", true},
         {"'TBJX'", false}, {"'WOXX'", false}, {"'\\196BCD'", false}, {"'\\246\\229\\128\\255'", false},
     };
