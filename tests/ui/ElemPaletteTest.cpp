@@ -475,8 +475,7 @@ TEST_F(ElemPaletteTest, CommandsWithNothingSelectedChangeNothing)
         {CWoxElemAddEditTool::kPickFromFill, 0, nullptr, "CWoxElemAddEditTool::PickFromFill", nullptr,
          "Target not known - please create fill first"},
         {CWoxElemAddEditTool::kSwapView, 0, nullptr, "CWoxElemAddEditTool::SwapViewingDirection", selectElem, ""},
-        {CWoxElemAddEditTool::kMoreSettings, 0, nullptr, "CWoxElemAddEditTool::RunSettingsDialog",
-         "Woxbuilder exception std::runtime_error: CWoxElemAddEditTool::RunSettingsDialog: not built yet", ""},
+        {CWoxElemAddEditTool::kMoreSettings, 0, nullptr, "CWoxElemAddEditTool::RunSettingsDialog", nullptr, ""},
         {CWoxElemAddEditTool::kCreate, 0, "Alt+3", "CWoxElemAddEditTool::CreateFromSources",
          "Please select source elements first (walls, slabs or roofs)", ""},
         {CWoxElemAddEditTool::kPlaceWithLine, 0, "Alt+4", "CWoxElemAddEditTool::PlaceWithLine", nullptr, ""},
@@ -497,6 +496,8 @@ TEST_F(ElemPaletteTest, CommandsWithNothingSelectedChangeNothing)
             const size_t steps = HostEdits::Get().UndoDepth();
             if (c.box != nullptr)
                 hostapp::QueueMessageBoxAnswer(IDOK, c.box, c.name);
+            if (c.item == CWoxElemAddEditTool::kMoreSettings)
+                hostdg::QueueDialogAnswer([](DG::ModalDialog&) { return false; }, c.name, "31230");
             if (c.item == CWoxElemAddEditTool::kPlaceWithLine) {
                 hostapp::QueuedClick cancel;
                 cancel.cancel = true;
