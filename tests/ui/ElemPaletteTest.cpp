@@ -20,6 +20,7 @@
 #include "ui/base/PendingPage.h"
 #include "ui/elements/ElemAddEditTool.h"
 #include "ui/elements/ElemPalette.h"
+#include "ui/elements/ElemCornerTool.h"
 #include "ui/elements/ElemSettingTool.h"
 
 namespace {
@@ -173,7 +174,9 @@ TEST_F(ElemPaletteTest, IconsSwitchPages)
         icons[size_t(k - 1)] = true;
         EXPECT_EQ(Icons(), icons) << "exactly the shown page's icon is pressed";
         EXPECT_EQ(WoxSettings().Prefs().elemPage, k);
-        if (k == 3)
+        if (k == 2)
+            EXPECT_NE(dynamic_cast<CWoxElemCornerTool*>(Palette()->CurrentPage()), nullptr) << "the corners page";
+        else if (k == 3)
             EXPECT_NE(dynamic_cast<CWoxElemSettingTool*>(Palette()->CurrentPage()), nullptr) << "the options page";
         else if (k != 1)
             EXPECT_NE(dynamic_cast<CWoxPendingPage*>(Palette()->CurrentPage()), nullptr) << "not built yet";
