@@ -164,3 +164,9 @@ wox.deselect()
 wox.press(PAGE, APPLY)
 wox.check(item(STATUS).text == "", "no result")
 wox.quit()
+
+-- The default corners reach the configuration file: the left corner LAP, unchecked since 5.
+local cfg = h.read_file(wox.config_dir() .. "/WoxbuilderMain.cfg")
+local at = cfg:find("WESE", 1, true)
+wox.check(at ~= nil, "WESE is stored")
+wox.check(cfg:find('<corner1 id="LAP" state="0"', at, true) ~= nil, "the left corner in WESE")

@@ -219,3 +219,9 @@ for _, c in ipairs({{options = [[<option id="ONE" name="One"><script>function Se
             "the fixed items moved by " .. c.move .. ": " .. item(AUTO).y)
 end
 wox.quit()
+
+-- The defaults reach the configuration file: NOTE's text "+" in the options half of WESE.
+local cfg = h.read_file(wox.config_dir() .. "/WoxbuilderMain.cfg")
+local at = cfg:find("WESE", 1, true)
+wox.check(at ~= nil, "WESE is stored")
+wox.check(cfg:find('id="NOTE"[^>]*>%+<', at) ~= nil, "NOTE's text in WESE")
