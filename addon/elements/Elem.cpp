@@ -1,5 +1,7 @@
 #include "elements/Elem.h"
 
+#include "elements/ElemOutlineSnapshot.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -128,7 +130,12 @@ void CWoxElem::OpenFromRecord()
     ClearRotatedOutline();
     // 7.
     boarding_ = std::make_unique<CWoxBoardingJob>(*this);
-    // 8. Nothing registers outlines yet.
+    // 8. The outline register of the running command keeps the first outline of a layer.
+    if (Guid() != APINULLGuid)
+        if (CWoxOpEnv* env = WoxSettings().GetCurOpEnv())
+            if (const std::shared_ptr<ElemOutlineSnapshot> snapshot = env->GetElemOpEnvData().outlineSnapshot)
+                if (snapshot->Find(Guid()) == nullptr)
+                    snapshot->Record(Guid(), GetRotatedOutline());
     // 9.
     edit_.KeepOriginal();
 }

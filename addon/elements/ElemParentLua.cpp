@@ -174,3 +174,43 @@ int CWoxElemParentLua::DoRequest(lua_State* L, const char* selector, int argCoun
     }
     return CWoxElemLua::DoRequest(L, selector, argCount);
 }
+
+void CWoxElemParentLua::ReadCornerConnections(std::vector<CornerConnection>& out)
+{
+    lua_State* L = State();
+    if (L == nullptr)
+        return;
+    lua_getglobal(L, "gtblConn");
+    if (lua_istable(L, -1)) {
+        lua_pushnil(L);
+        while (lua_next(L, -2) != 0) {
+            // value at -1, key at -2
+            if (lua_istable(L, -1)) {
+                lua_getfield(L, -1, "guidother");
+                lua_getfield(L, -2, "idother");
+                lua_getfield(L, -3, "cornerother");
+                const bool typed = lua_type(L, -3) == LUA_TSTRING && lua_type(L, -2) == LUA_TSTRING &&
+                                   lua_type(L, -1) == LUA_TNUMBER;
+                if (typed) {
+                    CornerConnection c;
+                    const double corner = lua_tonumber(L, -1);
+                    // A corner number outside 1 to 4 (or no number at all) names no corner that
+                    // a page shows or clears: the entry is skipped, as one naming no layer.
+                    const bool cornerOk = corner == corner && corner >= 1.0 && corner < 5.0;
+                    if (cornerOk && GS::StringToGuid(lua_tostring(L, -3), c.layer)) {
+                        c.typeId = lua_tostring(L, -2);
+                        if (c.typeId.size() > 31)
+                            c.typeId.resize(31);
+                        c.corner = int32_t(corner);
+                        out.push_back(c);
+                    }
+                }
+                lua_pop(L, 3);
+            }
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
+    lua_pushnil(L);
+    lua_setglobal(L, "gtblConn");
+}

@@ -34,6 +34,8 @@ struct API_ActTranPars;
 
 // The element operations' state of a root environment: the roofs they lifted. The rest of
 // their state is theirs (kept as bytes until they use it).
+struct ElemOutlineSnapshot;
+
 class CWoxElemOpEnvData {
 public:
     // Every problem the roof handler meets is a line of the log window.
@@ -65,6 +67,9 @@ public:
     PolyShape limitPlan;
     // The element relation cache of the command (CWoxElemRelationCache), built on first use.
     std::shared_ptr<void> relationCache;
+    // The outline register a command sets for its run (ElemOutlineSnapshot.h): while set, an
+    // element layer opened for the first time records its outline there.
+    std::shared_ptr<ElemOutlineSnapshot> outlineSnapshot;
 
 private:
     bool lifted_ = false;

@@ -415,6 +415,7 @@ bool GetItemInfo(const DG::Panel& panel, short item, ItemInfo& out)
     out.enabled = it->enabled;
     out.visible = it->visible;
     out.bold = it->bold;
+    out.fontSize = it->textFontSize;
     out.x = it->rect.left;
     out.y = it->rect.top;
     out.width = it->rect.GetWidth();
@@ -430,6 +431,23 @@ bool GetItemInfo(const DG::Panel& panel, short item, ItemInfo& out)
             if (it->rows[r].selected)
                 out.selectedRows.push_back(int32_t(r + 1));
     return true;
+}
+
+short FindItemByText(const DG::Panel& panel, const std::string& textUtf8, std::string& error)
+{
+    short found = 0;
+    int count = 0;
+    for (const auto& it : panel.State()->items) {
+        if (!it->visible || it->text.ToUTF8() != textUtf8)
+            continue;
+        found = it->id;
+        ++count;
+    }
+    error.clear();
+    if (count == 1)
+        return found;
+    error = (count == 0 ? "no item shows \"" : std::to_string(count) + " items show \"") + textUtf8 + "\"";
+    return 0;
 }
 
 void SetAttributeExists(AttributeExistsFn fn) { g_attributeExists = fn; }

@@ -72,10 +72,14 @@ struct ItemInfo {
     bool enabled = true, visible = true;
     int32_t count = 0;  // rows, tree items, popup entries
     bool bold = false;
+    int32_t fontSize = 0;
     int x = 0, y = 0, width = 0, height = 0;  // the item's rectangle in its panel
     std::vector<int32_t> selectedRows;        // list boxes: the selected rows, from 1
 };
 bool GetItemInfo(const DG::Panel& panel, short item, ItemInfo& out);
+// The id of the one visible item of the panel whose text is textUtf8; 0 with why in error
+// when none or several show it.
+short FindItemByText(const DG::Panel& panel, const std::string& textUtf8, std::string& error);
 
 // --- playing the user. Each answers "" when done, else why the user could not do it
 // (no such item, disabled, hidden, no value of that kind, ...).

@@ -235,6 +235,27 @@ bool RadioButton::IsSelected() const
     return st != nullptr && st->value != 0;
 }
 
+void Item::SetFontStyle(int32_t style)
+{
+    if (ItemState* st = State())
+        st->bold = (style & 16) != 0;
+}
+int32_t Item::GetFontStyle() const
+{
+    ItemState* st = State();
+    return st != nullptr && st->bold ? 16 : 0;
+}
+void Item::SetFontSize(int32_t size)
+{
+    if (ItemState* st = State())
+        st->textFontSize = size;
+}
+int32_t Item::GetFontSize() const
+{
+    ItemState* st = State();
+    return st != nullptr ? st->textFontSize : 0;
+}
+
 // --- static items ---
 
 void StaticText::SetBold(bool bold)

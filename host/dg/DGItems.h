@@ -68,6 +68,12 @@ public:
     // The item's text: a button's or a static text's caption, an edit's content.
     void SetText(const GS::UniString& text);
     GS::UniString GetText() const;
+    // The font of the item's text: style 0 plain, 16 bold; size 0 the panel's default, 4
+    // small. Kept for any item; only bold shows in the panel's text.
+    void SetFontStyle(int32_t style);
+    int32_t GetFontStyle() const;
+    void SetFontSize(int32_t size);
+    int32_t GetFontSize() const;
 
     // The host's side of the item; null once the item is gone.
     hostdg::ItemState* State() const;
@@ -99,6 +105,8 @@ public:
 class Button : public Item {
 public:
     using Item::Item;
+    // A push button made at run time on the open panel, with a fresh id.
+    Button(const Panel& panel, const Rect& rect) : Item(panel, rect, "button") {}
     void Attach(ButtonItemObserver& o) { AttachObserver(&o); }
     void Detach(ButtonItemObserver& o) { DetachObserver(&o); }
 };

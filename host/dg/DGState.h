@@ -54,6 +54,7 @@ struct ItemState {
     GS::UniString text, tooltip;
     DG::Rect rect;
     bool enabled = true, visible = true, bold = false;
+    int32_t textFontSize = 0;  // Item::SetFontSize
     int32_t icon = 0;
     double value = 0.0, minValue = 0.0, maxValue = 0.0;
     bool hasLimits = false;

@@ -140,6 +140,8 @@ int L_Item(lua_State* L)
     lua_setfield(L, -2, "count");
     lua_pushboolean(L, info.bold);
     lua_setfield(L, -2, "bold");
+    lua_pushinteger(L, info.fontSize);
+    lua_setfield(L, -2, "fontsize");
     for (const auto& f : {std::make_pair("x", info.x), std::make_pair("y", info.y),
                           std::make_pair("width", info.width), std::make_pair("height", info.height)}) {
         lua_pushinteger(L, f.second);
@@ -153,6 +155,18 @@ int L_Item(lua_State* L)
         }
         lua_setfield(L, -2, "selected");
     }
+    return 1;
+}
+
+int L_FindItem(lua_State* L)
+{
+    DG::Panel& p = CheckPanel(L, 1);
+    const char* text = luaL_checkstring(L, 2);
+    std::string error;
+    const short id = hostdg::FindItemByText(p, text, error);
+    if (id == 0)
+        return luaL_error(L, "panel %d: %s", int(p.GetResourceId()), error.c_str());
+    lua_pushinteger(L, id);
     return 1;
 }
 
@@ -373,6 +387,7 @@ void RegisterDialogScenario(lua_State* L)
         {"panel_text", L_PanelText},
         {"print_panel", L_PrintPanel},
         {"item", L_Item},
+        {"find_item", L_FindItem},
         {"set_value", L_SetValue},
         {"set_text", L_SetText},
         {"select_text", L_SelectText},

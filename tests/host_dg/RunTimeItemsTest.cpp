@@ -93,3 +93,57 @@ TEST_F(RunTimeItemsTest, MadeDrivenAndGone)
 }
 
 }  // namespace
+
+namespace {
+
+struct PushObserver : public DG::ButtonItemObserver {
+    short clicked = 0;
+    void ButtonClicked(const DG::ButtonClickEvent& ev) override { clicked = ev.GetSource()->GetId(); }
+};
+
+TEST_F(RunTimeItemsTest, PushButtonsFontsAndFindingByText)
+{
+    PushObserver observer;
+    auto settings = std::make_unique<DG::Button>(*palette, DG::Rect(5, 53, 122, 73));
+    auto reset = std::make_unique<DG::Button>(*palette, DG::Rect(128, 53, 245, 73));
+    auto box = std::make_unique<DG::CheckBox>(*palette, DG::Rect(10, 32, 245, 50));
+    settings->SetText(GS::UniString::FromCP1252("Settings..."));
+    reset->SetText(GS::UniString::FromCP1252("Reset"));
+    box->SetText(GS::UniString::FromCP1252("Reset"));
+    box->SetFontSize(4);
+    settings->Attach(observer);
+    reset->Attach(observer);
+    const std::string s = std::to_string(settings->GetId()), b = std::to_string(box->GetId());
+
+    // A run-time push button clicks like a resource one; a check box's font size and style.
+    Run("assert(wox.find_item(9100, 'Settings...') == " + s + ")\n"
+        "local i = wox.item(9100, " + s + ")\n"
+        "assert(i.kind == 'button' and i.x == 5 and i.y == 53 and i.width == 117 and not i.bold, i.kind)\n"
+        "wox.press(9100, wox.find_item(9100, 'Settings...'))\n"
+        "assert(wox.item(9100, " + b + ").fontsize == 4 and wox.item(9100, " + s + ").fontsize == 0)\n");
+    EXPECT_EQ(observer.clicked, settings->GetId());
+    box->SetFontStyle(16);
+    settings->SetFontStyle(16);
+    EXPECT_EQ(box->GetFontStyle(), 16);
+    Run("assert(wox.item(9100, " + b + ").bold and wox.item(9100, " + s + ").bold)");
+    box->SetFontStyle(0);
+    Run("assert(not wox.item(9100, " + b + ").bold)");
+
+    // Two items show "Reset", none "Apply": a Lua error naming the text; a hidden item is
+    // not found.
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {{"Reset", "2 items show \"Reset\""}, {"Apply", "no item shows \"Apply\""}};
+    for (const Case& c : cases) {
+        EXPECT_FALSE(scenario->RunString(std::string("wox.find_item(9100, '") + c.text + "')", "=test"));
+        EXPECT_NE(scenario->Error().find(c.error), std::string::npos) << scenario->Error();
+    }
+    box->Hide();
+    Run("assert(wox.find_item(9100, 'Reset') == " + std::to_string(reset->GetId()) + ")");
+    settings->Detach(observer);
+    reset->Detach(observer);
+}
+
+}  // namespace

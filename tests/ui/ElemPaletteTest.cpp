@@ -21,6 +21,8 @@
 #include "ui/elements/ElemAddEditTool.h"
 #include "ui/elements/ElemBoardTool.h"
 #include "ui/elements/ElemPalette.h"
+#include "ui/elements/ElemCornerTool.h"
+#include "ui/elements/ElemSettingTool.h"
 
 namespace {
 
@@ -173,7 +175,11 @@ TEST_F(ElemPaletteTest, IconsSwitchPages)
         icons[size_t(k - 1)] = true;
         EXPECT_EQ(Icons(), icons) << "exactly the shown page's icon is pressed";
         EXPECT_EQ(WoxSettings().Prefs().elemPage, k);
-        if (k == 5)
+        if (k == 2)
+            EXPECT_NE(dynamic_cast<CWoxElemCornerTool*>(Palette()->CurrentPage()), nullptr) << "the corners page";
+        else if (k == 3)
+            EXPECT_NE(dynamic_cast<CWoxElemSettingTool*>(Palette()->CurrentPage()), nullptr) << "the options page";
+        else if (k == 5)
             EXPECT_NE(dynamic_cast<CWoxElemBoardTool*>(Palette()->CurrentPage()), nullptr) << "the boards page";
         else if (k != 1)
             EXPECT_NE(dynamic_cast<CWoxPendingPage*>(Palette()->CurrentPage()), nullptr) << "not built yet";
@@ -478,8 +484,7 @@ TEST_F(ElemPaletteTest, CommandsWithNothingSelectedChangeNothing)
         {CWoxElemAddEditTool::kPickFromFill, 0, nullptr, "CWoxElemAddEditTool::PickFromFill", nullptr,
          "Target not known - please create fill first"},
         {CWoxElemAddEditTool::kSwapView, 0, nullptr, "CWoxElemAddEditTool::SwapViewingDirection", selectElem, ""},
-        {CWoxElemAddEditTool::kMoreSettings, 0, nullptr, "CWoxElemAddEditTool::RunSettingsDialog",
-         "Woxbuilder exception std::runtime_error: CWoxElemAddEditTool::RunSettingsDialog: not built yet", ""},
+        {CWoxElemAddEditTool::kMoreSettings, 0, nullptr, "CWoxElemAddEditTool::RunSettingsDialog", nullptr, ""},
         {CWoxElemAddEditTool::kCreate, 0, "Alt+3", "CWoxElemAddEditTool::CreateFromSources",
          "Please select source elements first (walls, slabs or roofs)", ""},
         {CWoxElemAddEditTool::kPlaceWithLine, 0, "Alt+4", "CWoxElemAddEditTool::PlaceWithLine", nullptr, ""},
@@ -500,6 +505,8 @@ TEST_F(ElemPaletteTest, CommandsWithNothingSelectedChangeNothing)
             const size_t steps = HostEdits::Get().UndoDepth();
             if (c.box != nullptr)
                 hostapp::QueueMessageBoxAnswer(IDOK, c.box, c.name);
+            if (c.item == CWoxElemAddEditTool::kMoreSettings)
+                hostdg::QueueDialogAnswer([](DG::ModalDialog&) { return false; }, c.name, "31230");
             if (c.item == CWoxElemAddEditTool::kPlaceWithLine) {
                 hostapp::QueuedClick cancel;
                 cancel.cancel = true;

@@ -729,11 +729,6 @@ void CWoxElemAddEditTool::RunCommand(int32_t id, int32_t choice)
 }
 
 
-void CWoxElemAddEditTool::RunSettingsDialog()
-{
-    throw std::runtime_error("CWoxElemAddEditTool::RunSettingsDialog: not built yet");
-}
-
 // --- item events
 
 void CWoxElemAddEditTool::ButtonClicked(const DG::ButtonClickEvent& ev) { PageButtonClicked(ev); }

@@ -127,7 +127,8 @@ public:
     void ToFill();
     void PickFromFill();
     void GiveIds();
-    // Not built yet: throws std::runtime_error naming itself.
+    // "More settings...": the element settings dialog (ElemPrefsDlg.cpp); OK stores the
+    // record and gives the selected elements its plank settings.
     void RunSettingsDialog();
 
     const MarqueeArea& Marquee() const { return marquee_; }

@@ -7,6 +7,8 @@
 #include "ui/base/ToolChild.h"
 #include "ui/elements/ElemAddEditTool.h"
 #include "ui/elements/ElemBoardTool.h"
+#include "ui/elements/ElemCornerTool.h"
+#include "ui/elements/ElemSettingTool.h"
 
 namespace {
 
@@ -57,6 +59,10 @@ void CWoxToolPaletteElem::SwitchPage(int32_t n)
         n = 1;
     if (n == 1)
         SetPage(new CWoxElemAddEditTool(*this, *tabs_));
+    else if (n == 2)
+        SetPage(new CWoxElemCornerTool(*this, *tabs_));
+    else if (n == 3)
+        SetPage(new CWoxElemSettingTool(*this, *tabs_));
     else if (n == 5)
         SetPage(new CWoxElemBoardTool(*this, *tabs_));
     else

@@ -2,8 +2,7 @@
 -- type without "tolist", one with "tolist" 0 (not listed) and a three-layer type whose core's
 -- second anchor lies where the outer layer's first anchor is. The main palette's element
 -- button opens the palette; the user picks types and sees the anchors, reads and restores a
--- marquee, switches the update automation with Alt+0, and presses a command that is not built
--- yet ("More settings").
+-- marquee, switches the update automation with Alt+0, and opens and cancels "More settings...".
 
 local h = dofile(debug.getinfo(1, "S").source:match("^@(.*[/\\])") .. "../lib/helpers.lua")
 local MAIN, LAUNCHER, PALETTE, PAGE = 31235, 31236, 31215, 31216
@@ -87,9 +86,9 @@ wox.check(wox.panel_text(PALETTE):find('"Wox elements, Alt+Shift+F1 Help"', 1, t
 -- "Update dimension lines" is on while the dimension lines are recreated.
 wox.check(wox.item(PAGE, DIMS).value == 1, "on by default")
 
--- A command not built yet names itself and changes nothing.
+-- "More settings..." opens the element settings dialog; Cancel changes nothing.
 local before = #wox.elements()
-wox.answer_message("ok", "CWoxElemAddEditTool::RunSettingsDialog")
+wox.answer_dialog(function() return false end, "Element's settings")
 wox.press(PAGE, 19)
 wox.check(#wox.elements() == before, "nothing was made")
 wox.print_panel(PAGE)

@@ -81,7 +81,7 @@ if run == 1 then
   wox.print_panel(PLANKS)
 
   -- Launcher item 3: the element palette on its stored page (none stored yet: page 1); its
-  -- icon 3 shows the options page, not built yet.
+  -- icon 3 shows the options page.
   wox.press(LAUNCHER, 3)
   wox.check(open_panels()[ELEMENTS] ~= nil, "the element palette is open")
   wox.check(wox.panel_text(ELEMENTS):find('"Wox elements, Alt+Shift+F1 Help"', 1, true), "titled Wox elements")
@@ -90,7 +90,8 @@ if run == 1 then
   wox.press(31216, 35)
   wox.press(ELEMENTS, 3)
   wox.check(page_of(ELEMENTS) == ELEM_OPTIONS, "icon 3: the element options page")
-  wox.check(wox.panel_text(ELEM_OPTIONS):find(NOT_YET, 1, true), "which says it is not built yet")
+  wox.check(not wox.panel_text(ELEM_OPTIONS):find(NOT_YET, 1, true) and wox.item(ELEM_OPTIONS, 2).text ==
+            "Apply automatically", "which is built")
 
   -- Palettes not built yet: a clear message, nothing opens, nothing escapes.
   local missing = {
