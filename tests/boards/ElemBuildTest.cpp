@@ -59,7 +59,7 @@ struct BuildLayerFacts {
     size_t index = 0;
     API_Guid guid = APINULLGuid;
     std::map<API_Guid, Box2DData> boxes;  // boards: their box in the layer's plane
-    std::map<API_Guid, Point2D> starts;   // own planks: their body's first bottom point there
+    std::map<API_Guid, std::pair<Point2D, Point2D>> axes;  // own planks: their axis there
 };
 
 struct BuildFacts {
@@ -173,8 +173,8 @@ protected:
         return -12345;
     }
 
-    // Builds a new wall, locks its stud and its board starting at the given x (the stud one of
-    // those standing in the wall, not a plate) and builds it again with regenerate: the
+    // Builds a new wall, locks its stud standing at the given x and its board starting at the
+    // given x, and builds it again with regenerate: the
     // locked pieces stay, every other piece is made anew, the new boards cover the given x
     // ranges (full height) beside the locked one, and the host holds exactly the element's
     // pieces.
@@ -185,8 +185,8 @@ protected:
         ASSERT_EQ(Build(g, true), "");
         BuildFacts before = Facts(g);
         API_Guid lockedStud = APINULLGuid, lockedBoard = APINULLGuid;
-        for (const auto& [guid, at] : before.layers["core"].starts)
-            if (std::fabs(at.x - studX) < 0.001 && at.y < 0.1)
+        for (const auto& [guid, axis] : before.layers["core"].axes)
+            if (std::fabs(axis.first.x - studX) < 0.001 && std::fabs(axis.second.x - studX) < 0.001)
                 lockedStud = guid;
         for (const auto& [guid, box] : before.layers["board"].boxes)
             if (std::fabs(box.xMin - boardX) < 0.001)
@@ -278,8 +278,9 @@ protected:
                     EXPECT_NE(p, nullptr);
                     if (p != nullptr) {
                         const CWoxPlankBody body(p);
-                        Point2D& at = lf.starts[r.guid];
-                        l.GetRotatedOutline().placement.ToLocal(body.bottomLine.p0, at.x, at.y);
+                        auto& [a, b] = lf.axes[r.guid];
+                        l.GetRotatedOutline().placement.ToLocal(body.bottomLine.p0, a.x, a.y);
+                        l.GetRotatedOutline().placement.ToLocal(body.bottomLine.p1, b.x, b.y);
                         f.ids.push_back(p->GetElemId());
                         lf.groups.insert(p->Elem().header.groupGuid);
                     }
@@ -375,12 +376,12 @@ TEST_F(ElemBuildTest, TwoWaitingLayersOfOneType)
 // pieces are made anew, as many as before, and the master holds the new ones only.
 TEST_F(ElemBuildTest, RegeneratingKeepsLockedPieces)
 {
-    // The first generation lays two boards, 0-1.2 and 1.2-2.4, on studs whose bodies start at
-    // x 0.023 (the left edge stud), 0.6, 1.2, 1.8 and 2.377. Which board and which stud are
-    // locked is chosen by position: the GUIDs the host hands out are random.
+    // The first generation lays two boards, 0-1.2 and 1.2-2.4, on studs standing at x 0.0225
+    // (the left edge stud), 0.6, 1.2, 1.8 and 2.3775. Which board and which stud are locked is
+    // chosen by position: the GUIDs the host hands out are random.
     struct Case {
         double board;                                  // x where the locked board starts
-        double stud;                                   // x where the locked stud's body starts
+        double stud;                                   // x where the locked stud stands
         std::vector<std::pair<double, double>> laid;   // the new boards' x ranges
     };
     const Case cases[] = {
