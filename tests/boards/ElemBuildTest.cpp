@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -21,6 +22,7 @@
 #include "UndoStep.h"
 #include "drawings/ProjContext.h"
 #include "elements/ElemUpdate.h"
+#include "pieces/body/PlankBody.h"
 #include "shell/AcadException.h"
 
 namespace woxtest {
@@ -56,6 +58,8 @@ struct BuildLayerFacts {
     std::set<API_Guid> groups;  // host groups of the own planks
     size_t index = 0;
     API_Guid guid = APINULLGuid;
+    std::map<API_Guid, Box2DData> boxes;  // boards: their box in the layer's plane
+    std::map<API_Guid, std::pair<Point2D, Point2D>> axes;  // own planks: their axis there
 };
 
 struct BuildFacts {
@@ -169,6 +173,82 @@ protected:
         return -12345;
     }
 
+    // Builds a new wall, locks its stud standing at the given x and its board starting at the
+    // given x, and builds it again with regenerate: the
+    // locked pieces stay, every other piece is made anew, the new boards cover the given x
+    // ranges (full height) beside the locked one, and the host holds exactly the element's
+    // pieces.
+    void RegenerateWithLockedPieces(double boardX, double studX, const std::vector<std::pair<double, double>>& laid)
+    {
+        const auto [earlierBoards, earlierPlanks] = HostPieces();
+        const API_Guid g = NewWall();
+        ASSERT_EQ(Build(g, true), "");
+        BuildFacts before = Facts(g);
+        API_Guid lockedStud = APINULLGuid, lockedBoard = APINULLGuid;
+        for (const auto& [guid, axis] : before.layers["core"].axes)
+            if (std::fabs(axis.first.x - studX) < 0.001 && std::fabs(axis.second.x - studX) < 0.001)
+                lockedStud = guid;
+        for (const auto& [guid, box] : before.layers["board"].boxes)
+            if (std::fabs(box.xMin - boardX) < 0.001)
+                lockedBoard = guid;
+        ASSERT_NE(lockedStud, APINULLGuid);
+        ASSERT_NE(lockedBoard, APINULLGuid);
+        const Box2DData lockedBox = before.layers["board"].boxes[lockedBoard];
+        SetHostParam(lockedStud, "iElemLocked", 1);
+        SetHostParam(lockedBoard, "iElemLocked", 1);
+        ASSERT_EQ(Build(g, true), "");
+        BuildFacts after = Facts(g);
+        for (const char* type : {"core", "lath", "batten", "extra"}) {
+            SCOPED_TRACE(type);
+            const BuildLayerFacts& a = after.layers[type];
+            const BuildLayerFacts& b = before.layers[type];
+            EXPECT_EQ(a.planks.size(), b.planks.size());
+            for (const API_Guid& p : a.planks)
+                EXPECT_EQ(b.planks.count(p) != 0, p == lockedStud) << "only the locked stud stays";
+        }
+        EXPECT_TRUE(after.layers["core"].planks.count(lockedStud));
+        const std::set<API_Guid>& boards = after.layers["board"].boards;
+        EXPECT_EQ(boards.size(), laid.size() + 1);
+        EXPECT_TRUE(boards.count(lockedBoard));
+        // The locked board where it was; the new ones, in x order, where the case says.
+        std::vector<Box2DData> made;
+        for (const auto& [guid, box] : after.layers["board"].boxes) {
+            if (guid == lockedBoard) {
+                EXPECT_NEAR(box.xMin, lockedBox.xMin, 1e-6);
+                EXPECT_NEAR(box.xMax, lockedBox.xMax, 1e-6);
+            } else {
+                made.push_back(box);
+            }
+        }
+        std::sort(made.begin(), made.end(), [](const Box2DData& a, const Box2DData& b) { return a.xMin < b.xMin; });
+        ASSERT_EQ(made.size(), laid.size());
+        for (size_t i = 0; i < made.size(); ++i) {
+            EXPECT_NEAR(made[i].xMin, laid[i].first, 1e-6) << i;
+            EXPECT_NEAR(made[i].xMax, laid[i].second, 1e-6) << i;
+            EXPECT_NEAR(made[i].yMin, 0.0, 1e-6) << i;
+            EXPECT_NEAR(made[i].yMax, 2.7, 1e-6) << i;
+        }
+        std::set<API_Guid> others;
+        for (const auto& [type, lf] : after.layers)
+            if (type != "core")
+                others.insert(lf.planks.begin(), lf.planks.end());
+        EXPECT_EQ(after.layers["core"].attached, others);
+        // Besides the pieces of earlier walls, the host holds exactly the pieces of the element
+        // (and its layer objects).
+        const auto [hostBoards, hostPlanks] = HostPieces();
+        auto added = [](const std::set<API_Guid>& now, const std::set<API_Guid>& earlier) {
+            std::set<API_Guid> out;
+            std::set_difference(now.begin(), now.end(), earlier.begin(), earlier.end(), std::inserter(out, out.end()));
+            return out;
+        };
+        EXPECT_EQ(added(hostBoards, earlierBoards), boards);
+        std::set<API_Guid> all = others;
+        all.insert(after.layers["core"].planks.begin(), after.layers["core"].planks.end());
+        for (const auto& [type, lf] : after.layers)
+            all.insert(lf.guid);
+        EXPECT_EQ(added(hostPlanks, earlierPlanks), all);
+    }
+
     BuildFacts Facts(const API_Guid& g)
     {
         BuildFacts f;
@@ -184,8 +264,12 @@ protected:
             lf.index = i;
             lf.guid = l.Guid();
             for (const CWoxElemRef& r : l.Refs().Refs().Refs()) {
-                if (r.kind == kRefLayerBoard)
+                if (r.kind == kRefLayerBoard) {
                     lf.boards.insert(r.guid);
+                    for (CWoxBoardPanel* b : l.Boarding()->BoardList().Boards())
+                        if (b->Guid() == r.guid)
+                            lf.boxes[r.guid] = InLayer(l, *b).Box();
+                }
                 if (r.kind != kRefLayerPlank)
                     continue;
                 if (r.flags == 0) {
@@ -193,6 +277,10 @@ protected:
                     IWoxPlankHandler* p = WoxSettings().FindPlankHandler(r.guid, false);
                     EXPECT_NE(p, nullptr);
                     if (p != nullptr) {
+                        const CWoxPlankBody body(p);
+                        auto& [a, b] = lf.axes[r.guid];
+                        l.GetRotatedOutline().placement.ToLocal(body.bottomLine.p0, a.x, a.y);
+                        l.GetRotatedOutline().placement.ToLocal(body.bottomLine.p1, b.x, b.y);
                         f.ids.push_back(p->GetElemId());
                         lf.groups.insert(p->Elem().header.groupGuid);
                     }
@@ -288,40 +376,27 @@ TEST_F(ElemBuildTest, TwoWaitingLayersOfOneType)
 // pieces are made anew, as many as before, and the master holds the new ones only.
 TEST_F(ElemBuildTest, RegeneratingKeepsLockedPieces)
 {
-    const API_Guid g = NewWall();
-    ASSERT_EQ(Build(g, true), "");
-    BuildFacts before = Facts(g);
-    const API_Guid lockedStud = *before.layers["core"].planks.begin();
-    const API_Guid lockedBoard = *before.layers["board"].boards.begin();
-    SetHostParam(lockedStud, "iElemLocked", 1);
-    SetHostParam(lockedBoard, "iElemLocked", 1);
-    ASSERT_EQ(Build(g, true), "");
-    BuildFacts after = Facts(g);
-    for (const char* type : {"core", "lath", "batten", "extra"}) {
-        SCOPED_TRACE(type);
-        const BuildLayerFacts& a = after.layers[type];
-        const BuildLayerFacts& b = before.layers[type];
-        EXPECT_EQ(a.planks.size(), b.planks.size());
-        for (const API_Guid& p : a.planks)
-            EXPECT_EQ(b.planks.count(p) != 0, p == lockedStud) << "only the locked stud stays";
+    // The first generation lays two boards, 0-1.2 and 1.2-2.4, on studs standing at x 0.0225
+    // (the left edge stud), 0.6, 1.2, 1.8 and 2.3775. Which board and which stud are locked is
+    // chosen by position: the GUIDs the host hands out are random.
+    struct Case {
+        double board;                                  // x where the locked board starts
+        double stud;                                   // x where the locked stud stands
+        std::vector<std::pair<double, double>> laid;   // the new boards' x ranges
+    };
+    const Case cases[] = {
+        {0.0, 1.2, {{1.2, 2.4}}},
+        {1.2, 1.2, {{0.0, 1.2}}},
+        {0.0, 0.6, {{1.2, 2.4}}},  // the stud lies under the locked board
+        {1.2, 1.8, {{0.0, 1.2}}},
+        // A locked stud in the free part fixes a joint: the boards are laid outward from it.
+        {0.0, 1.8, {{1.2, 1.8}, {1.8, 2.4}}},
+        {1.2, 0.6, {{0.0, 0.6}, {0.6, 1.2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "board at " << c.board << ", stud at " << c.stud);
+        RegenerateWithLockedPieces(c.board, c.stud, c.laid);
     }
-    EXPECT_TRUE(after.layers["core"].planks.count(lockedStud));
-    const std::set<API_Guid>& boards = after.layers["board"].boards;
-    EXPECT_EQ(boards.size(), 2u);
-    EXPECT_TRUE(boards.count(lockedBoard));
-    std::set<API_Guid> others;
-    for (const auto& [type, lf] : after.layers)
-        if (type != "core")
-            others.insert(lf.planks.begin(), lf.planks.end());
-    EXPECT_EQ(after.layers["core"].attached, others);
-    // The host holds exactly the pieces of the element (and its layer objects).
-    const auto [hostBoards, hostPlanks] = HostPieces();
-    EXPECT_EQ(hostBoards, boards);
-    std::set<API_Guid> all = others;
-    all.insert(after.layers["core"].planks.begin(), after.layers["core"].planks.end());
-    for (const auto& [type, lf] : after.layers)
-        all.insert(lf.guid);
-    EXPECT_EQ(hostPlanks, all);
 }
 
 // With a selection of one layer only its pieces are made; the others stay as they were. The
