@@ -38,7 +38,8 @@
 #include "shell/host/AcadElemNotify.h"
 #include "shell/host/LibPartGuidMap.h"
 
-namespace {
+// A named namespace, not an anonymous one: the tests derive from its fixture.
+namespace renumcmdtest {
 
 constexpr int32_t kStatusPanelRes = 9160;
 
@@ -150,7 +151,9 @@ protected:
     std::unique_ptr<woxtest::TestScenario> scenario_;
 };
 
-}  // namespace
+}  // namespace renumcmdtest
+
+using namespace renumcmdtest;
 
 // The stored choices of the element command as the reader takes them, and what the dialog
 // then shows: a block of another version is not read, a short one as far as it goes, and a

@@ -43,6 +43,9 @@ std::vector<std::string> Ids(CWoxRenumElems& runner, int count)
     return out;
 }
 
+}  // namespace
+
+// Outside the file's anonymous namespace: the tests derive from it.
 class RenumberTest : public HostFixture {
 protected:
     void SetUp() override
@@ -52,8 +55,6 @@ protected:
         std::snprintf(WoxEnvOwn().ConfigRecord().langCode, 4, "%s", "eng");
     }
 };
-
-}  // namespace
 
 TEST_F(RenumberTest, TemplateSequences)
 {

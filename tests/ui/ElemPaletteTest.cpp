@@ -175,14 +175,15 @@ TEST_F(ElemPaletteTest, IconsSwitchPages)
         icons[size_t(k - 1)] = true;
         EXPECT_EQ(Icons(), icons) << "exactly the shown page's icon is pressed";
         EXPECT_EQ(WoxSettings().Prefs().elemPage, k);
-        if (k == 2)
+        if (k == 2) {
             EXPECT_NE(dynamic_cast<CWoxElemCornerTool*>(Palette()->CurrentPage()), nullptr) << "the corners page";
-        else if (k == 3)
+        } else if (k == 3) {
             EXPECT_NE(dynamic_cast<CWoxElemSettingTool*>(Palette()->CurrentPage()), nullptr) << "the options page";
-        else if (k == 5)
+        } else if (k == 5) {
             EXPECT_NE(dynamic_cast<CWoxElemBoardTool*>(Palette()->CurrentPage()), nullptr) << "the boards page";
-        else if (k != 1)
+        } else if (k != 1) {
             EXPECT_NE(dynamic_cast<CWoxPendingPage*>(Palette()->CurrentPage()), nullptr) << "not built yet";
+        }
         EXPECT_EQ(Palette()->GetClientHeight(), 47 + Palette()->CurrentPage()->GetHeight());
     }
 }
