@@ -136,6 +136,23 @@ wox.press(PAGE, APPLY)
 local grown = height(e3[1]) - before[1] + height(e3[2]) - before[2]
 wox.check(near(grown, 0.01), "GROW ran once: " .. grown)
 
+-- 6b. E1 and E2 with left LAP and right BUTT: LAP's script, run for each, gives E2 LAP at its
+-- right corner. E2's own choice (BUTT) follows the connections of its own script and of an
+-- element before it, but a later element's script overrides it: the order of selection.
+for _, c in ipairs({{sel = {e1, e2}, right = "BUTT"}, {sel = {e2, e1}, right = "LAP"}}) do
+  wox.deselect()
+  wox.select(c.sel)
+  wox.set_value(PAGE, LEFT, true)
+  wox.set_value(PAGE, LEFTP, 2)
+  wox.set_value(PAGE, RIGHT, true)
+  wox.set_value(PAGE, RIGHTP, 3)
+  wox.press(PAGE, APPLY)
+  wox.check(corners(e2):find('<corner2 id="' .. c.right .. '"', 1, true) ~= nil,
+            "E2's right corner " .. c.right .. ": " .. corners(e2))
+  wox.check(corners(e1):find('<corner2 id="BUTT"', 1, true) ~= nil, "E1's right corner BUTT")
+end
+wox.set_value(PAGE, LEFT, false)
+
 -- 7. A failing Set and a type without "id": the exception box, the model as it was, no step.
 local cases = {{entry = 5, text = "Lua: "}, {entry = 4, text = "XML-Attribute id missing."}}
 for _, c in ipairs(cases) do

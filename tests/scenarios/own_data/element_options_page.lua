@@ -1,8 +1,9 @@
 -- The element options page (page 3 of the element palette) on an elements file of the data
 -- folder's own. Its options leave marks on the element that the scenario reads back: "WIDE"
 -- moves the element's right side out by 0.1 (Reset back) and answers Has from the saved
--- width; "NOTE" moves the top up by 0.05, has a Settings script appending "+" to its text
--- (a third "+" is refused) and a name showing the text; "SAME" takes NOTE's text
+-- width; "NOTE" moves the top up by 0.05 (its Reset leaves it), is carried by wide elements
+-- (Has), has a Settings script appending "+" to its text (a third "+" is refused) and a name
+-- showing the text; "SAME" takes NOTE's text
 -- ("idsettings"); "NARROW" switches WIDE off ("autoreset"); "TRIM" is a button whose Set
 -- takes 0.05 off the bottom and asks to stop ("gbCancel") on a wide element; "BAD"
 -- fails in Set. Every width and height can be checked by hand from the wall 4 long.
@@ -23,8 +24,9 @@ local OPTIONS = [[
   <option id="NOTE" name="Note"><script>
     function GetName(p, n) if p ~= nil and p ~= "" then return n .. " " .. p end return n end
     function Settings(t) if t == "+++" then return nil end return t .. "+" end
+    function Has() if ac_getobjparam(gGuidElem, "iXMax", 0, 0) > 4.05 then return 1 end return 0 end
     function Set(t) qp_request("elem_moveside", 4, 0.05) end
-    function Reset(t) qp_request("elem_moveside", 4, -0.05) end
+    function Reset(t) end
   </script></option>
   <option id="SAME" name="Same" idsettings="NOTE"><script>
     function GetName(p, n) if p ~= nil and p ~= "" then return n .. " " .. p end return n end
@@ -206,6 +208,27 @@ wox.deselect()
 wox.press(PALETTE, 1)
 wox.press(PALETTE, 3)
 wox.check(item(find("Note +")).kind == "checkbox" and item(find("Reset")).enabled, "the stored text shown again")
+
+-- Only the settings text changed, automatic apply: the wide e1 carries NOTE (Has 1) and gets
+-- it again (Reset keeps the top, Set raises it by 0.05); e2 (4 wide, Has 0) is not touched
+-- but for its stored text. Both take the new text "+" (e1's own text was empty).
+wox.select({e2, e1})
+wox.check(item(find("Note")).value == 1, "NOTE shown from the wide element's Has")
+local _, top1 = size(e1)
+local w2, top2 = size(e2)
+wox.press(PAGE, find("Settings..."))
+wox.check(status() == "Worked on 2 element(s).", status())
+local _, top1b = size(e1)
+local w2b, top2b = size(e2)
+wox.check(near(top1b - top1, 0.05), "e1 re-applied: " .. top1 .. " -> " .. top1b)
+wox.check(near(top2b, top2) and near(w2b, w2), "e2 unchanged: " .. top2 .. " -> " .. top2b)
+local function own(g)
+  local hex = wox.userdata(g)
+  return (hex:gsub("%x%x", function(c) return string.char(tonumber(c, 16)) end))
+end
+wox.check(own(e2):find('id="NOTE"[^>]*>%+<') ~= nil, "e2 keeps the new text")
+wox.check(own(e1):find('id="NOTE"[^>]*>%+<') ~= nil, "e1 keeps the new text")
+wox.deselect()
 
 -- One option, then none: the page built again on the changed file; without options the
 -- fixed items stand 40 higher than in the resource.
