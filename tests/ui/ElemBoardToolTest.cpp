@@ -715,6 +715,25 @@ TEST_F(ElemBoardProfileTest, PopupWithNothingSelected)
     EXPECT_TRUE(Info(CWoxElemBoardTool::kToFill).enabled);
 }
 
+TEST_F(ElemBoardProfileTest, PopupBackToSelectWhenSetShapeFails)
+{
+    // A panel without its height: the board takes the paneling's height before the read fails.
+    WriteElements("<woxbuilder><elem><panelings><paneling id='NOTHICK' height='0.1'>"
+                  "<panel x1='0' x2='0.1'><profile><point xym='0 0 15'/><point xym='0.1 0 15'/>"
+                  "<point xym='0.1 0.02 15'/><point xym='0 0.02 -1'/></profile></panel>"
+                  "</paneling></panelings></elem></woxbuilder>");
+    const API_Guid board = PlaceOutline(0, 0, {{0, 0}, {0.3, 0}, {0.3, 0.5}, {0, 0.5}});
+    OpenPage();
+    Select({board});
+    const size_t steps = hostapp::HostEdits::Get().UndoDepth();
+    hostapp::QueueMessageBoxAnswer(IDOK, "XML-Attribute height missing.", "set shape fails");
+    ChoosePaneling(2);
+    EXPECT_EQ(PopupEntry(), 1) << "back to Select...";
+    EXPECT_EQ(XmlFindAttr(Page()->Profile(), "id"), "NOTHICK") << "the chosen paneling stays the profile";
+    EXPECT_EQ(ParamOf(board, "iPanelProfDX"), 0.0) << "the board is as before";
+    EXPECT_EQ(hostapp::HostEdits::Get().UndoDepth(), steps);
+}
+
 TEST_F(ElemBoardProfileTest, SetShapeThenPickProfileGivesTheSamePaneling)
 {
     const API_Guid a = PlaceOutline(0, 0, {{0, 0}, {0.3, 0}, {0.3, 0.5}, {0, 0.5}});
