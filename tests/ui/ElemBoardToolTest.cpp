@@ -23,6 +23,7 @@
 #include "shell/ApiForward.h"
 #include "boards/BoardPanel.h"
 #include "machining/CutJoin.h"
+#include "machining/McList.h"
 #include "pieces/PlankList.h"
 #include "ui/elements/ElemBoardCutPlace.h"
 #include "ui/elements/ElemBoardNailingDlg.h"
@@ -924,6 +925,27 @@ TEST_F(ElemBoardToolTest, NailingsDialogDefaultsCancelAndOk)
     EXPECT_DOUBLE_EQ(written.spacing_edge, 0.15);
     EXPECT_DOUBLE_EQ(written.board_margin, 0.02) << "the defaults of the fields without items";
     EXPECT_DOUBLE_EQ(written.nail_depth, 0.05);
+}
+
+TEST_F(ElemBoardToolTest, BoardNailingOfABoardOfNoElement)
+{
+    // A board the user placed alone belongs to no element layer: there is no framing of its
+    // element to nail it to, and the command ends without an error.
+    const API_Guid board = PlaceOutline(0, 0, kTwoByOne);
+    OpenPage();
+    Select({board});
+    hostdg::QueueDialogAnswer(
+        [&](DG::ModalDialog& d) {
+            EXPECT_EQ(hostdg::PressItem(d, CWoxNailingPrefsDlg::kBoardNailing), "");
+            return true;
+        },
+        "ok", "Board nailings");
+    Press(CWoxElemBoardTool::kNailings);
+    EXPECT_TRUE(hostapp::ShownMessageBoxes().empty()) << "no exception shown";
+    CWoxOpEnv env;
+    IWoxPlankHandler* piece = WoxSettings().FindPlankHandler(board, false);
+    ASSERT_NE(piece, nullptr);
+    EXPECT_TRUE(piece->GetMcList().Empty()) << "no nails";
 }
 
 TEST_F(ElemBoardToolTest, NailingsKeepTheStoredMargins)
