@@ -940,8 +940,9 @@ TEST_F(ElemBoardToolTest, BoardNailingOfABoardOfNoElement)
             return true;
         },
         "ok", "Board nailings");
+    const size_t boxes = hostapp::ShownMessageBoxes().size();
     Press(CWoxElemBoardTool::kNailings);
-    EXPECT_TRUE(hostapp::ShownMessageBoxes().empty()) << "no exception shown";
+    EXPECT_EQ(hostapp::ShownMessageBoxes().size(), boxes) << "no exception shown";
     CWoxOpEnv env;
     IWoxPlankHandler* piece = WoxSettings().FindPlankHandler(board, false);
     ASSERT_NE(piece, nullptr);
