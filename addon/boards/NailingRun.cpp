@@ -222,7 +222,8 @@ void CWoxNailingJob::Run()
     // 2.
     if (settings_.board_nailing != 0) {
         for (NailingPiece& board : boards_) {
-            if (layerOf(board) == nullptr)
+            // A board placed on its own belongs to no element layer: passed over.
+            if (board.layerGuid == APINULLGuid || layerOf(board) == nullptr)
                 continue;
             NailingContext ctx;
             ctx.piece = &board;

@@ -23,6 +23,7 @@
 #include "shell/ApiForward.h"
 #include "boards/BoardPanel.h"
 #include "machining/CutJoin.h"
+#include "machining/McList.h"
 #include "pieces/PlankList.h"
 #include "ui/elements/ElemBoardCutPlace.h"
 #include "ui/elements/ElemBoardNailingDlg.h"
@@ -715,6 +716,25 @@ TEST_F(ElemBoardProfileTest, PopupWithNothingSelected)
     EXPECT_TRUE(Info(CWoxElemBoardTool::kToFill).enabled);
 }
 
+TEST_F(ElemBoardProfileTest, PopupBackToSelectWhenSetShapeFails)
+{
+    // A panel without its height: the board takes the paneling's height before the read fails.
+    WriteElements("<woxbuilder><elem><panelings><paneling id='NOTHICK' height='0.1'>"
+                  "<panel x1='0' x2='0.1'><profile><point xym='0 0 15'/><point xym='0.1 0 15'/>"
+                  "<point xym='0.1 0.02 15'/><point xym='0 0.02 -1'/></profile></panel>"
+                  "</paneling></panelings></elem></woxbuilder>");
+    const API_Guid board = PlaceOutline(0, 0, {{0, 0}, {0.3, 0}, {0.3, 0.5}, {0, 0.5}});
+    OpenPage();
+    Select({board});
+    const size_t steps = hostapp::HostEdits::Get().UndoDepth();
+    hostapp::QueueMessageBoxAnswer(IDOK, "XML-Attribute height missing.", "set shape fails");
+    ChoosePaneling(2);
+    EXPECT_EQ(PopupEntry(), 1) << "back to Select...";
+    EXPECT_EQ(XmlFindAttr(Page()->Profile(), "id"), "NOTHICK") << "the chosen paneling stays the profile";
+    EXPECT_EQ(ParamOf(board, "iPanelProfDX"), 0.0) << "the board is as before";
+    EXPECT_EQ(hostapp::HostEdits::Get().UndoDepth(), steps);
+}
+
 TEST_F(ElemBoardProfileTest, SetShapeThenPickProfileGivesTheSamePaneling)
 {
     const API_Guid a = PlaceOutline(0, 0, {{0, 0}, {0.3, 0}, {0.3, 0.5}, {0, 0.5}});
@@ -905,6 +925,28 @@ TEST_F(ElemBoardToolTest, NailingsDialogDefaultsCancelAndOk)
     EXPECT_DOUBLE_EQ(written.spacing_edge, 0.15);
     EXPECT_DOUBLE_EQ(written.board_margin, 0.02) << "the defaults of the fields without items";
     EXPECT_DOUBLE_EQ(written.nail_depth, 0.05);
+}
+
+TEST_F(ElemBoardToolTest, BoardNailingOfABoardOfNoElement)
+{
+    // A board the user placed alone belongs to no element layer: there is no framing of its
+    // element to nail it to, and the command ends without an error.
+    const API_Guid board = PlaceOutline(0, 0, kTwoByOne);
+    OpenPage();
+    Select({board});
+    hostdg::QueueDialogAnswer(
+        [&](DG::ModalDialog& d) {
+            EXPECT_EQ(hostdg::PressItem(d, CWoxNailingPrefsDlg::kBoardNailing), "");
+            return true;
+        },
+        "ok", "Board nailings");
+    const size_t boxes = hostapp::ShownMessageBoxes().size();
+    Press(CWoxElemBoardTool::kNailings);
+    EXPECT_EQ(hostapp::ShownMessageBoxes().size(), boxes) << "no exception shown";
+    CWoxOpEnv env;
+    IWoxPlankHandler* piece = WoxSettings().FindPlankHandler(board, false);
+    ASSERT_NE(piece, nullptr);
+    EXPECT_TRUE(piece->GetMcList().Empty()) << "no nails";
 }
 
 TEST_F(ElemBoardToolTest, NailingsKeepTheStoredMargins)
