@@ -176,8 +176,8 @@ bool CWoxElemParent::BuildProjections(CWoxProjHandler* updater, CWoxProjContext&
             const std::string studs = ref.GetAttrText("studs");
             if (pass < 9 && !studs.empty() && processed.count(studs) == 0)
                 continue;
-            // A layer is generated once. The Part's test of its type against the generated
-            // ones would also pass over a second layer of the same type that waited.
+            // A layer is generated once. Testing its type against the generated ones
+            // would also pass over a second layer of the same type that waited.
             processed.insert(type);
             generated.insert(i);
             if (!BuildInSelection(selection, layer))

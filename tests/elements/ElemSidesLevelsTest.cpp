@@ -142,7 +142,7 @@ TEST_F(ElemContinuousTest, MoveSide)
     EXPECT_NEAR(layer.Outline().polys.items.front().Box().xMax, 4, 1e-12);
 }
 
-// The request: side and distance from the script; too few arguments raise the Part's error.
+// The request: side and distance from the script; too few arguments raise the request's error.
 TEST_F(ElemContinuousTest, DoMoveSide)
 {
     CWoxElem& layer = *Element(RectRows(0, 0, 4, 2.5)).Layers().front();
