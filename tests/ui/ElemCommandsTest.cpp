@@ -1172,6 +1172,8 @@ TEST_F(ElemCommandsTest, PlaceWithLineRaisesTheRoofsOfTheWallsOnTheLine)
     }
 }
 
+namespace {
+
 // An element whose only change is its own corner type is re-planked: the corners page's first
 // phase saves each element after its corner scripts ran, and the second phase still counts
 // the corner types that phase wrote as changed. Box 6 unchecked re-planks nothing.
@@ -1235,3 +1237,5 @@ TEST_F(ElemCommandsTest, OwnCornerTypeChangeReplanks)
         EXPECT_EQ(corners->Replanked(), c.replanked ? Ids{master} : Ids{});
     }
 }
+
+}  // namespace
