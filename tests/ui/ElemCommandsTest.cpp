@@ -29,6 +29,7 @@
 #include "shell/AcadException.h"
 #include "shell/ApiForward.h"
 #include "ui/elements/ElemAddEditTool.h"
+#include "ui/elements/ElemCornerTool.h"
 #include "ui/elements/ElemPalette.h"
 
 namespace {
@@ -1170,3 +1171,71 @@ TEST_F(ElemCommandsTest, PlaceWithLineRaisesTheRoofsOfTheWallsOnTheLine)
         EXPECT_EQ(LayerObjects().size(), before + (c.lockRoof ? 0 : 1));
     }
 }
+
+namespace {
+
+// An element whose only change is its own corner type is re-planked: the corners page's first
+// phase saves each element after its corner scripts ran, and the second phase still counts
+// the corner types that phase wrote as changed. Box 6 unchecked re-planks nothing.
+TEST_F(ElemCommandsTest, OwnCornerTypeChangeReplanks)
+{
+    woxtest::WriteRealFile(dataDir_ + "/WoxbuilderElements.xml",
+                           "<woxbuilder><elem><corners>\n"
+                           "  <corner id='LAP' name='Lap'><script>function Set(t, g, n) end</script></corner>\n"
+                           "  <corner id='BUTT' name='Butt'><script>function Set(t, g, n) end</script></corner>\n"
+                           "</corners><elemtypes>\n"
+                           "  <elemtype id='W1' name='Log wall'><layers><layer type='core' thickness='0.145'/>"
+                           "</layers></elemtype>\n"
+                           "</elemtypes></elem></woxbuilder>\n");
+    GetElemDoc().Reset();
+    CloseAllPalettes();
+    ASSERT_TRUE(PaletteToggle(2, true));
+    UseType("W1");
+    HostEdits::Get().Select({Wall(0)}, true);
+    Press(Tool::kCreate);
+    const std::vector<API_Guid> layers = LayerObjects();
+    ASSERT_EQ(layers.size(), 1u);
+    API_Guid master{};
+    {
+        CWoxOpEnv env;
+        CWoxElemParent parent;
+        ASSERT_TRUE(parent.Open(layers[0], true, nullptr, 0));
+        master = parent.GetMasterElemX().Guid();
+    }
+    auto* palette = dynamic_cast<CWoxToolPaletteElem*>(GetElemPalette());
+    ASSERT_NE(palette, nullptr);
+    palette->SwitchPage(2);
+    auto* corners = dynamic_cast<CWoxElemCornerTool*>(palette->CurrentPage());
+    ASSERT_NE(corners, nullptr);
+    DG::Panel* page = hostdg::FindOpenPanel(31225);
+    ASSERT_NE(page, nullptr);
+    HostEdits::Get().ClearSelection();
+    HostEdits::Get().Select({layers[0]}, true);
+    ASSERT_EQ(hostdg::SetItemValue(*page, CWoxElemCornerTool::kLeftCheck, 1), "");
+
+    using Ids = std::vector<API_Guid>;
+    const struct {
+        const char* name;
+        int32_t entry;  // 1 removes the corner type, 2 LAP, 3 BUTT
+        bool replank;
+        bool replanked;
+    } cases[] = {
+        {"LAP given", 2, true, true},
+        {"LAP again: nothing changed", 2, true, false},
+        {"BUTT instead", 3, true, true},
+        {"LAP with box 6 unchecked", 2, false, false},
+        {"the corner type removed", 1, true, true},
+        {"nothing to remove", 1, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(hostdg::SetItemValue(*page, CWoxElemCornerTool::kLeftPopup, c.entry), "");
+        ASSERT_EQ(hostdg::SetItemValue(*page, CWoxElemCornerTool::kReplank, c.replank ? 1 : 0), "");
+        const size_t steps = HostEdits::Get().UndoDepth();
+        EXPECT_EQ(hostdg::PressItem(*page, CWoxElemCornerTool::kApply), "");
+        EXPECT_EQ(HostEdits::Get().UndoDepth(), steps + 1);
+        EXPECT_EQ(corners->Replanked(), c.replanked ? Ids{master} : Ids{});
+    }
+}
+
+}  // namespace

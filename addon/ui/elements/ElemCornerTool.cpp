@@ -1,6 +1,7 @@
 #include "ui/elements/ElemCornerTool.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -41,6 +42,19 @@ const CWoxHotKeyDef kElemCornerHotKeys[] = {
     {CWoxElemCornerTool::kApply, '3', DG::Key::Option, 0, 0},
     {0, 0, 0, 0, 0},
 };
+
+// The corner type ids stored on an element, corners 1 to 4 (empty: none stored).
+std::array<std::string, 4> StoredCornerTypeIds(const ElemXmlPair& given)
+{
+    ElemXmlPair docs = given;
+    std::array<std::string, 4> ids;
+    for (int32_t n = 1; n <= 4; ++n) {
+        XmlNode child;
+        if (FindOrCreateElemCorner(docs, n, child, false))
+            ids[size_t(n - 1)] = XmlFindAttr(child, "id");
+    }
+    return ids;
+}
 
 vx::CAcadElemNotify* CornerPageNotifier()
 {
@@ -382,15 +396,20 @@ void CWoxElemCornerTool::ApplyCorners()
         ~Unregister() { env.GetElemOpEnvData().outlineSnapshot.reset(); }
     } unregister{env};
     const bool replank = replank_.IsChecked();
+    replanked_.clear();
     // 4.
     RunElemUndoStep([&] {
         env.Begin(true);
         std::vector<CornerConnection> connections;
+        // Phase 1 saves what it writes, so phase 2 would find these elements' own corner
+        // types unchanged: they are remembered here and count as changed there.
+        std::set<API_Guid> ownTypesChanged;
         // Phase 1: each element's checked corners and what their scripts ask of others.
         for (const API_Guid& guid : masters) {
             CWoxElemParent parent;
             parent.Open(guid, false, nullptr, 5);
             CWoxElem& master = parent.GetMasterElemX();
+            const std::array<std::string, 4> typesBefore = StoredCornerTypeIds(master.XmlDocs());
             CornerConnection own;
             own.layer = guid;
             for (int32_t n = 1; n <= 4; ++n) {
@@ -407,6 +426,8 @@ void CWoxElemCornerTool::ApplyCorners()
                 }
                 connections.push_back(own);
             }
+            if (StoredCornerTypeIds(master.XmlDocs()) != typesBefore)
+                ownTypesChanged.insert(master.Guid());
             // What the scripts did to the element is kept; phase 2 opens it again.
             parent.SaveAll();
         }
@@ -421,7 +442,7 @@ void CWoxElemCornerTool::ApplyCorners()
                 CWoxElemParent parent;
                 if (parent.Open(connections[run].layer, true, &opened, 2)) {
                     CWoxElem& master = parent.GetMasterElemX();
-                    bool typesChanged = false;
+                    bool typesChanged = ownTypesChanged.count(master.Guid()) != 0;
                     for (size_t k = run; k < end; ++k)
                         typesChanged = SetElemCornerType(master.XmlDocs(), connections[k].corner,
                                                          connections[k].typeId.c_str()) ||
@@ -432,8 +453,10 @@ void CWoxElemCornerTool::ApplyCorners()
                         if (before != nullptr && ElemOutlineChanged(*before, layer->GetRotatedOutline()))
                             shapeChanged = true;
                     }
-                    if ((shapeChanged || typesChanged) && replank)
+                    if ((shapeChanged || typesChanged) && replank) {
+                        replanked_.push_back(master.Guid());
                         parent.UpdateProjections(true);
+                    }
                     parent.SaveAll();
                 }
                 run = end;

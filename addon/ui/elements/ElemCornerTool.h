@@ -51,6 +51,9 @@ public:
     // The candidate references of corner n, as indices into the corner references.
     const std::vector<size_t>& Candidates(int32_t n) const;
     std::vector<COptionBase>& References() { return refs_; }
+    // The masters the last apply re-planked (changed in shape or corner types, box 6 checked),
+    // in the order it worked on them.
+    const std::vector<API_Guid>& Replanked() const { return replanked_; }
 
     void ButtonClicked(const DG::ButtonClickEvent& ev) override;
     void CheckItemChanged(const DG::CheckItemChangeEvent& ev) override;
@@ -80,5 +83,6 @@ private:
     DG::Button apply_;
     std::vector<COptionBase> refs_;
     std::vector<size_t> sideCorners_, bottomCorners_, topCorners_;
+    std::vector<API_Guid> replanked_;
     int32_t filling_ = 0;
 };
