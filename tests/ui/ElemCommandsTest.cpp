@@ -32,7 +32,8 @@
 #include "ui/elements/ElemCornerTool.h"
 #include "ui/elements/ElemPalette.h"
 
-namespace {
+// A named namespace, not an anonymous one: the tests derive from its fixture.
+namespace elemcmdtest {
 
 using hostapp::Application;
 using hostapp::HostEdits;
@@ -466,7 +467,9 @@ TEST_F(ElemCommandsTest, ToFillAndBack)
     EXPECT_NEAR(own.yMax - own.yMin, 2.5, 1e-6);
 }
 
-}  // namespace
+}  // namespace elemcmdtest
+
+using namespace elemcmdtest;
 
 namespace {
 
