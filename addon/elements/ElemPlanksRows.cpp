@@ -103,12 +103,18 @@ void CWoxElemPlanks::CreateEdgeRows(CWoxElemEdgeTable& edges, const PolyShape* e
 
     // 2. Edge rows.
     for (CWoxElemEdge& edge : edges) {
-        if (edge.used != 0)
-            continue;
         // 2.1
         double ex = 0, ey = 0;
         if (Normalize2D(edge.x2 - edge.x1, edge.y2 - edge.y1, ex, ey) <= 0.0 || CompareDir2D(ex, ey, ux, uy, 0.001) == 0)
             continue;
+        // An edge along the line that already has its plank (one kept from an earlier run, a
+        // locked plate) is a row as well: its vertices get no vertex rows. Without it a kept
+        // plate left its corners to vertex rows, and without the extension those are the
+        // edges themselves, centred planks along the outline's other edges.
+        if (edge.used != 0) {
+            rowPositions.insert(positionOf(edge.x1, edge.y1));
+            continue;
+        }
         // 2.2
         XmlNode rowMaterial = material;
         if (bottomTopMaterial && std::fabs(ex) > 0.001) {

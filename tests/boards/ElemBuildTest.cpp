@@ -399,6 +399,48 @@ TEST_F(ElemBuildTest, RegeneratingKeepsLockedPieces)
     }
 }
 
+// Regenerating with a locked plate keeps the studs where they stood: the edge studs inside
+// the wall with a face on its edge, the inner ones on the spacing. Either plate may be locked;
+// the plates need not reach over the wall's ends (extend "0").
+TEST_F(ElemBuildTest, RegeneratingWithALockedPlateKeepsTheStuds)
+{
+    // The x positions of the core's own vertical planks.
+    auto studXs = [this](const API_Guid& g) {
+        std::vector<double> xs;
+        BuildFacts f = Facts(g);
+        for (const auto& [guid, axis] : f.layers["core"].axes)
+            if (std::fabs(axis.first.x - axis.second.x) < 1e-6)
+                xs.push_back(axis.first.x);
+        std::sort(xs.begin(), xs.end());
+        return xs;
+    };
+    const std::vector<double> studs{0.0225, 0.6, 1.2, 1.8, 2.3775};
+    for (const double plateY : {0.0, 2.7}) {
+        SCOPED_TRACE(testing::Message() << "plate at y " << plateY);
+        const API_Guid g = NewWall();
+        ASSERT_EQ(Build(g, true), "");
+        API_Guid plate = APINULLGuid;
+        BuildFacts first = Facts(g);
+        for (const auto& [guid, axis] : first.layers["core"].axes)
+            if (std::fabs(axis.first.y - axis.second.y) < 1e-6 && std::fabs(axis.first.y - plateY) < 0.1)
+                plate = guid;
+        ASSERT_NE(plate, APINULLGuid);
+        const std::vector<double> before = studXs(g);
+        ASSERT_EQ(before.size(), studs.size());
+        for (size_t i = 0; i < studs.size(); ++i)
+            EXPECT_NEAR(before[i], studs[i], 1e-6) << i;
+        SetHostParam(plate, "iElemLocked", 1);
+        ASSERT_EQ(Build(g, true), "");
+        const BuildFacts after = Facts(g);
+        EXPECT_TRUE(after.layers.at("core").planks.count(plate)) << "the locked plate stays";
+        EXPECT_EQ(after.layers.at("core").planks.size(), 7u) << "two plates and five studs";
+        const std::vector<double> xs = studXs(g);
+        ASSERT_EQ(xs.size(), studs.size());
+        for (size_t i = 0; i < studs.size(); ++i)
+            EXPECT_NEAR(xs[i], studs[i], 1e-6) << i;
+    }
+}
+
 // With a selection of one layer only its pieces are made; the others stay as they were. The
 // master's drawing step still runs: a type with a projections node reaches it.
 TEST_F(ElemBuildTest, SelectionOfOneLayer)

@@ -642,6 +642,38 @@ TEST_F(ElemPlankRowsTest, LockedRuns)
     }
 }
 
+
+// A plate kept along an edge (locked) is that edge's row: its corners get no vertex rows. The
+// rows without the extension would be the edges themselves, centred planks across the line
+// along the wall's ends; with it, lines along the kept plate.
+TEST_F(ElemPlankRowsTest, KeptPlateMakesNoVertexRows)
+{
+    const double in = 0.0225;
+    const PolyShape rect = WallRect();
+    struct Row {
+        const char* name;
+        const char* node;
+        double keptY;        // the kept plate's centre line
+        std::vector<PlankRow> want;
+    };
+    const Row rows[] = {
+        {"top kept, extend 0", "<planks axis='x' group='G' extend='0'><material id='STUD'/></planks>", 2.7 - in,
+         {{"G_x", 0, in, 3, in, "STUD"}}},
+        {"bottom kept, extend 0", "<planks axis='x' group='G' extend='0'><material id='STUD'/></planks>", in,
+         {{"G_x", 0, 2.7 - in, 3, 2.7 - in, "STUD"}}},
+        {"top kept, extended", "<planks axis='x' group='G'><material id='STUD'/></planks>", 2.7 - in,
+         {{"G_x", 0, in, 3, in, "STUD"}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        UseLayer(r.node);
+        const API_Guid g = MakeElement(&rect);
+        WritePlanks(g, {{0, r.keptY, 3, r.keptY}}, 1);
+        std::vector<PlankRow> want = {{"kept", 0, r.keptY, 3, r.keptY, "?"}};
+        want.insert(want.end(), r.want.begin(), r.want.end());
+        ExpectPlanks(Generate(g), want);
+    }
+}
 }  // namespace woxtest
 
 namespace woxtest {
