@@ -65,43 +65,6 @@ void RenumClearStatus(DG::Item* statusText)
         SetItemTextA(*statusText, "");
 }
 
-// What the renumbering's undoable command hands its body.
-struct RenumBodyCall {
-    const std::function<void()>* body;
-    std::exception_ptr kept;
-};
-
-// A run that failed answers an error, so that the host takes back the IDs it wrote before
-// the failure: the user is told the run failed, and no element keeps a number of it.
-GSErrCode RunRenumBody(void* data)
-{
-    RenumBodyCall& call = *static_cast<RenumBodyCall*>(data);
-    try {
-        (*call.body)();
-        return NoError;
-    } catch (const std::exception& e) {
-        try {
-            RethrowException(e);
-        } catch (...) {
-            call.kept = std::current_exception();
-        }
-    } catch (...) {
-        call.kept = std::make_exception_ptr(std::runtime_error("Unknown exception inside Undo"));
-    }
-    return APIERR_GENERAL;
-}
-
-// The run as one undoable command; its failure thrown again once the host has ended it.
-void RunRenumUndoStep(const std::function<void()>& body)
-{
-    RenumBodyCall call{&body, nullptr};
-    const GSErrCode err = ACAPI_CallUndoableCommand(WoxSettings().GetUndoName().c_str(), &RunRenumBody, &call);
-    if (call.kept)
-        std::rethrow_exception(call.kept);
-    if (err != NoError)
-        LogUndoableCommandError(err);
-}
-
 }  // namespace
 
 bool CWoxRenumElemList::AcceptElem(const API_Element& elem, GSErrCode*)
@@ -144,7 +107,7 @@ void RenumberPlanks(DG::Item* statusText)
     // 6.
     const uint32_t flags = RenumRunFlags(record);
     // 7. The plank command reports no result.
-    RunRenumUndoStep([&] {
+    RunUndoStepTakenBackOnFailure([&] {
         env.Begin(true);
         RenumberElems(runner, &targets, nullptr, flags);
         CloseCommandEnv(env);
@@ -182,7 +145,7 @@ void RenumberObjects(const API_Guid& partGuid, DG::Item* statusText, const char 
         if (!RunRenumberDlg(runner, tag, kind, targets, resIdx, sourceMode, record))
             return;
         const uint32_t flags = RenumRunFlags(record);
-        RunRenumUndoStep([&] {
+        RunUndoStepTakenBackOnFailure([&] {
             env.Begin(true);
             RenumberElems(runner, &targets, nullptr, flags);
             CloseCommandEnv(env);

@@ -10,6 +10,7 @@
 #include "pieces/PieceUtils.h"
 #include "pieces/PlankHandler.h"
 #include "pieces/PlankList.h"
+#include "shell/AcadException.h"
 #include "shell/ApiForward.h"
 #include "shell/Messages.h"
 #include "shell/WoxEnv.h"
@@ -90,6 +91,9 @@ private:
 struct BodyCall {
     const std::function<void()>* body;
     std::exception_ptr kept;
+    // A failed body answers an error (the exception's own code, else the general one), so
+    // that the host takes back everything the command changed.
+    bool failureAnswersError = false;
 };
 
 // The body of the undoable command: nothing may reach the host's undo machinery, so every
@@ -97,8 +101,14 @@ struct BodyCall {
 GSErrCode RunBody(void* data)
 {
     BodyCall& call = *static_cast<BodyCall*>(data);
+    GSErrCode failure = APIERR_GENERAL;
     try {
         (*call.body)();
+        return NoError;
+    } catch (const vx::CAcadException& e) {
+        if (e.ErrCode() != NoError)
+            failure = e.ErrCode();
+        call.kept = std::make_exception_ptr(e);
     } catch (const std::exception& e) {
         try {
             RethrowException(e);
@@ -108,7 +118,7 @@ GSErrCode RunBody(void* data)
     } catch (...) {
         call.kept = std::make_exception_ptr(std::runtime_error("Unknown exception inside Undo"));
     }
-    return NoError;
+    return call.failureAnswersError ? failure : NoError;
 }
 
 }  // namespace
@@ -206,6 +216,16 @@ void CloseCommandEnv(CWoxOpEnv& env)
 {
     if (!env.Close())
         throw std::runtime_error("CWoxOpEnv::Close: not every change was written, see the log");
+}
+
+void RunUndoStepTakenBackOnFailure(const std::function<void()>& body)
+{
+    BodyCall call{&body, nullptr, true};
+    const GSErrCode err = ACAPI_CallUndoableCommand(WoxSettings().GetUndoName().c_str(), &RunBody, &call);
+    if (call.kept)
+        std::rethrow_exception(call.kept);
+    if (err != NoError)
+        LogUndoableCommandError(err);
 }
 
 bool RunUndoableCommand(const std::function<void()>& body)

@@ -57,6 +57,13 @@ void CloseCommandEnv(CWoxOpEnv& env);
 // noted in the log window. False when the host refused the command or ended it without effect.
 bool RunUndoableCommand(const std::function<void()>& body);
 
+// Runs the body as one undoable command named after the add-on, which the host takes back
+// whole when the body fails: the body then answers an error (a vx::CAcadException's own
+// code, else the general one). Its exception (one outside the standard hierarchy as
+// std::runtime_error "Unknown exception inside Undo") is raised again after the call; a host
+// that refuses the command without one is noted in the log window.
+void RunUndoStepTakenBackOnFailure(const std::function<void()>& body);
+
 // The command wrapper. Run sets the wait cursor, opens the command's operation environment
 // and plank list, gathers the targets (gather answering false ends the command quietly) and
 // runs the body in one undoable command named after the add-on: the environment begun

@@ -65,36 +65,6 @@ constexpr double kRoofRaiseEps = 1e-5;
 // The host's walls stand upright.
 constexpr double kUprightTilt = 1.5707963267948966;
 
-// What the element commands' undoable command hands its body.
-struct ElemBodyCall {
-    const std::function<void()>* body;
-    std::exception_ptr kept;
-};
-
-// A body that failed answers an error, so that the host takes back everything the command
-// wrote before it failed (layers already saved, earlier elements of an update): the user
-// is told it failed, and the model must say the same.
-GSErrCode RunElemBody(void* data)
-{
-    ElemBodyCall& call = *static_cast<ElemBodyCall*>(data);
-    try {
-        (*call.body)();
-        return NoError;
-    } catch (const vx::CAcadException& e) {
-        call.kept = std::make_exception_ptr(e);
-        return e.ErrCode() != NoError ? e.ErrCode() : APIERR_GENERAL;
-    } catch (const std::exception& e) {
-        try {
-            RethrowException(e);
-        } catch (...) {
-            call.kept = std::current_exception();
-        }
-    } catch (...) {
-        call.kept = std::make_exception_ptr(std::runtime_error("Unknown exception inside Undo"));
-    }
-    return APIERR_GENERAL;
-}
-
 // "Worked on %d element(s)."
 std::string WorkedOnText(int32_t count) { return WoxSettings().FormatResStdString(kCmdWorkedOnText, int(count)); }
 
@@ -117,12 +87,7 @@ struct BoardOwner {
 
 void RunElemUndoStep(const std::function<void()>& body)
 {
-    ElemBodyCall call{&body, nullptr};
-    const GSErrCode err = ACAPI_CallUndoableCommand(WoxSettings().GetUndoName().c_str(), &RunElemBody, &call);
-    if (call.kept)
-        std::rethrow_exception(call.kept);
-    if (err != NoError)
-        LogUndoableCommandError(err);
+    RunUndoStepTakenBackOnFailure(body);
 }
 
 namespace {
