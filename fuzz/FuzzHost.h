@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "DGHost.h"
 #include "HostApp.h"
 #include "HostPaths.h"
 #include "LibraryParts.h"
@@ -33,8 +34,10 @@ namespace fuzzhost {
 
 // Starts the host and writes the blocks settings file (and the elements settings file when
 // elementsXml is not empty) into the data folder before the settings are loaded. langCode,
-// when given, is the interface language of the configuration record. Answers the host's
-// paths; aborts naming the target when any step fails.
+// when given, is the interface language of the configuration record. At exit, as the
+// add-on's unload does, the settings observer's script host (which holds a dialog) goes
+// before the dialog library's state does, and the host's folders go with it. Answers the
+// host's paths; aborts naming the target when any step fails.
 inline hostapp::HostPaths Start(const char* target, const std::string& blocksXml,
                                 const std::string& elementsXml = std::string(), const char* langCode = nullptr)
 {
@@ -66,6 +69,14 @@ inline hostapp::HostPaths Start(const char* target, const std::string& blocksXml
     WoxSettings().UpdateLibraryKinds();
     if (WoxSettings().BlocksXml().Load(true, nullptr) != 0)
         Fail(target, "the blocks settings do not load");
+    static std::string folders;
+    folders = root;
+    std::atexit([] {
+        WoxSettings().BlocksXml().ReleaseObserver();
+        hostdg::DeleteCollected();
+        std::error_code ec;
+        std::filesystem::remove_all(folders, ec);
+    });
     return paths;
 }
 

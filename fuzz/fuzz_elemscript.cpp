@@ -108,7 +108,7 @@ void InCommand(const std::function<void()>& body)
 
 Model BuildModel()
 {
-    const std::string root = fuzzhost::Start("fuzz_elemscript",
+    fuzzhost::Start("fuzz_elemscript",
                     "<woxbuilder><materials>"
                     "<material id='STUD' name='stud' type='plank' shape='rect' thickness='0.045' height='0.145'/>"
                     "<material id='NOG' name='nogging' type='plank' shape='rect' thickness='0.045' height='0.095'/>"
@@ -117,7 +117,7 @@ Model BuildModel()
                     "<scripts><script id='s'>gx = 1</script></scripts></settings><elemtypes>\n"
                     "<elemtype id='T'><layers><layer type='core' thickness='0.145'>"
                     "<planks axis='x' group='P'><material id='STUD'/></planks></layer></layers></elemtype>\n"
-                    "</elemtypes></elem></woxbuilder>\n").addOnDir;
+                    "</elemtypes></elem></woxbuilder>\n");
     GetElemDoc().Reset();
 
     Model m;
@@ -169,14 +169,6 @@ Model BuildModel()
     });
     Check(plankGuid != APINULLGuid);
     m.guids = {GS::GuidToString(layerGuid), GS::GuidToString(plankGuid), "00000000-1111-2222-3333-444444444444"};
-    static std::string folders;
-    folders = root;
-    std::atexit([] {
-        WoxSettings().BlocksXml().ReleaseObserver();
-        hostdg::DeleteCollected();
-        std::error_code ec;
-        std::filesystem::remove_all(folders, ec);
-    });
     m.elements = hostapp::Application::Get().ElementGuids();
     m.undoDepth = hostapp::HostEdits::Get().UndoDepth();
     return m;

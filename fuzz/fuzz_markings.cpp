@@ -100,21 +100,19 @@ API_Guid AddOpening(API_ElemTypeID type, const API_Guid& wall, double at, double
 
 Model BuildModel()
 {
-    const std::string root =
-        fuzzhost::Start("fuzz_markings",
-                        "<woxbuilder><materials>"
-                        "<material id='STUD' name='stud' type='plank' shape='rect' thickness='0.045' height='0.145'/>"
-                        "</materials></woxbuilder>",
-                        "<woxbuilder><elem><settings><plank><misc minlen='0.1' idstr='%s-001' sort='xy'/></plank>"
-                        "<presettings><markings id='M1'><bottomwood><stud id='2' idline='3'/><opening/></bottomwood>"
-                        "<topwood setcnc='0'><neighbour/></topwood></markings></presettings></settings><elemtypes>\n"
-                        "<elemtype id='T'><layers><layer type='core' thickness='0.145'>"
-                        "<planks axis='x' group='P' extend='0'><material id='STUD'/></planks>"
-                        "<planks axis='y' group='S' spacing='0.6' opening_parallel='1' opening_normal='1'>"
-                        "<material id='STUD'/><opening_bot><material id='STUD'/></opening_bot>"
-                        "<opening_top><material id='STUD'/></opening_top></planks>"
-                        "</layer></layers></elemtype>\n</elemtypes></elem></woxbuilder>\n")
-            .addOnDir;
+    fuzzhost::Start("fuzz_markings",
+                    "<woxbuilder><materials>"
+                    "<material id='STUD' name='stud' type='plank' shape='rect' thickness='0.045' height='0.145'/>"
+                    "</materials></woxbuilder>",
+                    "<woxbuilder><elem><settings><plank><misc minlen='0.1' idstr='%s-001' sort='xy'/></plank>"
+                    "<presettings><markings id='M1'><bottomwood><stud id='2' idline='3'/><opening/></bottomwood>"
+                    "<topwood setcnc='0'><neighbour/></topwood></markings></presettings></settings><elemtypes>\n"
+                    "<elemtype id='T'><layers><layer type='core' thickness='0.145'>"
+                    "<planks axis='x' group='P' extend='0'><material id='STUD'/></planks>"
+                    "<planks axis='y' group='S' spacing='0.6' opening_parallel='1' opening_normal='1'>"
+                    "<material id='STUD'/><opening_bot><material id='STUD'/></opening_bot>"
+                    "<opening_top><material id='STUD'/></opening_top></planks>"
+                    "</layer></layers></elemtype>\n</elemtypes></elem></woxbuilder>\n");
     GetElemDoc().Reset();
 
     hostapp::Application& app = hostapp::Application::Get();
@@ -178,14 +176,6 @@ Model BuildModel()
         parent.GetMasterElemX().Params().SetElemIdText("W2");
         parent.SaveAll();
         Check(env.Close());
-    });
-    static std::string folders;
-    folders = root;
-    std::atexit([] {
-        WoxSettings().BlocksXml().ReleaseObserver();
-        hostdg::DeleteCollected();
-        std::error_code ec;
-        std::filesystem::remove_all(folders, ec);
     });
     m.elements = app.ElementGuids();
     m.undoDepth = hostapp::HostEdits::Get().UndoDepth();

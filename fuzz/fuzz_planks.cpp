@@ -199,7 +199,7 @@ CWoxElem* LayerOf(CWoxElemParent& parent, const char* type)
 
 Model BuildModel()
 {
-    const std::string root = fuzzhost::Start("fuzz_planks", kMaterials, kElements, "eng").addOnDir;
+    fuzzhost::Start("fuzz_planks", kMaterials, kElements, "eng");
     GetElemDoc().Reset();
 
     Model m;
@@ -254,17 +254,6 @@ Model BuildModel()
     m.walls.push_back(studs);
     InCommand([&] {
         OnWall(studs, true, [](CWoxElemParent& parent) { LayerOf(parent, "core")->Planks()->RecreatePlanks(nullptr); });
-    });
-    // As the add-on's unload does: the settings observer's script host holds a dialog,
-    // which must go before the dialog library's state does at exit. The host's folders go
-    // with it.
-    static std::string folders;
-    folders = root;
-    std::atexit([] {
-        WoxSettings().BlocksXml().ReleaseObserver();
-        hostdg::DeleteCollected();
-        std::error_code ec;
-        std::filesystem::remove_all(folders, ec);
     });
     m.elements = hostapp::Application::Get().ElementGuids();
     m.undoDepth = hostapp::HostEdits::Get().UndoDepth();

@@ -165,7 +165,7 @@ std::string ModelProject(const std::string& text)
 
 Model BuildModel()
 {
-    const std::string root = fuzzhost::Start("fuzz_qprequest", ReadFile(WOX_SOURCE_DIR "/data/WoxbuilderBlocks.xml")).addOnDir;
+    fuzzhost::Start("fuzz_qprequest", ReadFile(WOX_SOURCE_DIR "/data/WoxbuilderBlocks.xml"));
     const int32_t part = hostapp::Library::Get().IndexOfName("Woxbuilder Plank");
     Check(part > 0);
 
@@ -208,17 +208,6 @@ Model BuildModel()
         AddMc(*pa, 301, {1.5, 0.02, 1.8, 0.02, 0.01, 0.02, 0, 1, 0}, 0);
         AddMc(*pb, 101, {90, 90, 0, 0, 0}, 1);
         Check(env.Close());
-    });
-    // As the add-on's unload does: the settings observer's script host holds a dialog,
-    // which must go before the dialog library's state does at exit. The host's folders go
-    // with it.
-    static std::string folders;
-    folders = root;
-    std::atexit([] {
-        WoxSettings().BlocksXml().ReleaseObserver();
-        hostdg::DeleteCollected();
-        std::error_code ec;
-        std::filesystem::remove_all(folders, ec);
     });
     m.project = ModelProject(hostapp::ProjectToJson());
     m.elements = hostapp::Application::Get().ElementGuids();
