@@ -286,40 +286,6 @@ PlaneEq BodyOutlinePlane(const PlanePolygon& face, const Point2D& s, const Point
     return MakePlane(p, n);
 }
 
-// The groove maker run with a box standing on the edge s-e of the face, depth deep on its
-// right and one unit to each side of the face's plane.
-bool BodyOutlineGroove(IWoxPlankHandler* piece, const PlanePolygon& face, const Point2D& s, const Point2D& e,
-                       double depth)
-{
-    double ux = e.x - s.x, uy = e.y - s.y;
-    const double len = std::hypot(ux, uy);
-    if (len < 1e-12)
-        return false;
-    ux /= len;
-    uy /= len;
-    CWoxBottomLine3D line;
-    line.yDir = Vector3D(ux, uy, 0.0);
-    line.zDir = Vector3D(uy, -ux, 0.0);
-    face.DirToWorld(line.yDir);
-    face.DirToWorld(line.zDir);
-    line.xDir = line.yDir.Cross(line.zDir);
-    Vector3D middle;
-    face.ToWorld((s.x + e.x) / 2.0, (s.y + e.y) / 2.0, middle);
-    line.p0 = middle - line.xDir;
-    line.p1 = middle + line.xDir;
-    line.length = 2.0;
-    line.width = len;
-    line.height = depth;
-    CWoxPlankBody box;
-    if (!box.BuildFaces(line, PlankBodyOffsets()))
-        return false;
-    CWoxGroRun run;
-    std::memset(static_cast<void*>(&run.settings), 0, sizeof run.settings);
-    run.settings.extendmaxlen = 50.0;
-    CWoxPlankList planks;
-    return GrooveOne(box, nullptr, 0, run, PlankBodyOffsets(), planks, piece, 0);
-}
-
 }  // namespace
 
 bool CWoxPlankBody::CheckOutlineCut(const PolyShape& outline, const PolyShape& facePolygon, std::string* why)
@@ -394,7 +360,7 @@ void CWoxPlankBody::CutToOutline(const PolyShape& outline, int32_t face)
             e = {e.x + ux * reach, e.y + uy * reach};
             depth = reach;
         }
-        if (!BodyOutlineGroove(piece, f, s, e, depth))
+        if (!GrooveBeyondEdge(piece, f, s, e, depth))
             throw std::runtime_error("CWoxPlankBody::CutToOutline: no groove was made");
     }
     SetPlank(piece);

@@ -179,12 +179,16 @@ bool CutPlankByOutlineEdge(CWoxPlankBody& body, int32_t face, const Point2D& s, 
     return true;
 }
 
-bool NotchBeyondEdge(CWoxPlankBody& body, const PlanePolygon& face, const Point2D& s, const Point2D& e)
+bool GrooveBeyondEdge(IWoxPlankHandler* piece, const PlanePolygon& face, const Point2D& s, const Point2D& e,
+                      double depth)
 {
     double ux = e.x - s.x, uy = e.y - s.y;
     const double len = std::hypot(ux, uy);
-    ux = len >= 1e-5 ? ux / len : 0.0;
-    uy = len >= 1e-5 ? uy / len : 0.0;
+    // An edge without length has no direction (and one under 0.1 mm gives no box).
+    if (len < 1e-12)
+        return false;
+    ux /= len;
+    uy /= len;
     CWoxBottomLine3D line;
     line.yDir = Vector3D(ux, uy, 0.0);
     line.zDir = Vector3D(uy, -ux, 0.0);
@@ -197,7 +201,7 @@ bool NotchBeyondEdge(CWoxPlankBody& body, const PlanePolygon& face, const Point2
     line.p1 = middle + line.xDir;
     line.length = 2.0;
     line.width = len;
-    line.height = 1.0;
+    line.height = depth;
     CWoxPlankBody box;
     if (!box.BuildFaces(line, PlankBodyOffsets()))
         return false;
@@ -205,7 +209,12 @@ bool NotchBeyondEdge(CWoxPlankBody& body, const PlanePolygon& face, const Point2
     std::memset(static_cast<void*>(&run.settings), 0, sizeof run.settings);
     run.settings.extendmaxlen = 50.0;
     CWoxPlankList planks;
-    return GrooveOne(box, nullptr, 0, run, PlankBodyOffsets(), planks, body.handler, 0);
+    return GrooveOne(box, nullptr, 0, run, PlankBodyOffsets(), planks, piece, 0);
+}
+
+bool NotchBeyondEdge(CWoxPlankBody& body, const PlanePolygon& face, const Point2D& s, const Point2D& e)
+{
+    return GrooveBeyondEdge(body.handler, face, s, e, 1.0);
 }
 
 bool AddVCutEnd(CWoxPlankBody& body, bool atBegin, int32_t face, Point2D& a, Point2D& apex, Point2D& b)

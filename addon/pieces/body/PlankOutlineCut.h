@@ -23,6 +23,11 @@ void CutPlankToOutline(CWoxPlankBody& body, const PolyShape& outline, int32_t fa
 bool CutPlankByOutlineEdge(CWoxPlankBody& body, int32_t face, const Point2D& s, const Point2D& e,
                            const PolyShape& outline);
 
+// The groove maker run on the piece with a box standing on the edge s-e of the face, depth
+// deep on its right and one unit to each side of the face's plane.
+bool GrooveBeyondEdge(IWoxPlankHandler* piece, const PlanePolygon& face, const Point2D& s, const Point2D& e,
+                      double depth);
+
 // A notch on the right of the edge s-e of the face: the groove maker with a box standing on
 // the edge, one unit deep.
 bool NotchBeyondEdge(CWoxPlankBody& body, const PlanePolygon& face, const Point2D& s, const Point2D& e);
