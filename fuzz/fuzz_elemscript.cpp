@@ -8,8 +8,10 @@
 // with up to four entries keyed as createPlanksFromLua reads them (sizes, angles, extensions,
 // material ids, XML texts, script nodes) followed by elem_createplanks, gxmlOperations,
 // qp_hasedgex, the plank list by "#n" with "#qp_elemdata", editplank with element data,
-// elem_closelayer and elem_closeparent. One input in 64 also writes back what the script
-// changed, in an undoable command the host then undoes; the others drop their environment.
+// elem_closelayer and elem_closeparent, and corner connections left in gtblConn (entries of
+// any values, some whose fields raise), read back as the corners page reads them. One input
+// in 64 also writes back what the script changed, in an undoable command the host then
+// undoes; the others drop their environment.
 // No crash, no sanitizer report, no hang: a request answers or raises its Lua error, and
 // every input starts from the same model.
 
@@ -252,6 +254,23 @@ std::string Call(FuzzedDataProvider& in, const Model& m)
         case 1: return "gxmlOperations = " + Value(in, m, 1) + "\npcall(qp_request, \"elem_createplanks\")\n";
         case 2:
             return "pcall(qp_hasedgex, " + Value(in, m, 1) + ", " + Value(in, m, 1) + ", " + Value(in, m, 1) + ")\n";
+        case 4: {
+            // The corner connections a corner script leaves for the corners page to read.
+            std::string s = "gtblConn = {";
+            const int n = in.ConsumeIntegralInRange(0, 4);
+            for (int i = 0; i < n; ++i) {
+                if (in.ConsumeIntegralInRange(0, 7) == 0) {
+                    s += Value(in, m, 1) + ", ";
+                    continue;
+                }
+                std::string t = "{guidother = " + Value(in, m, 1) + ", idother = " + Value(in, m, 1) +
+                                ", cornerother = " + Value(in, m, 1) + "}";
+                if (in.ConsumeIntegralInRange(0, 7) == 0)
+                    t = "setmetatable(" + t + ", {__index = function() error('index') end})";
+                s += t + ", ";
+            }
+            return s + "}\n";
+        }
         case 3:
             return "if pcall(ac_objectopen, " + Value(in, m, 1) +
                    ") then pcall(ac_objectget, \"#qp_elemdata\") pcall(ac_objectset, \"iPriority\", 2)"
@@ -294,6 +313,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (!lua.LoadString("fuzz", script.c_str(), err, sizeof err, true))
                 std::fprintf(stderr, "%s\n%s", err, script.c_str());
             Check(err[0] == '\0');
+            std::vector<CornerConnection> connections;
+            try {
+                lua.ReadCornerConnections(connections);
+            } catch (const std::exception&) {
+            }
+            for (const CornerConnection& c : connections)
+                Check(c.corner >= 1 && c.corner <= 4 && c.typeId.size() <= 31);
         }
         if (!command)
             return;
