@@ -57,7 +57,8 @@ void SvgCheckKeys(lua_State* L, int table, const std::set<std::string>& allowed,
         lua_pop(L, 1);
         const std::string key = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "(not a name)";
         if (allowed.count(key) == 0)
-            luaL_error(L, "wox.write_svg: a %s view takes no option '%s'", view.c_str(), key.c_str());
+            luaL_error(L, "wox.write_svg: %s view takes no option '%s'", view == "plan" ? "a plan" : "an elevation",
+                       key.c_str());
     }
 }
 
