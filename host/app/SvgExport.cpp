@@ -30,6 +30,8 @@ namespace {
 constexpr double kSvgMicrometres = 1e6;  // polygon engine units per metre
 // Depths closer than this count as touching, not overlapping.
 constexpr double kSvgDepthEps = 1e-6;
+// What lies farther out from the view's origin is no building (nor a number at all).
+constexpr double kSvgFarthest = 1e7;
 // Margin round the drawing, in SVG units (10 cm).
 constexpr long long kSvgMargin = 100000;  // in 1e-4 SVG units
 
@@ -104,8 +106,13 @@ void SvgProjectBodies(const std::vector<Body3D>& bodies, const SvgViewFrame& f, 
             std::vector<std::vector<std::array<double, 2>>> flat;
             for (const auto& r : rings) {
                 flat.emplace_back();
-                for (const Vec3& p : r)
-                    flat.back().push_back({SvgDot(SvgSub(p, f.o), f.u), SvgDot(SvgSub(p, f.o), f.v)});
+                for (const Vec3& p : r) {
+                    const double u = SvgDot(SvgSub(p, f.o), f.u), v = SvgDot(SvgSub(p, f.o), f.v);
+                    // The polygon engine takes micrometres up to about 4.6e12 km.
+                    if (!(std::fabs(u) <= kSvgFarthest && std::fabs(v) <= kSvgFarthest))
+                        throw std::invalid_argument("a body lies too far out to be drawn (more than 10,000 km)");
+                    flat.back().push_back({u, v});
+                }
             }
             const double area = SvgRingArea(flat.front());
             if (std::fabs(area) <= 1e-9 * SvgRingLength3(rings.front()))
@@ -419,8 +426,15 @@ SvgPicture SvgDraw(const SvgViewSpec& spec)
         if (bodies.empty())
             continue;
         ClipperLib::Paths faces;
-        SvgProjectBodies(bodies, spec.frame, faces, d.nearDepth, d.farDepth);
-        if (!(d.farDepth > spec.depthNear + kSvgDepthEps && d.nearDepth < spec.depthFar - kSvgDepthEps))
+        try {
+            SvgProjectBodies(bodies, spec.frame, faces, d.nearDepth, d.farDepth);
+        } catch (const std::invalid_argument& err) {
+            throw std::invalid_argument("element " + GS::GuidToString(e.rec.header.guid) + ": " + err.what());
+        }
+        // An element must reach into the depth range; an opening may touch it, because an
+        // element layer lying on its wall's face has its hole there.
+        const double reach = d.opening ? -kSvgDepthEps : kSvgDepthEps;
+        if (!(d.farDepth > spec.depthNear + reach && d.nearDepth < spec.depthFar - reach))
             continue;
         d.rings = SvgOutline(faces, spec.extent);
         if (!d.rings.empty())

@@ -332,6 +332,17 @@ TEST_F(SvgExport, OpeningsAreTheirHolesDrawnLastWithoutFill)
     EXPECT_EQ(f.IndexOf(window), int(f.pieces.size()) - 1);
     EXPECT_EQ(f.Find(window)->fill, "none");
     EXPECT_NE(f.Find(window)->cls.find("opening"), std::string::npos);
+    // An element layer on the wall's face (y 3 to 3.1) with the window's hole: the window is
+    // seen in the layer's elevation though its hole only touches the layer; the wall, which
+    // only touches it too, is not.
+    const std::string face = Place("wox.place_object('WoxElement', {pos = {0, 3}, params = {iThickness = 0.1, "
+                                   "iPolygon = {0, 0, 0, 4, 0, 0, 4, 2.5, 0, 0, 2.5, -1, "
+                                   "1.4, 0.9, 0, 2.6, 0.9, 0, 2.6, 2.1, 0, 1.4, 2.1, -1}}})");
+    const SvgFile layer = Write("openinglayer.svg", "{view = 'elevation', plane = '" + face + "'}");
+    ExpectPieces(layer, {
+                            {"the layer with its hole", face, {Rect(0, 0, 4, 2.5), Rect(1.4, 0.9, 2.6, 2.1)}},
+                            {"the window's hole", window, {Rect(1.4, 0.9, 2.6, 2.1)}},
+                        });
     // In the plan the wall is its band and the window its place in it.
     const SvgFile plan = Write("openingplan.svg", "{view = 'plan'}");
     ASSERT_NE(plan.Find(wall), nullptr);
@@ -406,9 +417,16 @@ TEST_F(SvgExport, BadArgumentsAreRefusedNamingWhatIsWrong)
         {"wox.write_svg('x.svg', {view = 'elevation', plane = '" + layer_ + "', floor = 0})",
          "an elevation view takes no option 'floor'"},
         {"wox.write_svg('/no/such/folder/x.svg', {view = 'plan'})", "cannot write '/no/such/folder/x.svg'"},
+        {"far = wox.place_object('Woxbuilder Plank', {pos = {2e7, 0}}); wox.write_svg('x.svg', {view = 'plan'})",
+         "wox.write_svg: element "},
+        {"wox.write_svg('x.svg', {view = 'plan'})", "a body lies too far out to be drawn (more than 10,000 km)"},
+        {"wox.set_params(far, {iBegX = 0/0}); wox.write_svg('x.svg', {view = 'plan'})",
+         "a body lies too far out to be drawn"},
     };
     for (const Row& row : rows) {
-        scenario_->ExpectError(row.call, std::string("wox.write_svg: ") + row.error);
+        const std::string error = scenario_->Error(row.call);
+        EXPECT_NE(error.find("wox.write_svg: "), std::string::npos) << row.call << ": " << error;
+        EXPECT_NE(error.find(row.error), std::string::npos) << row.call << ": " << error;
         EXPECT_FALSE(std::ifstream(outDir_ + "/x.svg").good()) << row.call << ": nothing is written";
     }
 }
