@@ -362,13 +362,12 @@ io.write(report)
 -- 6. The pictures: the plan and one elevation per wall element, each seen square to its
 -- core layer.
 if wox.write_svg then
+  -- The plan under the roof: the layer "Roofs" hidden while it is drawn.
+  wox.set_attribute("layer", "Roofs", {hidden = true})
   wox.write_svg(wox.out_dir() .. "/house-plan.svg", {view = "plan", floor = 0})
+  wox.set_attribute("layer", "Roofs", {hidden = false})
   for _, id in ipairs(elements) do
-    for _, f in ipairs(byId[id]) do
-      if wox.params(f.guid).iLayerType == "core" then
-        wox.write_svg(wox.out_dir() .. "/house-" .. id .. ".svg", {view = "elevation", plane = f.guid})
-      end
-    end
+    wox.write_svg(wox.out_dir() .. "/house-" .. id .. ".svg", {view = "elevation", plane = byId[id][2].guid})
   end
   print("pictures: house-plan.svg and house-W01.svg ... house-" .. elements[#elements] .. ".svg")
 end

@@ -16,7 +16,7 @@
 --   inner  I  from (5, 0.2)   to (5, 4.2)    4 m  the T on the south wall's inner face
 --
 -- A floor slab 0.25 thick under the outline and a gable roof of two planes (30 degrees, eaves
--- at 2.7 with 0.5 overhang, ridge along x at y = 3.2) complete it.
+-- at 2.7 with 0.5 overhang, ridge along x at y = 3.2, on the layer "Roofs") complete it.
 
 local here = debug.getinfo(1, "S").source:match("^@(.*[/\\])") or "./"
 if here:sub(1, 1) ~= "/" then here = os.getenv("PWD") .. "/" .. here end
@@ -39,11 +39,16 @@ wox.place_door{wall = east, at = 3.0, width = 0.9, height = 2.1, part = "Door"}
 
 wox.place_slab{polygon = {{0, 0}, {8, 0}, {8, 6.4}, {0, 6.4}}, thickness = 0.25, level = 0}
 
+-- The roof on the host's layer "Roofs", so that a plan can be shown without it.
+local roofs
+for i, name in ipairs(wox.attributes("layer")) do
+  if name == "Roofs" then roofs = i end
+end
 local slope = math.rad(30)
 wox.place_roof{polygon = {{-0.5, -0.5}, {8.5, -0.5}, {8.5, 3.2}, {-0.5, 3.2}}, angle = slope, level = 2.7,
-  thickness = 0.3}
+  thickness = 0.3, layer = roofs}
 wox.place_roof{polygon = {{8.5, 6.9}, {-0.5, 6.9}, {-0.5, 3.2}, {8.5, 3.2}}, angle = slope, level = 2.7,
-  thickness = 0.3}
+  thickness = 0.3, layer = roofs}
 
 local path = wox.save_project(here .. "house.json")
 print("written: " .. path)
