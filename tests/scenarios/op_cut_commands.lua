@@ -13,6 +13,8 @@ local SHIFT, CTRL = 0x10, 0x11
 local CUT_BUTTON, JOIN_BUTTON, JOINT_TYPE, STATUS = 1, 2, 4, 10
 local SIDE, A_EDIT, B_EDIT, DRILLS, DRILL_DIA = 14, 16, 18, 20, 22
 
+-- A run starts from no stored settings, whatever an earlier run into the same folder left.
+os.remove(wox.config_dir() .. "/WoxbuilderMain.cfg")
 h.start_english()
 local A = h.plank(0, 0, 4, 0)
 local B = h.plank(0, 1, 4, 1)

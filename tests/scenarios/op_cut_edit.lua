@@ -14,6 +14,8 @@ local CTRL = 0x11
 local CUT_BUTTON, JOIN_BUTTON, JOINT_TYPE, CLICK, DRAW_LINE, GAP, STATUS = 1, 2, 4, 6, 7, 8, 10
 local A_EDIT, B_EDIT, DRILLS, DRILL_DIA = 16, 18, 20, 22
 
+-- A run starts from no stored settings, whatever an earlier run into the same folder left.
+os.remove(wox.config_dir() .. "/WoxbuilderMain.cfg")
 wox.set_host_language(1033)
 wox.start_addon()
 wox.open_project("fixtures/op_cut_scarf.json")

@@ -1,6 +1,5 @@
 #include "ui/machining/OpCutDlg.h"
 
-#include <cstddef>
 #include <cstring>
 #include <memory>
 
@@ -17,7 +16,6 @@
 #include "ui/elements/ElemBoardCutPlace.h"
 #include "ui/machining/McRawDlg.h"
 #include "ui/machining/McToolPalette.h"
-#include "ui/plank/PageRecords.h"
 
 namespace {
 
@@ -45,28 +43,6 @@ const CWoxHotKeyDef kOpCutDlgHotKeys[] = {
 constexpr short kJointItems[] = {12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 24, 25};
 
 }  // namespace
-
-WoxCutJoinSettings CutJoinDefaults()
-{
-    WoxCutJoinSettings s;
-    std::memset(static_cast<void*>(&s), 0, sizeof s);
-    s.kind = 1;
-    s.cutType = 2;
-    return s;
-}
-
-bool ReadCutJoinRecord(WoxCutJoinSettings& settings)
-{
-    using S = WoxCutJoinSettings;
-    return ReadPageRecord(kCutJoinRecordTag, &settings, int32_t(sizeof settings), 1,
-                          {offsetof(S, gap), offsetof(S, a), offsetof(S, b), offsetof(S, drillDia),
-                           offsetof(S, midDrillDist)});
-}
-
-void WriteCutJoinRecord(const WoxCutJoinSettings& settings)
-{
-    WoxSettings().WritePref(kCutJoinRecordTag, int32_t(sizeof settings), 0, &settings, 1);
-}
 
 CWoxOpCutDlg::CWoxOpCutDlg(CWoxMcToolPalette& palette, const DG::TabControl& tabs)
     : CWoxOpDlgBase(palette, tabs, kPageNumber, kOpCutDlgHotKeys, kCut, std::make_unique<CWoxOpCut::CEditData>()),
@@ -127,8 +103,8 @@ void CWoxOpCutDlg::LoadSettings()
 {
     std::unique_ptr<CWoxOpEnv> env;
     CreateOpEnvIfNone(env);
-    WoxCutJoinSettings record = CutJoinDefaults();
-    ReadCutJoinRecord(record);
+    WoxCutJoinSettings record = DefaultCutJoinSettings();
+    ReadCutJoinSettings(record, 1);
     record.follow = 1;
     ShowRecord(record);
 }
@@ -169,7 +145,7 @@ WoxCutJoinSettings CWoxOpCutDlg::ReadItems()
     record.drillCount = drillCount_.GetValue();
     record.side = side_.GetValue();
     record.midDrillDist = midDrillDist_.GetValue();
-    WriteCutJoinRecord(record);
+    WriteCutJoinSettings(record);
     return record;
 }
 

@@ -9,19 +9,9 @@
 
 #include "DGItems.h"
 #include "UC.h"
+#include "machining/CutJoinRecord.h"
 #include "machining/OpBase.h"
 #include "ui/machining/OpDlgBase.h"
-
-constexpr char kCutJoinRecordTag[4] = {'T', 'B', 'C', 'J'};
-
-// Joint type 1, cut type 2, everything else zero.
-WoxCutJoinSettings CutJoinDefaults();
-// Copies the stored record over the settings, at most 80 bytes: a shorter one fills only its
-// own length. A real the store left not finite keeps what the settings held. False (the
-// settings untouched) when none of version 0 is stored.
-bool ReadCutJoinRecord(WoxCutJoinSettings& settings);
-// Stores the 80 bytes, version 0.
-void WriteCutJoinRecord(const WoxCutJoinSettings& settings);
 
 class CWoxOpCutDlg : public CWoxOpDlgBase,
                      public DG::ButtonItemObserver,

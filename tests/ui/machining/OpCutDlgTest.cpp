@@ -77,7 +77,7 @@ protected:
             API_Element rec = woxtest::PieceFixture::Fetch(s1);
             ASSERT_NE(list.AddByGuid(rec, 0x76001), nullptr);
             WoxCutRequest r;
-            r.settings = CutJoinDefaults();
+            r.settings = DefaultCutJoinSettings();
             r.settings.kind = 3;
             r.settings.cutType = 1;
             r.settings.follow = 1;
@@ -241,7 +241,7 @@ std::vector<char> Bytes(const WoxCutJoinSettings& s, size_t size)
 
 TEST_F(OpCutFixture, StoredRecordIsShownOverTheDefaults)
 {
-    WoxCutJoinSettings scarf = CutJoinDefaults();
+    WoxCutJoinSettings scarf = DefaultCutJoinSettings();
     scarf.kind = 3;
     scarf.cutType = 1;
     scarf.gap = 0.01;
@@ -252,7 +252,7 @@ TEST_F(OpCutFixture, StoredRecordIsShownOverTheDefaults)
     scarf.drillCount = 2;
     scarf.side = 4;
     scarf.midDrillDist = 0.1;
-    WoxCutJoinSettings fromPage = CutJoinDefaults();
+    WoxCutJoinSettings fromPage = DefaultCutJoinSettings();
     fromPage.kind = 2;
     fromPage.cutType = 1;
     fromPage.gap = 0.02;
@@ -385,7 +385,7 @@ TEST_F(OpCutFixture, EditApplyWithNothingSelectedDoesNothing)
     CWoxMcToolPalette& p = Open();
     const int32_t steps = UndoDepth();
     CWoxOpCut::CEditData edit;
-    edit.values = CutJoinDefaults();
+    edit.values = DefaultCutJoinSettings();
     edit.marks.a = 1.0;
     CWoxOpEnv env;
     p.ApplyEditedOperation(edit, env);
