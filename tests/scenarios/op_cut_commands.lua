@@ -101,7 +101,11 @@ for _, r in ipairs(rows) do
   if r.before then r.before() end
   for _, p in ipairs(r.points or {}) do wox.answer_point(p) end
   local boxes, steps = #wox.message_boxes(), wox.undo_depth()
+  local waits = wox.wait_cursor()
   wox.press(CUT, r.press)
+  local waited, shown_now = wox.wait_cursor()
+  wox.check(not shown_now, r.name .. ": the cursor restored")
+  if r.step then wox.check(waited > waits, r.name .. ": the wait cursor while it ran") end
   local shown = wox.message_boxes()
   wox.check(wox.item(CUT, STATUS).text == r.status, r.name .. ": the status line " .. wox.item(CUT, STATUS).text)
   wox.check(pieces() == r.pieces, r.name .. ": pieces " .. pieces())
