@@ -59,6 +59,13 @@ local rows = {
     status = "", pieces = 4, step = false },
   { name = "a line over A and B, nothing selected: every plank is a candidate",
     points = { { 2, -0.5 }, { 2, 1.5 } }, press = CUT_BUTTON, status = "Cut 2 pcs", pieces = 6, step = true },
+  { name = "a line past the selected D: nothing to cut",
+    before = function()
+      wox.select({ D })
+      wox.answer_message("ok", "Cannot find any plank to cut")
+    end,
+    points = { { 1, 3.5 }, { 1, 4.5 } }, press = CUT_BUTTON, status = "Cut 2 pcs", pieces = 6, step = false,
+    message = "Cannot find any plank to cut" },
   { name = "a line in a section with nothing selected",
     before = function()
       local section = wox.place_section_line{ from = { -1, -3 }, to = { 6, -3 } }
@@ -123,9 +130,10 @@ for _, r in ipairs(rows) do
   end
   wox.deselect()
 end
--- The join that found nothing ended its command with "nothing done", which the log notes.
+-- The cut and the join that found nothing ended their commands with "nothing done", which the
+-- log notes.
 local log = wox.report()
-wox.check(#log == 1 and log[1]:find("ERROR: ACAPI_CallUndoableCommand() returned 2, operation aborted", 1, true) == 1,
+wox.check(#log == 2 and log[2]:find("ERROR: ACAPI_CallUndoableCommand() returned 2, operation aborted", 1, true) == 1 and log[1]:find("ERROR: ACAPI_CallUndoableCommand() returned 2, operation aborted", 1, true) == 1,
           "the log:\n" .. table.concat(log, "\n"))
 h.check_golden_text("op_cut_scarf.txt", scarf, "the scarf's machinings and operation records")
 
