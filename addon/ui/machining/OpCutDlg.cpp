@@ -28,7 +28,7 @@ constexpr int32_t kCutResultText = 41;
 constexpr int32_t kJoinResultText = 42;
 constexpr int32_t kJointTypes = 3;
 constexpr int32_t kSides = 4;
-constexpr int32_t kShiftKey = 0;
+constexpr int32_t kCutDlgShiftKey = 0;
 // Planks, logs and boards; a projection stands for its master.
 constexpr uint32_t kCutPlaceMask = 0x1007;
 constexpr uint32_t kJoinTargetMask = 0x2005;
@@ -258,7 +258,7 @@ void CWoxOpCutDlg::LaunchOpCut()
     try {
         RunOperationCommand([&] {
             env.Begin(true);
-            const int32_t count = CutAndJoinPlanks(planks, place, !IsModifierKeyDown(kShiftKey));
+            const int32_t count = CutAndJoinPlanks(planks, place, !IsModifierKeyDown(kCutDlgShiftKey));
             if (count == 0) {
                 WoxSettings().ResMessageBox(kNoPlankToCutText);
                 return 2;

@@ -232,7 +232,7 @@ TEST_F(OpCutFixture, ChoosingTheShownIconAgainBuildsItsDialogAnew)
 // --- the settings record
 
 // A record of the given bytes of TBCJ: the fields at their places, the rest zero.
-std::vector<char> Bytes(const WoxCutJoinSettings& s, size_t size)
+std::vector<char> TbcjBytes(const WoxCutJoinSettings& s, size_t size)
 {
     std::vector<char> b(size, 0);
     std::memcpy(b.data(), &s, std::min(size, sizeof s));
@@ -269,10 +269,10 @@ TEST_F(OpCutFixture, StoredRecordIsShownOverTheDefaults)
     };
     const Case cases[] = {
         {"none: the defaults", {}, {1, 0, 0, 1, 1, 0, 0, 0, 0, 0}, false},
-        {"a scarf, maintain off", Bytes(scarf, 80), {3, 1, 0.01, 1, 4, 0.4, 0.05, 2, 0.012, 0.1}, true},
-        {"the plank page's three fields", Bytes(fromPage, 80), {2, 1, 0.02, 1, 1, 0, 0, 0, 0, 0}, false},
-        {"its first 8 bytes: the rest are the defaults", Bytes(scarf, 8), {3, 1, 0, 1, 1, 0, 0, 0, 0, 0}, true},
-        {"no such joint type, side 0, a gap that is no number", Bytes(odd, 80),
+        {"a scarf, maintain off", TbcjBytes(scarf, 80), {3, 1, 0.01, 1, 4, 0.4, 0.05, 2, 0.012, 0.1}, true},
+        {"the plank page's three fields", TbcjBytes(fromPage, 80), {2, 1, 0.02, 1, 1, 0, 0, 0, 0, 0}, false},
+        {"its first 8 bytes: the rest are the defaults", TbcjBytes(scarf, 8), {3, 1, 0, 1, 1, 0, 0, 0, 0, 0}, true},
+        {"no such joint type, side 0, a gap that is no number", TbcjBytes(odd, 80),
          {1, 1, 0, 1, 1, 0.4, 0.05, 2, 0.012, 0.1}, false},
     };
     CWoxMcToolPalette& p = Open();
