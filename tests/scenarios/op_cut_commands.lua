@@ -1,6 +1,7 @@
 -- The machining palette's cut and join dialog (Tools icon 1): its new commands, in turn on
 -- planks the scenario places: A and B (4 long along +x at y 0 and 1), C (2 long at y 3) and D
 -- (1.5 long at y 3.2, from x 2.5: beside C's line, not on it).
+-- The last row cuts D where the user clicks on it.
 -- Each row: the answers given, the command, then the status line, the message box, the
 -- number of pieces and whether one undo step was added. (A change of window builds the
 -- palette's dialog anew: its status line starts empty.)
@@ -10,7 +11,7 @@
 local h = dofile(debug.getinfo(1, "S").source:match("^@(.*[/\\])") .. "lib/helpers.lua")
 local LAUNCHER, MC, CUT = 31236, 31240, 31244
 local SHIFT, CTRL = 0x10, 0x11
-local CUT_BUTTON, JOIN_BUTTON, JOINT_TYPE, STATUS = 1, 2, 4, 10
+local CUT_BUTTON, JOIN_BUTTON, JOINT_TYPE, CLICK, STATUS = 1, 2, 4, 6, 10
 local SIDE, A_EDIT, B_EDIT, DRILLS, DRILL_DIA = 14, 16, 18, 20, 22
 
 -- A run starts from no stored settings, whatever an earlier run into the same folder left.
@@ -100,6 +101,15 @@ local rows = {
     end,
     press = JOIN_BUTTON, status = "Joined 1 pcs", pieces = 7, step = false,
     message = "Cannot find any plank to join from targets." },
+  { name = "a click on D (cut type Click): the piece under the click is cut there",
+    before = function()
+      wox.set_value(CUT, JOINT_TYPE, 1)
+      wox.press(CUT, CLICK)
+      local b = wox.box3d(D)
+      wox.answer_point({ 3, (b.ymin + b.ymax) / 2, b.zmax }, { element = D, prompt = "Click to cutting place" })
+    end,
+    press = CUT_BUTTON, status = "Cut 1 pcs", pieces = 8, step = true,
+    after = function() wox.check(newest() == at(3, 3.2), "D's new half starts at the click") end },
 }
 
 local scarf
