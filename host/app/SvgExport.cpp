@@ -474,8 +474,11 @@ SvgPicture SvgDraw(const SvgViewSpec& spec)
     maxY += kSvgMargin;
     const std::string w = SvgNumber(maxX - minX), h = SvgNumber(maxY - minY);
 
-    // A comment may not hold "--" (a story's name might).
-    std::string comment = SvgXmlEscaped(spec.comment);
+    // A comment may not hold "--" (a story's name might); markup in it is not read.
+    std::string comment = spec.comment;
+    for (char& c : comment)
+        if (static_cast<unsigned char>(c) < 0x20)
+            c = ' ';
     for (size_t at = comment.find("--"); at != std::string::npos; at = comment.find("--"))
         comment.replace(at, 2, "- ");
 

@@ -207,6 +207,22 @@ TEST_F(SvgExport, PlanShowsEachPieceByTheFootprintOfItsBody)
     EXPECT_LT(f.IndexOf(studs_[1]), f.IndexOf(studs_[2]));
 }
 
+TEST_F(SvgExport, TheFileSaysWhatItShowsInAWellFormedComment)
+{
+    // A story's name may hold what a comment may not ("--") and markup.
+    scenario_->Run("wox.set_stories{{index = 0, level = 0, name = 'Ground -- floor <1>'}}");
+    scenario_->Run("wox.write_svg('named.svg', {view = 'plan'})");
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file((outDir_ + "/named.svg").c_str(), pugi::parse_default | pugi::parse_comments));
+    const std::string comment = doc.first_child().value();
+    EXPECT_EQ(doc.first_child().type(), pugi::node_comment);
+    EXPECT_EQ(comment.find("--"), std::string::npos) << comment;
+    EXPECT_NE(comment.find("floor <1>"), std::string::npos) << comment;
+    EXPECT_NE(comment.find("1 m = 100 units"), std::string::npos) << comment;
+    EXPECT_STREQ(doc.child("svg").attribute("data-view").value(), "plan");
+    EXPECT_STREQ(doc.child("svg").attribute("data-px-per-metre").value(), "100");
+}
+
 TEST_F(SvgExport, PlanOfATurnedPieceIsItsTurnedRectangle)
 {
     // A plate 1 long turned by 90 degrees about its position (3, 0): it runs up the y axis,
