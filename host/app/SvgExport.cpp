@@ -28,12 +28,14 @@ namespace hostapp {
 namespace {
 
 constexpr double kSvgMicrometres = 1e6;  // polygon engine units per metre
+// The text writes engine units as 1e-4 SVG units, which they are at this scale.
+static_assert(kSvgPixelsPerMetre * 1e4 == kSvgMicrometres, "a micrometre is 1e-4 SVG units");
 // Depths closer than this count as touching, not overlapping.
 constexpr double kSvgDepthEps = 1e-6;
 // What lies farther out from the view's origin is no building (nor a number at all).
 constexpr double kSvgFarthest = 1e7;
-// Margin round the drawing, in SVG units (10 cm).
-constexpr long long kSvgMargin = 100000;  // in 1e-4 SVG units
+// The margin round the drawing: 10 cm, in engine units.
+constexpr long long kSvgMargin = 100000;
 
 // A view: its plane's origin and axes (u to the right, v up) and the direction it looks in.
 struct SvgViewFrame {
@@ -359,7 +361,7 @@ std::string SvgPathText(const SvgDrawnElement& d, Application& app)
             const API_PenType* pen = SvgPenOf(fill->rec.filltype.kind == 1 ? f.pen : f.bgPen);
             if (pen != nullptr)
                 fillColour = SvgColour(pen->rgb);
-            else if (fill->rec.filltype.kind != 0)
+            else if (fill->rec.filltype.kind == 2)
                 fillColour = "none";
         }
     }
@@ -374,7 +376,6 @@ std::string SvgPathText(const SvgDrawnElement& d, Application& app)
     for (const ClipperLib::Path& ring : d.rings) {
         for (size_t i = 0; i < ring.size(); ++i) {
             path += i == 0 ? (path.empty() ? "M" : " M") : " L";
-            // 1 um is 1e-4 SVG units: the engine's units are SvgNumber's.
             path += SvgNumber(ring[i].X) + " " + SvgNumber(-ring[i].Y);
         }
         path += " Z";
