@@ -21,6 +21,7 @@
 #include "LayerState.h"
 #include "LibraryParts.h"
 #include "Model3D.h"
+#include "Preferences.h"
 #include "UniString.h"
 
 namespace hostapp {
@@ -516,18 +517,25 @@ std::string SvgNum(double v)
 
 }  // namespace
 
-SvgPicture PlanSvg(int16_t story)
+SvgPicture PlanSvg(int16_t story, bool overhead)
 {
     const Story* s = Application::View().FindStory(story);
     if (s == nullptr)
         throw std::invalid_argument("the project has no story " + std::to_string(story));
     SvgViewSpec spec;
-    // Seen from above: x to the right, y up, looking down.
+    // Seen from above: x to the right, y up, looking down; the depth is minus the height.
     spec.frame = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}};
     spec.includes = [story](const ElementRec& e) { return e.rec.header.floorInd == story; };
     spec.header = " data-view=\"plan\" data-story=\"" + std::to_string(story) + "\"";
     spec.comment = "Floor plan of story " + std::to_string(story) + " \"" + s->name +
                    "\", seen from above, model coordinates.";
+    if (!overhead) {
+        // The plan window shows what reaches below its cut plane, not what lies wholly above.
+        const double cut = s->level + FloorPlanCutHeight();
+        spec.depthNear = -cut;
+        spec.header += " data-cut-level=\"" + SvgNum(cut) + "\"";
+        spec.comment += " Elements wholly above the cut plane at " + SvgNum(cut) + " are not drawn.";
+    }
     return SvgDraw(spec);
 }
 

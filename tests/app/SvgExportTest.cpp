@@ -207,6 +207,39 @@ TEST_F(SvgExport, PlanShowsEachPieceByTheFootprintOfItsBody)
     EXPECT_LT(f.IndexOf(studs_[1]), f.IndexOf(studs_[2]));
 }
 
+TEST_F(SvgExport, PlanShowsWhatReachesBelowTheCutPlane)
+{
+    // A top plate from 2.35 up to 2.4, above the floor plan's cut plane at 1.1.
+    const std::string top = Plank(0, 0.05, {{"iBegZ", 2.35}, {"iEndZ", 2.35}, {"iEndX", 1.2}, {"iHeight", 0.05}});
+    struct Row {
+        const char* what;
+        const char* setup;
+        const char* options;
+        bool topDrawn;
+    } rows[] = {
+        {"cut at 1.1: the plate lies wholly above", "wox.set_cut_plane(1.1)", "{view = 'plan'}", false},
+        {"cut at 2.37: the plate reaches below", "wox.set_cut_plane(2.37)", "{view = 'plan'}", true},
+        {"cut at 2.35: touching is not reaching below", "wox.set_cut_plane(2.35)", "{view = 'plan'}", false},
+        {"overhead: all of the story", "wox.set_cut_plane(1.1)", "{view = 'plan', overhead = true}", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        scenario_->Run(row.setup);
+        const SvgFile f = Write("cut.svg", row.options);
+        EXPECT_EQ(f.IndexOf(top) >= 0, row.topDrawn);
+        for (const std::string& stud : studs_) {
+            EXPECT_GE(f.IndexOf(stud), 0);
+            if (row.topDrawn) {
+                EXPECT_GT(f.IndexOf(top), f.IndexOf(stud)) << "the top plate is seen over the studs";
+            }
+        }
+    }
+    // The cut plane is a height above the story, as the pieces' levels are: on a story at
+    // 1.3 the plate from 3.65 reaches below a cut 2.37 above it (3.67).
+    scenario_->Run("wox.set_cut_plane(2.37); wox.set_stories{{index = 0, level = 1.3, name = 'Raised'}}");
+    EXPECT_GE(Write("raised.svg", "{view = 'plan'}").IndexOf(top), 0);
+}
+
 TEST_F(SvgExport, TheFileSaysWhatItShowsInAWellFormedComment)
 {
     // A story's name may hold what a comment may not ("--") and markup.
@@ -456,6 +489,7 @@ TEST_F(SvgExport, BadArgumentsAreRefusedNamingWhatIsWrong)
         {"wox.write_svg('x.svg', {view = 'plan', floor = 7})", "the project has no story 7"},
         {"wox.write_svg('x.svg', {view = 'plan', floor = 0.5})", "'floor' must be a story's index"},
         {"wox.write_svg('x.svg', {view = 'plan', flor = 0})", "a plan view takes no option 'flor'"},
+        {"wox.write_svg('x.svg', {view = 'plan', overhead = 1})", "'overhead' must be true or false"},
         {"wox.write_svg('x.svg', {view = 'elevation'})", "an elevation needs 'plane'"},
         {"wox.write_svg('x.svg', {view = 'elevation', plane = 'wall'})", "'plane' is not a GUID: wall"},
         {"wox.write_svg('x.svg', {view = 'elevation', plane = '" + plank + "'})",
