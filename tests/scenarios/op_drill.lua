@@ -62,6 +62,26 @@ local function counts()
   return n
 end
 
+-- The piece's drills that were not there before (the list keeps its machinings sorted along
+-- the piece, so a new one may come first).
+local function new_drills(g, before)
+  local left, out = {}, {}
+  for _, r in ipairs(before) do left[#left + 1] = r end
+  for _, r in ipairs(drills(g)) do
+    local found
+    for i, b in ipairs(left) do
+      if h.same(b, r) then found = i break end
+    end
+    if found then table.remove(left, found) else out[#out + 1] = r end
+  end
+  return out
+end
+local function all_drills()
+  local d = {}
+  for _, g in ipairs(all) do d[g] = drills(g) end
+  return d
+end
+
 local function set(values)
   for id, v in pairs(values or {}) do wox.set_value(DRILL, id, v) end
 end
@@ -80,10 +100,14 @@ local rows = {
   { name = "X = 0.05: 0.05 along the side's x wherever the click was",
     values = { [X] = 0.05 }, select = { A, B }, click = { 1.7, 0.14 },
     holes = { { B, 0.05, 0.02, 0.02, 0.03, 1, centre = { 0.05, 0.14, 0.2 } } } },
-  { name = "X = 0.05 and Y = 0.5 are used as typed on both, Y outside the side",
-    values = { [X] = 0.05, [Y] = 0.5 }, select = { A, B }, click = { 3, 0.02 },
-    holes = { { A, 0.05, 0.5, 0.02, 0.03, 1, centre = { 0.05, 0.45, 0.2 } },
-              { B, 0.05, 0.5, 0.02, 0.03, 1, centre = { 0.05, 0.62, 0.2 } } } },
+  { name = "X = 0.05 and Y = 0.03 typed: on both, wherever the click was",
+    values = { [X] = 0.05, [Y] = 0.03 }, select = { A, B }, click = { 3, 0.02 },
+    holes = { { A, 0.05, 0.03, 0.02, 0.03, 1, centre = { 0.05, -0.02, 0.2 } },
+              { B, 0.05, 0.03, 0.02, 0.03, 1, centre = { 0.05, 0.15, 0.2 } } } },
+  -- A typed value is not held against the side: both pieces count, and the machining list
+  -- of each drops the hole, which lies off its side, when the piece is written.
+  { name = "Y = 0.5 typed, off both sides", values = { [Y] = 0.5 }, select = { A, B }, click = { 3, 0.02 },
+    count = 2, holes = {} },
   { name = "a section looking along A's x axis: the hole centred along the side",
     before = function()
       local section = wox.place_section_line{ from = { 5, -1 }, to = { 5, 1 } }
@@ -99,7 +123,7 @@ local rows = {
 }
 
 for _, r in ipairs(rows) do
-  local before_counts = counts()
+  local before_counts, before_rows = counts(), all_drills()
   if r.before then r.before() end
   set(base)
   set(r.values)
@@ -107,7 +131,7 @@ for _, r in ipairs(rows) do
   wox.answer_point(r.click, r.click and { prompt = "Click the position" } or nil)
   local steps, model = wox.undo_depth(), h.snapshot(wox.elements())
   wox.press(DRILL, DO_NEW)
-  wox.check(wox.item(DRILL, STATUS).text == string.format("Worked on %d element(s).", #r.holes),
+  wox.check(wox.item(DRILL, STATUS).text == string.format("Worked on %d element(s).", r.count or #r.holes),
             r.name .. ": the status line " .. wox.item(DRILL, STATUS).text)
   local after = counts()
   for _, g in ipairs(all) do
@@ -117,9 +141,9 @@ for _, r in ipairs(rows) do
     end
     wox.check(after[g] == before_counts[g] + #want,
               string.format("%s: %s has %d drills, %d before", r.name, names[g], after[g], before_counts[g]))
-    local got = drills(g)
+    local got = new_drills(g, before_rows[g])
     for i, hole in ipairs(want) do
-      local row = got[before_counts[g] + i]
+      local row = got[i] or {}
       h.same_rows(r.name .. " " .. names[g], { row }, { { 302, hole[2], hole[3], hole[4], hole[5], hole[6] } })
       local c = top_centre(g, row[2], row[3])
       for k = 1, 3 do
@@ -130,7 +154,7 @@ for _, r in ipairs(rows) do
   end
   if #r.holes > 0 then
     wox.check(wox.undo_depth() == steps + 1, r.name .. ": one undo step")
-  else
+  elseif not r.count then
     wox.check(h.same(h.snapshot(wox.elements()), model), r.name .. ": nothing changed")
   end
   if r.after then r.after() end
@@ -221,7 +245,8 @@ local crossing = {
 }
 for _, r in ipairs(crossing) do
   set({ [DEPTH] = 0.07, [DIAMETER] = 0.02 })
-  local before_counts, model, steps = counts(), h.snapshot(wox.elements()), wox.undo_depth()
+  local before_counts, before_rows = counts(), all_drills()
+  local model, steps = h.snapshot(wox.elements()), wox.undo_depth()
   wox.select(r.select)
   wox.press(DRILL, DO_NEW)
   wox.check(wox.item(DRILL, STATUS).text == r.status, r.name .. ": the status line " .. wox.item(DRILL, STATUS).text)
@@ -230,10 +255,10 @@ for _, r in ipairs(crossing) do
     for _, hole in ipairs(r.holes) do
       if hole[1] == g then want[#want + 1] = hole end
     end
-    local got = drills(g)
-    wox.check(#got == before_counts[g] + #want, r.name .. ": drills of " .. names[g])
+    wox.check(#drills(g) == before_counts[g] + #want, r.name .. ": drills of " .. names[g])
+    local got = new_drills(g, before_rows[g])
     for i, hole in ipairs(want) do
-      local row = got[before_counts[g] + i]
+      local row = got[i] or {}
       h.same_rows(r.name .. " " .. names[g], { row }, { { 302, hole[2], hole[3], hole[4], hole[5], hole[6] } })
       local c = top_centre(g, row[2], row[3])
       for k = 1, 3 do
