@@ -195,6 +195,25 @@ TEST_F(OpDrillFixture, ItemChangesStoreTheRecordByteExact)
     EXPECT_EQ(Value(again, CWoxOpDrillDlg::kClickPosition), 1);
 }
 
+TEST_F(OpDrillFixture, SelectionsInTheMachiningListLeaveTheDialogAsItIs)
+{
+    CWoxOpDrillDlg& d = OpenDrill();
+    EXPECT_EQ(hostdg::SetItemValue(d, CWoxOpDrillDlg::kDiameter, 0.02), "");
+    const std::string stored = StoredRecord();
+    for (int32_t state : {0, 1, 2, 3}) {
+        SCOPED_TRACE(state);
+        McSelectionInfo info;
+        info.state = state;
+        info.count = 1;
+        d.LoadFromSelection(info);
+        for (short id : {CWoxOpDrillDlg::kX, CWoxOpDrillDlg::kY, CWoxOpDrillDlg::kSide, CWoxOpDrillDlg::kDiameter,
+                         CWoxOpDrillDlg::kDoNew})
+            EXPECT_TRUE(Enabled(d, id)) << "item " << id;
+        EXPECT_EQ(Value(d, CWoxOpDrillDlg::kDiameter), 0.02);
+        EXPECT_EQ(StoredRecord(), stored);
+    }
+}
+
 // A plank 3 long, 0.1 wide and 0.2 high from (1, 2) at 30 degrees in the plan. Its axes and
 // corners are worked out here from the placement: x along the plank, y to its left, the Top
 // face's corner at the right bottom edge lifted by the height, the Back face's at the left
