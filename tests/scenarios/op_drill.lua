@@ -119,6 +119,17 @@ local rows = {
     select = { A, B }, click = { 0.02, 0.3 },
     holes = { { A, 2, 0.03, 0.02, 0.03, 1, centre = { 2, -0.02, 0.2 } } },
     after = function() wox.set_window(1) end },
+  { name = "a section looking along the side's y axis: the hole centred across the side, on both",
+    before = function()
+      local section = wox.place_section_line{ from = { -1, -2 }, to = { 6, -2 } }
+      wox.set_window(2, section)
+    end,
+    -- The window looks from y > -2 towards -y: its x runs along -x from the model's x = 0.
+    -- The click (-1.5, 0.3) is the model's line (1.5, y, 0.3).
+    select = { A, B }, click = { -1.5, 0.3 },
+    holes = { { A, 1.5, 0.05, 0.02, 0.03, 1, centre = { 1.5, 0, 0.2 } },
+              { B, 1.5, 0.05, 0.02, 0.03, 1, centre = { 1.5, 0.17, 0.2 } } },
+    after = function() wox.set_window(1) end },
   { name = "cancel", select = { A, B }, click = false, holes = {} },
 }
 
@@ -197,8 +208,23 @@ local feedback = {
       for _, e in ipairs(square({ 4, 0.02, 0.1 }, { 0, -1, 0 }, { 0, 0, 1 }, 0.02)) do l[#l + 1] = e end
       return l
     end)() },
+  -- In the section looking along A's x axis the lines are drawn in the window's axes (z 0):
+  -- the hole centred along A at (2, -0.02, 0.2) is the window's (0.02, 0.2), the axis runs
+  -- down to its (0.02, 0), the square lies in the window's plane.
+  { name = "Top in the section, depth 0: in the window's axes", side = 1, move = { 0.02, 0.3 },
+    before = function()
+      local section = wox.place_section_line{ from = { 5, -1 }, to = { 5, 1 } }
+      wox.set_window(2, section)
+    end,
+    after = function() wox.set_window(1) end,
+    lines = (function()
+      local l = { { { 0.02, 0.2, 0 }, { 0.02, 0, 0 } } }
+      for _, e in ipairs(square({ 0.02, 0.2, 0 }, { 1, 0, 0 }, { 0, 1, 0 }, 0.02)) do l[#l + 1] = e end
+      return l
+    end)() },
 }
 for _, f in ipairs(feedback) do
+  if f.before then f.before() end
   set(base)
   set({ [DEPTH] = 0, [SIDE] = f.side })
   wox.select({ A, B })
@@ -218,6 +244,7 @@ for _, f in ipairs(feedback) do
   end
   wox.check(wox.item(DRILL, STATUS).text == "Worked on 0 element(s).", f.name .. ": the cancelled input")
   wox.check(h.same(h.snapshot(wox.elements()), model), f.name .. ": nothing changed")
+  if f.after then f.after() end
   wox.deselect()
 end
 
