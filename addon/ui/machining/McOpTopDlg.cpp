@@ -62,7 +62,7 @@ CWoxMcChildDlg* MakeOperationDialog(CWoxMcToolPalette& palette, const DG::TabCon
     case 7:
         return new CWoxMcPendingOpDlg(palette, tabs, kLapPage);
     case 8:
-        return new CWoxMcPendingOpDlg(palette, tabs, kDrillPage);
+        return CreateOpDrillDlg(palette, tabs);
     default:
         return new CWoxOpCutDlg(palette, tabs);
     }
