@@ -279,8 +279,9 @@ TEST_F(OpCutFixture, StoredRecordIsShownOverTheDefaults)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WoxSettings().PrefStore().SetBlock(kCutJoinRecordTag, 0, 0, nullptr);
-        if (!c.stored.empty())
+        if (!c.stored.empty()) {
             ASSERT_TRUE(WoxSettings().WritePref(kCutJoinRecordTag, int32_t(c.stored.size()), 0, c.stored.data(), 1));
+        }
         SwitchOperationDialog(p, 1);
         CWoxOpCutDlg& d = *CutDlg();
         const short items[] = {CWoxOpCutDlg::kJointType, CWoxOpCutDlg::kClick,    CWoxOpCutDlg::kGap,
@@ -432,8 +433,9 @@ TEST_F(OpCutFixture, EditModeComesAndGoesWithTheListSelection)
         EXPECT_EQ(Enabled(d, CWoxOpCutDlg::kDrawLine), c.joinEnabled);
         // The joint settings follow the joint type whenever the dialog is enabled.
         EXPECT_EQ(Enabled(d, CWoxOpCutDlg::kA), c.cutEnabled && Value(d, CWoxOpCutDlg::kJointType) >= 3);
-        if (c.mode == 2)
+        if (c.mode == 2) {
             EXPECT_EQ(d.Edit().marks.gap, 0.0) << "the marks cleared when an operation is loaded";
+        }
     }
 }
 
@@ -451,9 +453,11 @@ TEST_F(OpCutFixture, CutAndGrooveOperationsTogetherDisableTheDialog)
     Pick(items);
     CWoxOpCutDlg& d = *CutDlg();
     EXPECT_EQ(d.Mode(), 3);
-    if (const GS::DialogResource* res = GS::FindDialog(d.GetResourceId()))
-        for (const GS::DialogItemResource& r : res->items)
+    if (const GS::DialogResource* res = GS::FindDialog(d.GetResourceId())) {
+        for (const GS::DialogItemResource& r : res->items) {
             EXPECT_FALSE(Enabled(d, short(r.id))) << r.id;
+        }
+    }
 }
 
 }  // namespace
