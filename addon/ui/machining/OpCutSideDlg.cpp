@@ -401,16 +401,21 @@ void CWoxOpCutSideDlg::LaunchOpSideCut()
                          : ToolGatherTargets(planks, kSawTargetMask, nullptr, nullptr, 0, nullptr, nullptr);
     if (!gathered)
         return;
+    // A record the side cut refuses (no plane to cut by) is refused on no pieces before the
+    // undo step opens, so that the failed command leaves no empty step behind.
+    {
+        CWoxPlankList none;
+        CreateSideCuts(none, record);
+    }
     // 4.
     try {
         RunOperationCommand([&] {
             env.Begin(true);
             const int32_t count = CreateSideCuts(planks, record);
-            const int32_t changed = planks.CountChanged(true);
+            planks.CountChanged(true);
             CloseCommandEnv(env);
             ShowResult(status_, kSawResultText, count);
-            // Nothing changed leaves no step to undo.
-            return changed > 0 ? 0 : 2;
+            return 0;
         });
     } catch (...) {
         McPalette().RefreshAfterChange();
