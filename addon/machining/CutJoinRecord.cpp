@@ -5,9 +5,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "shell/DataBlockStore.h"
-#include "shell/WoxSettings.h"
-
 WoxCutJoinSettings DefaultCutJoinSettings()
 {
     WoxCutJoinSettings s;
@@ -17,14 +14,12 @@ WoxCutJoinSettings DefaultCutJoinSettings()
     return s;
 }
 
-bool ReadCutJoinSettings(WoxCutJoinSettings& settings, int32_t minSize)
+bool DecodeCutJoinSettings(const char* stored, int32_t size, int32_t minSize, WoxCutJoinSettings& settings)
 {
-    const DataBlockHeader* header = nullptr;
-    const char* data = WoxSettings().ReadPref(kCutJoinRecordTag, &header, 1);
-    if (data == nullptr || header == nullptr || header->version != 0 || header->size < std::max(minSize, 1))
+    if (stored == nullptr || size < std::max(minSize, 1))
         return false;
     const WoxCutJoinSettings before = settings;
-    std::memcpy(static_cast<void*>(&settings), data, size_t(std::min(header->size, kCutJoinRecordSize)));
+    std::memcpy(static_cast<void*>(&settings), stored, size_t(std::min(size, kCutJoinRecordSize)));
     for (size_t offset : {offsetof(WoxCutJoinSettings, gap), offsetof(WoxCutJoinSettings, a),
                           offsetof(WoxCutJoinSettings, b), offsetof(WoxCutJoinSettings, drillDia),
                           offsetof(WoxCutJoinSettings, midDrillDist)}) {
@@ -37,22 +32,14 @@ bool ReadCutJoinSettings(WoxCutJoinSettings& settings, int32_t minSize)
     return true;
 }
 
-void WriteCutJoinSettings(const WoxCutJoinSettings& settings)
-{
-    WoxSettings().WritePref(kCutJoinRecordTag, kCutJoinRecordSize, 0, &settings, 1);
-}
-
-WoxCutJoinSettings WriteCutJoinPageFields(int32_t kind, int32_t cutType, double gap)
+WoxCutJoinSettings MergeCutJoinPageFields(const char* stored, int32_t size, int32_t kind, int32_t cutType, double gap)
 {
     WoxCutJoinSettings record;
     std::memset(static_cast<void*>(&record), 0, sizeof record);
-    const DataBlockHeader* header = nullptr;
-    const char* data = WoxSettings().ReadPref(kCutJoinRecordTag, &header, 1);
-    if (data != nullptr && header != nullptr && header->version == 0 && header->size >= kCutJoinRecordSize)
-        std::memcpy(static_cast<void*>(&record), data, kCutJoinRecordSize);
+    if (stored != nullptr && size >= kCutJoinRecordSize)
+        std::memcpy(static_cast<void*>(&record), stored, kCutJoinRecordSize);
     record.kind = kind;
     record.cutType = cutType;
     record.gap = gap;
-    WriteCutJoinSettings(record);
     return record;
 }

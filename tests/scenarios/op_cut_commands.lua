@@ -1,16 +1,17 @@
 -- The machining palette's cut and join dialog (Tools icon 1): its new commands, in turn on
 -- planks the scenario places: A and B (4 long along +x at y 0 and 1), C (2 long at y 3) and D
 -- (1.5 long at y 3.2, from x 2.5: beside C's line, not on it).
+-- The last row cuts D where the user clicks on it.
 -- Each row: the answers given, the command, then the status line, the message box, the
 -- number of pieces and whether one undo step was added. (A change of window builds the
 -- palette's dialog anew: its status line starts empty.)
 -- Afterwards every step is undone in turn (the section's placing among them), each giving back
--- the pieces of the step before.
+-- the model of the step before.
 
 local h = dofile(debug.getinfo(1, "S").source:match("^@(.*[/\\])") .. "lib/helpers.lua")
 local LAUNCHER, MC, CUT = 31236, 31240, 31244
 local SHIFT, CTRL = 0x10, 0x11
-local CUT_BUTTON, JOIN_BUTTON, JOINT_TYPE, STATUS = 1, 2, 4, 10
+local CUT_BUTTON, JOIN_BUTTON, JOINT_TYPE, CLICK, STATUS = 1, 2, 4, 6, 10
 local SIDE, A_EDIT, B_EDIT, DRILLS, DRILL_DIA = 14, 16, 18, 20, 22
 
 -- A run starts from no stored settings, whatever an earlier run into the same folder left.
@@ -51,7 +52,7 @@ local function pieces()
   return n
 end
 
-local history = { pieces() }
+local history = { h.snapshot(wox.elements()) }
 local rows = {
   { name = "cancel at the first point", points = { false }, press = CUT_BUTTON,
     status = "", pieces = 4, step = false },
@@ -100,6 +101,15 @@ local rows = {
     end,
     press = JOIN_BUTTON, status = "Joined 1 pcs", pieces = 7, step = false,
     message = "Cannot find any plank to join from targets." },
+  { name = "a click on D (cut type Click): the piece under the click is cut there",
+    before = function()
+      wox.set_value(CUT, JOINT_TYPE, 1)
+      wox.press(CUT, CLICK)
+      local b = wox.box3d(D)
+      wox.answer_point({ 3, (b.ymin + b.ymax) / 2, b.zmax }, { element = D, prompt = "Click to cutting place" })
+    end,
+    press = CUT_BUTTON, status = "Cut 1 pcs", pieces = 8, step = true,
+    after = function() wox.check(newest() == at(3, 3.2), "D's new half starts at the click") end },
 }
 
 local scarf
@@ -108,6 +118,7 @@ for _, r in ipairs(rows) do
   if r.before then r.before() end
   for _, p in ipairs(r.points or {}) do wox.answer_point(p) end
   local boxes, steps = #wox.message_boxes(), wox.undo_depth()
+  local model = h.snapshot(wox.elements())
   local waits = wox.wait_cursor()
   wox.press(CUT, r.press)
   local waited, shown_now = wox.wait_cursor()
@@ -117,6 +128,9 @@ for _, r in ipairs(rows) do
   wox.check(wox.item(CUT, STATUS).text == r.status, r.name .. ": the status line " .. wox.item(CUT, STATUS).text)
   wox.check(pieces() == r.pieces, r.name .. ": pieces " .. pieces())
   wox.check(wox.undo_depth() == steps + (r.step and 1 or 0), r.name .. ": undo steps " .. wox.undo_depth())
+  if not r.step then
+    wox.check(h.same(h.snapshot(wox.elements()), model), r.name .. ": nothing changed")
+  end
   if r.message then
     wox.check(#shown == boxes + 1 and shown[#shown].text == r.message, r.name .. ": the message box")
   else
@@ -124,7 +138,7 @@ for _, r in ipairs(rows) do
   end
   if r.after then r.after() end
   -- Placing the section is a step of its own.
-  for _ = first + 1, wox.undo_depth() do history[#history + 1] = pieces() end
+  for _ = first + 1, wox.undo_depth() do history[#history + 1] = h.snapshot(wox.elements()) end
   if r.name:find("scarf", 1, true) then
     scarf = h.piece_lines("C begin half", at(0, 3)) .. h.piece_lines("C end half", newest())
   end
@@ -140,6 +154,6 @@ h.check_golden_text("op_cut_scarf.txt", scarf, "the scarf's machinings and opera
 -- Every step undone in turn.
 for i = #history - 1, 1, -1 do
   wox.check(wox.undo(), "undone")
-  wox.check(pieces() == history[i], "after undo the pieces of the step before: " .. pieces())
+  wox.check(h.same(h.snapshot(wox.elements()), history[i]), "undo gives back the model of the step before")
 end
 wox.check(A ~= nil and B ~= nil and C ~= nil, "the planks placed")

@@ -5,9 +5,12 @@
 -- (those not built yet say so); choosing the shown icon again builds its dialog anew, which
 -- loads the stored settings again. A collapsed Tools section leaves Alt+3 and Alt+4
 -- unregistered until it is expanded. The user sets up a scarf and starts a cut, cancelled at
--- the first point: "TBCJ" is stored before the place is asked (golden hex, below). The host
--- quits with the palette open; the stored icon index (WXS1, offset 296) is then set to 9 and
--- "TBCJ" cut to its first 64 bytes.
+-- the first point: "TBCJ" is stored before the place is asked. Then a cut on the plank
+-- palette's cut page, cancelled too, writes the page's three fields and keeps bytes 16 to 79
+-- as the dialog stored them: the dialog, built anew, shows the page's fields and still the
+-- scarf's values, disabled until "Simple scarf" is chosen again (the record's hex below).
+-- The host quits with the palette open; the stored icon index (WXS1, offset 296) is then set
+-- to 9 and "TBCJ" cut to its first 64 bytes.
 -- Run 2: the palette reopens on the cut and join dialog with icon 1 checked (9 is no icon),
 -- showing the 64 stored bytes over the defaults; at quit the index stored is 1 and "TBCJ" was
 -- not written again (nothing read it).
@@ -25,6 +28,17 @@ local CUT_BUTTON, JOINT_TYPE, GAP, SIDE, A_EDIT, B_EDIT, DRILLS, DRILL_DIA, MID 
 local TBCJ = "03000000" .. "02000000" .. "7b14ae47e17a843f" .. "01000000" .. "00000000" ..
              "9a9999999999d93f" .. "9a9999999999a93f" .. "fa7e6abc7493883f" .. "02000000" .. "02000000" ..
              "9a9999999999b93f" .. string.rep("00", 16)
+
+-- The same after the cut page wrote its three fields: joint type 2, cut type 1, gap 0.004.
+local TBCJ_AFTER_PAGE = "02000000" .. "01000000" .. "fca9f1d24d62703f" .. TBCJ:sub(33)
+local PAGE3 = 31210
+local function shown_values()
+  local shown = {}
+  for _, id in ipairs({ JOINT_TYPE, 6, GAP, SIDE, A_EDIT, B_EDIT, DRILLS, DRILL_DIA, MID }) do
+    shown[#shown + 1] = tostring(wox.item(CUT, id).value)
+  end
+  return table.concat(shown, " ")
+end
 
 local function read_cfg()
   local f = assert(io.open(CFG, "rb"))
@@ -120,12 +134,28 @@ if run == 1 then
   wox.set_value(CUT, MID, 0.1)
   wox.answer_point(false)
   wox.press(CUT, CUT_BUTTON)
+
+  -- Then a cut on the plank palette's cut page ("Perpendicular to drawing plane", Click, gap
+  -- 0.004), its click cancelled: the page writes its three fields and keeps the scarf's.
+  h.open_plank_page(3, PAGE3, "cut and join")
+  wox.set_value(PAGE3, JOINT_TYPE, 2)
+  wox.press(PAGE3, 6)
+  wox.set_value(PAGE3, GAP, 0.004)
+  wox.answer_point(false)
+  wox.press(PAGE3, CUT_BUTTON)
+  -- The dialog built anew shows the page's three fields and still the scarf's, disabled until
+  -- "Simple scarf" is chosen again.
+  wox.press(TOOLS, 1)
+  wox.check(shown_values() == "2 1 0.004 2 0.4 0.05 2 0.012 0.1", "the page's fields and the scarf's: " .. shown_values())
+  wox.check(not wox.item(CUT, A_EDIT).enabled and not wox.item(CUT, MID).enabled, "the scarf's values disabled")
+  wox.set_value(CUT, JOINT_TYPE, 3)
+  wox.check(wox.item(CUT, A_EDIT).enabled and wox.item(CUT, MID).enabled, "enabled again for the scarf")
   wox.quit()
 
   local bytes = read_cfg()
   local at = record_at(bytes, "TBCJ")
   wox.check(le32(bytes, at + 4) == 80, "TBCJ is 80 bytes")
-  wox.check(hex(bytes, at + 24, 80) == TBCJ, "TBCJ as the user set it up: " .. hex(bytes, at + 24, 80))
+  wox.check(hex(bytes, at + 24, 80) == TBCJ_AFTER_PAGE, "TBCJ after the page's cut: " .. hex(bytes, at + 24, 80))
   wox.check(stored_page(bytes) == 1, "icon 1 stored")
   -- For run 2: the index 9, and TBCJ cut to 64 bytes.
   bytes = put32(bytes, record_at(bytes, "WXS1") + 24 + 296, 9)
@@ -138,13 +168,9 @@ if run == 1 then
 else
   wox.check(h.is_open(CUT), "the palette reopens on the cut and join dialog")
   wox.check(checked_icons() == "1", "icon 1 is on: " .. checked_icons())
-  local shown = {}
-  for _, id in ipairs({ JOINT_TYPE, GAP, SIDE, A_EDIT, B_EDIT, DRILLS, DRILL_DIA, MID }) do
-    shown[#shown + 1] = tostring(wox.item(CUT, id).value)
-  end
-  wox.check(table.concat(shown, " ") == "3 0.01 2 0.4 0.05 2 0.012 0.1", "the 64 bytes shown: " .. table.concat(shown, " "))
+  wox.check(shown_values() == "2 1 0.004 2 0.4 0.05 2 0.012 0.1", "the 64 bytes shown: " .. shown_values())
   wox.check(wox.item(CUT, 11).value == 1, "Maintain machinings on")
-  wox.check(wox.item(CUT, A_EDIT).enabled, "the joint settings enabled for the scarf")
+  wox.check(not wox.item(CUT, A_EDIT).enabled, "the joint settings disabled for joint type 2")
   wox.quit()
   local bytes = read_cfg()
   wox.check(stored_page(bytes) == 1, "index 1 stored in place of 9")
