@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
 #include <cstring>
 #include <memory>
 
@@ -27,7 +26,6 @@ constexpr int32_t kSawSidesText = 145;
 constexpr int32_t kSawResultText = 72;
 constexpr int32_t kSawSurfaces = 4;
 constexpr int32_t kSawSideChoices = 2;
-constexpr int32_t kSawRecordSize = int32_t(sizeof(WoxSideCutRecord));
 // Targets of kinds 1 and 2, and the planks to cut of kind 3: planks, logs and boards, a
 // projection standing for its master (entry flag 1).
 constexpr uint32_t kSawTargetMask = 0x76005;
@@ -64,26 +62,14 @@ bool ReadSideCutRecord(WoxSideCutRecord& record)
 {
     const DataBlockHeader* header = nullptr;
     const char* data = WoxSettings().ReadPref(kSideCutRecordTag, &header, 1);
-    if (data == nullptr || header == nullptr || header->version != 0 || header->size < 1)
+    if (data == nullptr || header == nullptr || header->version != 0)
         return false;
-    const WoxSideCutRecord before = record;
-    std::memcpy(static_cast<void*>(&record), data, size_t(std::min(header->size, kSawRecordSize)));
-    // Every real of the record: the planes, the gap and the oversizes.
-    auto* reals = reinterpret_cast<char*>(&record);
-    const auto* kept = reinterpret_cast<const char*>(&before);
-    for (size_t offset = offsetof(WoxSideCutRecord, plane1); offset < offsetof(WoxSideCutRecord, follow);
-         offset += sizeof(double)) {
-        double value = 0.0;
-        std::memcpy(&value, reals + offset, sizeof value);
-        if (!std::isfinite(value))
-            std::memcpy(reals + offset, kept + offset, sizeof value);
-    }
-    return true;
+    return DecodeSideCutRecord(data, header->size, record);
 }
 
 void WriteSideCutRecord(const WoxSideCutRecord& record)
 {
-    WoxSettings().WritePref(kSideCutRecordTag, kSawRecordSize, 0, &record, 1);
+    WoxSettings().WritePref(kSideCutRecordTag, kSideCutRecordSize, 0, &record, 1);
 }
 
 CWoxOpCutSideDlg::CWoxOpCutSideDlg(CWoxMcToolPalette& palette, const DG::TabControl& tabs)

@@ -13,9 +13,7 @@
 #include "machining/SideCut.h"
 #include "shell/host/ElemList.h"
 #include "ui/machining/OpDlgBase.h"
-
-// The tag of the saw dialog's record in the main configuration file (160 bytes, version 0).
-inline constexpr char kSideCutRecordTag[4] = {'W', 'O', 'C', 'S'};
+#include "ui/machining/SawRecord.h"
 
 class CWoxOpCutSideDlg : public CWoxOpDlgBase,
                          public DG::ButtonItemObserver,
@@ -125,8 +123,7 @@ private:
     DG::LeftText listStatus_;
 };
 
-// A stored "WOCS" record of version 0 copied over the record, at most its 160 bytes; a real
-// that is no number keeps the record's value. False, the record untouched, when none is
-// stored.
+// A stored "WOCS" record of version 0 decoded over the record (DecodeSideCutRecord); false,
+// the record untouched, when none is stored.
 bool ReadSideCutRecord(WoxSideCutRecord& record);
 void WriteSideCutRecord(const WoxSideCutRecord& record);

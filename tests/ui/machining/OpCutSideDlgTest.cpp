@@ -298,16 +298,18 @@ TEST_F(OpSawFixture, OpeningShowsTheStoredRecordWithAutomaticUpdateOnAndNotItsPl
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WoxSettings().PrefStore().SetBlock(kSideCutRecordTag, 0, 0, nullptr);
-        if (!c.bytes.empty())
+        if (!c.bytes.empty()) {
             ASSERT_TRUE(WoxSettings().WritePref(kSideCutRecordTag, int32_t(c.bytes.size()), 0, c.bytes.data(), 1));
+        }
         Open();
         D& d = *Saw();
         const short radio = Value(d, D::kAbove) == 1 ? 1 : Value(d, D::kBelow) == 1 ? 2 : Value(d, D::kByCutters) == 1 ? 9 : 0;
         EXPECT_EQ(radio, c.shown[0]);
         const short items[] = {D::kGap,   D::kEnds,       D::kTop,    D::kBottom,  D::kLeft, D::kRight,
                                D::kRightValue, D::kSearch, D::kSurface, D::kSides, D::kFollow};
-        for (size_t i = 0; i < std::size(items); ++i)
+        for (size_t i = 0; i < std::size(items); ++i) {
             EXPECT_EQ(Value(d, items[i]), c.shown[i + 1]) << "item " << items[i];
+        }
         ExpectPlane(d.Plane(1), {0, 0, 0, 0});
         ExpectPlane(d.Plane(2), {0, 0, 0, 0});
         // Showing the record stores it as the items give it.
@@ -354,12 +356,15 @@ TEST_F(OpSawFixture, ItemsFollowTheCutKind)
         SCOPED_TRACE(c.name);
         D& d = *Saw();
         EXPECT_EQ(hostdg::PressItem(d, D::kByCutters), "");
-        if (Value(d, D::kRight) != (c.right ? 1 : 0))
+        if (Value(d, D::kRight) != (c.right ? 1 : 0)) {
             EXPECT_EQ(hostdg::SetItemValue(d, D::kRight, c.right ? 1 : 0), "");
+        }
         EXPECT_EQ(hostdg::PressItem(d, D::kAbove), "");
-        for (short reset : {D::kReset1, D::kReset2})
-            if (Enabled(d, reset))
+        for (short reset : {D::kReset1, D::kReset2}) {
+            if (Enabled(d, reset)) {
                 EXPECT_EQ(hostdg::PressItem(d, reset), "");
+            }
+        }
         if (c.plane1) {
             ClickUnderside(roof);
             EXPECT_EQ(hostdg::PressItem(d, D::kPick1), "");
@@ -425,14 +430,16 @@ TEST_F(OpSawFixture, EveryChangeMarksItsFieldAndStoresTheRecord)
         D& d = *Saw();
         // The gap is the cuts by planes', the oversizes the cut by cutters'.
         EXPECT_EQ(hostdg::PressItem(d, c.item == D::kGap ? D::kAbove : D::kByCutters), "");
-        if (c.item == D::kRightValue)
+        if (c.item == D::kRightValue) {
             EXPECT_EQ(hostdg::SetItemValue(d, D::kRight, 1), "");
+        }
         d.Edit().Clear();
         WoxSettings().PrefStore().SetBlock(kSideCutRecordTag, 0, 0, nullptr);
-        if (c.item == D::kBelow)
+        if (c.item == D::kBelow) {
             EXPECT_EQ(hostdg::PressItem(d, c.item), "");
-        else
+        } else {
             EXPECT_EQ(hostdg::SetItemValue(d, c.item, c.value), "");
+        }
         R want = Zero();
         auto* w = reinterpret_cast<unsigned char*>(&want);
         for (size_t offset : c.marked) {
@@ -447,14 +454,15 @@ TEST_F(OpSawFixture, EveryChangeMarksItsFieldAndStoresTheRecord)
         const R stored = Stored();
         ASSERT_NE(stored.kind, -1) << "the change stored the record";
         const auto* s = reinterpret_cast<const unsigned char*>(&stored);
-        if (c.item == D::kBelow)
+        if (c.item == D::kBelow) {
             EXPECT_EQ(stored.kind, 2);
-        else if (c.item == D::kSides)
+        } else if (c.item == D::kSides) {
             EXPECT_EQ(stored.sides, 1);
-        else if (c.stored >= offsetof(R, follow))
+        } else if (c.stored >= offsetof(R, follow)) {
             EXPECT_EQ(s[c.stored], uint8_t(c.value));
-        else if (c.stored != 0)
+        } else if (c.stored != 0) {
             EXPECT_EQ(*reinterpret_cast<const double*>(s + c.stored), c.value);
+        }
         EXPECT_FALSE(ToggleMcToolPalette(1));
         hostdg::DeleteCollected();
     }
@@ -561,6 +569,25 @@ TEST_F(OpSawFixture, SideCutsByPlanes)
         EXPECT_FALSE(ToggleMcToolPalette(1));
         hostdg::DeleteCollected();
     }
+}
+
+// A plane that runs past the selected plank (C2, far under the roof): the user is told, the
+// status line still shows the count.
+TEST_F(OpSawFixture, PlaneThatMissesTheTargetsAffectsNothing)
+{
+    const auto g = OpenRafterFixture();
+    Open();
+    D& d = *Saw();
+    ClickUnderside(g[kRoof]);
+    EXPECT_EQ(hostdg::PressItem(d, D::kPick1), "");
+    SelectOnly({g[kC2]});
+    const auto before = Machinings(g[kC2]);
+    hostapp::QueueMessageBoxAnswer(IDOK, "Operation did not affect any element.", "nothing changed");
+    EXPECT_EQ(hostdg::PressItem(d, D::kAddNew), "");
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Operation did not affect any element."}));
+    EXPECT_EQ(Text(d, D::kStatus), "Worked on 0 element(s).");
+    EXPECT_EQ(Machinings(g[kC2]), before);
+    EXPECT_EQ(Operations(g[kC2]), (std::vector<int32_t>{CWoxOpBase::kTypeCut}));
 }
 
 TEST_F(OpSawFixture, SideCutWithAutomaticUpdateOffStoresNoOperation)
