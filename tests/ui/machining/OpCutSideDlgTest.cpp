@@ -740,6 +740,9 @@ TEST_F(OpSawFixture, SideCutAndCutTogetherDisableEveryItem)
     D& d = *Saw();
     EXPECT_EQ(d.Mode(), 3);
     EXPECT_EQ(Disabled(d), "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30");
+    // The items by the cut kind once the host's selection changes, until the list's next one.
+    d.OnSelectionChanged(nullptr, nullptr);
+    EXPECT_EQ(Disabled(d), "6 8 10 11 12 13 14 15 16 17 18 19 20 28 29 30");
 }
 
 }  // namespace
