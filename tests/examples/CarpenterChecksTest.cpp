@@ -1,0 +1,341 @@
+// The carpenter's checks over a saved framed project (tests/support/FramedProject.h). A
+// framed wall is made with the add-on's own code as the element palette makes it: a wall
+// element 6 m long and 2.7 high with a window (1.1 to 1.9, 0.9 to 2.1) and a door
+// (4.2 to 5.1, 0 to 2.1) in its outline, its core layer framed with plates, studs every 0.6,
+// trimmers beside and headers and sills over and under the openings, its boarding layer in
+// front of the core boarded with boards 1.2 x 2.7 and nailed. The project is saved, opened
+// again and read back as a carpenter reads it; it passes every check. Each check is then
+// shown to catch its fault on the saved project changed by hand.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "FramedProject.h"
+#include "HostApp.h"
+#include "HostFixture.h"
+#include "PlankObjects.h"
+#include "ProjectFile.h"
+#include "UndoStep.h"
+#include "boards/BoardPanel.h"
+#include "boards/BoardingJob.h"
+#include "boards/NailingJob.h"
+#include "elements/Elem.h"
+#include "elements/ElemDoc.h"
+#include "elements/ElemParent.h"
+#include "elements/ElemPlanks.h"
+#include "pieces/OpEnv.h"
+#include "pieces/PlankHandler.h"
+#include "shell/WoxEnv.h"
+#include "shell/WoxSettings.h"
+
+namespace woxtest {
+namespace {
+
+using framing::CheckOptions;
+using framing::Project;
+
+const char* const kFramedMaterials =
+    "<woxbuilder><materials>"
+    "<material id='STUD' name='stud' type='plank' shape='rect' thickness='0.045' height='0.145'/>"
+    "<material id='BOT' name='sill' type='plank' shape='rect' thickness='0.045' height='0.145'/>"
+    "<material id='TOP' name='header' type='plank' shape='rect' thickness='0.045' height='0.145'/>"
+    "</materials></woxbuilder>";
+
+const char* const kFramedElements =
+    "<woxbuilder><elem><settings><plank><misc minlen='0.1' idstr='%s-001' sort='yx'/></plank><newelemplank/></settings>"
+    "<elemtypes>\n"
+    "<elemtype id='FW'><layers>"
+    "<layer type='core' thickness='0.145'>"
+    "<planks axis='x' group='P' extend='0'><material id='STUD'/></planks>"
+    "<planks axis='y' group='S' spacing='0.6' opening_parallel='1' opening_normal='1'><material id='STUD'/>"
+    "<opening_bot><material id='BOT'/></opening_bot><opening_top><material id='TOP'/></opening_top></planks>"
+    "<operations><jointo target='S_spacing|S_y' operator='P_x'><cut/></jointo>"
+    "<jointo target='S_spacing' operator='S_x'><cut/></jointo></operations>"
+    "</layer>"
+    "<boarding type='board' thickness='0.012' studs='core'><board width='1.2' height='2.7' id='G27'/></boarding>"
+    "</layers></elemtype>\n"
+    "</elemtypes></elem></woxbuilder>\n";
+
+PolyShape FramedOutline()
+{
+    PolyShape p;
+    const double outer[][2] = {{0, 0}, {4.2, 0}, {4.2, 2.1}, {5.1, 2.1}, {5.1, 0}, {6, 0}, {6, 2.7}, {0, 2.7}};
+    for (const auto& v : outer)
+        p.AddVertex(v[0], v[1]);
+    p.CloseContour();
+    p.AddVertex(1.1, 0.9);
+    p.AddVertex(1.1, 2.1);
+    p.AddVertex(1.9, 2.1);
+    p.AddVertex(1.9, 0.9);
+    p.CloseContour();
+    p.Finish();
+    return p;
+}
+
+class CarpenterChecksTest : public HostFixture {
+protected:
+    void SetUp() override
+    {
+        HostFixture::SetUp();
+        InitConfigRecord(WoxEnvOwn().ConfigRecord());
+        std::snprintf(WoxEnvOwn().ConfigRecord().langCode, 4, "%s", "eng");
+        std::string error;
+        ASSERT_TRUE(LoadLibraryFolders({std::string(WOX_SOURCE_DIR) + "/data/library"}, error)) << error;
+        WoxSettings().UpdateLibraryKinds();
+        WriteRealFile(dataDir_ + "/WoxbuilderBlocks.xml", kFramedMaterials);
+        ASSERT_EQ(WoxSettings().BlocksXml().Load(true, nullptr), 0);
+        WriteRealFile(dataDir_ + "/WoxbuilderElements.xml", kFramedElements);
+        GetElemDoc().Reset();
+        // The nailing starts from the defaults, whatever another test stored.
+        WoxSettings().WritePref(NailingSettings::kTag, NailingSettings::kSize, 0, nullptr, 0);
+        options_.spacing["core"] = 0.6;
+    }
+
+    // The framed wall made, boarded and nailed, the project saved and opened again.
+    void FrameWall()
+    {
+        API_Guid wall = APINULLGuid;
+        InUndoStep([&] {
+            CWoxElemSettings record;
+            record.bottomSet = true;
+            record.topSet = true;
+            record.bottomLevel = 0.0;
+            record.topLevel = 2.7;
+            CWoxOpEnv env;
+            env.Begin(false);
+            CWoxElemParent parent;
+            parent.CreateFromType("FW", record);
+            for (auto& l : parent.Layers()) {
+                const double y = std::string(l->Settings().layerType) == "board" ? 0.145 : 0.0;
+                l->Outline().SetFromLine(record, {0, y}, {6, y}, 1.5707963267948966);
+                l->Outline().SetSinglePoly(FramedOutline());
+            }
+            parent.GetMasterElemX().Params().SetElemIdText("W1");
+            parent.SaveAll();
+            wall = parent.GetMasterElemX().Guid();
+            EXPECT_TRUE(env.Close());
+        });
+        std::vector<API_Guid> boards, framing;
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            env.Begin(false);
+            CWoxElemParent parent;
+            ASSERT_TRUE(parent.Open(wall, true, nullptr, 0));
+            parent.LoadPlanks(false, false);
+            for (const auto& l : parent.Layers())
+                if (std::string(l->Settings().layerType) == "core")
+                    l->Planks()->RecreatePlanks(nullptr);
+            for (const auto& l : parent.Layers()) {
+                l->Planks()->WritePlanks();
+                l->Save();
+            }
+            EXPECT_TRUE(env.Close());
+        });
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            env.Begin(false);
+            CWoxElemParent parent;
+            ASSERT_TRUE(parent.Open(wall, true, nullptr, 0));
+            parent.LoadPlanks(false, false);
+            for (const auto& l : parent.Layers()) {
+                XmlNode entry;
+                if (l->GetBoardingKind(&entry) == 0)
+                    continue;
+                l->RunBoarding(entry);
+                ElemBoardList& list = l->Boarding()->BoardList();
+                if (!list.Boards().empty())
+                    list.AttachToElement(*l, l->Refs().Refs());
+                WoxCutPlaneSettings cut;
+                for (CWoxBoardPanel* b : list.Boards())
+                    b->SetCutPlane(cut, false);
+                l->Save();
+            }
+            EXPECT_TRUE(env.Close());
+        });
+        {
+            CWoxOpEnv env;
+            CWoxElemParent parent;
+            ASSERT_TRUE(parent.Open(wall, true, nullptr, 0));
+            for (const auto& l : parent.Layers()) {
+                if (l->Boarding() != nullptr)
+                    for (const API_Guid& g : l->Boarding()->Boards())
+                        boards.push_back(g);
+                for (const CWoxElemRef& r : l->Refs().Refs().Refs())
+                    if (r.kind == kRefLayerPlank)
+                        framing.push_back(r.guid);
+            }
+        }
+        ASSERT_FALSE(boards.empty());
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            env.Begin(false);
+            CWoxNailingJob job;
+            job.Settings().board_nailing = 1;
+            for (const API_Guid& g : boards)
+                job.AddPiece(WoxSettings().FindPlankHandler(g, true));
+            for (const API_Guid& g : framing)
+                job.AddPiece(WoxSettings().FindPlankHandler(g, true));
+            job.RemoveAutoNails();
+            job.Run();
+            EXPECT_TRUE(env.Close());
+        });
+        path_ = outDir_ + "/framed.json";
+        std::string error;
+        ASSERT_TRUE(hostapp::SaveProjectFile(path_, error)) << error;
+        ASSERT_TRUE(hostapp::OpenProjectFile(path_, error)) << error;
+        WoxSettings().UpdateLibraryKinds();
+    }
+
+    CheckOptions options_;
+    std::string path_;
+};
+
+std::string Lines(const std::vector<std::string>& faults)
+{
+    std::string out;
+    for (const std::string& f : faults)
+        out += f + "\n";
+    return out;
+}
+
+TEST_F(CarpenterChecksTest, FramedWallPassesEveryCheck)
+{
+    FrameWall();
+    const Project p = framing::ReadFramedProject();
+    ASSERT_EQ(p.elements.size(), 1u);
+    ASSERT_EQ(p.elements[0].layers.size(), 2u);
+    const framing::Layer& core = p.elements[0].layers[0];
+    const framing::Layer& board = p.elements[0].layers[1];
+    ASSERT_EQ(core.type, "core");
+    ASSERT_EQ(board.type, "board");
+    // Plates (3), end studs and trimmers (6), headers and sill (3 with the door's plate),
+    // spacing studs at 0.6, 2.4, 3.0, 3.6 and 5.4 and cripples at 1.2 and 1.8 (two each) and 4.8.
+    EXPECT_EQ(core.planks.size(), 22u);
+    EXPECT_EQ(board.boards.size(), 6u);
+    size_t rows = 0;
+    for (const framing::Board& b : board.boards)
+        rows += b.nails.size();
+    EXPECT_GT(rows, 30u);
+    const std::vector<std::array<double, 4>> openings = framing::Openings(core);
+    ASSERT_EQ(openings.size(), 2u);
+    EXPECT_NEAR(openings[0][0], 1.1, 1e-9);
+    EXPECT_NEAR(openings[1][2], 5.1, 1e-9) << "the door, a notch at the bottom edge";
+    EXPECT_EQ(Lines(framing::CheckAll(p, options_)), "");
+}
+
+// The layouts from the two end studs: from the left stud's outer face (0) rows at 0.6, 1.2,
+// ... 5.4: 0.6, 2.4, 3.0, 3.6, 5.4 whole, 1.2 and 1.8 in two pieces round the window, 4.8
+// one piece over the door (4.2, a trimmer's place, is left out): 10. From the right stud's
+// (6) the same rows: 10 again, and the left one wins the tie. From the left stud's inner
+// face (0.045): 0.645, 2.445, 3.045, 3.645, 5.445 whole, 1.245 and 1.845 in two pieces,
+// 4.245 and 4.845 over the door (0.045 is the end stud's place): 11.
+TEST_F(CarpenterChecksTest, StudLayoutPieces)
+{
+    FrameWall();
+    const Project p = framing::ReadFramedProject();
+    const framing::Layer& core = p.elements[0].layers[0];
+    const std::vector<std::array<double, 2>> fixed = {{0, 0.045},     {1.055, 1.1}, {1.9, 1.945},
+                                                      {4.155, 4.2},   {5.1, 5.145}, {5.955, 6}};
+    EXPECT_EQ(framing::StudLayoutPieces(core, 0.0, 0.6, 0.045, fixed, 0.001, 0.1), 10);
+    EXPECT_EQ(framing::StudLayoutPieces(core, 6.0, 0.6, 0.045, fixed, 0.001, 0.1), 10);
+    EXPECT_EQ(framing::StudLayoutPieces(core, 0.045, 0.6, 0.045, fixed, 0.001, 0.1), 11);
+}
+
+// Each check catches its fault in the saved project changed by hand.
+TEST_F(CarpenterChecksTest, EachCheckCatchesItsFault)
+{
+    FrameWall();
+    const Project framed = framing::ReadFramedProject();
+    const framing::Layer& core = framed.elements[0].layers[0];
+    const framing::Layer& boarding = framed.elements[0].layers[1];
+    // The core's plank whose footprint starts at (u, v), the board whose origin is at u.
+    auto plankAt = [&](double u, double v) {
+        for (const framing::Plank& pl : core.planks) {
+            double u0 = 1e9, v0 = 1e9;
+            for (const auto& q : framing::Footprint(core, pl)) {
+                u0 = std::min(u0, q[0]);
+                v0 = std::min(v0, q[1]);
+            }
+            if (std::fabs(u0 - u) < 1e-6 && std::fabs(v0 - v) < 1e-6)
+                return pl.guid;
+        }
+        ADD_FAILURE() << "no plank at " << u << " " << v;
+        return APINULLGuid;
+    };
+    auto boardAt = [&](double u) {
+        for (const framing::Board& b : boarding.boards)
+            if (std::fabs(b.origin[0] - u) < 1e-6)
+                return b.guid;
+        ADD_FAILURE() << "no board at " << u;
+        return APINULLGuid;
+    };
+    auto param = [](const API_Guid& g, const char* name) -> std::vector<double>& {
+        hostapp::ElementRec* e = hostapp::Application::Get().FindElement(g);
+        for (hostapp::LibParam& p : e->params)
+            if (p.name == name)
+                return p.numbers;
+        throw std::runtime_error(std::string("no parameter ") + name);
+    };
+    auto move = [](const API_Guid& g, double dx) { hostapp::Application::Get().FindElement(g)->rec.object.pos.x += dx; };
+
+    struct Case {
+        const char* fault;
+        std::function<void()> change;
+        std::vector<std::string> checks;  // the checks that fail, in order
+    };
+    const API_Guid stud24 = plankAt(2.3775, 0.045);
+    const API_Guid cripple12 = plankAt(1.1775, 0.045);
+    const API_Guid board24 = boardAt(2.4);
+    const std::vector<Case> cases = {
+        {"a stud moved by 0.1", [&] { move(stud24, 0.1); }, {"spacing", "nails"}},
+        {"a board grown 0.1 into its neighbour",
+         [&] {
+             std::vector<double>& poly = param(board24, "iPolygon");
+             const size_t cols = poly.size() / 4;
+             for (size_t r = 0; r < 4; ++r)
+                 if (poly[r * cols] > 1.0)
+                     poly[r * cols] += 0.1;
+         },
+         {"cover"}},
+        {"a nail row moved off its board",
+         [&] {
+             std::vector<double>& mc = param(board24, "iMc");
+             ASSERT_EQ(mc[0], 307.0);
+             mc[2] += 3.0;
+             mc[4] += 3.0;
+         },
+         {"nails"}},
+        {"a cripple stretched through the window",
+         [&] {
+             // Its top end (the higher of its begin and end) raised to the top plate.
+             std::vector<double>& beg = param(cripple12, "iBegZ");
+             std::vector<double>& end = param(cripple12, "iEndZ");
+             ASSERT_EQ(param(cripple12, "iTiltAngleConverted")[0], 1.0);
+             (end[0] > beg[0] ? end[0] : beg[0]) += 1.8;
+         },
+         {"overlap", "opening"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        std::string error;
+        ASSERT_TRUE(hostapp::OpenProjectFile(path_, error)) << error;
+        c.change();
+        const std::vector<std::string> faults = framing::CheckAll(framing::ReadFramedProject(), options_);
+        std::vector<std::string> checks;
+        for (const std::string& f : faults) {
+            const std::string name = f.substr(0, f.find(':'));
+            if (checks.empty() || checks.back() != name)
+                checks.push_back(name);
+        }
+        EXPECT_EQ(checks, c.checks) << Lines(faults);
+    }
+}
+
+}  // namespace
+}  // namespace woxtest
