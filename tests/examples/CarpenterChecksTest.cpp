@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -62,21 +63,40 @@ const char* const kFramedElements =
     "</layers></elemtype>\n"
     "</elemtypes></elem></woxbuilder>\n";
 
-PolyShape FramedOutline()
+// A wall outline of the length, 2.7 high, with a door (u1 to u2, 0 to 2.1) as a notch of its
+// bottom edge and windows (u1, v1, u2, v2) as holes; a door from 0 to 0 is none.
+struct WallShape {
+    double length;
+    std::array<double, 2> door;
+    std::vector<std::array<double, 4>> windows;
+};
+
+PolyShape WallOutline(const WallShape& w)
 {
     PolyShape p;
-    const double outer[][2] = {{0, 0}, {4.2, 0}, {4.2, 2.1}, {5.1, 2.1}, {5.1, 0}, {6, 0}, {6, 2.7}, {0, 2.7}};
-    for (const auto& v : outer)
-        p.AddVertex(v[0], v[1]);
+    p.AddVertex(0, 0);
+    if (w.door[1] > w.door[0]) {
+        p.AddVertex(w.door[0], 0);
+        p.AddVertex(w.door[0], 2.1);
+        p.AddVertex(w.door[1], 2.1);
+        p.AddVertex(w.door[1], 0);
+    }
+    p.AddVertex(w.length, 0);
+    p.AddVertex(w.length, 2.7);
+    p.AddVertex(0, 2.7);
     p.CloseContour();
-    p.AddVertex(1.1, 0.9);
-    p.AddVertex(1.1, 2.1);
-    p.AddVertex(1.9, 2.1);
-    p.AddVertex(1.9, 0.9);
-    p.CloseContour();
+    for (const auto& h : w.windows) {
+        p.AddVertex(h[0], h[1]);
+        p.AddVertex(h[0], h[3]);
+        p.AddVertex(h[2], h[3]);
+        p.AddVertex(h[2], h[1]);
+        p.CloseContour();
+    }
     p.Finish();
     return p;
 }
+
+const WallShape kFramedWall{6.0, {4.2, 5.1}, {{1.1, 0.9, 1.9, 2.1}}};
 
 class CarpenterChecksTest : public HostFixture {
 protected:
@@ -95,11 +115,13 @@ protected:
         // The nailing starts from the defaults, whatever another test stored.
         WoxSettings().WritePref(NailingSettings::kTag, NailingSettings::kSize, 0, nullptr, 0);
         options_.spacing["core"] = 0.6;
+        empty_ = hostapp::ProjectToJson();
     }
 
     // The framed wall made, boarded and nailed, the project saved and opened again.
-    void FrameWall()
+    void FrameWall(const WallShape& shape = kFramedWall, double angle = 0.0, double x0 = 0.0, double y0 = 0.0)
     {
+        const double dx = std::cos(angle), dy = std::sin(angle);
         API_Guid wall = APINULLGuid;
         InUndoStep([&] {
             CWoxElemSettings record;
@@ -112,9 +134,12 @@ protected:
             CWoxElemParent parent;
             parent.CreateFromType("FW", record);
             for (auto& l : parent.Layers()) {
-                const double y = std::string(l->Settings().layerType) == "board" ? 0.145 : 0.0;
-                l->Outline().SetFromLine(record, {0, y}, {6, y}, 1.5707963267948966);
-                l->Outline().SetSinglePoly(FramedOutline());
+                // The boarding stands on the core's face, 0.145 to the left of the line.
+                const double off = std::string(l->Settings().layerType) == "board" ? 0.145 : 0.0;
+                const double ox = x0 - dy * off, oy = y0 + dx * off;
+                l->Outline().SetFromLine(record, {ox, oy}, {ox + dx * shape.length, oy + dy * shape.length},
+                                         1.5707963267948966);
+                l->Outline().SetSinglePoly(WallOutline(shape));
             }
             parent.GetMasterElemX().Params().SetElemIdText("W1");
             parent.SaveAll();
@@ -194,6 +219,7 @@ protected:
 
     CheckOptions options_;
     std::string path_;
+    std::string empty_;  // the project as the fixture starts it
 };
 
 std::string Lines(const std::vector<std::string>& faults)
@@ -229,6 +255,35 @@ TEST_F(CarpenterChecksTest, FramedWallPassesEveryCheck)
     EXPECT_EQ(Lines(framing::CheckAll(p, options_)), "");
 }
 
+// Walls of other lengths, openings and directions pass too: a window near the wall's end,
+// a length no multiple of the spacing (the layout from the right end wins), a wall at an
+// angle away from the origin.
+TEST_F(CarpenterChecksTest, OtherWallsPassEveryCheck)
+{
+    struct Wall {
+        const char* name;
+        WallShape shape;
+        double angle, x0, y0;
+    };
+    const std::vector<Wall> walls = {
+        {"8 m, a window 0.4 from its end", {8.0, {2.0, 2.9}, {{4.0, 0.9, 5.2, 2.1}, {7.0, 0.9, 7.6, 2.1}}}, 0, 0, 0},
+        {"6.3 m, window and door", {6.3, {4.2, 5.1}, {{1.1, 0.9, 1.9, 2.1}}}, 0, 0, 0},
+        {"6 m at 30 degrees from (2, 3)", kFramedWall, 0.5235987755982988, 2, 3},
+        {"6 m at 90 degrees, no openings", {6.0, {0, 0}, {}}, 1.5707963267948966, 0, 0},
+    };
+    for (const Wall& w : walls) {
+        SCOPED_TRACE(w.name);
+        std::string error;
+        ASSERT_TRUE(hostapp::ProjectFromJson(empty_, error)) << error;
+        FrameWall(w.shape, w.angle, w.x0, w.y0);
+        const Project p = framing::ReadFramedProject();
+        ASSERT_EQ(p.elements.size(), 1u);
+        EXPECT_GT(p.elements[0].layers[0].planks.size(), 8u);
+        EXPECT_GT(p.elements[0].layers[1].boards.size(), 4u);
+        EXPECT_EQ(Lines(framing::CheckAll(p, options_)), "");
+    }
+}
+
 // The layouts from the two end studs: from the left stud's outer face (0) rows at 0.6, 1.2,
 // ... 5.4: 0.6, 2.4, 3.0, 3.6, 5.4 whole, 1.2 and 1.8 in two pieces round the window, 4.8
 // one piece over the door (4.2, a trimmer's place, is left out): 10. From the right stud's
@@ -240,8 +295,8 @@ TEST_F(CarpenterChecksTest, StudLayoutPieces)
     FrameWall();
     const Project p = framing::ReadFramedProject();
     const framing::Layer& core = p.elements[0].layers[0];
-    const std::vector<std::array<double, 2>> fixed = {{0, 0.045},     {1.055, 1.1}, {1.9, 1.945},
-                                                      {4.155, 4.2},   {5.1, 5.145}, {5.955, 6}};
+    const std::vector<std::array<double, 3>> fixed = {{0, 0.045, 0.045}, {1.055, 1.1, 1.1},   {1.9, 1.945, 1.945},
+                                                      {4.155, 4.2, 4.2}, {5.1, 5.145, 5.145}, {5.955, 6, 6}};
     EXPECT_EQ(framing::StudLayoutPieces(core, 0.0, 0.6, 0.045, fixed, 0.001, 0.1), 10);
     EXPECT_EQ(framing::StudLayoutPieces(core, 6.0, 0.6, 0.045, fixed, 0.001, 0.1), 10);
     EXPECT_EQ(framing::StudLayoutPieces(core, 0.045, 0.6, 0.045, fixed, 0.001, 0.1), 11);
@@ -289,11 +344,17 @@ TEST_F(CarpenterChecksTest, EachCheckCatchesItsFault)
         std::function<void()> change;
         std::vector<std::string> checks;  // the checks that fail, in order
     };
+    auto remove = [](const API_Guid& g) { hostapp::Application::Get().FindElement(g)->deleted = true; };
     const API_Guid stud24 = plankAt(2.3775, 0.045);
+    const API_Guid header = plankAt(1.1, 2.1);
+    const API_Guid trimmer = plankAt(1.9, 0.045);
     const API_Guid cripple12 = plankAt(1.1775, 0.045);
     const API_Guid board24 = boardAt(2.4);
     const std::vector<Case> cases = {
         {"a stud moved by 0.1", [&] { move(stud24, 0.1); }, {"spacing", "nails"}},
+        {"a stud taken away", [&] { remove(stud24); }, {"spacing", "nails"}},
+        {"the window's header taken away", [&] { remove(header); }, {"opening", "nails"}},
+        {"the window's right trimmer taken away", [&] { remove(trimmer); }, {"opening", "nails"}},
         {"a board grown 0.1 into its neighbour",
          [&] {
              std::vector<double>& poly = param(board24, "iPolygon");
@@ -309,6 +370,23 @@ TEST_F(CarpenterChecksTest, EachCheckCatchesItsFault)
              ASSERT_EQ(mc[0], 307.0);
              mc[2] += 3.0;
              mc[4] += 3.0;
+         },
+         {"nails"}},
+        {"a nail row moved between two studs",
+         [&] {
+             // The board from 2.4 to 3.6: a row along its stud at 3.0 (u 0.6 on the board)
+             // moved to 3.3.
+             std::vector<double>& mc = param(board24, "iMc");
+             const size_t cols = 16, rows = mc.size() / cols;
+             bool moved = false;
+             for (size_t r = 0; r < rows && !moved; ++r)
+                 if (mc[r * cols] == 307.0 && std::fabs(mc[r * cols + 1] - 0.6) < 1e-6 &&
+                     std::fabs(mc[r * cols + 3] - 0.6) < 1e-6) {
+                     mc[r * cols + 1] += 0.3;
+                     mc[r * cols + 3] += 0.3;
+                     moved = true;
+                 }
+             ASSERT_TRUE(moved);
          },
          {"nails"}},
         {"a cripple stretched through the window",

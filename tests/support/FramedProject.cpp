@@ -395,6 +395,10 @@ std::string Fmt(const char* format, double a, double b = 0, double c = 0, double
 
 std::string Name(const Element& e, const Layer& l) { return "element " + e.id + " layer " + l.type; }
 std::string Name(const Plank& p) { return "plank " + (p.id.empty() ? std::string("?") : p.id); }
+std::string Name(const Board& b)
+{
+    return "board " + (b.id.empty() ? Fmt("at %.3f,%.3f,%.3f", b.origin[0], b.origin[1], b.origin[2]) : b.id);
+}
 
 // How far two boxes cut into each other: the least overlap of their extents along the
 // fifteen separating axes (0 or less when they are apart or only touch).
@@ -585,7 +589,7 @@ std::vector<std::string> CheckOpenings(const Project& project, const CheckOption
 }
 
 int StudLayoutPieces(const Layer& layer, double reference, double spacing, double studWidth,
-                     const std::vector<std::array<double, 2>>& fixed, double tolerance, double minLength)
+                     const std::vector<std::array<double, 3>>& fixed, double tolerance, double minLength)
 {
     if (spacing <= 0.0 || layer.outline.empty())
         return 0;
@@ -596,15 +600,26 @@ int StudLayoutPieces(const Layer& layer, double reference, double spacing, doubl
     int pieces = 0;
     double c = reference - std::floor((reference - uMin) / spacing) * spacing;
     for (; c < uMax; c += spacing) {
-        const double a = c - studWidth / 2, b = c + studWidth / 2;
+        double a = c - studWidth / 2, b = c + studWidth / 2;
         if (a < uMin - tolerance || b > uMax + tolerance)
             continue;
+        // A row on a fixed stud's far side is taken out where the stud lies; one that only
+        // cuts into a fixed stud is moved aside, away from it, and stays.
         bool taken = false;
-        for (const auto& f : fixed)
-            if (Overlap1(a, b, f[0], f[1]) > -tolerance)
+        double shift = 0;
+        for (const auto& f : fixed) {
+            const double overlap = Overlap1(a, b, f[0], f[1]);
+            if (overlap <= tolerance)
+                continue;
+            if (std::fabs(c - f[2]) <= tolerance || overlap >= studWidth - tolerance)
                 taken = true;
+            else
+                shift = c < (f[0] + f[1]) / 2 ? -overlap : overlap;
+        }
         if (taken)
             continue;
+        a += shift;
+        b += shift;
         // The row's upright strip through the outline, in pieces.
         const BPoly strip = ToBPoly({{a, whole.min_corner().y() - 1}, {b, whole.min_corner().y() - 1},
                                      {b, whole.max_corner().y() + 1}, {a, whole.max_corner().y() + 1}});
@@ -643,48 +658,50 @@ std::vector<std::string> CheckStudSpacing(const Project& project, const CheckOpt
                 edges.push_back({o[0], o[1], o[3]});
                 edges.push_back({o[2], o[1], o[3]});
             }
-            // Fixed studs stand against an upright edge; the others are the spacing's.
+            // Fixed studs stand against an upright edge of the outline or an opening; the
+            // others are the spacing's. A fixed stud's layout starts from its face on the edge.
             struct Stud {
                 Range2 r;
                 const Plank* plank;
+                double ref;  // fixed studs: the face on the edge
+                double far;  // the face its width points to
             };
             std::vector<Stud> fixedStuds, studs;
             for (const Plank& p : l.planks) {
                 if (!IsUpright(l, p))
                     continue;
                 const Range2 r = FootBox(l, p);
+                double ref = 0;
                 bool against = false;
-                for (const auto& ed : edges)
-                    if ((std::fabs(r.u0 - ed[0]) <= tol || std::fabs(r.u1 - ed[0]) <= tol) &&
-                        Overlap1(r.v0, r.v1, ed[1], ed[2]) > tol)
+                for (const auto& ed : edges) {
+                    if (Overlap1(r.v0, r.v1, ed[1], ed[2]) <= tol)
+                        continue;
+                    if (std::fabs(r.u0 - ed[0]) <= tol || std::fabs(r.u1 - ed[0]) <= tol) {
                         against = true;
-                (against ? fixedStuds : studs).push_back({r, &p});
+                        ref = ed[0];
+                    }
+                }
+                const Vec3 side = Add(p.box.origin, Mul(p.box.axis[1], p.box.size[1]));
+                (against ? fixedStuds : studs).push_back({r, &p, ref, InLayer(l, side)[0]});
             }
             if (fixedStuds.empty())
                 continue;
             std::sort(fixedStuds.begin(), fixedStuds.end(),
                       [](const Stud& a, const Stud& b) { return a.r.u0 < b.r.u0; });
-            std::vector<std::array<double, 2>> fixedRanges;
+            std::vector<std::array<double, 3>> fixedRanges;
             for (const Stud& f : fixedStuds)
-                fixedRanges.push_back({f.r.u0, f.r.u1});
+                fixedRanges.push_back({f.r.u0, f.r.u1, f.far});
             const double width = fixedStuds.front().r.u1 - fixedStuds.front().r.u0;
-            // Each fixed stud's layout: rows from its face away from the room it starts.
-            const bg::model::box<BPoint> whole = [&] {
-                bg::model::box<BPoint> b;
-                bg::envelope(ToBMulti(l.outline), b);
-                return b;
-            }();
-            const double mid = (whole.min_corner().x() + whole.max_corner().x()) / 2;
+            // Every fixed stud's layout counted; the fewest pieces win, the leftmost on a tie.
             int best = -1;
             double bestRef = 0;
             std::string counts;
             for (const Stud& f : fixedStuds) {
-                const double ref = (f.r.u0 + f.r.u1) / 2 < mid ? f.r.u0 : f.r.u1;
-                const int n = StudLayoutPieces(l, ref, s, width, fixedRanges, tol, 0.1);
-                counts += Fmt(" %.3f:%g", ref, n);
+                const int n = StudLayoutPieces(l, f.ref, s, width, fixedRanges, tol, 0.1);
+                counts += Fmt(" %.3f:%g", f.ref, n);
                 if (best < 0 || n < best) {
                     best = n;
-                    bestRef = ref;
+                    bestRef = f.ref;
                 }
             }
             for (const Stud& st : studs) {
@@ -775,7 +792,7 @@ std::vector<std::string> CheckNailRows(const Project& project, const CheckOption
                 BMulti board = ToBMulti(b.outline);
                 for (const NailRow& n : b.nails) {
                     const Pt2 p = InLayer(face, n.from), q = InLayer(face, n.to);
-                    const std::string where = Name(e, l) + " board " + b.id +
+                    const std::string where = Name(e, l) + " " + Name(b) +
                                               Fmt(": nail row %.4f,%.4f-%.4f,%.4f", p[0], p[1], q[0], q[1]);
                     bg::model::linestring<BPoint> row{BPoint(p[0], p[1]), BPoint(q[0], q[1])};
                     BMulti grown;

@@ -119,11 +119,13 @@ std::vector<std::string> CheckNailRows(const Project& project, const CheckOption
 std::vector<std::string> CheckAll(const Project& project, const CheckOptions& options);
 
 // The number of pieces a stud layout from the reference position makes in the layer: rows
-// at reference + k * spacing across the outline's width, each split by the outline and its
-// openings into upright pieces of at least minLength, rows within the tolerance of a fixed
-// stud left out. Exposed for the tests.
+// at reference + k * spacing (studs centred on them) within the outline's width, each split
+// by the outline and its openings into upright pieces of at least minLength. A row that
+// cuts into a fixed stud (u0, u1, far: its two faces and the face its width points to) is
+// left out when it stands on that far face or covers the whole stud; otherwise it is moved
+// aside against the stud and counts. Exposed for the tests.
 int StudLayoutPieces(const Layer& layer, double reference, double spacing, double studWidth,
-                     const std::vector<std::array<double, 2>>& fixed, double tolerance, double minLength);
+                     const std::vector<std::array<double, 3>>& fixed, double tolerance, double minLength);
 
 }  // namespace framing
 }  // namespace woxtest
