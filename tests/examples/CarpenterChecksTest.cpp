@@ -23,6 +23,9 @@
 #include "PlankObjects.h"
 #include "ProjectFile.h"
 #include "UndoStep.h"
+#include "HostEdits.h"
+#include "Prompts.h"
+#include "scripting/Listings.h"
 #include "boards/BoardPanel.h"
 #include "boards/BoardingJob.h"
 #include "boards/NailingJob.h"
@@ -300,6 +303,65 @@ TEST_F(CarpenterChecksTest, StudLayoutPieces)
     EXPECT_EQ(framing::StudLayoutPieces(core, 0.0, 0.6, 0.045, fixed, 0.001, 0.1), 10);
     EXPECT_EQ(framing::StudLayoutPieces(core, 6.0, 0.6, 0.045, fixed, 0.001, 0.1), 10);
     EXPECT_EQ(framing::StudLayoutPieces(core, 0.045, 0.6, 0.045, fixed, 0.001, 0.1), 11);
+}
+
+// The shipped material list over the framed wall has one row per plank with its length, and
+// its sums add up; a row left out, a row too many, a length changed and a sum changed are
+// each caught, and so are totals that differ from a report's.
+TEST_F(CarpenterChecksTest, ListingHasOneRowPerPlank)
+{
+    FrameWall();
+    WriteRealFile(dataDir_ + "/WoxbuilderListing.lua",
+                  ReadRealFile(std::string(WOX_SOURCE_DIR) + "/data/WoxbuilderListing.lua"));
+    std::string csv;
+    {
+        CWoxOpEnv env;
+        hostapp::HostEdits::Get().ClearSelection();
+        CWoxListings l(true);
+        ASSERT_TRUE(l.Init(CWoxListings::kListingMode, nullptr));
+        ASSERT_TRUE(l.CollectSelectedPlanks(false));
+        hostapp::QueueFileAnswer(hostapp::FilePrompt::Save, true, "c:\\woxout\\list.csv", "listing");
+        l.RunScriptInt(l.Definitions()[1]);
+        csv = ReadRealFile(outDir_ + "/list.csv");
+    }
+    const Project p = framing::ReadFramedProject();
+    ASSERT_EQ(Lines(framing::CheckListing(p, csv)), "") << csv;
+    // 22 planks: 43.86 m of studs, 0.8 each of sill and header.
+    const framing::ListingTotals report{22, 45.46};
+    EXPECT_EQ(Lines(framing::CheckListing(p, csv, &report)), "");
+
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = csv;
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    struct Case {
+        const char* fault;
+        std::string csv;
+        framing::ListingTotals report;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"the sill's row left out", replaced("W1-005,BOT,45,145,800\n", ""), report,
+         "listing: 1 pieces with ID \"W1-005\", 0 rows\n"
+         "listing: the sum of \"BOT\" says 1 pieces 800 mm, its rows 0 pieces 0 mm\n"
+         "listing: 21 rows, the report 22 pieces\n"
+         "listing: 44660 mm in all, the report 45.460 m\n"},
+        {"a row of a piece there is not", replaced("SUM,", "X1,TOP,45,145,800\nSUM,"), {23, 46.26},
+         "listing: 1 rows with ID \"X1\", which no piece has\n"
+         "listing: the sum of \"TOP\" says 1 pieces 800 mm, its rows 2 pieces 1600 mm\n"},
+        {"the header 10 mm short", replaced("W1-006,TOP,45,145,800\n", "W1-006,TOP,45,145,790\n"), {22, 45.45},
+         "listing: a plank \"W1-006\" 800 mm long has no row of its length\n"
+         "listing: the sum of \"TOP\" says 1 pieces 800 mm, its rows 1 pieces 790 mm\n"},
+        {"a sum that is not its rows'", replaced("SUM,STUD,20,43860", "SUM,STUD,20,43000"), report,
+         "listing: the sum of \"STUD\" says 20 pieces 43000 mm, its rows 20 pieces 43860 mm\n"},
+        {"a report of other totals", csv, {21, 45.46}, "listing: 22 rows, the report 21 pieces\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        EXPECT_EQ(Lines(framing::CheckListing(p, c.csv, &c.report)), c.expected);
+    }
 }
 
 // Each check catches its fault in the saved project changed by hand.

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <stdexcept>
 
@@ -77,11 +78,8 @@ double StoryLevelOf(const hostapp::ElementRec& e)
     const hostapp::Story* s = hostapp::Application::View().FindStory(e.rec.header.floorInd);
     return s != nullptr ? s->level : 0.0;
 }
-std::string PieceId(const hostapp::ElementRec& e)
-{
-    std::string id = Text(e, "iElemId");
-    return id.empty() ? e.idText : id;
-}
+// The ID the user sees and the listings print.
+std::string PieceId(const hostapp::ElementRec& e) { return e.idText; }
 
 // The plank's box from its parameters: the bottom line starts at the object's position and
 // the begin point turned by the object's angle, runs along the plan direction from begin to
@@ -830,6 +828,131 @@ std::vector<std::string> CheckNailRows(const Project& project, const CheckOption
                         faults.push_back("nails: " + where + " is over no plank");
                 }
             }
+    return faults;
+}
+
+namespace {
+
+std::vector<std::string> CsvFields(const std::string& line)
+{
+    std::vector<std::string> out(1);
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char ch = line[i];
+        if (quoted) {
+            if (ch == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+                out.back() += '"';
+                ++i;
+            } else if (ch == '"') {
+                quoted = false;
+            } else {
+                out.back() += ch;
+            }
+        } else if (ch == '"') {
+            quoted = true;
+        } else if (ch == ',') {
+            out.emplace_back();
+        } else if (ch != '\r') {
+            out.back() += ch;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> CheckListing(const Project& project, const std::string& csv, const ListingTotals* report)
+{
+    std::vector<std::string> faults;
+    // The planks by ID with their lengths in millimetres (the material list lists planks;
+    // boards are a kind of their own).
+    std::map<std::string, std::vector<long>> plankLengths;
+    std::map<std::string, int> pieces;
+    for (const Element& e : project.elements)
+        for (const Layer& l : e.layers) {
+            for (const Plank& p : l.planks) {
+                if (p.id.empty())
+                    faults.push_back("listing: " + Name(e, l) + ": a plank without ID");
+                plankLengths[p.id].push_back(std::lround(p.box.size[0] * 1000));
+                ++pieces[p.id];
+            }
+        }
+    std::map<std::string, std::vector<long>> rowLengths;
+    std::map<std::string, int> rows;
+    std::map<std::string, std::pair<long, long>> materialRows, materialSums;  // pieces, length
+    long totalRows = 0, totalLength = 0;
+    size_t from = 0;
+    bool header = true;
+    while (from < csv.size()) {
+        size_t to = csv.find('\n', from);
+        if (to == std::string::npos)
+            to = csv.size();
+        const std::vector<std::string> f = CsvFields(csv.substr(from, to - from));
+        from = to + 1;
+        if (header) {
+            header = false;
+            continue;
+        }
+        if (f.size() == 1 && f[0].empty())
+            continue;
+        if (f.size() == 4 && f[0] == "SUM") {
+            materialSums[f[1]] = {std::atol(f[2].c_str()), std::atol(f[3].c_str())};
+            continue;
+        }
+        if (f.size() != 5) {
+            faults.push_back("listing: a row of " + std::to_string(f.size()) + " fields");
+            continue;
+        }
+        const long length = std::atol(f[4].c_str());
+        rowLengths[f[0]].push_back(length);
+        ++rows[f[0]];
+        materialRows[f[1]].first += 1;
+        materialRows[f[1]].second += length;
+        ++totalRows;
+        totalLength += length;
+    }
+    for (const auto& [id, n] : pieces)
+        if (rows[id] != n)
+            faults.push_back("listing: " + std::to_string(n) + " pieces with ID \"" + id + "\", " +
+                             std::to_string(rows[id]) + " rows");
+    for (const auto& [id, n] : rows)
+        if (n != 0 && pieces.count(id) == 0)
+            faults.push_back("listing: " + std::to_string(n) + " rows with ID \"" + id + "\", which no piece has");
+    // Each plank's row has its length (the rows of one ID in any order).
+    for (auto& [id, lengths] : plankLengths) {
+        std::vector<long> listed = rowLengths[id];
+        if (listed.size() != pieces[id])
+            continue;
+        std::sort(lengths.begin(), lengths.end());
+        std::sort(listed.begin(), listed.end());
+        for (long len : lengths) {
+            auto it = std::find_if(listed.begin(), listed.end(), [&](long x) { return std::labs(x - len) <= 1; });
+            if (it == listed.end()) {
+                faults.push_back("listing: a plank \"" + id + "\" " + std::to_string(len) + " mm long has no row of its length");
+                break;
+            }
+            listed.erase(it);
+        }
+    }
+    for (const auto& [mat, sum] : materialSums) {
+        const auto it = materialRows.find(mat);
+        const std::pair<long, long> got = it != materialRows.end() ? it->second : std::pair<long, long>{0, 0};
+        if (got.first != sum.first || std::labs(got.second - sum.second) > got.first)
+            faults.push_back("listing: the sum of \"" + mat + "\" says " + std::to_string(sum.first) + " pieces " +
+                             std::to_string(sum.second) + " mm, its rows " + std::to_string(got.first) + " pieces " +
+                             std::to_string(got.second) + " mm");
+    }
+    for (const auto& [mat, got] : materialRows)
+        if (materialSums.count(mat) == 0)
+            faults.push_back("listing: no sum of \"" + mat + "\"");
+    if (report != nullptr) {
+        if (report->pieces != totalRows)
+            faults.push_back("listing: " + std::to_string(totalRows) + " rows, the report " +
+                             std::to_string(report->pieces) + " pieces");
+        if (std::labs(std::lround(report->length * 1000) - totalLength) > std::max(1L, totalRows))
+            faults.push_back("listing: " + std::to_string(totalLength) + " mm in all, the report " +
+                             Fmt("%.3f m", report->length));
+    }
     return faults;
 }
 

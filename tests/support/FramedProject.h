@@ -115,7 +115,19 @@ std::vector<std::string> CheckBoardCover(const Project& project, const CheckOpti
 // Every nail row lies on its board and, seen square to the board, over one plank of its
 // element.
 std::vector<std::string> CheckNailRows(const Project& project, const CheckOptions& options);
-// All of them, in that order.
+// The listing (the shipped material list: a header line, "ID,material,width,height,length"
+// per piece in millimetres, then "SUM,material,pieces,total length" per material) has one
+// row per plank of the project's elements (boards are not listed), by ID, each with the
+// plank's length to the millimetre; every plank has an ID; its sums are those of its rows;
+// and, when given, its number of pieces and total length are the report's (pieces, metres).
+struct ListingTotals {
+    int pieces = 0;
+    double length = 0.0;
+};
+std::vector<std::string> CheckListing(const Project& project, const std::string& csv,
+                                      const ListingTotals* report = nullptr);
+
+// All of them but the listing's, in that order.
 std::vector<std::string> CheckAll(const Project& project, const CheckOptions& options);
 
 // The number of pieces a stud layout from the reference position makes in the layer: rows
