@@ -258,8 +258,8 @@ TEST_F(CarpenterChecksTest, FramedWallPassesEveryCheck)
     EXPECT_EQ(Lines(framing::CheckAll(p, options_)), "");
 }
 
-// Walls of other lengths, openings and directions pass too: a window near the wall's end,
-// a length no multiple of the spacing (the layout from the right end wins), a wall at an
+// Walls of other lengths, openings and directions pass too: windows and a door near the
+// wall's ends, two windows close together, a length no multiple of the spacing, walls at an
 // angle away from the origin.
 TEST_F(CarpenterChecksTest, OtherWallsPassEveryCheck)
 {
@@ -273,6 +273,9 @@ TEST_F(CarpenterChecksTest, OtherWallsPassEveryCheck)
         {"6.3 m, window and door", {6.3, {4.2, 5.1}, {{1.1, 0.9, 1.9, 2.1}}}, 0, 0, 0},
         {"6 m at 30 degrees from (2, 3)", kFramedWall, 0.5235987755982988, 2, 3},
         {"6 m at 90 degrees, no openings", {6.0, {0, 0}, {}}, 1.5707963267948966, 0, 0},
+        {"a window 0.1 from the end", {6.0, {0, 0}, {{4.8, 0.9, 5.9, 2.1}}}, 0, 0, 0},
+        {"two windows 0.3 apart", {6.0, {0, 0}, {{1.0, 0.9, 2.0, 2.1}, {2.3, 0.9, 3.0, 2.1}}}, 0, 0, 0},
+        {"a door 0.1 from the start", {6.0, {0.1, 1.0}, {}}, 0, 0, 0},
     };
     for (const Wall& w : walls) {
         SCOPED_TRACE(w.name);
