@@ -8,12 +8,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "FramedProject.h"
+#include "HostApp.h"
 #include "HostFixture.h"
 #include "ProjectFile.h"
 #include "elements/ElemDoc.h"
@@ -126,6 +132,110 @@ TEST_F(HouseChecksTest, ListingHasOneRowPerPlankAndTheReportsTotals)
     const framing::ListingTotals report = ReportTotals(ReadRealFile(kHouseGolden + "report.txt"));
     ASSERT_EQ(report.pieces, 83);
     EXPECT_EQ(Lines(framing::CheckListing(house_, ReadRealFile(kHouseGolden + "house_list.csv"), &report)), "");
+}
+
+// The checks are not blind on the house: each of its faults, made by hand in the opened
+// project, fails the right checks.
+TEST_F(HouseChecksTest, EachCheckCatchesItsFaultInTheHouse)
+{
+    const framing::Element& w01 = house_.elements[0];
+    ASSERT_EQ(w01.id, "W01");
+    const framing::Layer& core = w01.layers[1];
+    const framing::Layer& outer = w01.layers[2];
+    ASSERT_EQ(core.type, "core");
+    ASSERT_FALSE(outer.boards.empty());
+    const std::vector<std::array<double, 4>> openings = framing::Openings(core);
+    ASSERT_FALSE(openings.empty());
+    // The core's upright plank of full height whose middle is nearest to u.
+    auto studNear = [&](double u) {
+        const framing::Plank* best = nullptr;
+        double bestDist = 1e9;
+        for (const framing::Plank& pl : core.planks) {
+            double u0 = 1e9, u1 = -1e9, v0 = 1e9, v1 = -1e9;
+            for (const auto& q : framing::Footprint(core, pl)) {
+                u0 = std::min(u0, q[0]);
+                u1 = std::max(u1, q[0]);
+                v0 = std::min(v0, q[1]);
+                v1 = std::max(v1, q[1]);
+            }
+            if (v1 - v0 > 2.0 && u1 - u0 < 0.1 && std::fabs((u0 + u1) / 2 - u) < bestDist) {
+                bestDist = std::fabs((u0 + u1) / 2 - u);
+                best = &pl;
+            }
+        }
+        EXPECT_NE(best, nullptr);
+        return best != nullptr ? best->guid : APINULLGuid;
+    };
+    // Moves the element along the wall by du.
+    auto move = [&](const API_Guid& g, double du) {
+        API_ObjectType& o = hostapp::Application::Get().FindElement(g)->rec.object;
+        o.pos.x += core.xAxis[0] * du;
+        o.pos.y += core.xAxis[1] * du;
+    };
+    auto param = [](const API_Guid& g, const char* name) -> std::vector<double>& {
+        hostapp::ElementRec* e = hostapp::Application::Get().FindElement(g);
+        for (hostapp::LibParam& p : e->params)
+            if (p.name == name)
+                return p.numbers;
+        throw std::runtime_error(std::string("no parameter ") + name);
+    };
+    const API_Guid stud = studNear(3.2);
+    const API_Guid board = outer.boards[0].guid;
+    const double windowMiddle = (openings[0][0] + openings[0][2]) / 2;
+    struct Case {
+        const char* fault;
+        std::function<void()> change;
+        std::vector<std::string> checks;
+    };
+    const std::vector<Case> cases = {
+        {"a stud moved by 0.1", [&] { move(stud, 0.1); }, {"spacing", "nails"}},
+        // The window's middle (2.0) is on the layout: the stud's place at 3.2 is left empty,
+        // and the window's row gets a third piece.
+        {"a stud moved into the window", [&] { move(stud, windowMiddle - 3.2); },
+         {"overlap", "opening", "spacing", "nails"}},
+        {"a board grown 0.1 along its length",
+         [&] {
+             std::vector<double>& poly = param(board, "iPolygon");
+             const size_t rows = 4, cols = poly.size() / rows;
+             double xMax = 0;
+             for (size_t r = 0; r < rows; ++r)
+                 xMax = std::max(xMax, poly[r * cols]);
+             for (size_t r = 0; r < rows; ++r)
+                 if (poly[r * cols] == xMax)
+                     poly[r * cols] += 0.1;
+         },
+         {"cover"}},
+        {"a nail row moved off its board",
+         [&] {
+             std::vector<double>& mc = param(board, "iMc");
+             ASSERT_EQ(mc[0], 307.0);
+             mc[2] += 3.0;
+             mc[4] += 3.0;
+         },
+         {"nails"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        std::string error;
+        ASSERT_TRUE(hostapp::OpenProjectFile(kHouseGolden + "house-framed.json", error)) << error;
+        c.change();
+        const std::vector<std::string> faults = framing::CheckAll(framing::ReadFramedProject(), options_);
+        std::vector<std::string> checks;
+        for (const std::string& f : faults) {
+            const std::string name = f.substr(0, f.find(':'));
+            if (checks.empty() || checks.back() != name)
+                checks.push_back(name);
+        }
+        EXPECT_EQ(checks, c.checks) << Lines(faults);
+    }
+    // The listing with a row left out.
+    std::string csv = ReadRealFile(kHouseGolden + "house_list.csv");
+    const size_t second = csv.find('\n') + 1;
+    csv.erase(second, csv.find('\n', second) + 1 - second);
+    const framing::ListingTotals report = ReportTotals(ReadRealFile(kHouseGolden + "report.txt"));
+    const std::vector<std::string> faults = framing::CheckListing(house_, csv, &report);
+    EXPECT_NE(std::find(faults.begin(), faults.end(), "listing: 82 rows, the report 83 pieces"), faults.end())
+        << Lines(faults);
 }
 
 }  // namespace

@@ -586,16 +586,17 @@ std::vector<std::string> CheckOpenings(const Project& project, const CheckOption
     return faults;
 }
 
-int StudLayoutPieces(const Layer& layer, double reference, double spacing, double studWidth,
-                     const std::vector<std::array<double, 3>>& fixed, double tolerance, double minLength)
+std::vector<std::pair<double, int>> StudLayoutRows(const Layer& layer, double reference, double spacing,
+                                                   double studWidth, const std::vector<std::array<double, 3>>& fixed,
+                                                   double tolerance, double minLength)
 {
+    std::vector<std::pair<double, int>> rows;
     if (spacing <= 0.0 || layer.outline.empty())
-        return 0;
+        return rows;
     const BMulti shape = ToBMulti(layer.outline);
     bg::model::box<BPoint> whole;
     bg::envelope(shape, whole);
     const double uMin = whole.min_corner().x(), uMax = whole.max_corner().x();
-    int pieces = 0;
     double c = reference - std::floor((reference - uMin) / spacing) * spacing;
     for (; c < uMax; c += spacing) {
         double a = c - studWidth / 2, b = c + studWidth / 2;
@@ -623,13 +624,25 @@ int StudLayoutPieces(const Layer& layer, double reference, double spacing, doubl
                                      {b, whole.max_corner().y() + 1}, {a, whole.max_corner().y() + 1}});
         BMulti cut;
         bg::intersection(shape, strip, cut);
+        int pieces = 0;
         for (const BPoly& p : cut) {
             bg::model::box<BPoint> pb;
             bg::envelope(p, pb);
             if (pb.max_corner().y() - pb.min_corner().y() >= minLength && bg::area(p) > 1e-9)
                 ++pieces;
         }
+        if (pieces > 0)
+            rows.push_back({(a + b) / 2, pieces});
     }
+    return rows;
+}
+
+int StudLayoutPieces(const Layer& layer, double reference, double spacing, double studWidth,
+                     const std::vector<std::array<double, 3>>& fixed, double tolerance, double minLength)
+{
+    int pieces = 0;
+    for (const auto& row : StudLayoutRows(layer, reference, spacing, studWidth, fixed, tolerance, minLength))
+        pieces += row.second;
     return pieces;
 }
 
@@ -722,6 +735,17 @@ std::vector<std::string> CheckStudSpacing(const Project& project, const CheckOpt
                                      Fmt(" stands at %.4f, %.4f off the layout from %.4f", c,
                                          (k - std::round(k)) * s, bestRef) +
                                      " (candidates" + counts + ")");
+            }
+            // Every row of the winning layout has its pieces.
+            for (const auto& row : StudLayoutRows(l, bestRef, s, width, fixedRanges, tol, 0.1)) {
+                int found = 0;
+                for (const Stud& st : studs)
+                    if (std::fabs((st.r.u0 + st.r.u1) / 2 - row.first) <= tol)
+                        ++found;
+                if (found != row.second)
+                    faults.push_back("spacing: " + Name(e, l) +
+                                     Fmt(": the layout from %.4f has %g stud(s) at %.4f, the layer %g", bestRef,
+                                         row.second, row.first, found));
             }
             if (int(studs.size()) != best)
                 faults.push_back("spacing: " + Name(e, l) + Fmt(": %g studs between the fixed ones, the layout from %.4f makes %g",

@@ -16,6 +16,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ApiTypes.h"
@@ -107,7 +108,8 @@ std::vector<std::string> CheckOpenings(const Project& project, const CheckOption
 // The upright studs between the fixed ones (those along the outline's upright edges and the
 // openings' sides) stand at whole multiples of the spacing from the fixed stud whose layout
 // gives the fewest pieces (the leftmost on a tie), except where a stud was moved aside to
-// lie against another plank; and the layer has as many of them as that layout makes.
+// lie against another plank; every row of that layout has as many pieces as it makes; and
+// the layer has as many studs as the layout.
 std::vector<std::string> CheckStudSpacing(const Project& project, const CheckOptions& options);
 // The boards of each layer that has boards cover its outline less its openings, without
 // overlapping: the union of the boards is the outline, and their areas sum to its area.
@@ -138,6 +140,10 @@ std::vector<std::string> CheckAll(const Project& project, const CheckOptions& op
 // aside against the stud and counts. Exposed for the tests.
 int StudLayoutPieces(const Layer& layer, double reference, double spacing, double studWidth,
                      const std::vector<std::array<double, 3>>& fixed, double tolerance, double minLength);
+// The same row by row: each row's middle (after a move aside) and its number of pieces.
+std::vector<std::pair<double, int>> StudLayoutRows(const Layer& layer, double reference, double spacing,
+                                                   double studWidth, const std::vector<std::array<double, 3>>& fixed,
+                                                   double tolerance, double minLength);
 
 }  // namespace framing
 }  // namespace woxtest
