@@ -309,14 +309,14 @@ TEST_F(CarpenterChecksTest, StudLayoutPieces)
 }
 
 // The shipped material list over the framed wall has one row per plank with its length, and
-// its sums add up; a row left out, a row too many, a length changed and a sum changed are
+// its sums add up (and the shipped CNC writer's file names every plank by its ID); a row left out, a row too many, a length changed and a sum changed are
 // each caught, and so are totals that differ from a report's.
 TEST_F(CarpenterChecksTest, ListingHasOneRowPerPlank)
 {
     FrameWall();
-    WriteRealFile(dataDir_ + "/WoxbuilderListing.lua",
-                  ReadRealFile(std::string(WOX_SOURCE_DIR) + "/data/WoxbuilderListing.lua"));
-    std::string csv;
+    for (const char* name : {"WoxbuilderListing.lua", "WoxbuilderCnc.lua"})
+        WriteRealFile(dataDir_ + "/" + name, ReadRealFile(std::string(WOX_SOURCE_DIR) + "/data/" + name));
+    std::string csv, cnc;
     {
         CWoxOpEnv env;
         hostapp::HostEdits::Get().ClearSelection();
@@ -326,9 +326,16 @@ TEST_F(CarpenterChecksTest, ListingHasOneRowPerPlank)
         hostapp::QueueFileAnswer(hostapp::FilePrompt::Save, true, "c:\\woxout\\list.csv", "listing");
         l.RunScriptInt(l.Definitions()[1]);
         csv = ReadRealFile(outDir_ + "/list.csv");
+        CWoxListings writer(true);
+        ASSERT_TRUE(writer.Init(CWoxListings::kCncMode, nullptr));
+        ASSERT_TRUE(writer.CollectSelectedPlanks(false));
+        hostapp::QueueFileAnswer(hostapp::FilePrompt::Save, true, "c:\\woxout\\wall.cnc", "cnc");
+        writer.RunScriptInt(writer.Definitions()[0]);
+        cnc = ReadRealFile(outDir_ + "/wall.cnc");
     }
     const Project p = framing::ReadFramedProject();
     ASSERT_EQ(Lines(framing::CheckListing(p, csv)), "") << csv;
+    EXPECT_EQ(Lines(framing::CheckCnc(p, cnc)), "") << cnc;
     // 22 planks: 43.86 m of studs, 0.8 each of sill and header.
     const framing::ListingTotals report{22, 45.46};
     EXPECT_EQ(Lines(framing::CheckListing(p, csv, &report)), "");

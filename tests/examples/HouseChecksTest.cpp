@@ -134,6 +134,18 @@ TEST_F(HouseChecksTest, ListingHasOneRowPerPlankAndTheReportsTotals)
     EXPECT_EQ(Lines(framing::CheckListing(house_, ReadRealFile(kHouseGolden + "house_list.csv"), &report)), "");
 }
 
+TEST_F(HouseChecksTest, CncFileNamesEveryPlankByItsId)
+{
+    const std::string cnc = ReadRealFile(kHouseGolden + "house.cnc");
+    EXPECT_EQ(Lines(framing::CheckCnc(house_, cnc)), "");
+    // A piece written without its ID, and one left out.
+    std::string broken = cnc;
+    broken.replace(broken.find("PIECE W01-001\n"), 14, "PIECE \n");
+    EXPECT_EQ(Lines(framing::CheckCnc(house_, broken)),
+              "cnc: a piece without ID\n"
+              "cnc: 2 planks with ID \"W01-001\", 1 pieces in the file\n");
+}
+
 // The checks are not blind on the house: each of its faults, made by hand in the opened
 // project, fails the right checks.
 TEST_F(HouseChecksTest, EachCheckCatchesItsFaultInTheHouse)

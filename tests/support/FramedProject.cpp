@@ -253,6 +253,7 @@ Project ReadFramedProject()
                     p.guid = r.guid;
                     p.id = PieceId(*piece);
                     p.group = Text(*piece, "iElemGroup");
+                    p.cnc = Num(*piece, "iCnc", 1.0) != 0.0;
                     p.box = PlankBox(*piece);
                     layer.planks.push_back(p);
                 } else if (r.kind == kRefLayerBoard) {
@@ -977,6 +978,63 @@ std::vector<std::string> CheckListing(const Project& project, const std::string&
             faults.push_back("listing: " + std::to_string(totalLength) + " mm in all, the report " +
                              Fmt("%.3f m", report->length));
     }
+    return faults;
+}
+
+std::vector<std::string> CheckCnc(const Project& project, const std::string& cnc)
+{
+    std::vector<std::string> faults;
+    std::map<std::string, std::vector<long>> planks, pieces;
+    for (const Element& e : project.elements)
+        for (const Layer& l : e.layers)
+            for (const Plank& p : l.planks)
+                if (p.cnc)
+                    planks[p.id].push_back(std::lround(p.box.size[0] * 1000));
+    std::string id;
+    bool open = false;
+    size_t from = 0;
+    while (from < cnc.size()) {
+        size_t to = cnc.find('\n', from);
+        if (to == std::string::npos)
+            to = cnc.size();
+        std::string line = cnc.substr(from, to - from);
+        from = to + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.compare(0, 6, "PIECE ") == 0 || line == "PIECE") {
+            id = line.size() > 6 ? line.substr(6) : std::string();
+            open = true;
+            if (id.empty())
+                faults.push_back("cnc: a piece without ID");
+        } else if (line.compare(0, 5, "SIZE ") == 0 && open) {
+            double w = 0, h = 0, len = 0;
+            if (std::sscanf(line.c_str() + 5, "%lf %lf %lf", &w, &h, &len) != 3)
+                faults.push_back("cnc: piece \"" + id + "\": a size line \"" + line + "\"");
+            pieces[id].push_back(std::lround(len));
+        } else if (line == "END") {
+            open = false;
+        }
+    }
+    for (auto& [pid, lengths] : planks) {
+        std::vector<long> written = pieces[pid];
+        if (written.size() != lengths.size()) {
+            faults.push_back("cnc: " + std::to_string(lengths.size()) + " planks with ID \"" + pid + "\", " +
+                             std::to_string(written.size()) + " pieces in the file");
+            continue;
+        }
+        for (long len : lengths) {
+            auto it = std::find_if(written.begin(), written.end(), [&](long x) { return std::labs(x - len) <= 1; });
+            if (it == written.end()) {
+                faults.push_back("cnc: a plank \"" + pid + "\" " + std::to_string(len) + " mm long is not in the file");
+                break;
+            }
+            written.erase(it);
+        }
+    }
+    for (const auto& [pid, lengths] : pieces)
+        if (!pid.empty() && planks.count(pid) == 0)
+            faults.push_back("cnc: " + std::to_string(lengths.size()) + " pieces with ID \"" + pid +
+                             "\", which no plank for the machine has");
     return faults;
 }
 

@@ -40,6 +40,7 @@ struct Plank {
     API_Guid guid{};
     std::string id;     // the piece's ID ("iElemId" or the host's ID text)
     std::string group;  // "iElemGroup"
+    bool cnc = true;    // "iCnc" not 0: the piece goes to the machine
     Box3 box;
 };
 
@@ -129,7 +130,12 @@ struct ListingTotals {
 std::vector<std::string> CheckListing(const Project& project, const std::string& csv,
                                       const ListingTotals* report = nullptr);
 
-// All of them but the listing's, in that order.
+// The CNC file of the shipped writer ("PIECE <id>", "SIZE <width> <height> <length>" in
+// millimetres, machining lines, "END" per piece) names every plank marked for the machine
+// once, by its ID, with its length to the millimetre, and no piece without an ID.
+std::vector<std::string> CheckCnc(const Project& project, const std::string& cnc);
+
+// All of them but the listing's and the CNC file's, in that order.
 std::vector<std::string> CheckAll(const Project& project, const CheckOptions& options);
 
 // The number of pieces a stud layout from the reference position makes in the layer: rows
