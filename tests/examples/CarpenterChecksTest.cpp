@@ -225,14 +225,6 @@ protected:
     std::string empty_;  // the project as the fixture starts it
 };
 
-std::string Lines(const std::vector<std::string>& faults)
-{
-    std::string out;
-    for (const std::string& f : faults)
-        out += f + "\n";
-    return out;
-}
-
 TEST_F(CarpenterChecksTest, FramedWallPassesEveryCheck)
 {
     FrameWall();
@@ -255,7 +247,7 @@ TEST_F(CarpenterChecksTest, FramedWallPassesEveryCheck)
     ASSERT_EQ(openings.size(), 2u);
     EXPECT_NEAR(openings[0][0], 1.1, 1e-9);
     EXPECT_NEAR(openings[1][2], 5.1, 1e-9) << "the door, a notch at the bottom edge";
-    EXPECT_EQ(Lines(framing::CheckAll(p, options_)), "");
+    EXPECT_EQ(framing::FaultLines(framing::CheckAll(p, options_)), "");
 }
 
 // Walls of other lengths, openings and directions pass too: windows and a door near the
@@ -286,7 +278,7 @@ TEST_F(CarpenterChecksTest, OtherWallsPassEveryCheck)
         ASSERT_EQ(p.elements.size(), 1u);
         EXPECT_GT(p.elements[0].layers[0].planks.size(), 8u);
         EXPECT_GT(p.elements[0].layers[1].boards.size(), 4u);
-        EXPECT_EQ(Lines(framing::CheckAll(p, options_)), "");
+        EXPECT_EQ(framing::FaultLines(framing::CheckAll(p, options_)), "");
     }
 }
 
@@ -334,11 +326,11 @@ TEST_F(CarpenterChecksTest, ListingHasOneRowPerPlank)
         cnc = ReadRealFile(outDir_ + "/wall.cnc");
     }
     const Project p = framing::ReadFramedProject();
-    ASSERT_EQ(Lines(framing::CheckListing(p, csv)), "") << csv;
-    EXPECT_EQ(Lines(framing::CheckCnc(p, cnc)), "") << cnc;
+    ASSERT_EQ(framing::FaultLines(framing::CheckListing(p, csv)), "") << csv;
+    EXPECT_EQ(framing::FaultLines(framing::CheckCnc(p, cnc)), "") << cnc;
     // 22 planks: 43.86 m of studs, 0.8 each of sill and header.
     const framing::ListingTotals report{22, 45.46};
-    EXPECT_EQ(Lines(framing::CheckListing(p, csv, &report)), "");
+    EXPECT_EQ(framing::FaultLines(framing::CheckListing(p, csv, &report)), "");
 
     auto replaced = [&](const std::string& from, const std::string& to) {
         std::string text = csv;
@@ -370,7 +362,7 @@ TEST_F(CarpenterChecksTest, ListingHasOneRowPerPlank)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
-        EXPECT_EQ(Lines(framing::CheckListing(p, c.csv, &c.report)), c.expected);
+        EXPECT_EQ(framing::FaultLines(framing::CheckListing(p, c.csv, &c.report)), c.expected);
     }
 }
 
@@ -483,7 +475,7 @@ TEST_F(CarpenterChecksTest, EachCheckCatchesItsFault)
             if (checks.empty() || checks.back() != name)
                 checks.push_back(name);
         }
-        EXPECT_EQ(checks, c.checks) << Lines(faults);
+        EXPECT_EQ(checks, c.checks) << framing::FaultLines(faults);
     }
 }
 

@@ -55,14 +55,6 @@ protected:
     framing::CheckOptions options_;
 };
 
-std::string Lines(const std::vector<std::string>& faults)
-{
-    std::string out;
-    for (const std::string& f : faults)
-        out += f + "\n";
-    return out;
-}
-
 // The report's house line: "house: 5 elements, planks 83 (...), length 229.470 m; ...".
 framing::ListingTotals ReportTotals(const std::string& report)
 {
@@ -98,7 +90,7 @@ TEST_F(HouseChecksTest, TheHouseAsSaved)
 
 TEST_F(HouseChecksTest, PlanksDoNotCutIntoEachOther)
 {
-    EXPECT_EQ(Lines(framing::CheckPlankOverlaps(house_, options_)), "");
+    EXPECT_EQ(framing::FaultLines(framing::CheckPlankOverlaps(house_, options_)), "");
 }
 
 TEST_F(HouseChecksTest, OpeningsHaveHeadersAndTrimmers)
@@ -109,39 +101,39 @@ TEST_F(HouseChecksTest, OpeningsHaveHeadersAndTrimmers)
             if (l.type == "core")
                 openings += framing::Openings(l).size();
     EXPECT_EQ(openings, 3u) << "two windows and a door";
-    EXPECT_EQ(Lines(framing::CheckOpenings(house_, options_)), "");
+    EXPECT_EQ(framing::FaultLines(framing::CheckOpenings(house_, options_)), "");
 }
 
 TEST_F(HouseChecksTest, StudsStandOnTheLayout)
 {
-    EXPECT_EQ(Lines(framing::CheckStudSpacing(house_, options_)), "");
+    EXPECT_EQ(framing::FaultLines(framing::CheckStudSpacing(house_, options_)), "");
 }
 
 TEST_F(HouseChecksTest, BoardsCoverTheirLayers)
 {
-    EXPECT_EQ(Lines(framing::CheckBoardCover(house_, options_)), "");
+    EXPECT_EQ(framing::FaultLines(framing::CheckBoardCover(house_, options_)), "");
 }
 
 TEST_F(HouseChecksTest, NailRowsLieOnBoardsOverPlanks)
 {
-    EXPECT_EQ(Lines(framing::CheckNailRows(house_, options_)), "");
+    EXPECT_EQ(framing::FaultLines(framing::CheckNailRows(house_, options_)), "");
 }
 
 TEST_F(HouseChecksTest, ListingHasOneRowPerPlankAndTheReportsTotals)
 {
     const framing::ListingTotals report = ReportTotals(ReadRealFile(kHouseGolden + "report.txt"));
     ASSERT_EQ(report.pieces, 83);
-    EXPECT_EQ(Lines(framing::CheckListing(house_, ReadRealFile(kHouseGolden + "house_list.csv"), &report)), "");
+    EXPECT_EQ(framing::FaultLines(framing::CheckListing(house_, ReadRealFile(kHouseGolden + "house_list.csv"), &report)), "");
 }
 
 TEST_F(HouseChecksTest, CncFileNamesEveryPlankByItsId)
 {
     const std::string cnc = ReadRealFile(kHouseGolden + "house.cnc");
-    EXPECT_EQ(Lines(framing::CheckCnc(house_, cnc)), "");
+    EXPECT_EQ(framing::FaultLines(framing::CheckCnc(house_, cnc)), "");
     // A piece written without its ID, and one left out.
     std::string broken = cnc;
     broken.replace(broken.find("PIECE W01-001\n"), 14, "PIECE \n");
-    EXPECT_EQ(Lines(framing::CheckCnc(house_, broken)),
+    EXPECT_EQ(framing::FaultLines(framing::CheckCnc(house_, broken)),
               "cnc: a piece without ID\n"
               "cnc: 2 planks with ID \"W01-001\", 1 pieces in the file\n");
 }
@@ -238,7 +230,7 @@ TEST_F(HouseChecksTest, EachCheckCatchesItsFaultInTheHouse)
             if (checks.empty() || checks.back() != name)
                 checks.push_back(name);
         }
-        EXPECT_EQ(checks, c.checks) << Lines(faults);
+        EXPECT_EQ(checks, c.checks) << framing::FaultLines(faults);
     }
     // The listing with a row left out.
     std::string csv = ReadRealFile(kHouseGolden + "house_list.csv");
@@ -247,7 +239,7 @@ TEST_F(HouseChecksTest, EachCheckCatchesItsFaultInTheHouse)
     const framing::ListingTotals report = ReportTotals(ReadRealFile(kHouseGolden + "report.txt"));
     const std::vector<std::string> faults = framing::CheckListing(house_, csv, &report);
     EXPECT_NE(std::find(faults.begin(), faults.end(), "listing: 82 rows, the report 83 pieces"), faults.end())
-        << Lines(faults);
+        << framing::FaultLines(faults);
 }
 
 }  // namespace

@@ -946,7 +946,7 @@ std::vector<std::string> CheckListing(const Project& project, const std::string&
     // Each plank's row has its length (the rows of one ID in any order).
     for (auto& [id, lengths] : plankLengths) {
         std::vector<long> listed = rowLengths[id];
-        if (listed.size() != pieces[id])
+        if (listed.size() != size_t(pieces[id]))
             continue;
         std::sort(lengths.begin(), lengths.end());
         std::sort(listed.begin(), listed.end());
@@ -1036,6 +1036,14 @@ std::vector<std::string> CheckCnc(const Project& project, const std::string& cnc
             faults.push_back("cnc: " + std::to_string(lengths.size()) + " pieces with ID \"" + pid +
                              "\", which no plank for the machine has");
     return faults;
+}
+
+std::string FaultLines(const std::vector<std::string>& faults)
+{
+    std::string out;
+    for (const std::string& f : faults)
+        out += f + "\n";
+    return out;
 }
 
 std::vector<std::string> CheckAll(const Project& project, const CheckOptions& options)

@@ -135,6 +135,9 @@ std::vector<std::string> CheckListing(const Project& project, const std::string&
 // once, by its ID, with its length to the millimetre, and no piece without an ID.
 std::vector<std::string> CheckCnc(const Project& project, const std::string& cnc);
 
+// The faults one a line, for a test's message.
+std::string FaultLines(const std::vector<std::string>& faults);
+
 // All of them but the listing's and the CNC file's, in that order.
 std::vector<std::string> CheckAll(const Project& project, const CheckOptions& options);
 
