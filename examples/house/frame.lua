@@ -205,13 +205,14 @@ local function layer_of(guid)
   return nil
 end
 
+-- The layers of the wall type, from the inner face outwards.
+local LAYERS = {{name = "inner boarding", thickness = 0.015}, {name = "core", thickness = 0.145},
+                {name = "outer boarding", thickness = 0.04}}
+
 -- A plank's kind. The type's rows name them: "plate" rows along the bottom and top (a row
 -- over a door, which reaches the bottom edge, is the door's header), "stud" rows along the
 -- element's ends (a row beside a door is its trimmer) and every 0.6 m, "trimmer" rows beside
 -- openings, "opening" rows over (header material) and under (sill material) openings.
--- The layers of the wall type, from the inner face outwards.
-local LAYERS = {{name = "inner boarding", thickness = 0.015}, {name = "core", thickness = 0.145},
-                {name = "outer boarding", thickness = 0.04}}
 local KINDS = {"studs", "plates", "trimmers", "headers", "sills", "other"}
 local function kind_of(f, guid)
   local p = wox.params(guid)
