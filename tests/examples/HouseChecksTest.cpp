@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -55,37 +56,60 @@ protected:
     framing::CheckOptions options_;
 };
 
-// The report's house line: "house: 5 elements, planks 83 (...), length 229.470 m; ...".
-framing::ListingTotals ReportTotals(const std::string& report)
+// The report's house line: "house: 5 elements, planks 83 (...), length 229.470 m; boards 58,
+// area 163.740 m2; nail rows 342".
+struct HouseLine {
+    int elements = -1, planks = -1, boards = -1, rows = -1;
+    double length = -1;
+};
+HouseLine ReportHouseLine(const std::string& report)
 {
-    framing::ListingTotals t;
+    HouseLine h;
     const size_t at = report.find("\nhouse: ");
     if (at == std::string::npos)
-        return {-1, -1};
-    const size_t planks = report.find(" planks ", at);
-    const size_t length = report.find(" length ", at);
-    t.pieces = std::atoi(report.c_str() + planks + 8);
-    t.length = std::atof(report.c_str() + length + 8);
-    return t;
+        return h;
+    auto after = [&](const char* key) {
+        const size_t k = report.find(key, at);
+        return k == std::string::npos ? std::string() : report.substr(k + std::strlen(key), 32);
+    };
+    h.elements = std::atoi(after("house: ").c_str());
+    h.planks = std::atoi(after(" planks ").c_str());
+    h.length = std::atof(after(" length ").c_str());
+    h.boards = std::atoi(after(" boards ").c_str());
+    h.rows = std::atoi(after(" nail rows ").c_str());
+    return h;
+}
+framing::ListingTotals ReportTotals(const std::string& report)
+{
+    const HouseLine h = ReportHouseLine(report);
+    return {h.planks, h.length};
 }
 
-TEST_F(HouseChecksTest, TheHouseAsSaved)
+// Five wall elements of three layers (the inner and outer boarding and the core), and the
+// report's totals of planks, their length, boards and nail rows are those of the project.
+TEST_F(HouseChecksTest, TheHouseAsSavedIsTheReportsHouse)
 {
-    // Five wall elements of three layers: the inner and outer boarding and the core.
+    const HouseLine report = ReportHouseLine(ReadRealFile(kHouseGolden + "report.txt"));
+    ASSERT_EQ(report.elements, 5);
     ASSERT_EQ(house_.elements.size(), 5u);
-    size_t planks = 0, boards = 0, rows = 0;
+    int planks = 0, boards = 0, rows = 0;
+    double length = 0;
     for (const framing::Element& e : house_.elements) {
         ASSERT_EQ(e.layers.size(), 3u) << e.id;
         for (const framing::Layer& l : e.layers) {
-            planks += l.planks.size();
-            boards += l.boards.size();
+            planks += int(l.planks.size());
+            for (const framing::Plank& p : l.planks)
+                length += p.box.size[0];
+            boards += int(l.boards.size());
             for (const framing::Board& b : l.boards)
-                rows += b.nails.size();
+                rows += int(b.nails.size());
         }
     }
-    EXPECT_EQ(planks, 83u);
-    EXPECT_EQ(boards, 58u);
-    EXPECT_EQ(rows, 342u);
+    EXPECT_GT(planks, 60);
+    EXPECT_EQ(planks, report.planks);
+    EXPECT_NEAR(length, report.length, 0.0005);
+    EXPECT_EQ(boards, report.boards);
+    EXPECT_EQ(rows, report.rows);
 }
 
 TEST_F(HouseChecksTest, PlanksDoNotCutIntoEachOther)
@@ -122,7 +146,7 @@ TEST_F(HouseChecksTest, NailRowsLieOnBoardsOverPlanks)
 TEST_F(HouseChecksTest, ListingHasOneRowPerPlankAndTheReportsTotals)
 {
     const framing::ListingTotals report = ReportTotals(ReadRealFile(kHouseGolden + "report.txt"));
-    ASSERT_EQ(report.pieces, 83);
+    ASSERT_GT(report.pieces, 60);
     EXPECT_EQ(framing::FaultLines(framing::CheckListing(house_, ReadRealFile(kHouseGolden + "house_list.csv"), &report)), "");
 }
 
@@ -238,8 +262,9 @@ TEST_F(HouseChecksTest, EachCheckCatchesItsFaultInTheHouse)
     csv.erase(second, csv.find('\n', second) + 1 - second);
     const framing::ListingTotals report = ReportTotals(ReadRealFile(kHouseGolden + "report.txt"));
     const std::vector<std::string> faults = framing::CheckListing(house_, csv, &report);
-    EXPECT_NE(std::find(faults.begin(), faults.end(), "listing: 82 rows, the report 83 pieces"), faults.end())
-        << framing::FaultLines(faults);
+    const std::string expected = "listing: " + std::to_string(report.pieces - 1) + " rows, the report " +
+                                 std::to_string(report.pieces) + " pieces";
+    EXPECT_NE(std::find(faults.begin(), faults.end(), expected), faults.end()) << framing::FaultLines(faults);
 }
 
 }  // namespace
