@@ -428,6 +428,7 @@ TEST_F(CarpenterChecksTest, EachCheckCatchesItsFault)
                      poly[r * cols] += 0.1;
          },
          {"cover"}},
+        {"a board moved 5 mm onto its neighbour", [&] { move(board24, -0.005); }, {"cover"}},
         {"a nail row moved off its board",
          [&] {
              std::vector<double>& mc = param(board24, "iMc");

@@ -784,11 +784,12 @@ std::vector<std::string> CheckBoardCover(const Project& project, const CheckOpti
                     bg::intersection(boards[i], boards[j], both);
                     shared += Area(both);
                 }
-            // A strip of the tolerance's width along the whole outline is allowed for.
+            // Boards lie edge to edge: what is allowed for is a strip of a tenth of the
+            // tolerance's width along the outline.
             double perimeter = 0;
             for (const BPoly& p : shape)
                 perimeter += bg::perimeter(p);
-            const double allowed = tol * std::max(perimeter, 1.0);
+            const double allowed = tol / 10 * std::max(perimeter, 1.0);
             const double missing = Area(shape) - (inside - shared);
             if (missing > allowed)
                 faults.push_back("cover: " + Name(e, l) + Fmt(": %.4f m2 of the outline has no board", missing));
