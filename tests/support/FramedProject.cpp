@@ -222,8 +222,10 @@ Project ReadFramedProject()
         if (seen.count(e.rec.header.guid) != 0)
             continue;
         CWoxElemParent parent;
-        if (!parent.Open(e.rec.header.guid, true, nullptr, 0) || parent.Layers().empty())
+        if (!parent.Open(e.rec.header.guid, true, nullptr, 0) || parent.Layers().empty()) {
+            out.unread.push_back("read: the element layer " + e.idText + " cannot be opened");
             continue;
+        }
         Element element;
         element.guid = parent.GetMasterElemX().Guid();
         element.type = parent.GetElemTypeId();
@@ -246,8 +248,12 @@ Project ReadFramedProject()
             refs.Load(l->Guid(), false);
             for (const CWoxElemRef& r : refs.Refs().Refs()) {
                 const hostapp::ElementRec* piece = app.FindElement(r.guid);
-                if (piece == nullptr || piece->deleted)
+                if (piece == nullptr) {
+                    if (r.kind == kRefLayerPlank || r.kind == kRefLayerBoard)
+                        out.unread.push_back("read: element " + element.id + " layer " + layer.type +
+                                             " names a piece the project does not hold");
                     continue;
+                }
                 if (r.kind == kRefLayerPlank && (r.flags & 0x03) == 0) {
                     Plank p;
                     p.guid = r.guid;
@@ -1049,7 +1055,7 @@ std::string FaultLines(const std::vector<std::string>& faults)
 
 std::vector<std::string> CheckAll(const Project& project, const CheckOptions& options)
 {
-    std::vector<std::string> out;
+    std::vector<std::string> out = project.unread;
     for (auto check : {CheckPlankOverlaps, CheckOpenings, CheckStudSpacing, CheckBoardCover, CheckNailRows})
         for (std::string& f : check(project, options))
             out.push_back(std::move(f));

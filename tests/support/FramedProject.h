@@ -75,6 +75,9 @@ struct Element {
 
 struct Project {
     std::vector<Element> elements;
+    // What could not be read ("read: ..."): element layers that do not open, pieces a layer
+    // names that the project does not hold.
+    std::vector<std::string> unread;
 };
 
 // Every wall element of the project open in the host, in the order of the host's elements.
@@ -138,7 +141,8 @@ std::vector<std::string> CheckCnc(const Project& project, const std::string& cnc
 // The faults one a line, for a test's message.
 std::string FaultLines(const std::vector<std::string>& faults);
 
-// All of them but the listing's and the CNC file's, in that order.
+// What could not be read, then all the checks but the listing's and the CNC file's, in that
+// order.
 std::vector<std::string> CheckAll(const Project& project, const CheckOptions& options);
 
 // The number of pieces a stud layout from the reference position makes in the layer: rows
