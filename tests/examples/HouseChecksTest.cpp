@@ -91,6 +91,7 @@ TEST_F(HouseChecksTest, TheHouseAsSavedIsTheReportsHouse)
 {
     const HouseLine report = ReportHouseLine(ReadRealFile(kHouseGolden + "report.txt"));
     ASSERT_EQ(report.elements, 5);
+    EXPECT_EQ(framing::FaultLines(house_.unread), "");
     ASSERT_EQ(house_.elements.size(), 5u);
     int planks = 0, boards = 0, rows = 0;
     double length = 0;
