@@ -429,6 +429,8 @@ TEST_F(CarpenterChecksTest, EachCheckCatchesItsFault)
          },
          {"cover"}},
         {"a board moved 5 mm onto its neighbour", [&] { move(board24, -0.005); }, {"cover"}},
+        {"a board moved 0.02 into the studs", [&] { hostapp::Application::Get().FindElement(board24)->rec.object.pos.y -= 0.02; },
+         {"overlap"}},
         {"a nail row moved off its board",
          [&] {
              std::vector<double>& mc = param(board24, "iMc");

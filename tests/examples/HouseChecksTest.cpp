@@ -118,6 +118,11 @@ TEST_F(HouseChecksTest, PlanksDoNotCutIntoEachOther)
     EXPECT_EQ(framing::FaultLines(framing::CheckPlankOverlaps(house_, options_)), "");
 }
 
+TEST_F(HouseChecksTest, BoardsLieOnTheFramingNotInIt)
+{
+    EXPECT_EQ(framing::FaultLines(framing::CheckBoardsOnPlanks(house_, options_)), "");
+}
+
 TEST_F(HouseChecksTest, OpeningsHaveHeadersAndTrimmers)
 {
     size_t openings = 0;
@@ -208,6 +213,14 @@ TEST_F(HouseChecksTest, EachCheckCatchesItsFaultInTheHouse)
                 return p.numbers;
         throw std::runtime_error(std::string("no parameter ") + name);
     };
+    // Moves the board by d along its normal.
+    auto push = [&](const framing::Board& b, double d) {
+        API_ObjectType& o = hostapp::Application::Get().FindElement(b.guid)->rec.object;
+        o.pos.x += b.normal[0] * d;
+        o.pos.y += b.normal[1] * d;
+    };
+    const framing::Layer& inner = w01.layers[0];
+    ASSERT_FALSE(inner.boards.empty());
     const API_Guid stud = studNear(3.2);
     const API_Guid board = outer.boards[0].guid;
     const double windowMiddle = (openings[0][0] + openings[0][2]) / 2;
@@ -234,6 +247,10 @@ TEST_F(HouseChecksTest, EachCheckCatchesItsFaultInTheHouse)
                      poly[r * cols] += 0.1;
          },
          {"cover"}},
+        // Both boardings' normals point the same way: an inner board's solid runs from its face
+        // towards the studs, an outer board's from its face on the studs away from them.
+        {"an inner board pushed 0.02 into the studs", [&] { push(inner.boards[0], 0.02); }, {"overlap"}},
+        {"an outer board pushed 0.02 into the studs", [&] { push(outer.boards[0], -0.02); }, {"overlap"}},
         {"a nail row moved off its board",
          [&] {
              std::vector<double>& mc = param(board, "iMc");

@@ -548,6 +548,36 @@ std::vector<std::string> CheckPlankOverlaps(const Project& project, const CheckO
     return faults;
 }
 
+std::vector<std::string> CheckBoardsOnPlanks(const Project& project, const CheckOptions& options)
+{
+    const double tol = options.tolerance;
+    std::vector<std::string> faults;
+    for (const Element& e : project.elements)
+        for (const Layer& l : e.layers)
+            for (const Board& b : l.boards) {
+                Layer face;  // the board's own frame as a layer
+                face.origin = b.origin;
+                face.xAxis = b.xDir;
+                face.yAxis = b.yDir;
+                face.normal = b.normal;
+                const BMulti board = ToBMulti(b.outline);
+                for (const Layer& other : e.layers)
+                    for (const Plank& p : other.planks) {
+                        double w0 = 0, w1 = 0;
+                        const Contour foot = Footprint(face, p, &w0, &w1);
+                        const double depth = Overlap1(w0, w1, 0.0, b.thickness);
+                        if (depth <= tol)
+                            continue;
+                        BMulti both;
+                        bg::intersection(board, ToBPoly(foot), both);
+                        if (Area(both) > tol * tol)
+                            faults.push_back("overlap: " + Name(e, l) + ": " + Name(b) + " and " + Name(p) +
+                                             Fmt(" cut into each other by %.4f over %.5f m2", depth, Area(both)));
+                    }
+            }
+    return faults;
+}
+
 std::vector<std::string> CheckOpenings(const Project& project, const CheckOptions& options)
 {
     const double tol = options.tolerance;
@@ -1056,7 +1086,7 @@ std::string FaultLines(const std::vector<std::string>& faults)
 std::vector<std::string> CheckAll(const Project& project, const CheckOptions& options)
 {
     std::vector<std::string> out = project.unread;
-    for (auto check : {CheckPlankOverlaps, CheckOpenings, CheckStudSpacing, CheckBoardCover, CheckNailRows})
+    for (auto check : {CheckPlankOverlaps, CheckBoardsOnPlanks, CheckOpenings, CheckStudSpacing, CheckBoardCover, CheckNailRows})
         for (std::string& f : check(project, options))
             out.push_back(std::move(f));
     return out;

@@ -53,7 +53,7 @@ struct Board {
     std::string id;
     Vec3 origin{}, xDir{}, yDir{}, normal{};  // the face's frame
     std::vector<Contour> outline;             // in the face's frame, outer contour first
-    double thickness = 0.0;
+    double thickness = 0.0;                   // from the face along the normal
     std::vector<NailRow> nails;  // managed and user nail lines, in model coordinates
 };
 
@@ -105,6 +105,9 @@ struct CheckOptions {
 
 // No two planks of one layer cut into each other (their boxes may touch).
 std::vector<std::string> CheckPlankOverlaps(const Project& project, const CheckOptions& options);
+// No board cuts into a plank of its element: the board's solid is its outline from its face
+// to its thickness along its normal.
+std::vector<std::string> CheckBoardsOnPlanks(const Project& project, const CheckOptions& options);
 // Every opening of a framed layer (one with both upright and lying planks) has a lying
 // plank along its top edge over its whole width and an upright plank beside each side, and
 // no plank of any layer reaches into an opening.
