@@ -21,6 +21,7 @@
 #include "LayerState.h"
 #include "LibraryParts.h"
 #include "Model3D.h"
+#include "Preferences.h"
 #include "UniString.h"
 
 namespace hostapp {
@@ -28,12 +29,14 @@ namespace hostapp {
 namespace {
 
 constexpr double kSvgMicrometres = 1e6;  // polygon engine units per metre
+// The text writes engine units as 1e-4 SVG units, which they are at this scale.
+static_assert(kSvgPixelsPerMetre * 1e4 == kSvgMicrometres, "a micrometre is 1e-4 SVG units");
 // Depths closer than this count as touching, not overlapping.
 constexpr double kSvgDepthEps = 1e-6;
 // What lies farther out from the view's origin is no building (nor a number at all).
 constexpr double kSvgFarthest = 1e7;
-// Margin round the drawing, in SVG units (10 cm).
-constexpr long long kSvgMargin = 100000;  // in 1e-4 SVG units
+// The margin round the drawing: 10 cm, in engine units.
+constexpr long long kSvgMargin = 100000;
 
 // A view: its plane's origin and axes (u to the right, v up) and the direction it looks in.
 struct SvgViewFrame {
@@ -359,7 +362,7 @@ std::string SvgPathText(const SvgDrawnElement& d, Application& app)
             const API_PenType* pen = SvgPenOf(fill->rec.filltype.kind == 1 ? f.pen : f.bgPen);
             if (pen != nullptr)
                 fillColour = SvgColour(pen->rgb);
-            else if (fill->rec.filltype.kind != 0)
+            else if (fill->rec.filltype.kind == 2)
                 fillColour = "none";
         }
     }
@@ -374,7 +377,6 @@ std::string SvgPathText(const SvgDrawnElement& d, Application& app)
     for (const ClipperLib::Path& ring : d.rings) {
         for (size_t i = 0; i < ring.size(); ++i) {
             path += i == 0 ? (path.empty() ? "M" : " M") : " L";
-            // 1 um is 1e-4 SVG units: the engine's units are SvgNumber's.
             path += SvgNumber(ring[i].X) + " " + SvgNumber(-ring[i].Y);
         }
         path += " Z";
@@ -474,8 +476,11 @@ SvgPicture SvgDraw(const SvgViewSpec& spec)
     maxY += kSvgMargin;
     const std::string w = SvgNumber(maxX - minX), h = SvgNumber(maxY - minY);
 
-    // A comment may not hold "--" (a story's name might).
-    std::string comment = SvgXmlEscaped(spec.comment);
+    // A comment may not hold "--" (a story's name might); markup in it is not read.
+    std::string comment = spec.comment;
+    for (char& c : comment)
+        if (static_cast<unsigned char>(c) < 0x20)
+            c = ' ';
     for (size_t at = comment.find("--"); at != std::string::npos; at = comment.find("--"))
         comment.replace(at, 2, "- ");
 
@@ -512,18 +517,25 @@ std::string SvgNum(double v)
 
 }  // namespace
 
-SvgPicture PlanSvg(int16_t story)
+SvgPicture PlanSvg(int16_t story, bool overhead)
 {
     const Story* s = Application::View().FindStory(story);
     if (s == nullptr)
         throw std::invalid_argument("the project has no story " + std::to_string(story));
     SvgViewSpec spec;
-    // Seen from above: x to the right, y up, looking down.
+    // Seen from above: x to the right, y up, looking down; the depth is minus the height.
     spec.frame = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}};
     spec.includes = [story](const ElementRec& e) { return e.rec.header.floorInd == story; };
     spec.header = " data-view=\"plan\" data-story=\"" + std::to_string(story) + "\"";
     spec.comment = "Floor plan of story " + std::to_string(story) + " \"" + s->name +
                    "\", seen from above, model coordinates.";
+    if (!overhead) {
+        // The plan window shows what reaches below its cut plane, not what lies wholly above.
+        const double cut = s->level + FloorPlanCutHeight();
+        spec.depthNear = -cut;
+        spec.header += " data-cut-level=\"" + SvgNum(cut) + "\"";
+        spec.comment += " Elements wholly above the cut plane at " + SvgNum(cut) + " are not drawn.";
+    }
     return SvgDraw(spec);
 }
 

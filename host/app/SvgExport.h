@@ -46,9 +46,11 @@ struct SvgPicture {
 };
 
 // The floor plan of the story (index) as the plan window shows it: walls, slabs, roofs,
-// columns, beams and objects of that story seen from above. std::invalid_argument naming
+// columns, beams and objects of that story seen from above, those that reach below the
+// floor plan's cut plane (FloorPlanCutHeight above the story); with `overhead` those wholly
+// above it too (a roof, which then covers what lies under it). std::invalid_argument naming
 // the story when the project has none of that index.
-SvgPicture PlanSvg(int16_t story);
+SvgPicture PlanSvg(int16_t story, bool overhead = false);
 // An elevation. std::invalid_argument naming what is wrong: no live element of that GUID,
 // an element that keeps no plane, a line of no length, depths not in order.
 SvgPicture ElevationSvg(const SvgElevation& request);

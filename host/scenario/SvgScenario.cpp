@@ -76,7 +76,12 @@ int L_WriteSvg(lua_State* L)
     SvgPicture picture;
     std::string failure;
     if (view == "plan") {
-        SvgCheckKeys(L, 2, {"view", "floor"}, view);
+        SvgCheckKeys(L, 2, {"view", "floor", "overhead"}, view);
+        lua_getfield(L, 2, "overhead");
+        if (!lua_isnil(L, -1) && !lua_isboolean(L, -1))
+            return luaL_error(L, "wox.write_svg: 'overhead' must be true or false");
+        const bool overhead = lua_toboolean(L, -1) != 0;
+        lua_pop(L, 1);
         lua_getfield(L, 2, "floor");
         int16_t story = Application::View().CurrentStory();
         if (!lua_isnil(L, -1)) {
@@ -86,7 +91,7 @@ int L_WriteSvg(lua_State* L)
         }
         lua_pop(L, 1);
         try {
-            picture = PlanSvg(story);
+            picture = PlanSvg(story, overhead);
         } catch (const std::exception& e) {
             failure = e.what();
         }

@@ -20,7 +20,9 @@
 #include <utility>
 #include <vector>
 
+#include "Attributes.h"
 #include "GSGuid.h"
+#include "HostApp.h"
 #include "HostFixture.h"
 #include "PlankObjects.h"
 #include "TestScenario.h"
@@ -205,6 +207,55 @@ TEST_F(SvgExport, PlanShowsEachPieceByTheFootprintOfItsBody)
     EXPECT_LT(f.IndexOf(studs_[1]), f.IndexOf(studs_[2]));
 }
 
+TEST_F(SvgExport, PlanShowsWhatReachesBelowTheCutPlane)
+{
+    // A top plate from 2.35 up to 2.4, above the floor plan's cut plane at 1.1.
+    const std::string top = Plank(0, 0.05, {{"iBegZ", 2.35}, {"iEndZ", 2.35}, {"iEndX", 1.2}, {"iHeight", 0.05}});
+    struct Row {
+        const char* what;
+        const char* setup;
+        const char* options;
+        bool topDrawn;
+    } rows[] = {
+        {"cut at 1.1: the plate lies wholly above", "wox.set_cut_plane(1.1)", "{view = 'plan'}", false},
+        {"cut at 2.37: the plate reaches below", "wox.set_cut_plane(2.37)", "{view = 'plan'}", true},
+        {"cut at 2.35: touching is not reaching below", "wox.set_cut_plane(2.35)", "{view = 'plan'}", false},
+        {"overhead: all of the story", "wox.set_cut_plane(1.1)", "{view = 'plan', overhead = true}", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        scenario_->Run(row.setup);
+        const SvgFile f = Write("cut.svg", row.options);
+        EXPECT_EQ(f.IndexOf(top) >= 0, row.topDrawn);
+        for (const std::string& stud : studs_) {
+            EXPECT_GE(f.IndexOf(stud), 0);
+            if (row.topDrawn) {
+                EXPECT_GT(f.IndexOf(top), f.IndexOf(stud)) << "the top plate is seen over the studs";
+            }
+        }
+    }
+    // The cut plane is a height above the story, as the pieces' levels are: on a story at
+    // 1.3 the plate from 3.65 reaches below a cut 2.37 above it (3.67).
+    scenario_->Run("wox.set_cut_plane(2.37); wox.set_stories{{index = 0, level = 1.3, name = 'Raised'}}");
+    EXPECT_GE(Write("raised.svg", "{view = 'plan'}").IndexOf(top), 0);
+}
+
+TEST_F(SvgExport, TheFileSaysWhatItShowsInAWellFormedComment)
+{
+    // A story's name may hold what a comment may not ("--") and markup.
+    scenario_->Run("wox.set_stories{{index = 0, level = 0, name = 'Ground -- floor <1>'}}");
+    scenario_->Run("wox.write_svg('named.svg', {view = 'plan'})");
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file((outDir_ + "/named.svg").c_str(), pugi::parse_default | pugi::parse_comments));
+    const std::string comment = doc.first_child().value();
+    EXPECT_EQ(doc.first_child().type(), pugi::node_comment);
+    EXPECT_EQ(comment.find("--"), std::string::npos) << comment;
+    EXPECT_NE(comment.find("floor <1>"), std::string::npos) << comment;
+    EXPECT_NE(comment.find("1 m = 100 units"), std::string::npos) << comment;
+    EXPECT_STREQ(doc.child("svg").attribute("data-view").value(), "plan");
+    EXPECT_STREQ(doc.child("svg").attribute("data-px-per-metre").value(), "100");
+}
+
 TEST_F(SvgExport, PlanOfATurnedPieceIsItsTurnedRectangle)
 {
     // A plate 1 long turned by 90 degrees about its position (3, 0): it runs up the y axis,
@@ -353,26 +404,65 @@ TEST_F(SvgExport, OpeningsAreTheirHolesDrawnLastWithoutFill)
 
 TEST_F(SvgExport, FillAndPenComeFromTheAttributes)
 {
-    // The wall's building material "Timber"-like: a solid fill in pen 5, outline pen 3.
-    scenario_->Run("pen = wox.attribute('pen', 3); fillpen = wox.attribute('pen', 5)");
+    // Pens of colours and widths that show: 3 green 0.5 mm, 5 red, 7 half blue.
+    scenario_->Run("wox.set_attribute('pen', 3, {color = {0, 1, 0}, width = 0.5}); "
+                   "wox.set_attribute('pen', 5, {color = {1, 0, 0}}); "
+                   "wox.set_attribute('pen', 7, {color = {0, 0.5, 1}}); "
+                   "red = wox.create_attribute('buildingmaterial', {name = 'Red solid', fill = 'Solid Fill', pen = 5})");
+    const auto objectFill = [](const std::string& guid, bool own, const char* fill, int16_t bgPen) {
+        API_Guid g;
+        ASSERT_TRUE(GS::StringToGuid(guid, g));
+        API_ObjectType& o = hostapp::Application::Get().FindElement(g)->rec.object;
+        o.useObjSectAttrs = own;
+        o.sectFill = hostapp::ReadAttributes().IndexOfName(API_FilltypeID, fill);
+        o.sectFillPen = 1;
+        o.sectBGPen = bgPen;
+        o.pen = 3;
+    };
+    struct Row {
+        const char* what;
+        std::string guid;
+        const char* dataFill;  // "" none
+        const char* fill;
+        const char* cls;
+    };
+    std::vector<Row> rows;
     const std::string wall = Place("wox.place_wall{from = {0, 3}, to = {4, 3}, thickness = 0.2, height = 2.5}");
-    scenario_->Run("bm = wox.create_attribute('buildingmaterial', {name = 'Solid timber', fill = 'Solid Fill', "
-                   "pen = 5}); wox.set_elem_attributes('" + wall + "', {pen = 3, buildingmaterial = bm})");
-    const std::string path = outDir_ + "/fill.svg";
+    scenario_->Run("wox.set_elem_attributes('" + wall + "', {pen = 3, buildingmaterial = red})");
+    rows.push_back({"a wall of a building material cut in a solid fill: the fill pen's colour", wall, "Solid Fill",
+                    "#ff0000", "wall fill-solid-fill"});
+    const std::string composite = Place("wox.place_wall{from = {0, 5}, to = {4, 5}, thickness = 0.2}");
+    scenario_->Run("wox.set_elem_attributes('" + composite + "', {pen = 3, composite = 'Timber Frame Wall'})");
+    rows.push_back({"a composite wall: its first skin's pattern (the cladding's timber) on paper", composite, "Timber",
+                    "#ffffff", "wall fill-timber"});
+    const std::string patterned = Plank(2, 0.5, {{"iEndX", 1}});
+    objectFill(patterned, true, "Timber", 7);
+    rows.push_back({"an object's own cut fill, a pattern on its background pen", patterned, "Timber", "#0080ff",
+                    "object fill-timber"});
+    const std::string empty = Plank(2, 1, {{"iEndX", 1}});
+    objectFill(empty, true, "Empty Fill", 0);
+    rows.push_back({"an empty fill without a background pen: not filled", empty, "Empty Fill", "none",
+                    "object fill-empty-fill"});
+    const std::string plain = Plank(2, 1.5, {{"iEndX", 1}});
+    objectFill(plain, false, "Solid Fill", 7);
+    rows.push_back({"an object without its own cut attributes: paper white, no fill named", plain, "", "#ffffff",
+                    "object"});
+
     scenario_->Run("wox.write_svg('fill.svg', {view = 'plan'})");
     pugi::xml_document doc;
-    ASSERT_TRUE(doc.load_file(path.c_str()));
-    const pugi::xml_node p = doc.child("svg").find_child_by_attribute("path", "data-guid", wall.c_str());
-    ASSERT_TRUE(p);
-    EXPECT_STREQ(p.attribute("data-fill").value(), "Solid Fill");
-    EXPECT_NE(std::string(p.attribute("class").value()).find("fill-solid-fill"), std::string::npos);
-    EXPECT_STREQ(p.attribute("data-pen").value(), "3");
-    // The colours are the pens' own.
-    scenario_->Run("function hex(c) return string.format('#%02x%02x%02x', math.floor(c[1] * 255 + 0.5), "
-                   "math.floor(c[2] * 255 + 0.5), math.floor(c[3] * 255 + 0.5)) end");
-    scenario_->Run("wox.check(hex(fillpen.color) == '" + std::string(p.attribute("fill").value()) +
-                   "', 'fill colour'); wox.check(hex(pen.color) == '" + p.attribute("stroke").value() +
-                   "', 'pen colour')");
+    ASSERT_TRUE(doc.load_file((outDir_ + "/fill.svg").c_str()));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const pugi::xml_node p = doc.child("svg").find_child_by_attribute("path", "data-guid", row.guid.c_str());
+        ASSERT_TRUE(p);
+        EXPECT_STREQ(p.attribute("data-fill").value(), row.dataFill);
+        EXPECT_STREQ(p.attribute("fill").value(), row.fill);
+        EXPECT_STREQ(p.attribute("class").value(), row.cls);
+        // The contour in pen 3: green, 0.5 mm on paper at 1:50 is 2.5 units.
+        EXPECT_STREQ(p.attribute("data-pen").value(), "3");
+        EXPECT_STREQ(p.attribute("stroke").value(), "#00ff00");
+        EXPECT_STREQ(p.attribute("stroke-width").value(), "2.5");
+    }
 }
 
 TEST_F(SvgExport, ARelativePathLiesInTheOutputFolderAnAbsoluteOneWhereItSays)
@@ -399,6 +489,7 @@ TEST_F(SvgExport, BadArgumentsAreRefusedNamingWhatIsWrong)
         {"wox.write_svg('x.svg', {view = 'plan', floor = 7})", "the project has no story 7"},
         {"wox.write_svg('x.svg', {view = 'plan', floor = 0.5})", "'floor' must be a story's index"},
         {"wox.write_svg('x.svg', {view = 'plan', flor = 0})", "a plan view takes no option 'flor'"},
+        {"wox.write_svg('x.svg', {view = 'plan', overhead = 1})", "'overhead' must be true or false"},
         {"wox.write_svg('x.svg', {view = 'elevation'})", "an elevation needs 'plane'"},
         {"wox.write_svg('x.svg', {view = 'elevation', plane = 'wall'})", "'plane' is not a GUID: wall"},
         {"wox.write_svg('x.svg', {view = 'elevation', plane = '" + plank + "'})",
