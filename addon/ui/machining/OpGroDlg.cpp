@@ -176,22 +176,20 @@ void CWoxOpGroDlg::UpdateGroItems()
 {
     // 1.
     ReadRecord();
-    // 2. to 4. Not while the list's selection keeps every item off.
-    const bool active = Mode() == kModeNew || InEditMode();
-    if (active) {
-        const bool byOversize = byOversize_.IsSelected();
-        for (DG::Item* item : std::initializer_list<DG::Item*>{&top_, &bottom_, &left_, &rightGiven_, &searchFemale_})
-            item->SetStatus(byOversize);
-        ends_.Enable();
-        right_.SetStatus(byOversize && rightGiven_.IsChecked());
-        width_.SetStatus(!byOversize);
-        height_.SetStatus(!byOversize);
-    }
+    // 2.
+    const bool byOversize = byOversize_.IsSelected();
+    for (DG::Item* item : std::initializer_list<DG::Item*>{&top_, &bottom_, &left_, &rightGiven_, &searchFemale_})
+        item->SetStatus(byOversize);
+    ends_.Enable();
+    right_.SetStatus(byOversize && rightGiven_.IsChecked());
+    // 3.
     if (!rightGiven_.IsChecked())
         right_.SetValue(left_.GetValue());
+    // 4.
+    width_.SetStatus(!byOversize);
+    height_.SetStatus(!byOversize);
     // 5.
-    UpdateStatus(&targets_, false, &operators_, &operatorsText_, active ? &select_ : nullptr, &marquee_,
-                 active ? &show_ : nullptr);
+    UpdateStatus(&targets_, false, &operators_, &operatorsText_, &select_, &marquee_, &show_);
 }
 
 bool CWoxOpGroDlg::ShowOperation(const CWoxOpBase& op)

@@ -141,9 +141,7 @@ void CWoxOpLapDlg::ShowRecord(const WoxLapSettings& record)
 
 void CWoxOpLapDlg::UpdateLapStatus()
 {
-    // "Select" follows the operator list unless the list's selection keeps every item off.
-    const bool active = Mode() == kModeNew || InEditMode();
-    UpdateStatus(&targets_, false, &operators_, &operatorsText_, active ? &select_ : nullptr, nullptr, nullptr);
+    UpdateStatus(&targets_, false, &operators_, &operatorsText_, &select_, nullptr, nullptr);
 }
 
 bool CWoxOpLapDlg::ShowOperation(const CWoxOpBase& op)
