@@ -5,14 +5,11 @@
 #include <cstddef>
 #include <cstring>
 
-#include "shell/DataBlockStore.h"
-#include "shell/WoxSettings.h"
-
 namespace {
 
 // Copies at most the record's bytes; the reals from first to last (each 8 bytes) keep their
 // value when the stored one is not finite.
-bool DecodeRecordOver(const char* stored, int32_t size, int32_t version, void* record, size_t recordSize,
+bool DecodeGroLapRecordOver(const char* stored, int32_t size, int32_t version, void* record, size_t recordSize,
                       size_t firstReal, size_t endReals)
 {
     if (stored == nullptr || size < 1 || version != 0)
@@ -40,49 +37,16 @@ bool DecodeRecordOver(const char* stored, int32_t size, int32_t version, void* r
     return true;
 }
 
-bool ReadStored(const char tag[4], void* record, bool (*decode)(const char*, int32_t, int32_t, void*))
-{
-    const DataBlockHeader* header = nullptr;
-    const char* data = WoxSettings().ReadPref(tag, &header, 1);
-    if (data == nullptr || header == nullptr)
-        return false;
-    return decode(data, header->size, header->version, record);
-}
-
 }  // namespace
 
 bool DecodeGrooveDlgRecord(const char* stored, int32_t size, int32_t version, WoxGroToolValues& record)
 {
-    return DecodeRecordOver(stored, size, version, &record, sizeof record, offsetof(WoxGroToolValues, overtop),
+    return DecodeGroLapRecordOver(stored, size, version, &record, sizeof record, offsetof(WoxGroToolValues, overtop),
                             offsetof(WoxGroToolValues, carried));
 }
 
 bool DecodeLapDlgRecord(const char* stored, int32_t size, int32_t version, WoxLapSettings& record)
 {
-    return DecodeRecordOver(stored, size, version, &record, sizeof record, offsetof(WoxLapSettings, a),
+    return DecodeGroLapRecordOver(stored, size, version, &record, sizeof record, offsetof(WoxLapSettings, a),
                             offsetof(WoxLapSettings, carried));
-}
-
-bool ReadGrooveDlgRecord(WoxGroToolValues& record)
-{
-    return ReadStored(kGrooveDlgRecordTag, &record, [](const char* s, int32_t n, int32_t v, void* r) {
-        return DecodeGrooveDlgRecord(s, n, v, *static_cast<WoxGroToolValues*>(r));
-    });
-}
-
-bool ReadLapDlgRecord(WoxLapSettings& record)
-{
-    return ReadStored(kLapDlgRecordTag, &record, [](const char* s, int32_t n, int32_t v, void* r) {
-        return DecodeLapDlgRecord(s, n, v, *static_cast<WoxLapSettings*>(r));
-    });
-}
-
-void WriteGrooveDlgRecord(const WoxGroToolValues& record)
-{
-    WoxSettings().WritePref(kGrooveDlgRecordTag, kGrooveDlgRecordSize, 0, &record, 1);
-}
-
-void WriteLapDlgRecord(const WoxLapSettings& record)
-{
-    WoxSettings().WritePref(kLapDlgRecordTag, kLapDlgRecordSize, 0, &record, 1);
 }
