@@ -108,8 +108,9 @@ protected:
     static void Store(const char tag[4], const std::vector<char>& bytes, int32_t version = 0)
     {
         WoxSettings().PrefStore().SetBlock(tag, 0, 0, nullptr);
-        if (!bytes.empty())
+        if (!bytes.empty()) {
             ASSERT_TRUE(WoxSettings().WritePref(tag, int32_t(bytes.size()), version, bytes.data(), 1));
+        }
     }
     static std::string Text(DG::Panel& panel, short item) { return panel.GetItem(item)->GetText().ToCP1252(); }
     static double Value(DG::Panel& panel, short item)
