@@ -794,6 +794,47 @@ TEST_F(OpGroLapFixture, LapEditReplacesOnlyC)
     EXPECT_EQ(Text(*Lap(), L::kStatus), "") << "an edit writes no result";
 }
 
+TEST_F(OpGroLapFixture, LapEditOverTwoLapsOnTwoPiecesReplacesOnlyTheMarkedFieldOfEach)
+{
+    // Two pairs of crossing planks, 5 apart, lapped in one command with D 0.01 and E 0.02.
+    API_Guid x1, y1, x2, y2;
+    CrossingPlanks(x1, y1);
+    x2 = Plank({0, 5, 0, 0}, {{"iEndX", {2}}, {"iWidth", {0.1}}, {"iHeight", {0.2}}});
+    y2 = Plank({1, 4, 0, M_PI / 2}, {{"iEndX", {2}}, {"iWidth", {0.1}}, {"iHeight", {0.2}}});
+    Open(7);
+    Set(*Lap(), L::kD, 0.01);
+    Set(*Lap(), L::kE, 0.02);
+    SelectOnly({x1, y1, x2, y2});
+    HotKey("Alt+3");
+    ASSERT_EQ(Text(*Lap(), L::kStatus), "Worked on 4 element(s).");
+    WoxOpLapRecord before[2]{};
+    ASSERT_TRUE((OpRecord<CWoxOpLap>(x1, before[0])));
+    ASSERT_TRUE((OpRecord<CWoxOpLap>(x2, before[1])));
+    // The operations of X1 and X2 selected in the list, only "Adjust ends" chosen.
+    SelectOnly({x1, x2});
+    const std::vector<int32_t> found = Find("Lap");
+    ASSERT_EQ(found.size(), 2u) << hostdg::PanelText(*GetOpenMcToolPalette()->ListPage());
+    Pick(found);
+    ASSERT_EQ(Lap()->Mode(), CWoxOpDlgBase::kModeEdit);
+    Set(*Lap(), L::kD, 0.0);  // shown as stored: D still 0.01 in both after the next line
+    Set(*Lap(), L::kD, 0.01);
+    Press(*Lap(), L::kAdjustEnds);
+    const int32_t steps = UndoDepth();
+    HotKey("Alt+3");
+    EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+    EXPECT_EQ(UndoDepth(), steps + 1);
+    const API_Guid males[] = {x1, x2};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        WoxOpLapRecord after{};
+        ASSERT_TRUE((OpRecord<CWoxOpLap>(males[i], after)));
+        WoxLapSettings want = before[i].lap;
+        want.adjust = 1;
+        EXPECT_EQ(GroLapHex(reinterpret_cast<const char*>(&after.lap), sizeof after.lap),
+                  GroLapHex(reinterpret_cast<const char*>(&want), sizeof want));
+    }
+}
+
 // --- operations of two kinds
 
 TEST_F(OpGroLapFixture, GrooveAndCutTogetherDisableTheDialog)
