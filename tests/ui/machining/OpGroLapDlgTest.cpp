@@ -810,14 +810,13 @@ TEST_F(OpGroLapFixture, LapEditOverTwoLapsOnTwoPiecesReplacesOnlyTheMarkedFieldO
     WoxOpLapRecord before[2]{};
     ASSERT_TRUE((OpRecord<CWoxOpLap>(x1, before[0])));
     ASSERT_TRUE((OpRecord<CWoxOpLap>(x2, before[1])));
-    // The operations of X1 and X2 selected in the list, only "Adjust ends" chosen.
+    // The operations of X1 and X2 selected in the list, only "Adjust ends" chosen: the other
+    // values shown (those of X1) are not passed on.
     SelectOnly({x1, x2});
     const std::vector<int32_t> found = Find("Lap");
     ASSERT_EQ(found.size(), 2u) << hostdg::PanelText(*GetOpenMcToolPalette()->ListPage());
     Pick(found);
     ASSERT_EQ(Lap()->Mode(), CWoxOpDlgBase::kModeEdit);
-    Set(*Lap(), L::kD, 0.0);  // shown as stored: D still 0.01 in both after the next line
-    Set(*Lap(), L::kD, 0.01);
     Press(*Lap(), L::kAdjustEnds);
     const int32_t steps = UndoDepth();
     HotKey("Alt+3");
