@@ -796,7 +796,8 @@ TEST_F(OpGroLapFixture, LapEditReplacesOnlyC)
 
 TEST_F(OpGroLapFixture, LapEditOverTwoLapsOnTwoPiecesReplacesOnlyTheMarkedFieldOfEach)
 {
-    // Two pairs of crossing planks, 5 apart, lapped in one command with D 0.01 and E 0.02.
+    // Two pairs of crossing planks, 5 apart: the first lapped with D 0.01 and E 0.02, the
+    // second with D 0.03.
     API_Guid x1, y1, x2, y2;
     CrossingPlanks(x1, y1);
     x2 = Plank({0, 5, 0, 0}, {{"iEndX", {2}}, {"iWidth", {0.1}}, {"iHeight", {0.2}}});
@@ -804,12 +805,17 @@ TEST_F(OpGroLapFixture, LapEditOverTwoLapsOnTwoPiecesReplacesOnlyTheMarkedFieldO
     Open(7);
     Set(*Lap(), L::kD, 0.01);
     Set(*Lap(), L::kE, 0.02);
-    SelectOnly({x1, y1, x2, y2});
+    SelectOnly({x1, y1});
     HotKey("Alt+3");
-    ASSERT_EQ(Text(*Lap(), L::kStatus), "Worked on 4 element(s).");
+    ASSERT_EQ(Text(*Lap(), L::kStatus), "Worked on 2 element(s).");
+    Set(*Lap(), L::kD, 0.03);
+    SelectOnly({x2, y2});
+    HotKey("Alt+3");
+    ASSERT_EQ(Text(*Lap(), L::kStatus), "Worked on 2 element(s).");
     WoxOpLapRecord before[2]{};
     ASSERT_TRUE((OpRecord<CWoxOpLap>(x1, before[0])));
     ASSERT_TRUE((OpRecord<CWoxOpLap>(x2, before[1])));
+    ASSERT_EQ(before[1].lap.d, 0.03);
     // The operations of X1 and X2 selected in the list, only "Adjust ends" chosen: the other
     // values shown (those of X1) are not passed on.
     SelectOnly({x1, x2});
