@@ -46,7 +46,8 @@ wox.check(item(MAINTAIN).value == 1, "maintain on")
 wox.check(item(SURFACE).value == 1 and item(SURFACE).count == 7, "target surface: Automatic of seven")
 wox.check(item(GROOVE_TYPE).value == 1 and item(GROOVE_TYPE).count == 4, "groove type: Normal of four")
 wox.check(item(DO_NEW).text == "Do New (Alt+3)", "the apply caption")
-wox.check(item(OPERATORS).text == "Select operators." and not item(SELECT).enabled, "no operators yet")
+wox.check(item(OPERATORS).text == "Not selected - searching all Wox planks intersecting targets" and
+  not item(SELECT).enabled, "no operators yet: " .. item(OPERATORS).text)
 
 -- The enabling of the oversizes: the radio, R, then whether each item takes input.
 local items = { ENDS, TOP, BOTTOM, LEFT, R, RIGHT, SEARCH, WIDTH, HEIGHT, DEPTH }

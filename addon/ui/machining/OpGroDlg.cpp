@@ -189,7 +189,8 @@ void CWoxOpGroDlg::UpdateGroItems()
     width_.SetStatus(!byOversize);
     height_.SetStatus(!byOversize);
     // 5.
-    UpdateStatus(&targets_, false, &operators_, &operatorsText_, &select_, &marquee_, &show_);
+    // An empty operator list has the whole model searched, and says so.
+    UpdateStatus(&targets_, true, &operators_, &operatorsText_, &select_, &marquee_, &show_);
 }
 
 bool CWoxOpGroDlg::ShowOperation(const CWoxOpBase& op)

@@ -725,6 +725,22 @@ TEST_F(OpGroLapFixture, LapWithNothingSelectedAsksForTargets)
     EXPECT_TRUE(Operations(x).empty());
 }
 
+TEST_F(OpGroLapFixture, LapWithOperatorsButNoTargetAsksForTargets)
+{
+    API_Guid x, y;
+    CrossingPlanks(x, y);
+    Open(7);
+    SelectOnly({y});
+    HotKey("Alt+1");
+    HostEdits::Get().ClearSelection();
+    const int32_t steps = UndoDepth();
+    hostapp::QueueMessageBoxAnswer(IDOK, "Please select targets", "no targets");
+    HotKey("Alt+3");
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Please select targets with ArchiCAD selection tool"}));
+    EXPECT_EQ(UndoDepth(), steps);
+    EXPECT_EQ(Text(*Lap(), L::kStatus), "");
+}
+
 TEST_F(OpGroLapFixture, LapOperatorsPickedKeptAndEmptied)
 {
     API_Guid x, y;
