@@ -11,8 +11,7 @@
 
 namespace {
 
-// The dialog resources of the icons whose dialogs are not built yet: join to side, groove,
-// lap joint, drill tool.
+// The dialog resources of the icons whose dialogs are not built yet: join to side, drill tool.
 constexpr int32_t kJoinToSidePage = 47;
 constexpr int32_t kDrillPage = 46;
 
