@@ -125,7 +125,8 @@ bool BuildPlankRegion(PlankRegion& region, const PolyShape& footprint, const Poi
 
 void FindBoardRegions(const CWoxPlankBody& board, const std::vector<NailingPiece>& planks,
                       const NailingSettings& settings, PlanePolygon& face, std::vector<PlankRegion>& out,
-                      const std::vector<Line2D>* faceEdges, int boardFace)
+                      const std::vector<Line2D>* faceEdges, int boardFace,
+                      const std::function<bool(const NailingPiece&)>& framing)
 {
     out.clear();
     face.Clear();
@@ -150,6 +151,8 @@ void FindBoardRegions(const CWoxPlankBody& board, const std::vector<NailingPiece
         }
     }
     for (const NailingPiece& plank : planks) {
+        if (framing && !framing(plank))
+            continue;
         CWoxPlankBody clipped = grown;
         if (clipped.ClipToBody(plank.body) == 0)
             continue;

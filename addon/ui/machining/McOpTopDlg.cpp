@@ -11,9 +11,8 @@
 
 namespace {
 
-// The dialog resources of the icons whose dialogs are not built yet: join to side, drill tool.
+// The dialog resource of the icon whose dialog is not built yet: join to side.
 constexpr int32_t kJoinToSidePage = 47;
-constexpr int32_t kDrillPage = 46;
 
 constexpr int kPendingNoticeHeight = 20;
 constexpr int kPendingMargin = 5;
@@ -59,7 +58,7 @@ CWoxMcChildDlg* MakeOperationDialog(CWoxMcToolPalette& palette, const DG::TabCon
     case 7:
         return CreateOpLapDlg(palette, tabs);
     case 8:
-        return new CWoxMcPendingOpDlg(palette, tabs, kDrillPage);
+        return CreateOpDrillDlg(palette, tabs);
     default:
         return new CWoxOpCutDlg(palette, tabs);
     }
