@@ -11,12 +11,8 @@
 
 namespace {
 
-// The dialog resources of the icons whose dialogs are not built yet: join to side, groove,
-// lap joint, drill tool.
+// The dialog resource of the icon whose dialog is not built yet: join to side.
 constexpr int32_t kJoinToSidePage = 47;
-constexpr int32_t kGroovePage = 49;
-constexpr int32_t kLapPage = 45;
-constexpr int32_t kDrillPage = 46;
 
 constexpr int kPendingNoticeHeight = 20;
 constexpr int kPendingMargin = 5;
@@ -58,9 +54,9 @@ CWoxMcChildDlg* MakeOperationDialog(CWoxMcToolPalette& palette, const DG::TabCon
     case 5:
         return CreateOpCutSideDlg(palette, tabs);
     case 6:
-        return new CWoxMcPendingOpDlg(palette, tabs, kGroovePage);
+        return CreateOpGroDlg(palette, tabs);
     case 7:
-        return new CWoxMcPendingOpDlg(palette, tabs, kLapPage);
+        return CreateOpLapDlg(palette, tabs);
     case 8:
         return CreateOpDrillDlg(palette, tabs);
     default:
