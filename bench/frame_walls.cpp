@@ -19,6 +19,8 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -161,6 +163,16 @@ struct Recorded {
 
 struct Pieces {
     size_t planks = 0, boards = 0, nailRows = 0;
+    // Of every piece's place and machinings, to tell that two builds frame alike.
+    uint64_t digest = 1469598103934665603ull;
+    void Add(double v)
+    {
+        const int64_t q = int64_t(std::llround(v * 1e6));
+        for (int i = 0; i < 8; ++i) {
+            digest ^= uint64_t(q >> (8 * i)) & 0xFF;
+            digest *= 1099511628211ull;
+        }
+    }
 };
 
 struct Model {
@@ -311,9 +323,16 @@ void Record(Model& model)
                 ++model.pieces.boards;
             else
                 ++model.pieces.planks;
+            model.pieces.Add(r.elem.object.pos.x);
+            model.pieces.Add(r.elem.object.pos.y);
+            model.pieces.Add(r.elem.object.level);
+            model.pieces.Add(r.elem.object.angle);
             const CWoxMcList& list = piece->GetMcList();
-            for (size_t i = 0; i < list.Size(); ++i)
+            for (size_t i = 0; i < list.Size(); ++i) {
                 model.pieces.nailRows += int(list.At(i).par[0]) == 307 ? 1 : 0;
+                for (double v : list.At(i).par)
+                    model.pieces.Add(v);
+            }
         }
         env.End();
     }
@@ -477,6 +496,9 @@ int main(int argc, char** argv)
     std::printf("cost a wall at 1,000 against 10: %.2f (goal at most 1.5)\n",
                 ms("FrameWalls/1000") / ms("FrameWalls/10"));
     const Model& model = TheModel();
+    if (model.walls > 0)
+        std::printf("pieces of one framing at %d walls: digest %016llx\n", model.walls,
+                    (unsigned long long)model.pieces.digest);
     if (model.walls > 0)
         std::printf("memory a wall at %d walls: %.1f kB resident, %.1f kB heap in use\n", model.walls,
                     (double(model.rssFramed) - double(model.rssBefore)) / model.walls / 1024.0,

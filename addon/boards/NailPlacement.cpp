@@ -127,6 +127,17 @@ void FindBoardRegions(const CWoxPlankBody& board, const std::vector<NailingPiece
                       const NailingSettings& settings, PlanePolygon& face, std::vector<PlankRegion>& out,
                       const std::vector<Line2D>* faceEdges, int boardFace)
 {
+    std::vector<const NailingPiece*> all;
+    all.reserve(planks.size());
+    for (const NailingPiece& plank : planks)
+        all.push_back(&plank);
+    FindBoardRegions(board, all, settings, face, out, faceEdges, boardFace);
+}
+
+void FindBoardRegions(const CWoxPlankBody& board, const std::vector<const NailingPiece*>& planks,
+                      const NailingSettings& settings, PlanePolygon& face, std::vector<PlankRegion>& out,
+                      const std::vector<Line2D>* faceEdges, int boardFace)
+{
     out.clear();
     face.Clear();
     CWoxPlankBody grown;
@@ -149,7 +160,8 @@ void FindBoardRegions(const CWoxPlankBody& board, const std::vector<NailingPiece
                 edges.push_back(line);
         }
     }
-    for (const NailingPiece& plank : planks) {
+    for (const NailingPiece* piece : planks) {
+        const NailingPiece& plank = *piece;
         CWoxPlankBody clipped = grown;
         if (clipped.ClipToBody(plank.body) == 0)
             continue;
