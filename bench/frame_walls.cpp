@@ -185,8 +185,8 @@ struct Model {
     // Heap in use and resident set of the project before its walls were made, and after one
     // framing of them (the undo state of the framing included).
     size_t heapBefore = 0, rssBefore = 0, heapFramed = 0, rssFramed = 0;
-    // Warmed up once for each size (repetitions of a run do not warm up again).
-    bool framingWarm = false, bareWarm = false;
+    // The bare creation warmed up once for each size (its repetitions do not warm up again).
+    bool bareWarm = false;
 };
 
 Model& TheModel()
@@ -415,11 +415,8 @@ void FrameWalls(benchmark::State& state)
     Model& model = TheModel();
     if (!Ready(state, model))
         return;
-    if (!model.framingWarm && !woxbench::WarmUp(model.walls * 40, [&] { return Frame(model) && Unframe(); })) {
-        state.SkipWithError("the framing failed");
-        return;
-    }
-    model.framingWarm = true;
+    // The framing that built the model was the untimed pass: one framing of 1,000 walls takes
+    // a minute, and the memory a framing needs is in place after one.
     for (auto _ : state) {
         const bool framed = Frame(model);
         state.PauseTiming();

@@ -193,6 +193,12 @@ bool CWoxElem::CollectProjRecords(std::vector<ElemDrawingRecord>& records, CWoxE
                 state = PieceSaveState(*found);
             else if ((piece = previousPiece.Open(*found)) == nullptr)
                 continue;
+            // Only a piece with projections gives records: the others are passed over before
+            // their body is built.
+            const std::vector<CWoxElemRef> pieceRefs = piece->GetElemRefs().Refs();
+            if (std::none_of(pieceRefs.begin(), pieceRefs.end(),
+                             [](const CWoxElemRef& link) { return link.kind == kRefProjection; }))
+                continue;
             Vector3D at;
             if (!piece->GetRefPoint(at))
                 continue;
@@ -201,7 +207,6 @@ bool CWoxElem::CollectProjRecords(std::vector<ElemDrawingRecord>& records, CWoxE
                 const CWoxElemRef* back = piece->GetElemRefs().FindByTarget(Guid());
                 return back != nullptr && back->kind == kRefElemLayer;
             }();
-            const std::vector<CWoxElemRef> pieceRefs = piece->GetElemRefs().Refs();
             for (const CWoxElemRef& link : pieceRefs) {
                 if (link.kind != kRefProjection)
                     continue;
