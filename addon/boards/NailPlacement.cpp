@@ -160,8 +160,18 @@ void FindBoardRegions(const CWoxPlankBody& board, const std::vector<const Nailin
                 edges.push_back(line);
         }
     }
+    // A plank whose box stays apart from the grown board's by more than kBoxApart cannot meet
+    // it (both bodies lie within their boxes): passed over before the bodies are clipped.
+    constexpr double kBoxApart = 0.01;
+    API_Box3D reach{};
+    grown.GetBoundingBox(reach);
     for (const NailingPiece* piece : planks) {
         const NailingPiece& plank = *piece;
+        API_Box3D box{};
+        plank.body.GetBoundingBox(box);
+        if (box.xMin > reach.xMax + kBoxApart || box.xMax < reach.xMin - kBoxApart || box.yMin > reach.yMax + kBoxApart ||
+            box.yMax < reach.yMin - kBoxApart || box.zMin > reach.zMax + kBoxApart || box.zMax < reach.zMin - kBoxApart)
+            continue;
         CWoxPlankBody clipped = grown;
         if (clipped.ClipToBody(plank.body) == 0)
             continue;
