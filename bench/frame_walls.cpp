@@ -13,10 +13,13 @@
 // Goals, read from one run of this program (printed at the end): the cost per wall at 1,000
 // walls within 1.5 times that at 10, and at most 4 times the bare creation's at 1,000. Each
 // run's counter "per_plank" holds its cost per wall. The model's memory per wall at 1,000
-// walls (resident and heap in use, the framed walls with their undo state, against the same
-// project before its walls were made) is printed too.
+// walls is printed too: the heap in use and the resident set right after one framing (the
+// framed walls with the two undo steps of the framing) against the same project before its
+// walls were made, and the run's peak resident set. The resident set keeps what the commands
+// freed (freed memory is not handed back during the run), so it is the larger figure.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -206,7 +209,12 @@ size_t ResidentBytes()
     return size_t(resident) * size_t(sysconf(_SC_PAGESIZE));
 }
 
-size_t HeapInUse() { return mallinfo2().uordblks; }
+// The heap's chunks in use, those the C library mapped on their own included.
+size_t HeapInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
 
 void ReleaseRecorded(Model& model)
 {
@@ -500,5 +508,8 @@ int main(int argc, char** argv)
         std::printf("memory a wall at %d walls: %.1f kB resident, %.1f kB heap in use\n", model.walls,
                     (double(model.rssFramed) - double(model.rssBefore)) / model.walls / 1024.0,
                     (double(model.heapFramed) - double(model.heapBefore)) / model.walls / 1024.0);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak resident set of the run: %.0f MB\n", double(usage.ru_maxrss) / 1024.0);
     return 0;
 }
