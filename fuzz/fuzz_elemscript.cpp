@@ -9,7 +9,7 @@
 // material ids, XML texts, script nodes) followed by elem_createplanks, gxmlOperations,
 // qp_hasedgex, the plank list by "#n" with "#qp_elemdata", editplank with element data,
 // elem_closelayer and elem_closeparent, and corner connections left in gtblConn (entries of
-// any values, some whose fields raise), read back as the corners page reads them. One input
+// any values, some whose fields raise), read back raw as the corners page reads them. One input
 // in 64 also writes back what the script changed, in an undoable command the host then
 // undoes; the others drop their environment.
 // No crash, no sanitizer report, no hang: a request answers or raises its Lua error, and
@@ -313,11 +313,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (!lua.LoadString("fuzz", script.c_str(), err, sizeof err, true))
                 std::fprintf(stderr, "%s\n%s", err, script.c_str());
             Check(err[0] == '\0');
+            // Read raw: the script's metatables run no code here, so the read never raises.
             std::vector<CornerConnection> connections;
-            try {
-                lua.ReadCornerConnections(connections);
-            } catch (const std::exception&) {
-            }
+            lua.ReadCornerConnections(connections);
             for (const CornerConnection& c : connections)
                 Check(c.corner >= 1 && c.corner <= 4 && c.typeId.size() <= 31);
         }

@@ -47,9 +47,31 @@ bool BoardSupport::FromStud(const CWoxElemPlankDef& entry, const CWoxElemOutline
     if (std::fabs(along.Dot(outline.yAxis)) < kCosOneDegree)
         return false;
     // 3.
+    // A layer's plane lies on its first face: a boarding layer before its stud layer (the
+    // inner boarding of a wall) has its plane on its far side, a layer's thickness away from
+    // the studs, and one behind a gap does not touch them either. The stud is then cut by the
+    // plane moved along its normal onto the stud's face that looks towards the layer, whose
+    // local coordinates are the layer's own.
     PolyShape section;
-    if (!CWoxPlankBody::SectionByPlane(body, outline.placement, section) || !section.HasSize())
-        return false;
+    if (!CWoxPlankBody::SectionByPlane(body, outline.placement, section) || !section.HasSize()) {
+        const PlanePolygon* nearest = nullptr;
+        double nearestDist = 0.0;
+        for (int i = 0; i < 4; ++i) {
+            if (std::fabs(PlaneNormal(body.faces[i].plane).Dot(outline.normal)) <= kCosOneDegree)
+                continue;
+            const double d = PlaneDist(outline.placement.plane, body.faces[i].Origin());
+            if (nearest == nullptr || std::fabs(d) < std::fabs(nearestDist)) {
+                nearest = &body.faces[i];
+                nearestDist = d;
+            }
+        }
+        if (nearest == nullptr)
+            return false;
+        PlanePolygon moved = outline.placement;
+        moved.Offset(PlaneNormal(outline.placement.plane), nearestDist);
+        if (!CWoxPlankBody::SectionByPlane(body, moved, section) || !section.HasSize())
+            return false;
+    }
     def.footprint = section;
     Point2D b, e;
     outline.placement.ToLocal(body.bottomLine.p0, b.x, b.y);

@@ -125,18 +125,20 @@ bool BuildPlankRegion(PlankRegion& region, const PolyShape& footprint, const Poi
 
 void FindBoardRegions(const CWoxPlankBody& board, const std::vector<NailingPiece>& planks,
                       const NailingSettings& settings, PlanePolygon& face, std::vector<PlankRegion>& out,
-                      const std::vector<Line2D>* faceEdges, int boardFace)
+                      const std::vector<Line2D>* faceEdges, int boardFace,
+                      const std::function<bool(const NailingPiece&)>& framing)
 {
     std::vector<const NailingPiece*> all;
     all.reserve(planks.size());
     for (const NailingPiece& plank : planks)
         all.push_back(&plank);
-    FindBoardRegions(board, all, settings, face, out, faceEdges, boardFace);
+    FindBoardRegions(board, all, settings, face, out, faceEdges, boardFace, framing);
 }
 
 void FindBoardRegions(const CWoxPlankBody& board, const std::vector<const NailingPiece*>& planks,
                       const NailingSettings& settings, PlanePolygon& face, std::vector<PlankRegion>& out,
-                      const std::vector<Line2D>* faceEdges, int boardFace)
+                      const std::vector<Line2D>* faceEdges, int boardFace,
+                      const std::function<bool(const NailingPiece&)>& framing)
 {
     out.clear();
     face.Clear();
@@ -171,6 +173,8 @@ void FindBoardRegions(const CWoxPlankBody& board, const std::vector<const Nailin
         plank.body.GetBoundingBox(box);
         if (box.xMin > reach.xMax + kBoxApart || box.xMax < reach.xMin - kBoxApart || box.yMin > reach.yMax + kBoxApart ||
             box.yMax < reach.yMin - kBoxApart || box.zMin > reach.zMax + kBoxApart || box.zMax < reach.zMin - kBoxApart)
+            continue;
+        if (framing && !framing(plank))
             continue;
         CWoxPlankBody clipped = grown;
         if (clipped.ClipToBody(plank.body) == 0)

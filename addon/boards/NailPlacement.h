@@ -3,6 +3,7 @@
 // framing planks under a board as regions (footprint, axis, centre line), the board's edges
 // that run along them moved inward to rows, and the crossings of the regions' planks.
 
+#include <functional>
 #include <vector>
 
 #include "boards/NailingJob.h"
@@ -95,14 +96,17 @@ bool FindCornerPoint(const Line2D& centre, int k, const std::vector<CrossingReco
 // plank without a section in that plane has no region. The edge lines come from faceEdges
 // (the straight edges of the nailed face's polygons) when given, else from the grown face's
 // own outline.
+// framing, when given, tells which planks may carry the board: the others get no region.
 void FindBoardRegions(const CWoxPlankBody& board, const std::vector<NailingPiece>& planks,
                       const NailingSettings& settings, PlanePolygon& face, std::vector<PlankRegion>& out,
-                      const std::vector<Line2D>* faceEdges = nullptr, int boardFace = 1);
+                      const std::vector<Line2D>* faceEdges = nullptr, int boardFace = 1,
+                      const std::function<bool(const NailingPiece&)>& framing = nullptr);
 // The same over the planks given by address (a run passes those near the board), in their
 // order.
 void FindBoardRegions(const CWoxPlankBody& board, const std::vector<const NailingPiece*>& planks,
                       const NailingSettings& settings, PlanePolygon& face, std::vector<PlankRegion>& out,
-                      const std::vector<Line2D>* faceEdges = nullptr, int boardFace = 1);
+                      const std::vector<Line2D>* faceEdges = nullptr, int boardFace = 1,
+                      const std::function<bool(const NailingPiece&)>& framing = nullptr);
 
 // The side (1 to 4) of the body that faces away from p among the pair of long faces whose
 // normals lie nearer d: faces 0 and 2 or 1 and 3; the face's number plus 1.

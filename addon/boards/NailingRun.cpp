@@ -339,8 +339,15 @@ void CWoxNailingJob::Run()
                             edges.push_back(line);
                     }
                 }
+                // The board is nailed onto the framing of its own element: a plank of another
+                // element touching it (the end stud of a wall meeting this one in a corner or
+                // a T, against the inner boarding) would otherwise take the face and leave
+                // the board's own studs without nails.
+                const auto framing = [&](const NailingPiece& plank) {
+                    return plank.layerGuid == APINULLGuid || parent->FindElem(plank.layerGuid) != nullptr;
+                };
                 PlanePolygon grownFace;
-                FindBoardRegions(board.body, near, settings_, grownFace, ctx.regions, &edges, face);
+                FindBoardRegions(board.body, near, settings_, grownFace, ctx.regions, &edges, face, framing);
                 // Face 3 only over framing: target planks lying on the board (its battens)
                 // never make it the face to nail.
                 if (face == 3 && std::none_of(ctx.regions.begin(), ctx.regions.end(),

@@ -180,15 +180,22 @@ void CWoxElemParentLua::ReadCornerConnections(std::vector<CornerConnection>& out
     lua_State* L = State();
     if (L == nullptr)
         return;
-    lua_getglobal(L, "gtblConn");
+    // The table is the script's: it is read raw, so that a metatable the script set (on the
+    // globals, the list or an entry) runs no code here. A field that only a metamethod would
+    // give is missing, and its entry is skipped.
+    lua_pushstring(L, "gtblConn");
+    lua_rawget(L, LUA_GLOBALSINDEX);
     if (lua_istable(L, -1)) {
         lua_pushnil(L);
         while (lua_next(L, -2) != 0) {
             // value at -1, key at -2
             if (lua_istable(L, -1)) {
-                lua_getfield(L, -1, "guidother");
-                lua_getfield(L, -2, "idother");
-                lua_getfield(L, -3, "cornerother");
+                lua_pushstring(L, "guidother");
+                lua_rawget(L, -2);
+                lua_pushstring(L, "idother");
+                lua_rawget(L, -3);
+                lua_pushstring(L, "cornerother");
+                lua_rawget(L, -4);
                 const bool typed = lua_type(L, -3) == LUA_TSTRING && lua_type(L, -2) == LUA_TSTRING &&
                                    lua_type(L, -1) == LUA_TNUMBER;
                 if (typed) {
@@ -211,6 +218,7 @@ void CWoxElemParentLua::ReadCornerConnections(std::vector<CornerConnection>& out
         }
     }
     lua_pop(L, 1);
+    lua_pushstring(L, "gtblConn");
     lua_pushnil(L);
-    lua_setglobal(L, "gtblConn");
+    lua_rawset(L, LUA_GLOBALSINDEX);
 }

@@ -364,6 +364,40 @@ std::string BodySignature(Application& app, const ElementRec& elem)
     return s;
 }
 
+bool OpeningHoleBody(Application& app, const ElementRec& opening, Body3D& hole)
+{
+    const API_ElemTypeID t = opening.rec.header.typeID;
+    if (t != API_WindowID && t != API_DoorID)
+        return false;
+    const API_Guid owner = t == API_WindowID ? opening.rec.window.owner : opening.rec.door.owner;
+    const ElementRec* wall = app.View().FindElement(owner);
+    if (wall == nullptr || wall->rec.header.typeID != API_WallID)
+        return false;
+    const API_WallType& w = wall->rec.wall;
+    const double dx = w.endC.x - w.begC.x, dy = w.endC.y - w.begC.y;
+    const double len = std::hypot(dx, dy);
+    if (len < 1e-6 || w.height <= 0.0 || w.thickness <= 0.0)
+        return false;
+    const WallOpening o = t == API_WindowID
+                              ? GrownOpening(opening, opening.rec.window.objLoc, opening.rec.window.lower,
+                                             opening.rec.window.openingBase.width, opening.rec.window.openingBase.height)
+                              : GrownOpening(opening, opening.rec.door.objLoc, opening.rec.door.lower,
+                                             opening.rec.door.openingBase.width, opening.rec.door.openingBase.height);
+    // Clipped to the wall as WallBodies cuts it.
+    const double x1 = std::max(0.0, o.centre - o.width / 2), x2 = std::min(len, o.centre + o.width / 2);
+    const double sill = std::max(0.0, o.sill), top = sill + std::min(o.height, w.height - sill);
+    if (x2 - x1 < 1e-6 || o.height <= 0.0 || top - sill < 1e-6)
+        return false;
+    const WallExtents side = WallExtentsOf(w);
+    BodyMaker m;
+    m.AddPrism({{{x1, sill}, {x2, sill}, {x2, top}, {x1, top}}}, [&](double, double) { return -side.left; },
+               [&](double, double) { return side.right; });
+    const Vec3 x{dx / len, dy / len, 0.0}, up{0, 0, 1};
+    SetBodyAxes(m.Body(), {w.begC.x, w.begC.y, StoryLevelOf(*wall) + w.bottomOffset}, x, up, CrossV(x, up));
+    hole = std::move(m.Body());
+    return true;
+}
+
 std::vector<Body3D> BuildElementBodies(Application& app, const ElementRec& elem)
 {
     std::vector<Body3D> out;

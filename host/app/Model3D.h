@@ -77,6 +77,20 @@ using ObjectBodyBuilder = std::function<void(const ElementRec& object, std::vect
 // Registers the builder for the library part with this main GUID (text as in the part files).
 void RegisterBodyBuilder(const std::string& mainGuid, ObjectBodyBuilder builder);
 
+// The plane an element layer or a board keeps: its outline contours (the first the
+// outline, the others holes) in the plane's own coordinates along x and y, from the origin,
+// and its thickness along the normal (x, y and normal right-handed, unit length).
+struct ObjectPlane {
+    Vec3 origin, x, y, normal;
+    double thickness = 0.0;
+    std::vector<std::vector<std::array<double, 2>>> contours;
+};
+// False for an element that keeps no plane (every other object and element kind).
+bool PlaneOfObject(const ElementRec& object, ObjectPlane& plane);
+// The hole a window or door cuts through its owner wall, as the wall's body cuts it: a box
+// in model coordinates. False when it has no live owner wall or cuts nothing.
+bool OpeningHoleBody(Application& app, const ElementRec& opening, Body3D& hole);
+
 // The level of the element's story (0 when the story is gone): the records' heights are
 // measured from it, the bodies from the project zero.
 double StoryLevelOf(const ElementRec& elem);

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 
+#include "GSGuid.h"
 #include "Model3D.h"
 
 namespace hostapp {
@@ -345,14 +346,15 @@ void PieceBodies(const ElementRec& e, std::vector<Body3D>& out)
 // the object's position at its elevation; its X axis lies along the object's angle, and the
 // plane stands up (normal to the left of X) for an "iTiltAngle" of pi/2, turned about X by
 // "iTiltAngle" - pi/2. A mirrored object is the mirror image across its own Y-normal plane.
-void ElementLayerBodies(const ElementRec& e, std::vector<Body3D>& out)
+// The frame of an element layer or board (above); false without a table or thickness.
+bool PlanarFrame(const ElementRec& e, ObjectPlane& plane)
 {
     if (e.geometry.points.empty())
-        return;
+        return false;
     const double thickness = Num(e, "iThickness");
     const LibParam* table = FindParam(e, "iPolygon");
     if (table == nullptr || std::fabs(thickness) < 1e-9)
-        return;
+        return false;
     const bool mirrored = e.rec.header.typeID == API_ObjectID && e.rec.object.isMirrored;
     const size_t columns = size_t(std::max(table->dim2, 1));
     std::vector<std::vector<std::array<double, 2>>> contours(1);
@@ -362,7 +364,7 @@ void ElementLayerBodies(const ElementRec& e, std::vector<Body3D>& out)
         if (columns > 2 && cell[2] < 0.0)
             contours.emplace_back();
     }
-    std::vector<std::vector<std::array<double, 2>>> rings;
+    plane.contours.clear();
     for (auto& c : contours) {
         // The older row form repeats a contour's first point after its last.
         if (c.size() > 1 && std::fabs(c.front()[0] - c.back()[0]) < 1e-9 &&
@@ -376,33 +378,63 @@ void ElementLayerBodies(const ElementRec& e, std::vector<Body3D>& out)
         if (std::fabs(area) < 1e-12)
             continue;
         // The outline counterclockwise, the holes clockwise.
-        if ((area > 0.0) != rings.empty())
+        if ((area > 0.0) != plane.contours.empty())
             std::reverse(c.begin(), c.end());
-        rings.push_back(c);
+        plane.contours.push_back(c);
     }
-    if (rings.empty())
-        return;
+    if (plane.contours.empty())
+        return false;
     const double angle = e.geometry.angle;
-    const Vec3 x{std::cos(angle), std::sin(angle), 0.0};
-    const Vec3 normal = Turned({-std::sin(angle), std::cos(angle), 0.0}, x, Num(e, "iTiltAngle") - kPieceBodiesPi / 2);
-    const Vec3 y = Cross(x, normal);
+    plane.x = {std::cos(angle), std::sin(angle), 0.0};
+    plane.normal =
+        Turned({-std::sin(angle), std::cos(angle), 0.0}, plane.x, Num(e, "iTiltAngle") - kPieceBodiesPi / 2);
+    plane.y = Cross(plane.x, plane.normal);
+    plane.origin = {e.geometry.points[0][0], e.geometry.points[0][1], StoryLevelOf(e) + e.geometry.level};
+    plane.thickness = thickness;
+    return true;
+}
+
+// The body of an element layer ("WoxElement") and of a board: the contours of "iPolygon" (rows x, y, flag; a
+// negative flag ends a contour; the first contour is the outline, the others holes) in the
+// object's plane, extruded by "iThickness" along the plane's normal. The plane passes through
+// the object's position at its elevation; its X axis lies along the object's angle, and the
+// plane stands up (normal to the left of X) for an "iTiltAngle" of pi/2, turned about X by
+// "iTiltAngle" - pi/2. A mirrored object is the mirror image across its own Y-normal plane.
+void ElementLayerBodies(const ElementRec& e, std::vector<Body3D>& out)
+{
+    ObjectPlane plane;
+    if (!PlanarFrame(e, plane))
+        return;
     // Body axes x, y and -normal are right-handed; the layer reaches along the normal.
     BodyMaker m;
-    const double low = std::min(-thickness, 0.0), high = std::max(-thickness, 0.0);
-    m.AddPrism(rings, [low](double, double) { return low; }, [high](double, double) { return high; });
-    const Vec3 origin{e.geometry.points[0][0], e.geometry.points[0][1], StoryLevelOf(e) + e.geometry.level};
-    SetBodyAxes(m.Body(), origin, x, y, normal * -1.0);
+    const double low = std::min(-plane.thickness, 0.0), high = std::max(-plane.thickness, 0.0);
+    m.AddPrism(plane.contours, [low](double, double) { return low; }, [high](double, double) { return high; });
+    SetBodyAxes(m.Body(), plane.origin, plane.x, plane.y, plane.normal * -1.0);
     out.push_back(std::move(m.Body()));
 }
+
+// The parts whose objects are planar: element layers and boards.
+constexpr const char* kPlanarParts[] = {"62E4BE5A-8A8D-4332-BCEF-576D35CFDF77", "4C1329E6-90D9-4203-972D-7B096B3D93E6"};
 
 const bool kPiecesRegistered = [] {
     for (const char* g : {"B42736C9-1A6B-4166-BC7C-6F3634E90C73", "9277F2C2-B9EE-11D8-A788-000A9575B220",
                           "FDDF39BA-935A-4A61-B2EC-A0F9BAC3197A"})
         RegisterBodyBuilder(g, &PieceBodies);
-    RegisterBodyBuilder("62E4BE5A-8A8D-4332-BCEF-576D35CFDF77", &ElementLayerBodies);
-    RegisterBodyBuilder("4C1329E6-90D9-4203-972D-7B096B3D93E6", &ElementLayerBodies);
+    for (const char* g : kPlanarParts)
+        RegisterBodyBuilder(g, &ElementLayerBodies);
     return true;
 }();
 }  // namespace
+
+bool PlaneOfObject(const ElementRec& object, ObjectPlane& plane)
+{
+    if (object.rec.header.typeID != API_ObjectID)
+        return false;
+    const std::string part = GS::GuidToString(object.libPartGuid);
+    for (const char* g : kPlanarParts)
+        if (part == g)
+            return PlanarFrame(object, plane);
+    return false;
+}
 
 }  // namespace hostapp

@@ -670,3 +670,36 @@ TEST_F(BoardingJobTest, BoardsOnStudsOfTheSameCommand)
 }
 
 }  // namespace woxtest
+
+namespace woxtest {
+
+// A boarding layer whose plane does not touch the studs still finds them. A layer's plane
+// lies on the layer's first face: a boarding behind a gap, or one before its stud layer (the
+// inner boarding of a wall, its plane its far face), lies off the studs. The studs are then
+// cut at the plane moved onto their faces, so that the joints fall on the stud centres as
+// those of a boarding laid on the studs do. The boarding layer's plane is moved off the
+// studs by a gap on either side (past the studs' depth on the far side).
+TEST_F(BoardingJobTest, SupportsOfALayerOffTheStuds)
+{
+    UseElements(BoardingWallElements("studs='core'", kBoardingTwoSizes));
+    const API_Guid g = Wall(Rect(0, 0, 2.4, 2.7));
+    CWoxOpEnv env;
+    CWoxElemParent parent;
+    ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
+    parent.LoadPlanks(false, false);
+    CWoxElem* core = LayerOfType(parent, "core");
+    CWoxElem* layer = LayerOfType(parent, "board");
+    for (double offset : {0.0, 0.018, -0.018, 0.145 + 0.015, -(0.145 + 0.015)}) {
+        SCOPED_TRACE(offset);
+        CWoxElemOutline outline = layer->GetRotatedOutline();
+        outline.placement.Offset(outline.normal, offset);
+        std::vector<BoardSupport> supports;
+        BuildBoardSupports(core, outline, Rect(0, 0, 2.4, 2.7), supports);
+        std::string xs;
+        for (const BoardSupport& s : supports)
+            xs += (xs.empty() ? "" : " ") + std::to_string(s.X()).substr(0, 6) + (s.stud != nullptr ? "s" : "e");
+        EXPECT_EQ(xs, "0.0000s 0.6000s 1.2000s 1.8000s 2.4000s");
+    }
+}
+
+}  // namespace woxtest

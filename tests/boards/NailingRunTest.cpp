@@ -564,3 +564,98 @@ TEST_F(NailingScenarioFixture, ScenarioFixture)
         }
     EXPECT_EQ(paneled, 1u);
 }
+
+namespace {
+
+// A wall 1.2 long of the type (BW: core, then boarding; BI: boarding, then core) whose
+// core's studs reach from coreY to coreY + 0.145 along the normal and whose boarding layer's
+// plane lies at boardY; its master layer's GUID. Inside the caller's undo step.
+API_Guid NailingWallAtInStep(const char* type, double coreY, double boardY, const char* id)
+{
+    CWoxElemSettings record;
+    record.bottomSet = true;
+    record.topSet = true;
+    record.bottomLevel = 0.0;
+    record.topLevel = 2.7;
+    CWoxOpEnv env;
+    env.Begin(false);
+    CWoxElemParent parent;
+    parent.CreateFromType(type, record);
+    for (auto& l : parent.Layers()) {
+        const double y = std::string(l->Settings().layerType) == "board" ? boardY : coreY;
+        l->Outline().SetFromLine(record, {0, y}, {1.2, y}, 1.5707963267948966);
+        l->Outline().SetSinglePoly(woxtest::Rect(0, 0, 1.2, 2.7));
+    }
+    parent.GetMasterElemX().Params().SetElemIdText(id);
+    parent.SaveAll();
+    const API_Guid guid = parent.GetMasterElemX().Guid();
+    env.Close();
+    return guid;
+}
+
+}  // namespace
+
+// A boarding laid before its studs (type BI, the inner boarding of a wall: the board's face 1
+// away from the studs, its framing beyond face 3), with the studs of another wall standing
+// against face 1, as the end stud of a wall meeting this one in a T stands against its
+// inner boarding: the board is nailed onto its own studs, and the same rows come out whether
+// the other wall's planks are in the job or not.
+TEST_F(NailingRunTest, BoardNailedOntoItsOwnElementsFraming)
+{
+    std::string xml = woxtest::BoardingWallElements("studs='core'", "<board width='1.2' height='2.7' id='G27'/>");
+    xml.insert(xml.rfind("</elemtypes>"),
+               "<elemtype id='BI'><layers>"
+               "<boarding type='board' thickness='0.012' studs='core'><board width='1.2' height='2.7' id='G27'/>"
+               "</boarding><layer type='core' thickness='0.145'>"
+               "<planks axis='x' group='P' extend='0'><material id='STUD'/></planks>"
+               "<planks axis='y' group='S' spacing='0.6'><material id='STUD'/></planks>"
+               "</layer></layers></elemtype>\n");
+    UseElements(xml);
+    API_Guid inner = APINULLGuid, other = APINULLGuid;
+    InUndoStep([&] { inner = NailingWallAtInStep("BI", 0.0, -0.012, "W2"); });
+    InUndoStep([&] { other = NailingWallAtInStep("BW", -0.157, 0.5, "W3"); });
+    for (const API_Guid& g : {inner, other})
+        InUndoStep([&] { EXPECT_TRUE(woxtest::MakeCorePlanksInStep(g)); });
+    Board(inner);
+    std::vector<API_Guid> boards, own, foreign;
+    {
+        CWoxOpEnv env;
+        CWoxElemParent a, b;
+        ASSERT_TRUE(a.Open(inner, true, nullptr, 0));
+        ASSERT_TRUE(b.Open(other, true, nullptr, 0));
+        boards = LayerOfType(a, "board")->Boarding()->Boards();
+        for (const CWoxElemRef& r : LayerOfType(a, "core")->Refs().Refs().Refs())
+            if (r.kind == kRefLayerPlank)
+                own.push_back(r.guid);
+        for (const CWoxElemRef& r : LayerOfType(b, "core")->Refs().Refs().Refs())
+            if (r.kind == kRefLayerPlank)
+                foreign.push_back(r.guid);
+    }
+    ASSERT_EQ(boards.size(), 1u);
+    ASSERT_GE(own.size(), 4u);
+    ASSERT_GE(foreign.size(), 4u);
+    auto nail = [&](bool withForeign) {
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            env.Begin(false);
+            CWoxNailingJob job;
+            job.Settings().board_nailing = 1;
+            job.AddPiece(WoxSettings().FindPlankHandler(boards[0], true));
+            for (const API_Guid& g : own)
+                job.AddPiece(WoxSettings().FindPlankHandler(g, true));
+            if (withForeign)
+                for (const API_Guid& g : foreign)
+                    job.AddPiece(WoxSettings().FindPlankHandler(g, true));
+            job.RemoveAutoNails();
+            job.Run();
+            EXPECT_TRUE(env.Close());
+        });
+        return NailingRowsInTextOrder(ListOf(boards[0]));
+    };
+    const std::string alone = nail(false);
+    // The two end studs, the middle stud and the two plates: five rows.
+    EXPECT_EQ(std::count(alone.begin(), alone.end(), '\n'), 5) << alone;
+    EXPECT_EQ(nail(true), alone);
+    for (const API_Guid& g : foreign)
+        EXPECT_EQ(ListOf(g), "") << "the other wall's planks get no nails";
+}

@@ -68,12 +68,24 @@ TEST_F(ElemCornerSupportTest, ReadCornerConnectionsTakesOnlyWholeEntries)
         {"no GUID", "{guidother='not a guid', idother='A', cornerother=2}", 0, ""},
         {"no id", "{guidother='" + g + "', cornerother=2}", 0, ""},
         {"not a table", "'" + g + "'", 0, ""},
+        {"fields only through __index",
+         "setmetatable({}, {__index = {guidother='" + g + "', idother='A', cornerother=2}})", 0, ""},
+        {"a raising __index beside whole fields",
+         "setmetatable({guidother='" + g + "', idother='R', cornerother=3}, {__index = function() error('no') end})",
+         3, "R"},
+        {"a raising __index for a missing field",
+         "setmetatable({guidother='" + g + "', cornerother=3}, {__index = function() error('no') end})", 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CWoxElemParentLua lua;
         char err[256] = "";
         ASSERT_TRUE(lua.LoadString("t", ("gtblConn = {" + c.entry + "}").c_str(), err, sizeof err, true)) << err;
+        // Globals whose reads and writes raise: the list is still found and cleared.
+        ASSERT_TRUE(lua.LoadString("t", "setmetatable(_G, {__index = function() error('read') end, "
+                                        "__newindex = function() error('write') end})",
+                                   err, sizeof err, true))
+            << err;
         std::vector<CornerConnection> out;
         lua.ReadCornerConnections(out);
         if (c.corner == 0) {
@@ -84,7 +96,8 @@ TEST_F(ElemCornerSupportTest, ReadCornerConnectionsTakesOnlyWholeEntries)
             EXPECT_EQ(out[0].typeId, c.id);
             EXPECT_EQ(out[0].corner, c.corner);
         }
-        EXPECT_TRUE(lua.LoadString("t", "assert(gtblConn == nil)", err, sizeof err, true)) << "cleared: " << err;
+        EXPECT_TRUE(lua.LoadString("t", "assert(rawget(_G, 'gtblConn') == nil)", err, sizeof err, true))
+            << "cleared: " << err;
     }
 }
 

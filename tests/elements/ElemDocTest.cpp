@@ -633,7 +633,7 @@ TEST_F(ElemDocTest, TheShippedFile)
     const size_t from = HostUi::Get().ReportLines().size();
     CWoxElemDoc& doc = GetElemDoc();
     ASSERT_TRUE(doc.LoadElemTypes(false));
-    EXPECT_EQ(doc.GetElemTypeCount(), 2);
+    EXPECT_EQ(doc.GetElemTypeCount(), 4);
     CWoxElemTypeInfo one, three;
     ASSERT_TRUE(doc.FindElemTypeInfoLogged("TF145", one));
     ASSERT_TRUE(doc.FindElemTypeInfoLogged("tf145-3", three));
@@ -646,6 +646,23 @@ TEST_F(ElemDocTest, TheShippedFile)
         EXPECT_EQ(three.GetLayer(i).refNode, one.GetLayer(0).layerNode);
     }
     EXPECT_STREQ(three.GetLayer(1).GetAttr("thickness", false), "0.145");
+    // The example house's wall: two boardings around a core that refers to the frame type,
+    // so that the core layer is the element's master.
+    CWoxElemTypeInfo frame, house;
+    ASSERT_TRUE(doc.FindElemTypeInfoLogged("TF200-FRAME", frame));
+    ASSERT_TRUE(doc.FindElemTypeInfoLogged("TF200", house));
+    ASSERT_EQ(frame.GetLayerCount(), 1u);
+    ASSERT_EQ(house.GetLayerCount(), 3u);
+    const char* houseTypes[] = {"inner", "core", "outer"};
+    const char* houseNodes[] = {"boarding", "layer", "boarding"};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_STREQ(house.GetLayer(i).GetAttr("type", false), houseTypes[i]);
+        EXPECT_STREQ(house.GetLayer(i).layerNode.Name(), houseNodes[i]);
+    }
+    EXPECT_STREQ(house.GetLayer(1).refId, "TF200-FRAME");
+    EXPECT_EQ(house.GetLayer(1).refNode, frame.GetLayer(0).layerNode);
+    EXPECT_STREQ(house.GetLayer(0).GetAttr("studs", false), "core");
+    EXPECT_STREQ(house.GetLayer(2).GetAttr("studs", false), "core");
     ElemPlankMisc misc;
     LoadElemPlankMisc(misc);
     EXPECT_STREQ(misc.idstr, "%s-001");

@@ -11,7 +11,7 @@ wox.check(menus[1].id == 32500 and menus[1].position == 5 and menus[1].handled, 
 wox.check(menus[1].prompt == "Woxbuilder työkalut", "the Finnish prompt: " .. menus[1].prompt)
 
 wox.open_project("../../examples/house/house.json")
-wox.check(#wox.elements() == 7, "the example house is open")
+wox.check(#wox.elements() == 11, "the example house is open")
 wox.project_event("input_finished")
 
 local plank = wox.place_object("Woxbuilder Plank", { pos = { 5, 5 }, params = { iEndX = 2.5, iMatIdBase = "C24" } })

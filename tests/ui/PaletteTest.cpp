@@ -178,12 +178,12 @@ TEST_F(Palettes, IconsSwitchPages)
     EXPECT_EQ(PageRes(Plank()), 31210);
     EXPECT_EQ(WoxSettings().Prefs().plankPage, 3);
     DG::Panel& page = *Plank()->CurrentPage();
-    EXPECT_NE(hostdg::PanelText(page).find(std::string("static \"") + CWoxPendingPage::NoticeText() + "\"\n"),
-              std::string::npos)
-        << "a page not built yet says so";
+    EXPECT_EQ(hostdg::PanelText(page).find(CWoxPendingPage::NoticeText()), std::string::npos)
+        << "the cut page is built";
     hostdg::ItemInfo first;
     hostdg::GetItemInfo(page, 1, first);
-    EXPECT_FALSE(first.enabled);
+    EXPECT_TRUE(first.enabled);
+    EXPECT_EQ(first.text, "Cut (Alt+3)");
 }
 
 TEST_F(Palettes, DimensionPageRequestIsServedAtTheNextIdle)
@@ -424,7 +424,8 @@ TEST_F(Palettes, HelpKeyOnThePalettes)
     hostdg::SendIdle();
     EXPECT_EQ(hostdg::PressHotKey(Panel(kPlankRes), "Alt+Shift+F1", processed), "");
     EXPECT_TRUE(processed);
-    EXPECT_EQ(hostapp::ShellOpenings().size(), 2u) << "a page not built yet opens no help";
+    ASSERT_EQ(hostapp::ShellOpenings().size(), 3u) << "the cut page opens its help";
+    EXPECT_EQ(hostapp::ShellOpenings()[2].parameters, "/A nameddest=qppalplankcut /n \"" + HelpFileWin() + "\"");
 }
 
 // --- recording and reopening the open palettes

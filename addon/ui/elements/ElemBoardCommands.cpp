@@ -289,11 +289,12 @@ void CWoxElemBoardTool::ExplodeBoards()
                         vx::ApplyXmlPathToElem(tree, kBoardExplodedPath, &b->Elem(), &b->GetParams(), false);
                 }
             }
-            SetStatus(BoardCmdText(kBoardCmdWorkedOn, count));
             CloseCommandEnv(env);
         } catch (...) {
             env.End();
             throw;
         }
     });
+    // Shown once the command has closed: a failure, taken back whole, shows no count.
+    SetStatus(BoardCmdText(kBoardCmdWorkedOn, count));
 }

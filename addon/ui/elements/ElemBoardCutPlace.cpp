@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <stdexcept>
 
 #include "ApiInput.h"
 #include "geometry/SectionViewPlane.h"
@@ -28,6 +27,24 @@ constexpr double kCutPlaceMinPlaneC = 0.001;
 void CutPlaceMessage(int32_t entry) { MessageBoxF(MB_OK, "%s", WoxSettings().GetResStdString(entry).c_str()); }
 
 Vector3D ToVector(const API_Coord3D& c) { return Vector3D(c.x, c.y, c.z); }
+
+// The element the host last reported under the cursor while a click input runs.
+API_Guid* g_cutPlaceUnder = nullptr;
+
+void CutPlaceElemUnderCursor(const API_Guid* elemGuid, const API_Coord3D*, const API_Coord3D*)
+{
+    if (g_cutPlaceUnder != nullptr)
+        *g_cutPlaceUnder = elemGuid != nullptr ? *elemGuid : APINULLGuid;
+}
+
+// Points the callback at the caller's GUID while the input runs.
+class CutPlaceClickScope {
+public:
+    explicit CutPlaceClickScope(API_Guid& under) { g_cutPlaceUnder = &under; }
+    ~CutPlaceClickScope() { g_cutPlaceUnder = nullptr; }
+    CutPlaceClickScope(const CutPlaceClickScope&) = delete;
+    CutPlaceClickScope& operator=(const CutPlaceClickScope&) = delete;
+};
 
 // The point moved along the plane's normal onto it.
 Vector3D OntoPlane(const PlaneEq& plane, const Vector3D& p)
@@ -59,36 +76,54 @@ bool PickCuttingPlace(CWoxPlankList& list, WoxCutRequest& place, uint32_t kindMa
     place.target = target != nullptr ? *target : APINULLGuid;
     const bool withTarget = target != nullptr && *target != APINULLGuid;
     place.boardPolygon = cutPolygon;
-    if (place.settings.cutType == kCutTypeClick && !withTarget && cutPolygon == nullptr)
-        throw std::runtime_error("PickCuttingPlace: the piece under a click is not built yet");
+    const bool click = place.settings.cutType == kCutTypeClick && cutPolygon == nullptr;
+    const bool asked = !withTarget && cutPolygon == nullptr;
     // 2.
     bool fromSelection = true;
-    vx::CElemListHolderNoDup found;
-    found.CollectSelection(API_ZombieElemID, false, false, false, true);
-    if (found.GetCount() == 0) {
-        found.CollectByTypeInPlan(API_ObjectID, 0, true);
-        fromSelection = false;
-    }
-    list.AddFromList(found, true, nullptr, nullptr, kindMask);
-    if (list.Count() == 0) {
-        CutPlaceMessage(kCutPlaceNoPlank);
-        return false;
+    if (!click) {
+        vx::CElemListHolderNoDup found;
+        found.CollectSelection(API_ZombieElemID, false, false, false, true);
+        if (found.GetCount() == 0) {
+            found.CollectByTypeInPlan(API_ObjectID, 0, true);
+            fromSelection = false;
+        }
+        list.AddFromList(found, true, nullptr, nullptr, kindMask);
+        if (list.Count() == 0) {
+            CutPlaceMessage(kCutPlaceNoPlank);
+            return false;
+        }
     }
     // 3.
     API_Coord3D raw1{}, raw2{};
-    if (!withTarget && cutPolygon == nullptr) {
+    API_Guid clicked = withTarget ? place.target : APINULLGuid;
+    if (asked) {
         const std::string prompt = WoxSettings().GetResStdString(kCutPlacePrompt);
         API_GetPointType point{};
         std::snprintf(point.prompt, sizeof point.prompt, "%s", prompt.c_str());
-        if (ACAPI_Interface(APIIo_GetPointID, &point, nullptr, nullptr) != NoError)
+        CutPlaceClickScope under(clicked);
+        if (ACAPI_Interface(APIIo_GetPointID, &point, nullptr,
+                            click ? reinterpret_cast<void*>(&CutPlaceElemUnderCursor) : nullptr) != NoError)
             return false;
         raw1 = raw2 = point.pos;
-        API_GetLineType line{};
-        std::snprintf(line.prompt, sizeof line.prompt, "%s", prompt.c_str());
-        line.startCoord = point.pos;
-        if (ACAPI_Interface(APIIo_GetLineID, &line, nullptr, nullptr) != NoError)
+        if (!click) {
+            API_GetLineType line{};
+            std::snprintf(line.prompt, sizeof line.prompt, "%s", prompt.c_str());
+            line.startCoord = point.pos;
+            if (ACAPI_Interface(APIIo_GetLineID, &line, nullptr, nullptr) != NoError)
+                return false;
+            raw2 = line.pos;
+        }
+    }
+    if (click) {
+        // The piece under the click (or the target handed in) is the one to cut.
+        vx::CElemListHolderNoDup found;
+        if (clicked != APINULLGuid)
+            found.AddFromGuidVector({clicked});
+        list.AddFromList(found, true, nullptr, nullptr, kindMask);
+        if (list.Count() == 0) {
+            CutPlaceMessage(kCutPlaceNoPlank);
             return false;
-        raw2 = line.pos;
+        }
     }
     // 4.
     API_DatabaseInfo db{};

@@ -94,18 +94,19 @@ void CWoxElemBoardTool::DrawProfile()
     }
     if (err != NoError)
         return;
-    // 4.
+    // 4. The count is shown once the command has closed: a failure shows none.
+    int32_t count = 0;
     RunElemUndoStep([&] {
         env.Begin(true);
         try {
-            const int32_t count = DrawPanelingProfile(profile, point.pos.x, point.pos.y);
-            SetStatus(BoardProfWorkedOn(count));
+            count = DrawPanelingProfile(profile, point.pos.x, point.pos.y);
             CloseCommandEnv(env);
         } catch (...) {
             env.End();
             throw;
         }
     });
+    SetStatus(BoardProfWorkedOn(count));
 }
 
 // --- pick profile
@@ -155,13 +156,13 @@ void CWoxElemBoardTool::PickProfile()
             }
             if (dump && count > 0)
                 LogPrintf("%s\n", profile_.ToXml().c_str());
-            SetStatus(BoardProfWorkedOn(count > 0 ? count : 0));
             CloseCommandEnv(env);
         } catch (...) {
             env.End();
             throw;
         }
     });
+    SetStatus(BoardProfWorkedOn(count > 0 ? count : 0));
 }
 
 // --- set shape
@@ -193,13 +194,13 @@ void CWoxElemBoardTool::SetShape()
                     ++count;
                 }
             }
-            SetStatus(BoardProfWorkedOn(count));
             CloseCommandEnv(env);
         } catch (...) {
             env.End();
             throw;
         }
     });
+    SetStatus(BoardProfWorkedOn(count));
 }
 
 // --- lock and stacking height

@@ -15,9 +15,12 @@
 #include "shell/WoxSettings.h"
 #include "ui/base/HotKeyObserver.h"
 #include "ui/base/ToolChild.h"
+#include "ui/base/ToolCommand.h"
 #include "ui/machining/McChildDlg.h"
 #include "ui/machining/McOpTopDlg.h"
 #include "ui/machining/McRawTopDlg.h"
+#include "ui/machining/OpDlgBase.h"
+#include "shell/host/WaitCursor.h"
 
 namespace {
 
@@ -440,6 +443,57 @@ void CWoxMcToolPalette::OnMcTreeSelChanged()
         // 6.
         WoxSettings().LogException(e, "OnMcTreeSelChanged");
     }
+}
+
+void CWoxMcToolPalette::ApplyEditedOperation(const CWoxOpEditBase& edit, CWoxOpEnv& env)
+{
+    // A list older than the model names operations by places they no longer hold: it is
+    // listed anew and nothing is edited.
+    if (!EnsureListCurrent())
+        return;
+    // 1.
+    std::vector<const McTreeEntry*> selected;
+    if (listPage_ != nullptr)
+        CollectSelectedMachinings(list_, listPage_->Tree(), selected, 1);
+    if (selected.empty())
+        return;
+    // 2.
+    CWoxOpApplyContext context;
+    context.edit = &edit;
+    // 3.
+    WaitCursor wait;
+    try {
+        RunOperationCommand([&] {
+            // 4.
+            env.Begin(true);
+            CWoxSettings& settings = WoxSettings();
+            for (size_t i = 0; i < selected.size();) {
+                const API_Guid piece = selected[i]->piece;
+                size_t end = i;
+                while (end < selected.size() && selected[end]->piece == piece)
+                    ++end;
+                IWoxPlankHandler* handler = settings.FindPlankHandler(piece, false);
+                if (handler != nullptr) {
+                    context.owner = handler;
+                    for (size_t k = i; k < end; ++k) {
+                        if (selected[k]->kind != McTreeEntry::kOperation)
+                            continue;
+                        CWoxOpContainer& ops = handler->GetOpContainer();
+                        CWoxOpBase* op = ops.At(CheckedMcIndex(selected[k]->index, ops.Count()));
+                        op->ApplyEdit(context);
+                    }
+                }
+                i = end;
+            }
+            CloseCommandEnv(env);
+            return 0;
+        });
+    } catch (...) {
+        RefreshAfterChange();
+        throw;
+    }
+    // 5.
+    RefreshAfterChange();
 }
 
 // --- the palette manager's entry points

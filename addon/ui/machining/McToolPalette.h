@@ -14,6 +14,8 @@
 #include "ui/machining/McListDlg.h"
 
 class CWoxMcChildDlg;
+class CWoxOpEditBase;
+class CWoxOpEnv;
 class CWoxToolChild;
 
 class CWoxMcToolPalette : public CWoxToolPaletteBase,
@@ -65,6 +67,12 @@ public:
     // (by a command of another page, say): the list's indexes no longer hold.
     bool EnsureListCurrent();
     McListData& ListData() { return list_; }
+    // Re-applies every operation selected in the list with the edit data, as one undoable
+    // command in the environment; the machinings selected with them are passed over, and a
+    // piece that can no longer be opened is skipped. Nothing at all (no undo step) when no
+    // entry is selected. The list is made anew afterwards, also after a failure, which comes
+    // out after the undo step has ended.
+    void ApplyEditedOperation(const CWoxOpEditBase& edit, CWoxOpEnv& env);
 
     // --- the pages
     CWoxMcListDlg* ListPage() const { return listPage_.get(); }

@@ -25,6 +25,7 @@
 #include "pieces/PlankHandler.h"
 #include "ui/machining/McClipboard.h"
 #include "ui/machining/McToolPalette.h"
+#include "ui/machining/OpDlgBase.h"
 
 namespace mctest {
 namespace {
@@ -217,9 +218,23 @@ TEST_F(McPalette, TreeSelectionGivesTheSectionsTheirSummary)
         for (const auto& [label, style] : c.picked)
             items.push_back(One(label, style));
         Pick(items);
-        ASSERT_EQ(op->seen.size(), 1u);
         ASSERT_EQ(raw->seen.size(), 1u);
-        for (const SummaryPage::Seen& s : {op->seen[0], raw->seen[0]}) {
+        std::vector<SummaryPage::Seen> seen = {raw->seen[0]};
+        if (p.OperationDialog() == op) {
+            ASSERT_EQ(op->seen.size(), 1u);
+            seen.push_back(op->seen[0]);
+        } else {
+            // The operations' icon was not the stored one: its dialog was made in place of
+            // the page, and the summary went to it.
+            const int32_t resource[] = {0, 44, 0, 0, 47, 48, 49, 45, 46};
+            ASSERT_NE(p.OperationDialog(), nullptr);
+            EXPECT_EQ(p.OperationDialog()->GetResourceId(), LanguageResId(resource[c.opPage]));
+            if (auto* dialog = dynamic_cast<CWoxOpDlgBase*>(p.OperationDialog()))
+                EXPECT_EQ(dialog->Mode(), c.state);
+            op = new SummaryPage(p, p.OperationTabs());
+            p.SetOperationDialog(op);
+        }
+        for (const SummaryPage::Seen& s : seen) {
             EXPECT_EQ(s.state, c.state);
             EXPECT_EQ(s.count, c.count);
             EXPECT_EQ(s.code, c.code);
