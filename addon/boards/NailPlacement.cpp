@@ -128,6 +128,18 @@ void FindBoardRegions(const CWoxPlankBody& board, const std::vector<NailingPiece
                       const std::vector<Line2D>* faceEdges, int boardFace,
                       const std::function<bool(const NailingPiece&)>& framing)
 {
+    std::vector<const NailingPiece*> all;
+    all.reserve(planks.size());
+    for (const NailingPiece& plank : planks)
+        all.push_back(&plank);
+    FindBoardRegions(board, all, settings, face, out, faceEdges, boardFace, framing);
+}
+
+void FindBoardRegions(const CWoxPlankBody& board, const std::vector<const NailingPiece*>& planks,
+                      const NailingSettings& settings, PlanePolygon& face, std::vector<PlankRegion>& out,
+                      const std::vector<Line2D>* faceEdges, int boardFace,
+                      const std::function<bool(const NailingPiece&)>& framing)
+{
     out.clear();
     face.Clear();
     CWoxPlankBody grown;
@@ -150,7 +162,18 @@ void FindBoardRegions(const CWoxPlankBody& board, const std::vector<NailingPiece
                 edges.push_back(line);
         }
     }
-    for (const NailingPiece& plank : planks) {
+    // A plank whose box stays apart from the grown board's by more than kBoxApart cannot meet
+    // it (both bodies lie within their boxes): passed over before the bodies are clipped.
+    constexpr double kBoxApart = 0.01;
+    API_Box3D reach{};
+    grown.GetBoundingBox(reach);
+    for (const NailingPiece* piece : planks) {
+        const NailingPiece& plank = *piece;
+        API_Box3D box{};
+        plank.body.GetBoundingBox(box);
+        if (box.xMin > reach.xMax + kBoxApart || box.xMax < reach.xMin - kBoxApart || box.yMin > reach.yMax + kBoxApart ||
+            box.yMax < reach.yMin - kBoxApart || box.zMin > reach.zMax + kBoxApart || box.zMax < reach.zMin - kBoxApart)
+            continue;
         if (framing && !framing(plank))
             continue;
         CWoxPlankBody clipped = grown;

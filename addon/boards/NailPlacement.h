@@ -101,6 +101,12 @@ void FindBoardRegions(const CWoxPlankBody& board, const std::vector<NailingPiece
                       const NailingSettings& settings, PlanePolygon& face, std::vector<PlankRegion>& out,
                       const std::vector<Line2D>* faceEdges = nullptr, int boardFace = 1,
                       const std::function<bool(const NailingPiece&)>& framing = nullptr);
+// The same over the planks given by address (a run passes those near the board), in their
+// order.
+void FindBoardRegions(const CWoxPlankBody& board, const std::vector<const NailingPiece*>& planks,
+                      const NailingSettings& settings, PlanePolygon& face, std::vector<PlankRegion>& out,
+                      const std::vector<Line2D>* faceEdges = nullptr, int boardFace = 1,
+                      const std::function<bool(const NailingPiece&)>& framing = nullptr);
 
 // The side (1 to 4) of the body that faces away from p among the pair of long faces whose
 // normals lie nearer d: faces 0 and 2 or 1 and 3; the face's number plus 1.

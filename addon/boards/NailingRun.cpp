@@ -6,6 +6,8 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <unordered_map>
+#include <vector>
 
 #include "ApiDrawing.h"
 #include "ApiMemo.h"
@@ -60,6 +62,93 @@ void NailingSetFace(NailingContext& ctx, const NailingPiece& piece, int face)
     ctx.planToFace = tran[0];
     ctx.faceToPlan = tran[1];
 }
+
+// The framing planks of a run by where they lie, so that a board meets only the planks near
+// it and a run over many elements does not take every board to every plank. Space is cut
+// into cubes of kCell; a plank is listed in every cube its box (grown by kPlankReach) meets.
+// A plank whose box spans more than kMostCells cubes is always a candidate.
+class NailingPlankGrid {
+public:
+    explicit NailingPlankGrid(const std::vector<NailingPiece>& planks) : planks_(planks)
+    {
+        for (size_t i = 0; i < planks.size(); ++i) {
+            API_Box3D box{};
+            planks[i].body.GetBoundingBox(box);
+            Cells cells;
+            if (!CellsOf(box, kPlankReach, cells)) {
+                everywhere_.push_back(i);
+                continue;
+            }
+            for (int64_t x = cells.lo[0]; x <= cells.hi[0]; ++x)
+                for (int64_t y = cells.lo[1]; y <= cells.hi[1]; ++y)
+                    for (int64_t z = cells.lo[2]; z <= cells.hi[2]; ++z)
+                        cells_[Key(x, y, z)].push_back(i);
+        }
+    }
+
+    // The planks whose cubes the box grown by reach meets, in the order of the run's list:
+    // a superset of those whose bodies come within reach of the box.
+    void Near(const API_Box3D& box, double reach, std::vector<const NailingPiece*>& out) const
+    {
+        out.clear();
+        Cells cells;
+        if (!CellsOf(box, reach, cells)) {
+            for (const NailingPiece& p : planks_)
+                out.push_back(&p);
+            return;
+        }
+        std::vector<size_t> found = everywhere_;
+        for (int64_t x = cells.lo[0]; x <= cells.hi[0]; ++x)
+            for (int64_t y = cells.lo[1]; y <= cells.hi[1]; ++y)
+                for (int64_t z = cells.lo[2]; z <= cells.hi[2]; ++z) {
+                    const auto it = cells_.find(Key(x, y, z));
+                    if (it != cells_.end())
+                        found.insert(found.end(), it->second.begin(), it->second.end());
+                }
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        for (size_t i : found)
+            out.push_back(&planks_[i]);
+    }
+
+private:
+    static constexpr double kCell = 1.0;
+    static constexpr double kPlankReach = 0.01;
+    static constexpr int64_t kMostCells = 4096;
+
+    struct Cells {
+        int64_t lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    };
+
+    // The cubes of the grown box; false for a box that is not finite or spans too many.
+    static bool CellsOf(const API_Box3D& box, double reach, Cells& out)
+    {
+        const double lo[3] = {box.xMin - reach, box.yMin - reach, box.zMin - reach};
+        const double hi[3] = {box.xMax + reach, box.yMax + reach, box.zMax + reach};
+        int64_t count = 1;
+        for (int k = 0; k < 3; ++k) {
+            if (!std::isfinite(lo[k]) || !std::isfinite(hi[k]) || hi[k] < lo[k] || std::fabs(lo[k]) > 1e9 ||
+                std::fabs(hi[k]) > 1e9)
+                return false;
+            out.lo[k] = int64_t(std::floor(lo[k] / kCell));
+            out.hi[k] = int64_t(std::floor(hi[k] / kCell));
+            count *= out.hi[k] - out.lo[k] + 1;
+            if (count > kMostCells)
+                return false;
+        }
+        return true;
+    }
+    static uint64_t Key(int64_t x, int64_t y, int64_t z)
+    {
+        // 21 bits each: cubes of 1 m up to a million metres either way.
+        const auto part = [](int64_t v) { return uint64_t(v) & ((uint64_t(1) << 21) - 1); };
+        return part(x) << 42 | part(y) << 21 | part(z);
+    }
+
+    const std::vector<NailingPiece>& planks_;
+    std::unordered_map<uint64_t, std::vector<size_t>> cells_;
+    std::vector<size_t> everywhere_;
+};
 
 }  // namespace
 
@@ -221,6 +310,8 @@ void CWoxNailingJob::Run()
 
     // 2.
     if (settings_.board_nailing != 0) {
+        const NailingPlankGrid grid(planks_);
+        std::vector<const NailingPiece*> near;
         for (NailingPiece& board : boards_) {
             // A board placed on its own belongs to no element layer: passed over.
             if (board.layerGuid == APINULLGuid || layerOf(board) == nullptr)
@@ -228,6 +319,10 @@ void CWoxNailingJob::Run()
             NailingContext ctx;
             ctx.piece = &board;
             FindNeighbourPieces(ctx, board);
+            // The planks the board, grown by its margin, may touch.
+            API_Box3D box{};
+            board.body.GetBoundingBox(box);
+            grid.Near(box, std::max(settings_.board_margin, 0.0), near);
             // Face 1 lies in the layer's plane, facing against the layer's normal: on the
             // framing of a boarding layer stacked after its stud layer. A boarding layer
             // stacked before it has its framing beyond face 3, which is nailed then (its 2D
@@ -252,7 +347,7 @@ void CWoxNailingJob::Run()
                     return plank.layerGuid == APINULLGuid || parent->FindElem(plank.layerGuid) != nullptr;
                 };
                 PlanePolygon grownFace;
-                FindBoardRegions(board.body, planks_, settings_, grownFace, ctx.regions, &edges, face, framing);
+                FindBoardRegions(board.body, near, settings_, grownFace, ctx.regions, &edges, face, framing);
                 // Face 3 only over framing: target planks lying on the board (its battens)
                 // never make it the face to nail.
                 if (face == 3 && std::none_of(ctx.regions.begin(), ctx.regions.end(),

@@ -77,6 +77,20 @@ private:
     bool haveMemo_ = false;
 };
 
+// Whether the host's data of the piece names a projection: the references a wrapper of its
+// previous state reads (a wrapper made anew reads them from the host's data of its GUID). A
+// piece without any has no drawings to collect, and its previous state need not be made.
+bool StoredRefsNameProjection(IWoxPlankHandler& piece)
+{
+    if (piece.Guid() == APINULLGuid)
+        return false;
+    DataBlockStore store;
+    store.LoadFromElem(&piece.Elem().header, true, nullptr);
+    CWoxElemRefSet refs;
+    refs.Load(store);
+    return refs.FindByKind(kRefProjection) != nullptr;
+}
+
 // What saving the piece would do now, or the save recorded on it, whichever is larger.
 int32_t PieceSaveState(IWoxPlankHandler& piece)
 {
@@ -191,7 +205,13 @@ bool CWoxElem::CollectProjRecords(std::vector<ElemDrawingRecord>& records, CWoxE
             int32_t state = 0;
             if (pass == 0)
                 state = PieceSaveState(*found);
-            else if ((piece = previousPiece.Open(*found)) == nullptr)
+            else if (!StoredRefsNameProjection(*found) || (piece = previousPiece.Open(*found)) == nullptr)
+                continue;
+            // Only a piece with projections gives records: the others are passed over before
+            // their body is built.
+            const std::vector<CWoxElemRef> pieceRefs = piece->GetElemRefs().Refs();
+            if (std::none_of(pieceRefs.begin(), pieceRefs.end(),
+                             [](const CWoxElemRef& link) { return link.kind == kRefProjection; }))
                 continue;
             Vector3D at;
             if (!piece->GetRefPoint(at))
@@ -201,7 +221,6 @@ bool CWoxElem::CollectProjRecords(std::vector<ElemDrawingRecord>& records, CWoxE
                 const CWoxElemRef* back = piece->GetElemRefs().FindByTarget(Guid());
                 return back != nullptr && back->kind == kRefElemLayer;
             }();
-            const std::vector<CWoxElemRef> pieceRefs = piece->GetElemRefs().Refs();
             for (const CWoxElemRef& link : pieceRefs) {
                 if (link.kind != kRefProjection)
                     continue;

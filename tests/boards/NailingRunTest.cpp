@@ -82,8 +82,8 @@ std::string NailingRowsInTextOrder(const std::string& text)
 
 // The boarding wall with its boarding layer in front of the core (the core's studs reach
 // 0.145 along the normal, the boards lie from there on), so that the boards' face 1 lies on
-// the studs.
-API_Guid NailingWallInStep(double length)
+// the studs; along x from (0, y0).
+API_Guid NailingWallInStep(double length, double y0 = 0.0)
 {
     CWoxElemSettings record;
     record.bottomSet = true;
@@ -95,7 +95,7 @@ API_Guid NailingWallInStep(double length)
     CWoxElemParent parent;
     parent.CreateFromType("BW", record);
     for (auto& l : parent.Layers()) {
-        const double y = std::string(l->Settings().layerType) == "board" ? 0.145 : 0.0;
+        const double y = y0 + (std::string(l->Settings().layerType) == "board" ? 0.145 : 0.0);
         l->Outline().SetFromLine(record, {0, y}, {length, y}, 1.5707963267948966);
         l->Outline().SetSinglePoly(woxtest::Rect(0, 0, length, 2.7));
     }
@@ -299,6 +299,47 @@ TEST_F(NailingRunTest, SelectionOfFillsAndLines)
     EXPECT_EQ(job.FreeAreas().size(), 1u);
     ASSERT_EQ(job.Lines().size(), 1u);
     EXPECT_NEAR(job.Lines()[0].length, std::sqrt(2.0), 1e-9);
+}
+
+// Framing far from the board gives it no rows and takes none from it: with the core planks
+// of a second wall 30 m away and a loose plank 5 km long (too long for the run's index of
+// the planks by place, which then hands it to every board) among the framing, the board gets
+// the rows its own framing gives it; such a plank behind the board gives it one more.
+TEST_F(NailingRunTest, FarFramingLeavesTheRows)
+{
+    RunNailing(nullptr);
+    const std::string rows = NailingRowsInTextOrder(ListOf(pieces_.boards[0]));
+    ASSERT_FALSE(rows.empty());
+    API_Guid far = APINULLGuid;
+    InUndoStep([&] { far = NailingWallInStep(1.2, 30.0); });
+    InUndoStep([&] { EXPECT_TRUE(woxtest::MakeCorePlanksInStep(far)); });
+    {
+        CWoxOpEnv env;
+        CWoxElemParent parent;
+        ASSERT_TRUE(parent.Open(far, true, nullptr, 0));
+        for (const CWoxElemRef& r : LayerOfType(parent, "core")->Refs().Refs().Refs())
+            if (r.kind == kRefLayerPlank)
+                pieces_.framing.push_back(r.guid);
+    }
+    InUndoStep([&] {
+        pieces_.framing.push_back(
+            woxtest::PlacePlankObject(woxtest::LoadDataLibrary(), {-2500, 60, 0, 0}, {{"iEndX", {5000}}}).guid);
+    });
+    RunNailing(nullptr);
+    EXPECT_EQ(NailingRowsInTextOrder(ListOf(pieces_.boards[0])), rows);
+
+    // The same long plank behind the board, as deep as the studs, 1.3 to 1.5 up: the board
+    // gets a row along its centre besides the others.
+    InUndoStep([&] {
+        pieces_.framing.push_back(woxtest::PlacePlankObject(woxtest::LoadDataLibrary(), {-2500, 0.0725, 1.3, 0},
+                                                            {{"iEndX", {5000}}, {"iWidth", {0.145}}})
+                                      .guid);
+    });
+    RunNailing(nullptr);
+    // Its centre line 1.4 up, from 0.025 (maxdist_board) inside the board's ends: 1.15
+    // long, 6 gaps at 0.2 refitted (1.1499/6).
+    EXPECT_EQ(NailingRowsInTextOrder(ListOf(pieces_.boards[0])),
+              NailingRowsInTextOrder(rows + "307 0.02500 1.40000 1.17500 1.40000 0.191650 7 4\n"));
 }
 
 }  // namespace
