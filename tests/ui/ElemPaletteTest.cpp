@@ -124,13 +124,15 @@ protected:
     }
     static void OpenPalette()
     {
-        if (Palette() == nullptr)
+        if (Palette() == nullptr) {
             ASSERT_TRUE(PaletteToggle(2, true));
+        }
     }
     static void ClosePalette()
     {
-        if (Palette() != nullptr)
+        if (Palette() != nullptr) {
             EXPECT_FALSE(PaletteToggle(2, true));
+        }
         hostdg::DeleteCollected();
     }
 };
@@ -324,10 +326,12 @@ TEST_F(ElemPaletteTest, StoredRecordTable)
         EXPECT_EQ(r.useGrid, 1);
         EXPECT_EQ(after[663], before.size() >= 664 ? before[663] : 0) << "the tail passes through";
         // Every text field ends with its terminator.
-        for (size_t end : {31u, 263u, 439u, 471u, 503u})
+        for (size_t end : {31u, 263u, 439u, 471u, 503u}) {
             EXPECT_EQ(after[end], '\0') << end;
-        if (!c.bytes.empty() && c.bytes.size() >= 272)
+        }
+        if (!c.bytes.empty() && c.bytes.size() >= 272) {
             EXPECT_DOUBLE_EQ(r.roofRaise, 0.25) << "the dialog's fields pass through";
+        }
     }
 }
 
