@@ -13,7 +13,6 @@ namespace {
 
 // The dialog resources of the icons whose dialogs are not built yet: join to side, groove,
 // lap joint, drill tool.
-constexpr int32_t kJoinToSidePage = 47;
 constexpr int32_t kGroovePage = 49;
 constexpr int32_t kLapPage = 45;
 constexpr int32_t kDrillPage = 46;
@@ -54,7 +53,7 @@ CWoxMcChildDlg* MakeOperationDialog(CWoxMcToolPalette& palette, const DG::TabCon
 {
     switch (index) {
     case 4:
-        return new CWoxMcPendingOpDlg(palette, tabs, kJoinToSidePage);
+        return CreateOpJoinToSideDlg(palette, tabs);
     case 5:
         return CreateOpCutSideDlg(palette, tabs);
     case 6:

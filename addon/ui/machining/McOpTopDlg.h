@@ -53,3 +53,4 @@ CWoxMcChildDlg* CreateMcPendingOpDlg(CWoxMcToolPalette& palette, const DG::TabCo
 
 // The saw dialog (icon 5, page 48) on the tab control; defined with the dialog.
 CWoxMcChildDlg* CreateOpCutSideDlg(CWoxMcToolPalette& palette, const DG::TabControl& tabs);
+CWoxMcChildDlg* CreateOpJoinToSideDlg(CWoxMcToolPalette& palette, const DG::TabControl& tabs);  // icon 4, page 47
