@@ -33,12 +33,9 @@ constexpr int32_t kJoinDlgJointsText = 38;      // "Male joints %d, female joint
 constexpr int32_t kJoinDlgTypes = 4;
 constexpr int32_t kJoinDlgJoinTos = 3;
 constexpr int32_t kJoinDlgAnchorSides = 4;
+constexpr int32_t kJoinDlgAnchors = 6;
 constexpr int32_t kJoinDlgShiftKey = 0;
 constexpr uint32_t kJoinDlgTargetFlag = 1;
-
-// The tenon anchor popup's codes, in popup order.
-constexpr int32_t kAnchorCodes[] = {10, 11, 1, 2, 3, 4};
-constexpr int32_t kAnchorCount = int32_t(sizeof kAnchorCodes / sizeof kAnchorCodes[0]);
 
 // What a hidden shoe shows instead of the tenon's items (5 to 45).
 constexpr short kShoeItems[] = {47, 48, 51, 52, 60, 61};
@@ -67,21 +64,6 @@ bool SameIdIgnoringCase(const std::string& a, const char* b)
 }
 
 }  // namespace
-
-int32_t AnchorCodeOfIndex(int32_t index)
-{
-    return index >= 1 && index <= kAnchorCount ? kAnchorCodes[index - 1] : 1;
-}
-
-int32_t AnchorIndexOfCode(int32_t code)
-{
-    if (code == 0)
-        code = 3;
-    for (int32_t i = 0; i < kAnchorCount; ++i)
-        if (kAnchorCodes[i] == code)
-            return i + 1;
-    return 1;
-}
 
 CWoxOpJoinToSideDlg::CWoxOpJoinToSideDlg(CWoxMcToolPalette& palette, const DG::TabControl& tabs)
     : CWoxOpDlgBase(palette, tabs, kPageNumber, kOpJoinToSideDlgHotKeys, kDoNew,
@@ -177,20 +159,10 @@ void CWoxOpJoinToSideDlg::ShowHelp() { WoxSettings().OpenHelp("qppalxplankdove")
 
 void CWoxOpJoinToSideDlg::LoadSettings()
 {
-    // 1.
-    CWoxJointSettings record;
-    std::memset(static_cast<void*>(&record), 0, sizeof record);
-    record.recordFlag = 1;
     std::unique_ptr<CWoxOpEnv> env;
     CreateOpEnvIfNone(env);
-    // 2.
     DG::Item(*this, kUseMaterial).SetVisibility(false);
-    // 3.
-    ReadJointRecord(kJoinToSideDlgRecordTag, record);
-    // 4.
-    record.follow = 1;
-    // 5.
-    ShowRecord(record);
+    ShowRecord(ReadJoinToSideDlgSettings());
 }
 
 void CWoxOpJoinToSideDlg::OnSelectionChanged(const API_Element*, const API_Neig*)
@@ -258,8 +230,9 @@ CWoxJointSettings CWoxOpJoinToSideDlg::ReadRecord(CWoxJoinToParams* params)
 void CWoxOpJoinToSideDlg::ShowRecord(const CWoxJointSettings& record)
 {
     // 1.
-    UC257SelectOrFirst(type_, record.kind, kJoinDlgTypes);
-    UC257SelectOrFirst(joinTo_, int32_t(record.endfaces) + 1, kJoinDlgJoinTos);
+    const JoinToSidePopupItems popups = JoinToSidePopups(record);
+    UC257SelectOrFirst(type_, popups.type, kJoinDlgTypes);
+    UC257SelectOrFirst(joinTo_, popups.joinTo, kJoinDlgJoinTos);
     // 2.
     tenonLength_.SetValue(record.len);
     borderBot_.SetValue(record.borderbot);
@@ -275,7 +248,7 @@ void CWoxOpJoinToSideDlg::ShowRecord(const CWoxJointSettings& record)
     topGap_.SetValue(record.topgap);
     angle_.SetValue(record.angle);
     moveRight_.SetValue(record.shift);
-    UC257SelectOrFirst(anchor_, AnchorIndexOfCode(record.anchor), kAnchorCount);
+    UC257SelectOrFirst(anchor_, popups.anchor, kJoinDlgAnchors);
     rotation_.SetValue(record.rotation);
     double_.SetState(record.doubletenon != 0);
     doubleLength_.SetValue(record.dbllen);
@@ -295,7 +268,7 @@ void CWoxOpJoinToSideDlg::ShowRecord(const CWoxJointSettings& record)
                 break;
             }
         topmostDrill_.SetValue(record.shoevalue);
-        UC257SelectOrFirst(anchorSide_, record.shoeparam, kJoinDlgAnchorSides);
+        UC257SelectOrFirst(anchorSide_, popups.anchorSide, kJoinDlgAnchorSides);
     }
     // 4.
     UpdateJoinToSideType(false);

@@ -17,17 +17,9 @@
 #include "machining/OpBase.h"
 #include "shell/host/ElemList.h"
 #include "ui/machining/OpDlgBase.h"
+#include "ui/machining/OpJoinToSideRecord.h"
 
 struct CWoxJoinToParams;
-
-constexpr char kJoinToSideDlgRecordTag[4] = {'W', 'O', 'J', 'S'};
-
-// The tenon anchor popup (item 6): its index 1 to 6 as the record's code (10 upwards, 11
-// downwards, 1 top, 2 front, 3 bottom, 4 back); an index outside the table gives 1.
-int32_t AnchorCodeOfIndex(int32_t index);
-// The popup index of a record's code: 0 is read as 3 (bottom); a code outside the table
-// shows index 1.
-int32_t AnchorIndexOfCode(int32_t code);
 
 class CWoxOpJoinToSideDlg : public CWoxOpDlgBase,
                             public DG::ButtonItemObserver,

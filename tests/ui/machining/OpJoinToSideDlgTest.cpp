@@ -673,7 +673,7 @@ TEST_F(OpJoinToSideFixture, StoredTenonSelectedIsShownAndEdited)
     Set(d, J::kTenonLength, 0.07);
     Set(d, J::kMoveRight, 0.01);
     SelectOnly({post});
-    std::vector<int32_t> found = Find("Tenon");
+    std::vector<int32_t> found = Find("Tenon&");
     ASSERT_FALSE(found.empty()) << hostdg::PanelText(*GetOpenMcToolPalette()->ListPage());
     Pick({found[0]});
     J& e = *Dlg();
@@ -698,6 +698,59 @@ TEST_F(OpJoinToSideFixture, StoredTenonSelectedIsShownAndEdited)
     CWoxJointSettings want = made[0];
     want.len = 0.045;
     EXPECT_EQ(JsHex(&after[0], sizeof after[0]), JsHex(&want, sizeof want));
+}
+
+// Two posts joined into the sill, the first one's tenon edited on its own (another border at
+// the sides); both then selected and a new length applied: each keeps its own values but for
+// the length, in one undo step.
+TEST_F(OpJoinToSideFixture, EditOverTwoTenonsOnTwoPiecesReplacesOnlyTheMarkedFieldOfEach)
+{
+    API_Guid sill, post;
+    PostInSill(sill, post);
+    const API_Guid post2 =
+        Plank({3, 0, 0.15, 0}, {{"iEndX", {0}}, {"iEndZ", {0.85}}, {"iWidth", {0.1}}, {"iHeight", {0.1}}});
+    J& d = Open();
+    Set(d, J::kTenonLength, 0.04);
+    Set(d, J::kBorderTop, 0.02);
+    Set(d, J::kBorderBot, 0.02);
+    Set(d, J::kBorderSides, 0.03);
+    SelectOnly({sill});
+    HotKey("Alt+1");
+    SelectOnly({post, post2});
+    HotKey("Alt+3");
+    EXPECT_EQ(Text(d, J::kStatus), "Male joints 2, female joints 2");
+    ASSERT_EQ(Tenons(post).size(), 1u);
+    ASSERT_EQ(Tenons(post2).size(), 1u);
+    SelectOnly({post});
+    std::vector<int32_t> found = Find("Tenon&");
+    ASSERT_EQ(found.size(), 1u) << hostdg::PanelText(*GetOpenMcToolPalette()->ListPage());
+    Pick(found);
+    Set(*Dlg(), J::kBorderSides, 0.025);
+    HotKey("Alt+3");
+    const CWoxJointSettings before[2] = {Tenons(post)[0], Tenons(post2)[0]};
+    EXPECT_EQ(before[0].borderside, 0.025);
+    EXPECT_EQ(before[1].borderside, 0.03);
+    SelectOnly({post, post2});
+    found = Find("Tenon&");
+    ASSERT_EQ(found.size(), 2u) << hostdg::PanelText(*GetOpenMcToolPalette()->ListPage());
+    Pick(found);
+    ASSERT_EQ(Dlg()->Mode(), CWoxOpDlgBase::kModeEdit);
+    Set(*Dlg(), J::kTenonLength, 0.035);
+    const int32_t steps = UndoDepth();
+    HotKey("Alt+3");
+    EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+    EXPECT_EQ(UndoDepth(), steps + 1);
+    const API_Guid posts[2] = {post, post2};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<CWoxJointSettings> after = Tenons(posts[i]);
+        ASSERT_EQ(after.size(), 1u);
+        CWoxJointSettings want = before[i];
+        want.len = 0.035;
+        EXPECT_EQ(JsHex(&after[0], sizeof after[0]), JsHex(&want, sizeof want));
+    }
+    ASSERT_TRUE(HostEdits::Get().Undo());
+    EXPECT_EQ(JsHex(&Tenons(post2)[0], sizeof before[1]), JsHex(&before[1], sizeof before[1]));
 }
 
 // A tenon and a lap selected together in the list: every item disabled; nothing selected:
@@ -729,7 +782,7 @@ TEST_F(OpJoinToSideFixture, TenonAndLapSelectedTogetherDisableEveryItem)
     JoinPostToSill(d, sill, post);
     ASSERT_EQ(Tenons(post).size(), 1u);
     SelectOnly({post, x});
-    const std::vector<int32_t> tenon = Find("Tenon"), lap = Find("Lap");
+    const std::vector<int32_t> tenon = Find("Tenon&"), lap = Find("Lap");
     ASSERT_FALSE(tenon.empty() || lap.empty()) << hostdg::PanelText(*GetOpenMcToolPalette()->ListPage());
     Pick({tenon[0], lap[0]});
     J& e = *Dlg();
