@@ -529,6 +529,8 @@ TEST_F(OpJoinToSideFixture, WithoutTheCatalogueThePopupSaysSo)
 
 // --- the change marks
 
+// Each item marks its own field (the shoe by its id's first character), and every change
+// stores the record.
 TEST_F(OpJoinToSideFixture, ItemChangesMarkTheirFields)
 {
     J& d = Open();
@@ -572,7 +574,9 @@ TEST_F(OpJoinToSideFixture, ItemChangesMarkTheirFields)
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         d.Edit().Clear();
+        Store({});
         r.change();
+        EXPECT_NE(Stored(), "none") << "every change stores the record";
         S want = JsZero();
         auto* w = reinterpret_cast<unsigned char*>(&want);
         if (r.width == 8) {
