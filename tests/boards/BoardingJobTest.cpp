@@ -618,8 +618,9 @@ TEST_F(BoardingJobTest, StaggeredJoints)
                 if (std::fabs(x - y) < 0.001) {
                     ++shared;
                     // Only a joint that no support within a board width of the wall's end avoids.
-                    if (stagger)
+                    if (stagger) {
                         EXPECT_TRUE(x < 1.2021 || x > 4.8 - 1.2021) << x;
+                    }
                 }
         // Studs every 0.6: the first layer's joints every 1.2, the second's between them.
         EXPECT_EQ(joints[0], (std::vector<double>{1.2, 2.4, 3.6}));

@@ -461,7 +461,6 @@ protected:
     }
 };
 
-}  // namespace
 
 // The project, elements document and configuration file of the scenario
 // own_data/nailing_cnc.lua (tests/scenarios/fixtures/README.md), made by the add-on's own
@@ -524,6 +523,8 @@ TEST_F(NailingScenarioFixture, ScenarioFixture)
     EXPECT_EQ(paneled, 1u);
 }
 
+}  // namespace
+
 namespace {
 
 // A wall 1.2 long of the type (BW: core, then boarding; BI: boarding, then core) whose
@@ -552,7 +553,6 @@ API_Guid NailingWallAtInStep(const char* type, double coreY, double boardY, cons
     return guid;
 }
 
-}  // namespace
 
 // A boarding laid before its studs (type BI, the inner boarding of a wall: the board's face 1
 // away from the studs, its framing beyond face 3), with the studs of another wall standing
@@ -618,3 +618,5 @@ TEST_F(NailingRunTest, BoardNailedOntoItsOwnElementsFraming)
     for (const API_Guid& g : foreign)
         EXPECT_EQ(ListOf(g), "") << "the other wall's planks get no nails";
 }
+
+}  // namespace

@@ -81,8 +81,9 @@ protected:
     // The palette open on the boards page, made anew so that it reads the record.
     static CWoxElemBoardTool& OpenPage()
     {
-        if (Palette() == nullptr)
+        if (Palette() == nullptr) {
             EXPECT_TRUE(PaletteToggle(2, true));
+        }
         Palette()->SwitchPage(1);
         Palette()->SwitchPage(5);
         hostdg::DeleteCollected();

@@ -293,13 +293,14 @@ struct LauncherCase {
 TEST_F(Palettes, LauncherOpensPalettesOrSaysWhyNot)
 {
     const LauncherCase cases[] = {
-        {"planks", CWoxMainTools::kPlanks, false, "", true, false},
-        {"Ctrl: machining", CWoxMainTools::kPlanks, true, "", false, true},
+        {"planks", CWoxMainTools::kPlanks, false, "", true, false, false},
+        {"Ctrl: machining", CWoxMainTools::kPlanks, true, "", false, true, false},
         {"elements", CWoxMainTools::kElements, false, "", false, false, true},
-        {"trusses", CWoxMainTools::kTrusses, false, "ToggleTrussPalette: the truss palette", false, false},
-        {"covers", CWoxMainTools::kCovers, false, "ToggleCoverPalette: the covering-boards palette", false, false},
-        {"foundation", CWoxMainTools::kFoundation, false, "ToggleFoundationPalette: the foundation palette", false,
+        {"trusses", CWoxMainTools::kTrusses, false, "ToggleTrussPalette: the truss palette", false, false, false},
+        {"covers", CWoxMainTools::kCovers, false, "ToggleCoverPalette: the covering-boards palette", false, false,
          false},
+        {"foundation", CWoxMainTools::kFoundation, false, "ToggleFoundationPalette: the foundation palette", false,
+         false, false},
     };
     WoxSettings().Prefs().plankPage = 5;
     ASSERT_TRUE(PaletteToggle(0, true));

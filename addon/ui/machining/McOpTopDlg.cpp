@@ -11,12 +11,6 @@
 
 namespace {
 
-// The dialog resources of the icons whose dialogs are not built yet: join to side, groove,
-// lap joint, drill tool.
-constexpr int32_t kGroovePage = 49;
-constexpr int32_t kLapPage = 45;
-constexpr int32_t kDrillPage = 46;
-
 constexpr int kPendingNoticeHeight = 20;
 constexpr int kPendingMargin = 5;
 constexpr int kPendingMinNoticeWidth = 240;
@@ -57,11 +51,11 @@ CWoxMcChildDlg* MakeOperationDialog(CWoxMcToolPalette& palette, const DG::TabCon
     case 5:
         return CreateOpCutSideDlg(palette, tabs);
     case 6:
-        return new CWoxMcPendingOpDlg(palette, tabs, kGroovePage);
+        return CreateOpGroDlg(palette, tabs);
     case 7:
-        return new CWoxMcPendingOpDlg(palette, tabs, kLapPage);
+        return CreateOpLapDlg(palette, tabs);
     case 8:
-        return new CWoxMcPendingOpDlg(palette, tabs, kDrillPage);
+        return CreateOpDrillDlg(palette, tabs);
     default:
         return new CWoxOpCutDlg(palette, tabs);
     }

@@ -53,4 +53,7 @@ CWoxMcChildDlg* CreateMcPendingOpDlg(CWoxMcToolPalette& palette, const DG::TabCo
 
 // The saw dialog (icon 5, page 48) on the tab control; defined with the dialog.
 CWoxMcChildDlg* CreateOpCutSideDlg(CWoxMcToolPalette& palette, const DG::TabControl& tabs);
+CWoxMcChildDlg* CreateOpDrillDlg(CWoxMcToolPalette& palette, const DG::TabControl& tabs);
+CWoxMcChildDlg* CreateOpGroDlg(CWoxMcToolPalette& palette, const DG::TabControl& tabs);  // icon 6, page 49
+CWoxMcChildDlg* CreateOpLapDlg(CWoxMcToolPalette& palette, const DG::TabControl& tabs);  // icon 7, page 45
 CWoxMcChildDlg* CreateOpJoinToSideDlg(CWoxMcToolPalette& palette, const DG::TabControl& tabs);  // icon 4, page 47

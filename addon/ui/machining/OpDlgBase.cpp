@@ -19,12 +19,17 @@ struct OperationCall {
     std::exception_ptr kept;
 };
 
+// A body that raises answers an error, so that the host takes back what it wrote before it
+// failed: a failed command changes nothing and leaves no undo step.
 GSErrCode RunOperationBody(void* data)
 {
     OperationCall& call = *static_cast<OperationCall*>(data);
+    GSErrCode failure = APIERR_GENERAL;
     try {
         return GSErrCode((*call.body)());
     } catch (const vx::CAcadException& e) {
+        if (e.ErrCode() != NoError)
+            failure = e.ErrCode();
         call.kept = std::make_exception_ptr(e);
     } catch (const std::exception& e) {
         try {
@@ -35,7 +40,7 @@ GSErrCode RunOperationBody(void* data)
     } catch (...) {
         call.kept = std::make_exception_ptr(std::runtime_error("Unknown exception inside Undo"));
     }
-    return NoError;
+    return failure;
 }
 
 }  // namespace
@@ -91,9 +96,10 @@ int32_t RunOperationCommand(const std::function<int32_t()>& body)
 {
     OperationCall call{&body, nullptr};
     const GSErrCode err = ACAPI_CallUndoableCommand(WoxSettings().GetUndoName().c_str(), &RunOperationBody, &call);
-    if (err != NoError)
-        LogUndoableCommandError(err);
+    // The exception is the caller's to report; the host's answer to it is not logged apart.
     if (call.kept)
         std::rethrow_exception(call.kept);
+    if (err != NoError)
+        LogUndoableCommandError(err);
     return err;
 }

@@ -72,6 +72,7 @@ private:
 // The command body of an operation dialog as one host undoable command named after the
 // add-on. The body answers its result (0 done, 2 nothing done: the host then takes the step
 // back). An exception inside is kept (one outside the standard hierarchy as
-// std::runtime_error "Unknown exception inside Undo") and thrown again after the command; an
-// error the host answers is noted in the log window. The host's answer.
+// std::runtime_error "Unknown exception inside Undo"), the host takes back what the body wrote,
+// and the exception is thrown again after the command; an error the host answers without one
+// is noted in the log window. The host's answer.
 int32_t RunOperationCommand(const std::function<int32_t()>& body);

@@ -229,8 +229,9 @@ TEST_F(McPalette, TreeSelectionGivesTheSectionsTheirSummary)
             const int32_t resource[] = {0, 44, 0, 0, 47, 48, 49, 45, 46};
             ASSERT_NE(p.OperationDialog(), nullptr);
             EXPECT_EQ(p.OperationDialog()->GetResourceId(), LanguageResId(resource[c.opPage]));
-            if (auto* dialog = dynamic_cast<CWoxOpDlgBase*>(p.OperationDialog()))
+            if (auto* dialog = dynamic_cast<CWoxOpDlgBase*>(p.OperationDialog())) {
                 EXPECT_EQ(dialog->Mode(), c.state);
+            }
             op = new SummaryPage(p, p.OperationTabs());
             p.SetOperationDialog(op);
         }

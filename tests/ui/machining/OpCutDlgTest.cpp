@@ -14,6 +14,7 @@
 #include <limits>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -35,11 +36,14 @@
 #include "pieces/OpEnv.h"
 #include "pieces/PlankHandler.h"
 #include "pieces/PlankList.h"
+#include "shell/AcadException.h"
+#include "shell/ApiForward.h"
 #include "shell/DataBlockStore.h"
 #include "ui/machining/McListDlg.h"
 #include "ui/machining/McOpTopDlg.h"
 #include "ui/machining/McToolPalette.h"
 #include "ui/machining/OpCutDlg.h"
+#include "ui/machining/OpDlgBase.h"
 
 namespace mctest {
 namespace {
@@ -279,8 +283,9 @@ TEST_F(OpCutFixture, StoredRecordIsShownOverTheDefaults)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WoxSettings().PrefStore().SetBlock(kCutJoinRecordTag, 0, 0, nullptr);
-        if (!c.stored.empty())
+        if (!c.stored.empty()) {
             ASSERT_TRUE(WoxSettings().WritePref(kCutJoinRecordTag, int32_t(c.stored.size()), 0, c.stored.data(), 1));
+        }
         SwitchOperationDialog(p, 1);
         CWoxOpCutDlg& d = *CutDlg();
         const short items[] = {CWoxOpCutDlg::kJointType, CWoxOpCutDlg::kClick,    CWoxOpCutDlg::kGap,
@@ -379,6 +384,50 @@ TEST_F(OpCutFixture, EveryItemChangeMarksItsField)
 
 // --- the edit mode
 
+// What an operation command's body wrote before it failed does not stay, and the failure
+// reaches the caller.
+TEST_F(OpCutFixture, AFailedOperationCommandIsTakenBackWhole)
+{
+    const struct {
+        const char* name;
+        int fail;  // 0 none, 1 vx::CAcadException, 2 std::runtime_error, 3 an int
+        const char* what;
+    } cases[] = {
+        {"no failure", 0, ""},
+        {"a host error", 1, "refused"},
+        {"a runtime error", 2, "failed"},
+        {"anything else", 3, "Unknown exception inside Undo"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t steps = HostEdits::Get().UndoDepth();
+        const size_t elements = hostapp::Application::Get().ElementGuids().size();
+        std::string caught;
+        int32_t answer = -1;
+        try {
+            answer = RunOperationCommand([&] {
+                API_Element line{};
+                line.header.typeID = API_LineID;
+                ACAPI_Element_GetDefaults(&line, nullptr);
+                EXPECT_EQ(ACAPI_Element_Create(&line, nullptr), NoError);
+                if (c.fail == 1)
+                    throw vx::CAcadException(APIERR_GENERAL, line.header.guid, "refused");
+                if (c.fail == 2)
+                    throw std::runtime_error("failed");
+                if (c.fail == 3)
+                    throw 3;
+                return 0;
+            });
+        } catch (const std::exception& e) {
+            caught = e.what();
+        }
+        EXPECT_EQ(caught, c.what);
+        EXPECT_EQ(answer, c.fail == 0 ? 0 : -1);
+        EXPECT_EQ(hostapp::Application::Get().ElementGuids().size(), elements + (c.fail == 0 ? 1 : 0));
+        EXPECT_EQ(HostEdits::Get().UndoDepth(), steps + (c.fail == 0 ? 1 : 0));
+    }
+}
+
 TEST_F(OpCutFixture, EditApplyWithNothingSelectedDoesNothing)
 {
     OpenScarfFixture();
@@ -432,8 +481,9 @@ TEST_F(OpCutFixture, EditModeComesAndGoesWithTheListSelection)
         EXPECT_EQ(Enabled(d, CWoxOpCutDlg::kDrawLine), c.joinEnabled);
         // The joint settings follow the joint type whenever the dialog is enabled.
         EXPECT_EQ(Enabled(d, CWoxOpCutDlg::kA), c.cutEnabled && Value(d, CWoxOpCutDlg::kJointType) >= 3);
-        if (c.mode == 2)
+        if (c.mode == 2) {
             EXPECT_EQ(d.Edit().marks.gap, 0.0) << "the marks cleared when an operation is loaded";
+        }
     }
 }
 
@@ -451,9 +501,11 @@ TEST_F(OpCutFixture, CutAndGrooveOperationsTogetherDisableTheDialog)
     Pick(items);
     CWoxOpCutDlg& d = *CutDlg();
     EXPECT_EQ(d.Mode(), 3);
-    if (const GS::DialogResource* res = GS::FindDialog(d.GetResourceId()))
-        for (const GS::DialogItemResource& r : res->items)
+    if (const GS::DialogResource* res = GS::FindDialog(d.GetResourceId())) {
+        for (const GS::DialogItemResource& r : res->items) {
             EXPECT_FALSE(Enabled(d, short(r.id))) << r.id;
+        }
+    }
 }
 
 }  // namespace
