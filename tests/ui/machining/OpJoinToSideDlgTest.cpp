@@ -642,6 +642,36 @@ TEST_F(OpJoinToSideFixture, ShiftHeldClearsTheParametersFlag)
     EXPECT_EQ(JsHex(&params->joint, sizeof params->joint), Stored()) << "the joint part is the dialog's record";
 }
 
+// The operator and marquee buttons: "Select" with operators only, "Show" with a stored marquee.
+TEST_F(OpJoinToSideFixture, OperatorAndMarqueeButtonsFollowWhatIsStored)
+{
+    API_Guid sill, post;
+    PostInSill(sill, post);
+    J& d = Open();
+    EXPECT_FALSE(Info(d, J::kSelect).enabled);
+    EXPECT_FALSE(Info(d, J::kShow).enabled);
+    EXPECT_EQ(Text(d, J::kShow), "Empty");
+    EXPECT_EQ(Text(d, J::kOperatorText), "Not selected - searching all Wox planks intersecting targets");
+    EXPECT_EQ(Text(d, J::kTargetText), "Please select target elements");
+    SelectOnly({sill});
+    HotKey("Alt+1");
+    hostapp::Marquee m;
+    m.kind = API_MarqueeHorBox;
+    m.box = {0.5, -1, 1.5, 1};
+    HostEdits::Get().SetMarquee(m);
+    HotKey("Alt+2");
+    HostEdits::Get().SetMarquee(hostapp::Marquee{});
+    EXPECT_TRUE(Info(d, J::kSelect).enabled);
+    EXPECT_EQ(Text(d, J::kOperatorText), "1 elements");
+    EXPECT_TRUE(Info(d, J::kShow).enabled);
+    EXPECT_EQ(Text(d, J::kShow), "Show");
+    EXPECT_EQ(Text(d, J::kTargetText), "ArchiCAD selection(1 elements)");
+    SelectOnly({});
+    HotKey("Alt+1");
+    EXPECT_FALSE(Info(d, J::kSelect).enabled);
+    EXPECT_TRUE(Info(d, J::kShow).enabled) << "the marquee stays";
+}
+
 TEST_F(OpJoinToSideFixture, NothingSelectedAsksForTargets)
 {
     API_Guid sill, post;
