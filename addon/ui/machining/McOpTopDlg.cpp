@@ -11,9 +11,6 @@
 
 namespace {
 
-// The dialog resource of the icon whose dialog is not built yet: join to side.
-constexpr int32_t kJoinToSidePage = 47;
-
 constexpr int kPendingNoticeHeight = 20;
 constexpr int kPendingMargin = 5;
 constexpr int kPendingMinNoticeWidth = 240;
@@ -50,7 +47,7 @@ CWoxMcChildDlg* MakeOperationDialog(CWoxMcToolPalette& palette, const DG::TabCon
 {
     switch (index) {
     case 4:
-        return new CWoxMcPendingOpDlg(palette, tabs, kJoinToSidePage);
+        return CreateOpJoinToSideDlg(palette, tabs);
     case 5:
         return CreateOpCutSideDlg(palette, tabs);
     case 6:

@@ -56,3 +56,4 @@ CWoxMcChildDlg* CreateOpCutSideDlg(CWoxMcToolPalette& palette, const DG::TabCont
 CWoxMcChildDlg* CreateOpDrillDlg(CWoxMcToolPalette& palette, const DG::TabControl& tabs);
 CWoxMcChildDlg* CreateOpGroDlg(CWoxMcToolPalette& palette, const DG::TabControl& tabs);  // icon 6, page 49
 CWoxMcChildDlg* CreateOpLapDlg(CWoxMcToolPalette& palette, const DG::TabControl& tabs);  // icon 7, page 45
+CWoxMcChildDlg* CreateOpJoinToSideDlg(CWoxMcToolPalette& palette, const DG::TabControl& tabs);  // icon 4, page 47

@@ -7,15 +7,13 @@
 #include "pieces/OpEnv.h"
 #include "pieces/PieceUtils.h"
 #include "pieces/PlankList.h"
-#include "shell/BlocksXml.h"
 #include "shell/Messages.h"
 #include "shell/TextUtils.h"
 #include "shell/WoxSettings.h"
-#include "shell/XmlAccess.h"
 #include "shell/host/HostUtils.h"
-#include "shell/host/ParamHandler.h"
 #include "shell/host/UC257ItemList.h"
 #include "ui/base/ToolCommand.h"
+#include "ui/machining/JoinToSideShared.h"
 #include "ui/machining/JointRecord.h"
 #include "ui/plank/PageRecords.h"
 
@@ -23,7 +21,6 @@ namespace {
 
 constexpr int32_t kToSideTypesText = 8;       // "Tenon&Mortise,Dovetail,Hidden shoe,Balk wedge"
 constexpr int32_t kSidesTexts = 9;      // "Border sides:,Dovetail width:"
-constexpr int32_t kNoCatalogueText = 19;
 constexpr int32_t kJointsText = 38;     // "Male joints %d, female joints %d"
 
 const CWoxHotKeyDef kJoinToSideToolHotKeys[] = {
@@ -52,14 +49,7 @@ CWoxJointSettings ZeroRecord()
 void AdjustJoinToSideRun(CWoxJointSettings& joint)
 {
     joint.fixedwidth = GivesWidth(joint.kind) ? 1 : 0;
-    if (joint.kind != CWoxJointSettings::kKindBalkWedge)
-        return;
-    // A wedge needs a border above it; none given means the usual one.
-    if (joint.bordertop > -0.0001 && joint.bordertop < 0.001)
-        joint.bordertop = -0.04;
-    joint.endgap = 0.0;
-    joint.sidegap = 0.0;
-    joint.angle = 0.0;
+    AdjustBalkWedgeRun(joint);
 }
 
 CWoxJoinToSideTool::CWoxJoinToSideTool(DG::Palette& palette, const DG::TabControl& tabs)
@@ -107,40 +97,7 @@ CWoxJoinToSideTool::~CWoxJoinToSideTool()
     marquee_.Free();
 }
 
-void CWoxJoinToSideTool::FillShoes(const char* storedId)
-{
-    shoeIds_.clear();
-    std::vector<std::string> names;
-    try {
-        const XmlNode shoes = WoxSettings().BlocksXml().GetElemSettings("balkhiddenjoints", false, nullptr);
-        XmlChildIter it(shoes);
-        for (XmlNode child; it.Get(child); it.Next()) {
-            const std::string id = XmlFindAttr(child, "id"), name = XmlFindAttr(child, "name");
-            if (!id.empty() && !name.empty()) {
-                shoeIds_.push_back(id);
-                names.push_back(name);
-            }
-        }
-    } catch (const std::exception&) {
-        // A catalogue that cannot be read offers what was found before the failure; the
-        // popup says when that is nothing.
-    }
-    UC257ItemList list;
-    int32_t selected = 1;
-    if (names.empty()) {
-        list.Resize(1);
-        list.SetItem(0, WoxSettings().GetResStdString(kNoCatalogueText).c_str(), 0, 0);
-    } else {
-        list.Resize(int32_t(names.size()));
-        for (size_t i = 0; i < names.size(); ++i) {
-            list.SetItem(int32_t(i), names[i].c_str(), 0, 0);
-            if (selected == 1 && shoeIds_[i] == storedId)
-                selected = int32_t(i) + 1;
-        }
-    }
-    list.Apply(shoe_);
-    UC257SelectOrFirst(shoe_, selected, -1);
-}
+void CWoxJoinToSideTool::FillShoes(const char* storedId) { FillShoePopup(shoe_, shoeIds_, storedId); }
 
 void CWoxJoinToSideTool::RefreshStatus()
 {
@@ -207,22 +164,9 @@ void CWoxJoinToSideTool::SaveSettings(CWoxJoinToParams* params)
 
 void CWoxJoinToSideTool::LoadMaterialDefaults(int32_t type)
 {
-    vx::CElemListHolderNoDup selected;
-    selected.CollectSelection(API_ObjectID, false, false, false, true);
-    API_Element elem{};
-    if (selected.GetCount() == 0 || selected.GetElem(selected.GetCount() - 1, elem) != NoError)
-        return;
-    vx::CParamHandlerDiscard params;
-    if (!params.OpenElem(elem, false))
-        return;
-    const char* name = type == CWoxJointSettings::kKindDovetail   ? "dovetail"
-                       : type == CWoxJointSettings::kKindBalkWedge ? "balkwedge"
-                                                                   : "mortisetenon";
-    const XmlNode node = WoxSettings().BlocksXml().GetElemSettings(name, false, &params);
-    if (node.IsEmpty())
-        return;
     CWoxJointSettings record = ZeroRecord();
-    record.ReadXml(node, &elem.header.guid);
+    if (!ReadMaterialJointDefaults(type, record))
+        return;
     record.usematerial = useMaterial_.IsChecked() ? 1 : 0;
     SetItems(record);
 }

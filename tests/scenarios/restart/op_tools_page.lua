@@ -102,9 +102,6 @@ if run == 1 then
     wox.press(TOOLS, i)
     wox.check(checked_icons() == tostring(i), "icon " .. i .. " alone is on: " .. checked_icons())
     wox.check(h.is_open(DIALOGS[i]), "icon " .. i .. " shows its dialog")
-    if i == 4 then
-      wox.check(wox.panel_text(DIALOGS[i]):find("This page is not available yet.", 1, true), "icon " .. i .. " is not built yet")
-    end
   end
 
   -- The shown icon chosen again: the dialog is built anew from the stored settings (none yet).
