@@ -1,5 +1,6 @@
 #include "pieces/ChangeHandler.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <set>
@@ -93,6 +94,16 @@ CWoxChangeHandler::Key CWoxChangeHandler::KeyOf(const API_Element& elem)
 }
 
 CWoxChangeHandler::~CWoxChangeHandler() = default;
+
+std::vector<CWoxChangeHandler::Key> CWoxChangeHandler::SortedKeys() const
+{
+    std::vector<Key> keys;
+    keys.reserve(entries_.size());
+    for (const auto& [key, entry] : entries_)
+        keys.push_back(key);
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
 
 WoxTrackedElem& CWoxChangeHandler::Entry(const API_Element& elem)
 {
@@ -274,13 +285,10 @@ void CWoxChangeHandler::RunStages(CWoxOpEnv* env, CWoxCopiedElemMap* copies, vx:
     // 3.
     stage = "WOX_CoverApplyChanges";
     ApplyCoverChanges();
-    // 4. The entries are walked by their keys: the work below may record the add-on's own
-    //    saves, which the end of the apply drops.
+    // 4. The entries are walked by their keys, in order: the work below may record the
+    //    add-on's own saves, which the end of the apply drops.
     stage = "internal";
-    std::vector<Key> keys;
-    keys.reserve(entries_.size());
-    for (const auto& [key, entry] : entries_)
-        keys.push_back(key);
+    const std::vector<Key> keys = SortedKeys();
     for (const Key& key : keys) {
         auto it = entries_.find(key);
         if (it == entries_.end())

@@ -6,11 +6,13 @@
 // snapshot and bring what follows it up to date; the environment saves the followers.
 
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "ApiElemGeometry.h"
 #include "ApiTypes.h"
+#include "shell/host/GuidHash.h"
 
 class CWoxCopiedElemMap;
 class CWoxElemBase;
@@ -70,13 +72,23 @@ struct WoxTrackEvent {
 
 class CWoxChangeHandler {
 public:
-    // Entries are kept in the order element type, library index (objects only), GUID.
+    // Entries are walked in the order element type, library index (objects only), GUID;
+    // they are found by a hash of the key, since a command records every plank it saves and
+    // looks most of them up again.
     struct Key {
         int32_t type = 0;
         int32_t libInd = 0;
         API_Guid guid = APINULLGuid;
         bool operator<(const Key& o) const;
+        bool operator==(const Key& o) const { return type == o.type && libInd == o.libInd && guid == o.guid; }
     };
+    struct KeyHash {
+        size_t operator()(const Key& k) const noexcept
+        {
+            return ApiGuidHash()(k.guid) ^ (size_t(uint32_t(k.type)) * 0x9E3779B97F4A7C15ull) ^ size_t(uint32_t(k.libInd));
+        }
+    };
+    using EntryMap = std::unordered_map<Key, std::unique_ptr<WoxTrackedElem>, KeyHash>;
     static Key KeyOf(const API_Element& elem);
 
     CWoxChangeHandler() = default;
@@ -107,7 +119,9 @@ public:
     size_t Count() const { return entries_.size(); }
     // Whether an element of the type is tracked.
     bool HoldsType(int32_t type) const;
-    const std::map<Key, std::unique_ptr<WoxTrackedElem>>& Entries() const { return entries_; }
+    // In no order; SortedKeys gives the order of the walk.
+    const EntryMap& Entries() const { return entries_; }
+    std::vector<Key> SortedKeys() const;
 
     // While not 0 nothing is recorded.
     int32_t& Pause() { return pause_; }
@@ -116,8 +130,8 @@ private:
     WoxTrackedElem& Entry(const API_Element& elem);
     void RunStages(CWoxOpEnv* env, CWoxCopiedElemMap* copies, vx::CElemListHolder& deleted, const char*& stage);
 
-    std::map<Key, std::unique_ptr<WoxTrackedElem>> entries_;
+    EntryMap entries_;
     // Entries whose earlier parameters are still their wrapper's, by wrapper.
-    std::map<const CWoxElemBase*, WoxTrackedElem*> keptBy_;
+    std::unordered_map<const CWoxElemBase*, WoxTrackedElem*> keptBy_;
     int32_t pause_ = 0;
 };

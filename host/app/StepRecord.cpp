@@ -1,5 +1,6 @@
 #include "StepRecord.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -66,6 +67,18 @@ void ExchangeEntries(std::map<K, std::optional<V>>& kept, const std::map<K, V>& 
 }
 
 }  // namespace
+
+size_t StepRecord::GuidHash::operator()(const API_Guid& g) const noexcept
+{
+    uint64_t a, b;
+    std::memcpy(&a, &g, sizeof a);
+    std::memcpy(&b, reinterpret_cast<const char*>(&g) + sizeof a, sizeof b);
+    uint64_t x = a ^ (b * 0x9E3779B97F4A7C15ull);
+    x ^= x >> 33;
+    x *= 0xFF51AFD7ED558CCDull;
+    x ^= x >> 33;
+    return size_t(x);
+}
 
 StepRecord* OpenStepRecord() { return g_openRecord; }
 void SetOpenStepRecord(StepRecord* record) { g_openRecord = record; }
@@ -259,7 +272,13 @@ std::vector<ElemEvent> StepRecord::Exchange(bool toBefore, int32_t created, int3
 {
     Application& app = Application::Get();
     std::vector<ElemEvent> events, madeEvents;
-    for (auto& [guid, entry] : elements_) {
+    std::vector<API_Guid> order;
+    order.reserve(elements_.size());
+    for (const auto& [guid, entry] : elements_)
+        order.push_back(guid);
+    std::sort(order.begin(), order.end());
+    for (const API_Guid& guid : order) {
+        ElementEntry& entry = elements_.find(guid)->second;
         ElementRec* now = app.FindAnyElement(guid);
         const bool liveNow = now != nullptr && !now->deleted;
         std::vector<ElemEvent>& out = entry.made && !toBefore ? madeEvents : events;

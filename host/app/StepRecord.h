@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -76,7 +77,12 @@ private:
         std::vector<AttrEntry> tail;            // the entries beyond the smaller count
     };
 
-    std::map<API_Guid, ElementEntry> elements_;
+    // By a hash of the GUID: a step of a command over thousands of elements looks each one
+    // up on every write. Exchange walks them in GUID order.
+    struct GuidHash {
+        size_t operator()(const API_Guid& g) const noexcept;
+    };
+    std::unordered_map<API_Guid, ElementEntry, GuidHash> elements_;
     std::map<API_Guid, std::optional<Group>> groups_;  // empty: no such group
     bool allGroups_ = false;                            // a group missing from groups_ is new
     std::map<std::string, std::optional<StoredData>> moduleData_;

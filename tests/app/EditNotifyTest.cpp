@@ -574,3 +574,73 @@ TEST_F(EditNotify, PasteMakesNewElementsOfTheClipboardAsItWas)
 }
 
 }  // namespace
+
+// Undo reports the elements of a step in the order of their GUIDs, whatever order the step
+// wrote them in; redo reports the elements the step made after the others, each part in GUID
+// order. Enough elements that no order of writing or of a table happens to match.
+TEST_F(EditNotify, UndoAndRedoReportTheStepsElementsInGuidOrder)
+{
+    std::vector<std::pair<API_Guid, std::string>> changed, deleted, made;
+    for (int i = 0; i < 24; ++i) {
+        const std::string name = "s" + std::to_string(i);
+        (i < 16 ? changed : deleted).emplace_back(Slab(name, 2.0 * i), name);
+    }
+    woxtest::InUndoStep([&] {
+        // Written in the reverse of the order they were placed in.
+        for (auto it = changed.rbegin(); it != changed.rend(); ++it)
+            EXPECT_EQ(ChangeLevel(it->first, 1), NoError);
+        for (const auto& [g, name] : deleted) {
+            API_Elem_Head head = Application::Get().FindElement(g)->rec.header;
+            API_Elem_Head* heads = &head;
+            EXPECT_EQ(ACAPI_Element_Delete(&heads, 1), NoError);
+        }
+        for (int i = 0; i < 8; ++i) {
+            const API_Guid g = Application::Get().AddElement(API_SlabID);
+            Application::Get().FindElement(g)->geometry = {{{2.0 * i, 5}, {2.0 * i + 1, 5}, {2.0 * i + 1, 6}}, 0.2, 0, 0, 0};
+            made.emplace_back(Named(g, "n" + std::to_string(i)), "n" + std::to_string(i));
+        }
+    });
+    // Each element event as "code name", in the order heard.
+    const auto heard = [&] {
+        std::vector<std::string> events;
+        for (const std::string& line : listener_.log) {
+            std::istringstream in(line);
+            std::string op, code, name;
+            in >> op >> code >> name;
+            if (op != "begin" && op != "end")
+                events.push_back(code + " " + name);
+        }
+        listener_.log.clear();
+        return events;
+    };
+    const auto inGuidOrder = [](std::vector<std::pair<API_Guid, std::string>> elems, const char* code,
+                                std::map<std::string, std::string> codes) {
+        std::sort(elems.begin(), elems.end());
+        std::vector<std::string> out;
+        for (const auto& [g, name] : elems)
+            out.push_back((codes.count(name) ? codes[name] : std::string(code)) + " " + name);
+        return out;
+    };
+    std::map<std::string, std::string> undoCodes, redoCodes;
+    for (const auto& [g, name] : deleted) {
+        undoCodes[name] = "11";
+        redoCodes[name] = "16";
+    }
+    for (const auto& [g, name] : made)
+        undoCodes[name] = "13";
+    std::vector<std::pair<API_Guid, std::string>> all = changed;
+    all.insert(all.end(), deleted.begin(), deleted.end());
+    all.insert(all.end(), made.begin(), made.end());
+    listener_.log.clear();
+
+    ASSERT_TRUE(HostEdits::Get().Undo());
+    EXPECT_EQ(heard(), inGuidOrder(all, "12", undoCodes));
+
+    ASSERT_TRUE(HostEdits::Get().Redo());
+    std::vector<std::pair<API_Guid, std::string>> kept = changed;
+    kept.insert(kept.end(), deleted.begin(), deleted.end());
+    std::vector<std::string> expected = inGuidOrder(kept, "15", redoCodes);
+    const std::vector<std::string> madeAfter = inGuidOrder(made, "14", {});
+    expected.insert(expected.end(), madeAfter.begin(), madeAfter.end());
+    EXPECT_EQ(heard(), expected);
+}

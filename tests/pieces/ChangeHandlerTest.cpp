@@ -183,6 +183,45 @@ TEST_F(ChangeHandlerTest, WhatHostEventsRecord)
     WoxSettings().ChangeHandler().Clear();
 }
 
+// The recorded elements are walked in the order element type, library index, GUID, however
+// many there are and in whatever order they were recorded; each once, found again by its key.
+TEST_F(ChangeHandlerTest, RecordedElementsAreWalkedByTypeLibraryIndexAndGuid)
+{
+    std::vector<API_Element> elems;
+    for (int i = 0; i < 12; ++i) {
+        elems.push_back(Fetch(Plank({double(i), 0}, {})));
+        elems.push_back(Fetch(Application::Get().AddElement(API_WallID)));
+        elems.push_back(Fetch(Application::Get().AddElement(API_SlabID)));
+    }
+    // Another library index among the objects: the same part under another index.
+    for (int i = 0; i < 4; ++i) {
+        API_Element other = Fetch(Plank({double(i), 5}, {}));
+        other.object.libInd += 1;
+        elems.push_back(other);
+    }
+    CWoxChangeHandler& tracker = WoxSettings().ChangeHandler();
+    tracker.Clear();
+    vx::AcadEventInfo info;
+    info.code = 4;
+    for (auto it = elems.rbegin(); it != elems.rend(); ++it) {
+        WoxTrackEvent event(info);
+        tracker.AddElem(*it, event, kTrackHost | kTrackChanged);
+    }
+    const std::vector<CWoxChangeHandler::Key> keys = tracker.SortedKeys();
+    ASSERT_EQ(keys.size(), elems.size());
+    for (size_t i = 1; i < keys.size(); ++i) {
+        const auto& a = keys[i - 1];
+        const auto& b = keys[i];
+        const bool inOrder = a.type != b.type     ? a.type < b.type
+                             : a.libInd != b.libInd ? a.libInd < b.libInd
+                                                    : a.guid < b.guid;
+        EXPECT_TRUE(inOrder) << "key " << i;
+    }
+    for (const API_Element& e : elems)
+        EXPECT_NE(tracker.FindElem(e), nullptr);
+    tracker.Clear();
+}
+
 // Within a batch an element keeps the first snapshot offered, whatever source comes later;
 // its flags accumulate.
 TEST_F(ChangeHandlerTest, FirstSnapshotIsKept)
