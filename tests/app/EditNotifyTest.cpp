@@ -573,8 +573,6 @@ TEST_F(EditNotify, PasteMakesNewElementsOfTheClipboardAsItWas)
     EXPECT_EQ(app.FindElement(both[0])->rec.window.owner, both[1]);
 }
 
-}  // namespace
-
 // Undo reports the elements of a step in the order of their GUIDs, whatever order the step
 // wrote them in; redo reports the elements the step made after the others, each part in GUID
 // order. Enough elements that no order of writing or of a table happens to match.
@@ -644,3 +642,5 @@ TEST_F(EditNotify, UndoAndRedoReportTheStepsElementsInGuidOrder)
     expected.insert(expected.end(), madeAfter.begin(), madeAfter.end());
     EXPECT_EQ(heard(), expected);
 }
+
+}  // namespace
