@@ -9,7 +9,8 @@
 # gtest_discover_tests does it for the cases.
 #
 # BY_CASE names suites of a few long cases (models of many thousand planks, the polygon
-# oracle's sweeps): their cases run one to a process, PROGRAM:SUITE.CASE, so that they run
+# oracle's sweeps, whole elements generated: half a minute to a minute and a half each in the
+# sanitized build): their cases run one to a process, PROGRAM:SUITE.CASE, so that they run
 # side by side rather than one after the other at the end of the run.
 set(WOX_GTEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/GTestSuitesList.cmake)
 
