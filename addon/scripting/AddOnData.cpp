@@ -7,6 +7,7 @@
 #include "IOFiles.h"
 #include "shell/AddOnMain.h"
 #include "shell/Messages.h"
+#include "shell/ModuleState.h"
 #include "shell/WoxEnv.h"
 #include "shell/WoxSettings.h"
 #include "shell/XmlAccess.h"
@@ -86,3 +87,9 @@ void LogConfigFileDamage()
 }
 
 bool ConfigFileMayBeWritten() { return !g_damagedNotKept; }
+
+void ResetAddOnDataState()
+{
+    g_damageNote.clear();
+    g_damagedNotKept = false;
+}

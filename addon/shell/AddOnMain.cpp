@@ -7,14 +7,17 @@
 #include "ExportTable.h"
 #include "elements/ElemDoc.h"
 #include "elements/templates/ElemTemplates.h"
+#include "geometry/ElemModelCut.h"
 #include "scripting/AddOnData.h"
 #include "scripting/Multiply.h"
 #include "shell/AddOnExports.h"
 #include "shell/ApiForward.h"
 #include "shell/HostLookups.h"
 #include "shell/Messages.h"
+#include "shell/ModuleState.h"
 #include "shell/WoxEnv.h"
 #include "shell/WoxSettings.h"
+#include "shell/XmlAccess.h"
 #include "shell/host/AcadElemNotify.h"
 #include "ui/PaletteManager.h"
 #include "ui/machining/McClipboard.h"
@@ -121,6 +124,23 @@ void OnAddOnUnload()
     }
     if (!settings.PrefStore().WriteFile(path.c_str()))
         LogPrintf("The configuration file %s could not be written.\n", path.c_str());
+}
+
+void ResetModuleState()
+{
+    g_unloadDone = false;
+    g_startupPending = false;
+    g_palettesRestored = false;
+    McClipboardText().clear();
+    MultiplySettings() = WoxMultiplySettings{};
+    ResetMessagesState();
+    ResetAddOnDataState();
+    ResetElemNotifyState();
+    XmlSetKitOptions(XmlKitOptions{});
+    ResetSettingsState();
+    ResetLibPartGuidMapState();
+    GetElemDoc().Reset();
+    ClearElemModelCache();
 }
 
 void CWoxSettings::OnProjectEvent(int32_t code, int32_t)

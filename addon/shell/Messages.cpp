@@ -18,6 +18,7 @@
 #include "shell/ApiForward.h"
 #include "shell/HostLookups.h"
 #include "shell/host/AcadElemSelect.h"
+#include "shell/ModuleState.h"
 
 namespace {
 
@@ -180,6 +181,13 @@ void CloseLogWindow(bool forGood)
         g_logWindowShutDown = true;
     if (vx::CAcadLogWnd* wnd = vx::CAcadLogWnd::Current())
         wnd->Close();
+}
+
+void ResetMessagesState()
+{
+    g_logWindowShutDown = false;
+    g_unknownErrName[0] = '\0';
+    g_messageBoxTitle[0] = '\0';
 }
 
 void ThrowAcadError(int32_t errCode, const char* format, ...)

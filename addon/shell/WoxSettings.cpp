@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include "ApiWinServices.h"
@@ -32,6 +33,7 @@
 #include "shell/host/HostMemo.h"
 #include "shell/host/HostUtils.h"
 #include "shell/host/LibPartGuidMap.h"
+#include "shell/ModuleState.h"
 #include "shell/host/Units.h"
 #include "shell/host/WaitCursor.h"
 #include "ui/PaletteManager.h"
@@ -114,6 +116,13 @@ std::string ElemReferenceText(const API_Guid& guid)
 }  // namespace
 
 CWoxSettings& WoxSettings() { return g_settings; }
+
+void ResetSettingsState()
+{
+    // Made again in its place, as a freshly loaded module makes it.
+    g_settings.~CWoxSettings();
+    new (&g_settings) CWoxSettings();
+}
 
 CWoxSettings::CWoxSettings()
 {

@@ -121,6 +121,15 @@ const std::vector<AddOnCommandCall>& AddOnCommandCalls() { return S().calls; }
 void SetNextAddOnCommandError(int32_t error) { S().nextError = error; }
 size_t OpenParameterLists() { return S().lists.size(); }
 
+void ResetAddOnCommands()
+{
+    for (auto& list : S().lists) {
+        GSHandle h = list.first;
+        BMKillHandle(&h);
+    }
+    S() = CommandState();
+}
+
 }  // namespace hostapp
 
 GSErrCode Host_ACAPI_Command_Call(const API_ModulID* mdid, uint32_t cmdID, int32_t cmdVersion, GSHandle params,

@@ -27,5 +27,8 @@ const std::vector<AddOnCommandCall>& AddOnCommandCalls();
 void SetNextAddOnCommandError(int32_t error);
 // The parameter lists made and not freed yet.
 size_t OpenParameterLists();
+// As in a freshly started host: no call recorded, no failure asked for, every parameter list
+// freed.
+void ResetAddOnCommands();
 
 }  // namespace hostapp

@@ -170,6 +170,8 @@ public:
     const API_FuncTable& FuncTable();
     // Empties a slot, so that an add-on meets an operation the host does not offer.
     bool ClearSlot(const std::string& opName);
+    // Gives every emptied slot its operation back, as a fresh host offers them all.
+    void RestoreSlots() { tableBuilt_ = false; }
 
     // For the restoration of a saved project.
     int32_t NextIndex() const { return nextIndex_; }

@@ -25,6 +25,9 @@ struct RegisteredMenu {
 class HostUi {
 public:
     static HostUi& Get();
+    // Back to the state of a host just started: no menus, no event handler, the floor plan,
+    // no report lines, no key down, the clock at 0.
+    void Reset() { *this = HostUi(); }
 
     // --- menus ---
     const std::vector<RegisteredMenu>& Menus() const { return menus_; }

@@ -1,4 +1,5 @@
 #include "GSGuid.h"
+#include "GSGuidSeed.h"
 
 #include <cctype>
 #include <cstdio>
@@ -7,9 +8,11 @@
 namespace GS {
 
 namespace {
+constexpr uint64_t kGuidSeed = 0x5EEDu;
+
 std::mt19937_64& Generator()
 {
-    static std::mt19937_64 gen(0x5EEDu);
+    static std::mt19937_64 gen(kGuidSeed);
     return gen;
 }
 
@@ -63,6 +66,8 @@ bool StringToGuid(const std::string& text, API_Guid& out)
         out.node[i] = bytes[10 + i];
     return true;
 }
+
+void RestartGuidSequence() { Generator().seed(kGuidSeed); }
 
 API_Guid NewGuid()
 {

@@ -9,6 +9,7 @@
 #include "GSGuid.h"
 #include "HostFixture.h"
 #include "scripting/AddOnData.h"
+#include "shell/AddOnExports.h"
 #include "shell/DataBlockStore.h"
 #include "shell/WoxEnv.h"
 #include "shell/WoxSettings.h"
@@ -97,6 +98,9 @@ TEST_F(PrefsRecord, UnloadWritesTheRecordBackWhole)
 
 TEST(ConfigRecord, Defaults)
 {
+    // A module that was handed no host table (an earlier test in the process may have
+    // handed it one).
+    SetImportedFuncAddrs(nullptr);
     CWoxConfigRecord r;
     std::memset(&r, 0x55, sizeof r);
     InitConfigRecord(r);

@@ -9,12 +9,20 @@
 #include <fstream>
 #include <sstream>
 
+#include "AddOnCommands.h"
 #include "DGHost.h"
+#include "GSGuidSeed.h"
 #include "shell/AddOnExports.h"
+#include "shell/Messages.h"
+#include "shell/ModuleState.h"
 #include "shell/WoxSettings.h"
+#include "ui/PaletteManager.h"
 #include "HostApp.h"
 #include "HostEdits.h"
 #include "HostPaths.h"
+#include "HostUi.h"
+#include "Prompts.h"
+#include "ShellServices.h"
 #include "LibraryParts.h"
 
 namespace fs = std::filesystem;
@@ -40,19 +48,34 @@ void HostFixture::SetUp()
     paths.programDir = tempRoot_;
     paths.tempDir = tempDir_;
     hostapp::ApplyHostPaths(paths);
+    // Each test meets the host as a freshly started one would be: every operation offered
+    // (a test may have emptied a slot), no library part loaded, the same GUIDs
+    // made in the same order, the floor plan current, no key held down, no answer
+    // to a prompt or dialog queued and nothing shown, no program started, no other
+    // add-on's command called.
+    hostapp::Application::Get().RestoreSlots();
+    hostapp::HostUi::Get().Reset();
+    hostapp::ResetPrompts();
+    hostapp::ResetShellServices();
+    hostapp::ResetAddOnCommands();
+    hostapp::Library::Get().Clear();
+    GS::RestartGuidSequence();
     hostapp::Application::Get().NewProject();
     SetImportedFuncAddrs(&hostapp::Application::Get().FuncTable());
     // Each test starts as a fresh start of the add-on would: no preference an earlier test
-    // stored stays in memory (the configuration folder is new and empty).
-    WoxSettings().PrefStore().Clear();
-    WoxSettings().PrefStore().SetChanged(false);
+    // stored stays in memory (the configuration folder is new and empty), no command's
+    // state, no unload done.
+    ResetModuleState();
 }
 
 void HostFixture::TearDown()
 {
     // Writes run in steps that end with them (InUndoStep): none stays open across a test.
     EXPECT_FALSE(hostapp::HostEdits::Get().InUndoableCommand()) << "an undo step was left open";
-    // As the host does when it gets control back: palettes that closed are deleted.
+    // The palettes and the log window a test left open close, as at the add-on's unload;
+    // then, as the host does when it gets control back, palettes that closed are deleted.
+    CloseAllPalettes();
+    CloseLogWindow();
     hostdg::DeleteCollected();
     // The settings observer's script host holds a dialog, which goes with the dialog library
     // as the add-on's unload lets it go.

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "GSRoot.h"
 #include "shell/ApiForward.h"
+#include "shell/ModuleState.h"
 #include "shell/WoxSettings.h"
 #include "shell/host/HostUtils.h"
 
@@ -351,4 +353,12 @@ void CLogsNotify::OnListenerException(const std::exception& e)
 
 namespace {
 CLogsNotify g_logsNotify;
+}
+
+void ResetElemNotifyState()
+{
+    // Made again in its place, as a freshly loaded module makes it: not installed with the
+    // host, no listener, no selection seen.
+    g_logsNotify.~CLogsNotify();
+    new (&g_logsNotify) CLogsNotify();
 }

@@ -8,6 +8,7 @@
 #include "GSGuid.h"
 #include "shell/TextUtils.h"
 #include "shell/ApiForward.h"
+#include "shell/ModuleState.h"
 
 namespace {
 LibPartGuidMap g_map;
@@ -127,4 +128,10 @@ GSErrCode FindLibPart(const char* name, int32_t* index, API_LibPart* part, int32
     if (part != nullptr)
         *part = search;
     return NoError;
+}
+
+void ResetLibPartGuidMapState()
+{
+    g_map = LibPartGuidMap();
+    g_built = false;
 }
