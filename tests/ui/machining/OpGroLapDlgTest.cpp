@@ -881,5 +881,43 @@ TEST_F(OpGroLapFixture, GrooveAndCutTogetherDisableTheDialog)
     EXPECT_EQ(Disabled(d), "4 7 13 15 17 18 19 20");
 }
 
+// --- an operation whose data cannot be found
+
+TEST_F(OpGroLapFixture, OperationWithoutDataLeavesTheItemsButTakesTheEditCaption)
+{
+    // Neither holds a record of its own nor names a target that would.
+    const CWoxOpGro groove;
+    const CWoxOpLap lap;
+    struct Case {
+        uint32_t icon;
+        const CWoxOpBase* op;
+        short item, apply;
+        const char* tag;
+    };
+    const Case cases[] = {
+        {6, &groove, G::kDepth, G::kDoNew, kGrooveDlgRecordTag},
+        {7, &lap, L::kC, L::kDoNew, kLapDlgRecordTag},
+    };
+    CWoxMcToolPalette& p = Open(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.icon);
+        SwitchOperationDialog(p, c.icon);
+        CWoxOpDlgBase& d = *dynamic_cast<CWoxOpDlgBase*>(GetOpenMcToolPalette()->OperationDialog());
+        Set(d, c.item, 0.03);
+        const std::string stored = Stored(c.tag);
+        McSelectionInfo info;
+        info.state = CWoxOpDlgBase::kModeEdit;
+        info.count = 1;
+        info.operation = c.op;
+        d.LoadFromSelection(info);
+        EXPECT_EQ(d.Mode(), CWoxOpDlgBase::kModeEdit);
+        EXPECT_EQ(Text(d, c.apply), "Edit (Alt+3)");
+        EXPECT_EQ(Value(d, c.item), 0.03);
+        EXPECT_EQ(Stored(c.tag), stored);
+        EXPECT_TRUE(Enabled(d, c.item));
+        EXPECT_TRUE(Enabled(d, c.apply));
+    }
+}
+
 }  // namespace
 }  // namespace mctest
