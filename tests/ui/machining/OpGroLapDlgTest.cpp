@@ -508,6 +508,41 @@ TEST_F(OpGroLapFixture, GrooveWithNothingToWorkOnAsksForTargets)
     EXPECT_EQ(Text(*Gro(), G::kStatus), "");
 }
 
+TEST_F(OpGroLapFixture, GrooveStoredMarqueeBoundsTheJoint)
+{
+    // A second post at x = 3; the marquee taken around the first alone.
+    API_Guid sill, post;
+    PostInSill(sill, post);
+    const API_Guid other =
+        Plank({3, 0, 0.15, 0}, {{"iEndX", {0}}, {"iEndZ", {0.85}}, {"iWidth", {0.1}}, {"iHeight", {0.1}}});
+    Open(6);
+    G& d = *Gro();
+    Press(d, G::kByOversize);
+    Set(d, G::kTop, -0.02);
+    Set(d, G::kBottom, -0.02);
+    EXPECT_FALSE(Enabled(d, G::kShow));
+    hostapp::Marquee m;
+    m.kind = API_MarqueeHorBox;
+    m.box = {0.5, -0.5, 1.5, 0.5};
+    HostEdits::Get().SetMarquee(m);
+    HotKey("Alt+2");
+    HostEdits::Get().SetMarquee({});
+    EXPECT_TRUE(Enabled(d, G::kShow));
+    Press(d, G::kShow);
+    EXPECT_EQ(HostEdits::Get().GetMarquee().kind, API_MarqueeHorBox) << "Show gives the host the stored marquee";
+    HostEdits::Get().SetMarquee({});
+    SelectOnly({post, other});
+    HotKey("Alt+1");
+    SelectOnly({sill});
+    HotKey("Alt+3");
+    EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+    const auto grooves = OfCode(sill, 301);
+    ASSERT_EQ(grooves.size(), 1u) << "only the post inside the marquee";
+    EXPECT_NEAR(grooves[0][1], 1.0, 1e-9);
+    EXPECT_EQ(Operations(post), (std::vector<int32_t>{CWoxOpBase::kTypeGro}));
+    EXPECT_TRUE(Operations(other).empty());
+}
+
 // --- the groove's edit mode on the fixture: A and B each hold the linked groove operation of
 // the post standing on it (PA, PB the main ones).
 
