@@ -508,6 +508,41 @@ TEST_F(OpGroLapFixture, GrooveWithNothingToWorkOnAsksForTargets)
     EXPECT_EQ(Text(*Gro(), G::kStatus), "");
 }
 
+TEST_F(OpGroLapFixture, GrooveStoredMarqueeBoundsTheJoint)
+{
+    // A second post at x = 3; the marquee taken around the first alone.
+    API_Guid sill, post;
+    PostInSill(sill, post);
+    const API_Guid other =
+        Plank({3, 0, 0.15, 0}, {{"iEndX", {0}}, {"iEndZ", {0.85}}, {"iWidth", {0.1}}, {"iHeight", {0.1}}});
+    Open(6);
+    G& d = *Gro();
+    Press(d, G::kByOversize);
+    Set(d, G::kTop, -0.02);
+    Set(d, G::kBottom, -0.02);
+    EXPECT_FALSE(Enabled(d, G::kShow));
+    hostapp::Marquee m;
+    m.kind = API_MarqueeHorBox;
+    m.box = {0.5, -0.5, 1.5, 0.5};
+    HostEdits::Get().SetMarquee(m);
+    HotKey("Alt+2");
+    HostEdits::Get().SetMarquee({});
+    EXPECT_TRUE(Enabled(d, G::kShow));
+    Press(d, G::kShow);
+    EXPECT_EQ(HostEdits::Get().GetMarquee().kind, API_MarqueeHorBox) << "Show gives the host the stored marquee";
+    HostEdits::Get().SetMarquee({});
+    SelectOnly({post, other});
+    HotKey("Alt+1");
+    SelectOnly({sill});
+    HotKey("Alt+3");
+    EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+    const auto grooves = OfCode(sill, 301);
+    ASSERT_EQ(grooves.size(), 1u) << "only the post inside the marquee";
+    EXPECT_NEAR(grooves[0][1], 1.0, 1e-9);
+    EXPECT_EQ(Operations(post), (std::vector<int32_t>{CWoxOpBase::kTypeGro}));
+    EXPECT_TRUE(Operations(other).empty());
+}
+
 // --- the groove's edit mode on the fixture: A and B each hold the linked groove operation of
 // the post standing on it (PA, PB the main ones).
 
@@ -879,6 +914,44 @@ TEST_F(OpGroLapFixture, GrooveAndCutTogetherDisableTheDialog)
     Pick({});
     EXPECT_EQ(d.Mode(), CWoxOpDlgBase::kModeNew);
     EXPECT_EQ(Disabled(d), "4 7 13 15 17 18 19 20");
+}
+
+// --- an operation whose data cannot be found
+
+TEST_F(OpGroLapFixture, OperationWithoutDataLeavesTheItemsButTakesTheEditCaption)
+{
+    // Neither holds a record of its own nor names a target that would.
+    const CWoxOpGro groove;
+    const CWoxOpLap lap;
+    struct Case {
+        uint32_t icon;
+        const CWoxOpBase* op;
+        short item, apply;
+        const char* tag;
+    };
+    const Case cases[] = {
+        {6, &groove, G::kDepth, G::kDoNew, kGrooveDlgRecordTag},
+        {7, &lap, L::kC, L::kDoNew, kLapDlgRecordTag},
+    };
+    CWoxMcToolPalette& p = Open(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.icon);
+        SwitchOperationDialog(p, c.icon);
+        CWoxOpDlgBase& d = *dynamic_cast<CWoxOpDlgBase*>(GetOpenMcToolPalette()->OperationDialog());
+        Set(d, c.item, 0.03);
+        const std::string stored = Stored(c.tag);
+        McSelectionInfo info;
+        info.state = CWoxOpDlgBase::kModeEdit;
+        info.count = 1;
+        info.operation = c.op;
+        d.LoadFromSelection(info);
+        EXPECT_EQ(d.Mode(), CWoxOpDlgBase::kModeEdit);
+        EXPECT_EQ(Text(d, c.apply), "Edit (Alt+3)");
+        EXPECT_EQ(Value(d, c.item), 0.03);
+        EXPECT_EQ(Stored(c.tag), stored);
+        EXPECT_TRUE(Enabled(d, c.item));
+        EXPECT_TRUE(Enabled(d, c.apply));
+    }
 }
 
 }  // namespace
