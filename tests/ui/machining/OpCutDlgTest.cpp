@@ -460,13 +460,14 @@ TEST_F(OpCutFixture, EditApplyWithNothingSelectedDoesNothing)
     OpenScarfFixture();
     CWoxMcToolPalette& p = Open();
     const int32_t steps = UndoDepth();
+    const size_t boxes = hostapp::ShownMessageBoxes().size();
     CWoxOpCut::CEditData edit;
     edit.values = DefaultCutJoinSettings();
     edit.marks.a = 1.0;
     CWoxOpEnv env;
     p.ApplyEditedOperation(edit, env);
     EXPECT_EQ(UndoDepth(), steps);
-    EXPECT_TRUE(hostapp::ShownMessageBoxes().empty());
+    EXPECT_EQ(hostapp::ShownMessageBoxes().size(), boxes) << "no message";
 }
 
 TEST_F(OpCutFixture, EditModeComesAndGoesWithTheListSelection)
