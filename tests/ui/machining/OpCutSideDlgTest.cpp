@@ -67,6 +67,7 @@ protected:
     {
         McFixture::SetUp();
         hostapp::ResetInputs();
+        hostapp::ResetPrompts();
         WoxSettings().SetWorkPlane(nullptr);
         scenario_ = std::make_unique<woxtest::TestScenario>(outDir_, dataDir_, configDir_);
     }
