@@ -330,6 +330,27 @@ TEST_F(CutToolTest, CutWritesItsFieldsAndKeepsTheDialogs)
     }
 }
 
+// The scarf settings the page keeps in the record are not its cut's: a cut over them stores
+// no operation and makes a plain cut.
+TEST_F(CutToolTest, CutOverTheDialogsScarfStoresNoOperation)
+{
+    StoreRecord(ScarfRecord());
+    const std::string stored = StoredHex();
+    const API_Guid a = PlacePlank(0, 0, 3);
+    OpenPage();
+    EXPECT_EQ(Info(CWoxCutTool::kClick).value, 1);
+    Click(OnTop(a, 1.2), a);
+    Press(CWoxCutTool::kCut);
+    ASSERT_EQ(Objects(), 2u);
+    CWoxOpEnv env;
+    for (const API_Guid& g : hostapp::Application::Get().ElementGuids()) {
+        IWoxPlankHandler* piece = WoxSettings().FindPlankHandler(g, false);
+        ASSERT_NE(piece, nullptr);
+        EXPECT_EQ(piece->GetOpContainer().Count(), 0u) << "no operation kept";
+    }
+    EXPECT_EQ(StoredHex().substr(32), stored.substr(32)) << "the scarf stays stored";
+}
+
 // --- the commands
 
 TEST_F(CutToolTest, CutCommands)

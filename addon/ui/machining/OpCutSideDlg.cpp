@@ -227,8 +227,8 @@ void CWoxOpCutSideDlg::UpdateCutSideItems()
             if (r.id >= 1 && r.id <= 99)
                 if (DG::Item* item = GetItem(short(r.id)))
                     item->SetStatus(state[r.id]);
-    // 5.
-    UpdateStatus(nullptr, false, &planks_, &listStatus_, &select_, nullptr, nullptr);
+    // 5. Select follows the list only where the list is used: the cuts by planes keep it off.
+    UpdateStatus(nullptr, false, &planks_, &listStatus_, byPlanes ? nullptr : &select_, nullptr, nullptr);
 }
 
 bool CWoxOpCutSideDlg::ShowOperation(const CWoxOpBase& op)

@@ -340,6 +340,33 @@ TEST_F(OpCutFixture, RecordReadFromTheItemsIsStoredWhole)
               "fa7e6abc7493883f" "02000000" "02000000" "9a9999999999b93f" "00000000000000000000000000000000");
 }
 
+// Join stores the record only once it has its targets; the join itself takes none of it.
+TEST_F(OpCutFixture, JoinStoresTheRecordOnceItHasTargets)
+{
+    const API_Guid p = woxtest::PlacePlankObject(part_, {0, 2, 0, 0},
+                                                 {{"iEndX", {2}}, {"iWidth", {0.1}}, {"iHeight", {0.2}}})
+                           .guid;
+    Open();
+    CWoxOpCutDlg& d = *CutDlg();
+    EXPECT_EQ(hostdg::SetItemValue(d, CWoxOpCutDlg::kGap, 0.01), "");
+    HostEdits::Get().ClearSelection();
+    const int32_t steps = UndoDepth();
+    size_t boxes = hostapp::ShownMessageBoxes().size();
+    hostapp::QueueMessageBoxAnswer(IDOK, "Please select targets with ArchiCAD selection tool", "no targets");
+    EXPECT_EQ(hostdg::PressItem(d, CWoxOpCutDlg::kJoin), "");
+    EXPECT_EQ(hostapp::ShownMessageBoxes().size(), boxes + 1);
+    EXPECT_EQ(StoredRecord(), "none") << "no targets: nothing stored";
+    // One plank alone joins with nothing.
+    HostEdits::Get().Select({p}, true);
+    boxes = hostapp::ShownMessageBoxes().size();
+    hostapp::QueueMessageBoxAnswer(IDOK, "Cannot find any plank to join from targets.", "nothing to join");
+    EXPECT_EQ(hostdg::PressItem(d, CWoxOpCutDlg::kJoin), "");
+    EXPECT_EQ(hostapp::ShownMessageBoxes().size(), boxes + 1);
+    EXPECT_EQ(UndoDepth(), steps);
+    EXPECT_EQ(Text(d, CWoxOpCutDlg::kStatus), "");
+    EXPECT_EQ(StoredRecord().substr(0, 32), "0100000002000000" "7b14ae47e17a843f");
+}
+
 // --- change marks
 
 TEST_F(OpCutFixture, EveryItemChangeMarksItsField)
@@ -433,13 +460,14 @@ TEST_F(OpCutFixture, EditApplyWithNothingSelectedDoesNothing)
     OpenScarfFixture();
     CWoxMcToolPalette& p = Open();
     const int32_t steps = UndoDepth();
+    const size_t boxes = hostapp::ShownMessageBoxes().size();
     CWoxOpCut::CEditData edit;
     edit.values = DefaultCutJoinSettings();
     edit.marks.a = 1.0;
     CWoxOpEnv env;
     p.ApplyEditedOperation(edit, env);
     EXPECT_EQ(UndoDepth(), steps);
-    EXPECT_TRUE(hostapp::ShownMessageBoxes().empty());
+    EXPECT_EQ(hostapp::ShownMessageBoxes().size(), boxes) << "no message";
 }
 
 TEST_F(OpCutFixture, EditModeComesAndGoesWithTheListSelection)

@@ -67,6 +67,7 @@ protected:
     {
         McFixture::SetUp();
         hostapp::ResetInputs();
+        hostapp::ResetPrompts();
         WoxSettings().SetWorkPlane(nullptr);
         scenario_ = std::make_unique<woxtest::TestScenario>(outDir_, dataDir_, configDir_);
     }
@@ -642,6 +643,32 @@ TEST_F(OpSawFixture, SideCutByTheSelectionAsCutters)
     EXPECT_EQ(hostdg::PressItem(d, D::kSelect), "");
     const std::vector<API_Guid> selected = HostEdits::Get().Selection();
     EXPECT_EQ(selected, (std::vector<API_Guid>{t}));
+}
+
+// The list of planks to cut belongs to the cut by cutters: filled there, it leaves Select
+// off in the cuts by planes, and on again when the kind comes back.
+TEST_F(OpSawFixture, FilledListLeavesSelectOffInTheCutsByPlanes)
+{
+    const API_Guid t = woxtest::PlacePlankObject(part_, {0, 0, 0, 0},
+                                                 {{"iEndX", {2}}, {"iWidth", {0.1}}, {"iHeight", {0.2}}})
+                           .guid;
+    Open();
+    D& d = *Saw();
+    EXPECT_EQ(hostdg::PressItem(d, D::kByCutters), "");
+    SelectOnly({t});
+    EXPECT_EQ(hostdg::PressItem(d, D::kGetPlanks), "");
+    ASSERT_EQ(d.PlanksToCut().GetCount(), 1u);
+    EXPECT_TRUE(Enabled(d, D::kSelect));
+    for (short kind : {D::kAbove, D::kBelow}) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(hostdg::PressItem(d, kind), "");
+        EXPECT_FALSE(Enabled(d, D::kSelect));
+        EXPECT_FALSE(Enabled(d, D::kGetPlanks));
+        d.OnSelectionChanged(nullptr, nullptr);
+        EXPECT_FALSE(Enabled(d, D::kSelect)) << "after a host selection change";
+    }
+    EXPECT_EQ(hostdg::PressItem(d, D::kByCutters), "");
+    EXPECT_TRUE(Enabled(d, D::kSelect));
 }
 
 TEST_F(OpSawFixture, NothingSelectedAsksForTargets)
