@@ -19,7 +19,7 @@
 --     and area) and nail rows; the house's totals; the listing's and the CNC file's names and
 --     line counts.
 --  6. The pictures: the plan and one elevation per wall element, as SVG files beside the
---     project (when the host can write them).
+--     project.
 --  7. Undo, one step per command that changed the model, brings the house back exactly as it
 --     was opened.
 --
@@ -362,16 +362,14 @@ io.write(report)
 
 -- 6. The pictures: the plan and one elevation per wall element, each seen square to its
 -- core layer.
-if wox.write_svg then
-  -- The plan under the roof: the layer "Roofs" hidden while it is drawn.
-  wox.set_attribute("layer", "Roofs", {hidden = true})
-  wox.write_svg(wox.out_dir() .. "/house-plan.svg", {view = "plan", floor = 0})
-  wox.set_attribute("layer", "Roofs", {hidden = false})
-  for _, id in ipairs(elements) do
-    wox.write_svg(wox.out_dir() .. "/house-" .. id .. ".svg", {view = "elevation", plane = byId[id][2].guid})
-  end
-  print("pictures: house-plan.svg and house-W01.svg ... house-" .. elements[#elements] .. ".svg")
+-- The plan under the roof: the layer "Roofs" hidden while it is drawn.
+wox.set_attribute("layer", "Roofs", {hidden = true})
+wox.write_svg(wox.out_dir() .. "/house-plan.svg", {view = "plan", floor = 0})
+wox.set_attribute("layer", "Roofs", {hidden = false})
+for _, id in ipairs(elements) do
+  wox.write_svg(wox.out_dir() .. "/house-" .. id .. ".svg", {view = "elevation", plane = byId[id][2].guid})
 end
+print("pictures: house-plan.svg and house-W01.svg ... house-" .. elements[#elements] .. ".svg")
 
 -- The golden files.
 local golden = os.getenv("WOX_GOLDEN_DIR")

@@ -409,6 +409,19 @@ SvgPicture SvgDraw(const SvgViewSpec& spec)
 {
     Application& app = Application::Get();
     std::vector<SvgDrawnElement> drawn;
+    ClipperLib::Paths openingExtent;
+    if (spec.extent != nullptr && !spec.extent->empty()) {
+        ClipperLib::cInt x0 = std::numeric_limits<ClipperLib::cInt>::max(), y0 = x0;
+        ClipperLib::cInt x1 = std::numeric_limits<ClipperLib::cInt>::min(), y1 = x1;
+        for (const ClipperLib::Path& ring : *spec.extent)
+            for (const ClipperLib::IntPoint& p : ring) {
+                x0 = std::min(x0, p.X);
+                y0 = std::min(y0, p.Y);
+                x1 = std::max(x1, p.X);
+                y1 = std::max(y1, p.Y);
+            }
+        openingExtent.push_back({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+    }
     for (const ElementRec& e : app.AllElements()) {
         if (!SvgDrawable(e) || !spec.includes(e))
             continue;
@@ -438,7 +451,9 @@ SvgPicture SvgDraw(const SvgViewSpec& spec)
         const double reach = d.opening ? -kSvgDepthEps : kSvgDepthEps;
         if (!(d.farDepth > spec.depthNear + reach && d.nearDepth < spec.depthFar - reach))
             continue;
-        d.rings = SvgOutline(faces, spec.extent);
+        // A hole is cut to the extent's bounding box rather than its outline: a door's hole lies
+        // in a notch of the outline's bottom edge, outside the outline, and is still seen.
+        d.rings = SvgOutline(faces, d.opening && spec.extent != nullptr ? &openingExtent : spec.extent);
         if (!d.rings.empty())
             drawn.push_back(std::move(d));
     }

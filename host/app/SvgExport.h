@@ -26,9 +26,10 @@ constexpr double kSvgPixelsPerPenMillimetre = 5.0;
 // An elevation: the plane it looks at square, and how deep it sees.
 struct SvgElevation {
     // An element layer or board whose plane is looked at along its normal: x to the right,
-    // the plane's y up, clipped to the outline's outer contour. Null: the vertical plane of
-    // the line from `from` to `to`, seen from its right side (so `from` is on the left),
-    // z up, clipped to the line's length.
+    // the plane's y up, clipped to the outline's outer contour (a window's or door's hole to
+    // that contour's bounding box: a door's notch lies outside the contour). Null: the
+    // vertical plane of the line from `from` to `to`, seen from its right side (so `from` is
+    // on the left), z up, clipped to the line's length.
     API_Guid plane = APINULLGuid;
     API_Coord from{};
     API_Coord to{};

@@ -402,6 +402,26 @@ TEST_F(SvgExport, OpeningsAreTheirHolesDrawnLastWithoutFill)
     EXPECT_TRUE(SameCorners(plan.Find(window)->rings[0], Rect(1.4, 2.8, 2.6, 3)));
 }
 
+// A door cuts a notch into the bottom edge of an element layer on its wall's face rather than
+// a hole: the layer's elevation still shows the door's hole, within the layer's extent.
+TEST_F(SvgExport, ADoorInTheLayersNotchIsDrawnInItsElevation)
+{
+    // A wall 4 long, 0.2 thick (y 2.8 to 3), 2.5 high, with a door 0.9 x 2.1 at its middle
+    // (x 1.55 to 2.45); the layer on its face (y 3 to 3.1) has the door's notch.
+    const std::string wall = Place("wox.place_wall{from = {0, 3}, to = {4, 3}, thickness = 0.2, height = 2.5}");
+    const std::string door = Place("wox.place_door{wall = '" + wall + "', at = 2}");
+    const std::string face = Place("wox.place_object('WoxElement', {pos = {0, 3}, params = {iThickness = 0.1, "
+                                   "iPolygon = {0, 0, 0, 1.55, 0, 0, 1.55, 2.1, 0, 2.45, 2.1, 0, 2.45, 0, 0, "
+                                   "4, 0, 0, 4, 2.5, 0, 0, 2.5, -1}}})");
+    const SvgFile f = Write("doorlayer.svg", "{view = 'elevation', plane = '" + face + "'}");
+    const Ring notched = {{0, 0}, {1.55, 0}, {1.55, 2.1}, {2.45, 2.1}, {2.45, 0}, {4, 0}, {4, 2.5}, {0, 2.5}};
+    ExpectPieces(f, {
+                        {"the layer with its notch", face, {notched}},
+                        {"the door's hole", door, {Rect(1.55, 0, 2.45, 2.1)}},
+                    });
+    EXPECT_EQ(f.IndexOf(door), int(f.pieces.size()) - 1);
+}
+
 TEST_F(SvgExport, FillAndPenComeFromTheAttributes)
 {
     // Pens of colours and widths that show: 3 green 0.5 mm, 5 red, 7 half blue.
