@@ -230,9 +230,11 @@ TEST_F(ElemRelationsTest, MergeAndCacheLifetime)
         // Both layers of the neighbour share the planes that enclose them.
         const API_Guid group = pairs.at(0).first.othergroup;
         EXPECT_NE(group, APINULLGuid);
-        for (const auto& [guid, e] : cache.m_mapItems)
-            if (e.group == group)
+        for (const auto& [guid, e] : cache.m_mapItems) {
+            if (e.group == group) {
                 EXPECT_NEAR(PlaneDist(e.planeB, {2, 0.145, 1}), 0.0, 1e-9);
+            }
+        }
         EXPECT_EQ(&GetElemRelationCache(env), &cache);
         env.End();
     });

@@ -158,8 +158,9 @@ TEST_F(ElemSourcesTest, FindReferencedElemAnswers)
         SCOPED_TRACE(c.name);
         API_Element elem = Fetch(this->*c.elem), out{};
         EXPECT_EQ(FindReferencedElem(elem, out), c.answer);
-        if (c.found != nullptr)
+        if (c.found != nullptr) {
             EXPECT_TRUE(out.header.guid == this->*c.found);
+        }
     }
 }
 

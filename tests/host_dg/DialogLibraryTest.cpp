@@ -541,7 +541,6 @@ namespace {
 
 class OnTabItemTest : public DialogLibraryTest {};
 
-}  // namespace
 
 TEST_F(OnTabItemTest, AnItemStandsInAFieldOfTheSelectedRow)
 {
@@ -581,7 +580,6 @@ TEST_F(OnTabItemTest, AnItemStandsInAFieldOfTheSelectedRow)
     EXPECT_EQ(list.GetOnTabItem(0), 0) << "fields count from 1";
 }
 
-namespace {
 
 // Lets rows be dragged only by the first field, as a list with a drag handle does.
 class DragHandleObserver : public DG::ListBoxObserver {
@@ -607,7 +605,6 @@ private:
     DG::ListBox& list_;
 };
 
-}  // namespace
 
 // A list that asked for mouse moves hears of the pointer before a drag and may refuse it:
 // the drag then moves nothing and reports nothing. A list that did not ask drags as before.
@@ -644,3 +641,5 @@ TEST_F(OnTabItemTest, MouseMovesDecideWhetherARowIsDragged)
     EXPECT_EQ(observer.drags.back(), std::make_pair(short(3), short(1)));
     EXPECT_NE(hostdg::DragListRow(*palette, 6, 1, 4), "") << "rows outside the list are refused";
 }
+
+}  // namespace
