@@ -23,7 +23,7 @@ DataBlockStore& FuzzPrefStore();
 
 namespace {
 
-#define Check(cond) CheckAt((cond), __LINE__)
+#define WojsCheck(cond) CheckAt((cond), __LINE__)
 void CheckAt(bool cond, int line)
 {
     if (!cond) {
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t taken = version == 0 ? std::min(block.size(), sizeof read) : 0;
     for (size_t i = 0; i < sizeof read; ++i) {
         if (i == offsetof(S, follow)) {
-            Check(bytes[i] == 1);
+            WojsCheck(bytes[i] == 1);
             continue;
         }
         size_t real = 0;
@@ -84,32 +84,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const bool whole = real + 8 <= taken;
             const double stored = whole ? RealAt(block.data(), real) : 0.0;
             if (whole && std::isfinite(stored))
-                Check(std::memcmp(bytes + i, block.data() + i, 1) == 0);
+                WojsCheck(std::memcmp(bytes + i, block.data() + i, 1) == 0);
             else if (whole)
-                Check(RealAt(bytes, real) == 0.0);
+                WojsCheck(RealAt(bytes, real) == 0.0);
             else if (!whole && i >= taken)
-                Check(bytes[i] == 0);
-            Check(std::isfinite(RealAt(bytes, real)));
+                WojsCheck(bytes[i] == 0);
+            WojsCheck(std::isfinite(RealAt(bytes, real)));
             continue;
         }
         if (i == offsetof(S, shoeId) + sizeof read.shoeId - 1) {
-            Check(bytes[i] == 0);
+            WojsCheck(bytes[i] == 0);
             continue;
         }
         const unsigned char want = i < taken ? static_cast<unsigned char>(block[i])
                                              : i == offsetof(S, recordFlag) ? 1 : 0;
-        Check(bytes[i] == want);
+        WojsCheck(bytes[i] == want);
     }
 
     const JoinToSidePopupItems items = JoinToSidePopups(read);
-    Check(items.type >= 1 && items.type <= 4);
-    Check(items.joinTo >= 1 && items.joinTo <= 3);
-    Check(items.anchor >= 1 && items.anchor <= 6);
-    Check(items.anchorSide >= 1 && items.anchorSide <= 4);
-    Check(AnchorIndexOfCode(AnchorCodeOfIndex(items.anchor)) == items.anchor);
+    WojsCheck(items.type >= 1 && items.type <= 4);
+    WojsCheck(items.joinTo >= 1 && items.joinTo <= 3);
+    WojsCheck(items.anchor >= 1 && items.anchor <= 6);
+    WojsCheck(items.anchorSide >= 1 && items.anchorSide <= 4);
+    WojsCheck(AnchorIndexOfCode(AnchorCodeOfIndex(items.anchor)) == items.anchor);
 
     WriteJointRecord(kJoinToSideDlgRecordTag, read);
     const CWoxJointSettings again = ReadJoinToSideDlgSettings();
-    Check(std::memcmp(&again, &read, sizeof read) == 0);
+    WojsCheck(std::memcmp(&again, &read, sizeof read) == 0);
     return 0;
 }
