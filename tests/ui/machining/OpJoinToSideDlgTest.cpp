@@ -332,7 +332,7 @@ TEST_F(OpJoinToSideFixture, RecordAfterItemChangesIsStoredByteForByte)
     EXPECT_EQ(StoredRecord().angle, 0.7853981633974483);
     // Shown again as typed, and as it was left when the dialog is made anew.
     J& again = Open();
-    EXPECT_EQ(hostdg::PanelText(again).find("45"), hostdg::PanelText(again).find("45"));
+    EXPECT_EQ(Info(again, J::kAngle).text, "45") << "shown in degrees";
     EXPECT_DOUBLE_EQ(Value(again, J::kAngle) * 180.0 / M_PI, 45.0);
     EXPECT_EQ(Value(again, J::kJoinTo), 3);
     EXPECT_EQ(Value(again, J::kAnchor), 4);
@@ -446,9 +446,11 @@ TEST_F(OpJoinToSideFixture, TypeChangeLoadsTheMaterialsDefaults)
     Set(d, J::kWidth, 0.05);
     Set(d, J::kHeight, 0.06);
     Set(d, J::kDoubleLength, 0.3);
+    Set(d, J::kDoubleRight, 0.02);
     Set(d, J::kMoveRight, 0.01);
     Set(d, J::kTenonLength, 0.09);
     Set(d, J::kAnchor, 2);
+    Set(d, J::kJoinTo, 2);
     SelectOnly({plank});
     Set(d, J::kType, 3);
     EXPECT_EQ(Value(d, J::kTenonLength), 0.09) << "not for a hidden shoe";
@@ -465,6 +467,8 @@ TEST_F(OpJoinToSideFixture, TypeChangeLoadsTheMaterialsDefaults)
     EXPECT_EQ(Value(d, J::kWidth), 0.05) << "the dialog's";
     EXPECT_EQ(Value(d, J::kHeight), 0.06) << "the dialog's";
     EXPECT_EQ(Value(d, J::kDoubleLength), 0.3) << "the dialog's";
+    EXPECT_EQ(Value(d, J::kDoubleRight), 0.02) << "the dialog's";
+    EXPECT_EQ(Value(d, J::kJoinTo), 2) << "the dialog's";
     EXPECT_EQ(Value(d, J::kAnchor), 2) << "the dialog's";
     EXPECT_EQ(Value(d, J::kMaintain), 1) << "the dialog's";
     EXPECT_EQ(Value(d, J::kMoveRight), 0) << "the node's (none)";
