@@ -484,6 +484,10 @@ TEST_F(OpJoinToSideFixture, TypeChangeLoadsTheMaterialsDefaults)
     Set(d, J::kTenonLength, 0.08);
     Set(d, J::kType, 2);
     EXPECT_EQ(Value(d, J::kTenonLength), 0.08);
+    // A selection heard loads no defaults: only a change of the type does.
+    SelectOnly({plank});
+    d.OnSelectionChanged(nullptr, nullptr);
+    EXPECT_EQ(Value(d, J::kTenonLength), 0.08);
 }
 
 // --- the shoe catalogue
@@ -634,6 +638,36 @@ TEST_F(OpJoinToSideFixture, BalkWedgeOfAPostInASill)
     EXPECT_EQ(StoredRecord().endgap, 0.003);
     ASSERT_TRUE(HostEdits::Get().Undo());
     EXPECT_TRUE(Tenons(post).empty());
+}
+
+// A stored balk wedge edited with border top 0: the edit applies 0 as typed, the -0.04 of a
+// new command is not put in.
+TEST_F(OpJoinToSideFixture, BalkWedgeEditedKeepsTheBorderTopAsTyped)
+{
+    API_Guid sill, post;
+    PostInSill(sill, post);
+    J& d = Open();
+    Set(d, J::kType, 4);
+    Set(d, J::kTenonLength, 0.04);
+    Set(d, J::kBorderTop, 0.02);
+    Press(d, J::kWidthRadio);
+    Set(d, J::kWidth, 0.04);
+    JoinPostToSill(d, sill, post);
+    ASSERT_EQ(Tenons(post).size(), 1u);
+    EXPECT_EQ(Tenons(post)[0].bordertop, 0.02);
+    SelectOnly({post});
+    const std::vector<int32_t> found = Find("Balk");
+    ASSERT_EQ(found.size(), 1u) << hostdg::PanelText(*GetOpenMcToolPalette()->ListPage());
+    Pick(found);
+    J& e = *Dlg();
+    ASSERT_EQ(e.Mode(), CWoxOpDlgBase::kModeEdit);
+    Set(e, J::kBorderTop, 0.0);
+    const int32_t steps = UndoDepth();
+    HotKey("Alt+3");
+    EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+    EXPECT_EQ(UndoDepth(), steps + 1);
+    ASSERT_EQ(Tenons(post).size(), 1u);
+    EXPECT_EQ(Tenons(post)[0].bordertop, 0.0);
 }
 
 TEST_F(OpJoinToSideFixture, ShiftHeldClearsTheParametersFlag)
