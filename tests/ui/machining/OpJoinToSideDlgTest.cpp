@@ -675,6 +675,7 @@ TEST_F(OpJoinToSideFixture, ShiftHeldClearsTheParametersFlag)
     J& d = Open();
     EXPECT_TRUE(d.NewCommandParams()->checksize);
     hostapp::HostUi::Get().SetKeyDown(VK_SHIFT, true);
+    Store({});
     const std::unique_ptr<CWoxJoinToParams> params = d.NewCommandParams();
     EXPECT_FALSE(params->checksize);
     EXPECT_EQ(JsHex(&params->joint, sizeof params->joint), Stored()) << "the joint part is the dialog's record";
@@ -717,8 +718,10 @@ TEST_F(OpJoinToSideFixture, NothingSelectedAsksForTargets)
     J& d = Open();
     const int32_t steps = UndoDepth();
     hostapp::QueueMessageBoxAnswer(IDOK, "Please select targets", "no targets");
+    Store({});
     HotKey("Alt+3");
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Please select targets with ArchiCAD selection tool"}));
+    EXPECT_NE(Stored(), "none") << "the launch stores the record before it looks for targets";
     EXPECT_EQ(UndoDepth(), steps);
     EXPECT_EQ(Text(d, J::kStatus), "");
 }
