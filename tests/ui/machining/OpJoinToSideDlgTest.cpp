@@ -332,7 +332,7 @@ TEST_F(OpJoinToSideFixture, RecordAfterItemChangesIsStoredByteForByte)
     EXPECT_EQ(StoredRecord().angle, 0.7853981633974483);
     // Shown again as typed, and as it was left when the dialog is made anew.
     J& again = Open();
-    EXPECT_EQ(hostdg::PanelText(again).find("45"), hostdg::PanelText(again).find("45"));
+    EXPECT_EQ(Info(again, J::kAngle).text, "45") << "shown in degrees";
     EXPECT_DOUBLE_EQ(Value(again, J::kAngle) * 180.0 / M_PI, 45.0);
     EXPECT_EQ(Value(again, J::kJoinTo), 3);
     EXPECT_EQ(Value(again, J::kAnchor), 4);
@@ -446,9 +446,11 @@ TEST_F(OpJoinToSideFixture, TypeChangeLoadsTheMaterialsDefaults)
     Set(d, J::kWidth, 0.05);
     Set(d, J::kHeight, 0.06);
     Set(d, J::kDoubleLength, 0.3);
+    Set(d, J::kDoubleRight, 0.02);
     Set(d, J::kMoveRight, 0.01);
     Set(d, J::kTenonLength, 0.09);
     Set(d, J::kAnchor, 2);
+    Set(d, J::kJoinTo, 2);
     SelectOnly({plank});
     Set(d, J::kType, 3);
     EXPECT_EQ(Value(d, J::kTenonLength), 0.09) << "not for a hidden shoe";
@@ -465,6 +467,8 @@ TEST_F(OpJoinToSideFixture, TypeChangeLoadsTheMaterialsDefaults)
     EXPECT_EQ(Value(d, J::kWidth), 0.05) << "the dialog's";
     EXPECT_EQ(Value(d, J::kHeight), 0.06) << "the dialog's";
     EXPECT_EQ(Value(d, J::kDoubleLength), 0.3) << "the dialog's";
+    EXPECT_EQ(Value(d, J::kDoubleRight), 0.02) << "the dialog's";
+    EXPECT_EQ(Value(d, J::kJoinTo), 2) << "the dialog's";
     EXPECT_EQ(Value(d, J::kAnchor), 2) << "the dialog's";
     EXPECT_EQ(Value(d, J::kMaintain), 1) << "the dialog's";
     EXPECT_EQ(Value(d, J::kMoveRight), 0) << "the node's (none)";
@@ -479,6 +483,10 @@ TEST_F(OpJoinToSideFixture, TypeChangeLoadsTheMaterialsDefaults)
     SelectOnly({});
     Set(d, J::kTenonLength, 0.08);
     Set(d, J::kType, 2);
+    EXPECT_EQ(Value(d, J::kTenonLength), 0.08);
+    // A selection heard loads no defaults: only a change of the type does.
+    SelectOnly({plank});
+    d.OnSelectionChanged(nullptr, nullptr);
     EXPECT_EQ(Value(d, J::kTenonLength), 0.08);
 }
 
@@ -632,11 +640,42 @@ TEST_F(OpJoinToSideFixture, BalkWedgeOfAPostInASill)
     EXPECT_TRUE(Tenons(post).empty());
 }
 
+// A stored balk wedge edited with border top 0: the edit applies 0 as typed, the -0.04 of a
+// new command is not put in.
+TEST_F(OpJoinToSideFixture, BalkWedgeEditedKeepsTheBorderTopAsTyped)
+{
+    API_Guid sill, post;
+    PostInSill(sill, post);
+    J& d = Open();
+    Set(d, J::kType, 4);
+    Set(d, J::kTenonLength, 0.04);
+    Set(d, J::kBorderTop, 0.02);
+    Press(d, J::kWidthRadio);
+    Set(d, J::kWidth, 0.04);
+    JoinPostToSill(d, sill, post);
+    ASSERT_EQ(Tenons(post).size(), 1u);
+    EXPECT_EQ(Tenons(post)[0].bordertop, 0.02);
+    SelectOnly({post});
+    const std::vector<int32_t> found = Find("Balk");
+    ASSERT_EQ(found.size(), 1u) << hostdg::PanelText(*GetOpenMcToolPalette()->ListPage());
+    Pick(found);
+    J& e = *Dlg();
+    ASSERT_EQ(e.Mode(), CWoxOpDlgBase::kModeEdit);
+    Set(e, J::kBorderTop, 0.0);
+    const int32_t steps = UndoDepth();
+    HotKey("Alt+3");
+    EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+    EXPECT_EQ(UndoDepth(), steps + 1);
+    ASSERT_EQ(Tenons(post).size(), 1u);
+    EXPECT_EQ(Tenons(post)[0].bordertop, 0.0);
+}
+
 TEST_F(OpJoinToSideFixture, ShiftHeldClearsTheParametersFlag)
 {
     J& d = Open();
     EXPECT_TRUE(d.NewCommandParams()->checksize);
     hostapp::HostUi::Get().SetKeyDown(VK_SHIFT, true);
+    Store({});
     const std::unique_ptr<CWoxJoinToParams> params = d.NewCommandParams();
     EXPECT_FALSE(params->checksize);
     EXPECT_EQ(JsHex(&params->joint, sizeof params->joint), Stored()) << "the joint part is the dialog's record";
@@ -679,8 +718,10 @@ TEST_F(OpJoinToSideFixture, NothingSelectedAsksForTargets)
     J& d = Open();
     const int32_t steps = UndoDepth();
     hostapp::QueueMessageBoxAnswer(IDOK, "Please select targets", "no targets");
+    Store({});
     HotKey("Alt+3");
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Please select targets with ArchiCAD selection tool"}));
+    EXPECT_NE(Stored(), "none") << "the launch stores the record before it looks for targets";
     EXPECT_EQ(UndoDepth(), steps);
     EXPECT_EQ(Text(d, J::kStatus), "");
 }
