@@ -101,27 +101,37 @@ struct BodyCall {
 GSErrCode RunBody(void* data)
 {
     BodyCall& call = *static_cast<BodyCall*>(data);
-    GSErrCode failure = APIERR_GENERAL;
     try {
         (*call.body)();
         return NoError;
+    } catch (...) {
+        const GSErrCode failure = KeepBodyException(call.kept);
+        return call.failureAnswersError ? failure : NoError;
+    }
+}
+
+}  // namespace
+
+GSErrCode KeepBodyException(std::exception_ptr& kept)
+{
+    GSErrCode failure = APIERR_GENERAL;
+    try {
+        throw;
     } catch (const vx::CAcadException& e) {
         if (e.ErrCode() != NoError)
             failure = e.ErrCode();
-        call.kept = std::make_exception_ptr(e);
+        kept = std::make_exception_ptr(e);
     } catch (const std::exception& e) {
         try {
             RethrowException(e);
         } catch (...) {
-            call.kept = std::current_exception();
+            kept = std::current_exception();
         }
     } catch (...) {
-        call.kept = std::make_exception_ptr(std::runtime_error("Unknown exception inside Undo"));
+        kept = std::make_exception_ptr(std::runtime_error("Unknown exception inside Undo"));
     }
-    return call.failureAnswersError ? failure : NoError;
+    return failure;
 }
-
-}  // namespace
 
 bool ToolGatherTargets(CWoxPlankList& planks, uint32_t targetMask, DG::Item* targetText,
                        const vx::CElemListHolder* operators, uint32_t operatorMask, DG::Item* operatorText,

@@ -5,7 +5,10 @@
 // host undoable command and hands its failures to the page after the undo step has ended.
 
 #include <cstdint>
+#include <exception>
 #include <functional>
+
+#include "ApiErrors.h"
 
 class CWoxOpEnv;
 class CWoxPlankList;
@@ -63,6 +66,12 @@ bool RunUndoableCommand(const std::function<void()>& body);
 // std::runtime_error "Unknown exception inside Undo") is raised again after the call; a host
 // that refuses the command without one is noted in the log window.
 void RunUndoStepTakenBackOnFailure(const std::function<void()>& body);
+
+// Inside a catch block of an undoable command's body: keeps the exception being handled as
+// the kind the page reports (one outside the standard hierarchy as std::runtime_error
+// "Unknown exception inside Undo") and answers the error that takes the command back (a
+// vx::CAcadException's own code, else the general one).
+GSErrCode KeepBodyException(std::exception_ptr& kept);
 
 // The command wrapper. Run sets the wait cursor, opens the command's operation environment
 // and plank list, gathers the targets (gather answering false ends the command quietly) and

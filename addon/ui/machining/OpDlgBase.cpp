@@ -1,13 +1,12 @@
 #include "ui/machining/OpDlgBase.h"
 
 #include <exception>
-#include <stdexcept>
 
 #include "machining/OpBase.h"
-#include "shell/AcadException.h"
 #include "shell/ApiForward.h"
 #include "shell/Messages.h"
 #include "shell/WoxSettings.h"
+#include "ui/base/ToolCommand.h"
 #include "ui/machining/McToolPalette.h"
 
 namespace {
@@ -24,23 +23,11 @@ struct OperationCall {
 GSErrCode RunOperationBody(void* data)
 {
     OperationCall& call = *static_cast<OperationCall*>(data);
-    GSErrCode failure = APIERR_GENERAL;
     try {
         return GSErrCode((*call.body)());
-    } catch (const vx::CAcadException& e) {
-        if (e.ErrCode() != NoError)
-            failure = e.ErrCode();
-        call.kept = std::make_exception_ptr(e);
-    } catch (const std::exception& e) {
-        try {
-            RethrowException(e);
-        } catch (...) {
-            call.kept = std::current_exception();
-        }
     } catch (...) {
-        call.kept = std::make_exception_ptr(std::runtime_error("Unknown exception inside Undo"));
+        return KeepBodyException(call.kept);
     }
-    return failure;
 }
 
 }  // namespace
