@@ -1,5 +1,6 @@
 #include "machining/OpContainer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -290,22 +291,30 @@ int32_t CWoxOpContainer::CopyOpAt(const CWoxOpContainer& source, size_t index, b
     return id;
 }
 
+void CWoxOpContainer::StartCopyOf(const CWoxOpContainer& source)
+{
+    if (owner_ == nullptr || owner_->Guid() == APINULLGuid || &source == this)
+        return;
+    Clear();
+    nextId_ = source.nextId_;
+    reserved_ = source.reserved_;
+}
+
 void CWoxOpContainer::CopyFromOriginal(IWoxPlankHandler* sourcePiece, CWoxOpApplyContext& context)
 {
     // 1. The partners name the copy by its GUID.
     IWoxPlankHandler* copy = owner_ != nullptr ? owner_->ToPlank() : nullptr;
     if (copy == nullptr || owner_->Guid() == APINULLGuid || sourcePiece == nullptr)
         return;
-    // 2. What the host copied with the element is the source's block as it was stored: the
-    //    operations are made again from the source's own, so none is held twice.
+    // 2. The counters go on from the source's, past any id a partner linked here already
+    //    took, so that no id is held twice.
     const CWoxOpContainer& source = sourcePiece->GetOpContainer();
-    Clear();
-    nextId_ = source.nextId_;
-    reserved_ = source.reserved_;
+    nextId_ = std::max(nextId_, source.nextId_);
+    reserved_ = std::max(reserved_, source.reserved_);
     // 3. Relinking may add partners to other pieces' containers; only the operations the
     //    source held at the start are copied.
     const size_t count = source.ops_.size();
-    ops_.reserve(count);
+    ops_.reserve(ops_.size() + count);
     for (size_t i = 0; i < count && i < source.ops_.size(); ++i) {
         std::unique_ptr<CWoxOpBase> clone(source.ops_[i]->CloneWhole());
         const int32_t kept = clone->Relink(copy, sourcePiece, context);

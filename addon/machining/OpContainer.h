@@ -81,10 +81,18 @@ public:
     // are moved to point here, else they get copies. The copy's id; std::out_of_range for an
     // index past the end.
     int32_t CopyOpAt(const CWoxOpContainer& source, size_t index, bool renumber);
-    // The owner is a copy the host made of the source piece: it holds the source's operations,
-    // each re-pointed to the partners the copy belongs with (Relink); an operation that
-    // cannot be kept goes, with its machinings on the copy unless it keeps them. Nothing for
-    // an owner not yet in the host.
+    // The owner is a copy the host made of the source piece, about to receive the source's
+    // operations: what the host copied with the element (the source's block as it was
+    // stored) goes, and ids count on from the source's. Nothing for an owner not yet in the
+    // host.
+    void StartCopyOf(const CWoxOpContainer& source);
+    // The owner is a copy the host made of the source piece: it receives the source's
+    // operations, each re-pointed to the partners the copy belongs with (Relink); an
+    // operation that cannot be kept goes, with its machinings on the copy unless it keeps
+    // them. What the container holds stays: re-pointing one copy can link another copy of the
+    // same command (the copy of a piece that made a groove links the grooved piece's copy),
+    // so every copy of a command is started (StartCopyOf) before the first receives anything.
+    // Nothing for an owner not yet in the host.
     void CopyFromOriginal(IWoxPlankHandler* sourcePiece, CWoxOpApplyContext& context);
     // The operation's place, or the count when the container does not hold it.
     size_t IndexOf(const CWoxOpBase* op) const;

@@ -1,5 +1,8 @@
 #include "machining/RemapOps.h"
 
+#include <utility>
+#include <vector>
+
 #include "machining/OpBase.h"
 #include "machining/OpContainer.h"
 #include "pieces/Container.h"
@@ -56,8 +59,7 @@ void RemapAndReapplyOps(const std::set<API_Guid>& changedPieces, CWoxCopiedElemM
 
     // 2. Copies first, so that the changed pieces below apply the copies' joints too.
     if (copies != nullptr) {
-        CWoxOpApplyContext remap;
-        remap.copies = copies;
+        std::vector<std::pair<IWoxPlankHandler*, IWoxPlankHandler*>> taking;  // copy, source
         for (const auto& [copyGuid, sourceGuid] : copies->sourceOf) {
             IWoxPlankHandler* copy = WoxSettings().FindPlankHandler(copyGuid, true);
             if (copy == nullptr || (copy->Flags() & kElemFlagDuplicatedWithOps) != 0)
@@ -68,6 +70,16 @@ void RemapAndReapplyOps(const std::set<API_Guid>& changedPieces, CWoxCopiedElemM
             // partners as the duplication set them up; the source carries the mark then.
             if (source == nullptr || (source->Flags() & kElemFlagDuplicatedWithOps) != 0)
                 continue;
+            taking.emplace_back(copy, source);
+        }
+        // Every copy is started before any takes its source's operations: a copy re-pointed
+        // earlier may link one taken later (the copy of a piece that made a groove links the
+        // grooved piece's copy), and the order of the GUIDs decides which comes first.
+        for (const auto& [copy, source] : taking)
+            copy->GetOpContainer().StartCopyOf(source->GetOpContainer());
+        CWoxOpApplyContext remap;
+        remap.copies = copies;
+        for (const auto& [copy, source] : taking) {
             remap.owner = copy;
             copy->GetOpContainer().CopyFromOriginal(source, remap);
             copy->Flags() |= kCopyTookOps;

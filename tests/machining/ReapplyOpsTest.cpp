@@ -582,6 +582,29 @@ protected:
         a->GetOpContainer().Append(mainOp.release());
         b->GetOpContainer().Append(linked.release());
     }
+    // Every operation of the pieces has an id of its own in its piece, and each of its
+    // targets names an operation of the same type that names it back.
+    static void ExpectLinksMutual(const std::vector<API_Guid>& pieces)
+    {
+        for (const API_Guid& g : pieces) {
+            const PieceState s = State(g);
+            for (size_t i = 0; i < s.ops.size(); ++i) {
+                const PieceState::Op& op = s.ops[i];
+                for (size_t j = 0; j < i; ++j)
+                    EXPECT_NE(s.ops[j].id, op.id) << "an id held twice";
+                for (const auto& [partner, partnerId] : op.targets) {
+                    const PieceState p = State(partner);
+                    bool back = false;
+                    for (const PieceState::Op& other : p.ops)
+                        if (other.id == partnerId && other.type == op.type)
+                            for (const auto& t : other.targets)
+                                back = back || t == std::make_pair(g, op.id);
+                    EXPECT_TRUE(back) << "operation " << op.id << " names " << partnerId
+                                      << ", which does not name it back";
+                }
+            }
+        }
+    }
     static void AddDrill(IWoxPlankHandler* piece, int32_t id)
     {
         McOwned drill(McCreate(302));
@@ -598,6 +621,49 @@ protected:
             t.theDisp = {dx, dy, 0};
         }
         return HostEdits::Get().Copy(guids, t);
+    }
+
+    // The grooves of o (the piece that made the groove) and g (the grooved piece) through
+    // three copies: o alone, g alone, then both together.
+    static void ExpectGrooveFollowsCopies(const API_Guid& op, const API_Guid& grooved,
+                                          std::vector<API_Guid>* made = nullptr)
+    {
+        const int32_t mainId = State(op).ops.at(0).id, linkedId = State(grooved).ops.at(0).id;
+        const std::vector<API_Guid> opCopy = UserCopies({op}, 0, -1);
+        PieceState c = State(opCopy.at(0)), g = State(grooved);
+        ASSERT_EQ(c.ops.size(), 1u);
+        ASSERT_EQ(g.ops.size(), 2u);
+        EXPECT_TRUE(c.ops[0].targets.at(0) == std::make_pair(grooved, g.ops[1].id));
+        EXPECT_TRUE(g.ops[1].targets.at(0) == std::make_pair(opCopy[0], mainId));
+
+        // G now holds two links, to O and to O's copy: its copy joins both grooves.
+        const std::vector<API_Guid> groovedCopy = UserCopies({grooved}, 0, 1);
+        const PieceState gc = State(groovedCopy.at(0)), o = State(op);
+        ASSERT_EQ(gc.ops.size(), 2u) << "the copy keeps both links";
+        EXPECT_EQ(gc.McsOf(linkedId), 1u);
+        ASSERT_EQ(o.ops.at(0).targets.size(), 2u);
+        EXPECT_TRUE(o.ops[0].targets[1] == std::make_pair(groovedCopy[0], linkedId));
+        EXPECT_EQ(State(opCopy[0]).ops.at(0).targets.size(), 2u);
+
+        // Copied together, O's copy grooves G's copy (and O's other grooved piece, G's first
+        // copy, which was not copied); G's copy lets go of its link to O, which was copied.
+        const std::vector<API_Guid> both = UserCopies({op, grooved}, 4, 0);
+        ASSERT_EQ(both.size(), 2u);
+        if (made != nullptr)
+            *made = {op, grooved, opCopy[0], groovedCopy[0], both[0], both[1]};
+        const PieceState bo = State(both[0]), bg = State(both[1]);
+        ASSERT_EQ(bo.ops.size(), 1u);
+        int32_t toCopy = 0;
+        for (const auto& t : bo.ops[0].targets)
+            if (t.first == both[1])
+                toCopy = t.second;
+        ASSERT_NE(toCopy, 0);
+        bool back = false;
+        for (const auto& o : bg.ops) {
+            EXPECT_FALSE(o.targets.at(0).first == op) << "no link to the source of a copied groove";
+            back = back || (o.id == toCopy && o.targets.at(0) == std::make_pair(both[0], mainId));
+        }
+        EXPECT_TRUE(back);
     }
 
     API_Guid stud, plate, op, grooved, male, female;
@@ -643,42 +709,30 @@ TEST_F(CopiedJoints, TenonOfACopiedStud)
 // A groove's piece copied makes its own groove link in the grooved piece; a grooved piece
 // copied alone joins the groove of the piece that made it; copied together, the copy of the
 // piece that made the groove links the grooved copy.
-TEST_F(CopiedJoints, GrooveOfCopiedPieces)
+TEST_F(CopiedJoints, GrooveOfCopiedPieces) { ExpectGrooveFollowsCopies(op, grooved); }
+
+// The same copies whatever GUIDs the host hands out: the copies of one command are re-pointed
+// in the order of their GUIDs, and the copy of the piece that made the groove may come before
+// or after the grooved copy it links. Each row advances the host's GUIDs by its offset and
+// grooves a pair of its own.
+TEST_F(CopiedJoints, GrooveOfCopiedPiecesWhateverTheGuidOrder)
 {
-    const int32_t mainId = State(op).ops.at(0).id, linkedId = State(grooved).ops.at(0).id;
-    const std::vector<API_Guid> opCopy = UserCopies({op}, 0, -1);
-    PieceState c = State(opCopy.at(0)), g = State(grooved);
-    ASSERT_EQ(c.ops.size(), 1u);
-    ASSERT_EQ(g.ops.size(), 2u);
-    EXPECT_TRUE(c.ops[0].targets.at(0) == std::make_pair(grooved, g.ops[1].id));
-    EXPECT_TRUE(g.ops[1].targets.at(0) == std::make_pair(opCopy[0], mainId));
-
-    // G now holds two links, to O and to O's copy: its copy joins both grooves.
-    const std::vector<API_Guid> groovedCopy = UserCopies({grooved}, 0, 1);
-    const PieceState gc = State(groovedCopy.at(0)), o = State(op);
-    ASSERT_EQ(gc.ops.size(), 2u) << "the copy keeps both links";
-    EXPECT_EQ(gc.McsOf(linkedId), 1u);
-    ASSERT_EQ(o.ops.at(0).targets.size(), 2u);
-    EXPECT_TRUE(o.ops[0].targets[1] == std::make_pair(groovedCopy[0], linkedId));
-    EXPECT_EQ(State(opCopy[0]).ops.at(0).targets.size(), 2u);
-
-    // Copied together, O's copy grooves G's copy (and O's other grooved piece, G's first
-    // copy, which was not copied); G's copy lets go of its link to O, which was copied.
-    const std::vector<API_Guid> both = UserCopies({op, grooved}, 4, 0);
-    ASSERT_EQ(both.size(), 2u);
-    const PieceState bo = State(both[0]), bg = State(both[1]);
-    ASSERT_EQ(bo.ops.size(), 1u);
-    int32_t toCopy = 0;
-    for (const auto& t : bo.ops[0].targets)
-        if (t.first == both[1])
-            toCopy = t.second;
-    ASSERT_NE(toCopy, 0);
-    bool back = false;
-    for (const auto& o : bg.ops) {
-        EXPECT_FALSE(o.targets.at(0).first == op) << "no link to the source of a copied groove";
-        back = back || (o.id == toCopy && o.targets.at(0) == std::make_pair(both[0], mainId));
+    for (const int offset : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) {
+        SCOPED_TRACE("GUIDs advanced by " + std::to_string(offset));
+        for (int i = 0; i < offset; ++i)
+            GS::NewGuid();
+        const double x = 10.0 * offset;
+        const API_Guid o = Plank(2, x, 4), g = Plank(2, x, 4.5);
+        InUndoStep([&] {
+            CWoxOpEnv env;
+            Link(WoxSettings().FindPlankHandler(o, false), WoxSettings().FindPlankHandler(g, false),
+                 CWoxOpBase::kTypeGro);
+            EXPECT_TRUE(env.Close());
+        });
+        std::vector<API_Guid> pieces;
+        ExpectGrooveFollowsCopies(o, g, &pieces);
+        ExpectLinksMutual(pieces);
     }
-    EXPECT_TRUE(back);
 }
 
 // A lap copied with its partner points to the partner's copy; the male copied alone drops
