@@ -1,6 +1,6 @@
 #include "machining/RemapOps.h"
 
-#include <utility>
+#include <algorithm>
 #include <vector>
 
 #include "machining/OpBase.h"
@@ -59,7 +59,13 @@ void RemapAndReapplyOps(const std::set<API_Guid>& changedPieces, CWoxCopiedElemM
 
     // 2. Copies first, so that the changed pieces below apply the copies' joints too.
     if (copies != nullptr) {
-        std::vector<std::pair<IWoxPlankHandler*, IWoxPlankHandler*>> taking;  // copy, source
+        struct Taking {
+            IWoxPlankHandler* copy;
+            IWoxPlankHandler* source;
+            size_t level;  // 1 for a copy of a piece that is no copy of this run
+        };
+        std::vector<Taking> taking;
+        size_t levels = 0;
         for (const auto& [copyGuid, sourceGuid] : copies->sourceOf) {
             IWoxPlankHandler* copy = WoxSettings().FindPlankHandler(copyGuid, true);
             if (copy == nullptr || (copy->Flags() & kElemFlagDuplicatedWithOps) != 0)
@@ -70,19 +76,33 @@ void RemapAndReapplyOps(const std::set<API_Guid>& changedPieces, CWoxCopiedElemM
             // partners as the duplication set them up; the source carries the mark then.
             if (source == nullptr || (source->Flags() & kElemFlagDuplicatedWithOps) != 0)
                 continue;
-            taking.emplace_back(copy, source);
+            // The host's copies make no cycle; the walk is bounded all the same.
+            size_t level = 1;
+            for (auto up = copies->sourceOf.find(sourceGuid);
+                 up != copies->sourceOf.end() && level <= copies->sourceOf.size();
+                 up = copies->sourceOf.find(up->second))
+                ++level;
+            levels = std::max(levels, level);
+            taking.push_back({copy, source, level});
         }
-        // Every copy is started before any takes its source's operations: a copy re-pointed
-        // earlier may link one taken later (the copy of a piece that made a groove links the
-        // grooved piece's copy), and the order of the GUIDs decides which comes first.
-        for (const auto& [copy, source] : taking)
-            copy->GetOpContainer().StartCopyOf(source->GetOpContainer());
+        // The copies of a level are all started before any takes its source's operations: a
+        // copy re-pointed earlier may link one taken later (the copy of a piece that made a
+        // groove links the grooved piece's copy), and the order of their GUIDs decides which
+        // comes first. A copy of a copy (the host's events of two copies reaching one commit)
+        // waits for the level of its source, whose operations are set up then.
         CWoxOpApplyContext remap;
         remap.copies = copies;
-        for (const auto& [copy, source] : taking) {
-            remap.owner = copy;
-            copy->GetOpContainer().CopyFromOriginal(source, remap);
-            copy->Flags() |= kCopyTookOps;
+        for (size_t level = 1; level <= levels; ++level) {
+            for (const Taking& t : taking)
+                if (t.level == level)
+                    t.copy->GetOpContainer().StartCopyOf(t.source->GetOpContainer());
+            for (const Taking& t : taking) {
+                if (t.level != level)
+                    continue;
+                remap.owner = t.copy;
+                t.copy->GetOpContainer().CopyFromOriginal(t.source, remap);
+                t.copy->Flags() |= kCopyTookOps;
+            }
         }
     }
 

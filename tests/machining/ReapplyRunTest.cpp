@@ -410,6 +410,44 @@ TEST_F(ReapplyRun, CopiedGrooveMadeNowhereGoesWhicheverPieceTheRunReachesFirst)
     }
 }
 
+// A copy of a copy in one run (the host's events of two copies reaching one commit): the
+// batten's copy A takes its groove and links the five joists; A's copy B takes A's once A
+// has it, and links them too, whichever of the two GUIDs comes first.
+TEST_F(ReapplyRun, CopyOfACopyTakesItsSourcesGrooveWhicheverComesFirst)
+{
+    double ox = 0;
+    for (const bool copyFirst : {true, false}) {
+        SCOPED_TRACE(copyFirst ? "the first copy's GUID first" : "the copy of the copy first");
+        ox += 10;
+        const std::vector<IWoxPlankHandler*> pieces = MakeFiveJoists(ox, 0);
+        IWoxPlankHandler* a = Place(1 + ox, 5, 0.07, 1 + ox, 8, 0.07, 0.1, 0.1);
+        IWoxPlankHandler* b = Place(1 + ox, 9, 0.07, 1 + ox, 12, 0.07, 0.1, 0.1);
+        if ((a->Guid() < b->Guid()) != copyFirst)
+            std::swap(a, b);
+        CWoxCopiedElemMap copies;
+        copies.AddCopy(a->Guid(), pieces[5]->Guid());
+        copies.AddCopy(b->Guid(), a->Guid());
+        RemapAndReapplyOps({}, &copies);
+        // The batten and each copy: one groove naming a link in each joist that names it back.
+        for (IWoxPlankHandler* batten : {pieces[5], a, b}) {
+            CWoxOpContainer& ops = batten->GetOpContainer();
+            ASSERT_EQ(ops.Count(), 1u);
+            const CWoxOpBase& main = *ops.At(0);
+            ASSERT_EQ(main.targets.size(), 5u);
+            for (size_t j = 0; j < 5; ++j) {
+                EXPECT_EQ(main.targets[j].guid, pieces[j]->Guid());
+                const CWoxOpBase* linked = pieces[j]->GetOpContainer().FindById(main.targets[j].partnerId);
+                ASSERT_NE(linked, nullptr);
+                ASSERT_EQ(linked->targets.size(), 1u);
+                EXPECT_EQ(linked->targets[0].guid, batten->Guid());
+                EXPECT_EQ(linked->targets[0].partnerId, main.id);
+            }
+        }
+        for (size_t j = 0; j < 5; ++j)
+            EXPECT_EQ(pieces[j]->GetOpContainer().Count(), 3u) << "the batten's link and each copy's";
+    }
+}
+
 // An operation dialog's edit applied from either piece of the joint: the marked fields reach
 // the stored settings and the joint is made again with them, although none of these joints
 // follows changes; an unmarked value is not taken.
