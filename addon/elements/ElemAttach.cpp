@@ -200,19 +200,27 @@ bool CWoxElem::CollectProjRecords(std::vector<ElemDrawingRecord>& records, CWoxE
             IWoxPlankHandler* found = WoxSettings().FindPlankHandler(ref.guid, false);
             if (found == nullptr || (ref.kind == kRefLayerPlank ? !AttachIsPlank(found) : !AttachIsBoard(found)))
                 continue;
+            // Only a piece with projections gives records: the others are passed over before
+            // their body is built or their save is tried (an element's layer holds every piece
+            // of the element, and each piece attached collects again).
+            auto namesProjection = [](IWoxPlankHandler& p) {
+                const std::vector<CWoxElemRef>& links = p.GetElemRefs().Refs();
+                return std::any_of(links.begin(), links.end(),
+                                   [](const CWoxElemRef& link) { return link.kind == kRefProjection; });
+            };
             PreviousPieceState previousPiece;
             IWoxPlankHandler* piece = found;
             int32_t state = 0;
-            if (pass == 0)
+            if (pass == 0) {
+                if (!namesProjection(*found))
+                    continue;
                 state = PieceSaveState(*found);
-            else if (!StoredRefsNameProjection(*found) || (piece = previousPiece.Open(*found)) == nullptr)
+            } else if (!StoredRefsNameProjection(*found) || (piece = previousPiece.Open(*found)) == nullptr) {
                 continue;
-            // Only a piece with projections gives records: the others are passed over before
-            // their body is built.
+            }
+            if (!namesProjection(*piece))
+                continue;
             const std::vector<CWoxElemRef> pieceRefs = piece->GetElemRefs().Refs();
-            if (std::none_of(pieceRefs.begin(), pieceRefs.end(),
-                             [](const CWoxElemRef& link) { return link.kind == kRefProjection; }))
-                continue;
             Vector3D at;
             if (!piece->GetRefPoint(at))
                 continue;

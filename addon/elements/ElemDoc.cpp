@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "drawings/ProjBaseSettings.h"
 #include "elements/templates/ElemTemplates.h"
@@ -12,6 +13,7 @@
 #include "shell/ApiForward.h"
 #include "shell/FileUtils.h"
 #include "shell/TextUtils.h"
+#include "shell/WoxEnv.h"
 #include "shell/WoxSettings.h"
 #include "shell/host/LibPartGuidMap.h"
 #include "shell/script/AcadXmlToElem.h"
@@ -30,6 +32,10 @@ private:
     CWoxXmlBase& doc_;
     bool saved_;
 };
+
+// The data files are looked up at most this often (ms of the host clock) while the settings
+// that choose their folder stay, as the loaded file is tested for changes.
+constexpr uint32_t kElemDocLookUpInterval = 1000;
 
 // The user files that follow the user to a new own-files folder, in the order they are copied.
 enum class UserFile { Templates, OffsetsEdge, OffsetsOpening };
@@ -75,12 +81,33 @@ void CopyUserFilesTo(const CWoxPrefsRecord& previous, const CWoxPrefsRecord& cur
 CWoxElemDoc::CWoxElemDoc() : templates_(std::make_unique<CWoxElemTemplates>()) {}
 CWoxElemDoc::~CWoxElemDoc() = default;
 
+const CWoxElemDoc::DataPaths& CWoxElemDoc::LookUpDataPaths()
+{
+    // What CWoxSettings::FindDataFile chooses the folder by, besides the files on disk.
+    const CWoxPrefsRecord& prefs = WoxSettings().Prefs();
+    const char* defaultFolder = WoxEnvOwn().ConfigRecord().defaultDataFolder;
+    std::string settings(1, char('0' + (prefs.useDataFolder != 0)));
+    settings.append(prefs.dataFolder, strnlen(prefs.dataFolder, sizeof prefs.dataFolder)).push_back('\n');
+    settings.append(WoxSettings().BlocksXml().Path()).push_back('\n');
+    settings.append(defaultFolder != nullptr ? defaultFolder : "");
+    const uint32_t now = HostTickCount();
+    // Unsigned difference: right across a wrap-around of the clock too.
+    if (!paths_.valid || paths_.settings != settings || uint32_t(now - paths_.at) > kElemDocLookUpInterval) {
+        paths_.custom.clear();
+        paths_.plain.clear();
+        WoxSettings().FindDataFile(kCustomFileName, paths_.custom);
+        WoxSettings().FindDataFile(kFileName, paths_.plain);
+        paths_.settings = std::move(settings);
+        paths_.at = now;
+        paths_.valid = true;
+    }
+    return paths_;
+}
+
 bool CWoxElemDoc::LoadElemTypes(bool quiet)
 {
-    std::string custom, plain;
-    WoxSettings().FindDataFile(kCustomFileName, custom);
-    WoxSettings().FindDataFile(kFileName, plain);
-    const bool pathInUse = Path() == custom || Path() == plain;
+    const DataPaths& paths = LookUpDataPaths();
+    const bool pathInUse = Path() == paths.custom || Path() == paths.plain;
     if (!reloadNeeded_ && pathInUse && !Tree().IsEmpty() && !IsFileChanged())
         return false;
 
@@ -102,6 +129,7 @@ bool CWoxElemDoc::LoadElemTypes(bool quiet)
 
 void CWoxElemDoc::Reset()
 {
+    paths_ = DataPaths();
     Free();
     ClearPath();
     elemTypes_.clear();

@@ -28,7 +28,9 @@ public:
 
     // Loads or reloads the file when it is due: after a parse error, when the data folder's
     // file to use is another than the loaded one, before the first load, or when the file
-    // changed (tested at most once per 1000 ms of the host clock). With quiet, missing nodes
+    // changed (tested at most once per 1000 ms of the host clock). The data folder's files
+    // are looked up again when the settings that choose the folder changed, else at most once
+    // per 1000 ms of the host clock too: a command opens element layers by the thousand. With quiet, missing nodes
     // met meanwhile are not reported. True when a load was tried. A parse error is logged
     // once until a load succeeds; a missing file leaves a document without element types.
     bool LoadElemTypes(bool quiet);
@@ -65,6 +67,17 @@ public:
     bool ReloadNeeded() const { return reloadNeeded_; }
 
 private:
+    // The last look-up of the data folder's files: the settings that chose the folder, the
+    // paths of the custom and the plain file, and the host clock's time of the look-up.
+    struct DataPaths {
+        bool valid = false;
+        std::string settings, custom, plain;
+        uint32_t at = 0;
+    };
+    // The paths, looked up again when due.
+    const DataPaths& LookUpDataPaths();
+
+    DataPaths paths_;
     std::vector<XmlNode> elemTypes_;
     bool reloadNeeded_ = false;
     std::unique_ptr<CWoxElemTemplates> templates_;

@@ -189,6 +189,11 @@ void CWoxChangeHandler::AddOwnChange(CWoxElemBase* wrapper)
     entry.flags |= kTrackOwn | kTrackChanged;
     if (entry.HasSnapshot())
         return;
+    // A piece made in this batch was nothing before it: its state after the making is no
+    // earlier state (nor a source it was copied from), and reading it back costs a whole
+    // parameter list.
+    if ((entry.flags & kTrackCreated) != 0 && wrapper->ToPlank() != nullptr)
+        return;
     // The element is still as it was: the save has not written it yet.
     API_Element present;
     if (ReadElem(wrapper->Guid(), present) != NoError)

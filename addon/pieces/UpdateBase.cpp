@@ -324,6 +324,10 @@ void CWoxUpdateBase::ApplyNew(IWoxPlankHandler* piece, WoxUpdateRecord& record)
         return;
     }
     IWoxPlankHandler* source = record.snapshot.get();
+    // A piece the add-on made and then saved again has its own state after the making as its
+    // earlier state: it is no copy of anything, and already in the layers it links to.
+    if (source != nullptr && source->Guid() == piece->Guid())
+        return;
     if (source != nullptr) {
         if (IWoxPlankHandler* cached = CachedPiece(source->Guid()))
             source = cached;

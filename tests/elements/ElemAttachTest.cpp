@@ -348,6 +348,50 @@ TEST_F(ElemAttachTest, AttachThroughTheSecondLayer)
     EXPECT_NEAR(Fetch(copies[0].guid).object.pos.x, 22, 1e-9);
 }
 
+// A plank the command makes (copied from no piece), attaches and then saves again with its ID
+// set, as "Create planks" makes its planks: the commit keeps the copies the attach made in the
+// drawings. The plank's own state after the making is no source for it to join the layers of.
+TEST_F(ElemAttachTest, MadeAttachedAndSavedAgainKeepsItsCopies)
+{
+    FrontAndTop();
+    API_Guid added = APINULLGuid;
+    std::vector<CWoxElemRef> attached;
+    InEnv([&] {
+        IWoxPlankHandler* sibling = WoxSettings().FindPlankHandler(planks_[0], false);
+        ASSERT_NE(sibling, nullptr);
+        CWoxElemBase* made = sibling->Duplicate(nullptr, 0);
+        IWoxPlankHandler* piece = made->ToPlank();
+        ASSERT_NE(piece, nullptr);
+        ASSERT_TRUE(WoxSettings().GetContainerX().Add(piece));
+        piece->SourceGuid() = APINULLGuid;
+        for (const CWoxElemRef& r : std::vector<CWoxElemRef>(piece->GetElemRefs().Refs()))
+            piece->GetElemRefs().Remove(r);
+        piece->MoveBy(2, 0, 0);
+        ASSERT_EQ(piece->SaveElem(true, false), 2);
+        added = piece->Guid();
+        CWoxElemParent parent;
+        ASSERT_TRUE(parent.Open(layer_, true, nullptr, 0));
+        std::vector<CWoxElemRef> refs = RefsOf(planks_[0], kRefElemLayer);
+        ASSERT_TRUE(parent.AttachPlank(piece, refs, sibling, nullptr, nullptr, true));
+        parent.SaveAll();
+        for (const CWoxElemRef& r : piece->GetElemRefs().Refs())
+            if (r.kind == kRefProjection)
+                attached.push_back(r);
+        piece->SetElemId("S-9");
+        ASSERT_EQ(piece->SaveElem(true, false), 1);
+    });
+    ASSERT_EQ(attached.size(), 2u) << "a copy in each drawing";
+    const std::vector<CWoxElemRef> copies = RefsOf(added, kRefProjection);
+    ASSERT_EQ(copies.size(), 2u);
+    for (size_t i = 0; i < copies.size(); ++i) {
+        EXPECT_EQ(copies[i].guid, attached[i].guid) << "the copy the attach made";
+        EXPECT_TRUE(Exists(copies[i].guid));
+    }
+    const std::vector<CWoxElemRef> link = RefsOf(layer_, kRefLayerPlank);
+    EXPECT_EQ(std::count_if(link.begin(), link.end(), [&](const CWoxElemRef& r) { return r.guid == added; }), 1);
+    EXPECT_EQ(RefsOf(added, kRefElemLayer).size(), 1u);
+}
+
 TEST_F(ElemAttachTest, NoLayers)
 {
     const API_Guid added = Plank(2);

@@ -284,6 +284,46 @@ TEST_F(ElemDocTest, TheCustomFileFirstAndThePlainOneOnceItIsGone)
     EXPECT_EQ(doc.GetElemTypeCount(), 1);
 }
 
+// The user's data folder (c:\woxout\mine\) against the shipped one. A change of the folder
+// setting chooses the file at once; a file that appears in the chosen folder is seen once the
+// folders are looked at again, at most once per 1000 ms of the host clock.
+TEST_F(ElemDocTest, TheFolderSettingChoosesAtOnceTheFoldersAreLookedAtOncePerSecond)
+{
+    WriteData(CWoxElemDoc::kFileName,
+              "<woxbuilder><elem><elemtypes><elemtype id='PLAIN'/></elemtypes></elem></woxbuilder>");
+    fs::create_directories(outDir_ + "/mine");
+    fs::create_directories(outDir_ + "/empty");
+    WriteRealFile(outDir_ + "/mine/" + CWoxElemDoc::kFileName,
+                  "<woxbuilder><elem><elemtypes><elemtype id='MINE'/><elemtype id='M2'/></elemtypes></elem></woxbuilder>");
+    CWoxPrefsRecord& prefs = WoxSettings().Prefs();
+    std::memset(&prefs, 0, sizeof prefs);
+    CWoxElemDoc& doc = GetElemDoc();
+    EXPECT_TRUE(doc.LoadElemTypes(false));
+    EXPECT_EQ(doc.Path(), std::string(kDataWin) + CWoxElemDoc::kFileName);
+
+    prefs.useDataFolder = 1;
+    std::snprintf(prefs.dataFolder, sizeof prefs.dataFolder, "c:\\woxout\\mine\\");
+    EXPECT_TRUE(doc.LoadElemTypes(false)) << "the setting changed: looked up at once";
+    EXPECT_EQ(doc.Path(), std::string("c:\\woxout\\mine\\") + CWoxElemDoc::kFileName);
+    EXPECT_EQ(doc.GetElemTypeCount(), 2);
+
+    // A folder without the file: the shipped one stands in, until the folder has its own.
+    std::snprintf(prefs.dataFolder, sizeof prefs.dataFolder, "c:\\woxout\\empty\\");
+    EXPECT_TRUE(doc.LoadElemTypes(false));
+    EXPECT_EQ(doc.Path(), std::string(kDataWin) + CWoxElemDoc::kFileName);
+    WriteRealFile(outDir_ + "/empty/" + CWoxElemDoc::kFileName,
+                  "<woxbuilder><elem><elemtypes><elemtype id='E1'/><elemtype id='E2'/><elemtype id='E3'/>"
+                  "</elemtypes></elem></woxbuilder>");
+    HostUi::Get().AdvanceClock(1000);
+    EXPECT_FALSE(doc.LoadElemTypes(false)) << "the folders are looked at at most once per 1000 ms";
+    EXPECT_EQ(doc.GetElemTypeCount(), 1);
+    HostUi::Get().AdvanceClock(1);
+    EXPECT_TRUE(doc.LoadElemTypes(false));
+    EXPECT_EQ(doc.Path(), std::string("c:\\woxout\\empty\\") + CWoxElemDoc::kFileName);
+    EXPECT_EQ(doc.GetElemTypeCount(), 3);
+    EXPECT_FALSE(doc.LoadElemTypes(false));
+}
+
 TEST_F(ElemDocTest, NoFileGivesNoTypesAndNoReport)
 {
     const size_t from = HostUi::Get().ReportLines().size();

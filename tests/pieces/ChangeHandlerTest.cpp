@@ -470,6 +470,42 @@ TEST_F(ChangeHandlerTest, CopyMapAfterACommit)
     }
 }
 
+// A plank the add-on makes (copied from no piece) and saves again in the same command, as
+// "Create planks" makes its planks: the state after its making is no earlier state, so the
+// tracker keeps none and the commit takes it for no copy of itself.
+TEST_F(ChangeHandlerTest, APieceMadeAndSavedAgainIsNoCopyOfItself)
+{
+    const API_Guid model = Plank({0, 0}, {{"iEndX", {2}}});
+    CWoxChangeHandler& tracker = WoxSettings().ChangeHandler();
+    CWoxCopiedElemMap copies;
+    API_Guid made = APINULLGuid;
+    {
+        CWoxOpEnv env(false);
+        IWoxPlankHandler* from = env.Container().FindOrCreatePlank(model, true);
+        ASSERT_NE(from, nullptr);
+        IWoxPlankHandler* piece = from->Duplicate(nullptr, 0)->ToPlank();
+        ASSERT_NE(piece, nullptr);
+        ASSERT_TRUE(env.Container().Add(piece));
+        piece->SourceGuid() = APINULLGuid;
+        piece->MoveBy(3, 0, 0);
+        InUndoStep([&] {
+            ASSERT_EQ(piece->SaveElem(true, false), 2);
+            made = piece->Guid();
+            piece->MoveBy(0, 1, 0);
+            ASSERT_EQ(piece->SaveElem(true, false), 1);
+        });
+        const WoxTrackedElem* entry = tracker.FindElem(Fetch(made));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->flags, uint32_t(kTrackOwn | kTrackCreated | kTrackChanged));
+        EXPECT_FALSE(entry->HasSnapshot()) << "nothing before its making";
+        InUndoStep([&] { tracker.Apply(&env, &copies); });
+        InUndoStep([&] { env.Close(nullptr, false); });
+    }
+    EXPECT_EQ(copies.masters.count(made), 1u);
+    EXPECT_TRUE(copies.sourceOf.empty()) << "no copy of itself";
+    EXPECT_TRUE(copies.copiesOf.empty());
+}
+
 // A plank lengthened at its begin in the host keeps its machinings where they were on the
 // material: they move along by the length change.
 TEST_F(ChangeHandlerTest, BeginDragMovesTheMachinings)
