@@ -235,6 +235,34 @@ void CWoxElemPlanks::DiscardEntry(CWoxElemPlankDef* entry)
                    entries_.end());
 }
 
+CWoxElemPlanks::PreparedPlanksScope::PreparedPlanksScope(CWoxElemPlanks& set) : set_(set) { ++set_.preparedScopes_; }
+
+CWoxElemPlanks::PreparedPlanksScope::~PreparedPlanksScope()
+{
+    if (--set_.preparedScopes_ == 0)
+        set_.prepared_.clear();
+}
+
+CWoxPlankHandlerPlank* CWoxElemPlanks::PreparedPlank(const XmlNode& materialNode, int16_t story, int16_t layer)
+{
+    if (preparedScopes_ == 0)
+        return nullptr;
+    const std::string id = XmlFindAttr(materialNode, "id");
+    // The plank as WXMISC_PlankFromMaterial would set it up: the node's material, which
+    // must exist (else that function reports the missing id).
+    const CWoxMaterialPtr material = WoxSettings().BlocksXml().FindMaterial(id.c_str());
+    if (material == nullptr)
+        return nullptr;
+    const std::string key = id + '\n' + std::to_string(story) + '\n' + std::to_string(layer);
+    std::unique_ptr<CWoxPlankHandlerPlank>& slot = prepared_[key];
+    if (slot == nullptr) {
+        auto plank = std::make_unique<CWoxPlankHandlerPlank>();
+        plank->InitNewElem(story, layer, material.get());
+        slot = std::move(plank);
+    }
+    return slot.get();
+}
+
 void CWoxElemPlanks::CreateFromMaterialNode(CWoxPlankHandlerPlank& plank, const Line2D& line,
                                             const XmlNode& materialNode, double zOffset, int32_t side,
                                             CWoxMaterialPtr& material, bool& turned)
@@ -245,7 +273,8 @@ void CWoxElemPlanks::CreateFromMaterialNode(CWoxPlankHandlerPlank& plank, const 
     // 1.
     WoxPlaneLine planeLine{line.P1.x, line.P1.y, line.P2.x, line.P2.y};
     WXMISC_PlankFromMaterial(plank, head.floorInd, head.layer, &materialNode, outline.placement, planeLine, zOffset,
-                             side, material, turned, nullptr, false);
+                             side, material, turned, nullptr, false,
+                             PreparedPlank(materialNode, head.floorInd, head.layer));
     // 2.
     plank.SetElemId("");
     ApplyNewPlankPresets(layer, &plank.Elem(), &plank.GetParams(), 0);

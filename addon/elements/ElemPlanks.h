@@ -7,6 +7,7 @@
 // (RecreatePlanks, ElemPlanksGen.cpp).
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -122,6 +123,21 @@ public:
     // what the node gave.
     void CreateFromMaterialNode(CWoxPlankHandlerPlank& plank, const Line2D& line, const XmlNode& materialNode,
                                 double zOffset, int32_t side, CWoxMaterialPtr& material, bool& turned);
+    // While one lives, the set's new planks of one material start as copies of one plank set
+    // up once (its record and parameters as CWoxPlankHandlerPlank::InitNewElem gives them),
+    // instead of asking the host for each. For runs that make many planks and run nothing
+    // between them that may change the host's defaults or the settings; nested scopes share
+    // the outermost one's planks.
+    class PreparedPlanksScope {
+    public:
+        explicit PreparedPlanksScope(CWoxElemPlanks& set);
+        ~PreparedPlanksScope();
+        PreparedPlanksScope(const PreparedPlanksScope&) = delete;
+        PreparedPlanksScope& operator=(const PreparedPlanksScope&) = delete;
+
+    private:
+        CWoxElemPlanks& set_;
+    };
     // Offers a plank made elsewhere (by a joint, a script) to the set; the entry, or null. A
     // plank already in the set is logged; a refused plank is marked for deletion.
     CWoxElemPlankDef* AddExistingPlank(IWoxPlankHandler* plank, bool force);
@@ -216,6 +232,9 @@ private:
     const XmlNode& PlanksLayerNode() const;
     void createLayerPlanks(const XmlNode& layerNode, double zOffset);
     void DiscardEntry(CWoxElemPlankDef* entry);
+    // The plank new planks of the material node start from while a PreparedPlanksScope
+    // lives, made on first use; null outside one, or when the node names no material.
+    CWoxPlankHandlerPlank* PreparedPlank(const XmlNode& materialNode, int16_t story, int16_t layer);
 
     CWoxElemLayerRef nodes_;
     std::string elemTypeId_;
@@ -224,6 +243,9 @@ private:
     CWoxElem* owner_ = nullptr;
     const PolyShapeList* areas_ = nullptr;
     bool newPieceFlag_ = false;
+    int32_t preparedScopes_ = 0;
+    // By material id, story and layer.
+    std::map<std::string, std::unique_ptr<CWoxPlankHandlerPlank>> prepared_;
 };
 
 // The lock code of a plank from its iElemLocked: 1 gives 15, 2 gives 5, 3 gives 10, a value

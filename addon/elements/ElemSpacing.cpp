@@ -412,6 +412,8 @@ void CWoxElemPlanks::CreateSpacingPlanks(const PolyShape& piece, const Line2D& r
                                          const PolyShapeList* forcedAreas)
 {
     CWoxElem& layer = *owner_;
+    // The rows tried and the planks kept all start from one plank of the material.
+    PreparedPlanksScope prepared(*this);
     // 1.
     const XmlNode material = XmlGetPath(node, "material");
     CWoxSpacingContext ctx(*this, layer, referenceLine, piece, material);

@@ -428,7 +428,8 @@ void WXMISC_ApplyMaterialRecipe(const XmlNode& node, const PlanePolygon& plane, 
 
 void WXMISC_PlankFromMaterial(CWoxPlankHandlerPlank& plank, int16_t story, int16_t layer, const XmlNode* node,
                               const PlanePolygon& plane, const WoxPlaneLine& lineIn, double offset, int32_t sideAlign,
-                              CWoxMaterialPtr& material, bool& reversed, vx::CEval* eval, bool keepDirection)
+                              CWoxMaterialPtr& material, bool& reversed, vx::CEval* eval, bool keepDirection,
+                              CWoxPlankHandlerPlank* prepared)
 {
     // 1. Side 100 leaves the plank where the line puts it.
     const bool align = sideAlign != 100;
@@ -449,7 +450,10 @@ void WXMISC_PlankFromMaterial(CWoxPlankHandlerPlank& plank, int16_t story, int16
     }
 
     // 3. The plank's object.
-    plank.InitNewElem(story, layer, material.get());
+    if (prepared != nullptr)
+        plank.InitNewElemLike(*prepared);
+    else
+        plank.InitNewElem(story, layer, material.get());
 
     // 4. The line runs towards +u (or +v when it has no u extent).
     WoxPlaneLine line = lineIn;

@@ -66,10 +66,13 @@ struct WoxPlaneLine {
 // moved by offset along the plane's normal, aligned to the line by its side (-1, 0, 1; 100
 // does not align). material receives the node's material; reversed whether the line was
 // turned round. A material id the settings lack raises XMLException "Material id=%s not
-// found in %s".
+// found in %s". prepared, when given, is a plank that went through InitNewElem with the
+// story, the layer and the node's material and nothing else since: the plank starts as its
+// copy (CWoxPlankHandlerPlank::InitNewElemLike) instead of asking the host again.
 void WXMISC_PlankFromMaterial(CWoxPlankHandlerPlank& plank, int16_t story, int16_t layer, const XmlNode* node,
                               const PlanePolygon& plane, const WoxPlaneLine& line, double offset, int32_t sideAlign,
-                              CWoxMaterialPtr& material, bool& reversed, vx::CEval* eval, bool keepDirection);
+                              CWoxMaterialPtr& material, bool& reversed, vx::CEval* eval, bool keepDirection,
+                              CWoxPlankHandlerPlank* prepared = nullptr);
 
 // The material and the formulas of the node applied to the plank; a bad formula raises
 // the evaluator's exception.

@@ -947,6 +947,17 @@ void CWoxPlankHandlerPlank::InitNewElem(int16_t story, int16_t layer, const CWox
     }
 }
 
+void CWoxPlankHandlerPlank::InitNewElemLike(CWoxPlankHandlerPlank& prepared)
+{
+    API_Element& e = Elem();
+    e = prepared.Elem();
+    vx::CParamHandler& params = EditData().params;
+    if (!params.OpenMemoCopy(&prepared.GetMemoRef(), prepared.Elem().object.libInd))
+        ThrowAcadError(params.GetErrCode(), "CWoxPlankHandlerPlank::InitNewElemLike");
+    MarkField(e.header);
+    MarkField(e.object);
+}
+
 void CWoxPlankHandlerPlank::ChangeMaterial(const char* id, const char* shownId)
 {
     CWoxBlocksXml& settings = WoxSettings().BlocksXml();

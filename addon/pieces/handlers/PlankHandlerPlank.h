@@ -115,6 +115,10 @@ public:
     // Sets up a new plank of the plank part on the story and layer, with the material when
     // given, then the plank defaults of the settings and of the material.
     void InitNewElem(int16_t story, int16_t layer, const CWoxMaterial* material);
+    // As InitNewElem with the story, layer and material the prepared plank was set up with:
+    // prepared is a plank that went through InitNewElem and nothing else since. Takes its
+    // record and a copy of its parameters; the host is not asked again.
+    void InitNewElemLike(CWoxPlankHandlerPlank& prepared);
 
     // Gives the plank another material: only what the two materials' new planks differ in
     // changes, so the user's own settings stay. shownId, when given, is shown instead.
