@@ -12,7 +12,8 @@
 //
 // Goals, read from one run of this program (printed at the end): the cost per wall at 1,000
 // walls within 1.5 times that at 10, and at most 4 times the bare creation's at 1,000. Each
-// run's counter "per_plank" holds its cost per wall. The model's memory per wall at 1,000
+// run's counter "per_plank" holds its cost per wall; the "Create planks" command's part of it
+// is printed too, from each size's last timed framing. The model's memory per wall at 1,000
 // walls is printed too: the heap in use and the resident set right after one framing (the
 // framed walls with the two undo steps of the framing) against the same project before its
 // walls were made, and the run's peak resident set. The resident set keeps what the commands
@@ -22,6 +23,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -190,7 +192,16 @@ struct Model {
     size_t heapBefore = 0, rssBefore = 0, heapFramed = 0, rssFramed = 0;
     // The bare creation warmed up once for each size (its repetitions do not warm up again).
     bool bareWarm = false;
+    // The last framing's "Create planks" command alone, in seconds (the nailing is the rest).
+    double createPlanksSeconds = 0.0;
 };
+
+// By number of walls: the last timed framing's "Create planks" in seconds a wall.
+std::map<int, double>& CreatePlanksPerWall()
+{
+    static std::map<int, double> perWall;
+    return perWall;
+}
 
 Model& TheModel()
 {
@@ -267,15 +278,17 @@ std::vector<API_Guid> FramedPieces(const Model& model)
 
 // "Create planks" over every wall, then the nailing of their boards: two undo steps. False
 // when the page did not report every wall worked on.
-bool Frame(const Model& model)
+bool Frame(Model& model)
 {
     CWoxElemAddEditTool& page = Page();
     // Every layer object of the walls, as a click on an element's group selects them.
     HostEdits::Get().ClearSelection();
     HostEdits::Get().Select(std::vector<API_Guid>(model.layerObjects.begin(), model.layerObjects.end()), true);
     page.SetStatus("");
+    const auto pressedAt = std::chrono::steady_clock::now();
     const std::string pressed =
         hostdg::PressItem(*hostdg::FindOpenPanel(kElemPageRes), CWoxElemAddEditTool::kCreatePlanks, 0);
+    model.createPlanksSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressedAt).count();
     if (!pressed.empty())
         return Failed("Create planks: " + pressed);
     if (PageStatus() != "Worked on " + std::to_string(model.walls) + " element(s).")
@@ -434,6 +447,7 @@ void FrameWalls(benchmark::State& state)
             state.SkipWithError("the framing failed");
             break;
         }
+        CreatePlanksPerWall()[model.walls] = model.createPlanksSeconds / model.walls;
     }
     SetCounters(state, model);
 }
@@ -498,6 +512,9 @@ int main(int argc, char** argv)
         std::printf("%5d walls: framing %.3f ms a wall, bare creation %.3f ms a wall, ratio %.2f (goal at most 4)\n", n,
                     frame, bare, frame / bare);
     }
+    for (const auto& [walls, seconds] : CreatePlanksPerWall())
+        std::printf("%5d walls: of the framing, Create planks %.3f ms a wall (the last timed run)\n", walls,
+                    seconds * 1e3);
     std::printf("cost a wall at 1,000 against 10: %.2f (goal at most 1.5)\n",
                 ms("FrameWalls/1000") / ms("FrameWalls/10"));
     const Model& model = TheModel();

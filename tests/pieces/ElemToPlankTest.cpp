@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -703,6 +704,54 @@ TEST_F(PlankFromMaterialTest, TheTurnsSign)
         const double after = Num(*Lay(&turned, Plane(r.level), r.line, 100, reversed), "iRotAngle");
         EXPECT_EQ(reversed, r.reversed);
         EXPECT_NEAR(std::remainder(after - before - r.turn, 2 * kPi), 0, 1e-12);
+    }
+}
+
+// A plank started from a prepared one (set up once by InitNewElem with the story, layer and
+// material) is the plank the host's defaults give: the same record and the same parameters,
+// for nodes with and without formulas, either direction, every side; the prepared plank
+// serves any number of planks unchanged.
+TEST_F(PlankFromMaterialTest, FromAPreparedPlank)
+{
+    struct Row {
+        const char* name;
+        const char* xml;
+        const char* material;
+        WoxPlaneLine line;
+        int32_t side;
+        bool level;
+    } rows[] = {
+        {"plain, centred", "<m id=\"M50\"/>", "M50", {1, 2, 4, 2}, 0, true},
+        {"reversed, on the right", "<m id=\"M50\"/>", "M50", {4, 2, 1, 2}, 1, true},
+        {"the wall face, on the left", "<m id=\"M50\"/>", "M50", {0, 0, 2, 0.5}, -1, false},
+        {"formulas", "<m id=\"M50\" thickness=\"mat_height*2\" fixlen=\"2\" rotangle=\"90\" linexoff=\"0.05\"/>",
+         "M50", {4, 2, 1, 2}, 100, true},
+        {"profile_xz keeps the direction", "<m id=\"MXZ\"/>", "MXZ", {4, 2, 1, 2}, 0, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const XmlNode node = Node(r.xml);
+        CWoxPlankHandlerPlank prepared;
+        prepared.InitNewElem(0, 1, WoxSettings().BlocksXml().FindMaterial(r.material).get());
+        bool reversed = false;
+        auto plain = Lay(&node, Plane(r.level), r.line, r.side, reversed);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            auto plank = std::make_unique<CWoxPlankHandlerPlank>();
+            CWoxMaterialPtr material;
+            bool turned = !reversed;
+            WXMISC_PlankFromMaterial(*plank, 0, 1, &node, Plane(r.level), r.line, 0.0, r.side, material, turned,
+                                     nullptr, false, &prepared);
+            EXPECT_EQ(turned, reversed);
+            ASSERT_NE(material, nullptr);
+            EXPECT_EQ(material->Id(), r.material);
+            EXPECT_EQ(std::memcmp(&plank->Elem().header, &plain->Elem().header, sizeof(API_Elem_Head)), 0);
+            EXPECT_EQ(std::memcmp(&plank->Elem().object, &plain->Elem().object, sizeof(API_ObjectType)), 0);
+            std::vector<std::string> differing;
+            EXPECT_EQ(plank->GetParams().CompareParams(plain->GetParams(), nullptr, &differing), 0)
+                << (differing.empty() ? "" : differing.front());
+            EXPECT_EQ(plank->GetParams().GetParamCount(), plain->GetParams().GetParamCount());
+        }
     }
 }
 
