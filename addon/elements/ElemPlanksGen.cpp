@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <optional>
 #include <set>
 #include <stdexcept>
 #include <strings.h>
@@ -191,10 +190,6 @@ void CWoxElemPlanks::CreateFromPlanksNode(const XmlNode& planksNode, double zOff
     // 1.
     if (planksNode.Raw().attribute("create") && XmlFindAttr(planksNode, "create") == "0")
         return;
-    // The contour, edge and forced planks start from one plank of each material; no script
-    // runs before the spacing (8., 9.).
-    std::optional<PreparedPlanksScope> prepared;
-    prepared.emplace(*this);
     // 2.
     PolyShape clip(piece);
     clip.RemoveHoles();
@@ -240,7 +235,6 @@ void CWoxElemPlanks::CreateFromPlanksNode(const XmlNode& planksNode, double zOff
     const XmlNode force = XmlFindPath(planksNode, "force");
     if (!force.IsEmpty())
         CreateForcedPlanks(piece, mainLine, force, planksNode, zOffset, "_force", forcedAreas, clip);
-    prepared.reset();
     // 8.
     const bool hasSpacing = static_cast<bool>(planksNode.Raw().attribute("spacing"));
     const std::string studs = XmlFindAttr(nodes_.layerNode, "studs");
