@@ -176,11 +176,13 @@ void FindBoardRegions(const CWoxPlankBody& board, const std::vector<const Nailin
             continue;
         if (framing && !framing(plank))
             continue;
-        CWoxPlankBody clipped = grown;
-        if (clipped.ClipToBody(plank.body) == 0)
-            continue;
+        // The section first: it is cheap, and a board face off the framing (the first face
+        // tried of a board stacked before its stud layer) has none, which spares the clip.
         PolyShape footprint;
         if (!CWoxPlankBody::SectionByPlane(plank.body, face, footprint))
+            continue;
+        CWoxPlankBody clipped = grown;
+        if (clipped.ClipToBody(plank.body) == 0)
             continue;
         Point2D begin, end;
         face.ToLocal(plank.body.bottomLine.p0, begin.x, begin.y);
@@ -226,6 +228,29 @@ void FindCrossings(const PlankRegion& r, const std::vector<PlankRegion>& regions
         if (at != 0)
             out.push_back({&o, at, CrossingPosition(o, r)});
     }
+}
+
+void FindAllCrossings(const std::vector<PlankRegion>& regions, std::vector<std::vector<CrossingRecord>>& out)
+{
+    // Each ordered pair once: FindCrossings of two regions would each work out both of
+    // their pair's positions.
+    const size_t n = regions.size();
+    std::vector<int> at(n * n, -1);
+    const auto position = [&](size_t r, size_t o) {
+        int& known = at[r * n + o];
+        if (known < 0)
+            known = CrossingPosition(regions[r], regions[o]);
+        return known;
+    };
+    out.assign(n, {});
+    for (size_t r = 0; r < n; ++r)
+        for (size_t o = 0; o < n; ++o) {
+            if (o == r)
+                continue;
+            const int here = position(r, o);
+            if (here != 0)
+                out[r].push_back({&regions[o], here, position(o, r)});
+        }
 }
 
 bool FindCornerPoint(const Line2D& centre, int k, const std::vector<CrossingRecord>& crossings, Point2D& out)

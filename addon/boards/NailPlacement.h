@@ -84,6 +84,8 @@ bool BuildPlankRegion(PlankRegion& region, const PolyShape& footprint, const Poi
 int CrossingPosition(const PlankRegion& r, const PlankRegion& o);
 // The crossings of r with the other regions, in their order.
 void FindCrossings(const PlankRegion& r, const std::vector<PlankRegion>& regions, std::vector<CrossingRecord>& out);
+// FindCrossings of every region, in the regions' order, each position worked out once.
+void FindAllCrossings(const std::vector<PlankRegion>& regions, std::vector<std::vector<CrossingRecord>>& out);
 
 // The corner where r's centre line meets the first crossing at position k (1 or 2): the
 // meeting with a row piece of that region's edge lines, else with its centre line, that lies

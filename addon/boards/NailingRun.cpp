@@ -242,11 +242,9 @@ void CWoxNailingJob::FindNeighbourPieces(NailingContext& ctx, const NailingPiece
     for (NailingElemPiece& p : elemPieces_) {
         if (p.piece == nailed.nailed || p.layerGuid == layer)
             continue;
-        BodyHits one, other;
-        if (!grown.IntersectWithBody(p.body, one) || !p.body.IntersectWithBody(grown, other))
-            continue;
         // Rows this run added are in the piece's open list; otherwise its stored machinings
-        // are read, so that looking does not mark the piece for writing.
+        // are read, so that looking does not mark the piece for writing. A piece without nail
+        // lines is no neighbour wherever it lies, so the lists are looked at before the bodies.
         const CWoxMcList* list = nullptr;
         if (p.piece->McListChanged()) {
             list = &p.piece->GetMcList();
@@ -254,12 +252,19 @@ void CWoxNailingJob::FindNeighbourPieces(NailingContext& ctx, const NailingPiece
             if (p.storedList == nullptr) {
                 auto read = std::make_unique<CWoxMcList>(nullptr);
                 p.piece->GetMcTbl(*read);
+                p.storedHasNailLine = NailingListHasNailLine(*read);
                 p.storedList = std::move(read);
             }
+            if (!p.storedHasNailLine)
+                continue;
             list = p.storedList.get();
         }
-        if (NailingListHasNailLine(*list))
-            ctx.neighbours.push_back({&p.body, list});
+        if (!NailingListHasNailLine(*list))
+            continue;
+        BodyHits one, other;
+        if (!grown.IntersectWithBody(p.body, one) || !p.body.IntersectWithBody(grown, other))
+            continue;
+        ctx.neighbours.push_back({&p.body, list});
     }
 }
 
