@@ -8,6 +8,7 @@
 #include "machining/McList.h"
 #include "machining/McBase.h"
 #include "pieces/body/PlankBody.h"
+#include "shell/TextUtils.h"
 
 namespace {
 
@@ -32,7 +33,240 @@ double NailLeastAlong(const Line2D& line, const Line2D& axis)
     return std::min(t1, t2);
 }
 
+// A cut's reach this near the engine's on-plane tolerance, and a reach this near the clip's
+// 1e-4, cannot be told apart from the engine's rounding to micrometres: the clip is asked.
+constexpr double kNailCutUnsure = 5e-6;
+constexpr double kNailReachUnsure = 3e-5;
+constexpr double kNailClipReach = 1e-4;
+constexpr double kNailOnLine = 1e-7;
+
+enum class NailCut { Kept, Gone, Unsure };
+
+// The ring (one contour of straight edges) less the side of the line that CutByLine with this
+// side takes away. A ring the cut might split, or might leave a spike on the line, is
+// unsure: the engine would keep such a polygon whole, or drop the spike.
+NailCut NailCutRing(std::vector<Point2D>& ring, const Point2D& a, const Point2D& b, int side)
+{
+    Line2D line;
+    line.Set(a, b);
+    double lo = 1e100, hi = -1e100;
+    for (const Point2D& p : ring) {
+        const double d = line.Project(p, false, nullptr);
+        lo = std::min(lo, d);
+        hi = std::max(hi, d);
+    }
+    if (std::fabs(lo + kOnPlane) < kNailCutUnsure || std::fabs(hi - kOnPlane) < kNailCutUnsure)
+        return NailCut::Unsure;
+    // Positive to the right of the line; the left is kept for a side >= 0.
+    const bool keepLeft = side >= 0;
+    if (keepLeft ? lo > -kOnPlane : hi < kOnPlane)
+        return NailCut::Gone;
+    if (keepLeft ? hi < kOnPlane : lo > -kOnPlane)
+        return NailCut::Kept;
+    double ux = 0.0, uy = 0.0;
+    if (Normalize2D(b.x - a.x, b.y - a.y, ux, uy) <= 0.0)
+        return NailCut::Unsure;
+    const double keep = keepLeft ? -1.0 : 1.0;
+    const size_t n = ring.size();
+    std::vector<double> dist(n);
+    bool onLine = false;
+    for (size_t i = 0; i < n; ++i) {
+        // Kept where positive.
+        dist[i] = keep * ((ring[i].x - a.x) * uy - (ring[i].y - a.y) * ux);
+        onLine = onLine || std::fabs(dist[i]) < kNailOnLine;
+    }
+    // A convex ring's kept part is one convex piece; another ring's only when the line
+    // crosses it twice and touches it nowhere.
+    int turns = 0;
+    for (size_t i = 0; i < n; ++i)
+        turns += (dist[i] > 0.0) != (dist[(i + 1) % n] > 0.0) ? 1 : 0;
+    bool convex = true;
+    int turning = 0;
+    for (size_t i = 0; i < n && convex; ++i) {
+        const Point2D& p = ring[i];
+        const Point2D& q = ring[(i + 1) % n];
+        const Point2D& r = ring[(i + 2) % n];
+        const double c = (q.x - p.x) * (r.y - q.y) - (q.y - p.y) * (r.x - q.x);
+        const int sign = c > 1e-12 ? 1 : c < -1e-12 ? -1 : 0;
+        if (sign != 0 && turning != 0 && sign != turning)
+            convex = false;
+        if (sign != 0)
+            turning = sign;
+    }
+    if (!convex && (turns > 2 || onLine))
+        return NailCut::Unsure;
+    std::vector<Point2D> out;
+    out.reserve(n + 2);
+    for (size_t i = 0; i < n; ++i) {
+        const size_t j = (i + 1) % n;
+        if (dist[i] >= 0.0)
+            out.push_back(ring[i]);
+        if ((dist[i] > 0.0 && dist[j] < 0.0) || (dist[i] < 0.0 && dist[j] > 0.0)) {
+            const double t = dist[i] / (dist[i] - dist[j]);
+            out.push_back({ring[i].x + (ring[j].x - ring[i].x) * t, ring[i].y + (ring[j].y - ring[i].y) * t});
+        }
+    }
+    if (out.size() < 3)
+        return NailCut::Unsure;
+    ring.swap(out);
+    return NailCut::Kept;
+}
+
+// CutByBody of the clip: the face's polygon cut by every face plane of the other body (a
+// plane parallel to the face clears it from beyond only with testWhenParallel), as
+// PlanePolygon::CutPolyByPlane cuts it.
+NailCut NailCutFaceByBody(const PlanePolygon& face, const CWoxPlankBody& other, bool testWhenParallel,
+                          Box2DData& box)
+{
+    std::vector<Point2D> ring;
+    for (const PolyVertex& v : face.vertices) {
+        if ((v.flags & PV_ENDMARK) != 0)
+            break;
+        if ((v.flags & (PV_ARC | PV_HOLESTART)) != 0)
+            return NailCut::Unsure;
+        if (!ring.empty() && ring.back().x == v.x && ring.back().y == v.y)
+            continue;
+        ring.push_back({v.x, v.y});
+        if ((v.flags & PV_CONTOUREND) != 0)
+            break;
+    }
+    if (ring.size() > 1 && ring.front().x == ring.back().x && ring.front().y == ring.back().y)
+        ring.pop_back();
+    if (ring.empty())
+        return NailCut::Gone;
+    if (ring.size() < 3)
+        return NailCut::Unsure;
+    for (const PlanePolygon& o : other.faces) {
+        const PlaneEq& pl = o.plane;
+        Sector3D line;
+        if (!Intersect(face.plane, pl, line, nullptr)) {
+            if (!testWhenParallel)
+                continue;
+            if (SignTol(PlaneDist(pl, face.Origin())) == 1)
+                return NailCut::Gone;
+            continue;
+        }
+        Point2D a, b;
+        face.ToLocal(line.c1, a.x, a.y);
+        face.ToLocal(line.c2, b.x, b.y);
+        double ux = 0.0, uy = 0.0;
+        if (Normalize2D(b.x - a.x, b.y - a.y, ux, uy) > 0.0)
+            b = {a.x + ux, a.y + uy};
+        double su = 0.0, sv = 0.0;
+        face.ToLocal(face.Origin() + PlaneNormal(pl), su, sv);
+        double nu = 0.0, nv = 0.0;
+        Normalize2D(su, sv, nu, nv);
+        Line2D l2;
+        l2.Set(a, b);
+        const int cutSide = l2.Project({a.x + nu, a.y + nv}, false, nullptr) < 0.0 ? -1 : 1;
+        const NailCut cut = NailCutRing(ring, a, b, cutSide);
+        if (cut != NailCut::Kept)
+            return cut;
+    }
+    box = {1e100, 1e100, -1e100, -1e100};
+    for (const Point2D& p : ring) {
+        box.xMin = std::min(box.xMin, p.x);
+        box.xMax = std::max(box.xMax, p.x);
+        box.yMin = std::min(box.yMin, p.y);
+        box.yMax = std::max(box.yMax, p.y);
+    }
+    if (box.xMax - box.xMin < 1e-5 || box.yMax - box.yMin < 1e-5)
+        return NailCut::Unsure;
+    return NailCut::Kept;
+}
+
+// A range that is touched at least once, as the clip keeps it.
+struct NailClipRange {
+    double lo = 1e100, hi = -1e100;
+    bool touched = false;
+    void Add(double v)
+    {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+        touched = true;
+    }
+    void Add(double a, double b)
+    {
+        Add(a);
+        Add(b);
+    }
+};
+
 }  // namespace
+
+int BoardClipMeetsPlank(const CWoxPlankBody& board, const CWoxPlankBody& plank)
+{
+    const double w = board.bottomLine.width, h = board.bottomLine.height, len = board.bottomLine.length;
+    NailClipRange along, across, up;
+    bool anyKept = false;
+    for (int i = 0; i < 6; ++i) {
+        Box2DData b{};
+        const NailCut kept = NailCutFaceByBody(board.faces[i], plank, false, b);
+        if (kept == NailCut::Unsure)
+            return -1;
+        if (kept == NailCut::Gone)
+            continue;
+        anyKept = true;
+        if (i == 0 || i == 2) {
+            along.Add(b.xMin, b.xMax);
+            across.Add(b.yMin, b.yMax);
+        } else if (i == 1 || i == 3) {
+            along.Add(b.xMin, b.xMax);
+            up.Add(b.yMin, b.yMax);
+        } else {
+            across.Add(w - b.xMax, w - b.xMin);
+            up.Add(b.yMin, b.yMax);
+        }
+        Box2DData inBox{};
+        const NailCut inside = NailCutFaceByBody(board.faces[i], plank, true, inBox);
+        if (inside == NailCut::Unsure)
+            return -1;
+        if (inside == NailCut::Gone)
+            continue;
+        switch (i) {
+        case 0: up.Add(h); break;
+        case 1: across.Add(0.0); break;
+        case 2: up.Add(0.0); break;
+        case 3: across.Add(w); break;
+        case 4: along.Add(0.0); break;
+        default: along.Add(len); break;
+        }
+    }
+    if (!anyKept)
+        return 0;
+    PlankBodyOffsets offsets;
+    if (along.touched) {
+        offsets.begExt = -along.lo;
+        offsets.endExt = along.hi - len;
+    }
+    if (across.touched) {
+        offsets.right = -across.lo;
+        offsets.left = across.hi - w;
+    }
+    if (up.touched) {
+        offsets.bottom = -up.lo;
+        offsets.top = up.hi - h;
+    }
+    // The clipped box's size against the least the body is built with.
+    const double width = w + offsets.left + offsets.right, height = h + offsets.top + offsets.bottom;
+    if (std::fabs(width - 1e-4) < kNailReachUnsure || std::fabs(height - 1e-4) < kNailReachUnsure)
+        return -1;
+    // The clip builds no box then (the other body only touches a face).
+    if (width < 1e-4 || height < 1e-4)
+        return 0;
+    CWoxPlankBody clipped;
+    if (!clipped.BuildFaces(board.bottomLine, offsets))
+        return -1;
+    for (int i : {0, 2, 1, 3, 4, 5}) {
+        double min = 0.0, max = 0.0;
+        plank.GetPlaneRange(clipped.faces[i].plane, min, max);
+        if (std::fabs(min + kNailClipReach) < kNailReachUnsure)
+            return -1;
+        if (min > -kNailClipReach)
+            return 0;
+    }
+    return 1;
+}
 
 bool OffsetBoardEdgeLine(const PolyShape& footprint, Line2D& edge, const NailingSettings& settings)
 {
@@ -181,9 +415,14 @@ void FindBoardRegions(const CWoxPlankBody& board, const std::vector<const Nailin
         PolyShape footprint;
         if (!CWoxPlankBody::SectionByPlane(plank.body, face, footprint))
             continue;
-        CWoxPlankBody clipped = grown;
-        if (clipped.ClipToBody(plank.body) == 0)
+        const int meets = BoardClipMeetsPlank(grown, plank.body);
+        if (meets == 0)
             continue;
+        if (meets < 0) {
+            CWoxPlankBody clipped = grown;
+            if (clipped.ClipToBody(plank.body) == 0)
+                continue;
+        }
         Point2D begin, end;
         face.ToLocal(plank.body.bottomLine.p0, begin.x, begin.y);
         face.ToLocal(plank.body.bottomLine.p1, end.x, end.y);

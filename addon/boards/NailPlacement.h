@@ -110,6 +110,12 @@ void FindBoardRegions(const CWoxPlankBody& board, const std::vector<const Nailin
                       const std::vector<Line2D>* faceEdges = nullptr, int boardFace = 1,
                       const std::function<bool(const NailingPiece&)>& framing = nullptr);
 
+// Whether CWoxPlankBody::ClipToBody of the board's body by the plank's would leave a part: 1
+// when it would (its answer not 0), 0 when not, -1 when a cut or a reach lies too near the
+// clip's tolerances to tell without it. The board's faces are cut by hand, which the run
+// needs for every plank near every board; the clip cuts them with the polygon engine.
+int BoardClipMeetsPlank(const CWoxPlankBody& board, const CWoxPlankBody& plank);
+
 // The side (1 to 4) of the body that faces away from p among the pair of long faces whose
 // normals lie nearer d: faces 0 and 2 or 1 and 3; the face's number plus 1.
 int FacingSide(const CWoxPlankBody& body, const Vector3D& d, const Vector3D& p);

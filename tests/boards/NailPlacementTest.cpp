@@ -219,3 +219,96 @@ TEST(NailPlacement, BoardRegionsFromTheBodies)
 }
 
 }  // namespace
+
+namespace {
+
+CWoxPlankBody NailClipTestBody(double x, double y, double z, double len, double angle, double tilt, double w, double h)
+{
+    CWoxBottomLine3D line;
+    CWoxBottomLine3D::Build(line, x, y, z, len, 0, 0, angle, tilt, 0, w, h);
+    CWoxPlankBody body;
+    EXPECT_TRUE(body.BuildFaces(line, PlankBodyOffsets{}));
+    return body;
+}
+
+// The board's faces toward and away from the framing (1 and 3) with a notch: the corner
+// x 0.8..1.2, z 1.5..2.7 of the board cut away, as a board around a window is.
+void NailClipTestNotch(CWoxPlankBody& board)
+{
+    for (int f : {1, 3}) {
+        PlanePolygon& face = board.faces[f];
+        // The notch, reaching past the board's top, in the face's own 2D axes.
+        double u[2] = {0, 0}, v[2] = {0, 0};
+        face.ToLocal({0.8, face.Origin().y, 1.5}, u[0], v[0]);
+        face.ToLocal({1.2 + 0.5, face.Origin().y, 2.7 + 0.5}, u[1], v[1]);
+        PolyShape notch;
+        notch.SetRect(std::min(u[0], u[1]), std::min(v[0], v[1]), std::max(u[0], u[1]), std::max(v[0], v[1]));
+        PolyShapePtrList rest;
+        uint16_t status = 0;
+        ASSERT_TRUE(PolyDifference(face, notch, rest, status, nullptr, true));
+        ASSERT_EQ(rest.Size(), 1u);
+        static_cast<PolyShape&>(face).Copy(*rest.Front());
+    }
+}
+
+// The board's clip by the bodies near it told without the polygon engine: the same answer
+// as CWoxPlankBody::ClipToBody for a board grown by the margin (1.2 x 2.7, y -0.031..0.031)
+// and planks behind, beside, across and inside it; a row marked clear is told without the
+// clip, the others (a reach within the clip's rounding of its 1e-4) may ask it.
+TEST(NailPlacement, BoardClipTellsAsTheClip)
+{
+    const double halfPi = kNailTestPi / 2;
+    struct Case {
+        const char* name;
+        CWoxPlankBody plank;
+        int meets;   // ClipToBody not 0; -1: not worked out by hand
+        bool clear;  // told without the clip
+        bool notched = false;
+    } cases[] = {
+        // Studs 0.04 x 0.1 standing behind the board (y toward -), their near side at y0.
+        {"a stud 0.02 into the grown board", NailClipTestBody(0.62, -0.061, 0, 2.7, 0, halfPi, 0.1, 0.04), 1, true},
+        {"a stud touching it", NailClipTestBody(0.62, -0.081, 0, 2.7, 0, halfPi, 0.1, 0.04), 0, true},
+        {"a stud 0.01 off it", NailClipTestBody(0.62, -0.091, 0, 2.7, 0, halfPi, 0.1, 0.04), 0, true},
+        {"a stud 0.00005 into it", NailClipTestBody(0.62, -0.08095, 0, 2.7, 0, halfPi, 0.1, 0.04), 0, false},
+        {"a stud 0.0005 into it", NailClipTestBody(0.62, -0.0805, 0, 2.7, 0, halfPi, 0.1, 0.04), 1, true},
+        {"a stud under the board's end", NailClipTestBody(0.02, -0.061, 0, 2.7, 0, halfPi, 0.1, 0.04), 1, true},
+        {"a stud beside the board's end", NailClipTestBody(1.24, -0.061, 0, 2.7, 0, halfPi, 0.1, 0.04), 0, true},
+        {"a stud only its edge under the end", NailClipTestBody(1.24 - 0.00002, -0.061, 0, 2.7, 0, halfPi, 0.1, 0.04), 0,
+         false},
+        // Plates 0.1 wide, 0.145 high, behind the board.
+        {"a plate under the board", NailClipTestBody(-1, -0.061, -0.145, 3.2, 0, 0, 0.1, 0.145), 0, true},
+        {"a plate reaching up behind it", NailClipTestBody(-1, -0.061, -0.1, 3.2, 0, 0, 0.1, 0.145), 1, true},
+        {"a plate above it", NailClipTestBody(-1, -0.061, 2.7, 3.2, 0, 0, 0.1, 0.145), 0, true},
+        // Across and inside.
+        {"a rail across at 30 degrees", NailClipTestBody(0.2, -0.5, 1.0, 1.5, kNailTestPi / 6, 0, 0.05, 0.1), 1, true},
+        {"a leaning stud", NailClipTestBody(0.3, -0.061, -0.3, 3.3, 0, halfPi - 0.17, 0.1, 0.04), 1, true},
+        {"a nogging behind the middle", NailClipTestBody(0.3, -0.061, 1.0, 0.5, 0, 0, 0.1, 0.04), 1, true},
+        // The clip takes the part's extent across the board from the board's faces alone (a
+        // face plane parallel to a face does not cut it): a brace behind the board's middle,
+        // clear of its rim and square to none of its faces, leaves it none.
+        {"a brace behind the middle", NailClipTestBody(0.3, -0.061, 0.5, 1.5, 0, halfPi - 0.17, 0.1, 0.04), 0, true},
+        {"a block inside the board", NailClipTestBody(0.5, 0, 1.0, 0.1, 0, 0, 0.01, 0.1), 1, true},
+        {"a block around the board", NailClipTestBody(-1, 0, -1, 4, 0, 0, 2, 5), 1, true},
+        {"a block far off", NailClipTestBody(5, 5, 5, 1, 0, 0, 1, 1), 0, true},
+        // The notched board: a stud behind the notch alone, one behind the board beside it.
+        {"a stud behind the notch", NailClipTestBody(1.02, -0.061, 1.6, 1.0, 0, halfPi, 0.1, 0.04), -1, false, true},
+        {"a stud beside the notch", NailClipTestBody(0.62, -0.061, 0, 2.7, 0, halfPi, 0.1, 0.04), 1, true, true},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWoxPlankBody board = NailClipTestBody(0, 0, 0, 1.2, 0, 0, 0.062, 2.7);
+        if (c.notched)
+            NailClipTestNotch(board);
+        CWoxPlankBody clipped = board;
+        const bool clips = clipped.ClipToBody(c.plank) != 0;
+        if (c.meets >= 0)
+            EXPECT_EQ(clips, c.meets == 1);
+        const int told = BoardClipMeetsPlank(board, c.plank);
+        if (c.clear)
+            EXPECT_NE(told, -1);
+        if (told != -1)
+            EXPECT_EQ(told == 1, clips);
+    }
+}
+
+}  // namespace
