@@ -112,12 +112,14 @@ NailCut NailCutRing(std::vector<Point2D>& ring, const Point2D& a, const Point2D&
     return NailCut::Kept;
 }
 
-// CutByBody of the clip: the face's polygon cut by every face plane of the other body (a
-// plane parallel to the face clears it from beyond only with testWhenParallel), as
-// PlanePolygon::CutPolyByPlane cuts it.
-NailCut NailCutFaceByBody(const PlanePolygon& face, const CWoxPlankBody& other, bool testWhenParallel,
-                          Box2DData& box)
+// CutByBody of the clip: the face's polygon cut by every face plane of the other body, as
+// PlanePolygon::CutPolyByPlane cuts it, with the box of what is left. The clip cuts each
+// face twice, the second time with testWhenParallel (a plane parallel to the face clears it
+// when the face lies beyond it); the other cuts being the same, inside tells the second
+// answer when the first is Kept.
+NailCut NailCutFaceByBody(const PlanePolygon& face, const CWoxPlankBody& other, Box2DData& box, bool& inside)
 {
+    inside = true;
     std::vector<Point2D> ring;
     for (const PolyVertex& v : face.vertices) {
         if ((v.flags & PV_ENDMARK) != 0)
@@ -140,10 +142,8 @@ NailCut NailCutFaceByBody(const PlanePolygon& face, const CWoxPlankBody& other, 
         const PlaneEq& pl = o.plane;
         Sector3D line;
         if (!Intersect(face.plane, pl, line, nullptr)) {
-            if (!testWhenParallel)
-                continue;
             if (SignTol(PlaneDist(pl, face.Origin())) == 1)
-                return NailCut::Gone;
+                inside = false;
             continue;
         }
         Point2D a, b;
@@ -201,7 +201,8 @@ int BoardClipMeetsPlank(const CWoxPlankBody& board, const CWoxPlankBody& plank)
     bool anyKept = false;
     for (int i = 0; i < 6; ++i) {
         Box2DData b{};
-        const NailCut kept = NailCutFaceByBody(board.faces[i], plank, false, b);
+        bool inside = false;
+        const NailCut kept = NailCutFaceByBody(board.faces[i], plank, b, inside);
         if (kept == NailCut::Unsure)
             return -1;
         if (kept == NailCut::Gone)
@@ -217,11 +218,7 @@ int BoardClipMeetsPlank(const CWoxPlankBody& board, const CWoxPlankBody& plank)
             across.Add(w - b.xMax, w - b.xMin);
             up.Add(b.yMin, b.yMax);
         }
-        Box2DData inBox{};
-        const NailCut inside = NailCutFaceByBody(board.faces[i], plank, true, inBox);
-        if (inside == NailCut::Unsure)
-            return -1;
-        if (inside == NailCut::Gone)
+        if (!inside)
             continue;
         switch (i) {
         case 0: up.Add(h); break;
