@@ -120,6 +120,20 @@ NailCut NailCutRing(std::vector<Point2D>& ring, const Point2D& a, const Point2D&
 NailCut NailCutFaceByBody(const PlanePolygon& face, const CWoxPlankBody& other, Box2DData& box, bool& inside)
 {
     inside = true;
+    // The face's 2D coordinates as ToLocal gives them, the distances along its axes from its
+    // origin (its axes lie in its plane, so the point need not be carried into it first).
+    const Vector3D origin = face.Origin();
+    Vector3D xDir = face.XDir(), yDir = face.YDir();
+    const double xLen = xDir.Length(), yLen = yDir.Length();
+    if (xLen < 1e-9 || yLen < 1e-9)
+        return NailCut::Unsure;
+    xDir = xDir * (1.0 / xLen);
+    yDir = yDir * (1.0 / yLen);
+    const auto toLocal = [&](const Vector3D& p, double& u, double& v) {
+        const Vector3D d = p - origin;
+        u = d.Dot(xDir);
+        v = d.Dot(yDir);
+    };
     std::vector<Point2D> ring;
     for (const PolyVertex& v : face.vertices) {
         if ((v.flags & PV_ENDMARK) != 0)
@@ -147,13 +161,15 @@ NailCut NailCutFaceByBody(const PlanePolygon& face, const CWoxPlankBody& other, 
             continue;
         }
         Point2D a, b;
-        face.ToLocal(line.c1, a.x, a.y);
-        face.ToLocal(line.c2, b.x, b.y);
+        toLocal(line.c1, a.x, a.y);
+        toLocal(line.c2, b.x, b.y);
         double ux = 0.0, uy = 0.0;
         if (Normalize2D(b.x - a.x, b.y - a.y, ux, uy) > 0.0)
             b = {a.x + ux, a.y + uy};
-        double su = 0.0, sv = 0.0;
-        face.ToLocal(face.Origin() + PlaneNormal(pl), su, sv);
+        // A direction: the point carried into the plane first, as ToLocal carries it.
+        Vector3D side = PlaneNormal(pl);
+        side = side - PlaneNormal(face.plane) * side.Dot(PlaneNormal(face.plane));
+        const double su = side.Dot(xDir), sv = side.Dot(yDir);
         double nu = 0.0, nv = 0.0;
         Normalize2D(su, sv, nu, nv);
         Line2D l2;
