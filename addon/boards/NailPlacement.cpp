@@ -191,6 +191,40 @@ NailCut NailCutFaceByBody(const PlanePolygon& face, const CWoxPlankBody& other, 
     return NailCut::Kept;
 }
 
+// A body whose face polygons keep this far from a plane, all on one side, has no section by it.
+constexpr double kNailSectionClear = 1e-3;
+
+// Whether the body lies wholly on one side of the plane, every vertex of its faces farther
+// from it than kNailSectionClear: no face then meets the plane within the section's
+// tolerances, and a face parallel to it is no section either, as CWoxPlankBody::SectionByPlane
+// finds them.
+bool NailBodyClearOfPlane(const CWoxPlankBody& body, const PlanePolygon& plane)
+{
+    const Vector3D normal = PlaneNormal(plane.plane);
+    int side = 0;
+    for (const PlanePolygon& f : body.faces) {
+        // The section takes a face nearly parallel to the plane by the distance of the
+        // plane's origin from the face's plane.
+        if (std::fabs(PlaneNormal(f.plane).Dot(normal)) > 0.999 &&
+            std::fabs(PlaneDist(f.plane, plane.Origin())) < kNailSectionClear)
+            return false;
+        for (const PolyVertex& v : f.vertices) {
+            if ((v.flags & PV_ENDMARK) != 0)
+                break;
+            if ((v.flags & PV_ARC) != 0)
+                return false;
+            Vector3D w;
+            f.ToWorld(v.x, v.y, w);
+            const double d = PlaneDist(plane.plane, w);
+            const int s = d > kNailSectionClear ? 1 : d < -kNailSectionClear ? -1 : 0;
+            if (s == 0 || (side != 0 && s != side))
+                return false;
+            side = s;
+        }
+    }
+    return side != 0;
+}
+
 // A range that is touched at least once, as the clip keeps it.
 struct NailClipRange {
     double lo = 1e100, hi = -1e100;
@@ -425,6 +459,8 @@ void FindBoardRegions(const CWoxPlankBody& board, const std::vector<const Nailin
             continue;
         // The section first: it is cheap, and a board face off the framing (the first face
         // tried of a board stacked before its stud layer) has none, which spares the clip.
+        if (NailBodyClearOfPlane(plank.body, face))
+            continue;
         PolyShape footprint;
         if (!CWoxPlankBody::SectionByPlane(plank.body, face, footprint))
             continue;

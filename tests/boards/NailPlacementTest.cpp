@@ -301,13 +301,55 @@ TEST(NailPlacement, BoardClipTellsAsTheClip)
             NailClipTestNotch(board);
         CWoxPlankBody clipped = board;
         const bool clips = clipped.ClipToBody(c.plank) != 0;
-        if (c.meets >= 0)
+        if (c.meets >= 0) {
             EXPECT_EQ(clips, c.meets == 1);
+        }
         const int told = BoardClipMeetsPlank(board, c.plank);
-        if (c.clear)
+        if (c.clear) {
             EXPECT_NE(told, -1);
-        if (told != -1)
+        }
+        if (told != -1) {
             EXPECT_EQ(told == 1, clips);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The grown board's face 3 lies on the side away from the studs behind it (y 0.031): they
+// have no section there and give no region, while a post through the board (y -0.111..0.111)
+// has one on either face. The section is sought only where a plank reaches the face's plane.
+TEST(NailPlacement, BoardRegionsOnTheFaceTheFramingReaches)
+{
+    const NailingSettings settings;
+    const NailingPiece board = NailTestPlank(0, 0, 0, 1.2, 0, 0.022, 2.7);
+    const NailingPiece behind = NailTestPlank(0.62, -0.061, 0, 2.7, kNailTestPi / 2, 0.1, 0.04);
+    const NailingPiece through = NailTestPlank(0.62, 0, 0, 2.7, kNailTestPi / 2, 0.222, 0.04);
+    struct Case {
+        const char* name;
+        const NailingPiece* plank;
+        int face;
+        size_t regions;
+    } cases[] = {
+        {"a stud behind, face 1", &behind, 1, 1},
+        {"a stud behind, face 3", &behind, 3, 0},
+        {"a post through, face 1", &through, 1, 1},
+        {"a post through, face 3", &through, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<NailingPiece> planks = {*c.plank};
+        PlanePolygon face;
+        std::vector<PlankRegion> regions;
+        FindBoardRegions(board.body, planks, settings, face, regions, nullptr, c.face);
+        EXPECT_EQ(regions.size(), c.regions);
+        for (const PlankRegion& r : regions) {
+            const Box2DData& b = r.footprint.Box();
+            EXPECT_NEAR(b.xMax - b.xMin, 0.04, 1e-9);
+            EXPECT_NEAR(b.yMax - b.yMin, 2.7, 1e-9);
+        }
     }
 }
 
