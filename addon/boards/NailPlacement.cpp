@@ -17,6 +17,28 @@ constexpr double kNailEdgeAlongCos = 0.9998476951563913;
 constexpr double kNailMinPiece = 0.0001;
 constexpr double kNailGrow = 0.001;
 constexpr double kNailCornerBox = 0.00001;
+// Two polygons' boxes this far apart: no part in common, whatever the engine's rounding.
+constexpr double kNailBoxesApart = 1e-5;
+
+// The box of the polygon's vertices; false for a polygon with arcs (which may reach beyond
+// them) or without vertices.
+bool NailVertexBox(const PolyShape& p, Box2DData& box)
+{
+    box = {1e100, 1e100, -1e100, -1e100};
+    bool any = false;
+    for (const PolyVertex& v : p.vertices) {
+        if ((v.flags & PV_ENDMARK) != 0)
+            break;
+        if ((v.flags & PV_ARC) != 0)
+            return false;
+        box.xMin = std::min(box.xMin, v.x);
+        box.xMax = std::max(box.xMax, v.x);
+        box.yMin = std::min(box.yMin, v.y);
+        box.yMax = std::max(box.yMax, v.y);
+        any = true;
+    }
+    return any;
+}
 
 bool NailInBox(const Line2D& line, const Point2D& p, double widen)
 {
@@ -488,6 +510,12 @@ int CrossingPosition(const PlankRegion& r, const PlankRegion& o)
     if (!r.centre.Intersect(o.centre, x, y))
         return 0;
     if (!o.grown.HasSize())
+        return 0;
+    // Polygons whose boxes keep apart have no common part.
+    Box2DData ob{}, rb{};
+    if (NailVertexBox(o.grown, ob) && NailVertexBox(r.footprint, rb) &&
+        (ob.xMin > rb.xMax + kNailBoxesApart || rb.xMin > ob.xMax + kNailBoxesApart ||
+         ob.yMin > rb.yMax + kNailBoxesApart || rb.yMin > ob.yMax + kNailBoxesApart))
         return 0;
     PolyShapePtrList meet;
     uint16_t status = 0;
