@@ -504,6 +504,114 @@ void FindBoardRegions(const CWoxPlankBody& board, const std::vector<const Nailin
     }
 }
 
+namespace {
+
+// Within this of a crossing's thresholds the engine's rounding could tell otherwise.
+constexpr double kNailCrossUnsure = 1e-5;
+// A common part smaller than this the engine might drop.
+constexpr double kNailCrossLeastArea = 1e-8;
+
+// The polygon's one contour of straight edges, counter-clockwise, when it is convex; false
+// for any other polygon.
+bool NailConvexRing(const PolyShape& p, std::vector<Point2D>& ring)
+{
+    ring.clear();
+    for (const PolyVertex& v : p.vertices) {
+        if ((v.flags & PV_ENDMARK) != 0)
+            break;
+        if ((v.flags & (PV_ARC | PV_HOLESTART)) != 0)
+            return false;
+        if (ring.empty() || ring.back().x != v.x || ring.back().y != v.y)
+            ring.push_back({v.x, v.y});
+        if ((v.flags & PV_CONTOUREND) != 0)
+            break;
+    }
+    if (ring.size() > 1 && ring.front().x == ring.back().x && ring.front().y == ring.back().y)
+        ring.pop_back();
+    if (ring.size() < 3)
+        return false;
+    double area = 0.0;
+    const size_t n = ring.size();
+    for (size_t i = 0; i < n; ++i)
+        area += ring[i].x * ring[(i + 1) % n].y - ring[(i + 1) % n].x * ring[i].y;
+    if (area < 0.0)
+        std::reverse(ring.begin(), ring.end());
+    for (size_t i = 0; i < n; ++i) {
+        const Point2D& a = ring[i];
+        const Point2D& b = ring[(i + 1) % n];
+        const Point2D& c = ring[(i + 2) % n];
+        if ((b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x) < -1e-12)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int CrossingPositionByHand(const PlankRegion& r, const PlankRegion& o)
+{
+    std::vector<Point2D> meet, keep;
+    if (!NailConvexRing(r.footprint, meet) || !NailConvexRing(o.grown, keep))
+        return -1;
+    // The footprint cut by each edge of the grown polygon, its inside on the edge's left.
+    const size_t m = keep.size();
+    std::vector<Point2D> out;
+    std::vector<double> dist;
+    for (size_t e = 0; e < m; ++e) {
+        const Point2D& p = keep[e];
+        const Point2D& q = keep[(e + 1) % m];
+        const double len = std::hypot(q.x - p.x, q.y - p.y);
+        if (len < 1e-9)
+            continue;
+        const size_t n = meet.size();
+        dist.resize(n);
+        double most = -1e100;
+        for (size_t i = 0; i < n; ++i) {
+            dist[i] = ((q.x - p.x) * (meet[i].y - p.y) - (q.y - p.y) * (meet[i].x - p.x)) / len;
+            most = std::max(most, dist[i]);
+        }
+        if (most < -kNailCrossUnsure)
+            return 0;
+        if (most < kNailCrossUnsure)
+            return -1;
+        out.clear();
+        for (size_t i = 0; i < n; ++i) {
+            const size_t j = (i + 1) % n;
+            if (dist[i] >= 0.0)
+                out.push_back(meet[i]);
+            if ((dist[i] > 0.0 && dist[j] < 0.0) || (dist[i] < 0.0 && dist[j] > 0.0)) {
+                const double t = dist[i] / (dist[i] - dist[j]);
+                out.push_back({meet[i].x + (meet[j].x - meet[i].x) * t, meet[i].y + (meet[j].y - meet[i].y) * t});
+            }
+        }
+        meet.swap(out);
+        if (meet.size() < 3)
+            return -1;
+    }
+    double area = 0.0;
+    const size_t n = meet.size();
+    for (size_t i = 0; i < n; ++i)
+        area += meet[i].x * meet[(i + 1) % n].y - meet[(i + 1) % n].x * meet[i].y;
+    if (std::fabs(area) / 2.0 < kNailCrossLeastArea)
+        return -1;
+    // Along r's axis, as GetExtentAlongLine reads the engine's common part.
+    double lo = 1e100, hi = -1e100;
+    for (const Point2D& v : meet) {
+        double t = 0.0;
+        r.axis.Project(v, false, &t);
+        lo = std::min(lo, t);
+        hi = std::max(hi, t);
+    }
+    const double end = r.axis.length - 0.001;
+    if (std::fabs(lo - 0.001) < kNailCrossUnsure || std::fabs(hi - end) < kNailCrossUnsure)
+        return -1;
+    if (lo < 0.001)
+        return 1;
+    if (hi >= end)
+        return 2;
+    return 3;
+}
+
 int CrossingPosition(const PlankRegion& r, const PlankRegion& o)
 {
     double x = 0.0, y = 0.0;
@@ -517,6 +625,9 @@ int CrossingPosition(const PlankRegion& r, const PlankRegion& o)
         (ob.xMin > rb.xMax + kNailBoxesApart || rb.xMin > ob.xMax + kNailBoxesApart ||
          ob.yMin > rb.yMax + kNailBoxesApart || rb.yMin > ob.yMax + kNailBoxesApart))
         return 0;
+    const int byHand = CrossingPositionByHand(r, o);
+    if (byHand >= 0)
+        return byHand;
     PolyShapePtrList meet;
     uint16_t status = 0;
     if (!PolyIntersect(o.grown, r.footprint, meet, status, nullptr, true) || meet.Empty())

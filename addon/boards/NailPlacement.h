@@ -82,6 +82,10 @@ bool BuildPlankRegion(PlankRegion& region, const PolyShape& footprint, const Poi
 // footprint; else where the crossing lies along r's axis: 1 at its begin (below 0.001), 2 at
 // its end (within 0.001 of its length), 3 between.
 int CrossingPosition(const PlankRegion& r, const PlankRegion& o);
+// CrossingPosition worked out by hand for a convex footprint and grown polygon: -1 for other
+// polygons, and where a common part or a position lies too near the thresholds for the
+// polygon engine's rounding to be sure of the same answer.
+int CrossingPositionByHand(const PlankRegion& r, const PlankRegion& o);
 // The crossings of r with the other regions, in their order.
 void FindCrossings(const PlankRegion& r, const std::vector<PlankRegion>& regions, std::vector<CrossingRecord>& out);
 // FindCrossings of every region, in the regions' order, each position worked out once.

@@ -354,3 +354,80 @@ TEST(NailPlacement, BoardRegionsOnTheFaceTheFramingReaches)
 }
 
 }  // namespace
+
+namespace {
+
+// Where r crosses o as the polygon engine tells it: the common part of o's grown polygon and
+// r's footprint, along r's axis.
+int NailCrossTestByEngine(const PlankRegion& r, const PlankRegion& o)
+{
+    PolyShapePtrList meet;
+    uint16_t status = 0;
+    if (!PolyIntersect(o.grown, r.footprint, meet, status, nullptr, true) || meet.Empty())
+        return 0;
+    Box2DData box{};
+    bool first = true;
+    for (PolyShape* p : meet.items) {
+        p->GetExtentAlongLine(r.axis.P1, r.axis.P2, box, first);
+        first = false;
+    }
+    return box.yMin < 0.001 ? 1 : box.yMax >= r.axis.length - 0.001 ? 2 : 3;
+}
+
+PolyShape NailCrossTestQuad(const std::vector<Point2D>& corners)
+{
+    PolyShape p;
+    for (const Point2D& c : corners)
+        p.AddVertex(c.x, c.y);
+    p.CloseContour();
+    p.Finish();
+    return p;
+}
+
+// The crossing of a stud (x 0.58..0.62, 0..2.7) with planks about it, told by hand as the
+// polygon engine tells it: at the stud's begin, its end, between, nowhere; a plank across at
+// 45 degrees; a plate whose grown polygon (0.001 about it) only just reaches the stud, where
+// the engine is asked.
+TEST(NailPlacement, CrossingsToldByHandAsTheEngineTellsThem)
+{
+    const NailingSettings settings;
+    PlankRegion stud;
+    ASSERT_TRUE(BuildPlankRegion(stud, NailTestBox(0.58, 0, 0.62, 2.7), {0.6, 0}, {0.6, 2.7}, nullptr, settings));
+    struct Case {
+        const char* name;
+        PolyShape footprint;
+        Point2D begin, end;
+        int position;  // of the stud on the plank; -1: the engine is asked
+    } cases[] = {
+        {"a plate under it", NailTestBox(0, -0.04, 1.2, 0), {0, -0.02}, {1.2, -0.02}, 1},
+        {"a plate over it", NailTestBox(0, 2.7, 1.2, 2.74), {0, 2.72}, {1.2, 2.72}, 2},
+        {"a nogging across it", NailTestBox(0, 1.0, 1.2, 1.04), {0, 1.02}, {1.2, 1.02}, 3},
+        {"a nogging beside it", NailTestBox(0.7, 1.0, 1.2, 1.04), {0.7, 1.02}, {1.2, 1.02}, 0},
+        {"a plate 0.0005 under it", NailTestBox(0, -0.0405, 1.2, -0.0005), {0, -0.0205}, {1.2, -0.0205}, 1},
+        {"a plate 0.002 under it", NailTestBox(0, -0.042, 1.2, -0.002), {0, -0.022}, {1.2, -0.022}, 0},
+        {"a plate just its grown edge under it", NailTestBox(0, -0.041, 1.2, -0.001), {0, -0.021}, {1.2, -0.021}, -1},
+        {"a brace across at 45 degrees",
+         NailCrossTestQuad({{0.0, 0.5}, {0.03, 0.47}, {1.0, 1.44}, {0.97, 1.47}}), {0.015, 0.485}, {0.985, 1.455}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlankRegion plank;
+        ASSERT_TRUE(BuildPlankRegion(plank, c.footprint, c.begin, c.end, nullptr, settings));
+        for (const auto& pair : {std::make_pair(&stud, &plank), std::make_pair(&plank, &stud)}) {
+            const int engine = NailCrossTestByEngine(*pair.first, *pair.second);
+            const int byHand = CrossingPositionByHand(*pair.first, *pair.second);
+            if (byHand != -1) {
+                EXPECT_EQ(byHand, engine);
+            }
+            if (pair.first == &stud && c.position >= 0) {
+                EXPECT_EQ(engine, c.position);
+                EXPECT_EQ(byHand, c.position);
+            }
+            if (c.position < 0) {
+                EXPECT_EQ(byHand, -1);
+            }
+        }
+    }
+}
+
+}  // namespace
