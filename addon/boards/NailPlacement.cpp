@@ -67,8 +67,15 @@ enum class NailCut { Kept, Gone, Unsure };
 // The ring (one contour of straight edges) less the side of the line that CutByLine with this
 // side takes away. A ring the cut might split, or might leave a spike on the line, is
 // unsure: the engine would keep such a polygon whole, or drop the spike.
-NailCut NailCutRing(std::vector<Point2D>& ring, const Point2D& a, const Point2D& b, int side)
+// Buffers the cuts of one clip reuse.
+struct NailCutScratch {
+    std::vector<Point2D> ring, out;
+    std::vector<double> dist;
+};
+
+NailCut NailCutRing(NailCutScratch& scratch, const Point2D& a, const Point2D& b, int side)
 {
+    std::vector<Point2D>& ring = scratch.ring;
     Line2D line;
     line.Set(a, b);
     double lo = 1e100, hi = -1e100;
@@ -90,7 +97,8 @@ NailCut NailCutRing(std::vector<Point2D>& ring, const Point2D& a, const Point2D&
         return NailCut::Unsure;
     const double keep = keepLeft ? -1.0 : 1.0;
     const size_t n = ring.size();
-    std::vector<double> dist(n);
+    std::vector<double>& dist = scratch.dist;
+    dist.resize(n);
     bool onLine = false;
     for (size_t i = 0; i < n; ++i) {
         // Kept where positive.
@@ -117,8 +125,8 @@ NailCut NailCutRing(std::vector<Point2D>& ring, const Point2D& a, const Point2D&
     }
     if (!convex && (turns > 2 || onLine))
         return NailCut::Unsure;
-    std::vector<Point2D> out;
-    out.reserve(n + 2);
+    std::vector<Point2D>& out = scratch.out;
+    out.clear();
     for (size_t i = 0; i < n; ++i) {
         const size_t j = (i + 1) % n;
         if (dist[i] >= 0.0)
@@ -139,7 +147,8 @@ NailCut NailCutRing(std::vector<Point2D>& ring, const Point2D& a, const Point2D&
 // face twice, the second time with testWhenParallel (a plane parallel to the face clears it
 // when the face lies beyond it); the other cuts being the same, inside tells the second
 // answer when the first is Kept.
-NailCut NailCutFaceByBody(const PlanePolygon& face, const CWoxPlankBody& other, Box2DData& box, bool& inside)
+NailCut NailCutFaceByBody(const PlanePolygon& face, const CWoxPlankBody& other, Box2DData& box, bool& inside,
+                          NailCutScratch& scratch)
 {
     inside = true;
     // The face's 2D coordinates as ToLocal gives them, the distances along its axes from its
@@ -156,7 +165,8 @@ NailCut NailCutFaceByBody(const PlanePolygon& face, const CWoxPlankBody& other, 
         u = d.Dot(xDir);
         v = d.Dot(yDir);
     };
-    std::vector<Point2D> ring;
+    std::vector<Point2D>& ring = scratch.ring;
+    ring.clear();
     for (const PolyVertex& v : face.vertices) {
         if ((v.flags & PV_ENDMARK) != 0)
             break;
@@ -197,7 +207,7 @@ NailCut NailCutFaceByBody(const PlanePolygon& face, const CWoxPlankBody& other, 
         Line2D l2;
         l2.Set(a, b);
         const int cutSide = l2.Project({a.x + nu, a.y + nv}, false, nullptr) < 0.0 ? -1 : 1;
-        const NailCut cut = NailCutRing(ring, a, b, cutSide);
+        const NailCut cut = NailCutRing(scratch, a, b, cutSide);
         if (cut != NailCut::Kept)
             return cut;
     }
@@ -271,10 +281,11 @@ int BoardClipMeetsPlank(const CWoxPlankBody& board, const CWoxPlankBody& plank)
     const double w = board.bottomLine.width, h = board.bottomLine.height, len = board.bottomLine.length;
     NailClipRange along, across, up;
     bool anyKept = false;
+    NailCutScratch scratch;
     for (int i = 0; i < 6; ++i) {
         Box2DData b{};
         bool inside = false;
-        const NailCut kept = NailCutFaceByBody(board.faces[i], plank, b, inside);
+        const NailCut kept = NailCutFaceByBody(board.faces[i], plank, b, inside, scratch);
         if (kept == NailCut::Unsure)
             return -1;
         if (kept == NailCut::Gone)
