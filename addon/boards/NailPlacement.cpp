@@ -167,16 +167,16 @@ NailCut NailCutFaceByBody(const PlanePolygon& face, const CWoxPlankBody& other, 
     };
     std::vector<Point2D>& ring = scratch.ring;
     ring.clear();
+    // One contour only: a hole would take its part out of what the cuts keep.
+    bool ended = false;
     for (const PolyVertex& v : face.vertices) {
         if ((v.flags & PV_ENDMARK) != 0)
             break;
-        if ((v.flags & (PV_ARC | PV_HOLESTART)) != 0)
+        if (ended || (v.flags & (PV_ARC | PV_HOLESTART)) != 0)
             return NailCut::Unsure;
-        if (!ring.empty() && ring.back().x == v.x && ring.back().y == v.y)
-            continue;
-        ring.push_back({v.x, v.y});
-        if ((v.flags & PV_CONTOUREND) != 0)
-            break;
+        if (ring.empty() || ring.back().x != v.x || ring.back().y != v.y)
+            ring.push_back({v.x, v.y});
+        ended = (v.flags & PV_CONTOUREND) != 0;
     }
     if (ring.size() > 1 && ring.front().x == ring.back().x && ring.front().y == ring.back().y)
         ring.pop_back();
@@ -527,15 +527,15 @@ constexpr double kNailCrossLeastArea = 1e-8;
 bool NailConvexRing(const PolyShape& p, std::vector<Point2D>& ring)
 {
     ring.clear();
+    bool ended = false;
     for (const PolyVertex& v : p.vertices) {
         if ((v.flags & PV_ENDMARK) != 0)
             break;
-        if ((v.flags & (PV_ARC | PV_HOLESTART)) != 0)
+        if (ended || (v.flags & (PV_ARC | PV_HOLESTART)) != 0)
             return false;
         if (ring.empty() || ring.back().x != v.x || ring.back().y != v.y)
             ring.push_back({v.x, v.y});
-        if ((v.flags & PV_CONTOUREND) != 0)
-            break;
+        ended = (v.flags & PV_CONTOUREND) != 0;
     }
     if (ring.size() > 1 && ring.front().x == ring.back().x && ring.front().y == ring.back().y)
         ring.pop_back();

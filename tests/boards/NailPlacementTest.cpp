@@ -251,6 +251,25 @@ void NailClipTestNotch(CWoxPlankBody& board)
     }
 }
 
+// The board's faces 1 and 3 with a hole x 0.3..0.9, z 1.0..2.0, as a board around a window
+// inside it is.
+void NailClipTestHole(CWoxPlankBody& board)
+{
+    for (int f : {1, 3}) {
+        PlanePolygon& face = board.faces[f];
+        double u[2] = {0, 0}, v[2] = {0, 0};
+        face.ToLocal({0.3, face.Origin().y, 1.0}, u[0], v[0]);
+        face.ToLocal({0.9, face.Origin().y, 2.0}, u[1], v[1]);
+        PolyShape hole;
+        hole.SetRect(std::min(u[0], u[1]), std::min(v[0], v[1]), std::max(u[0], u[1]), std::max(v[0], v[1]));
+        PolyShapePtrList rest;
+        uint16_t status = 0;
+        ASSERT_TRUE(PolyDifference(face, hole, rest, status, nullptr, true));
+        ASSERT_EQ(rest.Size(), 1u);
+        static_cast<PolyShape&>(face).Copy(*rest.Front());
+    }
+}
+
 // The board's clip by the bodies near it told without the polygon engine: the same answer
 // as CWoxPlankBody::ClipToBody for a board grown by the margin (1.2 x 2.7, y -0.031..0.031)
 // and planks behind, beside, across and inside it; a row marked clear is told without the
@@ -264,6 +283,7 @@ TEST(NailPlacement, BoardClipTellsAsTheClip)
         int meets;   // ClipToBody not 0; -1: not worked out by hand
         bool clear;  // told without the clip
         bool notched = false;
+        bool holed = false;  // a face with a hole is left to the clip
     } cases[] = {
         // Studs 0.04 x 0.1 standing behind the board (y toward -), their near side at y0.
         {"a stud 0.02 into the grown board", NailClipTestBody(0.62, -0.061, 0, 2.7, 0, halfPi, 0.1, 0.04), 1, true},
@@ -293,12 +313,17 @@ TEST(NailPlacement, BoardClipTellsAsTheClip)
         // The notched board: a stud behind the notch alone, one behind the board beside it.
         {"a stud behind the notch", NailClipTestBody(1.02, -0.061, 1.6, 1.0, 0, halfPi, 0.1, 0.04), -1, false, true},
         {"a stud beside the notch", NailClipTestBody(0.62, -0.061, 0, 2.7, 0, halfPi, 0.1, 0.04), 1, true, true},
+        {"a block behind the hole", NailClipTestBody(0.4, -0.061, 1.2, 0.4, 0, 0, 0.1, 0.6), -1, false, false, true},
+        {"a stud beside the hole", NailClipTestBody(0.22, -0.061, 0, 2.7, 0, halfPi, 0.1, 0.04), -1, false, false,
+         true},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         CWoxPlankBody board = NailClipTestBody(0, 0, 0, 1.2, 0, 0, 0.062, 2.7);
         if (c.notched)
             NailClipTestNotch(board);
+        if (c.holed)
+            NailClipTestHole(board);
         CWoxPlankBody clipped = board;
         const bool clips = clipped.ClipToBody(c.plank) != 0;
         if (c.meets >= 0) {
@@ -310,6 +335,9 @@ TEST(NailPlacement, BoardClipTellsAsTheClip)
         }
         if (told != -1) {
             EXPECT_EQ(told == 1, clips);
+        }
+        if (c.holed) {
+            EXPECT_EQ(told, -1);
         }
     }
 }
