@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "boards/BoardPanel.h"
 #include "boards/BoardingJob.h"
@@ -18,6 +19,8 @@
 namespace {
 
 constexpr double kCosOneDegree = 0.9998476951563913;
+// A polygon of the free area whose box keeps this far from a column's meets none of it.
+constexpr double kBoardColumnNear = 1e-4;
 
 bool BoxesOverlap(const Box2DData& a, const Box2DData& b, double minimum)
 {
@@ -221,14 +224,17 @@ void LayoutBoards(BoardLayoutState& state, const std::vector<BoardSupport>& supp
     // 3.
     CWoxBoardingJob& job = *state.Job();
     BoardLayoutState best(&job);
+    BoardColumnMemo columns;
     job.bestLayout = &best;
     job.bestFound = 0;
+    job.columnMemo = &columns;
     struct Reset {
         CWoxBoardingJob& job;
         ~Reset()
         {
             job.bestLayout = nullptr;
             job.bestFound = 0;
+            job.columnMemo = nullptr;
         }
     } reset{job};
     // 4.
@@ -465,17 +471,62 @@ int BoardLayoutState::PlaceColumn(double x1, double x2, double y1, double y2)
     PolyShape rect;
     if (x2 - x1 < 0.01 || y2 - y1 < 0.01 || !rect.SetRect(x1, y1, x2, y2))
         return 0;
+    // The search lays one column over the same free area again and again (each branch lays
+    // the columns beyond its own choice alike): the polygons the column may meet decide
+    // what it lays. A polygon whose box keeps clear of the column's has no part in it.
+    BoardColumnMemo::Column key;
+    key.x1 = x1;
+    key.x2 = x2;
+    key.y1 = y1;
+    key.y2 = y2;
+    const Box2DData& r = rect.Box();
+    for (const PolyShape& p : freeArea.items)
+        if (BoxesOverlap(p.Box(), r, -kBoardColumnNear))
+            key.near.push_back(p);
+    BoardColumnMemo* memo = job_->columnMemo;
+    const BoardColumnMemo::Column* known = memo != nullptr ? memo->Find(key) : nullptr;
+    BoardColumnMemo::Column made;
+    if (known == nullptr) {
+        made = std::move(key);
+        LayColumnBoards(made, rect);
+        known = &made;
+    }
+    if (known->area.items.empty())
+        return 0;
+    // 4. The boards' figures added in their order, as they were worked out.
+    for (const BoardColumnMemo::Board& b : known->boards) {
+        cost += b.cost;
+        for (double c : b.cuts)
+            cutLength += c;
+        jointOverlap += b.jointOverlap;
+        laid.items.push_back(b.shape);
+        remainingArea -= b.area;
+        if (IsWorseThanBest()) {
+            if (known == &made && memo != nullptr)
+                memo->Keep(std::move(made));
+            return 2;
+        }
+    }
+    // 5.
+    freeArea.SubtractList(known->area);
+    if (known == &made && memo != nullptr)
+        memo->Keep(std::move(made));
+    return 1;
+}
+
+void BoardLayoutState::LayColumnBoards(BoardColumnMemo::Column& column, const PolyShape& rect) const
+{
     // 3.
-    PolyShapeList area;
-    for (const PolyShape& p : freeArea.items) {
+    for (const PolyShape& p : column.near) {
         PolyShapePtrList parts;
         uint16_t st = 0;
         if (PolyIntersect(p, rect, parts, st, nullptr, true))
             for (PolyShape* q : parts.items)
-                area.items.push_back(*q);
+                column.area.items.push_back(*q);
     }
-    if (area.items.empty())
-        return 0;
+    if (column.area.items.empty())
+        return;
+    const double x1 = column.x1, x2 = column.x2, y1 = column.y1, y2 = column.y2;
     Line2D sides[4];
     sides[0].SetXY(x1, y1, x2, y1);
     sides[1].SetXY(x2, y1, x2, y2);
@@ -484,7 +535,7 @@ int BoardLayoutState::PlaceColumn(double x1, double x2, double y1, double y2)
     const std::vector<Line2D> columnSides(sides, sides + 4);
     const BoardSpecList& sizes = job_->Sizes();
     // 4.
-    for (const PolyShape& P : area.items) {
+    for (const PolyShape& P : column.area.items) {
         const Box2DData pb = P.Box();
         double l = pb.xMin;
         while (pb.xMax > l + 0.01) {
@@ -497,8 +548,9 @@ int BoardLayoutState::PlaceColumn(double x1, double x2, double y1, double y2)
                     uint16_t st = 0;
                     if (PolyIntersect(P, cell, boards, st, nullptr, true))
                         for (PolyShape* B : boards.items) {
+                            BoardColumnMemo::Board board;
                             const Box2DData bb = B->Box();
-                            cost += sizes.Choose(bb.xMax - bb.xMin, bb.yMax - bb.yMin).EffectiveCost();
+                            board.cost = sizes.Choose(bb.xMax - bb.xMin, bb.yMax - bb.yMin).EffectiveCost();
                             std::vector<Segment2D> edges;
                             B->GetEdgeSegments(edges, true, true);
                             for (const Segment2D& g : edges) {
@@ -507,14 +559,13 @@ int BoardLayoutState::PlaceColumn(double x1, double x2, double y1, double y2)
                                     continue;
                                 std::vector<Line2D> rest;
                                 SegmentLessLines(e, columnSides, rest, true);
-                                for (const Line2D& r : rest)
-                                    cutLength += r.length;
+                                for (const Line2D& piece : rest)
+                                    board.cuts.push_back(piece.length);
                             }
-                            jointOverlap += job_->PieceJointOverlap(*B);
-                            laid.items.push_back(*B);
-                            remainingArea -= PolyArea(*B);
-                            if (IsWorseThanBest())
-                                return 2;
+                            board.jointOverlap = job_->PieceJointOverlap(*B);
+                            board.area = PolyArea(*B);
+                            board.shape = *B;
+                            column.boards.push_back(std::move(board));
                         }
                 }
                 u += spec.height;
@@ -522,9 +573,74 @@ int BoardLayoutState::PlaceColumn(double x1, double x2, double y1, double y2)
             l += spec.width;
         }
     }
-    // 5.
-    freeArea.SubtractList(area);
-    return 1;
+}
+
+// --- the columns laid
+
+namespace {
+
+bool BoardMemoSamePolygon(const PolyShape& a, const PolyShape& b)
+{
+    if (a.vertices.size() != b.vertices.size())
+        return false;
+    for (size_t i = 0; i < a.vertices.size(); ++i) {
+        const PolyVertex& v = a.vertices[i];
+        const PolyVertex& w = b.vertices[i];
+        if (v.flags != w.flags || v.x != w.x || v.y != w.y || v.cx != w.cx || v.cy != w.cy || v.r != w.r ||
+            v.begAng != w.begAng || v.endAng != w.endAng)
+            return false;
+    }
+    return true;
+}
+
+void BoardMemoMix(size_t& h, double v)
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    h ^= size_t(bits) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+}
+
+// A search keeps at most this many columns.
+constexpr size_t kBoardMemoColumns = 4096;
+
+}  // namespace
+
+size_t BoardColumnMemo::HashOf(const Column& key)
+{
+    size_t h = key.near.size();
+    for (double v : {key.x1, key.x2, key.y1, key.y2})
+        BoardMemoMix(h, v);
+    for (const PolyShape& p : key.near)
+        for (const PolyVertex& v : p.vertices) {
+            BoardMemoMix(h, v.x);
+            BoardMemoMix(h, v.y);
+        }
+    return h;
+}
+
+const BoardColumnMemo::Column* BoardColumnMemo::Find(const Column& key) const
+{
+    const size_t h = HashOf(key);
+    for (const auto& entry : columns_) {
+        const Column& c = entry.second;
+        if (entry.first != h || c.x1 != key.x1 || c.x2 != key.x2 || c.y1 != key.y1 || c.y2 != key.y2 ||
+            c.near.size() != key.near.size())
+            continue;
+        bool same = true;
+        for (size_t i = 0; i < c.near.size() && same; ++i)
+            same = BoardMemoSamePolygon(c.near[i], key.near[i]);
+        if (same)
+            return &c;
+    }
+    return nullptr;
+}
+
+void BoardColumnMemo::Keep(Column&& column)
+{
+    if (columns_.size() >= kBoardMemoColumns)
+        return;
+    const size_t h = HashOf(column);
+    columns_.emplace_back(h, std::move(column));
 }
 
 bool BoardLayoutState::IsWorseThanBest() const

@@ -50,6 +50,34 @@ void BuildBoardSupports(CWoxElem* studLayer, const CWoxElemOutline& outline, con
 // The openings of the piece: its holes and the notches reaching its bottom or top; sorted.
 void BuildBoardOpenings(const PolyShape& piece, std::vector<std::unique_ptr<PolyShape>>& out);
 
+// What one column of a layout search laid, kept for the search's later placements of the
+// same column over the same free area: the column's part of the free area and, per board in
+// laying order, what it added to the layout's figures.
+class BoardColumnMemo {
+public:
+    struct Board {
+        PolyShape shape;
+        double cost = 0.0;
+        std::vector<double> cuts;  // the cut lengths, in the order they are added
+        double jointOverlap = 0.0;
+        double area = 0.0;
+    };
+    struct Column {
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        std::vector<PolyShape> near;  // the free area's polygons the column may meet
+        PolyShapeList area;
+        std::vector<Board> boards;
+    };
+    // The column laid before over the same polygons of the free area, or null.
+    const Column* Find(const Column& key) const;
+    // Kept unless the memo is full.
+    void Keep(Column&& column);
+
+private:
+    static size_t HashOf(const Column& key);
+    std::vector<std::pair<size_t, Column>> columns_;
+};
+
 class BoardLayoutState {
 public:
     explicit BoardLayoutState(CWoxBoardingJob* job = nullptr) : job_(job) {}
@@ -67,6 +95,9 @@ public:
     // The boards of the column x1..x2, y1..y2: 0 nothing laid, 1 laid, 2 worse than the best.
     int PlaceColumn(double x1, double x2, double y1, double y2);
     bool IsWorseThanBest() const;
+    // The column's part of the free area (from its polygons near the column) and the boards
+    // it is laid with, each with what it adds to the layout's figures.
+    void LayColumnBoards(BoardColumnMemo::Column& column, const PolyShape& rect) const;
     bool IsBetterThan(const BoardLayoutState& other) const;
     double OpeningPenalty(double x1, double x2, double y1, double y2, const BoardSpec& spec) const;
 

@@ -31,7 +31,7 @@ void ApplyBoardNode(const XmlNode& node, CWoxBoardPanel& board)
 
 // --- new boards
 
-void CWoxBoardPanel::CreateNew(CWoxElem& layer)
+void CWoxBoardPanel::CreateNew(CWoxElem& layer, NewBoardPresets* presets)
 {
     Open(nullptr, nullptr);
     API_Element& e = Elem();
@@ -62,15 +62,24 @@ void CWoxBoardPanel::CreateNew(CWoxElem& layer)
     double thickness = 0.0;
     if (layer.Params().GetNum("iThickness", thickness))
         GetParams().SetNum("iThickness", thickness);
-    ApplyNewBoardSettings(layer);
+    ApplyNewBoardSettings(layer, presets);
 }
 
-void CWoxBoardPanel::ApplyNewBoardSettings(CWoxElem& layer)
+void CWoxBoardPanel::ApplyNewBoardSettings(CWoxElem& layer, NewBoardPresets* presets)
 {
+    if (presets != nullptr && presets->found) {
+        ApplyBoardNode(presets->common, *this);
+        ApplyBoardNode(presets->type, *this);
+        return;
+    }
     CWoxElemDoc& doc = GetElemDoc();
     doc.LoadElemTypes(true);
-    ApplyBoardNode(XmlFindPath(doc.Tree(), "elem/settings/newelemboard"), *this);
-    ApplyBoardNode(XmlFindPath(layer.GetElemTypeNodeX(), "settings/newelemboard"), *this);
+    const XmlNode common = XmlFindPath(doc.Tree(), "elem/settings/newelemboard");
+    ApplyBoardNode(common, *this);
+    const XmlNode type = XmlFindPath(layer.GetElemTypeNodeX(), "settings/newelemboard");
+    ApplyBoardNode(type, *this);
+    if (presets != nullptr)
+        *presets = {common, type, true};
 }
 
 void ApplyNewBoardPresets(CWoxBoardPanel& board, const XmlNode& first, const XmlNode& second, int32_t kind)

@@ -107,9 +107,16 @@ public:
     void ComputeSawLines();
 
     // --- new boards
-    // A new, unsaved board for the element layer.
-    void CreateNew(CWoxElem& layer);
-    void ApplyNewBoardSettings(CWoxElem& layer);
+    // The "newelemboard" settings of the element file and of the layer's type, kept by a
+    // run that makes many boards of one layer: found with its first board, applied to the
+    // others as found.
+    struct NewBoardPresets {
+        XmlNode common, type;
+        bool found = false;
+    };
+    // A new, unsaved board for the element layer (with presets, the settings kept there).
+    void CreateNew(CWoxElem& layer, NewBoardPresets* presets = nullptr);
+    void ApplyNewBoardSettings(CWoxElem& layer, NewBoardPresets* presets = nullptr);
     // Places the board in the layer's plane with the polygon as its outline.
     void SetFromElemLayer(CWoxElem& layer, const PolyShape& polygon);
 

@@ -187,13 +187,14 @@ void CWoxBoardingJob::BoardPiece(const PolyShape& piece, CWoxElem& layer, CWoxEl
     // 6.
     CWoxOpEnv* env = WoxSettings().GetOpEnvX();
     CWoxElemDoc& doc = GetElemDoc();
+    CWoxBoardPanel::NewBoardPresets presets;
     for (const PolyShape& result : state.laid.items) {
         auto* board = new CWoxBoardPanel();
         if (!env->GetRootContainer().Add(board)) {
             delete board;
             throw std::runtime_error("CWoxBoardingJob::BoardPiece: the new board cannot be registered");
         }
-        board->CreateNew(layer);
+        board->CreateNew(layer, &presets);
         if (groupGuid_ != APINULLGuid)
             SetElemGroupGuid(groupGuid_, board->Elem().header);
         board->SetFromElemLayer(layer, result);
@@ -201,7 +202,9 @@ void CWoxBoardingJob::BoardPiece(const PolyShape& piece, CWoxElem& layer, CWoxEl
         const BoardSpec& spec = sizes_.Choose(bb.xMax - bb.xMin, bb.yMax - bb.yMin);
         const std::string panelingRef = XmlFindAttr(spec.node, "panelingref");
         if (!panelingRef.empty()) {
-            doc.LoadElemTypes(true);
+            // A reload leaves the kept settings' nodes behind.
+            if (doc.LoadElemTypes(true))
+                presets.found = false;
             XmlNode paneling = XmlFindPath(doc.Tree(), panelingRef.c_str());
             if (paneling.IsEmpty()) {
                 const std::string path = "elem/panelings/paneling[@id='" + panelingRef + "']";

@@ -18,6 +18,7 @@
 class CWoxElem;
 class CWoxElemParent;
 class BoardLayoutState;
+class BoardColumnMemo;
 
 // The joint lines of one adjacent boarding layer, in this layer's plane.
 struct BoardJointCacheEntry {
@@ -71,6 +72,8 @@ public:
     // The running layout search's best layout.
     BoardLayoutState* bestLayout = nullptr;
     uint8_t bestFound = 0;
+    // The running layout search's columns laid so far.
+    BoardColumnMemo* columnMemo = nullptr;
 
 private:
     // The adjacent layers (index - 1 and + 1) whose jobs hold boards.

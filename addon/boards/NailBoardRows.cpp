@@ -93,9 +93,11 @@ void CWoxNailingJob::FindPlankRegions(NailingContext& ctx, const NailingPiece& t
 void CWoxNailingJob::NailBoard(NailingContext& ctx)
 {
     const NailingSettings& s = settings_;
-    for (const PlankRegion& R : ctx.regions) {
-        std::vector<CrossingRecord> crossings;
-        FindCrossings(R, ctx.regions, crossings);
+    std::vector<std::vector<CrossingRecord>> allCrossings;
+    FindAllCrossings(ctx.regions, allCrossings);
+    for (size_t r = 0; r < ctx.regions.size(); ++r) {
+        const PlankRegion& R = ctx.regions[r];
+        const std::vector<CrossingRecord>& crossings = allCrossings[r];
         const Line2D& centre = R.centre;
 
         // Edge rows.

@@ -8,6 +8,7 @@
 #include "machining/McList.h"
 #include "machining/McBase.h"
 #include "pieces/body/PlankBody.h"
+#include "shell/TextUtils.h"
 
 namespace {
 
@@ -16,6 +17,28 @@ constexpr double kNailEdgeAlongCos = 0.9998476951563913;
 constexpr double kNailMinPiece = 0.0001;
 constexpr double kNailGrow = 0.001;
 constexpr double kNailCornerBox = 0.00001;
+// Two polygons' boxes this far apart: no part in common, whatever the engine's rounding.
+constexpr double kNailBoxesApart = 1e-5;
+
+// The box of the polygon's vertices; false for a polygon with arcs (which may reach beyond
+// them) or without vertices.
+bool NailVertexBox(const PolyShape& p, Box2DData& box)
+{
+    box = {1e100, 1e100, -1e100, -1e100};
+    bool any = false;
+    for (const PolyVertex& v : p.vertices) {
+        if ((v.flags & PV_ENDMARK) != 0)
+            break;
+        if ((v.flags & PV_ARC) != 0)
+            return false;
+        box.xMin = std::min(box.xMin, v.x);
+        box.xMax = std::max(box.xMax, v.x);
+        box.yMin = std::min(box.yMin, v.y);
+        box.yMax = std::max(box.yMax, v.y);
+        any = true;
+    }
+    return any;
+}
 
 bool NailInBox(const Line2D& line, const Point2D& p, double widen)
 {
@@ -32,7 +55,298 @@ double NailLeastAlong(const Line2D& line, const Line2D& axis)
     return std::min(t1, t2);
 }
 
+// A cut's reach this near the engine's on-plane tolerance, and a reach this near the clip's
+// 1e-4, cannot be told apart from the engine's rounding to micrometres: the clip is asked.
+constexpr double kNailCutUnsure = 5e-6;
+constexpr double kNailReachUnsure = 3e-5;
+constexpr double kNailClipReach = 1e-4;
+constexpr double kNailOnLine = 1e-7;
+
+enum class NailCut { Kept, Gone, Unsure };
+
+// The ring (one contour of straight edges) less the side of the line that CutByLine with this
+// side takes away. A ring the cut might split, or might leave a spike on the line, is
+// unsure: the engine would keep such a polygon whole, or drop the spike.
+// Buffers the cuts of one clip reuse.
+struct NailCutScratch {
+    std::vector<Point2D> ring, out;
+    std::vector<double> dist;
+};
+
+NailCut NailCutRing(NailCutScratch& scratch, const Point2D& a, const Point2D& b, int side)
+{
+    std::vector<Point2D>& ring = scratch.ring;
+    Line2D line;
+    line.Set(a, b);
+    double lo = 1e100, hi = -1e100;
+    for (const Point2D& p : ring) {
+        const double d = line.Project(p, false, nullptr);
+        lo = std::min(lo, d);
+        hi = std::max(hi, d);
+    }
+    if (std::fabs(lo + kOnPlane) < kNailCutUnsure || std::fabs(hi - kOnPlane) < kNailCutUnsure)
+        return NailCut::Unsure;
+    // Positive to the right of the line; the left is kept for a side >= 0.
+    const bool keepLeft = side >= 0;
+    if (keepLeft ? lo > -kOnPlane : hi < kOnPlane)
+        return NailCut::Gone;
+    if (keepLeft ? hi < kOnPlane : lo > -kOnPlane)
+        return NailCut::Kept;
+    double ux = 0.0, uy = 0.0;
+    if (Normalize2D(b.x - a.x, b.y - a.y, ux, uy) <= 0.0)
+        return NailCut::Unsure;
+    const double keep = keepLeft ? -1.0 : 1.0;
+    const size_t n = ring.size();
+    std::vector<double>& dist = scratch.dist;
+    dist.resize(n);
+    bool onLine = false;
+    for (size_t i = 0; i < n; ++i) {
+        // Kept where positive.
+        dist[i] = keep * ((ring[i].x - a.x) * uy - (ring[i].y - a.y) * ux);
+        onLine = onLine || std::fabs(dist[i]) < kNailOnLine;
+    }
+    // A convex ring's kept part is one convex piece; another ring's only when the line
+    // crosses it twice and touches it nowhere.
+    int turns = 0;
+    for (size_t i = 0; i < n; ++i)
+        turns += (dist[i] > 0.0) != (dist[(i + 1) % n] > 0.0) ? 1 : 0;
+    bool convex = true;
+    int turning = 0;
+    for (size_t i = 0; i < n && convex; ++i) {
+        const Point2D& p = ring[i];
+        const Point2D& q = ring[(i + 1) % n];
+        const Point2D& r = ring[(i + 2) % n];
+        const double c = (q.x - p.x) * (r.y - q.y) - (q.y - p.y) * (r.x - q.x);
+        const int sign = c > 1e-12 ? 1 : c < -1e-12 ? -1 : 0;
+        if (sign != 0 && turning != 0 && sign != turning)
+            convex = false;
+        if (sign != 0)
+            turning = sign;
+    }
+    if (!convex && (turns > 2 || onLine))
+        return NailCut::Unsure;
+    std::vector<Point2D>& out = scratch.out;
+    out.clear();
+    for (size_t i = 0; i < n; ++i) {
+        const size_t j = (i + 1) % n;
+        if (dist[i] >= 0.0)
+            out.push_back(ring[i]);
+        if ((dist[i] > 0.0 && dist[j] < 0.0) || (dist[i] < 0.0 && dist[j] > 0.0)) {
+            const double t = dist[i] / (dist[i] - dist[j]);
+            out.push_back({ring[i].x + (ring[j].x - ring[i].x) * t, ring[i].y + (ring[j].y - ring[i].y) * t});
+        }
+    }
+    if (out.size() < 3)
+        return NailCut::Unsure;
+    ring.swap(out);
+    return NailCut::Kept;
+}
+
+// CutByBody of the clip: the face's polygon cut by every face plane of the other body, as
+// PlanePolygon::CutPolyByPlane cuts it, with the box of what is left. The clip cuts each
+// face twice, the second time with testWhenParallel (a plane parallel to the face clears it
+// when the face lies beyond it); the other cuts being the same, inside tells the second
+// answer when the first is Kept.
+NailCut NailCutFaceByBody(const PlanePolygon& face, const CWoxPlankBody& other, Box2DData& box, bool& inside,
+                          NailCutScratch& scratch)
+{
+    inside = true;
+    // The face's 2D coordinates as ToLocal gives them, the distances along its axes from its
+    // origin (its axes lie in its plane, so the point need not be carried into it first).
+    const Vector3D origin = face.Origin();
+    Vector3D xDir = face.XDir(), yDir = face.YDir();
+    const double xLen = xDir.Length(), yLen = yDir.Length();
+    if (xLen < 1e-9 || yLen < 1e-9)
+        return NailCut::Unsure;
+    xDir = xDir * (1.0 / xLen);
+    yDir = yDir * (1.0 / yLen);
+    const auto toLocal = [&](const Vector3D& p, double& u, double& v) {
+        const Vector3D d = p - origin;
+        u = d.Dot(xDir);
+        v = d.Dot(yDir);
+    };
+    std::vector<Point2D>& ring = scratch.ring;
+    ring.clear();
+    // One contour only: a hole would take its part out of what the cuts keep.
+    bool ended = false;
+    for (const PolyVertex& v : face.vertices) {
+        if ((v.flags & PV_ENDMARK) != 0)
+            break;
+        if (ended || (v.flags & (PV_ARC | PV_HOLESTART)) != 0)
+            return NailCut::Unsure;
+        if (ring.empty() || ring.back().x != v.x || ring.back().y != v.y)
+            ring.push_back({v.x, v.y});
+        ended = (v.flags & PV_CONTOUREND) != 0;
+    }
+    if (ring.size() > 1 && ring.front().x == ring.back().x && ring.front().y == ring.back().y)
+        ring.pop_back();
+    if (ring.empty())
+        return NailCut::Gone;
+    if (ring.size() < 3)
+        return NailCut::Unsure;
+    for (const PlanePolygon& o : other.faces) {
+        const PlaneEq& pl = o.plane;
+        Sector3D line;
+        if (!Intersect(face.plane, pl, line, nullptr)) {
+            if (SignTol(PlaneDist(pl, face.Origin())) == 1)
+                inside = false;
+            continue;
+        }
+        Point2D a, b;
+        toLocal(line.c1, a.x, a.y);
+        toLocal(line.c2, b.x, b.y);
+        double ux = 0.0, uy = 0.0;
+        if (Normalize2D(b.x - a.x, b.y - a.y, ux, uy) > 0.0)
+            b = {a.x + ux, a.y + uy};
+        // A direction: the point carried into the plane first, as ToLocal carries it.
+        Vector3D side = PlaneNormal(pl);
+        side = side - PlaneNormal(face.plane) * side.Dot(PlaneNormal(face.plane));
+        const double su = side.Dot(xDir), sv = side.Dot(yDir);
+        double nu = 0.0, nv = 0.0;
+        Normalize2D(su, sv, nu, nv);
+        Line2D l2;
+        l2.Set(a, b);
+        const int cutSide = l2.Project({a.x + nu, a.y + nv}, false, nullptr) < 0.0 ? -1 : 1;
+        const NailCut cut = NailCutRing(scratch, a, b, cutSide);
+        if (cut != NailCut::Kept)
+            return cut;
+    }
+    box = {1e100, 1e100, -1e100, -1e100};
+    for (const Point2D& p : ring) {
+        box.xMin = std::min(box.xMin, p.x);
+        box.xMax = std::max(box.xMax, p.x);
+        box.yMin = std::min(box.yMin, p.y);
+        box.yMax = std::max(box.yMax, p.y);
+    }
+    if (box.xMax - box.xMin < 1e-5 || box.yMax - box.yMin < 1e-5)
+        return NailCut::Unsure;
+    return NailCut::Kept;
+}
+
+// A body whose face polygons keep this far from a plane, all on one side, has no section by it.
+constexpr double kNailSectionClear = 1e-3;
+
+// Whether the body lies wholly on one side of the plane, every vertex of its faces farther
+// from it than kNailSectionClear: no face then meets the plane within the section's
+// tolerances, and a face parallel to it is no section either, as CWoxPlankBody::SectionByPlane
+// finds them.
+bool NailBodyClearOfPlane(const CWoxPlankBody& body, const PlanePolygon& plane)
+{
+    const Vector3D normal = PlaneNormal(plane.plane);
+    int side = 0;
+    for (const PlanePolygon& f : body.faces) {
+        // The section takes a face nearly parallel to the plane by the distance of the
+        // plane's origin from the face's plane.
+        if (std::fabs(PlaneNormal(f.plane).Dot(normal)) > 0.999 &&
+            std::fabs(PlaneDist(f.plane, plane.Origin())) < kNailSectionClear)
+            return false;
+        for (const PolyVertex& v : f.vertices) {
+            if ((v.flags & PV_ENDMARK) != 0)
+                break;
+            if ((v.flags & PV_ARC) != 0)
+                return false;
+            Vector3D w;
+            f.ToWorld(v.x, v.y, w);
+            const double d = PlaneDist(plane.plane, w);
+            const int s = d > kNailSectionClear ? 1 : d < -kNailSectionClear ? -1 : 0;
+            if (s == 0 || (side != 0 && s != side))
+                return false;
+            side = s;
+        }
+    }
+    return side != 0;
+}
+
+// A range that is touched at least once, as the clip keeps it.
+struct NailClipRange {
+    double lo = 1e100, hi = -1e100;
+    bool touched = false;
+    void Add(double v)
+    {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+        touched = true;
+    }
+    void Add(double a, double b)
+    {
+        Add(a);
+        Add(b);
+    }
+};
+
 }  // namespace
+
+int BoardClipMeetsPlank(const CWoxPlankBody& board, const CWoxPlankBody& plank)
+{
+    const double w = board.bottomLine.width, h = board.bottomLine.height, len = board.bottomLine.length;
+    NailClipRange along, across, up;
+    bool anyKept = false;
+    NailCutScratch scratch;
+    for (int i = 0; i < 6; ++i) {
+        Box2DData b{};
+        bool inside = false;
+        const NailCut kept = NailCutFaceByBody(board.faces[i], plank, b, inside, scratch);
+        if (kept == NailCut::Unsure)
+            return -1;
+        if (kept == NailCut::Gone)
+            continue;
+        anyKept = true;
+        if (i == 0 || i == 2) {
+            along.Add(b.xMin, b.xMax);
+            across.Add(b.yMin, b.yMax);
+        } else if (i == 1 || i == 3) {
+            along.Add(b.xMin, b.xMax);
+            up.Add(b.yMin, b.yMax);
+        } else {
+            across.Add(w - b.xMax, w - b.xMin);
+            up.Add(b.yMin, b.yMax);
+        }
+        if (!inside)
+            continue;
+        switch (i) {
+        case 0: up.Add(h); break;
+        case 1: across.Add(0.0); break;
+        case 2: up.Add(0.0); break;
+        case 3: across.Add(w); break;
+        case 4: along.Add(0.0); break;
+        default: along.Add(len); break;
+        }
+    }
+    if (!anyKept)
+        return 0;
+    PlankBodyOffsets offsets;
+    if (along.touched) {
+        offsets.begExt = -along.lo;
+        offsets.endExt = along.hi - len;
+    }
+    if (across.touched) {
+        offsets.right = -across.lo;
+        offsets.left = across.hi - w;
+    }
+    if (up.touched) {
+        offsets.bottom = -up.lo;
+        offsets.top = up.hi - h;
+    }
+    // The clipped box's size against the least the body is built with.
+    const double width = w + offsets.left + offsets.right, height = h + offsets.top + offsets.bottom;
+    if (std::fabs(width - 1e-4) < kNailReachUnsure || std::fabs(height - 1e-4) < kNailReachUnsure)
+        return -1;
+    // The clip builds no box then (the other body only touches a face).
+    if (width < 1e-4 || height < 1e-4)
+        return 0;
+    CWoxPlankBody clipped;
+    if (!clipped.BuildFaces(board.bottomLine, offsets))
+        return -1;
+    for (int i : {0, 2, 1, 3, 4, 5}) {
+        double min = 0.0, max = 0.0;
+        plank.GetPlaneRange(clipped.faces[i].plane, min, max);
+        if (std::fabs(min + kNailClipReach) < kNailReachUnsure)
+            return -1;
+        if (min > -kNailClipReach)
+            return 0;
+    }
+    return 1;
+}
 
 bool OffsetBoardEdgeLine(const PolyShape& footprint, Line2D& edge, const NailingSettings& settings)
 {
@@ -176,12 +490,21 @@ void FindBoardRegions(const CWoxPlankBody& board, const std::vector<const Nailin
             continue;
         if (framing && !framing(plank))
             continue;
-        CWoxPlankBody clipped = grown;
-        if (clipped.ClipToBody(plank.body) == 0)
+        // The section first: it is cheap, and a board face off the framing (the first face
+        // tried of a board stacked before its stud layer) has none, which spares the clip.
+        if (NailBodyClearOfPlane(plank.body, face))
             continue;
         PolyShape footprint;
         if (!CWoxPlankBody::SectionByPlane(plank.body, face, footprint))
             continue;
+        const int meets = BoardClipMeetsPlank(grown, plank.body);
+        if (meets == 0)
+            continue;
+        if (meets < 0) {
+            CWoxPlankBody clipped = grown;
+            if (clipped.ClipToBody(plank.body) == 0)
+                continue;
+        }
         Point2D begin, end;
         face.ToLocal(plank.body.bottomLine.p0, begin.x, begin.y);
         face.ToLocal(plank.body.bottomLine.p1, end.x, end.y);
@@ -192,6 +515,114 @@ void FindBoardRegions(const CWoxPlankBody& board, const std::vector<const Nailin
     }
 }
 
+namespace {
+
+// Within this of a crossing's thresholds the engine's rounding could tell otherwise.
+constexpr double kNailCrossUnsure = 1e-5;
+// A common part smaller than this the engine might drop.
+constexpr double kNailCrossLeastArea = 1e-8;
+
+// The polygon's one contour of straight edges, counter-clockwise, when it is convex; false
+// for any other polygon.
+bool NailConvexRing(const PolyShape& p, std::vector<Point2D>& ring)
+{
+    ring.clear();
+    bool ended = false;
+    for (const PolyVertex& v : p.vertices) {
+        if ((v.flags & PV_ENDMARK) != 0)
+            break;
+        if (ended || (v.flags & (PV_ARC | PV_HOLESTART)) != 0)
+            return false;
+        if (ring.empty() || ring.back().x != v.x || ring.back().y != v.y)
+            ring.push_back({v.x, v.y});
+        ended = (v.flags & PV_CONTOUREND) != 0;
+    }
+    if (ring.size() > 1 && ring.front().x == ring.back().x && ring.front().y == ring.back().y)
+        ring.pop_back();
+    if (ring.size() < 3)
+        return false;
+    double area = 0.0;
+    const size_t n = ring.size();
+    for (size_t i = 0; i < n; ++i)
+        area += ring[i].x * ring[(i + 1) % n].y - ring[(i + 1) % n].x * ring[i].y;
+    if (area < 0.0)
+        std::reverse(ring.begin(), ring.end());
+    for (size_t i = 0; i < n; ++i) {
+        const Point2D& a = ring[i];
+        const Point2D& b = ring[(i + 1) % n];
+        const Point2D& c = ring[(i + 2) % n];
+        if ((b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x) < -1e-12)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int CrossingPositionByHand(const PlankRegion& r, const PlankRegion& o)
+{
+    std::vector<Point2D> meet, keep;
+    if (!NailConvexRing(r.footprint, meet) || !NailConvexRing(o.grown, keep))
+        return -1;
+    // The footprint cut by each edge of the grown polygon, its inside on the edge's left.
+    const size_t m = keep.size();
+    std::vector<Point2D> out;
+    std::vector<double> dist;
+    for (size_t e = 0; e < m; ++e) {
+        const Point2D& p = keep[e];
+        const Point2D& q = keep[(e + 1) % m];
+        const double len = std::hypot(q.x - p.x, q.y - p.y);
+        if (len < 1e-9)
+            continue;
+        const size_t n = meet.size();
+        dist.resize(n);
+        double most = -1e100;
+        for (size_t i = 0; i < n; ++i) {
+            dist[i] = ((q.x - p.x) * (meet[i].y - p.y) - (q.y - p.y) * (meet[i].x - p.x)) / len;
+            most = std::max(most, dist[i]);
+        }
+        if (most < -kNailCrossUnsure)
+            return 0;
+        if (most < kNailCrossUnsure)
+            return -1;
+        out.clear();
+        for (size_t i = 0; i < n; ++i) {
+            const size_t j = (i + 1) % n;
+            if (dist[i] >= 0.0)
+                out.push_back(meet[i]);
+            if ((dist[i] > 0.0 && dist[j] < 0.0) || (dist[i] < 0.0 && dist[j] > 0.0)) {
+                const double t = dist[i] / (dist[i] - dist[j]);
+                out.push_back({meet[i].x + (meet[j].x - meet[i].x) * t, meet[i].y + (meet[j].y - meet[i].y) * t});
+            }
+        }
+        meet.swap(out);
+        if (meet.size() < 3)
+            return -1;
+    }
+    double area = 0.0;
+    const size_t n = meet.size();
+    for (size_t i = 0; i < n; ++i)
+        area += meet[i].x * meet[(i + 1) % n].y - meet[(i + 1) % n].x * meet[i].y;
+    if (std::fabs(area) / 2.0 < kNailCrossLeastArea)
+        return -1;
+    // Along r's axis, as GetExtentAlongLine reads the engine's common part.
+    double lo = 1e100, hi = -1e100;
+    for (const Point2D& v : meet) {
+        double t = 0.0;
+        r.axis.Project(v, false, &t);
+        lo = std::min(lo, t);
+        hi = std::max(hi, t);
+    }
+    const double end = r.axis.length - 0.001;
+    if (std::fabs(lo - 0.001) < kNailCrossUnsure || std::fabs(hi - end) < kNailCrossUnsure)
+        return -1;
+    if (lo < 0.001)
+        return 1;
+    if (hi >= end)
+        return 2;
+    return 3;
+}
+
 int CrossingPosition(const PlankRegion& r, const PlankRegion& o)
 {
     double x = 0.0, y = 0.0;
@@ -199,6 +630,15 @@ int CrossingPosition(const PlankRegion& r, const PlankRegion& o)
         return 0;
     if (!o.grown.HasSize())
         return 0;
+    // Polygons whose boxes keep apart have no common part.
+    Box2DData ob{}, rb{};
+    if (NailVertexBox(o.grown, ob) && NailVertexBox(r.footprint, rb) &&
+        (ob.xMin > rb.xMax + kNailBoxesApart || rb.xMin > ob.xMax + kNailBoxesApart ||
+         ob.yMin > rb.yMax + kNailBoxesApart || rb.yMin > ob.yMax + kNailBoxesApart))
+        return 0;
+    const int byHand = CrossingPositionByHand(r, o);
+    if (byHand >= 0)
+        return byHand;
     PolyShapePtrList meet;
     uint16_t status = 0;
     if (!PolyIntersect(o.grown, r.footprint, meet, status, nullptr, true) || meet.Empty())
@@ -226,6 +666,29 @@ void FindCrossings(const PlankRegion& r, const std::vector<PlankRegion>& regions
         if (at != 0)
             out.push_back({&o, at, CrossingPosition(o, r)});
     }
+}
+
+void FindAllCrossings(const std::vector<PlankRegion>& regions, std::vector<std::vector<CrossingRecord>>& out)
+{
+    // Each ordered pair once: FindCrossings of two regions would each work out both of
+    // their pair's positions.
+    const size_t n = regions.size();
+    std::vector<int> at(n * n, -1);
+    const auto position = [&](size_t r, size_t o) {
+        int& known = at[r * n + o];
+        if (known < 0)
+            known = CrossingPosition(regions[r], regions[o]);
+        return known;
+    };
+    out.assign(n, {});
+    for (size_t r = 0; r < n; ++r)
+        for (size_t o = 0; o < n; ++o) {
+            if (o == r)
+                continue;
+            const int here = position(r, o);
+            if (here != 0)
+                out[r].push_back({&regions[o], here, position(o, r)});
+        }
 }
 
 bool FindCornerPoint(const Line2D& centre, int k, const std::vector<CrossingRecord>& crossings, Point2D& out)

@@ -82,8 +82,14 @@ bool BuildPlankRegion(PlankRegion& region, const PolyShape& footprint, const Poi
 // footprint; else where the crossing lies along r's axis: 1 at its begin (below 0.001), 2 at
 // its end (within 0.001 of its length), 3 between.
 int CrossingPosition(const PlankRegion& r, const PlankRegion& o);
+// CrossingPosition worked out by hand for a convex footprint and grown polygon: -1 for other
+// polygons, and where a common part or a position lies too near the thresholds for the
+// polygon engine's rounding to be sure of the same answer.
+int CrossingPositionByHand(const PlankRegion& r, const PlankRegion& o);
 // The crossings of r with the other regions, in their order.
 void FindCrossings(const PlankRegion& r, const std::vector<PlankRegion>& regions, std::vector<CrossingRecord>& out);
+// FindCrossings of every region, in the regions' order, each position worked out once.
+void FindAllCrossings(const std::vector<PlankRegion>& regions, std::vector<std::vector<CrossingRecord>>& out);
 
 // The corner where r's centre line meets the first crossing at position k (1 or 2): the
 // meeting with a row piece of that region's edge lines, else with its centre line, that lies
@@ -107,6 +113,12 @@ void FindBoardRegions(const CWoxPlankBody& board, const std::vector<const Nailin
                       const NailingSettings& settings, PlanePolygon& face, std::vector<PlankRegion>& out,
                       const std::vector<Line2D>* faceEdges = nullptr, int boardFace = 1,
                       const std::function<bool(const NailingPiece&)>& framing = nullptr);
+
+// Whether CWoxPlankBody::ClipToBody of the board's body by the plank's would leave a part: 1
+// when it would (its answer not 0), 0 when not, -1 when a cut or a reach lies too near the
+// clip's tolerances to tell without it. The board's faces are cut by hand, which the run
+// needs for every plank near every board; the clip cuts them with the polygon engine.
+int BoardClipMeetsPlank(const CWoxPlankBody& board, const CWoxPlankBody& plank);
 
 // The side (1 to 4) of the body that faces away from p among the pair of long faces whose
 // normals lie nearer d: faces 0 and 2 or 1 and 3; the face's number plus 1.

@@ -164,9 +164,23 @@ int CompareBoardsByDistance(const NailingPiece& a, const NailingPiece& b)
 
 void SortBoardsByDistance(std::vector<NailingPiece>& boards)
 {
-    std::stable_sort(boards.begin(), boards.end(), [](const NailingPiece& a, const NailingPiece& b) {
-        return CompareBoardsByDistance(a, b) < 0;
+    // The order is worked out on indices, and each board (bodies and all) copied once.
+    std::vector<size_t> order(boards.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return CompareBoardsByDistance(boards[a], boards[b]) < 0;
     });
+    bool sorted = true;
+    for (size_t i = 0; i < order.size() && sorted; ++i)
+        sorted = order[i] == i;
+    if (sorted)
+        return;
+    std::vector<NailingPiece> out;
+    out.reserve(boards.size());
+    for (size_t i : order)
+        out.push_back(std::move(boards[i]));
+    boards.swap(out);
 }
 
 void RemoveManagedNails(CWoxMcList& list, bool boardSides)

@@ -77,6 +77,7 @@ struct NailingElemPiece {
     IWoxPlankHandler* piece = nullptr;
     API_Guid layerGuid = APINULLGuid;          // its layer link
     std::unique_ptr<CWoxMcList> storedList;     // its machinings as stored, read when first needed
+    bool storedHasNailLine = false;             // whether storedList holds a nail line
     NailingElemPiece();
     ~NailingElemPiece();
     NailingElemPiece(NailingElemPiece&&) noexcept;

@@ -48,10 +48,11 @@ bool NailingListHasNailLine(const CWoxMcList& list)
 
 // The face of the nailed piece: its plane polygon and its polygons trimmed by the endings,
 // with the transforms of the projection piece when there is one.
-void NailingSetFace(NailingContext& ctx, const NailingPiece& piece, int face)
+void NailingSetFace(NailingContext& ctx, const NailingPiece& piece, int face, std::vector<PlankSidePolygons>& sides)
 {
-    std::vector<PlankSidePolygons> sides;
-    piece.body.GetSidePolygons(sides, false);
+    // Worked out once for the faces of one piece tried in turn.
+    if (sides.empty())
+        piece.body.GetSidePolygons(sides, false);
     ctx.face = sides[size_t(face)].face;
     ctx.polygons.assign(sides[size_t(face)].polygons.items.begin(), sides[size_t(face)].polygons.items.end());
     TranMat3D tran[2];
@@ -242,11 +243,9 @@ void CWoxNailingJob::FindNeighbourPieces(NailingContext& ctx, const NailingPiece
     for (NailingElemPiece& p : elemPieces_) {
         if (p.piece == nailed.nailed || p.layerGuid == layer)
             continue;
-        BodyHits one, other;
-        if (!grown.IntersectWithBody(p.body, one) || !p.body.IntersectWithBody(grown, other))
-            continue;
         // Rows this run added are in the piece's open list; otherwise its stored machinings
-        // are read, so that looking does not mark the piece for writing.
+        // are read, so that looking does not mark the piece for writing. A piece without nail
+        // lines is no neighbour wherever it lies, so the lists are looked at before the bodies.
         const CWoxMcList* list = nullptr;
         if (p.piece->McListChanged()) {
             list = &p.piece->GetMcList();
@@ -254,12 +253,19 @@ void CWoxNailingJob::FindNeighbourPieces(NailingContext& ctx, const NailingPiece
             if (p.storedList == nullptr) {
                 auto read = std::make_unique<CWoxMcList>(nullptr);
                 p.piece->GetMcTbl(*read);
+                p.storedHasNailLine = NailingListHasNailLine(*read);
                 p.storedList = std::move(read);
             }
+            if (!p.storedHasNailLine)
+                continue;
             list = p.storedList.get();
         }
-        if (NailingListHasNailLine(*list))
-            ctx.neighbours.push_back({&p.body, list});
+        if (!NailingListHasNailLine(*list))
+            continue;
+        BodyHits one, other;
+        if (!grown.IntersectWithBody(p.body, one) || !p.body.IntersectWithBody(grown, other))
+            continue;
+        ctx.neighbours.push_back({&p.body, list});
     }
 }
 
@@ -327,8 +333,9 @@ void CWoxNailingJob::Run()
             // framing of a boarding layer stacked after its stud layer. A boarding layer
             // stacked before it has its framing beyond face 3, which is nailed then (its 2D
             // axes are face 1's; the heads go on face 1, side 2).
+            std::vector<PlankSidePolygons> sides;
             for (const int face : {1, 3}) {
-                NailingSetFace(ctx, board, face);
+                NailingSetFace(ctx, board, face, sides);
                 std::vector<Line2D> edges;
                 for (const PolyShape& polygon : ctx.polygons) {
                     std::vector<Segment2D> segs;
@@ -377,7 +384,8 @@ void CWoxNailingJob::Run()
             ctx.normal = outline.normal;
             FindNeighbourPieces(ctx, plank);
             ctx.side = FacingSide(plank.body, ctx.normal, outline.origin + outline.normal);
-            NailingSetFace(ctx, plank, ctx.side - 1);
+            std::vector<PlankSidePolygons> sides;
+            NailingSetFace(ctx, plank, ctx.side - 1, sides);
             FindPlankRegions(ctx, plank, outline.placement);
             if (ctx.regions.empty())
                 continue;

@@ -219,3 +219,243 @@ TEST(NailPlacement, BoardRegionsFromTheBodies)
 }
 
 }  // namespace
+
+namespace {
+
+CWoxPlankBody NailClipTestBody(double x, double y, double z, double len, double angle, double tilt, double w, double h)
+{
+    CWoxBottomLine3D line;
+    CWoxBottomLine3D::Build(line, x, y, z, len, 0, 0, angle, tilt, 0, w, h);
+    CWoxPlankBody body;
+    EXPECT_TRUE(body.BuildFaces(line, PlankBodyOffsets{}));
+    return body;
+}
+
+// The board's faces toward and away from the framing (1 and 3) with a notch: the corner
+// x 0.8..1.2, z 1.5..2.7 of the board cut away, as a board around a window is.
+void NailClipTestNotch(CWoxPlankBody& board)
+{
+    for (int f : {1, 3}) {
+        PlanePolygon& face = board.faces[f];
+        // The notch, reaching past the board's top, in the face's own 2D axes.
+        double u[2] = {0, 0}, v[2] = {0, 0};
+        face.ToLocal({0.8, face.Origin().y, 1.5}, u[0], v[0]);
+        face.ToLocal({1.2 + 0.5, face.Origin().y, 2.7 + 0.5}, u[1], v[1]);
+        PolyShape notch;
+        notch.SetRect(std::min(u[0], u[1]), std::min(v[0], v[1]), std::max(u[0], u[1]), std::max(v[0], v[1]));
+        PolyShapePtrList rest;
+        uint16_t status = 0;
+        ASSERT_TRUE(PolyDifference(face, notch, rest, status, nullptr, true));
+        ASSERT_EQ(rest.Size(), 1u);
+        static_cast<PolyShape&>(face).Copy(*rest.Front());
+    }
+}
+
+// The board's faces 1 and 3 with a hole x 0.3..0.9, z 1.0..2.0, as a board around a window
+// inside it is.
+void NailClipTestHole(CWoxPlankBody& board)
+{
+    for (int f : {1, 3}) {
+        PlanePolygon& face = board.faces[f];
+        double u[2] = {0, 0}, v[2] = {0, 0};
+        face.ToLocal({0.3, face.Origin().y, 1.0}, u[0], v[0]);
+        face.ToLocal({0.9, face.Origin().y, 2.0}, u[1], v[1]);
+        PolyShape hole;
+        hole.SetRect(std::min(u[0], u[1]), std::min(v[0], v[1]), std::max(u[0], u[1]), std::max(v[0], v[1]));
+        PolyShapePtrList rest;
+        uint16_t status = 0;
+        ASSERT_TRUE(PolyDifference(face, hole, rest, status, nullptr, true));
+        ASSERT_EQ(rest.Size(), 1u);
+        static_cast<PolyShape&>(face).Copy(*rest.Front());
+    }
+}
+
+// The board's clip by the bodies near it told without the polygon engine: the same answer
+// as CWoxPlankBody::ClipToBody for a board grown by the margin (1.2 x 2.7, y -0.031..0.031)
+// and planks behind, beside, across and inside it; a row marked clear is told without the
+// clip, the others (a reach within the clip's rounding of its 1e-4) may ask it.
+TEST(NailPlacement, BoardClipTellsAsTheClip)
+{
+    const double halfPi = kNailTestPi / 2;
+    struct Case {
+        const char* name;
+        CWoxPlankBody plank;
+        int meets;   // ClipToBody not 0; -1: not worked out by hand
+        bool clear;  // told without the clip
+        bool notched = false;
+        bool holed = false;  // a face with a hole is left to the clip
+    } cases[] = {
+        // Studs 0.04 x 0.1 standing behind the board (y toward -), their near side at y0.
+        {"a stud 0.02 into the grown board", NailClipTestBody(0.62, -0.061, 0, 2.7, 0, halfPi, 0.1, 0.04), 1, true},
+        {"a stud touching it", NailClipTestBody(0.62, -0.081, 0, 2.7, 0, halfPi, 0.1, 0.04), 0, true},
+        {"a stud 0.01 off it", NailClipTestBody(0.62, -0.091, 0, 2.7, 0, halfPi, 0.1, 0.04), 0, true},
+        {"a stud 0.00005 into it", NailClipTestBody(0.62, -0.08095, 0, 2.7, 0, halfPi, 0.1, 0.04), 0, false},
+        {"a stud 0.0005 into it", NailClipTestBody(0.62, -0.0805, 0, 2.7, 0, halfPi, 0.1, 0.04), 1, true},
+        {"a stud under the board's end", NailClipTestBody(0.02, -0.061, 0, 2.7, 0, halfPi, 0.1, 0.04), 1, true},
+        {"a stud beside the board's end", NailClipTestBody(1.24, -0.061, 0, 2.7, 0, halfPi, 0.1, 0.04), 0, true},
+        {"a stud only its edge under the end", NailClipTestBody(1.24 - 0.00002, -0.061, 0, 2.7, 0, halfPi, 0.1, 0.04), 0,
+         false},
+        // Plates 0.1 wide, 0.145 high, behind the board.
+        {"a plate under the board", NailClipTestBody(-1, -0.061, -0.145, 3.2, 0, 0, 0.1, 0.145), 0, true},
+        {"a plate reaching up behind it", NailClipTestBody(-1, -0.061, -0.1, 3.2, 0, 0, 0.1, 0.145), 1, true},
+        {"a plate above it", NailClipTestBody(-1, -0.061, 2.7, 3.2, 0, 0, 0.1, 0.145), 0, true},
+        // Across and inside.
+        {"a rail across at 30 degrees", NailClipTestBody(0.2, -0.5, 1.0, 1.5, kNailTestPi / 6, 0, 0.05, 0.1), 1, true},
+        {"a leaning stud", NailClipTestBody(0.3, -0.061, -0.3, 3.3, 0, halfPi - 0.17, 0.1, 0.04), 1, true},
+        {"a nogging behind the middle", NailClipTestBody(0.3, -0.061, 1.0, 0.5, 0, 0, 0.1, 0.04), 1, true},
+        // The clip takes the part's extent across the board from the board's faces alone (a
+        // face plane parallel to a face does not cut it): a brace behind the board's middle,
+        // clear of its rim and square to none of its faces, leaves it none.
+        {"a brace behind the middle", NailClipTestBody(0.3, -0.061, 0.5, 1.5, 0, halfPi - 0.17, 0.1, 0.04), 0, true},
+        {"a block inside the board", NailClipTestBody(0.5, 0, 1.0, 0.1, 0, 0, 0.01, 0.1), 1, true},
+        {"a block around the board", NailClipTestBody(-1, 0, -1, 4, 0, 0, 2, 5), 1, true},
+        {"a block far off", NailClipTestBody(5, 5, 5, 1, 0, 0, 1, 1), 0, true},
+        // The notched board: a stud behind the notch alone, one behind the board beside it.
+        {"a stud behind the notch", NailClipTestBody(1.02, -0.061, 1.6, 1.0, 0, halfPi, 0.1, 0.04), -1, false, true},
+        {"a stud beside the notch", NailClipTestBody(0.62, -0.061, 0, 2.7, 0, halfPi, 0.1, 0.04), 1, true, true},
+        {"a block behind the hole", NailClipTestBody(0.4, -0.061, 1.2, 0.4, 0, 0, 0.1, 0.6), -1, false, false, true},
+        {"a stud beside the hole", NailClipTestBody(0.22, -0.061, 0, 2.7, 0, halfPi, 0.1, 0.04), -1, false, false,
+         true},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWoxPlankBody board = NailClipTestBody(0, 0, 0, 1.2, 0, 0, 0.062, 2.7);
+        if (c.notched)
+            NailClipTestNotch(board);
+        if (c.holed)
+            NailClipTestHole(board);
+        CWoxPlankBody clipped = board;
+        const bool clips = clipped.ClipToBody(c.plank) != 0;
+        if (c.meets >= 0) {
+            EXPECT_EQ(clips, c.meets == 1);
+        }
+        const int told = BoardClipMeetsPlank(board, c.plank);
+        if (c.clear) {
+            EXPECT_NE(told, -1);
+        }
+        if (told != -1) {
+            EXPECT_EQ(told == 1, clips);
+        }
+        if (c.holed) {
+            EXPECT_EQ(told, -1);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The grown board's face 3 lies on the side away from the studs behind it (y 0.031): they
+// have no section there and give no region, while a post through the board (y -0.111..0.111)
+// has one on either face. The section is sought only where a plank reaches the face's plane.
+TEST(NailPlacement, BoardRegionsOnTheFaceTheFramingReaches)
+{
+    const NailingSettings settings;
+    const NailingPiece board = NailTestPlank(0, 0, 0, 1.2, 0, 0.022, 2.7);
+    const NailingPiece behind = NailTestPlank(0.62, -0.061, 0, 2.7, kNailTestPi / 2, 0.1, 0.04);
+    const NailingPiece through = NailTestPlank(0.62, 0, 0, 2.7, kNailTestPi / 2, 0.222, 0.04);
+    struct Case {
+        const char* name;
+        const NailingPiece* plank;
+        int face;
+        size_t regions;
+    } cases[] = {
+        {"a stud behind, face 1", &behind, 1, 1},
+        {"a stud behind, face 3", &behind, 3, 0},
+        {"a post through, face 1", &through, 1, 1},
+        {"a post through, face 3", &through, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<NailingPiece> planks = {*c.plank};
+        PlanePolygon face;
+        std::vector<PlankRegion> regions;
+        FindBoardRegions(board.body, planks, settings, face, regions, nullptr, c.face);
+        EXPECT_EQ(regions.size(), c.regions);
+        for (const PlankRegion& r : regions) {
+            const Box2DData& b = r.footprint.Box();
+            EXPECT_NEAR(b.xMax - b.xMin, 0.04, 1e-9);
+            EXPECT_NEAR(b.yMax - b.yMin, 2.7, 1e-9);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Where r crosses o as the polygon engine tells it: the common part of o's grown polygon and
+// r's footprint, along r's axis.
+int NailCrossTestByEngine(const PlankRegion& r, const PlankRegion& o)
+{
+    PolyShapePtrList meet;
+    uint16_t status = 0;
+    if (!PolyIntersect(o.grown, r.footprint, meet, status, nullptr, true) || meet.Empty())
+        return 0;
+    Box2DData box{};
+    bool first = true;
+    for (PolyShape* p : meet.items) {
+        p->GetExtentAlongLine(r.axis.P1, r.axis.P2, box, first);
+        first = false;
+    }
+    return box.yMin < 0.001 ? 1 : box.yMax >= r.axis.length - 0.001 ? 2 : 3;
+}
+
+PolyShape NailCrossTestQuad(const std::vector<Point2D>& corners)
+{
+    PolyShape p;
+    for (const Point2D& c : corners)
+        p.AddVertex(c.x, c.y);
+    p.CloseContour();
+    p.Finish();
+    return p;
+}
+
+// The crossing of a stud (x 0.58..0.62, 0..2.7) with planks about it, told by hand as the
+// polygon engine tells it: at the stud's begin, its end, between, nowhere; a plank across at
+// 45 degrees; a plate whose grown polygon (0.001 about it) only just reaches the stud, where
+// the engine is asked.
+TEST(NailPlacement, CrossingsToldByHandAsTheEngineTellsThem)
+{
+    const NailingSettings settings;
+    PlankRegion stud;
+    ASSERT_TRUE(BuildPlankRegion(stud, NailTestBox(0.58, 0, 0.62, 2.7), {0.6, 0}, {0.6, 2.7}, nullptr, settings));
+    struct Case {
+        const char* name;
+        PolyShape footprint;
+        Point2D begin, end;
+        int position;  // of the stud on the plank; -1: the engine is asked
+    } cases[] = {
+        {"a plate under it", NailTestBox(0, -0.04, 1.2, 0), {0, -0.02}, {1.2, -0.02}, 1},
+        {"a plate over it", NailTestBox(0, 2.7, 1.2, 2.74), {0, 2.72}, {1.2, 2.72}, 2},
+        {"a nogging across it", NailTestBox(0, 1.0, 1.2, 1.04), {0, 1.02}, {1.2, 1.02}, 3},
+        {"a nogging beside it", NailTestBox(0.7, 1.0, 1.2, 1.04), {0.7, 1.02}, {1.2, 1.02}, 0},
+        {"a plate 0.0005 under it", NailTestBox(0, -0.0405, 1.2, -0.0005), {0, -0.0205}, {1.2, -0.0205}, 1},
+        {"a plate 0.002 under it", NailTestBox(0, -0.042, 1.2, -0.002), {0, -0.022}, {1.2, -0.022}, 0},
+        {"a plate just its grown edge under it", NailTestBox(0, -0.041, 1.2, -0.001), {0, -0.021}, {1.2, -0.021}, -1},
+        {"a brace across at 45 degrees",
+         NailCrossTestQuad({{0.0, 0.5}, {0.03, 0.47}, {1.0, 1.44}, {0.97, 1.47}}), {0.015, 0.485}, {0.985, 1.455}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlankRegion plank;
+        ASSERT_TRUE(BuildPlankRegion(plank, c.footprint, c.begin, c.end, nullptr, settings));
+        for (const auto& pair : {std::make_pair(&stud, &plank), std::make_pair(&plank, &stud)}) {
+            const int engine = NailCrossTestByEngine(*pair.first, *pair.second);
+            const int byHand = CrossingPositionByHand(*pair.first, *pair.second);
+            if (byHand != -1) {
+                EXPECT_EQ(byHand, engine);
+            }
+            if (pair.first == &stud && c.position >= 0) {
+                EXPECT_EQ(engine, c.position);
+                EXPECT_EQ(byHand, c.position);
+            }
+            if (c.position < 0) {
+                EXPECT_EQ(byHand, -1);
+            }
+        }
+    }
+}
+
+}  // namespace
