@@ -300,7 +300,7 @@ struct FaceRow {
     API_Coord3D normal;   // hand-computed outward normal
 };
 
-std::string Num(double v)
+std::string ExactNum(double v)
 {
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.17g", v);
@@ -338,10 +338,10 @@ TEST_F(PointInput, ClickOnAnElementReportsTheFaceItHits)
     };
     for (double s : {0.01, 1.0, 250.0}) {
         for (const FaceRow& r : rows) {
-            SCOPED_TRACE(std::string(r.name) + " at scale " + Num(s));
+            SCOPED_TRACE(std::string(r.name) + " at scale " + ExactNum(s));
             Seen() = Calls();
             hostapp::Application::Get().NewProject();
-            const API_Guid elem = Place("(function(s) return " + r.place + " end)(" + Num(s) + ")");
+            const API_Guid elem = Place("(function(s) return " + r.place + " end)(" + ExactNum(s) + ")");
             API_Coord3D click{r.click.x * s, r.click.y * s, r.click.z * s};
             if (std::string(r.name) == "within the tolerance off the face")
                 click.y += 0.9e-4;  // outside the reference face

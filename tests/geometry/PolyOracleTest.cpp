@@ -337,6 +337,83 @@ std::vector<const PolyShape*> Outcome(int op, const PolyShape& a, const PolyShap
     return {};
 }
 
+// The edges of Boost's boundary in the cells of a square grid, each edge in every cell its
+// box meets, so that a point's distance to the boundary needs only the edges of the cells
+// around it rather than every edge (a disc of a hundred metres has some thousand).
+class EdgeGrid {
+public:
+    using Edge = bg::model::referring_segment<const BPoint>;
+
+    explicit EdgeGrid(const std::vector<bg::model::linestring<BPoint>>& lines)
+    {
+        bg::model::box<BPoint> all;
+        bg::assign_inverse(all);
+        size_t count = 0;
+        for (const auto& l : lines) {
+            for (const BPoint& q : l)
+                bg::expand(all, q);
+            count += l.size();
+        }
+        if (count == 0)
+            return;
+        x0_ = all.min_corner().x();
+        y0_ = all.min_corner().y();
+        const double w = all.max_corner().x() - x0_, h = all.max_corner().y() - y0_;
+        const double n = std::ceil(std::sqrt(double(count)));
+        cell_ = std::max({w, h, 1e-300}) / n;
+        nx_ = std::max(1, int(w / cell_) + 1);
+        ny_ = std::max(1, int(h / cell_) + 1);
+        cells_.resize(size_t(nx_) * size_t(ny_));
+        for (const auto& l : lines)
+            for (size_t i = 0; i + 1 < l.size(); ++i) {
+                const BPoint &a = l[i], &b = l[i + 1];
+                const int i0 = Col(std::min(a.x(), b.x())), i1 = Col(std::max(a.x(), b.x()));
+                const int j0 = Row(std::min(a.y(), b.y())), j1 = Row(std::max(a.y(), b.y()));
+                for (int ci = i0; ci <= i1; ++ci)
+                    for (int cj = j0; cj <= j1; ++cj)
+                        cells_[size_t(cj) * size_t(nx_) + size_t(ci)].push_back(&a);
+            }
+    }
+
+    // The distance from q to the nearest edge (1e300 with none): the cells in squares of
+    // growing size around q's cell, until what is found lies nearer than any cell outside.
+    double Distance(const BPoint& q) const
+    {
+        double d = 1e300;
+        if (cells_.empty())
+            return d;
+        const int ci = Col(q.x()), cj = Row(q.y());
+        auto visit = [&](int i, int j) {
+            if (i >= 0 && j >= 0 && i < nx_ && j < ny_)
+                for (const BPoint* a : cells_[size_t(j) * size_t(nx_) + size_t(i)])
+                    d = std::min(d, bg::distance(q, Edge(a[0], a[1])));
+        };
+        for (int r = 0;; ++r) {
+            // The ring of cells r away: its rows at the bottom and the top, then its columns.
+            for (int i = ci - r; i <= ci + r; ++i) {
+                visit(i, cj - r);
+                if (r > 0)
+                    visit(i, cj + r);
+            }
+            for (int j = cj - r + 1; j <= cj + r - 1; ++j) {
+                visit(ci - r, j);
+                visit(ci + r, j);
+            }
+            if (d <= r * cell_ || (ci - r <= 0 && cj - r <= 0 && ci + r >= nx_ - 1 && cj + r >= ny_ - 1))
+                return d;
+        }
+    }
+
+private:
+    int Index(double t, int n) const { return int(std::clamp(std::floor(t / cell_), 0.0, double(n - 1))); }
+    int Col(double x) const { return Index(x - x0_, nx_); }
+    int Row(double y) const { return Index(y - y0_, ny_); }
+
+    double x0_ = 0, y0_ = 0, cell_ = 1;
+    int nx_ = 0, ny_ = 0;
+    std::vector<std::vector<const BPoint*>> cells_;  // each edge by its first point
+};
+
 // The largest distance from a boundary point of either answer to the other's boundary.
 double BoundaryGap(const std::vector<const PolyShape*>& ours, const BMulti& theirs)
 {
@@ -347,6 +424,7 @@ double BoundaryGap(const std::vector<const PolyShape*>& ours, const BMulti& thei
         for (const auto& in : p.inners())
             lines.emplace_back(in.begin(), in.end());
     }
+    const EdgeGrid grid(lines);
     // Our vertices and the middle of each arc; the other way round, every point of Boost's
     // boundary, which follows the arcs closely.
     for (const PolyShape* p : ours)
@@ -359,12 +437,8 @@ double BoundaryGap(const std::vector<const PolyShape*>& ours, const BMulti& thei
                 const double m = v.begAng + (cw ? -0.5 : 0.5) * ArcSweep(v.begAng, v.endAng, cw);
                 pts.push_back(BPoint(v.cx + v.r * std::cos(m), v.cy + v.r * std::sin(m)));
             }
-            for (const BPoint& q : pts) {
-                double d = 1e300;
-                for (const auto& l : lines)
-                    d = std::min(d, bg::distance(q, l));
-                gap = std::max(gap, d);
-            }
+            for (const BPoint& q : pts)
+                gap = std::max(gap, grid.Distance(q));
         }
     for (const auto& l : lines)
         for (const BPoint& q : l) {

@@ -8,14 +8,14 @@
 
 namespace {
 
-PolyShape Rect(double x1, double y1, double x2, double y2)
+PolyShape WalkRect(double x1, double y1, double x2, double y2)
 {
     PolyShape p;
     EXPECT_TRUE(p.SetRect(x1, y1, x2, y2));
     return p;
 }
 
-double Area(const PolyShape& p)
+double WalkArea(const PolyShape& p)
 {
     double a = 0, s = 0;
     EXPECT_TRUE(p.GetArea(a, s));
@@ -39,7 +39,7 @@ std::string Walk(const PolyShape& p, Point2D a, Point2D b, bool boundaryCounts)
 
 TEST(SegmentWalk, Table)
 {
-    const PolyShape sq = Rect(0, 0, 2, 2);
+    const PolyShape sq = WalkRect(0, 0, 2, 2);
     struct Row {
         const char* name;
         Point2D a, b;
@@ -106,7 +106,7 @@ TEST(SegmentWalk, HoleAndCallbackStop)
 
 TEST(SegmentWalk, ChordAndClip)
 {
-    const PolyShape sq = Rect(0, 0, 2, 2);
+    const PolyShape sq = WalkRect(0, 0, 2, 2);
     Point2D a{0.5, 1}, b{1, 1};
     ASSERT_TRUE(sq.GetChordAlongLine(a, b, true, false));
     EXPECT_NEAR(a.x, 0, 1e-9);
@@ -223,7 +223,7 @@ TEST(SegmentWalk, ClearanceFromRoundOutlines)
 
 TEST(SegmentWalk, Clearance)
 {
-    const PolyShape sq = Rect(0, 0, 10, 2);
+    const PolyShape sq = WalkRect(0, 0, 10, 2);
     Line2D l;
     l.SetXY(5, 1, 9, 1);
     EXPECT_TRUE(sq.ClearanceStep(l, 0.5, false));  // already 1 away from every edge
@@ -238,7 +238,7 @@ TEST(SegmentWalk, Clearance)
 
 TEST(SegmentWalk, SweepFree)
 {
-    const PolyShape sq = Rect(0, 0, 10, 10);
+    const PolyShape sq = WalkRect(0, 0, 10, 10);
     std::vector<Segment2D> segs = {{1, 1, 3, 1}, {1, 5, 3, 5}};
     EXPECT_FALSE(sq.IsSweepFree(segs, 0, 0, 1, 0.5, nullptr));  // sweeping up meets the second
     EXPECT_TRUE(sq.IsSweepFree(segs, 0, 0, -1, 0.5, nullptr));
@@ -251,16 +251,16 @@ TEST(PolyCuts, CutOrExtendToLine)
     // A convex polygon reaching beyond the line agrees with CutByLine.
     Line2D l;
     l.SetXY(2, -5, 2, 5);  // left of it is x < 2
-    PolyShape a = Rect(0, 0, 4, 2), b = Rect(0, 0, 4, 2);
+    PolyShape a = WalkRect(0, 0, 4, 2), b = WalkRect(0, 0, 4, 2);
     ASSERT_TRUE(a.CutOrExtendToLine(l, nullptr));
     ASSERT_TRUE(b.CutByLine(l.P1, l.P2, 0));
-    EXPECT_NEAR(Area(a), 4, 1e-9);
-    EXPECT_NEAR(Area(b), 4, 1e-9);
+    EXPECT_NEAR(WalkArea(a), 4, 1e-9);
+    EXPECT_NEAR(WalkArea(b), 4, 1e-9);
     // A rectangle left of the line, its top and bottom edges running towards it, reaches it.
-    PolyShape c = Rect(0, 0, 1, 2);
+    PolyShape c = WalkRect(0, 0, 1, 2);
     ASSERT_TRUE(c.CutOrExtendToLine(l, nullptr));
     EXPECT_NEAR(c.Box().xMax, 2, 1e-9);
-    EXPECT_NEAR(Area(c), 4, 1e-9);
+    EXPECT_NEAR(WalkArea(c), 4, 1e-9);
 }
 
 TEST(PolyCuts, RemoveNarrowParts)
@@ -277,43 +277,43 @@ TEST(PolyCuts, RemoveNarrowParts)
     ASSERT_TRUE(out.GetAreas(a, s));
     EXPECT_NEAR(a, 4, 1e-6);
     EXPECT_LT(out.Front()->Box().xMax, 2 + 1e-6);
-    EXPECT_FALSE(Rect(0, 0, 2, 2).RemoveNarrowParts(out, 0.2));
+    EXPECT_FALSE(WalkRect(0, 0, 2, 2).RemoveNarrowParts(out, 0.2));
     EXPECT_TRUE(out.Empty());
 }
 
 TEST(PolyCuts, ExtendAtBoxSides)
 {
-    PolyShape p = Rect(0, 0, 2, 1);
+    PolyShape p = WalkRect(0, 0, 2, 1);
     PolyShapePtrList strips;
     EXPECT_EQ(p.ExtendAtBoxSides(&strips), 4);
-    EXPECT_NEAR(Area(p), 22 * 21 - 4 * 100, 1e-6);  // the box grown by 10 on each side, corners left out
+    EXPECT_NEAR(WalkArea(p), 22 * 21 - 4 * 100, 1e-6);  // the box grown by 10 on each side, corners left out
 }
 
 TEST(PolyLists, MergeAndSubtract)
 {
     PolyShapeList l;
-    l.items.push_back(Rect(0, 0, 1, 1));
-    l.items.push_back(Rect(2, 0, 3, 1));
-    l.AddMerged(Rect(0.5, 0, 2.5, 1));
+    l.items.push_back(WalkRect(0, 0, 1, 1));
+    l.items.push_back(WalkRect(2, 0, 3, 1));
+    l.AddMerged(WalkRect(0.5, 0, 2.5, 1));
     ASSERT_EQ(l.Size(), 1u);
     double a = 0, s = 0;
     l.GetAreas(a, s);
     EXPECT_NEAR(a, 3, 1e-9);
     PolyShapeList holes;
-    holes.items.push_back(Rect(1, -1, 1.5, 2));
+    holes.items.push_back(WalkRect(1, -1, 1.5, 2));
     l.SubtractList(holes);
     EXPECT_EQ(l.Size(), 2u);
     PolyShapeList other;
-    other.items.push_back(Rect(0, 0, 0.5, 1));
-    other.items.push_back(Rect(2.5, 0, 9, 9));
+    other.items.push_back(WalkRect(0, 0, 0.5, 1));
+    other.items.push_back(WalkRect(2.5, 0, 9, 9));
     EXPECT_EQ(l.IntersectWithList(other), 0);
     l.GetAreas(a, s);
     EXPECT_NEAR(a, 1, 1e-9);
 
     PolyShapeList m;
-    m.items.push_back(Rect(0, 0, 10, 10));
-    m.items.push_back(Rect(1, 1, 2, 2));
-    m.items.push_back(Rect(9, 9, 12, 12));
+    m.items.push_back(WalkRect(0, 0, 10, 10));
+    m.items.push_back(WalkRect(1, 1, 2, 2));
+    m.items.push_back(WalkRect(9, 9, 12, 12));
     m.MergeOverlapping(false);
     EXPECT_EQ(m.Size(), 2u);  // the inner one stays separate
     m.MergeOverlapping(true);

@@ -11,7 +11,7 @@ using woxtest::kPi;
 
 Sector3D Sec(const Vector3D& a, const Vector3D& b) { return {Coord3D(a), Coord3D(b)}; }
 
-void ExpectNear(const Vector3D& a, const Vector3D& b, double tol = 1e-9)
+void ExpectVecNear(const Vector3D& a, const Vector3D& b, double tol = 1e-9)
 {
     EXPECT_NEAR(a.x, b.x, tol);
     EXPECT_NEAR(a.y, b.y, tol);
@@ -38,10 +38,10 @@ TEST(Vector3D, TinyVectorsStayOrBecomeZero)
     EXPECT_EQ(z, 0.0);
     Vector3D w(3, 0, 4);
     w.Normalize();
-    ExpectNear(w, {0.6, 0, 0.8});
+    ExpectVecNear(w, {0.6, 0, 0.8});
     Vector3D out;
     Vector3D(1e-6, 0, 0).Cross({0, 1, 0}, out, true);
-    ExpectNear(out, {0, 0, 0});
+    ExpectVecNear(out, {0, 0, 0});
 }
 
 TEST(Vector3D, SignedDistAlongTable)
@@ -77,19 +77,19 @@ TEST(Vector3D, SmallVectorOperations)
     EXPECT_NEAR(Vector3D(1, 0, 0).SignedAngle({0, 1, 0}, {0, 0, -1}), -kPi / 2, 1e-12);
     Vector3D r;
     Vector3D(1, 0, 0).Rotate90About({0, 0, 1}, r);
-    ExpectNear(r, {0, 1, 0});
+    ExpectVecNear(r, {0, 1, 0});
     Vector3D m(1, 1, 0);
     m.MirrorDirection(1, 0, 0);
-    ExpectNear(m, {-1, 1, 0});
+    ExpectVecNear(m, {-1, 1, 0});
     Vector3D p(0, 0, 5);
     p.MirrorByPlane(MakePlane({0, 0, 1}, {0, 0, 1}));
-    ExpectNear(p, {0, 0, -3});
+    ExpectVecNear(p, {0, 0, -3});
     EXPECT_NEAR(DistPointToSector3D(Sec({0, 0, 0}, {2, 0, 0}), {5, 3, 4}), 5.0, 1e-12);
     EXPECT_NEAR(DistPointToSector3D(Sec({0, 0, 0}, {5e-5, 0, 0}), {0, 3, 4}), 5.0, 1e-12);
     Vector3D q(3, 2, 7);
     double along = 0;
     ProjectPointToSector3D(q, Sec({1, 0, 0}, {0, 0, 0}), &along);
-    ExpectNear(q, {3, 0, 0});
+    ExpectVecNear(q, {3, 0, 0});
     EXPECT_NEAR(along, -2.0, 1e-12);
 }
 
@@ -125,10 +125,10 @@ TEST(PlaneEq, NearParallelPlanesAndLines)
     EXPECT_EQ(CompareTo(floor, MakePlane({5, 5, 1e-3}, {0, 0, 1}), 1e-5), 0);
     Vector3D d(0, 0, 1);
     EXPECT_FALSE(ProjectDirection(floor, d));
-    ExpectNear(d, {0, 0, 1});
+    ExpectVecNear(d, {0, 0, 1});
     d = {3, 0, 4};
     EXPECT_TRUE(ProjectDirection(floor, d));
-    ExpectNear(d, {1, 0, 0});
+    ExpectVecNear(d, {1, 0, 0});
 }
 
 TEST(PlaneEq, SectorPlaneIntersections)
@@ -152,28 +152,28 @@ TEST(PlaneEq, SectorPlaneIntersections)
         bool ok = !r.ok;
         IntersectSectorPlane(hit, Sec(r.a, r.b), plane, ok);
         EXPECT_EQ(ok, r.ok);
-        ExpectNear(hit, r.hit);
+        ExpectVecNear(hit, r.hit);
     }
     Vector3D hit;
     EXPECT_TRUE(Vector3D(0, 0, 3).IntersectRayPlane({1, 0, -1}, plane, hit));
-    ExpectNear(hit, {2, 0, 1});
+    ExpectVecNear(hit, {2, 0, 1});
 }
 
 TEST(PlaneEq, ClosestPointsOfTwoLines)
 {
     Vector3D out;
     EXPECT_TRUE(IntersectSectors3D(Sec({0, 0, 0}, {1, 0, 0}), Sec({2, -1, 0}, {2, 1, 0}), out, 1e-6));
-    ExpectNear(out, {2, 0, 0});
+    ExpectVecNear(out, {2, 0, 0});
     EXPECT_FALSE(IntersectSectors3D(Sec({0, 0, 0}, {1, 0, 0}), Sec({2, -1, 1}, {2, 1, 1}), out, 0.5));
-    ExpectNear(out, {2, 0, 0});
+    ExpectVecNear(out, {2, 0, 0});
     EXPECT_FALSE(IntersectSectors3D(Sec({0, 0, 0}, {1, 0, 0}), Sec({0, 1, 0}, {1, 1, 0}), out, 1.0));
     EXPECT_FALSE(IntersectSectors3D(Sec({0, 0, 0}, {5e-6, 0, 0}), Sec({0, 1, 0}, {0, 2, 0}), out, 1.0));
     // Parallel is a matter of direction, not of length: two perpendicular 5 cm sectors meet,
     // and two long ones 0.001 rad apart are parallel.
     ASSERT_TRUE(IntersectSectors3D(Sec({0, 0, 0}, {0.05, 0, 0}), Sec({0.02, -0.01, 0}, {0.02, 0.04, 0}), out, 1e-6));
-    ExpectNear(out, {0.02, 0, 0});
+    ExpectVecNear(out, {0.02, 0, 0});
     EXPECT_TRUE(IntersectSectors3D(Sec({0, 0, 0}, {0.01, 0.01, 0}), Sec({0.01, 0, 0}, {0, 0.01, 0}), out, 1e-6));
-    ExpectNear(out, {0.005, 0.005, 0});
+    ExpectVecNear(out, {0.005, 0.005, 0});
     EXPECT_FALSE(IntersectSectors3D(Sec({0, 0, 0}, {100, 0, 0}), Sec({0, 1, 0}, {100, 1.1, 0}), out, 10.0));
 }
 
@@ -211,7 +211,7 @@ TEST(TranMat3D, ScriptFormsSumTranslations)
     TranMat3D::Multiply(rot, ta, out);
     EXPECT_NEAR(out.tmx[3], 0.0, 1e-12);
     EXPECT_NEAR(out.tmx[7], 1.0, 1e-12);
-    ExpectNear(out.Apply({1, 0, 0}), rot.Apply(ta.Apply({1, 0, 0})));
+    ExpectVecNear(out.Apply({1, 0, 0}), rot.Apply(ta.Apply({1, 0, 0})));
 }
 
 TEST(TranMat3D, FaceNotAlignedWithWorldBothWays)
@@ -231,9 +231,9 @@ TEST(TranMat3D, FaceNotAlignedWithWorldBothWays)
     TranMat3D::SetAxesToAxes(toWorld, o, fx, fy, fz, wo, wx, wy, wz);
     // A world point 0.5 along the face's X and 2 along its Y lies at (0.5, 2, 0) on the face.
     const Vector3D onFace = o + fx * 0.5 + fy * 2.0;
-    ExpectNear(toFace.Apply(onFace), {0.5, 2, 0});
-    ExpectNear(toWorld.Apply({0.5, 2, 0}), onFace);
-    ExpectNear(toWorld.Apply(toFace.Apply({7, -3, 1})), {7, -3, 1});
+    ExpectVecNear(toFace.Apply(onFace), {0.5, 2, 0});
+    ExpectVecNear(toWorld.Apply({0.5, 2, 0}), onFace);
+    ExpectVecNear(toWorld.Apply(toFace.Apply({7, -3, 1})), {7, -3, 1});
     TranMat3D::Multiply(toWorld, toFace, both);
     const double identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
     for (int i = 0; i < 12; ++i)
@@ -255,16 +255,16 @@ TEST(PlanePolygon, LocalAndWorldCoordinates)
     face.InitRect(MakePlane({0, 1, 0}, {0, -1, 0}), {1, 0, 0}, {0, 0, 1}, {2, 1, 0}, 4, 3);
     Vector3D w;
     face.ToWorld(1, 2, w);
-    ExpectNear(w, {3, 1, 2});
+    ExpectVecNear(w, {3, 1, 2});
     double u = 0, v = 0;
     face.ToLocal({3, 5, 2}, u, v);
     EXPECT_NEAR(u, 1, 1e-12);
     EXPECT_NEAR(v, 2, 1e-12);
     Vector3D d(0, 0, 1);
     face.DirToLocal(d);
-    ExpectNear(d, {0, 1, 0});
+    ExpectVecNear(d, {0, 1, 0});
     face.DirToWorld(d);
-    ExpectNear(d, {0, 0, 1});
+    ExpectVecNear(d, {0, 0, 1});
 
     face.TurnQuarter();
     EXPECT_EQ(face.width, 3);
@@ -279,7 +279,7 @@ TEST(PlanePolygon, LocalAndWorldCoordinates)
 
     face.Offset({0, 1, 0}, 0.5);
     face.ToWorld(0, 0, w);
-    ExpectNear(w, {6, 1.5, 0});
+    ExpectVecNear(w, {6, 1.5, 0});
     EXPECT_NEAR(PlaneDist(face.plane, {0, 1.5, 0}), 0, 1e-12);
 }
 

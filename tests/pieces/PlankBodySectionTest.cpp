@@ -29,7 +29,7 @@ using woxtest::kPi;
 
 CWoxBottomLine3D Line(double len, double w, double h) { return woxtest::MakeBottomLine(len, w, h); }
 CWoxPlankBody Body(const CWoxBottomLine3D& bl) { return woxtest::MakeBody(bl); }
-double Area(const PolyShape& p) { return woxtest::PolyArea(p); }
+double SectionArea(const PolyShape& p) { return woxtest::PolyArea(p); }
 
 // A plane polygon with unit axes u, v at the point, normal u x v.
 PlanePolygon Frame(const Vector3D& at, const Vector3D& u, const Vector3D& v)
@@ -124,7 +124,7 @@ TEST(PlankBodySection, SectionByPlaneTable)
         PolyShape section;
         ASSERT_EQ(CWoxPlankBody::SectionByPlane(body, r.plane, section), r.ok);
         if (r.ok) {
-            EXPECT_NEAR(Area(section), r.area, kGrid);
+            EXPECT_NEAR(SectionArea(section), r.area, kGrid);
         }
     }
     // In the plane's own coordinates: across the middle, u runs along Y and v up Z.
@@ -164,7 +164,7 @@ TEST(PlankBodySection, SectionMatchesTheHullOfEdgeCrossings)
             SCOPED_TRACE(::testing::Message() << "scale " << scale << " case " << i);
             PolyShape section;
             ASSERT_TRUE(CWoxPlankBody::SectionByPlane(body, plane, section));
-            EXPECT_NEAR(Area(section), expected.area, kGrid * expected.perimeter);
+            EXPECT_NEAR(SectionArea(section), expected.area, kGrid * expected.perimeter);
             ++checked;
         }
     }
@@ -216,7 +216,7 @@ TEST(PlankBodySection, TrimPolygonByPlanesTable)
         SCOPED_TRACE(r.name);
         PolyShape trimmed;
         ASSERT_EQ(TrimPolygonByPlanes(r.planes, r.face, trimmed), r.ok);
-        EXPECT_NEAR(Area(trimmed), r.area, 4 * kGrid);
+        EXPECT_NEAR(SectionArea(trimmed), r.area, 4 * kGrid);
         EXPECT_NEAR(trimmed.Box().xMin, r.xMin, kGrid);
         EXPECT_NEAR(trimmed.Box().xMax, r.xMax, kGrid);
     }
@@ -228,7 +228,7 @@ TEST(PlankBodySection, OutlineOnTheTopFace)
     const PlanePolygon& top = body.faces[0];
     PolyShape outline;
     ASSERT_TRUE(body.GetOutlineInPlane(top, outline, true, nullptr, nullptr));
-    EXPECT_NEAR(Area(outline), 0.3, 4 * kGrid);
+    EXPECT_NEAR(SectionArea(outline), 0.3, 4 * kGrid);
     EXPECT_NEAR(outline.Box().xMin, 0, 4 * kGrid);
     EXPECT_NEAR(outline.Box().xMax, 3, 4 * kGrid);
     EXPECT_NEAR(outline.Box().yMin, 0, 4 * kGrid);
@@ -245,7 +245,7 @@ TEST(PlankBodySection, OutlineWithACallersEndPlane)
     std::vector<int> sides;
     PolyShape outline;
     ASSERT_TRUE(body.GetOutlineInPlane(body.faces[0], outline, true, &planes, &sides));
-    EXPECT_NEAR(Area(outline), 0.3 - 0.05 * 0.05 / 2, 4 * kGrid);
+    EXPECT_NEAR(SectionArea(outline), 0.3 - 0.05 * 0.05 / 2, 4 * kGrid);
     EXPECT_EQ(planes.size(), 1u) << "a body without a piece adds no ending planes";
     EXPECT_TRUE(sides.empty());
 
@@ -253,7 +253,7 @@ TEST(PlankBodySection, OutlineWithACallersEndPlane)
     // the end at the top, and seen from above the outline reaches as far.
     planes = {MakePlane({3, 0, 0}, {s, 0, -s})};
     ASSERT_TRUE(body.GetOutlineInPlane(body.faces[0], outline, false, &planes, nullptr));
-    EXPECT_NEAR(Area(outline), 3.2 * 0.1, 4 * kGrid);
+    EXPECT_NEAR(SectionArea(outline), 3.2 * 0.1, 4 * kGrid);
     EXPECT_NEAR(outline.Box().xMax, 3.2, 4 * kGrid);
 
     // Seen from the side, a cut tilted at 45 degrees through the end centre: the new end
@@ -261,7 +261,7 @@ TEST(PlankBodySection, OutlineWithACallersEndPlane)
     planes = {MakePlane({3, 0, 0.1}, {s, 0, s})};
     const PlanePolygon side = Frame({0, 0, 0}, {1, 0, 0}, {0, 0, 1});
     ASSERT_TRUE(body.GetOutlineInPlane(side, outline, false, &planes, nullptr));
-    EXPECT_NEAR(Area(outline), 0.6 - 0.1 * 0.1 / 2, 4 * kGrid);
+    EXPECT_NEAR(SectionArea(outline), 0.6 - 0.1 * 0.1 / 2, 4 * kGrid);
     EXPECT_NEAR(outline.Box().xMax, 3, 4 * kGrid) << "the bottom edge keeps its full length";
 }
 
@@ -319,7 +319,7 @@ TEST(PlankBodySection, OutlineMatchesTheHullOfTheTrimmedBody)
             ASSERT_TRUE(body.GetOutlineInPlane(target, outline, false, withEnds ? &planes : nullptr, nullptr));
             // Twice the grid: the union of several rounded faces meets at crossings of
             // rounded edges.
-            EXPECT_NEAR(Area(outline), expected.area, 2 * kGrid * expected.perimeter);
+            EXPECT_NEAR(SectionArea(outline), expected.area, 2 * kGrid * expected.perimeter);
             ++checked;
         }
     }

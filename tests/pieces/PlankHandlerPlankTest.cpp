@@ -51,7 +51,7 @@ using woxtest::kPi;
 using woxtest::Params;
 using woxtest::Placement;
 
-const double kDeg = kPi / 180;
+const double kPlankDeg = kPi / 180;
 
 class PlankHandlerPlankTest : public woxtest::HostFixture {
 protected:
@@ -104,40 +104,40 @@ TEST_F(PlankHandlerPlankTest, StoredFormsOpenInPlaceAndSaveNormalised)
         bool normalised;  // the save moves the begin to the object (not for projections)
     } rows[] = {
         {"old form with the section in A and B",
-         {1, 2, 0.5, 30 * kDeg},
-         {{"iBegX", {0.3}}, {"iEndX", {2}}, {"iEndY", {0.4}}, {"iTiltAngle", {20 * kDeg}}, {"iRotAngle", {0.4}},
+         {1, 2, 0.5, 30 * kPlankDeg},
+         {{"iBegX", {0.3}}, {"iEndX", {2}}, {"iEndY", {0.4}}, {"iTiltAngle", {20 * kPlankDeg}}, {"iRotAngle", {0.4}},
           {"iWidth", {0}}, {"iHeight", {0}}, {"A", {0.12}}, {"B", {0.25}}},
          {"iTiltAngleConverted"},
          true},
         {"converted, on the first floor",
-         {1, 2, 0.5, 30 * kDeg, false, 1},
+         {1, 2, 0.5, 30 * kPlankDeg, false, 1},
          {{"iBegX", {0.3}}, {"iBegY", {-0.2}}, {"iBegZ", {0.2}}, {"iEndX", {2}}, {"iEndY", {0.5}}, {"iEndZ", {1}},
           {"iRotAngle", {0.4}}},
          {},
          true},
         {"converted, vertical",
-         {1, 2, 0, 40 * kDeg},
-         {{"iEndX", {0}}, {"iEndZ", {2}}, {"zzyzx", {2}}, {"iTiltAngle", {90 * kDeg}}, {"iRotAngle", {0.3}}},
+         {1, 2, 0, 40 * kPlankDeg},
+         {{"iEndX", {0}}, {"iEndZ", {2}}, {"zzyzx", {2}}, {"iTiltAngle", {90 * kPlankDeg}}, {"iRotAngle", {0.3}}},
          {},
          true},
         {"old form, vertical within a degree",
-         {1, 2, 0, 40 * kDeg},
-         {{"iEndX", {0.001}}, {"zzyzx", {2}}, {"iTiltAngle", {89.5 * kDeg}}},
+         {1, 2, 0, 40 * kPlankDeg},
+         {{"iEndX", {0.001}}, {"zzyzx", {2}}, {"iTiltAngle", {89.5 * kPlankDeg}}},
          {"iTiltAngleConverted"},
          true},
         {"projection-only in a view of type 3",
-         {1, 2, 0.5, 10 * kDeg},
+         {1, 2, 0.5, 10 * kPlankDeg},
          {{"iIsProjOnly", {1}}, {"iProjTbl", {3, 0, 0, 0, 0, 0}}, {"iBegX", {0.2}}, {"iEndX", {2}},
           {"iTiltAngle", {0.3}}},
          {},
          false},
         {"mirrored",
-         {1, 2, 0.5, 20 * kDeg, true},
+         {1, 2, 0.5, 20 * kPlankDeg, true},
          {{"iBegX", {0.1}}, {"iEndX", {2}}, {"iEndY", {0.3}}, {"iEndZ", {0.4}}, {"iRotAngle", {0.3}}},
          {},
          true},
         {"begin and end at one plan point",
-         {1, 2, 0.5, 40 * kDeg},
+         {1, 2, 0.5, 40 * kPlankDeg},
          {{"iBegX", {0.5}}, {"iEndX", {0.5}}, {"iEndZ", {1.5}}, {"iRotAngle", {0.2}}},
          {},
          true},
@@ -215,7 +215,7 @@ TEST_F(PlankHandlerPlankTest, FixedLengthMovesTheEnd)
     } rows[] = {{2.5, 2.5, 2.5}, {0.5, 0.5, 0.5}, {5e-5, 0, 1}, {0, 0, 1}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.fixLen);
-        auto plank = Open(Plank({1, 2, 0, 30 * kDeg}, {{"iEndZ", {0.3}}}).guid);
+        auto plank = Open(Plank({1, 2, 0, 30 * kPlankDeg}, {{"iEndZ", {0.3}}}).guid);
         const double before = plank->GetLength();
         plank->SetMatFixLen(r.fixLen);
         EXPECT_DOUBLE_EQ(Num(*plank, "iMatFixLen"), r.stored);
@@ -237,7 +237,7 @@ TEST_F(PlankHandlerPlankTest, MoveBegEnd)
     proj->MoveBegEnd(projBody, 0.1, 0);
     EXPECT_DOUBLE_EQ(Num(*proj, "iBegX"), -0.1);
 
-    auto real = Open(Plank({0, 0, 0.5, 30 * kDeg}, {{"iEndX", {2}}, {"iEndZ", {1}}}).guid);
+    auto real = Open(Plank({0, 0, 0.5, 30 * kPlankDeg}, {{"iEndX", {2}}, {"iEndZ", {1}}}).guid);
     CWoxBottomLine3D line;
     real->GetBottomLine3D(line, 0);
     CWoxPlankBody realBody(real.get());
@@ -252,7 +252,7 @@ TEST_F(PlankHandlerPlankTest, MoveBegEnd)
 
     // On an object the host holds mirrored (its local x negated) the ends move along the
     // plank all the same, also when the plank runs across the object's axes.
-    auto mirrored = Open(Plank({0, 0, 0.5, 30 * kDeg}, {{"iEndX", {2}}, {"iEndY", {0.7}}, {"iEndZ", {1}}}).guid);
+    auto mirrored = Open(Plank({0, 0, 0.5, 30 * kPlankDeg}, {{"iEndX", {2}}, {"iEndY", {0.7}}, {"iEndZ", {1}}}).guid);
     mirrored->Elem().object.isMirrored = true;
     mirrored->GetBottomLine3D(line, 0);
     CWoxPlankBody mirroredBody(mirrored.get());
@@ -434,12 +434,12 @@ TEST_F(PlankHandlerPlankTest, TiltLengthAndSectionTurn)
         double angle;
         Vector3D end;  // of a plank 2 long from (1, 2, 0.5) along x
     } rows[] = {
-        {89.2 * kDeg, {1, 2, 2.5}},
-        {-89.2 * kDeg, {1, 2, -1.5}},
+        {89.2 * kPlankDeg, {1, 2, 2.5}},
+        {-89.2 * kPlankDeg, {1, 2, -1.5}},
         // Just beyond the 0.9 degrees the plank keeps its plan length and rises steeply.
-        {89.09 * kDeg, {3, 2, 0.5 + 2 * std::tan(89.09 * kDeg)}},
-        {-89.09 * kDeg, {3, 2, 0.5 - 2 * std::tan(89.09 * kDeg)}},
-        {30 * kDeg, {3, 2, 0.5 + 2 * std::tan(30 * kDeg)}},
+        {89.09 * kPlankDeg, {3, 2, 0.5 + 2 * std::tan(89.09 * kPlankDeg)}},
+        {-89.09 * kPlankDeg, {3, 2, 0.5 - 2 * std::tan(89.09 * kPlankDeg)}},
+        {30 * kPlankDeg, {3, 2, 0.5 + 2 * std::tan(30 * kPlankDeg)}},
         {0, {3, 2, 0.5}},
     };
     for (const Row& r : rows) {
@@ -453,7 +453,7 @@ TEST_F(PlankHandlerPlankTest, TiltLengthAndSectionTurn)
         EXPECT_DOUBLE_EQ(Num(*plank, "iTiltAngle"), r.angle);
     }
 
-    auto plank = Open(Plank({1, 2, 0.5, 30 * kDeg}, {{"iEndX", {2}}, {"iEndZ", {1}}, {"iRotAngle", {0.3}}}).guid);
+    auto plank = Open(Plank({1, 2, 0.5, 30 * kPlankDeg}, {{"iEndX", {2}}, {"iEndZ", {1}}, {"iRotAngle", {0.3}}}).guid);
     CWoxBottomLine3D before;
     plank->GetBottomLine3D(before, 0);
     plank->SetLength(3);
@@ -683,8 +683,8 @@ namespace {
 TEST_F(PlankHandlerPlankTest, Comparison)
 {
     const Params base = {{"iEndX", {2}}, {"iRotAngle", {0.3}}};
-    auto plank = Open(Plank({1, 2, 0, 30 * kDeg}, base).guid);
-    auto copy = Open(Plank({5, 1, 0.5, 80 * kDeg}, base).guid);
+    auto plank = Open(Plank({1, 2, 0, 30 * kPlankDeg}, base).guid);
+    auto copy = Open(Plank({5, 1, 0.5, 80 * kPlankDeg}, base).guid);
     EXPECT_EQ(plank->ComparePiece(*copy, false), 0);
     EXPECT_EQ(plank->ComparePiece(*copy, true), 0);
     struct Row {
@@ -780,12 +780,12 @@ TEST_F(PlankHandlerPlankTest, ReverseAndMirrorKeepTheBodyAndMachinings)
         Placement at;
         Params params;
     } rows[] = {
-        {"horizontal", {1, 2, 0.5, 30 * kDeg}, {{"iEndX", {2}}, {"iRotAngle", {0.3}}, {"iMc", DrillRows(0.5, 0.03)}}},
-        {"rising", {1, 2, 0.5, 30 * kDeg},
+        {"horizontal", {1, 2, 0.5, 30 * kPlankDeg}, {{"iEndX", {2}}, {"iRotAngle", {0.3}}, {"iMc", DrillRows(0.5, 0.03)}}},
+        {"rising", {1, 2, 0.5, 30 * kPlankDeg},
          {{"iEndX", {2}}, {"iEndY", {0.5}}, {"iEndZ", {1}}, {"iRotAngle", {0.3}}, {"iMc", DrillRows(0.7, 0.02)}}},
-        {"vertical", {1, 2, 0, 40 * kDeg},
+        {"vertical", {1, 2, 0, 40 * kPlankDeg},
          {{"iEndX", {0}}, {"iEndZ", {2}}, {"iRotAngle", {0.3}}, {"iMc", DrillRows(0.5, 0.03)}}},
-        {"vertical within a degree", {1, 2, 0, 40 * kDeg},
+        {"vertical within a degree", {1, 2, 0, 40 * kPlankDeg},
          {{"iEndX", {0.02}}, {"iEndZ", {2}}, {"iRotAngle", {0.3}}, {"iMc", DrillRows(0.5, 0.03)}}},
     };
     const PlaneEq plane = MakePlane({1, 1, 0}, Vector3D{1, 0.5, 0.3} * (1 / Vector3D{1, 0.5, 0.3}.Length()));
@@ -1064,7 +1064,7 @@ TEST_F(PlankHandlerPlankTest, SaveFitsTheEndsAndPlainCopiesTakeNoOperations)
     ending[1] = 90;
     ending[2] = 90;
     ending[3] = 0.2;
-    const API_Guid g = Plank({1, 2, 0.5, 30 * kDeg}, {{"iEndX", {2}}, {"iEndZ", {0.4}}, {"iMc", ending}}).guid;
+    const API_Guid g = Plank({1, 2, 0.5, 30 * kPlankDeg}, {{"iEndX", {2}}, {"iEndZ", {0.4}}, {"iMc", ending}}).guid;
     const API_Guid withOps = Plank({}, {{"iEndX", {2}}}).guid;
     DataBlockStore store;
     const char bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kCfgWin = "c:\\users\\woxuser\\documents\\WoxbuilderMain.cfg";
+constexpr const char* kPrefsCfgWin = "c:\\users\\woxuser\\documents\\WoxbuilderMain.cfg";
 
 class PrefsRecord : public woxtest::HostFixture {
 protected:
@@ -28,7 +28,7 @@ protected:
             bytes[i] = char(1 + i % 250);
         DataBlockStore store;
         store.SetBlock(kPrefsTag, int32_t(size), 0, bytes.data());
-        ASSERT_TRUE(store.WriteFile(kCfgWin));
+        ASSERT_TRUE(store.WriteFile(kPrefsCfgWin));
     }
 
     static size_t FilledPrefix()
@@ -47,9 +47,9 @@ protected:
 TEST_F(PrefsRecord, MissingFileGivesAZeroRecord)
 {
     std::memset(&WoxSettings().Prefs(), 0x55, sizeof(CWoxPrefsRecord));
-    LoadPrefsFile(kCfgWin);
+    LoadPrefsFile(kPrefsCfgWin);
     EXPECT_EQ(FilledPrefix(), 0u);
-    EXPECT_EQ(WoxSettings().CfgFilePath(), kCfgWin);
+    EXPECT_EQ(WoxSettings().CfgFilePath(), kPrefsCfgWin);
     EXPECT_EQ(WoxSettings().PrefStore().BlockCount(), 0u);
 }
 
@@ -57,7 +57,7 @@ TEST_F(PrefsRecord, StoredBlockFillsItsSizeAndTheRestStaysZero)
 {
     for (size_t size : {size_t(100), size_t(300), size_t(896), size_t(1000)}) {
         WriteWxs1(size);
-        LoadPrefsFile(kCfgWin);
+        LoadPrefsFile(kPrefsCfgWin);
         EXPECT_EQ(FilledPrefix(), std::min<size_t>(size, 896)) << "block of " << size << " bytes";
     }
 }
@@ -65,7 +65,7 @@ TEST_F(PrefsRecord, StoredBlockFillsItsSizeAndTheRestStaysZero)
 TEST_F(PrefsRecord, ShortRecordLeavesUserFilesInTheSpecialFolder)
 {
     WriteWxs1(300);
-    LoadPrefsFile(kCfgWin);
+    LoadPrefsFile(kPrefsCfgWin);
     char path[260];
     WoxSettings().Prefs().GetUserFilePath(path, sizeof path, "WoxbuilderOwnElems.xml");
     EXPECT_STREQ(path, "c:\\users\\woxuser\\documents\\WoxbuilderOwnElems.xml");
@@ -85,7 +85,7 @@ TEST_F(PrefsRecord, OwnFilesFolderIsUsedWhenItExists)
 TEST_F(PrefsRecord, UnloadWritesTheRecordBackWhole)
 {
     WriteWxs1(300);
-    LoadPrefsFile(kCfgWin);
+    LoadPrefsFile(kPrefsCfgWin);
     WoxSettings().Prefs().printScale = 50;
     WoxSettings().StorePaletteFlags();
     const DataBlockHeader* header = nullptr;
@@ -120,7 +120,7 @@ TEST(ConfigRecord, Defaults)
 TEST_F(PrefsRecord, CfgFilePathIsInTheSpecialFolder)
 {
     char path[260];
-    EXPECT_STREQ(GetCfgFilePath(path, sizeof path, "WoxbuilderMain.cfg"), kCfgWin);
+    EXPECT_STREQ(GetCfgFilePath(path, sizeof path, "WoxbuilderMain.cfg"), kPrefsCfgWin);
     char small[12];
     EXPECT_STREQ(GetCfgFilePath(small, sizeof small, "WoxbuilderMain.cfg"), "c:\\users\\wo");
 }

@@ -49,7 +49,7 @@ protected:
     }
 };
 
-const char* kDoc =
+const char* kXmlBaseDoc =
     "<woxbuilder>\n"
     "  <settings>\n"
     "    <misc><manufacturer name='Tolvaro'/><print frame='0'/>\n"
@@ -67,7 +67,7 @@ const char* kDoc =
 
 TEST_F(XmlBaseTest, LoadAnswersAndItsErrorTexts)
 {
-    std::string good = Write("Good.xml", kDoc);
+    std::string good = Write("Good.xml", kXmlBaseDoc);
     std::string broken = Write("Broken.xml", "<woxbuilder>\n<settings>\n<misc></settings>\n</woxbuilder>\n");
     std::string wrongRoot = Write("Other.xml", "<other/>");
     struct Row {
@@ -101,7 +101,7 @@ TEST_F(XmlBaseTest, LookUpsThroughTheDocument)
 {
     CWoxXmlBase doc;
     std::string err;
-    ASSERT_EQ(doc.Load(Write("Doc.xml", kDoc).c_str(), err), 0);
+    ASSERT_EQ(doc.Load(Write("Doc.xml", kXmlBaseDoc).c_str(), err), 0);
     struct Row {
         const char* path;
         const char* attr;
@@ -133,7 +133,7 @@ TEST_F(XmlBaseTest, GetTagSafeLogsTheFileAndAnswersAnEmptyNode)
 {
     CWoxXmlBase doc;
     std::string err;
-    ASSERT_EQ(doc.Load(Write("Doc.xml", kDoc).c_str(), err), 0);
+    ASSERT_EQ(doc.Load(Write("Doc.xml", kXmlBaseDoc).c_str(), err), 0);
 
     EXPECT_TRUE(doc.GetTagSafe("settings/nothing").IsEmpty());
     std::string log = Log();
@@ -161,7 +161,7 @@ TEST_F(XmlBaseTest, LanguageTextsAndAttributes)
 {
     CWoxXmlBase doc;
     std::string err;
-    ASSERT_EQ(doc.Load(Write("Doc.xml", kDoc).c_str(), err), 0);
+    ASSERT_EQ(doc.Load(Write("Doc.xml", kXmlBaseDoc).c_str(), err), 0);
     struct Row {
         const char* lang;
         const char* path;
@@ -209,7 +209,7 @@ TEST_F(XmlBaseTest, ChangeTestRunsAtMostOncePerSecondOfTheHostClock)
     HostUi::Get().SetClock(0xFFFFFF00u);
     CWoxXmlBase doc;
     std::string err;
-    ASSERT_EQ(doc.Load(Write("Doc.xml", kDoc).c_str(), err), 0);
+    ASSERT_EQ(doc.Load(Write("Doc.xml", kXmlBaseDoc).c_str(), err), 0);
     EXPECT_FALSE(doc.IsFileChanged());
 
     Touch("Doc.xml", 5);

@@ -837,6 +837,23 @@ std::vector<std::string> CheckBoardCover(const Project& project, const CheckOpti
     return faults;
 }
 
+namespace {
+
+// The polygons grown by the tolerance on every side, as the nail rows are held against them.
+BMulti Grown(const BMulti& shape, double tol)
+{
+    bg::strategy::buffer::distance_symmetric<double> d(tol);
+    bg::strategy::buffer::side_straight side;
+    bg::strategy::buffer::join_miter join;
+    bg::strategy::buffer::end_flat end;
+    bg::strategy::buffer::point_square point;
+    BMulti grown;
+    bg::buffer(shape, grown, d, side, join, end, point);
+    return grown;
+}
+
+}  // namespace
+
 std::vector<std::string> CheckNailRows(const Project& project, const CheckOptions& options)
 {
     const double tol = options.tolerance;
@@ -844,26 +861,40 @@ std::vector<std::string> CheckNailRows(const Project& project, const CheckOption
     for (const Element& e : project.elements)
         for (const Layer& l : e.layers)
             for (const Board& b : l.boards) {
+                if (b.nails.empty())
+                    continue;
                 Layer face;  // the board's own frame as a layer
                 face.origin = b.origin;
                 face.xAxis = b.xDir;
                 face.yAxis = b.yDir;
                 face.normal = b.normal;
-                BMulti board = ToBMulti(b.outline);
+                // The board grown once for all of its rows; the footprints of the element's
+                // planks in the board's plane each grown when a row first comes near it (a
+                // mitred corner reaches no further than five times the tolerance).
+                const BMulti grown = Grown(ToBMulti(b.outline), tol);
+                struct Foot {
+                    BMulti shape;
+                    bg::model::box<BPoint> near;
+                    bool grown = false;
+                };
+                std::vector<Foot> feet;
+                for (const Layer& other : e.layers)
+                    for (const Plank& pl : other.planks) {
+                        Foot foot;
+                        foot.shape.push_back(ToBPoly(Footprint(face, pl)));
+                        bg::envelope(foot.shape, foot.near);
+                        const double margin = 6 * tol;
+                        foot.near.min_corner().x(foot.near.min_corner().x() - margin);
+                        foot.near.min_corner().y(foot.near.min_corner().y() - margin);
+                        foot.near.max_corner().x(foot.near.max_corner().x() + margin);
+                        foot.near.max_corner().y(foot.near.max_corner().y() + margin);
+                        feet.push_back(std::move(foot));
+                    }
                 for (const NailRow& n : b.nails) {
                     const Pt2 p = InLayer(face, n.from), q = InLayer(face, n.to);
                     const std::string where = Name(e, l) + " " + Name(b) +
                                               Fmt(": nail row %.4f,%.4f-%.4f,%.4f", p[0], p[1], q[0], q[1]);
                     bg::model::linestring<BPoint> row{BPoint(p[0], p[1]), BPoint(q[0], q[1])};
-                    BMulti grown;
-                    {
-                        bg::strategy::buffer::distance_symmetric<double> d(tol);
-                        bg::strategy::buffer::side_straight side;
-                        bg::strategy::buffer::join_miter join;
-                        bg::strategy::buffer::end_flat end;
-                        bg::strategy::buffer::point_square point;
-                        bg::buffer(board, grown, d, side, join, end, point);
-                    }
                     if (!bg::within(row, grown)) {
                         faults.push_back("nails: " + where + " leaves its board");
                         continue;
@@ -871,21 +902,18 @@ std::vector<std::string> CheckNailRows(const Project& project, const CheckOption
                     // Over a plank: the row, seen square to the board, inside one plank's
                     // footprint in the board's plane.
                     bool over = false;
-                    for (const Layer& other : e.layers)
-                        for (const Plank& pl : other.planks) {
-                            const BPoly foot = ToBPoly(Footprint(face, pl));
-                            BMulti footGrown;
-                            bg::strategy::buffer::distance_symmetric<double> d(tol);
-                            bg::strategy::buffer::side_straight side;
-                            bg::strategy::buffer::join_miter join;
-                            bg::strategy::buffer::end_flat end;
-                            bg::strategy::buffer::point_square point;
-                            BMulti one;
-                            one.push_back(foot);
-                            bg::buffer(one, footGrown, d, side, join, end, point);
-                            if (bg::within(row, footGrown))
-                                over = true;
+                    for (Foot& foot : feet) {
+                        if (!bg::covered_by(row[0], foot.near) || !bg::covered_by(row[1], foot.near))
+                            continue;
+                        if (!foot.grown) {
+                            foot.shape = Grown(foot.shape, tol);
+                            foot.grown = true;
                         }
+                        if (bg::within(row, foot.shape)) {
+                            over = true;
+                            break;
+                        }
+                    }
                     if (!over)
                         faults.push_back("nails: " + where + " is over no plank");
                 }

@@ -28,7 +28,7 @@ protected:
     }
 };
 
-class Levels : public vx::CAcadLevelUI {
+class SeamLevels : public vx::CAcadLevelUI {
 public:
     using vx::CAcadLevelUI::CAcadLevelUI;
     char* GetChoiceText(char* b, size_t n, int32_t) override
@@ -84,7 +84,7 @@ TEST_F(HostSeamsTest, TheLevelPopupRaisesTheFailedQuery)
     p.BeginEventProcessing();
     UC::UC257 levelPopup(p, 2);
     DG::LengthEdit levelEdit(p, 1);
-    Levels levels(levelPopup, levelEdit);
+    SeamLevels levels(levelPopup, levelEdit);
     FailPreferences();
     for (int32_t choice : {int32_t(vx::CAcadLevelUI::kRefLevel1), int32_t(vx::CAcadLevelUI::kRefLevel2)}) {
         try {
