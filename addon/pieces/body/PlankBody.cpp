@@ -188,6 +188,12 @@ void CWoxPlankBody::GetPlaneRange(const PlaneEq& plane, double& min, double& max
     }
 }
 
+void CWoxPlankBody::GetCorners(Vector3D out[8]) const
+{
+    RectCorners(faces[0], out);
+    RectCorners(faces[2], out + 4);
+}
+
 CWoxMcList* CWoxPlankBody::PieceMcList() const { return handler != nullptr ? &handler->GetMcList() : nullptr; }
 
 void CWoxPlankBody::GetPieceEndPlanes(std::vector<PlaneEq>& planes, std::vector<int>* sides) const

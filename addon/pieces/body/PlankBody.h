@@ -127,6 +127,8 @@ public:
     void GetRotatedLengthDir(double angle, Vector3D& out) const;
     // The smallest and largest signed distance of the body's eight corners from the plane.
     void GetPlaneRange(const PlaneEq& plane, double& min, double& max) const;
+    // The eight corners of the box: those of the top face's rectangle, then the bottom's.
+    void GetCorners(Vector3D out[8]) const;
     // The begin or end face as the piece's ending machinings shape it: the plane of the
     // first machining whose end plane answers -1 (begin) or 1 (end), through EndFaceAtPlane.
     void GetEndFace(bool atBegin, PlanePolygon& out) const;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/GeomEps.h"
 #include "pieces/body/PlankBody.h"
 
 namespace {
@@ -36,6 +37,23 @@ bool CutByBody(const PlanePolygon& face, const CWoxPlankBody& other, bool testWh
     for (const PlanePolygon& o : other.faces)
         if (!face.CutPolyByPlane(out, o.plane, true, testWhenParallel))
             return false;
+    return true;
+}
+
+// Whether the point lies in the body: on the inner side of every face plane (within the
+// on-plane band) and, seen square to each face, on that face's polygon, so that a face
+// cut open (a board around a window) leaves the opening out.
+bool PointInBody(const CWoxPlankBody& body, const Vector3D& p)
+{
+    for (const PlanePolygon& f : body.faces)
+        if (PlaneDist(f.plane, p) > kOnPlane)
+            return false;
+    for (const PlanePolygon& f : body.faces) {
+        double u = 0.0, v = 0.0;
+        f.ToLocal(p, u, v);
+        if (!f.ContainsPoint(u, v, true))
+            return false;
+    }
     return true;
 }
 
@@ -160,6 +178,21 @@ int CWoxPlankBody::ClipToBody(const CWoxPlankBody& other)
         case 4: along.Add(0.0); break;
         default: along.Add(len); break;
         }
+    }
+    // 4. The other body's corners inside this one are corners of the common part that no
+    //    face of this body carries (a brace behind the middle of a board, clear of its
+    //    rim): each widens all three ranges, held within this body.
+    Vector3D corners[8];
+    other.GetCorners(corners);
+    const CWoxBottomLine3D& bl = bottomLine;
+    for (const Vector3D& p : corners) {
+        if (!PointInBody(*this, p))
+            continue;
+        anyKept = true;
+        const Vector3D d = p - bl.p0;
+        along.Add(std::clamp(d.Dot(bl.xDir), 0.0, len));
+        across.Add(std::clamp(d.Dot(bl.yDir) + w / 2.0, 0.0, w));
+        up.Add(std::clamp(d.Dot(bl.zDir), 0.0, h));
     }
     if (!anyKept)
         return 0;
