@@ -40,15 +40,16 @@ bool CutByBody(const PlanePolygon& face, const CWoxPlankBody& other, bool testWh
     return true;
 }
 
-// Whether the point lies in the body: on the inner side of every face plane (within the
-// on-plane band) and, seen square to each face, on that face's polygon, so that a face
-// cut open (a board around a window) leaves the opening out.
+// Whether the point lies inside the body, farther than the on-plane band within every face
+// plane, and, seen square to each face cut to another shape than its rectangle (a board
+// around a window), on that face's polygon, so that the opening is left out.
 bool PointInBody(const CWoxPlankBody& body, const Vector3D& p)
 {
-    for (const PlanePolygon& f : body.faces)
-        if (PlaneDist(f.plane, p) > kOnPlane)
-            return false;
+    if (!CWoxPlankBody::WithinFacePlanes(body, p))
+        return false;
     for (const PlanePolygon& f : body.faces) {
+        if (CWoxPlankBody::IsPlainFace(f))
+            continue;
         double u = 0.0, v = 0.0;
         f.ToLocal(p, u, v);
         if (!f.ContainsPoint(u, v, true))
@@ -182,17 +183,20 @@ int CWoxPlankBody::ClipToBody(const CWoxPlankBody& other)
     // 4. The other body's corners inside this one are corners of the common part that no
     //    face of this body carries (a brace behind the middle of a board, clear of its
     //    rim): each widens all three ranges, held within this body.
+    //    A corner the faces' cuts hold to within the on-plane band widens nothing.
     Vector3D corners[8];
     other.GetCorners(corners);
-    const CWoxBottomLine3D& bl = bottomLine;
     for (const Vector3D& p : corners) {
         if (!PointInBody(*this, p))
             continue;
         anyKept = true;
-        const Vector3D d = p - bl.p0;
-        along.Add(std::clamp(d.Dot(bl.xDir), 0.0, len));
-        across.Add(std::clamp(d.Dot(bl.yDir) + w / 2.0, 0.0, w));
-        up.Add(std::clamp(d.Dot(bl.zDir), 0.0, h));
+        double at[3];
+        GetBoxPosition(p, at);
+        for (int k = 0; k < 3; ++k) {
+            Range& r = k == 0 ? along : k == 1 ? across : up;
+            if (!r.touched || at[k] < r.lo - kOnPlane || at[k] > r.hi + kOnPlane)
+                r.Add(at[k]);
+        }
     }
     if (!anyKept)
         return 0;
