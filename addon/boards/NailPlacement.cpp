@@ -312,6 +312,27 @@ int BoardClipMeetsPlank(const CWoxPlankBody& board, const CWoxPlankBody& plank)
         default: along.Add(len); break;
         }
     }
+    // The plank's corners inside the board widen the ranges as the clip widens them; a
+    // board face cut open is left to the clip (whether the corner lies in the opening).
+    Vector3D corners[8];
+    plank.GetCorners(corners);
+    bool plainFaces = true;
+    for (const PlanePolygon& f : board.faces)
+        plainFaces = plainFaces && CWoxPlankBody::IsPlainFace(f);
+    for (const Vector3D& p : corners) {
+        if (!CWoxPlankBody::WithinFacePlanes(board, p))
+            continue;
+        if (!plainFaces)
+            return -1;
+        anyKept = true;
+        double at[3];
+        board.GetBoxPosition(p, at);
+        for (int k = 0; k < 3; ++k) {
+            NailClipRange& r = k == 0 ? along : k == 1 ? across : up;
+            if (!r.touched || at[k] < r.lo - kOnPlane || at[k] > r.hi + kOnPlane)
+                r.Add(at[k]);
+        }
+    }
     if (!anyKept)
         return 0;
     PlankBodyOffsets offsets;

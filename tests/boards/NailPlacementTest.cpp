@@ -218,6 +218,34 @@ TEST(NailPlacement, BoardRegionsFromTheBodies)
     EXPECT_TRUE(regions[1].edges.empty());
 }
 
+// Planks behind the middle of the same board, clear of its rim: a brace at 45 degrees from
+// (0.3, 0.6), 1.0 long (x 0.27..1.01, z 0.6..1.34), and a nogging x 0.3..0.9 at z 1.6..1.7 lying
+// 0.1 high. Each gets a region over its whole section in the grown face (1.0 x 0.04 and
+// 0.6 x 0.1), without edge lines.
+TEST(NailPlacement, BoardRegionsOfPlanksBehindTheMiddle)
+{
+    NailingSettings settings;
+    const NailingPiece board = NailTestPlank(0, 0, 0, 1.2, 0, 0.022, 2.7);
+    std::vector<NailingPiece> planks = {NailTestPlank(0.3, -0.061, 0.6, 1.0, kNailTestPi / 4, 0.1, 0.04),
+                                        NailTestPlank(0.3, -0.061, 1.6, 0.6, 0, 0.1, 0.1)};
+    PlanePolygon face;
+    std::vector<PlankRegion> regions;
+    FindBoardRegions(board.body, planks, settings, face, regions);
+    ASSERT_EQ(regions.size(), 2u);
+    const double sizes[2][2] = {{1.0, 0.04}, {0.6, 0.1}};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "the brace" : "the nogging");
+        const PlankRegion& r = regions[i];
+        EXPECT_EQ(r.plank, &planks[i]);
+        EXPECT_NEAR(r.axis.length, sizes[i][0], 1e-9);
+        EXPECT_NEAR(r.acrossMax - r.acrossMin, sizes[i][1], 1e-6);
+        double area = 0.0, second = 0.0;
+        ASSERT_TRUE(r.footprint.GetArea(area, second));
+        EXPECT_NEAR(std::fabs(area), sizes[i][0] * sizes[i][1], 1e-6);
+        EXPECT_TRUE(r.edges.empty());
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -303,10 +331,11 @@ TEST(NailPlacement, BoardClipTellsAsTheClip)
         {"a rail across at 30 degrees", NailClipTestBody(0.2, -0.5, 1.0, 1.5, kNailTestPi / 6, 0, 0.05, 0.1), 1, true},
         {"a leaning stud", NailClipTestBody(0.3, -0.061, -0.3, 3.3, 0, halfPi - 0.17, 0.1, 0.04), 1, true},
         {"a nogging behind the middle", NailClipTestBody(0.3, -0.061, 1.0, 0.5, 0, 0, 0.1, 0.04), 1, true},
-        // The clip takes the part's extent across the board from the board's faces alone (a
-        // face plane parallel to a face does not cut it): a brace behind the board's middle,
-        // clear of its rim and square to none of its faces, leaves it none.
-        {"a brace behind the middle", NailClipTestBody(0.3, -0.061, 0.5, 1.5, 0, halfPi - 0.17, 0.1, 0.04), 0, true},
+        // A brace behind the board's middle, clear of its rim and square to none of its
+        // edges: no face of the board but the grown one meets it, and its near corners, 0.02
+        // inside the grown board, give the depth of the part.
+        {"a brace behind the middle", NailClipTestBody(0.3, -0.061, 0.5, 1.5, 0, halfPi - 0.17, 0.1, 0.04), 1, true},
+        {"a brace 0.00005 into it", NailClipTestBody(0.3, -0.08095, 0.5, 1.5, 0, halfPi - 0.17, 0.1, 0.04), 0, true},
         {"a block inside the board", NailClipTestBody(0.5, 0, 1.0, 0.1, 0, 0, 0.01, 0.1), 1, true},
         {"a block around the board", NailClipTestBody(-1, 0, -1, 4, 0, 0, 2, 5), 1, true},
         {"a block far off", NailClipTestBody(5, 5, 5, 1, 0, 0, 1, 1), 0, true},
@@ -314,6 +343,12 @@ TEST(NailPlacement, BoardClipTellsAsTheClip)
         {"a stud behind the notch", NailClipTestBody(1.02, -0.061, 1.6, 1.0, 0, halfPi, 0.1, 0.04), -1, false, true},
         {"a stud beside the notch", NailClipTestBody(0.62, -0.061, 0, 2.7, 0, halfPi, 0.1, 0.04), 1, true, true},
         {"a block behind the hole", NailClipTestBody(0.4, -0.061, 1.2, 0.4, 0, 0, 0.1, 0.6), -1, false, false, true},
+        // A brace wholly behind the notch (x 0.86..1.04, z 1.6..2.39) or the hole (x 0.36..0.49,
+        // z 1.1..1.59): its corners lie in the opening, so nothing of the board.
+        {"a brace behind the notch", NailClipTestBody(0.9, -0.061, 1.6, 0.8, 0, halfPi - 0.17, 0.1, 0.04), 0, false,
+         true},
+        {"a brace behind the hole", NailClipTestBody(0.4, -0.061, 1.1, 0.5, 0, halfPi - 0.17, 0.1, 0.04), 0, false,
+         false, true},
         {"a stud beside the hole", NailClipTestBody(0.22, -0.061, 0, 2.7, 0, halfPi, 0.1, 0.04), -1, false, false,
          true},
     };

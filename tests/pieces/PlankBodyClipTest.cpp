@@ -177,6 +177,85 @@ TEST(PlankBodyClip, EndFacePlanesAlongTheBottomLine)
     EXPECT_EQ(ends.slots[1].position, 0.0);
 }
 
+// A board 1.2 x 2.4, 0.015 thick (x 0..1.2, y -0.0075..0.0075, z 0..2.4) grown by 0.02 on both
+// wide faces, clipped to planks behind it (y toward -) whose near side touches the board
+// (y -0.0075): the common part is the plank's footprint on the board times the 0.02 of the
+// margin, y -0.0275..-0.0075, whether or not the plank reaches the board's rim. Each plank
+// passes beyond the grown face (y -0.0275) and stays within the other five faces of the
+// common part: result 2.
+TEST(PlankBodyClip, ClipAGrownBoardToThePlanksBehindIt)
+{
+    const double c = std::sqrt(0.5);
+    struct Row {
+        const char* name;
+        Vector3D at;
+        double len, angle, tilt;
+        API_Box3D clipped;
+    } rows[] = {
+        // A nogging 0.6 long, 0.1 high, 0.045 deep: x 0.3..0.9, z 1.0..1.1.
+        {"a nogging behind the middle", {0.3, -0.03, 1.0}, 0.6, 0, 0, {0.3, -0.0275, 1.0, 0.9, -0.0075, 1.1}},
+        // A brace 0.8 long at 45 degrees in the board's plane, its height toward (-x, +z):
+        // corners (0.3, 0.6), (0.3 + 0.8c, 0.6 + 0.8c), (0.3 - 0.1c, 0.6 + 0.1c),
+        // (0.3 + 0.7c, 0.6 + 0.9c) in x and z.
+        {"a brace at 45 degrees behind the middle",
+         {0.3, -0.03, 0.6},
+         0.8,
+         0,
+         kPi / 4,
+         {0.3 - 0.1 * c, -0.0275, 0.6, 0.3 + 0.8 * c, -0.0075, 0.6 + 0.9 * c}},
+        // A stud standing from z -0.5 to 2.9, its height toward -x: x 0.5..0.6, across the
+        // board's bottom and top.
+        {"a stud across the board's bottom and top",
+         {0.6, -0.03, -0.5},
+         3.4,
+         0,
+         kPi / 2,
+         {0.5, -0.0275, 0, 0.6, -0.0075, 2.4}},
+    };
+    PlankBodyOffsets margin;
+    margin.left = margin.right = 0.02;
+    const CWoxPlankBody board = woxtest::MakeBody(woxtest::MakeBottomLine(1.2, 0.015, 2.4), margin);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        CWoxPlankBody a = board;
+        const CWoxPlankBody b = Body(r.at, r.len, 0.045, 0.1, r.angle, r.tilt);
+        EXPECT_EQ(a.ClipToBody(b), 2);
+        ExpectBox(a, r.clipped, 1e-6);
+    }
+}
+
+// Bodies inside A (x 0..3, y -0.2..0.2, z 0..0.4) touching none of its faces, square to some of
+// them or to none: A becomes B's box (result 3).
+TEST(PlankBodyClip, ClipToABodyInsideKeepsItsBox)
+{
+    const double c = std::sqrt(0.5);
+    {
+        SCOPED_TRACE("turned 45 degrees in plan, square to A's top and bottom");
+        // From (1, 0, 0.1), 0.2 long, 0.1 wide, 0.2 high: corners in plan (1 + 0.05c, -0.05c),
+        // (1 - 0.05c, 0.05c), (1 + 0.25c, 0.15c), (1 + 0.15c, 0.25c).
+        CWoxPlankBody a = Body({}, 3, 0.4, 0.4);
+        const CWoxPlankBody b = Body({1, 0, 0.1}, 0.2, 0.1, 0.2, kPi / 4);
+        EXPECT_EQ(a.ClipToBody(b), 3);
+        ExpectBox(a, {1 - 0.05 * c, -0.05 * c, 0.1, 1 + 0.25 * c, 0.25 * c, 0.3}, 1e-6);
+    }
+    {
+        SCOPED_TRACE("turned, tilted and rolled, square to none of A's faces");
+        CWoxPlankBody a = Body({}, 3, 0.4, 0.4);
+        const CWoxPlankBody b =
+            woxtest::MakeBody(woxtest::MakeBottomLine(0.4, 0.05, 0.05, kPi / 5, 0.3, 0.4, {1, -0.1, 0.12}));
+        API_Box3D own;
+        b.GetBoundingBox(own);
+        ASSERT_GT(own.xMin, 0.01);
+        ASSERT_LT(own.xMax, 2.99);
+        ASSERT_GT(own.yMin, -0.19);
+        ASSERT_LT(own.yMax, 0.19);
+        ASSERT_GT(own.zMin, 0.01);
+        ASSERT_LT(own.zMax, 0.39);
+        EXPECT_EQ(a.ClipToBody(b), 3);
+        ExpectBox(a, own, 1e-6);
+    }
+}
+
 // A peg standing through a square slab, much smaller than it: the small faces must not be
 // lost beside the large ones.
 void PegThroughSlab(double slabSize, double p)

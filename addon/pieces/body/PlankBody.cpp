@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "geometry/GeomEps.h"
 #include "machining/McList.h"
 #include "pieces/PlankHandler.h"
 #include "shell/TextUtils.h"
@@ -186,6 +187,52 @@ void CWoxPlankBody::GetPlaneRange(const PlaneEq& plane, double& min, double& max
             max = std::max(max, d);
         }
     }
+}
+
+void CWoxPlankBody::GetCorners(Vector3D out[8]) const
+{
+    RectCorners(faces[0], out);
+    RectCorners(faces[2], out + 4);
+}
+
+bool CWoxPlankBody::WithinFacePlanes(const CWoxPlankBody& body, const Vector3D& p)
+{
+    for (const PlanePolygon& f : body.faces)
+        if (!(PlaneDist(f.plane, p) < -kOnPlane))
+            return false;
+    return true;
+}
+
+void CWoxPlankBody::GetBoxPosition(const Vector3D& p, double out[3]) const
+{
+    const CWoxBottomLine3D& bl = bottomLine;
+    const Vector3D d = p - bl.p0;
+    out[0] = std::clamp(d.Dot(bl.xDir), 0.0, bl.length);
+    out[1] = std::clamp(d.Dot(bl.yDir) + bl.width / 2.0, 0.0, bl.width);
+    out[2] = std::clamp(d.Dot(bl.zDir), 0.0, bl.height);
+}
+
+bool CWoxPlankBody::IsPlainFace(const PlanePolygon& face)
+{
+    // The rectangle is one contour of four corners, each at 0 or the width across and at 0
+    // or the height up.
+    constexpr double kCorner = 1e-9;
+    int n = 0, seen = 0;
+    for (const PolyVertex& v : face.vertices) {
+        if ((v.flags & PV_ENDMARK) != 0)
+            break;
+        if (n == 4 || (v.flags & (PV_ARC | PV_HOLESTART)) != 0)
+            return false;
+        const bool atX = std::fabs(v.x) < kCorner || std::fabs(v.x - face.width) < kCorner;
+        const bool atY = std::fabs(v.y) < kCorner || std::fabs(v.y - face.height) < kCorner;
+        if (!atX || !atY)
+            return false;
+        seen |= 1 << ((std::fabs(v.x) < kCorner ? 0 : 1) + (std::fabs(v.y) < kCorner ? 0 : 2));
+        ++n;
+        if (n < 4 && (v.flags & PV_CONTOUREND) != 0)
+            return false;
+    }
+    return n == 4 && seen == 15 && face.width > kCorner && face.height > kCorner;
 }
 
 CWoxMcList* CWoxPlankBody::PieceMcList() const { return handler != nullptr ? &handler->GetMcList() : nullptr; }

@@ -127,6 +127,16 @@ public:
     void GetRotatedLengthDir(double angle, Vector3D& out) const;
     // The smallest and largest signed distance of the body's eight corners from the plane.
     void GetPlaneRange(const PlaneEq& plane, double& min, double& max) const;
+    // The eight corners of the box: those of the top face's rectangle, then the bottom's.
+    void GetCorners(Vector3D out[8]) const;
+    // Whether the face's polygon is still the rectangle it was set up with (not cut open).
+    static bool IsPlainFace(const PlanePolygon& face);
+    // Whether the point lies inside every face plane of the body by more than the on-plane
+    // band (kOnPlane).
+    static bool WithinFacePlanes(const CWoxPlankBody& body, const Vector3D& p);
+    // The point's position in the body's box, each held within it: along the length from P0,
+    // across the width from the right side, up the height from the bottom.
+    void GetBoxPosition(const Vector3D& p, double out[3]) const;
     // The begin or end face as the piece's ending machinings shape it: the plane of the
     // first machining whose end plane answers -1 (begin) or 1 (end), through EndFaceAtPlane.
     void GetEndFace(bool atBegin, PlanePolygon& out) const;

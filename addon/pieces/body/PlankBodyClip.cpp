@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/GeomEps.h"
 #include "pieces/body/PlankBody.h"
 
 namespace {
@@ -36,6 +37,24 @@ bool CutByBody(const PlanePolygon& face, const CWoxPlankBody& other, bool testWh
     for (const PlanePolygon& o : other.faces)
         if (!face.CutPolyByPlane(out, o.plane, true, testWhenParallel))
             return false;
+    return true;
+}
+
+// Whether the point lies inside the body, farther than the on-plane band within every face
+// plane, and, seen square to each face cut to another shape than its rectangle (a board
+// around a window), on that face's polygon, so that the opening is left out.
+bool PointInBody(const CWoxPlankBody& body, const Vector3D& p)
+{
+    if (!CWoxPlankBody::WithinFacePlanes(body, p))
+        return false;
+    for (const PlanePolygon& f : body.faces) {
+        if (CWoxPlankBody::IsPlainFace(f))
+            continue;
+        double u = 0.0, v = 0.0;
+        f.ToLocal(p, u, v);
+        if (!f.ContainsPoint(u, v, true))
+            return false;
+    }
     return true;
 }
 
@@ -159,6 +178,24 @@ int CWoxPlankBody::ClipToBody(const CWoxPlankBody& other)
         case 3: across.Add(w); break;
         case 4: along.Add(0.0); break;
         default: along.Add(len); break;
+        }
+    }
+    // 4. The other body's corners inside this one are corners of the common part that no
+    //    face of this body carries (a brace behind the middle of a board, clear of its
+    //    rim): each widens all three ranges, held within this body.
+    //    A corner the faces' cuts hold to within the on-plane band widens nothing.
+    Vector3D corners[8];
+    other.GetCorners(corners);
+    for (const Vector3D& p : corners) {
+        if (!PointInBody(*this, p))
+            continue;
+        anyKept = true;
+        double at[3];
+        GetBoxPosition(p, at);
+        for (int k = 0; k < 3; ++k) {
+            Range& r = k == 0 ? along : k == 1 ? across : up;
+            if (!r.touched || at[k] < r.lo - kOnPlane || at[k] > r.hi + kOnPlane)
+                r.Add(at[k]);
         }
     }
     if (!anyKept)
