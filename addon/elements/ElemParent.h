@@ -155,8 +155,10 @@ public:
     // --- generating all layers (ElemBuild.cpp)
     // The pieces of every layer (of the selection's layers only, when one is given): the
     // master's first, then outward from it over ten passes, a layer whose "studs" names a
-    // type not yet generated waiting for it until the last pass; each layer once. The other
-    // layers' planks are attached to the master; the master's planks are numbered, the
+    // type not yet generated waiting for it until the last pass; each layer once. A boarding
+    // master whose "studs" names another layer of the element waits for it the same way (its
+    // earlier pieces released at the start), so that its boards lie on this run's studs. The
+    // other layers' planks are attached to the master; the master's planks are numbered, the
     // boards renumbered, the master's drawing built, every plank and layer saved. The source
     // records (one per layer) limit plank regeneration to their regions. True.
     bool BuildProjections(CWoxProjHandler* updater, CWoxProjContext& context, bool regenerate,
