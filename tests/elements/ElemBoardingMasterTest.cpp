@@ -44,11 +44,30 @@ protected:
         UseElements(xml);
     }
 
-    // A new wall 2.4 long and 2.7 high without pieces.
+    // A new wall 2.4 long and 2.7 high without pieces, its layers stacked as the type puts
+    // them (the boards behind the studs).
     API_Guid NewWall()
     {
         API_Guid g = APINULLGuid;
-        InUndoStep([&] { g = MakeBoardingWallInStep(0, 0, 2.4, Rect(0, 0, 2.4, 2.7)); });
+        InUndoStep([&] {
+            CWoxElemSettings record;
+            record.bottomSet = true;
+            record.topSet = true;
+            record.bottomLevel = 0.0;
+            record.topLevel = 2.7;
+            CWoxOpEnv env;
+            env.Begin(false);
+            CWoxElemParent parent;
+            parent.CreateFromType("BW", record);
+            for (auto& l : parent.Layers()) {
+                l->Outline().SetFromLine(l->Settings(), {0, 0}, {2.4, 0}, 1.5707963267948966);
+                l->Outline().SetSinglePoly(Rect(0, 0, 2.4, 2.7));
+            }
+            parent.GetMasterElemX().Params().SetElemIdText("W1");
+            parent.SaveAll();
+            g = parent.GetMasterElemX().Guid();
+            EXPECT_TRUE(env.Close());
+        });
         return g;
     }
 
