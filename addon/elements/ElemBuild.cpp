@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <strings.h>
+
 #include "UniString.h"
 #include "boards/BoardingJob.h"
 #include "drawings/ProjContext.h"
@@ -80,6 +82,40 @@ private:
     const ElemCutPlane* previous_;
 };
 
+// The boards of a boarding layer from its boarding entry: with regenerate made and attached;
+// then every board gets the layer's cut plane.
+void BuildLayerBoards(CWoxElem& layer, const XmlNode& entry, bool regenerate)
+{
+    const WoxCutPlaneSettings cut = BuildCutPlane(layer);
+    if (regenerate) {
+        layer.RunBoarding(entry);
+        CWoxBoardingJob* job = layer.Boarding();
+        if (job != nullptr && !job->BoardList().Boards().empty())
+            job->BoardList().AttachToElement(layer, layer.Refs().Refs());
+    }
+    if (CWoxBoardingJob* job = layer.Boarding())
+        for (CWoxBoardPanel* board : job->BoardList().Boards())
+            board->SetCutPlane(cut, false);
+}
+
+// Whether the master is a boarding layer whose boards lie on the studs of another layer of the
+// element (the layer CWoxElem::RunBoarding lays them on); its boarding entry.
+bool BuildMasterWaitsForStuds(CWoxElemParent& parent, CWoxElem& master, XmlNode& entry)
+{
+    if (master.GetBoardingKind(&entry) == 0)
+        return false;
+    const std::string studs = XmlFindAttr(entry, "studs");
+    if (studs.empty())
+        return false;
+    for (const auto& l : parent.Layers()) {
+        CWoxElemLayerRef ref;
+        l->GetLayerRef(ref);
+        if (strcasecmp(ref.GetAttrText("type").c_str(), studs.c_str()) == 0)
+            return l.get() != &master;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool CreateLayerPieces(CWoxElem& layer, CWoxProjContext& context, bool regenerate, const ElemChangeRecord* source)
@@ -92,16 +128,9 @@ bool CreateLayerPieces(CWoxElem& layer, CWoxProjContext& context, bool regenerat
     // 2.
     XmlNode entry;
     if (layer.GetBoardingKind(&entry) != 0) {
-        if (regenerate) {
+        if (regenerate)
             layer.EnsurePlanks().RemoveGenerated(3);
-            layer.RunBoarding(entry);
-            CWoxBoardingJob* job = layer.Boarding();
-            if (job != nullptr && !job->BoardList().Boards().empty())
-                job->BoardList().AttachToElement(layer, layer.Refs().Refs());
-        }
-        if (CWoxBoardingJob* job = layer.Boarding())
-            for (CWoxBoardPanel* board : job->BoardList().Boards())
-                board->SetCutPlane(cut, false);
+        BuildLayerBoards(layer, entry, regenerate);
         return true;
     }
     // 3.
@@ -149,17 +178,31 @@ bool CWoxElemParent::BuildProjections(CWoxProjHandler* updater, CWoxProjContext&
         for (const auto& l : layers_)
             if (BuildLayerHasBoards(*l) && BuildInSelection(selection, *l))
                 UnlinkUnlockedBoards(*l->Boarding(), *l, 3);
-    // 3.
-    if (BuildInSelection(selection, *master))
-        CreateLayerPieces(*master, context, regenerate, sourceOf(masterIndex));
+    // 3. A boarding master whose boards lie on another layer's studs waits for that layer as
+    // the other layers wait for theirs: boarded first, its joints would follow the studs of
+    // the run before (none in the first), which the run then makes anew. Its earlier pieces
+    // are released now, before the other layers' planks are attached to it.
+    XmlNode masterBoarding;
+    const bool masterWaits = BuildMasterWaitsForStuds(*this, *master, masterBoarding);
+    if (BuildInSelection(selection, *master)) {
+        if (!masterWaits)
+            CreateLayerPieces(*master, context, regenerate, sourceOf(masterIndex));
+        else if (regenerate)
+            master->EnsurePlanks().RemoveGenerated(3);
+    }
     // 4. The generated types as exact names.
-    std::set<std::string> processed{BuildLayerType(*master)};
+    std::set<std::string> processed;
+    if (!masterWaits)
+        processed.insert(BuildLayerType(*master));
     std::set<API_Guid> held;
     for (const auto& e : master->EnsurePlanks().Entries())
         if (e->plank != nullptr && e->plank->Guid() != APINULLGuid)
             held.insert(e->plank->Guid());
-    // 5. Outward from the master: the lower indexes, then the higher ones.
+    // 5. Outward from the master: the lower indexes, then the higher ones; a waiting master
+    // first in every pass.
     std::vector<size_t> order;
+    if (masterWaits)
+        order.push_back(masterIndex);
     for (size_t i = masterIndex; i-- > 0;)
         order.push_back(i);
     for (size_t i = masterIndex + 1; i < layers_.size(); ++i)
@@ -182,6 +225,12 @@ bool CWoxElemParent::BuildProjections(CWoxProjHandler* updater, CWoxProjContext&
             generated.insert(i);
             if (!BuildInSelection(selection, layer))
                 continue;
+            if (&layer == master) {
+                // Its pieces were released at the start; its boards are laid now.
+                BuildCutPlaneScope scope(context, layer);
+                BuildLayerBoards(layer, masterBoarding, regenerate);
+                continue;
+            }
             CreateLayerPieces(layer, context, regenerate, sourceOf(i));
             CWoxElemPlanks* planks = layer.Planks();
             if (planks == nullptr)

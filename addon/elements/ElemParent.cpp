@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "boards/BoardingJob.h"
 #include "elements/ElemDoc.h"
@@ -12,6 +15,56 @@
 #include "scripting/Renumber.h"
 #include "shell/Messages.h"
 #include "shell/WoxSettings.h"
+#include "shell/XmlAccess.h"
+
+namespace {
+
+// Layers whose origins lie closer than this along the normal lie in one plane.
+constexpr double kParentOnePlaneTol = 1e-6;
+
+// Whether the layer was made from the entry as the layer records it: its settings hold the
+// entry's own type (cut as creation cuts it), and a layer of an entry with a ref has that
+// ref as its type id.
+bool ParentLayerMadeFromEntry(CWoxElem& layer, const CWoxElemLayerRef& entry)
+{
+    char type[sizeof layer.Settings().layerType];
+    CWoxElemSettings::SetText(type, XmlFindAttr(entry.layerNode, "type").c_str());
+    if (std::strncmp(type, layer.Settings().layerType, sizeof type) != 0)
+        return false;
+    return entry.refId[0] == 0 || layer.GetElemTypeIdText() == entry.refId;
+}
+
+// The layers sorted by their distance from the master's plane, where several lie in one plane
+// (a layer split in parts, layers of no thickness), are in the order they happened to be
+// opened in. Within such a group each layer takes the place of the entry it was made from;
+// the layers that name no entry of the group's places fill the places left, in their order.
+void ParentOrderLayersInOnePlane(std::vector<std::unique_ptr<CWoxElem>>& layers, const CWoxElemTypeInfo& type)
+{
+    for (size_t from = 0; from < layers.size();) {
+        size_t to = from + 1;
+        while (to < layers.size() && layers[to]->SortKey() - layers[to - 1]->SortKey() <= kParentOnePlaneTol)
+            ++to;
+        if (to - from >= 2) {
+            std::vector<std::unique_ptr<CWoxElem>> placed(to - from), rest;
+            for (size_t i = from; i < to; ++i) {
+                size_t slot = 0;
+                while (slot < placed.size() &&
+                       (placed[slot] != nullptr || !ParentLayerMadeFromEntry(*layers[i], type.GetLayer(from + slot))))
+                    ++slot;
+                if (slot < placed.size())
+                    placed[slot] = std::move(layers[i]);
+                else
+                    rest.push_back(std::move(layers[i]));
+            }
+            size_t next = 0;
+            for (size_t slot = 0; slot < placed.size(); ++slot)
+                layers[from + slot] = placed[slot] != nullptr ? std::move(placed[slot]) : std::move(rest[next++]);
+        }
+        from = to;
+    }
+}
+
+}  // namespace
 
 CWoxElemParent::CWoxElemParent() = default;
 
@@ -138,9 +191,13 @@ bool CWoxElemParent::OpenLayers(const API_Guid& guid, bool withLinked, std::set<
                              return a->SortKey() < b->SortKey();
                          });
     }
-    if (!typeInfo_.IsEmpty() && typeInfo_.GetLayerCount() >= 1 && typeInfo_.GetLayerCount() == layers_.size())
+    if (!typeInfo_.IsEmpty() && typeInfo_.GetLayerCount() >= 1 && typeInfo_.GetLayerCount() == layers_.size()) {
+        // Layers in one plane are told apart by the entries they record, not by the order in
+        // which the links happened to name them.
+        ParentOrderLayersInOnePlane(layers_, typeInfo_);
         for (size_t i = 0; i < layers_.size(); ++i)
             layers_[i]->SetLayerRef(typeInfo_.GetLayer(i));
+    }
     // 7.
     loadFlags_ = loadFlags;
     if (loadFlags != 0)

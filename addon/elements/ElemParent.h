@@ -57,7 +57,10 @@ public:
     // Opens the layer object and, with withLinked, the layers linked to it (4003). A set
     // collects the GUIDs opened: a layer already in it is not taken, and a linked layer in
     // it is not followed. False when no layer was taken. Load flags other than 0 load the
-    // planks. Host failures raise vx::CAcadException; nothing is kept then.
+    // planks. Host failures raise vx::CAcadException; nothing is kept then. The layers come in
+    // order of their distance from the master's plane, and take the type's entries in that
+    // order when there are as many; layers in one plane come in the order of the entries they
+    // were made from (their layer type and type id), whatever order the links name them in.
     bool Open(const API_Guid& guid, bool withLinked, std::set<API_Guid>* guids, int32_t loadFlags);
     // The same with a filter that the linked layers must pass (null: all of them).
     bool Open(const API_Guid& guid, bool withLinked, CWoxElemGuidFilter filter, int32_t loadFlags,
@@ -152,8 +155,10 @@ public:
     // --- generating all layers (ElemBuild.cpp)
     // The pieces of every layer (of the selection's layers only, when one is given): the
     // master's first, then outward from it over ten passes, a layer whose "studs" names a
-    // type not yet generated waiting for it until the last pass; each layer once. The other
-    // layers' planks are attached to the master; the master's planks are numbered, the
+    // type not yet generated waiting for it until the last pass; each layer once. A boarding
+    // master whose "studs" names another layer of the element waits for it the same way (its
+    // earlier pieces released at the start), so that its boards lie on this run's studs. The
+    // other layers' planks are attached to the master; the master's planks are numbered, the
     // boards renumbered, the master's drawing built, every plank and layer saved. The source
     // records (one per layer) limit plank regeneration to their regions. True.
     bool BuildProjections(CWoxProjHandler* updater, CWoxProjContext& context, bool regenerate,

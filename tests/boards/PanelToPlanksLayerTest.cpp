@@ -27,11 +27,24 @@ const char* const kLayerPaneling =
     "<profile><point xym=\"0 0 15\"/><point xym=\"0.1 0 15\"/><point xym=\"0.1 0.022 15\"/>"
     "<point xym=\"0 0.022 15\"/><point xym=\"0 0 -1\"/></profile></panel></paneling>";
 
+// The boarding wall's type with the boarding as its first layer: the core has no ref, so the
+// board's layer is the element's master and the planks attached to it need no link through
+// another layer.
+std::string PanelLayerElements()
+{
+    std::string xml = woxtest::BoardingWallElements("studs='core'", "<board width='1.2' height='2.7' id='G27'/>");
+    const size_t from = xml.find("<boarding "), to = xml.find("</boarding>") + 11;
+    const std::string boarding = xml.substr(from, to - from);
+    xml.erase(from, to - from);
+    xml.insert(xml.find("<layer type='core'"), boarding);
+    return xml;
+}
+
 class PanelToPlanksLayerTest : public BoardingWallFixture {};
 
 TEST_F(PanelToPlanksLayerTest, PlanksAttachedToTheBoardsLayer)
 {
-    UseElements(woxtest::BoardingWallElements("studs='core'", "<board width='1.2' height='2.7' id='G27'/>"));
+    UseElements(PanelLayerElements());
     const API_Guid wall = Wall(woxtest::Rect(0, 0, 4.8, 2.7));
     Board(wall);
     API_Guid boardGuid = APINULLGuid, layerGuid = APINULLGuid;
@@ -86,7 +99,7 @@ TEST_F(PanelToPlanksLayerTest, PlanksAttachedToTheBoardsLayer)
 // core's) gets its planks attached to its own layer only.
 TEST_F(PanelToPlanksLayerTest, ALinkThroughAnotherLayerIsNotFollowed)
 {
-    UseElements(woxtest::BoardingWallElements("studs='core'", "<board width='1.2' height='2.7' id='G27'/>"));
+    UseElements(PanelLayerElements());
     const API_Guid wall = Wall(woxtest::Rect(0, 0, 4.8, 2.7));
     Board(wall);
     API_Guid boardGuid = APINULLGuid, layerGuid = APINULLGuid, coreGuid = APINULLGuid;
