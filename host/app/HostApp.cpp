@@ -100,9 +100,10 @@ ElementRec* ForWriting(const ElementRec* e)
 {
     if (e == nullptr)
         return nullptr;
+    auto* writable = const_cast<ElementRec*>(e);
     if (StepRecord* step = OpenStepRecord())
-        step->NoteElement(*e);
-    return const_cast<ElementRec*>(e);
+        step->NoteElement(*writable);
+    return writable;
 }
 
 }  // namespace
@@ -110,18 +111,6 @@ ElementRec* ForWriting(const ElementRec* e)
 ElementRec* Application::FindAnyElement(const API_Guid& guid) { return ForWriting(View().FindAnyElement(guid)); }
 ElementRec* Application::FindElement(const API_Guid& guid) { return ForWriting(View().FindElement(guid)); }
 ElementRec* Application::FindByIndex(int32_t index) { return ForWriting(View().FindByIndex(index)); }
-
-ElementRec* Application::FindElementGivingParams(const API_Guid& guid, std::vector<LibParam>&& params)
-{
-    auto* e = const_cast<ElementRec*>(View().FindElement(guid));
-    if (e == nullptr)
-        return nullptr;
-    if (StepRecord* step = OpenStepRecord())
-        step->NoteElementGivingParams(*e, std::move(params));
-    else
-        e->params = std::move(params);
-    return e;
-}
 
 std::map<std::string, StoredData>& Application::ModuleData()
 {

@@ -120,9 +120,6 @@ public:
     // The live element, or null (also for a deleted one).
     ElementRec* FindElement(const API_Guid& guid);
     const ElementRec* FindElement(const API_Guid& guid) const;
-    // The live element for writing, taking a whole new parameter list: an open step keeps
-    // the element's old list without copying it (StepRecord::NoteElementGivingParams).
-    ElementRec* FindElementGivingParams(const API_Guid& guid, std::vector<LibParam>&& params);
     // Any element ever made, deleted or not.
     ElementRec* FindAnyElement(const API_Guid& guid);
     const ElementRec* FindAnyElement(const API_Guid& guid) const;
