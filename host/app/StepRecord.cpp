@@ -156,6 +156,27 @@ bool SameApartFromParams(const ElementRec& a, const ElementRec& b)
            std::equal(a.drawingContent.begin(), a.drawingContent.end(), b.drawingContent.begin(), SameElement);
 }
 
+// Every field of an element record but its parameter list (SameApartFromParams compares
+// the same fields).
+void CopyApartFromParams(const ElementRec& from, ElementRec& to)
+{
+    to.rec = from.rec;
+    to.index = from.index;
+    to.deleted = from.deleted;
+    to.hasUserData = from.hasUserData;
+    to.userData = from.userData;
+    to.geometry = from.geometry;
+    to.libPartGuid = from.libPartGuid;
+    to.libInd = from.libInd;
+    to.polyCoords = from.polyCoords;
+    to.polyEnds = from.polyEnds;
+    to.polyArcs = from.polyArcs;
+    to.slabHoles = from.slabHoles;
+    to.drawingContent = from.drawingContent;
+    to.idText = from.idText;
+    to.links = from.links;
+}
+
 }  // namespace
 
 StepRecord::PackedParams StepRecord::PackedParams::Pack(const std::vector<LibParam>& params)
@@ -303,8 +324,11 @@ void StepRecord::NoteElementAsItWas(const ElementRec& before)
     if (!first)
         return;
     try {
-        ElementRec copy = before;
-        KeepImage(it->second, copy);
+        PackedParams params = PackedParams::Pack(before.params);
+        auto image = std::make_unique<ElementRec>();
+        CopyApartFromParams(before, *image);
+        it->second.image = std::move(image);
+        it->second.params = std::move(params);
     } catch (...) {
         elements_.erase(it);
         throw;
