@@ -46,8 +46,6 @@ public:
     void NoteElementAsItWas(const ElementRec& before);
     // An element the step makes: it did not exist before the step.
     void NoteNewElement(const API_Guid& guid);
-    // Whether the step keeps an image of the element already.
-    bool KeepsElement(const API_Guid& guid) const { return elements_.count(guid) != 0; }
     void NoteGroup(const API_Guid& guid);
     void NoteAllGroups();  // the caller may write any group: every one is kept
     void NoteModuleData(const std::string& name);
