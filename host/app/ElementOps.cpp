@@ -10,7 +10,6 @@
 #include "ModelElements.h"
 #include "ParamMemo.h"
 #include "Selectors.h"
-#include "StepRecord.h"
 #include "UniString.h"
 
 using hostapp::Application;
@@ -179,22 +178,16 @@ GSErrCode Host_ACAPI_Element_Change(API_Element* element, const API_Element* mas
     next.header.typeID = seen->rec.header.typeID;
     if ((err = hostapp::CheckRecordFields(next, &seen->rec)) != NoError)
         return err;
-    // The memo goes first: a part it refuses leaves the element as it was. The first change
-    // of an element in a step reads its new parameters into a list of their own: the step
-    // then keeps the old list as it is instead of a copy of it.
-    const hostapp::StepRecord* step = hostapp::OpenStepRecord();
-    const bool paramsApart = step != nullptr && !step->KeepsElement(seen->rec.header.guid);
+    // The memo goes first: a part it refuses leaves the element as it was. The parameters are
+    // written where they are: the open step keeps the list as it was in one block.
     hostapp::MemoEdit edit;
     if (memo != nullptr) {
-        err = edit.Prepare(*seen, *static_cast<const API_ElementMemo*>(memo), memoMask, "ACAPI_Element_Change",
-                           paramsApart);
+        err = edit.Prepare(*seen, *static_cast<const API_ElementMemo*>(memo), memoMask, "ACAPI_Element_Change");
         if (err != NoError)
             return err;
     }
     Application& app = Application::Get();
-    ElementRec* e = memo != nullptr && paramsApart && edit.TakesParams()
-                        ? app.FindElementGivingParams(element->header.guid, edit.GiveParams())
-                        : app.FindElement(element->header.guid);
+    ElementRec* e = app.FindElement(element->header.guid);
     if (memo != nullptr)
         edit.Apply(*e);
     for (size_t i = 0; i < sizeof(API_Element); ++i)

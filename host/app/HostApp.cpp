@@ -1,5 +1,6 @@
 #include "HostApp.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Attributes.h"
@@ -19,12 +20,61 @@ Application& Application::Get()
     return app;
 }
 
+void Application::GuidIndex::Clear()
+{
+    slots_.clear();
+    used_ = 0;
+}
+
+size_t Application::GuidIndex::SlotOf(const API_Guid& guid) const
+{
+    uint64_t a, b;
+    std::memcpy(&a, &guid, sizeof a);
+    std::memcpy(&b, reinterpret_cast<const char*>(&guid) + sizeof a, sizeof b);
+    uint64_t x = a ^ (b * 0x9E3779B97F4A7C15ull);
+    x ^= x >> 33;
+    x *= 0xFF51AFD7ED558CCDull;
+    x ^= x >> 33;
+    const size_t mask = slots_.size() - 1;
+    size_t i = size_t(x) & mask;
+    while (slots_[i].at != kEmpty && !(slots_[i].guid == guid))
+        i = (i + 1) & mask;
+    return i;
+}
+
+void Application::GuidIndex::Grow()
+{
+    std::vector<Slot> old(std::max<size_t>(64, slots_.size() * 2), Slot{APINULLGuid, kEmpty});
+    old.swap(slots_);
+    for (const Slot& s : old)
+        if (s.at != kEmpty)
+            slots_[SlotOf(s.guid)] = s;
+}
+
+void Application::GuidIndex::Set(const API_Guid& guid, size_t at)
+{
+    if (2 * (used_ + 1) > slots_.size())
+        Grow();
+    Slot& s = slots_[SlotOf(guid)];
+    if (s.at == kEmpty)
+        ++used_;
+    s = {guid, at};
+}
+
+const size_t* Application::GuidIndex::Find(const API_Guid& guid) const
+{
+    if (slots_.empty())
+        return nullptr;
+    const Slot& s = slots_[SlotOf(guid)];
+    return s.at == kEmpty ? nullptr : &s.at;
+}
+
 Application::Application() { NewProject(); }
 
 void Application::NewProject()
 {
     elements_.clear();
-    byGuid_.clear();
+    byGuid_.Clear();
     byIndex_.clear();
     moduleData_.clear();
     autoTexts_.clear();
@@ -55,7 +105,7 @@ API_Guid Application::AddElement(API_ElemTypeID type, int16_t floor, int16_t lay
     TouchElement(e);
     if (StepRecord* step = OpenStepRecord())
         step->NoteNewElement(e.rec.header.guid);
-    byGuid_[e.rec.header.guid] = elements_.size();
+    byGuid_.Set(e.rec.header.guid, elements_.size());
     byIndex_.emplace(e.index, elements_.size());
     elements_.push_back(std::move(e));
     return elements_.back().rec.header.guid;
@@ -65,7 +115,7 @@ ElementRec& Application::InsertElement(const ElementRec& rec)
 {
     if (StepRecord* step = OpenStepRecord())
         step->NoteNewElement(rec.rec.header.guid);
-    byGuid_[rec.rec.header.guid] = elements_.size();
+    byGuid_.Set(rec.rec.header.guid, elements_.size());
     byIndex_.emplace(rec.index, elements_.size());
     elements_.push_back(rec);
     if (rec.index >= nextIndex_)
@@ -77,8 +127,8 @@ ElementRec& Application::InsertElement(const ElementRec& rec)
 
 const ElementRec* Application::FindAnyElement(const API_Guid& guid) const
 {
-    auto it = byGuid_.find(guid);
-    return it == byGuid_.end() ? nullptr : &elements_[it->second];
+    const size_t* at = byGuid_.Find(guid);
+    return at == nullptr ? nullptr : &elements_[*at];
 }
 
 const ElementRec* Application::FindElement(const API_Guid& guid) const
@@ -100,9 +150,10 @@ ElementRec* ForWriting(const ElementRec* e)
 {
     if (e == nullptr)
         return nullptr;
+    auto* writable = const_cast<ElementRec*>(e);
     if (StepRecord* step = OpenStepRecord())
-        step->NoteElement(*e);
-    return const_cast<ElementRec*>(e);
+        step->NoteElement(*writable);
+    return writable;
 }
 
 }  // namespace
@@ -110,18 +161,6 @@ ElementRec* ForWriting(const ElementRec* e)
 ElementRec* Application::FindAnyElement(const API_Guid& guid) { return ForWriting(View().FindAnyElement(guid)); }
 ElementRec* Application::FindElement(const API_Guid& guid) { return ForWriting(View().FindElement(guid)); }
 ElementRec* Application::FindByIndex(int32_t index) { return ForWriting(View().FindByIndex(index)); }
-
-ElementRec* Application::FindElementGivingParams(const API_Guid& guid, std::vector<LibParam>&& params)
-{
-    auto* e = const_cast<ElementRec*>(View().FindElement(guid));
-    if (e == nullptr)
-        return nullptr;
-    if (StepRecord* step = OpenStepRecord())
-        step->NoteElementGivingParams(*e, std::move(params));
-    else
-        e->params = std::move(params);
-    return e;
-}
 
 std::map<std::string, StoredData>& Application::ModuleData()
 {
@@ -186,7 +225,7 @@ API_Guid Application::CopyElement(const API_Guid& guid)
     TouchElement(copy);
     if (StepRecord* step = OpenStepRecord())
         step->NoteNewElement(copy.rec.header.guid);
-    byGuid_[copy.rec.header.guid] = elements_.size();
+    byGuid_.Set(copy.rec.header.guid, elements_.size());
     byIndex_.emplace(copy.index, elements_.size());
     const API_Guid made = copy.rec.header.guid;
     elements_.push_back(std::move(copy));
@@ -198,7 +237,7 @@ API_Guid Application::FreshGuid() const
     // The generator is seeded for repeatable runs, so a project opened from a file may
     // already hold the GUIDs it makes next.
     API_Guid g = GS::NewGuid();
-    while (byGuid_.count(g) != 0)
+    while (byGuid_.Find(g) != nullptr)
         g = GS::NewGuid();
     return g;
 }

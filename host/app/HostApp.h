@@ -43,6 +43,8 @@ struct ElemLink {
     }
 };
 
+// A new field is copied and compared in StepRecord.cpp too (CopyApartFromParams,
+// SameApartFromParams): an undo step keeps an element's parameters apart from the rest.
 struct ElementRec {
     API_Element rec{};
     int32_t index = 0;  // index in its database; never reused, saved with the project
@@ -120,9 +122,6 @@ public:
     // The live element, or null (also for a deleted one).
     ElementRec* FindElement(const API_Guid& guid);
     const ElementRec* FindElement(const API_Guid& guid) const;
-    // The live element for writing, taking a whole new parameter list: an open step keeps
-    // the element's old list without copying it (StepRecord::NoteElementGivingParams).
-    ElementRec* FindElementGivingParams(const API_Guid& guid, std::vector<LibParam>&& params);
     // Any element ever made, deleted or not.
     ElementRec* FindAnyElement(const API_Guid& guid);
     const ElementRec* FindAnyElement(const API_Guid& guid) const;
@@ -186,17 +185,27 @@ private:
     API_Guid FreshGuid() const;  // a GUID no element of the project has
 
     std::vector<ElementRec> elements_;  // creation order
-    // Elements by GUID: a hash, so that a look-up costs the same in a model of any size.
-    struct GuidHash {
-        size_t operator()(const API_Guid& g) const
-        {
-            uint64_t a, b;
-            std::memcpy(&a, &g, sizeof a);
-            std::memcpy(&b, reinterpret_cast<const char*>(&g) + sizeof a, sizeof b);
-            return size_t(a * 0x9E3779B97F4A7C15ull ^ b);
-        }
+    // Elements by GUID: a hash, so that a look-up costs the same in a model of any size. Its
+    // slots hold the GUID and the position side by side, so that a look-up in a model of
+    // many thousand elements reads one place in memory, not a bucket and then a node.
+    class GuidIndex {
+    public:
+        void Clear();
+        void Set(const API_Guid& guid, size_t at);  // adds the GUID or moves it
+        const size_t* Find(const API_Guid& guid) const;
+
+    private:
+        struct Slot {
+            API_Guid guid;
+            size_t at;  // kEmpty for a free slot
+        };
+        static constexpr size_t kEmpty = ~size_t(0);
+        size_t SlotOf(const API_Guid& guid) const;  // its slot, or the free slot it would take
+        void Grow();
+        std::vector<Slot> slots_;  // a power of two, at most half full
+        size_t used_ = 0;
     };
-    std::unordered_map<API_Guid, size_t, GuidHash> byGuid_;
+    GuidIndex byGuid_;
     // Elements by database index, the first made with an index standing for it.
     std::unordered_map<int32_t, size_t> byIndex_;
     std::map<std::string, StoredData> moduleData_;

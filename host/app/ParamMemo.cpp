@@ -230,15 +230,6 @@ GSErrCode ParamListUpdate::Prepare(API_AddParType** h, const std::vector<LibPara
     return NoError;
 }
 
-GSErrCode ParamListUpdate::PrepareWhole(API_AddParType** h, std::string& error)
-{
-    h_ = h;
-    whole_ = true;
-    inPlace_.clear();
-    rebuilt_.clear();
-    return ParamsFromHandle(h, wholeList_, error);
-}
-
 void ParamListUpdate::Apply(std::vector<LibParam>& list) noexcept
 {
     if (whole_) {
@@ -371,8 +362,7 @@ GSErrCode hostapp::MemoPolygon(const API_ElementMemo& memo, std::vector<API_Coor
 // A part the memo does not carry stays as it is. Every part is checked and read before the
 // element changes, and the element's parameters are updated where they are: most edits
 // change a few values of a long list.
-GSErrCode hostapp::MemoEdit::Prepare(const ElementRec& e, const API_ElementMemo& memo, uint64_t mask, const char* op,
-                                     bool paramsApart)
+GSErrCode hostapp::MemoEdit::Prepare(const ElementRec& e, const API_ElementMemo& memo, uint64_t mask, const char* op)
 {
     const API_ElemTypeID type = e.rec.header.typeID;
     // The whole memo as it was read gives back every part it carries; the parts that follow
@@ -384,13 +374,11 @@ GSErrCode hostapp::MemoEdit::Prepare(const ElementRec& e, const API_ElementMemo&
         return RefusePart(op, e, APIERR_NOTSUPPORTED, std::string("memo parts ") + bits + " are not supported");
     }
     takeParams_ = (mask & APIMemoMask_AddPars) != 0 && memo.params != nullptr;
-    paramsGiven_ = false;
     if (takeParams_) {
         if (!HasParams(e))
             return RefusePart(op, e, APIERR_BADPARS, "it has no memo part \"parameters\"");
         std::string why;
-        GSErrCode err =
-            paramsApart ? params_.PrepareWhole(memo.params, why) : params_.Prepare(memo.params, e.params, why);
+        GSErrCode err = params_.Prepare(memo.params, e.params, why);
         if (err != NoError)
             return RefusePart(op, e, err, "memo part \"parameters\": " + why);
     }
@@ -463,17 +451,10 @@ GSErrCode hostapp::MemoEdit::Prepare(const ElementRec& e, const API_ElementMemo&
     return NoError;
 }
 
-std::vector<hostapp::LibParam> hostapp::MemoEdit::GiveParams()
-{
-    paramsGiven_ = true;
-    return std::move(params_.WholeList());
-}
-
 void hostapp::MemoEdit::Apply(ElementRec& e)
 {
     if (takeParams_) {
-        if (!paramsGiven_)
-            params_.Apply(e.params);
+        params_.Apply(e.params);
         SyncRecordFromGeometry(e);
     }
     if (takeId_)
@@ -495,7 +476,7 @@ void hostapp::MemoEdit::Apply(ElementRec& e)
 GSErrCode hostapp::ApplyMemo(ElementRec& e, const API_ElementMemo& memo, uint64_t mask, const char* op)
 {
     MemoEdit edit;
-    if (GSErrCode err = edit.Prepare(e, memo, mask, op, false))
+    if (GSErrCode err = edit.Prepare(e, memo, mask, op))
         return err;
     edit.Apply(e);
     return NoError;

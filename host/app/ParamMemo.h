@@ -28,10 +28,6 @@ GSErrCode ParamsFromHandle(API_AddParType** h, std::vector<LibParam>& out, std::
 class ParamListUpdate {
 public:
     GSErrCode Prepare(API_AddParType** h, const std::vector<LibParam>& now, std::string& error);
-    // Prepared as a list of its own, whatever the element holds; the list is then taken
-    // with WholeList (Apply then leaves the list alone).
-    GSErrCode PrepareWhole(API_AddParType** h, std::string& error);
-    std::vector<LibParam>& WholeList() { return wholeList_; }
     void Apply(std::vector<LibParam>& list) noexcept;
 
 private:
@@ -47,22 +43,15 @@ GSErrCode FillParamMemoParts(const ElementRec& e, API_ElementMemo& memo, uint64_
 void DisposeParamMemoParts(API_ElementMemo& memo);
 // The parts of a memo an element takes (ApplyMemo below), read and checked by Prepare
 // before the element changes (an error refuses the change, named in the report window with
-// the operation `op`); Apply then gives them to the element and cannot fail. With
-// paramsApart, the parameters are read into a list of their own, which the caller takes
-// from GiveParams and hands to the element itself (a step then keeps the element's old list
-// without copying it).
+// the operation `op`); Apply then gives them to the element and cannot fail.
 class MemoEdit {
 public:
-    GSErrCode Prepare(const ElementRec& e, const API_ElementMemo& memo, uint64_t mask, const char* op,
-                      bool paramsApart);
-    bool TakesParams() const { return takeParams_; }
-    std::vector<LibParam> GiveParams();
+    GSErrCode Prepare(const ElementRec& e, const API_ElementMemo& memo, uint64_t mask, const char* op);
     void Apply(ElementRec& e);
 
 private:
     enum class PolygonTo { None, Memo, Outline };
     bool takeParams_ = false;
-    bool paramsGiven_ = false;
     ParamListUpdate params_;
     bool takeId_ = false;
     std::string idText_;

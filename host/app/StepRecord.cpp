@@ -66,7 +66,207 @@ void ExchangeEntries(std::map<K, std::optional<V>>& kept, const std::map<K, V>& 
     }
 }
 
+// A parameter list in one block: for each parameter its name, kind, the two dimensions,
+// the numbers and the texts, each count and length before what it counts.
+class ParamWriter {
+public:
+    explicit ParamWriter(char* at) : at_(at) {}
+    template <typename T>
+    void Put(const T& v)
+    {
+        if (at_ != nullptr)
+            std::memcpy(at_ + size_, &v, sizeof v);
+        size_ += sizeof v;
+    }
+    void Put(const void* data, size_t n)
+    {
+        if (at_ != nullptr && n != 0)
+            std::memcpy(at_ + size_, data, n);
+        size_ += n;
+    }
+    void Text(const std::string& s)
+    {
+        Put(uint32_t(s.size()));
+        Put(s.data(), s.size());
+    }
+    size_t Size() const { return size_; }
+
+private:
+    char* at_;
+    size_t size_ = 0;
+};
+
+void WriteParams(const std::vector<LibParam>& params, ParamWriter& w)
+{
+    w.Put(uint32_t(params.size()));
+    for (const LibParam& p : params) {
+        w.Text(p.name);
+        w.Text(p.kind);
+        w.Put(p.dim1);
+        w.Put(p.dim2);
+        w.Put(uint32_t(p.numbers.size()));
+        w.Put(p.numbers.data(), p.numbers.size() * sizeof(double));
+        w.Put(uint32_t(p.strings.size()));
+        for (const std::string& t : p.strings)
+            w.Text(t);
+    }
+}
+
+class ParamReader {
+public:
+    explicit ParamReader(const char* at) : at_(at) {}
+    template <typename T>
+    T Get()
+    {
+        T v;
+        std::memcpy(&v, at_, sizeof v);
+        at_ += sizeof v;
+        return v;
+    }
+    const char* Take(size_t n)
+    {
+        const char* p = at_;
+        at_ += n;
+        return p;
+    }
+    // The next text, as a length and its bytes.
+    std::pair<const char*, size_t> Text()
+    {
+        const size_t n = Get<uint32_t>();
+        return {Take(n), n};
+    }
+
+private:
+    const char* at_;
+};
+
+bool SameText(const std::pair<const char*, size_t>& packed, const std::string& s)
+{
+    return packed.second == s.size() && (s.empty() || std::memcmp(packed.first, s.data(), s.size()) == 0);
+}
+
+// Every field of two element records but their parameter lists.
+bool SameApartFromParams(const ElementRec& a, const ElementRec& b)
+{
+    return SameBytes(&a.rec, &b.rec, sizeof a.rec) && a.index == b.index && a.deleted == b.deleted &&
+           a.hasUserData == b.hasUserData && SameData(a.userData, b.userData) && a.geometry == b.geometry &&
+           a.libPartGuid == b.libPartGuid && a.libInd == b.libInd && SamePlain(a.polyCoords, b.polyCoords) &&
+           SamePlain(a.polyEnds, b.polyEnds) && SamePlain(a.polyArcs, b.polyArcs) && a.slabHoles == b.slabHoles &&
+           a.idText == b.idText && a.links == b.links && a.drawingContent.size() == b.drawingContent.size() &&
+           std::equal(a.drawingContent.begin(), a.drawingContent.end(), b.drawingContent.begin(), SameElement);
+}
+
+// Every field of an element record but its parameter list (SameApartFromParams compares
+// the same fields).
+void CopyApartFromParams(const ElementRec& from, ElementRec& to)
+{
+    to.rec = from.rec;
+    to.index = from.index;
+    to.deleted = from.deleted;
+    to.hasUserData = from.hasUserData;
+    to.userData = from.userData;
+    to.geometry = from.geometry;
+    to.libPartGuid = from.libPartGuid;
+    to.libInd = from.libInd;
+    to.polyCoords = from.polyCoords;
+    to.polyEnds = from.polyEnds;
+    to.polyArcs = from.polyArcs;
+    to.slabHoles = from.slabHoles;
+    to.drawingContent = from.drawingContent;
+    to.idText = from.idText;
+    to.links = from.links;
+}
+
 }  // namespace
+
+StepRecord::PackedParams StepRecord::PackedParams::Pack(const std::vector<LibParam>& params)
+{
+    PackedParams packed;
+    if (params.empty())
+        return packed;
+    ParamWriter measure(nullptr);
+    WriteParams(params, measure);
+    packed.bytes_.reset(new char[measure.Size()]);
+    packed.size_ = measure.Size();
+    ParamWriter write(packed.bytes_.get());
+    WriteParams(params, write);
+    return packed;
+}
+
+std::vector<LibParam> StepRecord::PackedParams::Unpack() const
+{
+    std::vector<LibParam> params;
+    if (size_ == 0)
+        return params;
+    ParamReader r(bytes_.get());
+    params.resize(r.Get<uint32_t>());
+    for (LibParam& p : params) {
+        auto name = r.Text();
+        p.name.assign(name.first, name.second);
+        auto kind = r.Text();
+        p.kind.assign(kind.first, kind.second);
+        p.dim1 = r.Get<int32_t>();
+        p.dim2 = r.Get<int32_t>();
+        const size_t numbers = r.Get<uint32_t>();
+        p.numbers.resize(numbers);
+        if (numbers != 0)
+            std::memcpy(p.numbers.data(), r.Take(numbers * sizeof(double)), numbers * sizeof(double));
+        p.strings.resize(r.Get<uint32_t>());
+        for (std::string& t : p.strings) {
+            auto text = r.Text();
+            t.assign(text.first, text.second);
+        }
+    }
+    return params;
+}
+
+bool StepRecord::PackedParams::Same(const std::vector<LibParam>& params) const
+{
+    if (size_ == 0)
+        return params.empty();
+    ParamReader r(bytes_.get());
+    if (r.Get<uint32_t>() != params.size())
+        return false;
+    for (const LibParam& p : params) {
+        if (!SameText(r.Text(), p.name) || !SameText(r.Text(), p.kind) || r.Get<int32_t>() != p.dim1 ||
+            r.Get<int32_t>() != p.dim2)
+            return false;
+        const size_t numbers = r.Get<uint32_t>();
+        if (numbers != p.numbers.size())
+            return false;
+        // Compared as numbers: 0.0 and -0.0 are the same value, as LibParam's own compare
+        // has them.
+        const char* at = r.Take(numbers * sizeof(double));
+        for (size_t i = 0; i < numbers; ++i) {
+            double v;
+            std::memcpy(&v, at + i * sizeof v, sizeof v);
+            if (!(v == p.numbers[i]))
+                return false;
+        }
+        if (r.Get<uint32_t>() != p.strings.size())
+            return false;
+        for (const std::string& t : p.strings)
+            if (!SameText(r.Text(), t))
+                return false;
+    }
+    return true;
+}
+
+void StepRecord::KeepImage(ElementEntry& entry, ElementRec& e)
+{
+    PackedParams params = PackedParams::Pack(e.params);
+    // The element's list is set aside while the rest is copied, and put back whatever
+    // happens.
+    std::vector<LibParam> aside;
+    aside.swap(e.params);
+    struct Back {
+        ElementRec& e;
+        std::vector<LibParam>& list;
+        ~Back() { e.params.swap(list); }
+    } back{e, aside};
+    entry.image = std::make_unique<ElementRec>(e);
+    entry.params = std::move(params);
+}
 
 size_t StepRecord::GuidHash::operator()(const API_Guid& g) const noexcept
 {
@@ -87,7 +287,9 @@ size_t ElementBytes(const ElementRec& e)
 {
     size_t n = sizeof e + StringBytes(e.userData.bytes) + StringBytes(e.idText) + PlainBytes(e.geometry.points) +
                PlainBytes(e.polyCoords) + PlainBytes(e.polyEnds) + PlainBytes(e.polyArcs) + PlainBytes(e.links) +
-               PlainBytes(e.params) + PlainBytes(e.drawingContent);
+               PlainBytes(e.params) + PlainBytes(e.drawingContent) + PlainBytes(e.slabHoles);
+    for (const auto& hole : e.slabHoles)
+        n += PlainBytes(hole);
     for (const LibParam& p : e.params) {
         n += StringBytes(p.name) + StringBytes(p.kind) + PlainBytes(p.numbers) + PlainBytes(p.strings);
         for (const std::string& s : p.strings)
@@ -100,49 +302,37 @@ size_t ElementBytes(const ElementRec& e)
 
 bool SameElement(const ElementRec& a, const ElementRec& b)
 {
-    if (!(SameBytes(&a.rec, &b.rec, sizeof a.rec) && a.index == b.index && a.deleted == b.deleted &&
-          a.hasUserData == b.hasUserData && SameData(a.userData, b.userData) && a.geometry == b.geometry &&
-          a.libPartGuid == b.libPartGuid && a.libInd == b.libInd && a.params == b.params &&
-          SamePlain(a.polyCoords, b.polyCoords) && SamePlain(a.polyEnds, b.polyEnds) &&
-          SamePlain(a.polyArcs, b.polyArcs) && a.idText == b.idText && a.links == b.links &&
-          a.drawingContent.size() == b.drawingContent.size()))
-        return false;
-    for (size_t i = 0; i < a.drawingContent.size(); ++i)
-        if (!SameElement(a.drawingContent[i], b.drawingContent[i]))
-            return false;
-    return true;
+    return a.params == b.params && SameApartFromParams(a, b);
 }
 
-void StepRecord::NoteElement(const ElementRec& e)
+void StepRecord::NoteElement(ElementRec& e)
 {
     auto [it, first] = elements_.try_emplace(e.rec.header.guid);
-    if (first)
-        it->second.image = std::make_unique<ElementRec>(e);
+    if (!first)
+        return;
+    try {
+        KeepImage(it->second, e);
+    } catch (...) {
+        elements_.erase(it);
+        throw;
+    }
 }
 
 void StepRecord::NoteElementAsItWas(const ElementRec& before)
 {
     auto [it, first] = elements_.try_emplace(before.rec.header.guid);
-    if (first)
-        it->second.image = std::make_unique<ElementRec>(before);
-}
-
-void StepRecord::NoteElementGivingParams(ElementRec& e, std::vector<LibParam>&& params)
-{
-    auto [it, first] = elements_.try_emplace(e.rec.header.guid);
-    if (first) {
-        std::vector<LibParam> before;
-        before.swap(e.params);
-        try {
-            it->second.image = std::make_unique<ElementRec>(e);
-        } catch (...) {
-            e.params.swap(before);
-            elements_.erase(it);
-            throw;
-        }
-        it->second.image->params = std::move(before);
+    if (!first)
+        return;
+    try {
+        PackedParams params = PackedParams::Pack(before.params);
+        auto image = std::make_unique<ElementRec>();
+        CopyApartFromParams(before, *image);
+        it->second.image = std::move(image);
+        it->second.params = std::move(params);
+    } catch (...) {
+        elements_.erase(it);
+        throw;
     }
-    e.params = std::move(params);
 }
 
 void StepRecord::NoteNewElement(const API_Guid& guid)
@@ -205,7 +395,8 @@ void StepRecord::Settle()
     for (auto it = elements_.begin(); it != elements_.end();) {
         const ElementRec* now = app.FindAnyElement(it->first);
         const bool same = it->second.made ? now == nullptr
-                                          : now != nullptr && SameElement(*it->second.image, *now);
+                                          : now != nullptr && it->second.params.Same(now->params) &&
+                                                SameApartFromParams(*it->second.image, *now);
         it = same ? elements_.erase(it) : std::next(it);
     }
     // Groups and project data the step made under the whole map's note.
@@ -254,7 +445,8 @@ size_t StepRecord::Bytes() const
 {
     size_t n = sizeof *this;
     for (const auto& [guid, entry] : elements_)
-        n += kMapNode + sizeof(API_Guid) + sizeof entry + (entry.image ? ElementBytes(*entry.image) : 0);
+        n += kMapNode + sizeof(API_Guid) + sizeof entry + (entry.image ? ElementBytes(*entry.image) : 0) +
+             entry.params.Bytes();
     n += groups_.size() * (kMapNode + sizeof(API_Guid) + sizeof(std::optional<Group>));
     for (const auto& [name, data] : moduleData_)
         n += kMapNode + sizeof name + StringBytes(name) + sizeof data + (data ? DataBytes(*data) - sizeof *data : 0);
@@ -286,7 +478,7 @@ std::vector<ElemEvent> StepRecord::Exchange(bool toBefore, int32_t created, int3
             // Made within the step: it leaves the model as a deleted element (indices are
             // never reused); the step keeps it as it was for the redo.
             if (now != nullptr)
-                entry.image = std::make_unique<ElementRec>(*now);
+                KeepImage(entry, *now);
             if (liveNow) {
                 out.push_back({deleted, guid, false, {}});
                 now->deleted = true;
@@ -302,11 +494,20 @@ std::vector<ElemEvent> StepRecord::Exchange(bool toBefore, int32_t created, int3
             out.push_back({modified, guid, true, *now});
         else if (target.deleted && liveNow)
             out.push_back({deleted, guid, false, {}});
+        // The lists are unpacked and packed before anything changes; the exchange itself
+        // cannot fail.
+        std::vector<LibParam> back = entry.params.Unpack();
         if (now != nullptr) {
+            PackedParams kept = PackedParams::Pack(now->params);
             std::swap(*now, *entry.image);
+            now->params.swap(back);
+            entry.params = std::move(kept);
+            std::vector<LibParam>().swap(entry.image->params);
         } else {
+            entry.image->params.swap(back);
             app.InsertElement(*entry.image);
             entry.image.reset();
+            entry.params = PackedParams();
         }
     }
     events.insert(events.end(), std::make_move_iterator(madeEvents.begin()), std::make_move_iterator(madeEvents.end()));

@@ -5,6 +5,12 @@
 // holds, so a step in the undo list keeps the state before it, and in the redo list the
 // state after it; an edit of one element costs the same in a model of any size.
 //
+// An element's image keeps its parameters packed in one block (names, kinds, shapes, numbers
+// and texts one after another): a plank's list is some seventy parameters, which the model
+// holds in as many blocks, and a step of a command over thousands of planks would otherwise
+// make and later drop that many blocks for every plank. The block is unpacked when the image
+// goes back into the model.
+//
 // The model notes every write while a step is open: its lookups for writing
 // (Application::FindElement, AttributeStore::Find and the like) hand the thing to the open
 // step before they hand it out. Lookups that only read (Application::View()) note nothing.
@@ -31,19 +37,15 @@ class StepRecord {
 public:
     // --- first touches while the step is open (later touches of the same thing keep the
     // first image) ---
-    // An element about to be written, as it is now.
-    void NoteElement(const ElementRec& e);
+    // An element about to be written, as it is now. The element is the model's own: its
+    // parameter list is set aside while the rest of it is copied, and is back when this
+    // returns (also when it throws).
+    void NoteElement(ElementRec& e);
     // An element as it was before the model took an edit already written (the scenario's
     // change, made before its step opened).
     void NoteElementAsItWas(const ElementRec& before);
     // An element the step makes: it did not exist before the step.
     void NoteNewElement(const API_Guid& guid);
-    // Whether the step keeps an image of the element already.
-    bool KeepsElement(const API_Guid& guid) const { return elements_.count(guid) != 0; }
-    // An element about to take a whole new parameter list: on first touch its list moves
-    // into the image as it is, and is neither read nor copied; the element then holds the
-    // new list. On a later touch the element only takes the new list.
-    void NoteElementGivingParams(ElementRec& e, std::vector<LibParam>&& params);
     void NoteGroup(const API_Guid& guid);
     void NoteAllGroups();  // the caller may write any group: every one is kept
     void NoteModuleData(const std::string& name);
@@ -65,12 +67,27 @@ public:
     std::vector<ElemEvent> Exchange(bool toBefore, int32_t created, int32_t modified, int32_t deleted);
 
 private:
+    // A parameter list in one block; empty for an empty list.
+    class PackedParams {
+    public:
+        static PackedParams Pack(const std::vector<LibParam>& params);
+        std::vector<LibParam> Unpack() const;
+        bool Same(const std::vector<LibParam>& params) const;
+        size_t Bytes() const { return size_; }
+
+    private:
+        std::unique_ptr<char[]> bytes_;
+        size_t size_ = 0;
+    };
     struct ElementEntry {
         bool made = false;  // the step made the element
-        // The element as the step keeps it; null only for an element the step made, while
-        // the step is in the undo list and has never been undone.
+        // The element as the step keeps it, its parameter list empty and kept in `params`;
+        // null only for an element the step made, while the step is in the undo list and has
+        // never been undone.
         std::unique_ptr<ElementRec> image;
+        PackedParams params;
     };
+    static void KeepImage(ElementEntry& entry, ElementRec& e);
     struct AttrKind {
         int32_t count = 0;                      // the count of the kind the step keeps
         std::map<int32_t, AttrEntry> images;    // by index, below both counts

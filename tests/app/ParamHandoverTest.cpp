@@ -295,23 +295,32 @@ TEST_F(ParamHandover, TheModelTakesTheListAsTheHostReadsIt)
         *memo.elemInfoString = GS::UniString(u"P-1");
         const std::vector<LibParam> given = c.expected == NoError ? Read(memo) : std::vector<LibParam>();
         ASSERT_EQ(Change(memo), c.expected);
-        if (c.expected == NoError) {
-            // Compared as bytes too: a negative zero and a NaN are what the list held.
-            ASSERT_EQ(Model().params.size(), given.size());
-            for (size_t i = 0; i < given.size(); ++i) {
-                EXPECT_EQ(Model().params[i].name, given[i].name);
-                EXPECT_EQ(Model().params[i].kind, given[i].kind);
-                EXPECT_EQ(Model().params[i].dim1, given[i].dim1);
-                EXPECT_EQ(Model().params[i].dim2, given[i].dim2);
-                EXPECT_EQ(Model().params[i].strings, given[i].strings);
-                ASSERT_EQ(Model().params[i].numbers.size(), given[i].numbers.size()) << given[i].name;
-                if (!given[i].numbers.empty()) {
-                    EXPECT_EQ(std::memcmp(Model().params[i].numbers.data(), given[i].numbers.data(),
-                                          given[i].numbers.size() * sizeof(double)),
+        // Compared as bytes too: a negative zero and a NaN are what the list held.
+        const auto expectModelHolds = [&](const std::vector<LibParam>& list) {
+            ASSERT_EQ(Model().params.size(), list.size());
+            for (size_t i = 0; i < list.size(); ++i) {
+                EXPECT_EQ(Model().params[i].name, list[i].name);
+                EXPECT_EQ(Model().params[i].kind, list[i].kind);
+                EXPECT_EQ(Model().params[i].dim1, list[i].dim1);
+                EXPECT_EQ(Model().params[i].dim2, list[i].dim2);
+                EXPECT_EQ(Model().params[i].strings, list[i].strings);
+                ASSERT_EQ(Model().params[i].numbers.size(), list[i].numbers.size()) << list[i].name;
+                if (!list[i].numbers.empty()) {
+                    EXPECT_EQ(std::memcmp(Model().params[i].numbers.data(), list[i].numbers.data(),
+                                          list[i].numbers.size() * sizeof(double)),
                               0)
-                        << given[i].name;
+                        << list[i].name;
                 }
             }
+        };
+        if (c.expected == NoError) {
+            expectModelHolds(given);
+            EXPECT_EQ(Model().idText, "P-1");
+            // Undo and redo give back each list to the byte.
+            ASSERT_TRUE(HostEdits::Get().Undo());
+            expectModelHolds(before);
+            ASSERT_TRUE(HostEdits::Get().Redo());
+            expectModelHolds(given);
             EXPECT_EQ(Model().idText, "P-1");
             ASSERT_TRUE(HostEdits::Get().Undo());
         }

@@ -97,6 +97,9 @@ void AddElement(Digest& d, const ElementRec& e)
         for (const auto& s : p.strings)
             d.Text(s);
     }
+    d.Plain(e.slabHoles.size());
+    for (const auto& hole : e.slabHoles)
+        d.Vector(hole);
     d.Vector(e.polyCoords).Vector(e.polyEnds).Vector(e.polyArcs).Text(e.idText).Plain(e.links.size());
     for (const auto& l : e.links)
         d.Plain(l.family).Plain(l.to).Plain(l.flags).Plain(l.data);
@@ -250,6 +253,17 @@ void SetFillPolygon(const API_Guid& fill)
     ChangeWithMemo(fill, memo, APIMemoMask_Polygon);
 }
 
+// Slab B's outline as it is made, with one triangular hole whose first corner is at x.
+void SetSlabBPolygon(const API_Guid& slab, double x)
+{
+    const std::vector<API_Coord> coords = {{0, 0},   {2, 2},   {3, 2},   {3, 3},     {2, 2},
+                                           {x, 2.1}, {2.9, 2.1}, {2.9, 2.4}, {x, 2.1}};
+    API_ElementMemo memo{};
+    memo.coords = HandleOf(coords);
+    memo.pends = HandleOf(std::vector<int32_t>{0, 4, 8});
+    ChangeWithMemo(slab, memo, APIMemoMask_Polygon);
+}
+
 void SetBlock(const API_Guid& g, const char* bytes)
 {
     API_ElementUserData block{};
@@ -323,6 +337,9 @@ protected:
             const double x = s == &m.slabA ? 0 : 2;
             app.FindElement(*s)->geometry = {{{x, 2}, {x + 1, 2}, {x + 1, 3}}, 0.2, 0, 0, 0};
         }
+        // Slab B has a hole, and its record counts the outline's and the hole's corners.
+        app.FindElement(m.slabB)->slabHoles = {{{2.6, 2.1}, {2.9, 2.1}, {2.9, 2.4}}};
+        hostapp::RecordFromGeometry(*app.FindElement(m.slabB));
         EXPECT_EQ(hostapp::GroupElements({m.slabA, m.slabB}, APINULLGuid, m.group), NoError);
         m.plank = woxtest::PlacePlankObject(part_, {1, 5, 0, 0}, {{"iEndX", {2.0}}}).guid;
         m.fill = app.AddElement(API_HatchID);
@@ -398,6 +415,8 @@ const std::vector<UndoSteps::Row>& UndoSteps::Rows()
         {"the ID text changed", [](UndoSteps&, const Model& m) { Command([&] { SetIdText(m.plank, "P-17"); }); }},
         {"add-on data written", [](UndoSteps&, const Model& m) { Command([&] { SetBlock(m.slabB, "WOXD"); }); }},
         {"a memo polygon changed", [](UndoSteps&, const Model& m) { Command([&] { SetFillPolygon(m.fill); }); }},
+        // The record and the outline stay as they are: only the hole differs.
+        {"a slab's hole moved", [](UndoSteps&, const Model& m) { Command([&] { SetSlabBPolygon(m.slabB, 2.5); }); }},
         {"moved", [](UndoSteps&, const Model& m) { HostEdits::Get().Transform({m.slabA, m.plank}, Drag(1, 2)); }},
         {"a wall with its windows mirrored",
          [](UndoSteps&, const Model& m) {
