@@ -579,20 +579,6 @@ void BoardLayoutState::LayColumnBoards(BoardColumnMemo::Column& column, const Po
 
 namespace {
 
-bool BoardMemoSamePolygon(const PolyShape& a, const PolyShape& b)
-{
-    if (a.vertices.size() != b.vertices.size())
-        return false;
-    for (size_t i = 0; i < a.vertices.size(); ++i) {
-        const PolyVertex& v = a.vertices[i];
-        const PolyVertex& w = b.vertices[i];
-        if (v.flags != w.flags || v.x != w.x || v.y != w.y || v.cx != w.cx || v.cy != w.cy || v.r != w.r ||
-            v.begAng != w.begAng || v.endAng != w.endAng)
-            return false;
-    }
-    return true;
-}
-
 void BoardMemoMix(size_t& h, double v)
 {
     uint64_t bits = 0;
@@ -628,7 +614,7 @@ const BoardColumnMemo::Column* BoardColumnMemo::Find(const Column& key) const
             continue;
         bool same = true;
         for (size_t i = 0; i < c.near.size() && same; ++i)
-            same = BoardMemoSamePolygon(c.near[i], key.near[i]);
+            same = c.near[i].HasSameVertices(key.near[i]);
         if (same)
             return &c;
     }

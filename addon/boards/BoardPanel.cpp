@@ -396,21 +396,6 @@ namespace {
 
 int CompareWithin(double a, double b, double tol) { return a < b - tol ? -1 : a > b + tol ? 1 : 0; }
 
-// Vertex by vertex the same contours, points and arcs.
-bool BoardSameVertices(const PolyShape& a, const PolyShape& b)
-{
-    if (a.vertices.size() != b.vertices.size())
-        return false;
-    for (size_t i = 0; i < a.vertices.size(); ++i) {
-        const PolyVertex& v = a.vertices[i];
-        const PolyVertex& w = b.vertices[i];
-        if (v.flags != w.flags || v.x != w.x || v.y != w.y || v.cx != w.cx || v.cy != w.cy || v.r != w.r ||
-            v.begAng != w.begAng || v.endAng != w.endAng)
-            return false;
-    }
-    return true;
-}
-
 // The start of a closed sequence: the vertex with the smallest x, then y (within 0.0001).
 size_t ContourStart(const PolyVertex* v, size_t n)
 {
@@ -504,7 +489,7 @@ bool CWoxBoardPanel::BeforeSave(bool, bool)
     // The same vertices are the same area without the polygon engine's two differences (a
     // board saved again for its machinings alone keeps its outline).
     if (face_.HasSize() && (!savedOutline_.HasSize() ||
-                            (!BoardSameVertices(savedOutline_, face_) && !savedOutline_.IsSameArea(face_)))) {
+                            (!savedOutline_.HasSameVertices(face_) && !savedOutline_.IsSameArea(face_)))) {
         WXMISC_PolyToParamTable(face_, params, "iPolygon", false);
         savedOutline_ = face_;
         outlineChanged = true;

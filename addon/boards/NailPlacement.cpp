@@ -257,29 +257,12 @@ bool NailBodyClearOfPlane(const CWoxPlankBody& body, const PlanePolygon& plane)
     return side != 0;
 }
 
-// A range that is touched at least once, as the clip keeps it.
-struct NailClipRange {
-    double lo = 1e100, hi = -1e100;
-    bool touched = false;
-    void Add(double v)
-    {
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-        touched = true;
-    }
-    void Add(double a, double b)
-    {
-        Add(a);
-        Add(b);
-    }
-};
-
 }  // namespace
 
 int BoardClipMeetsPlank(const CWoxPlankBody& board, const CWoxPlankBody& plank)
 {
     const double w = board.bottomLine.width, h = board.bottomLine.height, len = board.bottomLine.length;
-    NailClipRange along, across, up;
+    PlankBodyClipRanges ranges;
     bool anyKept = false;
     NailCutScratch scratch;
     for (int i = 0; i < 6; ++i) {
@@ -291,26 +274,9 @@ int BoardClipMeetsPlank(const CWoxPlankBody& board, const CWoxPlankBody& plank)
         if (kept == NailCut::Gone)
             continue;
         anyKept = true;
-        if (i == 0 || i == 2) {
-            along.Add(b.xMin, b.xMax);
-            across.Add(b.yMin, b.yMax);
-        } else if (i == 1 || i == 3) {
-            along.Add(b.xMin, b.xMax);
-            up.Add(b.yMin, b.yMax);
-        } else {
-            across.Add(w - b.xMax, w - b.xMin);
-            up.Add(b.yMin, b.yMax);
-        }
-        if (!inside)
-            continue;
-        switch (i) {
-        case 0: up.Add(h); break;
-        case 1: across.Add(0.0); break;
-        case 2: up.Add(0.0); break;
-        case 3: across.Add(w); break;
-        case 4: along.Add(0.0); break;
-        default: along.Add(len); break;
-        }
+        ranges.AddFaceBox(i, b, w);
+        if (inside)
+            ranges.AddFaceInside(i, len, w, h);
     }
     // The plank's corners inside the board widen the ranges as the clip widens them; a
     // board face cut open is left to the clip (whether the corner lies in the opening).
@@ -327,27 +293,11 @@ int BoardClipMeetsPlank(const CWoxPlankBody& board, const CWoxPlankBody& plank)
         anyKept = true;
         double at[3];
         board.GetBoxPosition(p, at);
-        for (int k = 0; k < 3; ++k) {
-            NailClipRange& r = k == 0 ? along : k == 1 ? across : up;
-            if (!r.touched || at[k] < r.lo - kOnPlane || at[k] > r.hi + kOnPlane)
-                r.Add(at[k]);
-        }
+        ranges.AddCorner(at);
     }
     if (!anyKept)
         return 0;
-    PlankBodyOffsets offsets;
-    if (along.touched) {
-        offsets.begExt = -along.lo;
-        offsets.endExt = along.hi - len;
-    }
-    if (across.touched) {
-        offsets.right = -across.lo;
-        offsets.left = across.hi - w;
-    }
-    if (up.touched) {
-        offsets.bottom = -up.lo;
-        offsets.top = up.hi - h;
-    }
+    const PlankBodyOffsets offsets = ranges.Offsets(len, w, h);
     // The clipped box's size against the least the body is built with.
     const double width = w + offsets.left + offsets.right, height = h + offsets.top + offsets.bottom;
     if (std::fabs(width - 1e-4) < kNailReachUnsure || std::fabs(height - 1e-4) < kNailReachUnsure)

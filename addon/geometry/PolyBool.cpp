@@ -368,6 +368,20 @@ bool PolyShape::Overlaps(const PolyShape& other) const
     return !temp.Empty() || inside != 0;
 }
 
+bool PolyShape::HasSameVertices(const PolyShape& other) const
+{
+    if (vertices.size() != other.vertices.size())
+        return false;
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        const PolyVertex& v = vertices[i];
+        const PolyVertex& w = other.vertices[i];
+        if (v.flags != w.flags || v.x != w.x || v.y != w.y || v.cx != w.cx || v.cy != w.cy || v.r != w.r ||
+            v.begAng != w.begAng || v.endAng != w.endAng)
+            return false;
+    }
+    return true;
+}
+
 bool PolyShape::IsSameArea(const PolyShape& other) const
 {
     PolyShapePtrList temp;

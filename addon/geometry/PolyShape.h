@@ -151,6 +151,8 @@ public:
     bool ApplyBoolOp(const PolyShape& other, PolyBoolFn op);
     bool Overlaps(const PolyShape& other) const;
     bool IsSameArea(const PolyShape& other) const;
+    // Vertex by vertex the same contours, points and arcs (no tolerance).
+    bool HasSameVertices(const PolyShape& other) const;
     bool Contains(const PolyShape& other) const;
     bool IntersectsRect(double x1, double y1, double x2, double y2) const;
     bool CutByLine(const Point2D& p1, const Point2D& p2, int side);

@@ -99,6 +99,35 @@ struct EndFacePlanes {
     Slot slots[2];
 };
 
+// The part of one body inside another as a clip gathers it, in the first body's box: along
+// its length from P0, across its width from the right side, up its height from the bottom.
+// Each range counts once touched.
+struct PlankBodyClipRanges {
+    struct Range {
+        double lo = 1e100;
+        double hi = -1e100;
+        bool touched = false;
+        void Add(double v);
+        void Add(double a, double b)
+        {
+            Add(a);
+            Add(b);
+        }
+    };
+    Range along, across, up;
+
+    // What is left of face i (0 to 5) cut by the other body, as its local box, widens the two
+    // ranges the face's axes run along (w: the body's width).
+    void AddFaceBox(int i, const Box2DData& b, double w);
+    // Face i lying inside the other body bounds the third range at the face's own position.
+    void AddFaceInside(int i, double len, double w, double h);
+    // A corner of the other body inside this one, at its box position, widens all three ranges
+    // where they do not already hold it within the on-plane band.
+    void AddCorner(const double at[3]);
+    // The offsets that build the body's box over the touched ranges.
+    PlankBodyOffsets Offsets(double len, double w, double h) const;
+};
+
 class CWoxPlankBody {
 public:
     PlanePolygon faces[6];

@@ -11,25 +11,6 @@ namespace {
 
 bool IsValidPlane(const PlaneEq& p) { return std::fabs(p.a) + std::fabs(p.b) + std::fabs(p.c) > 0.5; }
 
-// A range that is touched at least once.
-struct Range {
-    double lo = 1e100;
-    double hi = -1e100;
-    bool touched = false;
-
-    void Add(double v)
-    {
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-        touched = true;
-    }
-    void Add(double a, double b)
-    {
-        Add(a);
-        Add(b);
-    }
-};
-
 // The face polygon cut by every face plane of the other body; false when nothing is left.
 bool CutByBody(const PlanePolygon& face, const CWoxPlankBody& other, bool testWhenParallel, PolyShape& out)
 {
@@ -59,6 +40,66 @@ bool PointInBody(const CWoxPlankBody& body, const Vector3D& p)
 }
 
 }  // namespace
+
+void PlankBodyClipRanges::Range::Add(double v)
+{
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+    touched = true;
+}
+
+void PlankBodyClipRanges::AddFaceBox(int i, const Box2DData& b, double w)
+{
+    if (i == 0 || i == 2) {
+        along.Add(b.xMin, b.xMax);
+        across.Add(b.yMin, b.yMax);
+    } else if (i == 1 || i == 3) {
+        along.Add(b.xMin, b.xMax);
+        up.Add(b.yMin, b.yMax);
+    } else {
+        across.Add(w - b.xMax, w - b.xMin);
+        up.Add(b.yMin, b.yMax);
+    }
+}
+
+void PlankBodyClipRanges::AddFaceInside(int i, double len, double w, double h)
+{
+    switch (i) {
+    case 0: up.Add(h); break;
+    case 1: across.Add(0.0); break;
+    case 2: up.Add(0.0); break;
+    case 3: across.Add(w); break;
+    case 4: along.Add(0.0); break;
+    default: along.Add(len); break;
+    }
+}
+
+void PlankBodyClipRanges::AddCorner(const double at[3])
+{
+    for (int k = 0; k < 3; ++k) {
+        Range& r = k == 0 ? along : k == 1 ? across : up;
+        if (!r.touched || at[k] < r.lo - kOnPlane || at[k] > r.hi + kOnPlane)
+            r.Add(at[k]);
+    }
+}
+
+PlankBodyOffsets PlankBodyClipRanges::Offsets(double len, double w, double h) const
+{
+    PlankBodyOffsets offsets;
+    if (along.touched) {
+        offsets.begExt = -along.lo;
+        offsets.endExt = along.hi - len;
+    }
+    if (across.touched) {
+        offsets.right = -across.lo;
+        offsets.left = across.hi - w;
+    }
+    if (up.touched) {
+        offsets.bottom = -up.lo;
+        offsets.top = up.hi - h;
+    }
+    return offsets;
+}
 
 bool CWoxPlankBody::IntersectWithBody(const CWoxPlankBody& other, BodyHits& hits) const
 {
@@ -147,7 +188,7 @@ int CWoxPlankBody::ClipToBody(const CWoxPlankBody& other)
     const double w = bottomLine.width, h = bottomLine.height, len = bottomLine.length;
     // In this body's coordinates: along the length from P0, across the width from the
     // right side, up the height from the bottom.
-    Range along, across, up;
+    PlankBodyClipRanges ranges;
     bool anyKept = false;
     for (int i = 0; i < 6; ++i) {
         // 1. and 2. The other body's footprint on the face widens the two ranges the
@@ -156,29 +197,12 @@ int CWoxPlankBody::ClipToBody(const CWoxPlankBody& other)
         if (!CutByBody(faces[i], other, false, kept))
             continue;
         anyKept = true;
-        const Box2DData& b = kept.Box();
-        if (i == 0 || i == 2) {
-            along.Add(b.xMin, b.xMax);
-            across.Add(b.yMin, b.yMax);
-        } else if (i == 1 || i == 3) {
-            along.Add(b.xMin, b.xMax);
-            up.Add(b.yMin, b.yMax);
-        } else {
-            across.Add(w - b.xMax, w - b.xMin);
-            up.Add(b.yMin, b.yMax);
-        }
+        ranges.AddFaceBox(i, kept.Box(), w);
         // 3. A face inside the other body also bounds the third range.
         PolyShape inside;
         if (!CutByBody(faces[i], other, true, inside))
             continue;
-        switch (i) {
-        case 0: up.Add(h); break;
-        case 1: across.Add(0.0); break;
-        case 2: up.Add(0.0); break;
-        case 3: across.Add(w); break;
-        case 4: along.Add(0.0); break;
-        default: along.Add(len); break;
-        }
+        ranges.AddFaceInside(i, len, w, h);
     }
     // 4. The other body's corners inside this one are corners of the common part that no
     //    face of this body carries (a brace behind the middle of a board, clear of its
@@ -192,28 +216,12 @@ int CWoxPlankBody::ClipToBody(const CWoxPlankBody& other)
         anyKept = true;
         double at[3];
         GetBoxPosition(p, at);
-        for (int k = 0; k < 3; ++k) {
-            Range& r = k == 0 ? along : k == 1 ? across : up;
-            if (!r.touched || at[k] < r.lo - kOnPlane || at[k] > r.hi + kOnPlane)
-                r.Add(at[k]);
-        }
+        ranges.AddCorner(at);
     }
     if (!anyKept)
         return 0;
 
-    PlankBodyOffsets offsets;
-    if (along.touched) {
-        offsets.begExt = -along.lo;
-        offsets.endExt = along.hi - len;
-    }
-    if (across.touched) {
-        offsets.right = -across.lo;
-        offsets.left = across.hi - w;
-    }
-    if (up.touched) {
-        offsets.bottom = -up.lo;
-        offsets.top = up.hi - h;
-    }
+    const PlankBodyOffsets offsets = ranges.Offsets(len, w, h);
     const CWoxBottomLine3D line = bottomLine;
     if (!BuildFaces(line, offsets))
         return 0;
