@@ -50,10 +50,24 @@ inline std::string BoardingWallElements(const std::string& boardingAttrs, const 
            "</elemtypes></elem></woxbuilder>\n";
 }
 
+// The elements file with BW's boarding moved before its core: the boarding is the type's
+// first layer and, the core having no ref, the element's master.
+inline std::string BoardingFirst(std::string xml)
+{
+    const size_t from = xml.find("<boarding "), to = xml.find("</boarding>") + 11;
+    const std::string boarding = xml.substr(from, to - from);
+    xml.erase(from, to - from);
+    xml.insert(xml.find("<layer type='core'"), boarding);
+    return xml;
+}
+
 // A new BW wall along (x0, y0)-(x0 + length, y0), height 2.7, with the outline polygon (in
 // the layers' plane, normalised by the add-on); its master layer's GUID. Inside the caller's
-// undo step.
-inline API_Guid MakeBoardingWallInStep(double x0, double y0, double length, const PolyShape& outline)
+// undo step. Every layer is laid in one plane from the wall's record, unless stacked: then
+// each layer lies where its own settings put it, as the type stacks them. `closed`, when
+// given, tells whether the add-on's environment closed without a fault.
+inline API_Guid MakeBoardingWallInStep(double x0, double y0, double length, const PolyShape& outline,
+                                       bool stacked = false, bool* closed = nullptr)
 {
     CWoxElemSettings record;
     record.bottomSet = true;
@@ -65,13 +79,16 @@ inline API_Guid MakeBoardingWallInStep(double x0, double y0, double length, cons
     CWoxElemParent parent;
     parent.CreateFromType("BW", record);
     for (auto& l : parent.Layers()) {
-        l->Outline().SetFromLine(record, {x0, y0}, {x0 + length, y0}, 1.5707963267948966);
+        l->Outline().SetFromLine(stacked ? l->Settings() : record, {x0, y0}, {x0 + length, y0},
+                                 1.5707963267948966);
         l->Outline().SetSinglePoly(outline);
     }
     parent.GetMasterElemX().Params().SetElemIdText("W1");
     parent.SaveAll();
     const API_Guid guid = parent.GetMasterElemX().Guid();
-    env.Close();
+    const bool ok = env.Close();
+    if (closed != nullptr)
+        *closed = ok;
     return guid;
 }
 

@@ -32,12 +32,8 @@ const char* const kLayerPaneling =
 // another layer.
 std::string PanelLayerElements()
 {
-    std::string xml = woxtest::BoardingWallElements("studs='core'", "<board width='1.2' height='2.7' id='G27'/>");
-    const size_t from = xml.find("<boarding "), to = xml.find("</boarding>") + 11;
-    const std::string boarding = xml.substr(from, to - from);
-    xml.erase(from, to - from);
-    xml.insert(xml.find("<layer type='core'"), boarding);
-    return xml;
+    return woxtest::BoardingFirst(
+        woxtest::BoardingWallElements("studs='core'", "<board width='1.2' height='2.7' id='G27'/>"));
 }
 
 class PanelToPlanksLayerTest : public BoardingWallFixture {};

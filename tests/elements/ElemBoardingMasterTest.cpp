@@ -36,12 +36,7 @@ protected:
     void UseBoardingFirst(const char* studs, double width)
     {
         const std::string boards = "<board width='" + std::to_string(width) + "' height='2.7' id='G27'/>";
-        std::string xml = BoardingWallElements(studs, boards);
-        const size_t from = xml.find("<boarding "), to = xml.find("</boarding>") + 11;
-        const std::string boarding = xml.substr(from, to - from);
-        xml.erase(from, to - from);
-        xml.insert(xml.find("<layer type='core'"), boarding);
-        UseElements(xml);
+        UseElements(BoardingFirst(BoardingWallElements(studs, boards)));
     }
 
     // A new wall 2.4 long and 2.7 high without pieces, its layers stacked as the type puts
@@ -49,25 +44,9 @@ protected:
     API_Guid NewWall()
     {
         API_Guid g = APINULLGuid;
-        InUndoStep([&] {
-            CWoxElemSettings record;
-            record.bottomSet = true;
-            record.topSet = true;
-            record.bottomLevel = 0.0;
-            record.topLevel = 2.7;
-            CWoxOpEnv env;
-            env.Begin(false);
-            CWoxElemParent parent;
-            parent.CreateFromType("BW", record);
-            for (auto& l : parent.Layers()) {
-                l->Outline().SetFromLine(l->Settings(), {0, 0}, {2.4, 0}, 1.5707963267948966);
-                l->Outline().SetSinglePoly(Rect(0, 0, 2.4, 2.7));
-            }
-            parent.GetMasterElemX().Params().SetElemIdText("W1");
-            parent.SaveAll();
-            g = parent.GetMasterElemX().Guid();
-            EXPECT_TRUE(env.Close());
-        });
+        bool closed = false;
+        InUndoStep([&] { g = MakeBoardingWallInStep(0, 0, 2.4, Rect(0, 0, 2.4, 2.7), true, &closed); });
+        EXPECT_TRUE(closed);
         return g;
     }
 
