@@ -628,8 +628,10 @@ void CWoxElemPlanks::RemoveGenerated(int32_t mode)
             continue;
         IWoxPlankHandler* plank = entry->plank;
         bool remove = false;
-        if ((entry->linkFlags & kPlankLinkOwnedElsewhere) != 0) {
-            // 2. A linked plank stays; its projection copies in this layer's drawings go.
+        if ((entry->linkFlags & kPlankLinkNotOwn) != 0) {
+            // 2. A linked plank stays, and so does one that reaches this layer through another
+            //    (its own layer makes it again, or keeps it when not regenerated); their
+            //    projection copies in this layer's drawings go.
             for (const CWoxElemRef& r : plank->GetElemRefs().Refs()) {
                 if (r.kind != kRefProjection)
                     continue;
