@@ -124,6 +124,9 @@ struct PlankBodyClipRanges {
     // A corner of the other body inside this one, at its box position, widens all three ranges
     // where they do not already hold it within the on-plane band.
     void AddCorner(const double at[3]);
+    // Holds each range within the one of the bounds where that is touched (an untouched range
+    // takes the bound's); false when the bounds touch none, or a range is left empty.
+    bool Limit(const PlankBodyClipRanges& bounds);
     // The offsets that build the body's box over the touched ranges.
     PlankBodyOffsets Offsets(double len, double w, double h) const;
 };

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "geometry/GeomEps.h"
 #include "pieces/body/PlankBody.h"
@@ -11,14 +12,48 @@ namespace {
 
 bool IsValidPlane(const PlaneEq& p) { return std::fabs(p.a) + std::fabs(p.b) + std::fabs(p.c) > 0.5; }
 
-// The face polygon cut by every face plane of the other body; false when nothing is left.
-bool CutByBody(const PlanePolygon& face, const CWoxPlankBody& other, bool testWhenParallel, PolyShape& out)
+// The box (in the face's local coordinates) of what every face plane of the other body
+// leaves of the face; false when nothing is left. A plane's cut keeps one piece, so the cuts
+// run on the face's rectangle, which stays convex; a face cut to another shape (a board
+// around a window: a hole, a notch) is then met with what they left, so that only its
+// material counts and a part lying in its opening leaves nothing.
+bool CutByBody(const PlanePolygon& face, const CWoxPlankBody& other, bool testWhenParallel, Box2DData& out)
 {
-    out.Copy(face);
-    for (const PlanePolygon& o : other.faces)
-        if (!face.CutPolyByPlane(out, o.plane, true, testWhenParallel))
+    const bool plain = CWoxPlankBody::IsPlainFace(face);
+    PolyShape cut;
+    if (plain) {
+        cut.Copy(face);
+    } else {
+        const Box2DData& b = face.Box();
+        if (!cut.SetRect(b.xMin, b.yMin, b.xMax, b.yMax))
             return false;
-    return true;
+    }
+    for (const PlanePolygon& o : other.faces)
+        if (!face.CutPolyByPlane(cut, o.plane, true, testWhenParallel))
+            return false;
+    if (plain) {
+        out = cut.Box();
+        return true;
+    }
+    PolyShapePtrList parts;
+    uint16_t status = 0;
+    PolyIntersect(cut, face, parts, status, nullptr, true);
+    bool any = false;
+    for (const PolyShape* p : parts.items) {
+        if (p == nullptr || !p->HasSize())
+            continue;
+        const Box2DData& pb = p->Box();
+        if (!any) {
+            out = pb;
+        } else {
+            out.xMin = std::min(out.xMin, pb.xMin);
+            out.yMin = std::min(out.yMin, pb.yMin);
+            out.xMax = std::max(out.xMax, pb.xMax);
+            out.yMax = std::max(out.yMax, pb.yMax);
+        }
+        any = true;
+    }
+    return any;
 }
 
 // Whether the point lies inside the body, farther than the on-plane band within every face
@@ -37,6 +72,64 @@ bool PointInBody(const CWoxPlankBody& body, const Vector3D& p)
             return false;
     }
     return true;
+}
+
+// The box (in the face's local coordinates) of the face's polygon where the other body,
+// seen square to the face, lies over it; false when it lies over none of it. The other body
+// is convex: seen square to a plane it is the hull of its corners there.
+bool MaterialUnderBody(const PlanePolygon& face, const CWoxPlankBody& other, Box2DData& out)
+{
+    Vector3D corners[8];
+    other.GetCorners(corners);
+    std::vector<Point2D> pts(8);
+    for (int k = 0; k < 8; ++k)
+        face.ToLocal(corners[k], pts[k].x, pts[k].y);
+    std::sort(pts.begin(), pts.end(), [](const Point2D& a, const Point2D& b) {
+        return a.x < b.x || (a.x == b.x && a.y < b.y);
+    });
+    // The hull counter-clockwise, its lower chain then its upper one.
+    auto turn = [](const Point2D& o, const Point2D& a, const Point2D& b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
+    std::vector<Point2D> hull(16);
+    size_t n = 0;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        while (n >= 2 && turn(hull[n - 2], hull[n - 1], pts[i]) <= 0.0)
+            --n;
+        hull[n++] = pts[i];
+    }
+    for (size_t i = pts.size() - 1, lower = n + 1; i-- > 0;) {
+        while (n >= lower && turn(hull[n - 2], hull[n - 1], pts[i]) <= 0.0)
+            --n;
+        hull[n++] = pts[i];
+    }
+    if (n < 4)
+        return false;  // no area seen square to the face
+    PolyShape seen;
+    for (size_t i = 0; i + 1 < n; ++i)
+        seen.AddVertex(hull[i].x, hull[i].y);
+    seen.CloseContour();
+    if (!seen.Finish())
+        return false;
+    PolyShapePtrList parts;
+    uint16_t status = 0;
+    PolyIntersect(seen, face, parts, status, nullptr, true);
+    bool any = false;
+    for (const PolyShape* p : parts.items) {
+        if (p == nullptr || !p->HasSize())
+            continue;
+        const Box2DData& pb = p->Box();
+        if (!any) {
+            out = pb;
+        } else {
+            out.xMin = std::min(out.xMin, pb.xMin);
+            out.yMin = std::min(out.yMin, pb.yMin);
+            out.xMax = std::max(out.xMax, pb.xMax);
+            out.yMax = std::max(out.yMax, pb.yMax);
+        }
+        any = true;
+    }
+    return any;
 }
 
 }  // namespace
@@ -81,6 +174,27 @@ void PlankBodyClipRanges::AddCorner(const double at[3])
         if (!r.touched || at[k] < r.lo - kOnPlane || at[k] > r.hi + kOnPlane)
             r.Add(at[k]);
     }
+}
+
+bool PlankBodyClipRanges::Limit(const PlankBodyClipRanges& bounds)
+{
+    if (!bounds.along.touched && !bounds.across.touched && !bounds.up.touched)
+        return false;
+    for (int k = 0; k < 3; ++k) {
+        Range& r = k == 0 ? along : k == 1 ? across : up;
+        const Range& b = k == 0 ? bounds.along : k == 1 ? bounds.across : bounds.up;
+        if (!b.touched)
+            continue;
+        if (!r.touched) {
+            r = b;
+            continue;
+        }
+        r.lo = std::max(r.lo, b.lo);
+        r.hi = std::min(r.hi, b.hi);
+        if (r.lo > r.hi)
+            return false;
+    }
+    return true;
 }
 
 PlankBodyOffsets PlankBodyClipRanges::Offsets(double len, double w, double h) const
@@ -193,13 +307,13 @@ int CWoxPlankBody::ClipToBody(const CWoxPlankBody& other)
     for (int i = 0; i < 6; ++i) {
         // 1. and 2. The other body's footprint on the face widens the two ranges the
         //    face's axes run along.
-        PolyShape kept;
+        Box2DData kept;
         if (!CutByBody(faces[i], other, false, kept))
             continue;
         anyKept = true;
-        ranges.AddFaceBox(i, kept.Box(), w);
+        ranges.AddFaceBox(i, kept, w);
         // 3. A face inside the other body also bounds the third range.
-        PolyShape inside;
+        Box2DData inside;
         if (!CutByBody(faces[i], other, true, inside))
             continue;
         ranges.AddFaceInside(i, len, w, h);
@@ -220,6 +334,22 @@ int CWoxPlankBody::ClipToBody(const CWoxPlankBody& other)
     }
     if (!anyKept)
         return 0;
+    // 5. A pair of opposite faces cut to another shape than their rectangles (a board around
+    //    a window) has its material only where their polygons lie: the common part lies, seen
+    //    square to them, where the other body lies over one of them. The faces beside them
+    //    keep their rectangles and know nothing of the opening.
+    for (const auto& pair : kOppositeFacePairs) {
+        if (IsPlainFace(faces[pair[0]]) && IsPlainFace(faces[pair[1]]))
+            continue;
+        PlankBodyClipRanges material;
+        for (int f : pair) {
+            Box2DData b;
+            if (MaterialUnderBody(faces[f], other, b))
+                material.AddFaceBox(f, b, w);
+        }
+        if (!ranges.Limit(material))
+            return 0;
+    }
 
     const PlankBodyOffsets offsets = ranges.Offsets(len, w, h);
     const CWoxBottomLine3D line = bottomLine;

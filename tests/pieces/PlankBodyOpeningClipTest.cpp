@@ -1,0 +1,96 @@
+// Clipping a body whose wide faces are cut open (a board around a window) to the pieces near
+// it: only the board's material counts, never the opening.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "GeometryTestUtils.h"
+#include "geometry/PolyShape.h"
+#include "pieces/body/PlankBody.h"
+
+namespace {
+
+using woxtest::kPi;
+
+CWoxPlankBody OpeningTestBody(Vector3D at, double len, double w, double h, double angle = 0)
+{
+    return woxtest::MakeBody(woxtest::MakeBottomLine(len, w, h, angle, 0, 0, at));
+}
+
+// Cuts the rectangle x0..x1, z0..z1 (world, the board standing in the plane y = 0) out of the
+// board's faces 1 and 3, its two wide faces; the other four stay plain.
+void CutOpening(CWoxPlankBody& board, double x0, double z0, double x1, double z1)
+{
+    for (int f : {1, 3}) {
+        PlanePolygon& face = board.faces[f];
+        double u[2] = {0, 0}, v[2] = {0, 0};
+        face.ToLocal({x0, face.Origin().y, z0}, u[0], v[0]);
+        face.ToLocal({x1, face.Origin().y, z1}, u[1], v[1]);
+        PolyShape opening;
+        opening.SetRect(std::min(u[0], u[1]), std::min(v[0], v[1]), std::max(u[0], u[1]), std::max(v[0], v[1]));
+        PolyShapePtrList rest;
+        uint16_t status = 0;
+        ASSERT_TRUE(PolyDifference(face, opening, rest, status, nullptr, true));
+        ASSERT_EQ(rest.Size(), 1u);
+        static_cast<PolyShape&>(face).Copy(*rest.Front());
+    }
+}
+
+// A board 1.2 long, 0.062 thick, 2.7 high (x 0..1.2, y -0.031..0.031, z 0..2.7): a hole
+// x 0.3..0.9, z 1.0..2.0 inside it, or a notch x 0.8..1.2, z 1.5..2.7 at its top corner.
+TEST(PlankBodyOpeningClip, OnlyTheBoardsMaterialIsClipped)
+{
+    struct Row {
+        const char* name;
+        bool notch;  // else the hole
+        CWoxPlankBody other;
+        int expected;
+        API_Box3D clipped;  // the board's box afterwards
+    } rows[] = {
+        {"a block in the hole, as thick as the board", false, OpeningTestBody({0.4, 0, 1.2}, 0.4, 0.062, 0.4), 0, {}},
+        {"a thinner block in the hole", false, OpeningTestBody({0.4, 0, 1.2}, 0.4, 0.03, 0.4), 0, {}},
+        {"a rail through the hole", false, OpeningTestBody({0.5, -0.5, 1.2}, 1, 0.1, 0.2, kPi / 2), 0, {}},
+        {"a block filling the hole", false, OpeningTestBody({0.3, 0, 1.0}, 0.6, 0.062, 1.0), 0, {}},
+        {"a block across the hole's left edge",
+         false,
+         OpeningTestBody({0.2, 0, 1.2}, 0.3, 0.062, 0.4),
+         2,
+         {0.2, -0.031, 1.2, 0.3, 0.031, 1.6}},
+        {"a rail through the hole and the board beside it",
+         false,
+         OpeningTestBody({0.3, -0.5, 1.2}, 1, 0.4, 0.2, kPi / 2),
+         2,
+         {0.1, -0.031, 1.2, 0.3, 0.031, 1.4}},
+        {"a block in the board below the hole",
+         false,
+         OpeningTestBody({0.4, 0, 0.5}, 0.4, 0.03, 0.3),
+         3,
+         {0.4, -0.015, 0.5, 0.8, 0.015, 0.8}},
+        {"a frame around the hole", false, OpeningTestBody({0.2, 0, 0.9}, 0.8, 0.062, 1.2), 3,
+         {0.2, -0.031, 0.9, 1.0, 0.031, 2.1}},
+        {"a block in the notch", true, OpeningTestBody({0.9, 0, 1.8}, 0.2, 0.062, 0.4), 0, {}},
+        {"a block across the notch's lower edge",
+         true,
+         OpeningTestBody({0.9, 0, 1.3}, 0.2, 0.062, 0.4),
+         2,
+         {0.9, -0.031, 1.3, 1.1, 0.031, 1.5}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        CWoxPlankBody board = OpeningTestBody({}, 1.2, 0.062, 2.7);
+        if (r.notch)
+            CutOpening(board, 0.8, 1.5, 1.2 + 0.5, 2.7 + 0.5);
+        else
+            CutOpening(board, 0.3, 1.0, 0.9, 2.0);
+        EXPECT_EQ(board.ClipToBody(r.other), r.expected);
+        if (r.expected == 0)
+            continue;
+        API_Box3D b;
+        board.GetBoundingBox(b);
+        woxtest::ExpectBoxNear(b, r.clipped, 1e-6);
+    }
+}
+
+}  // namespace
