@@ -563,7 +563,6 @@ bool PlanePolygon::CutPolyByPlane(PolyShape& polygon, const PlaneEq& pl, bool cu
     double ux = 0.0, uy = 0.0;
     if (Normalize2D(b.x - a.x, b.y - a.y, ux, uy) > 0.0)
         b = {a.x + ux, a.y + uy};
-    Vector3D side;
     double su = 0.0, sv = 0.0;
     ToLocal(Origin() + PlaneNormal(pl) * double(s), su, sv);
     double nu = 0.0, nv = 0.0;

@@ -241,7 +241,7 @@ int32_t EndOnFace(const CWoxPlankBody& opBody, const CWoxPlankBody& body)
 // One groove run over one (target, operator) meeting.
 class GrooveStep {
 public:
-    GrooveStep(CWoxGroRun& run, CWoxPlankList& planks) : run_(run), planks_(planks), region_(RegionOf(planks)) {}
+    GrooveStep(CWoxGroRun& run, CWoxPlankList& planks) : run_(run), region_(RegionOf(planks)) {}
 
     // The groove the maker body leaves in the receiver; true when one was added.
     bool Groove(const CWoxPlankBody& receiverBody, IWoxPlankHandler* receiver, const CWoxPlankBody& makerBody,
@@ -249,7 +249,6 @@ public:
 
 private:
     CWoxGroRun& run_;
-    CWoxPlankList& planks_;
     const PolyShape* region_;
 };
 

@@ -26,6 +26,9 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 constexpr double kDeg = 180.0 / 3.14159265358979323846;
 
+// The dynamic class of a machining, asked of a plain reference.
+std::type_index McModelClassOf(const CWoxMcBase& mc) { return std::type_index(typeid(mc)); }
+
 const struct {
     int32_t code;
     std::type_index type;
@@ -52,7 +55,7 @@ TEST(McModel, EveryCodeMakesItsClassWithItsCodeKept)
         SCOPED_TRACE(row.code);
         McPtr mc(McCreate(row.code));
         ASSERT_TRUE(mc);
-        EXPECT_EQ(std::type_index(typeid(*mc)), row.type);
+        EXPECT_EQ(McModelClassOf(*mc), row.type);
         EXPECT_EQ(mc->par[0], row.code) << "200 stays 200, an unknown code stays as it came";
         EXPECT_EQ(mc->GetCode(), row.code);
         for (int i = 1; i < 16; ++i)
@@ -86,7 +89,7 @@ TEST(McModel, TypeCodesFromAnyValue)
         EXPECT_NE(code, 0) << "the row is not taken for the terminating row";
         McPtr mc(McCreate(code));
         ASSERT_TRUE(mc);
-        EXPECT_EQ(std::type_index(typeid(*mc)), std::type_index(typeid(CWoxMcUnknown)));
+        EXPECT_EQ(McModelClassOf(*mc), std::type_index(typeid(CWoxMcUnknown)));
         // The row's own value is kept, and the machining still answers as an unknown one.
         mc->par[0] = value;
         mc->par[3] = 1.5;
@@ -200,7 +203,7 @@ TEST(McModel, CloneCopyResetAndAssignment)
         mc->text = GS::UniString(u"t");
         mc->removeMark = 1;
         const McPtr copy = woxtest::CloneMc(*mc);
-        EXPECT_EQ(std::type_index(typeid(*copy)), row.type);
+        EXPECT_EQ(McModelClassOf(*copy), row.type);
         EXPECT_EQ(CompareMcValues(*copy, *mc), 0);
         EXPECT_EQ(std::memcmp(copy->par, mc->par, sizeof mc->par), 0);
         EXPECT_EQ(copy->state, 3);
@@ -221,7 +224,7 @@ TEST(McModel, CloneCopyResetAndAssignment)
 
         mc->removeMark = 1;
         mc->Reset();
-        EXPECT_EQ(std::type_index(typeid(*mc)), row.type) << "the class stays";
+        EXPECT_EQ(McModelClassOf(*mc), row.type) << "the class stays";
         for (double p : mc->par)
             EXPECT_EQ(p, 0.0);
         EXPECT_TRUE(mc->text.IsEmpty());

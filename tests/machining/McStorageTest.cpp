@@ -344,7 +344,9 @@ TEST(McText, RoundTrips)
         ASSERT_FALSE(node.IsEmpty()) << text;
         McOwned back = McFromXml(node);
         ASSERT_NE(back, nullptr);
-        EXPECT_EQ(typeid(*back), typeid(*mc));
+        const CWoxMcBase& backRef = *back;
+        const CWoxMcBase& mcRef = *mc;
+        EXPECT_EQ(typeid(backRef), typeid(mcRef));
         for (int i = 0; i < 16; ++i)
             EXPECT_EQ(back->par[i], mc->par[i]) << "par" << i << " exactly";
         EXPECT_EQ(back->text.Str(), r.readBack);
