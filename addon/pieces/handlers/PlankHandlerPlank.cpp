@@ -958,6 +958,90 @@ void CWoxPlankHandlerPlank::InitNewElemLike(CWoxPlankHandlerPlank& prepared)
     MarkField(e.object);
 }
 
+void CWoxPlankHandlerPlank::RenewLike(CWoxPlankHandlerPlank& prepared, const std::vector<int32_t>& written)
+{
+    API_Element& e = Elem();
+    e = prepared.Elem();
+    vx::CParamHandler& params = EditData().params;
+    vx::CParamHandler& from = prepared.GetParams();
+    API_AddParType* const* own = params.GetMemo().params;
+    API_AddParType* const* theirs = from.GetMemo().params;
+    if (own == nullptr || theirs == nullptr || params.GetParamCount() != from.GetParamCount())
+        throw std::runtime_error("CWoxPlankHandlerPlank::RenewLike: the plank is no copy of the prepared plank");
+    for (const int32_t i : written) {
+        if (i < 0 || i >= params.GetParamCount())
+            throw std::runtime_error("CWoxPlankHandlerPlank::RenewLike: no such record");
+        if (!params.Copy((*theirs)[i].name, from))
+            ThrowAcadError(params.GetErrCode(), "CWoxPlankHandlerPlank::RenewLike");
+    }
+    // The ID text travels outside the records.
+    const GS::UniString* id = from.GetMemo().elemInfoString;
+    const GS::UniString* mine = params.GetMemo().elemInfoString;
+    if (id != nullptr && (mine == nullptr || !(*mine == *id)) && !params.SetElemIdText(id->ToUTF8().c_str()))
+        ThrowAcadError(params.GetErrCode(), "CWoxPlankHandlerPlank::RenewLike");
+    MarkField(e.header);
+    MarkField(e.object);
+}
+
+// --- a plank renewed like a prepared one
+
+CWoxRenewedPlank::~CWoxRenewedPlank()
+{
+    if (plank_ != nullptr && watching_)
+        plank_->GetParams().SetOriginalKeeper(nullptr);
+}
+
+CWoxPlankHandlerPlank& CWoxRenewedPlank::Renew()
+{
+    if (plank_ != nullptr && watching_) {
+        // The copies back are no writes to note.
+        plank_->GetParams().SetOriginalKeeper(nullptr);
+        watching_ = false;
+        plank_->RenewLike(prepared_, written_);
+    } else {
+        if (plank_ == nullptr)
+            plank_ = std::make_unique<CWoxPlankHandlerPlank>();
+        plank_->InitNewElemLike(prepared_);
+        if (!checked_) {
+            // Records are copied back by their names: each name must find its own record.
+            vx::CParamHandler& params = plank_->GetParams();
+            API_AddParType* const* recs = params.GetMemo().params;
+            for (int32_t i = 0; i < params.GetParamCount() && byName_; ++i)
+                byName_ = params.LookUpParam((*recs)[i].name) == &(*recs)[i];
+            checked_ = true;
+        }
+    }
+    for (const int32_t i : written_)
+        noted_[size_t(i)] = 0;
+    written_.clear();
+    // Two records of one name: the plank is never watched, every renewal copies whole.
+    if (!byName_)
+        return *plank_;
+    vx::CParamHandler& params = plank_->GetParams();
+    noted_.resize(size_t(std::max(params.GetParamCount(), 0)), 0);
+    params.SetOriginalKeeper(this);
+    watching_ = true;
+    return *plank_;
+}
+
+void CWoxRenewedPlank::Note(int32_t index)
+{
+    if (index < 0 || size_t(index) >= noted_.size() || noted_[size_t(index)] != 0)
+        return;
+    noted_[size_t(index)] = 1;
+    written_.push_back(index);
+}
+
+void CWoxRenewedPlank::BeforeRecordChanges(const vx::CParamHandler&, int32_t index) { Note(index); }
+
+void CWoxRenewedPlank::BeforeValueChanges(const vx::CParamHandler&, int32_t index) { Note(index); }
+
+void CWoxRenewedPlank::BeforeListGoes(const vx::CParamHandler&)
+{
+    // The list was let go or replaced: the next renewal starts from a whole copy.
+    watching_ = false;
+}
+
 void CWoxPlankHandlerPlank::ChangeMaterial(const char* id, const char* shownId)
 {
     CWoxBlocksXml& settings = WoxSettings().BlocksXml();
