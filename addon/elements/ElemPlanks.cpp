@@ -632,6 +632,8 @@ bool CWoxElemPlanks::Save(bool renumberFlag)
     for (const auto& e : entries_)
         if ((e->linkFlags & kPlankLinkOwnedElsewhere) == 0 && !e->IsMarkedForDeletion())
             planks.push_back(e->plank);
+    if (CWoxElemParent* parent = layer.Parent())
+        TellRenumOwnerTypes(*parent, runner);
     return RenumberElems(runner, nullptr, &planks, renumberFlag ? 0u : uint32_t(kRenumNoPropagate));
 }
 
