@@ -71,6 +71,22 @@ double NumOr(vx::CParamHandler& params, const char* name, double fallback = 0.0)
 
 bool Has(vx::CParamHandler& params, const char* name) { return params.LookUpParam(name) != nullptr; }
 
+// Whether the array parameter is in both lists with the same kind, size and cells, byte for
+// byte: then every comparison of its cells finds the two equal.
+bool SameArrayBytes(vx::CParamHandler& a, vx::CParamHandler& b, const char* name)
+{
+    const API_AddParType* ra = a.LookUpParam(name);
+    const API_AddParType* rb = b.LookUpParam(name);
+    if (ra == nullptr || rb == nullptr || ra->typeMod != API_ParArray || rb->typeMod != API_ParArray ||
+        ra->typeID != rb->typeID || ra->dim1 != rb->dim1 || ra->dim2 != rb->dim2)
+        return false;
+    if (ra->value.array == nullptr || rb->value.array == nullptr)
+        return ra->value.array == rb->value.array;
+    const auto size = BMGetHandleSize(ra->value.array);
+    return size == BMGetHandleSize(rb->value.array) &&
+           std::memcmp(*ra->value.array, *rb->value.array, size_t(size)) == 0;
+}
+
 // Equal but for the last bits of a computation.
 bool SameNumber(double a, double b) { return std::fabs(a - b) <= 1e-12 * std::max(1.0, std::fabs(b)); }
 
@@ -1305,9 +1321,11 @@ int32_t CWoxPlankHandlerPlank::ComparePieceData(IWoxPlankHandler& otherPiece)
     if (const int c = Sign(GetHeight() - other->GetHeight(), kTol); c != 0)
         return c;
     mirrorTest_ = true;
+    // Pieces numbered alike mostly carry the same machinings: the same cells need no sorting.
     for (const char* name : {"iMc", "iMcStr"})
-        if (const int32_t c = vx::CompareArrayParam(name, mine, theirs, true); c != 0)
-            return c < 0 ? -1 : 1;
+        if (!SameArrayBytes(mine, theirs, name))
+            if (const int32_t c = vx::CompareArrayParam(name, mine, theirs, true); c != 0)
+                return c < 0 ? -1 : 1;
     return 0;
 }
 
