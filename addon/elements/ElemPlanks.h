@@ -121,8 +121,8 @@ public:
     CWoxElemPlankDef* CreatePlank(double x1, double y1, double x2, double y2, const std::string& groupText,
                                   int32_t side, CWoxElemPlankArgs& args);
     // Sets the new plank up from the material node along the line; material and turned tell
-    // what the node gave.
-    // renewed: the plank is already what InitNewElemLike of the node's prepared plank leaves.
+    // what the node gave. renewed: the plank is already what InitNewElemLike of the node's
+    // prepared plank leaves (a trial plank).
     void CreateFromMaterialNode(CWoxPlankHandlerPlank& plank, const Line2D& line, const XmlNode& materialNode,
                                 double zOffset, int32_t side, CWoxMaterialPtr& material, bool& turned,
                                 bool renewed = false);

@@ -253,10 +253,11 @@ private:
 
     CWoxPlankHandlerPlank& prepared_;
     std::unique_ptr<CWoxPlankHandlerPlank> plank_;
-    // The records written since the last renewal, each once; false when the list went
-    // (the next renewal copies it whole).
+    // The records written since the last renewal, each once (noted_ marks them by index).
     std::vector<int32_t> written_;
     std::vector<uint8_t> noted_;
+    // Whether the plank's list is watched: false before the first renewal and once the list
+    // went (the next renewal copies it whole).
     bool watching_ = false;
     // Whether each record of the list is the one its name finds (else renewals copy whole),
     // once that was checked.
