@@ -12,6 +12,7 @@
 #include "elements/ElemDoc.h"
 #include "elements/ElemPlankMisc.h"
 #include "elements/ElemPlanks.h"
+#include "elements/ElemRenum.h"
 #include "scripting/Renumber.h"
 #include "shell/Messages.h"
 #include "shell/WoxSettings.h"
@@ -402,6 +403,7 @@ bool CWoxElemParent::RenumBoards(CWoxRenumElems* runnerOut)
                 boards.push_back(board);
     }
     // 4.
+    TellRenumOwnerTypes(*this, runner);
     const bool changed = RenumberElems(runner, nullptr, &boards, 0);
     if (runnerOut != nullptr)
         *runnerOut = runner;

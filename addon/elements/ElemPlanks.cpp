@@ -239,14 +239,21 @@ CWoxElemPlanks::PreparedPlanksScope::PreparedPlanksScope(CWoxElemPlanks& set) : 
 
 CWoxElemPlanks::PreparedPlanksScope::~PreparedPlanksScope()
 {
-    if (--set_.preparedScopes_ == 0)
+    if (--set_.preparedScopes_ == 0) {
+        set_.renewed_.clear();
         set_.prepared_.clear();
+        set_.lastPrepared_ = PreparedLookup();
+    }
 }
 
 CWoxPlankHandlerPlank* CWoxElemPlanks::PreparedPlank(const XmlNode& materialNode, int16_t story, int16_t layer)
 {
     if (preparedScopes_ == 0)
         return nullptr;
+    // Runs ask for the plank of one node over and over.
+    if (lastPrepared_.plank != nullptr && lastPrepared_.node == materialNode && lastPrepared_.story == story &&
+        lastPrepared_.layer == layer)
+        return lastPrepared_.plank;
     const std::string id = XmlFindAttr(materialNode, "id");
     // The plank as WXMISC_PlankFromMaterial would set it up: the node's material, which
     // must exist (else that function reports the missing id).
@@ -260,12 +267,36 @@ CWoxPlankHandlerPlank* CWoxElemPlanks::PreparedPlank(const XmlNode& materialNode
         plank->InitNewElem(story, layer, material.get());
         slot = std::move(plank);
     }
+    lastPrepared_.node = materialNode;
+    lastPrepared_.story = story;
+    lastPrepared_.layer = layer;
+    lastPrepared_.plank = slot.get();
     return slot.get();
+}
+
+CWoxPlankHandlerPlank& CWoxElemPlanks::TrialPlank(const Line2D& line, const XmlNode& materialNode,
+                                                  std::unique_ptr<CWoxPlankHandlerPlank>& own)
+{
+    const API_Elem_Head& head = owner_->Elem().header;
+    CWoxPlankHandlerPlank* prepared = PreparedPlank(materialNode, head.floorInd, head.layer);
+    CWoxMaterialPtr material;
+    bool turned = false;
+    if (prepared == nullptr) {
+        own = std::make_unique<CWoxPlankHandlerPlank>();
+        CreateFromMaterialNode(*own, line, materialNode, 0.0, 0, material, turned);
+        return *own;
+    }
+    std::unique_ptr<CWoxRenewedPlank>& slot = renewed_[prepared];
+    if (slot == nullptr)
+        slot = std::make_unique<CWoxRenewedPlank>(*prepared);
+    CWoxPlankHandlerPlank& plank = slot->Renew();
+    CreateFromMaterialNode(plank, line, materialNode, 0.0, 0, material, turned, true);
+    return plank;
 }
 
 void CWoxElemPlanks::CreateFromMaterialNode(CWoxPlankHandlerPlank& plank, const Line2D& line,
                                             const XmlNode& materialNode, double zOffset, int32_t side,
-                                            CWoxMaterialPtr& material, bool& turned)
+                                            CWoxMaterialPtr& material, bool& turned, bool renewed)
 {
     CWoxElem& layer = *owner_;
     const CWoxElemOutline& outline = layer.GetRotatedOutline();
@@ -274,7 +305,7 @@ void CWoxElemPlanks::CreateFromMaterialNode(CWoxPlankHandlerPlank& plank, const 
     WoxPlaneLine planeLine{line.P1.x, line.P1.y, line.P2.x, line.P2.y};
     WXMISC_PlankFromMaterial(plank, head.floorInd, head.layer, &materialNode, outline.placement, planeLine, zOffset,
                              side, material, turned, nullptr, false,
-                             PreparedPlank(materialNode, head.floorInd, head.layer));
+                             renewed ? &plank : PreparedPlank(materialNode, head.floorInd, head.layer));
     // 2.
     plank.SetElemId("");
     ApplyNewPlankPresets(layer, &plank.Elem(), &plank.GetParams(), 0);
@@ -601,6 +632,8 @@ bool CWoxElemPlanks::Save(bool renumberFlag)
     for (const auto& e : entries_)
         if ((e->linkFlags & kPlankLinkOwnedElsewhere) == 0 && !e->IsMarkedForDeletion())
             planks.push_back(e->plank);
+    if (CWoxElemParent* parent = layer.Parent())
+        TellRenumOwnerTypes(*parent, runner);
     return RenumberElems(runner, nullptr, &planks, renumberFlag ? 0u : uint32_t(kRenumNoPropagate));
 }
 

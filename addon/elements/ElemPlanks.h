@@ -24,6 +24,7 @@
 class CWoxElem;
 class CWoxElemLua;
 class CWoxPlankHandlerPlank;
+class CWoxRenewedPlank;
 class IWoxPlankHandler;
 class CWoxElemPlankDef;
 struct CWoxElemOutline;
@@ -120,9 +121,17 @@ public:
     CWoxElemPlankDef* CreatePlank(double x1, double y1, double x2, double y2, const std::string& groupText,
                                   int32_t side, CWoxElemPlankArgs& args);
     // Sets the new plank up from the material node along the line; material and turned tell
-    // what the node gave.
+    // what the node gave. renewed: the plank is already what InitNewElemLike of the node's
+    // prepared plank leaves (a trial plank).
     void CreateFromMaterialNode(CWoxPlankHandlerPlank& plank, const Line2D& line, const XmlNode& materialNode,
-                                double zOffset, int32_t side, CWoxMaterialPtr& material, bool& turned);
+                                double zOffset, int32_t side, CWoxMaterialPtr& material, bool& turned,
+                                bool renewed = false);
+    // A plank along the line as CreateFromMaterialNode sets a new one up (no offset, centred
+    // on the line), to be measured and let go. While a PreparedPlanksScope lives it is one
+    // plank of the set renewed for each trial, valid until the next trial or the scope's
+    // end; else a new plank that own keeps.
+    CWoxPlankHandlerPlank& TrialPlank(const Line2D& line, const XmlNode& materialNode,
+                                      std::unique_ptr<CWoxPlankHandlerPlank>& own);
     // While one lives, the set's new planks of one material start as copies of one plank set
     // up once (its record and parameters as CWoxPlankHandlerPlank::InitNewElem gives them),
     // instead of asking the host for each. For runs that make many planks and run nothing
@@ -246,6 +255,14 @@ private:
     int32_t preparedScopes_ = 0;
     // By material id, story and layer.
     std::map<std::string, std::unique_ptr<CWoxPlankHandlerPlank>> prepared_;
+    // The trial planks, by the prepared plank they are renewed like.
+    std::map<const CWoxPlankHandlerPlank*, std::unique_ptr<CWoxRenewedPlank>> renewed_;
+    // The last look-up of a prepared plank: its node, story and layer, and what it found.
+    struct PreparedLookup {
+        XmlNode node;
+        int16_t story = 0, layer = 0;
+        CWoxPlankHandlerPlank* plank = nullptr;
+    } lastPrepared_;
 };
 
 // The lock code of a plank from its iElemLocked: 1 gives 15, 2 gives 5, 3 gives 10, a value

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "ApiErrors.h"
+#include "elements/Elem.h"
+#include "elements/ElemParent.h"
 #include "elements/ElemPlankMisc.h"
 #include "elements/ElemPlanks.h"
 #include "elements/ElemUtils.h"
@@ -50,4 +53,15 @@ void CWoxRenumElemPlanks::SortEntries(std::vector<CWoxRenumEntry*>& entries)
             return d < 0;
         return (yFirst ? pa.first : pa.second) < (yFirst ? pb.first : pb.second);
     });
+}
+
+void TellRenumOwnerTypes(CWoxElemParent& parent, CWoxRenumElems& runner)
+{
+    // Each layer's element is this one, whose type its first layer tells.
+    if (parent.Layers().empty())
+        return;
+    const std::string type = parent.Layers()[0]->GetElemTypeIdText();
+    for (const auto& layer : parent.Layers())
+        if (layer->Guid() != APINULLGuid)
+            runner.ownerTypes[layer->Guid()] = type;
 }

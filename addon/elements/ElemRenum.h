@@ -10,7 +10,12 @@
 
 #include "scripting/Renumber.h"
 
+class CWoxElemParent;
 class CWoxElemPlanks;
+
+// Tells a renumbering run the element type of each of the element's layers, which the run
+// would otherwise open the element again for.
+void TellRenumOwnerTypes(CWoxElemParent& parent, CWoxRenumElems& runner);
 
 class CWoxRenumElemPlanks : public CWoxRenumElems {
 public:

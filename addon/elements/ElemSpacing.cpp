@@ -325,13 +325,11 @@ double CWoxSpacingContext::PlaceRow(double position, std::vector<Line2D>& out, b
         row.PointAt(it.first, a);
         row.PointAt(it.second, b);
         line.Set(a, b);
-        // A temporary plank, never in the container.
-        std::unique_ptr<CWoxPlankHandlerPlank> temp(new CWoxPlankHandlerPlank());
-        CWoxMaterialPtr material;
-        bool turned = false;
-        set_.CreateFromMaterialNode(*temp, line, materialNode_, 0.0, 0, material, turned);
+        // A trial plank, never in the container: only its footprint is asked.
+        std::unique_ptr<CWoxPlankHandlerPlank> own;
+        CWoxPlankHandlerPlank& trial = set_.TrialPlank(line, materialNode_, own);
         PolyShape footprint;
-        CWoxPlankBody body(temp.get());
+        CWoxPlankBody body(&trial);
         body.GetOutlineInPlane(outline.placement, footprint, false, nullptr, nullptr);
         const Box2DData& fb = footprint.Box();
         if (!footprint.HasSize() || fb.xMin < box.xMin - 0.0005 || fb.yMin < box.yMin - 0.0005 ||

@@ -449,11 +449,11 @@ void WXMISC_PlankFromMaterial(CWoxPlankHandlerPlank& plank, int16_t story, int16
             keepDirection = true;
     }
 
-    // 3. The plank's object.
-    if (prepared != nullptr)
-        plank.InitNewElemLike(*prepared);
-    else
+    // 3. The plank's object; a plank that is its own prepared plank is set up already.
+    if (prepared == nullptr)
         plank.InitNewElem(story, layer, material.get());
+    else if (prepared != &plank)
+        plank.InitNewElemLike(*prepared);
 
     // 4. The line runs towards +u (or +v when it has no u extent).
     WoxPlaneLine line = lineIn;

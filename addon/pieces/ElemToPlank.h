@@ -68,7 +68,8 @@ struct WoxPlaneLine {
 // turned round. A material id the settings lack raises XMLException "Material id=%s not
 // found in %s". prepared, when given, is a plank that went through InitNewElem with the
 // story, the layer and the node's material and nothing else since: the plank starts as its
-// copy (CWoxPlankHandlerPlank::InitNewElemLike) instead of asking the host again.
+// copy (CWoxPlankHandlerPlank::InitNewElemLike) instead of asking the host again. prepared
+// may be the plank itself: it is such a copy already (CWoxRenewedPlank).
 void WXMISC_PlankFromMaterial(CWoxPlankHandlerPlank& plank, int16_t story, int16_t layer, const XmlNode* node,
                               const PlanePolygon& plane, const WoxPlaneLine& line, double offset, int32_t sideAlign,
                               CWoxMaterialPtr& material, bool& reversed, vx::CEval* eval, bool keepDirection,

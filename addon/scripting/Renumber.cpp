@@ -102,6 +102,13 @@ namespace {
 // The element type id of the element a layer object belongs to, once per layer and run.
 class RenumOwnerTypeCache {
 public:
+    explicit RenumOwnerTypeCache(const std::map<API_Guid, std::string>& known) : types_(known)
+    {
+        for (auto& [guid, type] : types_)
+            if (type.size() > 31)
+                type.resize(31);
+    }
+
     std::string Get(const API_Guid& layerGuid)
     {
         auto found = types_.find(layerGuid);
@@ -245,7 +252,7 @@ bool RenumberElems(CWoxRenumElems& runner, vx::CElemListHolder* holder, std::vec
             entries.push_back(e);
         }
     // 1.3 What each entry is sorted by.
-    RenumOwnerTypeCache ownerTypes;
+    RenumOwnerTypeCache ownerTypes(runner.ownerTypes);
     for (CWoxRenumEntry& e : entries) {
         e.info = CWoxRenumInfo{};
         if (auto* piece = dynamic_cast<CWoxElemBase*>(e.elem))

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,9 @@ public:
     int32_t count = 0;      // elements that received an ID in the last run
     int32_t different = 0;  // IDs handed out in the last run
     bool unique = false;    // every element its own ID, identical pieces not grouped
+    // The element type ids of layers whose element the caller holds open, by the layer's
+    // GUID: a run takes them instead of opening that element again to read its type.
+    std::map<API_Guid, std::string> ownerTypes;
 };
 
 // The longest digit run a template may count: 18 digits always fit the counter.

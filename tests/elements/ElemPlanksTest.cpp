@@ -1009,6 +1009,28 @@ TEST_F(ElemPlanksTest, RenumberingRunOverElements)
     EXPECT_EQ(WoxSettings().FindPlankHandler(studOfEw1, false)->GetElemId(), "P-3");
 }
 
+
+// The element being numbered tells the run the type of each of its layers, as the element
+// opened again from that layer reads it; the layers of other elements are left to the run.
+TEST_F(ElemPlanksTest, NumberingToldTheLayersTypes)
+{
+    const API_Guid ew2 = MakeElement("EW2", "E2", 0);
+    const API_Guid ew1 = MakeElement("EW1", "E1", 10);
+    for (const API_Guid& g : {ew1, ew2}) {
+        CWoxOpEnv env;
+        CWoxElemParent parent;
+        ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
+        CWoxRenumElems runner;
+        TellRenumOwnerTypes(parent, runner);
+        ASSERT_EQ(runner.ownerTypes.size(), parent.Layers().size());
+        for (const auto& layer : parent.Layers()) {
+            CWoxElemParent again;
+            ASSERT_TRUE(again.Open(layer->Guid(), true, nullptr, 0));
+            EXPECT_EQ(runner.ownerTypes[layer->Guid()], again.Layers()[0]->GetElemTypeIdText());
+        }
+        EXPECT_EQ(runner.ownerTypes.begin()->second, g == ew1 ? "EW1" : "EW2");
+    }
+}
 }  // namespace woxtest
 
 namespace woxtest {

@@ -755,6 +755,70 @@ TEST_F(PlankFromMaterialTest, FromAPreparedPlank)
     }
 }
 
+// A plank renewed like a prepared one for each of many planks is, each time, the plank a
+// new copy of the prepared one gives: whatever the plank before it wrote (a turn that adds
+// to the rotation, formulas, another direction, an array's cells, the ID text) is gone. The
+// prepared plank stays as it was.
+TEST_F(PlankFromMaterialTest, RenewedLikeAPreparedPlank)
+{
+    struct Row {
+        const char* name;
+        const char* xml;
+        WoxPlaneLine line;
+        int32_t side;
+        bool level;
+        bool writeArray;  // the cells of iMc and the ID text written after the laying
+    } rows[] = {
+        {"plain, centred", "<m id=\"M50\"/>", {1, 2, 4, 2}, 0, true, false},
+        {"formulas", "<m id=\"M50\" thickness=\"mat_height*2\" fixlen=\"2\" rotangle=\"90\" linexoff=\"0.05\"/>",
+         {4, 2, 1, 2}, 100, true, true},
+        {"the turn again: it does not add up", "<m id=\"M50\" rotangle=\"90\" xoff=\"0.1\"/>", {1, 2, 4, 2}, 1, false,
+         false},
+        {"after the cells were written", "<m id=\"M50\"/>", {0, 0, 2, 0.5}, -1, false, true},
+        {"plain once more", "<m id=\"M50\"/>", {1, 2, 4, 2}, 0, true, false},
+    };
+    CWoxPlankHandlerPlank prepared;
+    prepared.InitNewElem(0, 1, WoxSettings().BlocksXml().FindMaterial("M50").get());
+    CWoxPlankHandlerPlank untouched;
+    untouched.InitNewElem(0, 1, WoxSettings().BlocksXml().FindMaterial("M50").get());
+    CWoxRenewedPlank renewed(prepared);
+    for (int pass = 0; pass < 2; ++pass)
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.name);
+            SCOPED_TRACE(pass);
+            const XmlNode node = Node(r.xml);
+            bool reversed = false;
+            auto plain = Lay(&node, Plane(r.level), r.line, r.side, reversed);
+            CWoxPlankHandlerPlank& plank = renewed.Renew();
+            CWoxMaterialPtr material;
+            bool turned = !reversed;
+            WXMISC_PlankFromMaterial(plank, 0, 1, &node, Plane(r.level), r.line, 0.0, r.side, material, turned, nullptr,
+                                     false, &plank);
+            EXPECT_EQ(turned, reversed);
+            EXPECT_EQ(std::memcmp(&plank.Elem().header, &plain->Elem().header, sizeof(API_Elem_Head)), 0);
+            EXPECT_EQ(std::memcmp(&plank.Elem().object, &plain->Elem().object, sizeof(API_ObjectType)), 0);
+            std::vector<std::string> differing;
+            EXPECT_EQ(plank.GetParams().CompareParams(plain->GetParams(), nullptr, &differing), 0)
+                << (differing.empty() ? "" : differing.front());
+            const GS::UniString* id = plank.GetParams().GetMemo().elemInfoString;
+            const GS::UniString* plainId = plain->GetParams().GetMemo().elemInfoString;
+            ASSERT_EQ(id == nullptr, plainId == nullptr);
+            if (id != nullptr)
+                EXPECT_TRUE(*id == *plainId);
+            if (r.writeArray) {
+                vx::CParamNumArray mc;
+                ASSERT_TRUE(plank.GetParams().GetArray("iMc", mc));
+                ASSERT_TRUE(mc.SetRowCount(3));
+                ASSERT_TRUE(mc.SetCell(2, 1, 7.5));
+                plank.SetElemId("W-17");
+            }
+        }
+    std::vector<std::string> differing;
+    EXPECT_EQ(prepared.GetParams().CompareParams(untouched.GetParams(), nullptr, &differing), 0)
+        << (differing.empty() ? "" : differing.front());
+    EXPECT_EQ(std::memcmp(&prepared.Elem(), &untouched.Elem(), sizeof(API_Element)), 0);
+}
+
 // A missing material names itself; a bad formula propagates and leaves the evaluator's hook
 // as it was.
 TEST_F(PlankFromMaterialTest, Failures)

@@ -709,6 +709,38 @@ TEST_F(PlankHandlerPlankTest, Comparison)
     auto projection = Open(Plank({}, {{"iEndX", {2}}, {"iIsProjOnly", {1}}}).guid);
     projection->GetParams().SetStr("iUsageId", "wall");
     EXPECT_EQ(plank->ComparePieceData(*projection), 0);
+
+    // Machinings: the same rows, stored alike or in another order, are the same piece; a
+    // row more or another value is not.
+    auto machined = [&](const std::vector<std::vector<double>>& rows) {
+        auto piece = Open(Plank({}, base).guid);
+        vx::CParamHandler& params = piece->GetParams();
+        vx::CParamNumArray mc;
+        EXPECT_TRUE(params.NeedEdit());
+        EXPECT_TRUE(params.GetArray("iMc", mc));
+        EXPECT_TRUE(mc.SetRowCount(int32_t(rows.size())));
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (size_t c = 0; c < rows[r].size(); ++c)
+                EXPECT_TRUE(mc.SetCell(int32_t(r), int32_t(c), rows[r][c]));
+        return piece;
+    };
+    auto twoCuts = machined({{101, 0.5, 0.1}, {102, 1.5, 0.2}});
+    struct McRow {
+        const char* name;
+        std::vector<std::vector<double>> rows;
+        bool same;
+    } mcRows[] = {
+        {"stored alike", {{101, 0.5, 0.1}, {102, 1.5, 0.2}}, true},
+        {"in another order", {{102, 1.5, 0.2}, {101, 0.5, 0.1}}, true},
+        {"a row more", {{101, 0.5, 0.1}, {102, 1.5, 0.2}, {103, 1.8, 0.1}}, false},
+        {"another value", {{101, 0.5, 0.1}, {102, 1.5, 0.3}}, false},
+    };
+    for (const McRow& r : mcRows) {
+        SCOPED_TRACE(r.name);
+        auto other = machined(r.rows);
+        EXPECT_EQ(twoCuts->ComparePieceData(*other) == 0, r.same);
+        EXPECT_EQ(other->ComparePieceData(*twoCuts) == 0, r.same);
+    }
 }
 
 }  // namespace

@@ -71,6 +71,22 @@ double NumOr(vx::CParamHandler& params, const char* name, double fallback = 0.0)
 
 bool Has(vx::CParamHandler& params, const char* name) { return params.LookUpParam(name) != nullptr; }
 
+// Whether the array parameter is in both lists with the same kind, size and cells, byte for
+// byte: then every comparison of its cells finds the two equal.
+bool SameArrayBytes(vx::CParamHandler& a, vx::CParamHandler& b, const char* name)
+{
+    const API_AddParType* ra = a.LookUpParam(name);
+    const API_AddParType* rb = b.LookUpParam(name);
+    if (ra == nullptr || rb == nullptr || ra->typeMod != API_ParArray || rb->typeMod != API_ParArray ||
+        ra->typeID != rb->typeID || ra->dim1 != rb->dim1 || ra->dim2 != rb->dim2)
+        return false;
+    if (ra->value.array == nullptr || rb->value.array == nullptr)
+        return ra->value.array == rb->value.array;
+    const auto size = BMGetHandleSize(ra->value.array);
+    return size == BMGetHandleSize(rb->value.array) &&
+           std::memcmp(*ra->value.array, *rb->value.array, size_t(size)) == 0;
+}
+
 // Equal but for the last bits of a computation.
 bool SameNumber(double a, double b) { return std::fabs(a - b) <= 1e-12 * std::max(1.0, std::fabs(b)); }
 
@@ -958,6 +974,90 @@ void CWoxPlankHandlerPlank::InitNewElemLike(CWoxPlankHandlerPlank& prepared)
     MarkField(e.object);
 }
 
+void CWoxPlankHandlerPlank::RenewLike(CWoxPlankHandlerPlank& prepared, const std::vector<int32_t>& written)
+{
+    API_Element& e = Elem();
+    e = prepared.Elem();
+    vx::CParamHandler& params = EditData().params;
+    vx::CParamHandler& from = prepared.GetParams();
+    API_AddParType* const* own = params.GetMemo().params;
+    API_AddParType* const* theirs = from.GetMemo().params;
+    if (own == nullptr || theirs == nullptr || params.GetParamCount() != from.GetParamCount())
+        throw std::runtime_error("CWoxPlankHandlerPlank::RenewLike: the plank is no copy of the prepared plank");
+    for (const int32_t i : written) {
+        if (i < 0 || i >= params.GetParamCount())
+            throw std::runtime_error("CWoxPlankHandlerPlank::RenewLike: no such record");
+        if (!params.Copy((*theirs)[i].name, from))
+            ThrowAcadError(params.GetErrCode(), "CWoxPlankHandlerPlank::RenewLike");
+    }
+    // The ID text travels outside the records.
+    const GS::UniString* id = from.GetMemo().elemInfoString;
+    const GS::UniString* mine = params.GetMemo().elemInfoString;
+    if (id != nullptr && (mine == nullptr || !(*mine == *id)) && !params.SetElemIdText(id->ToUTF8().c_str()))
+        ThrowAcadError(params.GetErrCode(), "CWoxPlankHandlerPlank::RenewLike");
+    MarkField(e.header);
+    MarkField(e.object);
+}
+
+// --- a plank renewed like a prepared one
+
+CWoxRenewedPlank::~CWoxRenewedPlank()
+{
+    if (plank_ != nullptr && watching_)
+        plank_->GetParams().SetOriginalKeeper(nullptr);
+}
+
+CWoxPlankHandlerPlank& CWoxRenewedPlank::Renew()
+{
+    if (plank_ != nullptr && watching_) {
+        // The copies back are no writes to note.
+        plank_->GetParams().SetOriginalKeeper(nullptr);
+        watching_ = false;
+        plank_->RenewLike(prepared_, written_);
+    } else {
+        if (plank_ == nullptr)
+            plank_ = std::make_unique<CWoxPlankHandlerPlank>();
+        plank_->InitNewElemLike(prepared_);
+        if (!checked_) {
+            // Records are copied back by their names: each name must find its own record.
+            vx::CParamHandler& params = plank_->GetParams();
+            API_AddParType* const* recs = params.GetMemo().params;
+            for (int32_t i = 0; i < params.GetParamCount() && byName_; ++i)
+                byName_ = params.LookUpParam((*recs)[i].name) == &(*recs)[i];
+            checked_ = true;
+        }
+    }
+    for (const int32_t i : written_)
+        noted_[size_t(i)] = 0;
+    written_.clear();
+    // Two records of one name: the plank is never watched, every renewal copies whole.
+    if (!byName_)
+        return *plank_;
+    vx::CParamHandler& params = plank_->GetParams();
+    noted_.resize(size_t(std::max(params.GetParamCount(), 0)), 0);
+    params.SetOriginalKeeper(this);
+    watching_ = true;
+    return *plank_;
+}
+
+void CWoxRenewedPlank::Note(int32_t index)
+{
+    if (index < 0 || size_t(index) >= noted_.size() || noted_[size_t(index)] != 0)
+        return;
+    noted_[size_t(index)] = 1;
+    written_.push_back(index);
+}
+
+void CWoxRenewedPlank::BeforeRecordChanges(const vx::CParamHandler&, int32_t index) { Note(index); }
+
+void CWoxRenewedPlank::BeforeValueChanges(const vx::CParamHandler&, int32_t index) { Note(index); }
+
+void CWoxRenewedPlank::BeforeListGoes(const vx::CParamHandler&)
+{
+    // The list was let go or replaced: the next renewal starts from a whole copy.
+    watching_ = false;
+}
+
 void CWoxPlankHandlerPlank::ChangeMaterial(const char* id, const char* shownId)
 {
     CWoxBlocksXml& settings = WoxSettings().BlocksXml();
@@ -1221,9 +1321,11 @@ int32_t CWoxPlankHandlerPlank::ComparePieceData(IWoxPlankHandler& otherPiece)
     if (const int c = Sign(GetHeight() - other->GetHeight(), kTol); c != 0)
         return c;
     mirrorTest_ = true;
+    // Pieces numbered alike mostly carry the same machinings: the same cells need no sorting.
     for (const char* name : {"iMc", "iMcStr"})
-        if (const int32_t c = vx::CompareArrayParam(name, mine, theirs, true); c != 0)
-            return c < 0 ? -1 : 1;
+        if (!SameArrayBytes(mine, theirs, name))
+            if (const int32_t c = vx::CompareArrayParam(name, mine, theirs, true); c != 0)
+                return c < 0 ? -1 : 1;
     return 0;
 }
 

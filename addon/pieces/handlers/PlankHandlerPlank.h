@@ -13,6 +13,7 @@
 #include "ApiNotify.h"
 #include "ApiStories.h"
 #include "pieces/PlankHandler.h"
+#include "shell/host/ParamHandler.h"
 
 class CWoxMaterial;
 class CWoxPlankBody;
@@ -120,6 +121,12 @@ public:
     // record and a copy of its parameters; the host is not asked again.
     void InitNewElemLike(CWoxPlankHandlerPlank& prepared);
 
+    // As InitNewElemLike, on a plank that took the prepared plank's list before and kept it
+    // open since: only the records written since are copied back (written: every record the
+    // list told the keeper of), each found by its name, so that no two records of the list
+    // may share one; the record is taken whole. The keeper stays the caller's.
+    void RenewLike(CWoxPlankHandlerPlank& prepared, const std::vector<int32_t>& written);
+
     // Gives the plank another material: only what the two materials' new planks differ in
     // changes, so the user's own settings stay. shownId, when given, is shown instead.
     void ChangeMaterial(const char* id, const char* shownId);
@@ -221,4 +228,39 @@ private:
     };
     std::unique_ptr<McTblWritten> mcTblWritten_;
     bool normalizedValid_ = false;
+};
+
+// One plank set up over and over like a prepared plank (CWoxPlankHandlerPlank::InitNewElemLike)
+// for work that only reads what it is made into, such as a trial plank that is measured and
+// let go. The prepared plank's list is copied once; each renewal copies back the records
+// written since the one before, so that the plank is then what a new copy would be.
+class CWoxRenewedPlank : private vx::IParamOriginalKeeper {
+public:
+    // prepared must outlive this and stay as it is.
+    explicit CWoxRenewedPlank(CWoxPlankHandlerPlank& prepared) : prepared_(prepared) {}
+    ~CWoxRenewedPlank();
+    CWoxRenewedPlank(const CWoxRenewedPlank&) = delete;
+    CWoxRenewedPlank& operator=(const CWoxRenewedPlank&) = delete;
+
+    // The plank as InitNewElemLike(prepared) leaves a new plank.
+    CWoxPlankHandlerPlank& Renew();
+
+private:
+    void BeforeRecordChanges(const vx::CParamHandler& params, int32_t index) override;
+    void BeforeValueChanges(const vx::CParamHandler& params, int32_t index) override;
+    void BeforeListGoes(const vx::CParamHandler& params) override;
+    void Note(int32_t index);
+
+    CWoxPlankHandlerPlank& prepared_;
+    std::unique_ptr<CWoxPlankHandlerPlank> plank_;
+    // The records written since the last renewal, each once (noted_ marks them by index).
+    std::vector<int32_t> written_;
+    std::vector<uint8_t> noted_;
+    // Whether the plank's list is watched: false before the first renewal and once the list
+    // went (the next renewal copies it whole).
+    bool watching_ = false;
+    // Whether each record of the list is the one its name finds (else renewals copy whole),
+    // once that was checked.
+    bool byName_ = true;
+    bool checked_ = false;
 };
