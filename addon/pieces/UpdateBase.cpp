@@ -1,5 +1,6 @@
 #include "pieces/UpdateBase.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -67,6 +68,9 @@ WoxPieceRef DuplicateOf(IWoxPlankHandler& piece)
     return WoxPieceRef(plank);
 }
 
+// The links whose handling below reads the changed piece's earlier state.
+bool ReadsEarlierState(int32_t kind) { return kind == kRefCopy || kind == kRefProjection || kind == kRefMaster; }
+
 const CWoxElemRef* MasterRef(IWoxPlankHandler& piece) { return piece.GetElemRefs().FindByKind(kRefMaster); }
 
 // Sets a field of the piece's working record and marks it for the next save.
@@ -130,10 +134,12 @@ void CWoxUpdateBase::Collect(const API_Element& elem, WoxTrackedElem* entry, Wox
     if (piece == nullptr)
         return;
     piece->Flags() |= kUpdFlagLinked;
-    // 4. The references are copied: loading other handlers may not disturb them.
+    // 4. The references are copied: loading other handlers may not disturb them. Only the
+    //    links to copies, projections and a master read the earlier state; a piece that
+    //    links to its element layers alone (every framed plank and board) opens none.
     bool dependent = false;
     const std::vector<CWoxElemRef> refs = piece->GetElemRefs().Refs();
-    if (!refs.empty())
+    if (std::any_of(refs.begin(), refs.end(), [](const CWoxElemRef& r) { return ReadsEarlierState(r.kind); }))
         withSnapshot();
     for (const CWoxElemRef& r : refs) {
         if (visited_.count(r.guid) != 0 && !(excluded != nullptr && r.guid == *excluded))

@@ -506,6 +506,71 @@ TEST_F(ChangeHandlerTest, APieceMadeAndSavedAgainIsNoCopyOfItself)
     EXPECT_TRUE(copies.copiesOf.empty());
 }
 
+// The earlier state of a piece the command changed is opened only for the links that read
+// it (copies, projections, a master): a piece that links to its element layers alone, as
+// every framed plank and board does, opens none, and a piece with a projection hands its
+// record the state before the change.
+class CountingUpdater : public CWoxUpdatePlank {
+public:
+    using CWoxUpdatePlank::CWoxUpdatePlank;
+    int opened = 0;
+    WoxPieceRef MakeSnapshotHandler(WoxTrackedElem& entry) override
+    {
+        ++opened;
+        return CWoxUpdatePlank::MakeSnapshotHandler(entry);
+    }
+};
+
+TEST_F(ChangeHandlerTest, OnlyLinksThatReadTheEarlierStateOpenIt)
+{
+    struct Row {
+        const char* name;
+        std::vector<int32_t> kinds;
+        int opened;
+    } rows[] = {
+        {"no links", {}, 0},
+        {"element layers only", {kRefElemLayer, kRefElemLayer}, 0},
+        {"a drawing and a cover group", {kRefDrawing, kRefCoverGroup}, 0},
+        {"a projection", {kRefProjection}, 1},
+        {"a copy besides its layer", {kRefElemLayer, kRefCopy}, 1},
+        {"a master", {kRefMaster}, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const API_Guid g = Plank({0, 0}, {{"iEndX", {2}}});
+        CWoxChangeHandler& tracker = WoxSettings().ChangeHandler();
+        CWoxOpEnv env(false);
+        IWoxPlankHandler* piece = env.Container().FindOrCreatePlank(g, true);
+        ASSERT_NE(piece, nullptr);
+        API_Guid linked = g;
+        for (int32_t kind : row.kinds) {
+            linked.time_low += 1;  // a GUID of no element
+            piece->GetElemRefs().Add(kind, linked, 1);
+        }
+        tracker.AddOwnChange(piece);
+        ASSERT_TRUE(piece->GetParams().SetNum("iEndX", 3));
+        WoxTrackedElem* entry = const_cast<WoxTrackedElem*>(tracker.FindElem(Fetch(g)));
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(entry->HasSnapshot());
+        CountingUpdater planks(nullptr);
+        vx::CElemListHolderNoDup deleted;
+        planks.Collect(Fetch(g), entry, WoxUpdateVia(), deleted, nullptr);
+        EXPECT_EQ(planks.opened, row.opened);
+        auto record = planks.Records().find(g);
+        const bool copyOrProjection = std::count(row.kinds.begin(), row.kinds.end(), kRefProjection) +
+                                          std::count(row.kinds.begin(), row.kinds.end(), kRefCopy) !=
+                                      0;
+        ASSERT_EQ(record != planks.Records().end(), copyOrProjection);
+        if (copyOrProjection) {
+            ASSERT_NE(record->second.snapshot, nullptr);
+            double endX = 0.0;
+            ASSERT_TRUE(record->second.snapshot->GetParams().GetNum("iEndX", endX));
+            EXPECT_DOUBLE_EQ(endX, 2.0) << "the state before the change";
+        }
+        tracker.Clear();
+    }
+}
+
 // A plank lengthened at its begin in the host keeps its machinings where they were on the
 // material: they move along by the length change.
 TEST_F(ChangeHandlerTest, BeginDragMovesTheMachinings)
