@@ -266,8 +266,8 @@ void CWoxNailingJob::FindNeighbourPieces(NailingContext& ctx, const NailingPiece
         }
         if (!NailingListHasNailLine(*list))
             continue;
-        BodyHits one, other;
-        if (!grown.IntersectWithBody(p.body, one) || !p.body.IntersectWithBody(grown, other))
+        // Only the answer counts, not the hits face by face.
+        if (!grown.IntersectsBody(p.body) || !p.body.IntersectsBody(grown))
             continue;
         ctx.neighbours.push_back({&p.body, list});
     }
