@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/GeomEps.h"
 #include "machining/McList.h"
 #include "machining/McBase.h"
 #include "pieces/body/PlankBody.h"
@@ -64,6 +65,28 @@ constexpr double kNailOnLine = 1e-7;
 
 enum class NailCut { Kept, Gone, Unsure };
 
+// Line2D::Project(p, false, nullptr), the signed distance of p from the line (positive to its
+// right, 0 within kSamePoint), worked out with the same foot and length; the side is told by
+// the cross product instead of two arc tangents, which agree for every point kSamePoint or
+// more off the line. The hand-worked cut takes it for every corner of every cut.
+double NailCutSideDist(const Line2D& line, const Point2D& p)
+{
+    Point2D f;
+    if (line.vertical) {
+        f = {line.P1.x, p.y};
+    } else if (std::fabs(line.slope) < kFlatSlope) {
+        f = {p.x, line.P1.y};
+    } else {
+        f.x = (p.y + p.x / line.slope - line.intercept) / (line.slope + 1.0 / line.slope);
+        f.y = line.slope * f.x + line.intercept;
+    }
+    const double ex = p.x - f.x, ey = p.y - f.y;
+    const double d = std::sqrt(ex * ex + ey * ey);
+    if (d < kSamePoint)
+        return 0.0;
+    return line.dx * ey - line.dy * ex > 0.0 ? -d : d;
+}
+
 // The ring (one contour of straight edges) less the side of the line that CutByLine with this
 // side takes away. A ring the cut might split, or might leave a spike on the line, is
 // unsure: the engine would keep such a polygon whole, or drop the spike.
@@ -80,7 +103,7 @@ NailCut NailCutRing(NailCutScratch& scratch, const Point2D& a, const Point2D& b,
     line.Set(a, b);
     double lo = 1e100, hi = -1e100;
     for (const Point2D& p : ring) {
-        const double d = line.Project(p, false, nullptr);
+        const double d = NailCutSideDist(line, p);
         lo = std::min(lo, d);
         hi = std::max(hi, d);
     }
@@ -206,7 +229,7 @@ NailCut NailCutFaceByBody(const PlanePolygon& face, const CWoxPlankBody& other, 
         Normalize2D(su, sv, nu, nv);
         Line2D l2;
         l2.Set(a, b);
-        const int cutSide = l2.Project({a.x + nu, a.y + nv}, false, nullptr) < 0.0 ? -1 : 1;
+        const int cutSide = NailCutSideDist(l2, {a.x + nu, a.y + nv}) < 0.0 ? -1 : 1;
         const NailCut cut = NailCutRing(scratch, a, b, cutSide);
         if (cut != NailCut::Kept)
             return cut;

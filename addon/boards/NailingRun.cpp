@@ -158,6 +158,10 @@ bool CWoxNailingJob::CollectSelection()
     WaitCursor wait;
     vx::CElemListHolderNoDup list;
     list.CollectSelection(API_ZombieElemID, false, false, false, true);
+    // Room for every selected piece at once: an entry holds a whole body, and growing the
+    // lists would move every entry made so far.
+    boards_.reserve(boards_.size() + list.GetCount());
+    planks_.reserve(planks_.size() + list.GetCount());
     bool added = false;
     for (size_t i = 0; i < list.GetCount(); ++i) {
         API_Element elem;
@@ -262,8 +266,8 @@ void CWoxNailingJob::FindNeighbourPieces(NailingContext& ctx, const NailingPiece
         }
         if (!NailingListHasNailLine(*list))
             continue;
-        BodyHits one, other;
-        if (!grown.IntersectWithBody(p.body, one) || !p.body.IntersectWithBody(grown, other))
+        // Only the answer counts, not the hits face by face.
+        if (!grown.IntersectsBody(p.body) || !p.body.IntersectsBody(grown))
             continue;
         ctx.neighbours.push_back({&p.body, list});
     }
@@ -299,7 +303,9 @@ void CWoxNailingJob::Run()
         }
     } release{parent, elemPieces_};
     // The piece's layer in the open element, else in the element opened from it; null when
-    // the element does not hold it.
+    // the element does not hold it. The element is opened without its plank sets: the run
+    // takes the layers' pieces from their references (LoadElementPieces), and measuring every
+    // plank of every layer for sets nothing reads would be work for nothing.
     auto layerOf = [&](const NailingPiece& piece) -> CWoxElem* {
         if (parent != nullptr)
             if (CWoxElem* layer = parent->FindElem(piece.layerGuid))
@@ -307,7 +313,7 @@ void CWoxNailingJob::Run()
         elemPieces_.clear();
         parent.reset();
         parent = std::make_unique<CWoxElemParent>();
-        parent->Open(piece.layerGuid, true, nullptr, kElemLoadPlanks | kElemLoadOwnPlanksOnly);
+        parent->Open(piece.layerGuid, true, nullptr, 0);
         CWoxElem* layer = parent->FindElem(piece.layerGuid);
         if (layer != nullptr)
             LoadElementPieces(*parent);
