@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <list>
 
 #include "boards/BoardPanel.h"
 #include "boards/BoardingJob.h"
@@ -21,6 +22,9 @@ namespace {
 constexpr double kCosOneDegree = 0.9998476951563913;
 // A polygon of the free area whose box keeps this far from a column's meets none of it.
 constexpr double kBoardColumnNear = 1e-4;
+// A polygon whose box keeps this far from a support line's has no part of the line inside
+// it or on its edges (well beyond the clip's tolerances).
+constexpr double kBoardLineNear = 0.01;
 
 bool BoxesOverlap(const Box2DData& a, const Box2DData& b, double minimum)
 {
@@ -416,7 +420,11 @@ bool BoardLayoutState::LayColumns(size_t start, int direction, size_t count)
         // 2. The part of the support's line inside the free area.
         IntervalSet inside(0.00001);
         std::vector<Segment2D> pieces;
+        const Box2DData lineBox{std::min(s.line.P1.x, s.line.P2.x), std::min(s.line.P1.y, s.line.P2.y),
+                                std::max(s.line.P1.x, s.line.P2.x), std::max(s.line.P1.y, s.line.P2.y)};
         for (const PolyShape& p : freeArea.items) {
+            if (!BoxesOverlap(p.Box(), lineBox, -kBoardLineNear))
+                continue;
             p.ClipSegment(s.line.P1, s.line.P2, pieces, false, true, true, 0.0001);
             for (const Segment2D& g : pieces) {
                 double f1 = 0.0, f2 = 0.0;
@@ -433,7 +441,8 @@ bool BoardLayoutState::LayColumns(size_t start, int direction, size_t count)
         if (!starts && s.stud == nullptr) {
             bool anyInside = false;
             for (const PolyShape& p : initialFree->items)
-                if (p.ClipSegment(s.line.P1, s.line.P2, pieces, false, true, true, 0.0001) > 0) {
+                if (BoxesOverlap(p.Box(), lineBox, -kBoardLineNear) &&
+                    p.ClipSegment(s.line.P1, s.line.P2, pieces, false, true, true, 0.0001) > 0) {
                     anyInside = true;
                     break;
                 }
@@ -468,9 +477,19 @@ int BoardLayoutState::PlaceColumn(double x1, double x2, double y1, double y2)
     if (IsWorseThanBest())
         return 2;
     // 2.
-    PolyShape rect;
-    if (x2 - x1 < 0.01 || y2 - y1 < 0.01 || !rect.SetRect(x1, y1, x2, y2))
+    if (x2 - x1 < 0.01 || y2 - y1 < 0.01)
         return 0;
+    BoardColumnMemo* memo = job_->columnMemo;
+    PolyShape own;
+    const PolyShape* rectShape = nullptr;
+    if (memo != nullptr) {
+        rectShape = memo->Rect(x1, y1, x2, y2);
+    } else if (own.SetRect(x1, y1, x2, y2)) {
+        rectShape = &own;
+    }
+    if (rectShape == nullptr)
+        return 0;
+    const PolyShape& rect = *rectShape;
     // The search lays one column over the same free area again and again (each branch lays
     // the columns beyond its own choice alike): the polygons the column may meet decide
     // what it lays. A polygon whose box keeps clear of the column's has no part in it.
@@ -480,11 +499,13 @@ int BoardLayoutState::PlaceColumn(double x1, double x2, double y1, double y2)
     key.y1 = y1;
     key.y2 = y2;
     const Box2DData& r = rect.Box();
-    for (const PolyShape& p : freeArea.items)
-        if (BoxesOverlap(p.Box(), r, -kBoardColumnNear))
-            key.near.push_back(p);
-    BoardColumnMemo* memo = job_->columnMemo;
-    const BoardColumnMemo::Column* known = memo != nullptr ? memo->Find(key) : nullptr;
+    std::vector<std::list<PolyShape, PolyStorageAllocator<PolyShape>>::iterator> nearAt;
+    for (auto it = freeArea.items.begin(); it != freeArea.items.end(); ++it)
+        if (BoxesOverlap(it->Box(), r, -kBoardColumnNear)) {
+            key.near.push_back(*it);
+            nearAt.push_back(it);
+        }
+    BoardColumnMemo::Column* known = memo != nullptr ? memo->Find(key) : nullptr;
     BoardColumnMemo::Column made;
     if (known == nullptr) {
         made = std::move(key);
@@ -507,11 +528,59 @@ int BoardLayoutState::PlaceColumn(double x1, double x2, double y1, double y2)
             return 2;
         }
     }
-    // 5.
-    freeArea.SubtractList(known->area);
+    // 5. The polygons of the free area that keep clear of the column stay as they are.
+    if (!known->subtracted)
+        SubtractColumnArea(*known);
+    size_t i = 0;
+    for (auto it : nearAt) {
+        if (known->kept[i] != 0)
+            it->Copy(known->rest[i]);
+        else
+            freeArea.items.erase(it);
+        ++i;
+    }
+    for (const PolyShape& p : known->split)
+        freeArea.items.push_back(p);
     if (known == &made && memo != nullptr)
         memo->Keep(std::move(made));
     return 1;
+}
+
+void BoardLayoutState::SubtractColumnArea(BoardColumnMemo::Column& column)
+{
+    // Each piece of the area is taken off every polygon there was before it, a polygon split
+    // keeping its first piece in its place and adding the others at the end; a polygon the
+    // difference empties goes.
+    std::vector<PolyShape> slots(column.near);
+    std::vector<uint8_t> alive(slots.size(), 1);
+    for (const PolyShape& a : column.area.items) {
+        const size_t m = slots.size();
+        for (size_t s = 0; s < m; ++s) {
+            if (alive[s] == 0)
+                continue;
+            PolyShapePtrList temp;
+            uint16_t st = 0;
+            const bool ok = PolyDifference(slots[s], a, temp, st, nullptr, true);
+            if (ok && !temp.Empty()) {
+                auto piece = temp.items.begin();
+                slots[s].Copy(**piece);
+                for (++piece; piece != temp.items.end(); ++piece) {
+                    slots.push_back(**piece);
+                    alive.push_back(1);
+                }
+            } else if (st == PolyStatus::DifferenceEmpty) {
+                alive[s] = 0;
+            }
+        }
+    }
+    const size_t n = column.near.size();
+    column.rest.assign(slots.begin(), slots.begin() + long(n));
+    column.kept.assign(alive.begin(), alive.begin() + long(n));
+    column.split.clear();
+    for (size_t s = n; s < slots.size(); ++s)
+        if (alive[s] != 0)
+            column.split.push_back(slots[s]);
+    column.subtracted = true;
 }
 
 void BoardLayoutState::LayColumnBoards(BoardColumnMemo::Column& column, const PolyShape& rect) const
@@ -604,11 +673,11 @@ size_t BoardColumnMemo::HashOf(const Column& key)
     return h;
 }
 
-const BoardColumnMemo::Column* BoardColumnMemo::Find(const Column& key) const
+BoardColumnMemo::Column* BoardColumnMemo::Find(const Column& key)
 {
     const size_t h = HashOf(key);
-    for (const auto& entry : columns_) {
-        const Column& c = entry.second;
+    for (auto& entry : columns_) {
+        Column& c = entry.second;
         if (entry.first != h || c.x1 != key.x1 || c.x2 != key.x2 || c.y1 != key.y1 || c.y2 != key.y2 ||
             c.near.size() != key.near.size())
             continue;
@@ -619,6 +688,19 @@ const BoardColumnMemo::Column* BoardColumnMemo::Find(const Column& key) const
             return &c;
     }
     return nullptr;
+}
+
+const PolyShape* BoardColumnMemo::Rect(double x1, double y1, double x2, double y2)
+{
+    const std::array<double, 4> key{x1, y1, x2, y2};
+    auto found = rects_.find(key);
+    if (found == rects_.end()) {
+        PolyShape rect;
+        if (!rect.SetRect(x1, y1, x2, y2))
+            rect.Clear();
+        found = rects_.emplace(key, rect).first;
+    }
+    return found->second.HasSize() ? &found->second : nullptr;
 }
 
 void BoardColumnMemo::Keep(Column&& column)

@@ -8,7 +8,9 @@
 // of criteria (joint overlap with the adjacent boarding layers, opening penalty, number of
 // pieces, score), and a partial layout already worse than the best is dropped.
 
+#include <array>
 #include <cstddef>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -67,15 +69,25 @@ public:
         std::vector<PolyShape> near;  // the free area's polygons the column may meet
         PolyShapeList area;
         std::vector<Board> boards;
+        // The near polygons less the column's area: what each became (kept says whether it
+        // stays) and the further pieces they were split into, in the order the free area
+        // takes them.
+        std::vector<PolyShape> rest;
+        std::vector<uint8_t> kept;
+        std::vector<PolyShape> split;
+        bool subtracted = false;
     };
     // The column laid before over the same polygons of the free area, or null.
-    const Column* Find(const Column& key) const;
+    Column* Find(const Column& key);
     // Kept unless the memo is full.
     void Keep(Column&& column);
+    // The column's rectangle, made once a search; null when it cannot be made.
+    const PolyShape* Rect(double x1, double y1, double x2, double y2);
 
 private:
     static size_t HashOf(const Column& key);
     std::vector<std::pair<size_t, Column>> columns_;
+    std::map<std::array<double, 4>, PolyShape> rects_;
 };
 
 class BoardLayoutState {
@@ -98,6 +110,9 @@ public:
     // The column's part of the free area (from its polygons near the column) and the boards
     // it is laid with, each with what it adds to the layout's figures.
     void LayColumnBoards(BoardColumnMemo::Column& column, const PolyShape& rect) const;
+    // The column's area taken off its near polygons, as the free area's difference with
+    // each of its pieces in turn leaves them.
+    static void SubtractColumnArea(BoardColumnMemo::Column& column);
     bool IsBetterThan(const BoardLayoutState& other) const;
     double OpeningPenalty(double x1, double x2, double y1, double y2, const BoardSpec& spec) const;
 

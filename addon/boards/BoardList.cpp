@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "boards/BoardPanel.h"
@@ -58,7 +59,20 @@ void CWoxBoardPanel::CreateNew(CWoxElem& layer, NewBoardPresets* presets)
     o.visibility.showOnHome = true;
     MarkField(e.header);
     MarkField(o);
-    EditData().params.OpenLibPartX(libInd);
+    if (presets != nullptr) {
+        // The host's defaults of the part are read once for the boards made together.
+        if (presets->defaults == nullptr || presets->defaultsPart != libInd) {
+            auto defaults = std::make_shared<vx::CParamHandlerDiscard>();
+            defaults->OpenLibPartX(libInd);
+            presets->defaults = std::move(defaults);
+            presets->defaultsPart = libInd;
+        }
+        vx::CParamHandlerDiscard& params = EditData().params;
+        if (!params.OpenMemoCopy(&presets->defaults->GetMemo(), libInd))
+            ThrowAcadError(params.GetErrCode(), "CWoxBoardPanel::CreateNew");
+    } else {
+        EditData().params.OpenLibPartX(libInd);
+    }
     double thickness = 0.0;
     if (layer.Params().GetNum("iThickness", thickness))
         GetParams().SetNum("iThickness", thickness);
@@ -78,8 +92,11 @@ void CWoxBoardPanel::ApplyNewBoardSettings(CWoxElem& layer, NewBoardPresets* pre
     ApplyBoardNode(common, *this);
     const XmlNode type = XmlFindPath(layer.GetElemTypeNodeX(), "settings/newelemboard");
     ApplyBoardNode(type, *this);
-    if (presets != nullptr)
-        *presets = {common, type, true};
+    if (presets != nullptr) {
+        presets->common = common;
+        presets->type = type;
+        presets->found = true;
+    }
 }
 
 void ApplyNewBoardPresets(CWoxBoardPanel& board, const XmlNode& first, const XmlNode& second, int32_t kind)

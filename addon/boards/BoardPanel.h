@@ -8,6 +8,7 @@
 // operator or a drawn outline.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,10 @@ public:
     struct NewBoardPresets {
         XmlNode common, type;
         bool found = false;
+        // The board part's default parameters as the host gave them for the first board;
+        // the further boards of the part start from copies of them.
+        std::shared_ptr<vx::CParamHandlerDiscard> defaults;
+        int32_t defaultsPart = 0;
     };
     // A new, unsaved board for the element layer (with presets, the settings kept there).
     void CreateNew(CWoxElem& layer, NewBoardPresets* presets = nullptr);
