@@ -1,5 +1,6 @@
 // The object record's fields and the placement the host keeps beside the record, and
 // objects made by add-ons.
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -90,23 +91,46 @@ GSErrCode CreateObject(API_Element& element, const API_ElementMemo* memo)
     if (part == nullptr)
         return APIERR_BADINDEX;
     // Parameter names are compared as GDL compares them, without regard to case; the part
-    // keeps its own spelling.
-    std::vector<LibParam> params = part->params;
+    // keeps its own spelling. A given entry goes to the last of the part's entries with its
+    // name; where several given entries go to one, the last is kept.
+    std::vector<LibParam> params;
     if (memo != nullptr && memo->params != nullptr) {
         std::vector<LibParam> given;
         std::string why;
         if (GSErrCode err = ParamsFromHandle(memo->params, given, why))
             return err;
-        for (LibParam& g : given) {
-            LibParam* own = nullptr;
-            for (LibParam& p : params)
-                if (strcasecmp(p.name.c_str(), g.name.c_str()) == 0)
-                    own = &p;
-            if (own == nullptr)
+        const std::vector<LibParam>& defaults = part->params;
+        const std::vector<bool>& alone = Library::Get().Prepared(element.object.libInd)->nameAlone;
+        std::vector<size_t> takes(defaults.size(), SIZE_MAX);  // the given entry each default gives way to
+        for (size_t i = 0; i < given.size(); ++i) {
+            const char* name = given[i].name.c_str();
+            // A list given back in the part's order names each entry where the part has it.
+            size_t own = SIZE_MAX;
+            if (i < defaults.size() && alone[i] && strcasecmp(defaults[i].name.c_str(), name) == 0) {
+                own = i;
+            } else {
+                for (size_t k = defaults.size(); k-- > 0;)
+                    if (strcasecmp(defaults[k].name.c_str(), name) == 0) {
+                        own = k;
+                        break;
+                    }
+            }
+            if (own == SIZE_MAX)
                 return APIERR_BADPARS;
-            g.name = own->name;
-            *own = std::move(g);
+            takes[own] = i;
         }
+        params.reserve(defaults.size());
+        for (size_t k = 0; k < defaults.size(); ++k) {
+            if (takes[k] == SIZE_MAX) {
+                params.push_back(defaults[k]);
+                continue;
+            }
+            LibParam& g = given[takes[k]];
+            g.name = defaults[k].name;
+            params.push_back(std::move(g));
+        }
+    } else {
+        params = part->params;
     }
     Application& app = Application::Get();
     const API_Guid guid = app.AddElement(API_ObjectID, element.header.floorInd, element.header.layer);
