@@ -29,6 +29,10 @@ struct PreparedPart {
     // For each parameter: no other parameter of the part has a name equal to its own without
     // regard to case.
     std::vector<bool> nameAlone;
+    // The part's size (its plain numbers A and B, as ParamSizes finds them), 1 where it has
+    // none or one not above zero: an object's A and B are kept as ratios to it.
+    double sizeA = 1.0;
+    double sizeB = 1.0;
     // The defaults as the records of a handed-out list, each array's record without its
     // handle, and each array's cells as its handle holds them (empty for a single value).
     std::vector<API_AddParType> records;

@@ -15,29 +15,32 @@ namespace hostapp {
 
 namespace {
 
-double SimpleNumber(const std::vector<LibParam>& params, const char* name, double fallback)
-{
-    for (const auto& p : params)
-        if (p.name == name && p.dim1 == 0 && !p.IsString() && !p.numbers.empty())
-            return p.numbers[0];
-    return fallback;
-}
-
-// The part's default size; 1 when it has none (a ratio needs a size to refer to).
-double DefaultSize(const ElementRec& e, const char* name)
-{
-    const LibraryPart* part = Library::Get().ByIndex(e.libInd);
-    const double size = part != nullptr ? SimpleNumber(part->params, name, 1.0) : 1.0;
-    return size > 0.0 ? size : 1.0;
-}
+// A plain number entry: a single value that is no text.
+bool IsSimpleNumber(const LibParam& p) { return p.dim1 == 0 && !p.IsString() && !p.numbers.empty(); }
 
 }  // namespace
 
-void ObjectSize(const ElementRec& e, double& a, double& b)
+void ParamSizes(const std::vector<LibParam>& params, double& a, double& b)
 {
-    a = SimpleNumber(e.params, "A", 1.0);
-    b = SimpleNumber(e.params, "B", 1.0);
+    // The first plain number named A and the first named B, in one pass.
+    bool haveA = false, haveB = false;
+    a = b = 1.0;
+    for (const auto& p : params) {
+        if (p.name.size() != 1 || (p.name[0] != 'A' && p.name[0] != 'B') || !IsSimpleNumber(p))
+            continue;
+        if (p.name[0] == 'A' && !haveA) {
+            a = p.numbers[0];
+            haveA = true;
+        } else if (p.name[0] == 'B' && !haveB) {
+            b = p.numbers[0];
+            haveB = true;
+        }
+        if (haveA && haveB)
+            break;
+    }
 }
+
+void ObjectSize(const ElementRec& e, double& a, double& b) { ParamSizes(e.params, a, b); }
 
 void SyncRecordFromGeometry(ElementRec& e)
 {
@@ -51,8 +54,10 @@ void SyncRecordFromGeometry(ElementRec& e)
     o.angle = e.geometry.angle;
     double a = 1.0, b = 1.0;
     ObjectSize(e, a, b);
-    o.xRatio = a / DefaultSize(e, "A");
-    o.yRatio = b / DefaultSize(e, "B");
+    // The part's default size; 1 when there is no part.
+    const PreparedPart* part = Library::Get().Prepared(e.libInd);
+    o.xRatio = a / (part != nullptr ? part->sizeA : 1.0);
+    o.yRatio = b / (part != nullptr ? part->sizeB : 1.0);
     if (o.pen == 0)
         o.pen = 1;
     o.visibility.showOnHome = true;

@@ -136,6 +136,11 @@ void PreparePart(const LibraryPart& part, PreparedPart& prepared)
         for (size_t j = i + 1; j < n; ++j)
             if (strcasecmp(part.params[i].name.c_str(), part.params[j].name.c_str()) == 0)
                 prepared.nameAlone[i] = prepared.nameAlone[j] = false;
+    double a = 1.0, b = 1.0;
+    ParamSizes(part.params, a, b);
+    // A ratio needs a size to refer to: 1 where the part has none.
+    prepared.sizeA = a > 0.0 ? a : 1.0;
+    prepared.sizeB = b > 0.0 ? b : 1.0;
     prepared.records.resize(n);
     prepared.arrays.assign(n, {});
     for (size_t i = 0; i < n; ++i) {
