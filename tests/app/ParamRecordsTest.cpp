@@ -199,7 +199,7 @@ TEST_F(ParamRecords, APartsPreparedDefaultsFollowTheLibrary)
     }
 }
 
-LibParam Num(const char* name, double v)
+LibParam LengthEntry(const char* name, double v)
 {
     LibParam p;
     p.name = name;
@@ -222,32 +222,32 @@ TEST_F(ParamRecordsCreate, GivenEntriesMeetThePartsWhateverTheirOrderAndCase)
     };
     const std::vector<Row> rows = {
         {"the part's order, its own spelling",
-         {Num("A", 1), Num("B", 2), Num("iW", 3)},
-         {Num("A", 4), Num("B", 5), Num("iW", 6)},
+         {LengthEntry("A", 1), LengthEntry("B", 2), LengthEntry("iW", 3)},
+         {LengthEntry("A", 4), LengthEntry("B", 5), LengthEntry("iW", 6)},
          {{"A", 4}, {"B", 5}, {"iW", 6}}},
         {"the part's order, another case",
-         {Num("A", 1), Num("B", 2), Num("iW", 3)},
-         {Num("a", 4), Num("b", 5), Num("IW", 6)},
+         {LengthEntry("A", 1), LengthEntry("B", 2), LengthEntry("iW", 3)},
+         {LengthEntry("a", 4), LengthEntry("b", 5), LengthEntry("IW", 6)},
          {{"A", 4}, {"B", 5}, {"iW", 6}}},
         {"reversed",
-         {Num("A", 1), Num("B", 2), Num("iW", 3)},
-         {Num("iw", 6), Num("B", 5), Num("A", 4)},
+         {LengthEntry("A", 1), LengthEntry("B", 2), LengthEntry("iW", 3)},
+         {LengthEntry("iw", 6), LengthEntry("B", 5), LengthEntry("A", 4)},
          {{"A", 4}, {"B", 5}, {"iW", 6}}},
         {"some of them, the others keep the defaults",
-         {Num("A", 1), Num("B", 2), Num("iW", 3)},
-         {Num("IW", 6)},
+         {LengthEntry("A", 1), LengthEntry("B", 2), LengthEntry("iW", 3)},
+         {LengthEntry("IW", 6)},
          {{"A", 1}, {"B", 2}, {"iW", 6}}},
         {"one name given twice: the later",
-         {Num("A", 1), Num("B", 2), Num("iW", 3)},
-         {Num("A", 4), Num("iw", 7), Num("iW", 6)},
+         {LengthEntry("A", 1), LengthEntry("B", 2), LengthEntry("iW", 3)},
+         {LengthEntry("A", 4), LengthEntry("iw", 7), LengthEntry("iW", 6)},
          {{"A", 4}, {"B", 2}, {"iW", 6}}},
         {"the part has a name twice without regard to case: the last of them takes it",
-         {Num("w", 1), Num("W", 2), Num("B", 3)},
-         {Num("w", 4), Num("W", 5), Num("B", 6)},
+         {LengthEntry("w", 1), LengthEntry("W", 2), LengthEntry("B", 3)},
+         {LengthEntry("w", 4), LengthEntry("W", 5), LengthEntry("B", 6)},
          {{"w", 1}, {"W", 5}, {"B", 6}}},
         {"the part has a name twice, given once in the first one's place",
-         {Num("w", 1), Num("W", 2), Num("B", 3)},
-         {Num("W", 4)},
+         {LengthEntry("w", 1), LengthEntry("W", 2), LengthEntry("B", 3)},
+         {LengthEntry("W", 4)},
          {{"w", 1}, {"W", 4}, {"B", 3}}},
     };
     for (const Row& r : rows) {
