@@ -1,4 +1,5 @@
 // Element, user-data, project-data and database operations of the host.
+#include <cstdint>
 #include <cstring>
 
 #include "ApiElemInfo.h"
@@ -46,6 +47,27 @@ GSHandle ToHandle(const std::string& bytes)
     if (h != nullptr && !bytes.empty())
         std::memcpy(*h, bytes.data(), bytes.size());
     return h;
+}
+
+// The bytes of `to` whose mask byte is not zero take the bytes of `from`, eight at a time.
+void TakeMasked(API_Element& to, const API_Element& from, const API_Element& mask)
+{
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull;
+    static_assert(sizeof(API_Element) % sizeof(uint64_t) == 0, "the record is whole words");
+    for (size_t i = 0; i < sizeof(API_Element); i += sizeof(uint64_t)) {
+        uint64_t m;
+        std::memcpy(&m, mask.bytes + i, sizeof m);
+        if (m == 0)
+            continue;
+        // The top bit of each byte whose mask byte is not zero, then that byte all ones.
+        const uint64_t set = (((m & kLow7) + kLow7) | m) & kHigh;
+        const uint64_t take = (set >> 7) * 0xFF;
+        uint64_t t, f;
+        std::memcpy(&t, to.bytes + i, sizeof t);
+        std::memcpy(&f, from.bytes + i, sizeof f);
+        t = (t & ~take) | (f & take);
+        std::memcpy(to.bytes + i, &t, sizeof t);
+    }
 }
 
 std::string FromHandle(GSHandle h)
@@ -171,9 +193,7 @@ GSErrCode Host_ACAPI_Element_Change(API_Element* element, const API_Element* mas
     // Fields whose mask bytes are set take the new value; the head's identity stays. The
     // result must be a valid record before anything changes.
     API_Element next = seen->rec;
-    for (size_t i = 0; i < sizeof(API_Element); ++i)
-        if (mask->bytes[i] != 0)
-            next.bytes[i] = element->bytes[i];
+    TakeMasked(next, *element, *mask);
     next.header.guid = seen->rec.header.guid;
     next.header.typeID = seen->rec.header.typeID;
     if ((err = hostapp::CheckRecordFields(next, &seen->rec)) != NoError)
@@ -190,9 +210,7 @@ GSErrCode Host_ACAPI_Element_Change(API_Element* element, const API_Element* mas
     ElementRec* e = app.FindElement(element->header.guid);
     if (memo != nullptr)
         edit.Apply(*e);
-    for (size_t i = 0; i < sizeof(API_Element); ++i)
-        if (mask->bytes[i] != 0)
-            e->rec.bytes[i] = next.bytes[i];
+    TakeMasked(e->rec, next, *mask);
     e->rec.header.guid = next.header.guid;
     e->rec.header.typeID = next.header.typeID;
     hostapp::GeometryFromRecord(*e);

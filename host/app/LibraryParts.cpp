@@ -9,6 +9,7 @@
 
 #include "GSGuid.h"
 #include "HostOpsImpl.h"
+#include "ParamMemo.h"
 
 namespace fs = std::filesystem;
 
@@ -240,7 +241,23 @@ bool Library::LoadFolder(const std::string& folder, std::string& error)
         parts.push_back(std::move(p));
     }
     parts_ = std::move(parts);
+    prepared_.clear();
     return true;
+}
+
+const PreparedPart* Library::Prepared(int32_t index) const
+{
+    const LibraryPart* part = ByIndex(index);
+    if (part == nullptr)
+        return nullptr;
+    prepared_.resize(parts_.size());
+    std::shared_ptr<const PreparedPart>& at = prepared_[size_t(index - 1)];
+    if (!at) {
+        auto made = std::make_shared<PreparedPart>();
+        PreparePart(*part, *made);
+        at = std::move(made);
+    }
+    return at.get();
 }
 
 const LibraryPart* Library::ByIndex(int32_t index) const

@@ -1,5 +1,6 @@
 // The object record's fields and the placement the host keeps beside the record, and
 // objects made by add-ons.
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -14,29 +15,32 @@ namespace hostapp {
 
 namespace {
 
-double SimpleNumber(const std::vector<LibParam>& params, const char* name, double fallback)
-{
-    for (const auto& p : params)
-        if (p.name == name && p.dim1 == 0 && !p.IsString() && !p.numbers.empty())
-            return p.numbers[0];
-    return fallback;
-}
-
-// The part's default size; 1 when it has none (a ratio needs a size to refer to).
-double DefaultSize(const ElementRec& e, const char* name)
-{
-    const LibraryPart* part = Library::Get().ByIndex(e.libInd);
-    const double size = part != nullptr ? SimpleNumber(part->params, name, 1.0) : 1.0;
-    return size > 0.0 ? size : 1.0;
-}
+// A plain number entry: a single value that is no text.
+bool IsSimpleNumber(const LibParam& p) { return p.dim1 == 0 && !p.IsString() && !p.numbers.empty(); }
 
 }  // namespace
 
-void ObjectSize(const ElementRec& e, double& a, double& b)
+void ParamSizes(const std::vector<LibParam>& params, double& a, double& b)
 {
-    a = SimpleNumber(e.params, "A", 1.0);
-    b = SimpleNumber(e.params, "B", 1.0);
+    // The first plain number named A and the first named B, in one pass.
+    bool haveA = false, haveB = false;
+    a = b = 1.0;
+    for (const auto& p : params) {
+        if (p.name.size() != 1 || (p.name[0] != 'A' && p.name[0] != 'B') || !IsSimpleNumber(p))
+            continue;
+        if (p.name[0] == 'A' && !haveA) {
+            a = p.numbers[0];
+            haveA = true;
+        } else if (p.name[0] == 'B' && !haveB) {
+            b = p.numbers[0];
+            haveB = true;
+        }
+        if (haveA && haveB)
+            break;
+    }
 }
+
+void ObjectSize(const ElementRec& e, double& a, double& b) { ParamSizes(e.params, a, b); }
 
 void SyncRecordFromGeometry(ElementRec& e)
 {
@@ -50,8 +54,10 @@ void SyncRecordFromGeometry(ElementRec& e)
     o.angle = e.geometry.angle;
     double a = 1.0, b = 1.0;
     ObjectSize(e, a, b);
-    o.xRatio = a / DefaultSize(e, "A");
-    o.yRatio = b / DefaultSize(e, "B");
+    // The part's default size; 1 when there is no part.
+    const PreparedPart* part = Library::Get().Prepared(e.libInd);
+    o.xRatio = a / (part != nullptr ? part->sizeA : 1.0);
+    o.yRatio = b / (part != nullptr ? part->sizeB : 1.0);
     if (o.pen == 0)
         o.pen = 1;
     o.visibility.showOnHome = true;
@@ -90,23 +96,46 @@ GSErrCode CreateObject(API_Element& element, const API_ElementMemo* memo)
     if (part == nullptr)
         return APIERR_BADINDEX;
     // Parameter names are compared as GDL compares them, without regard to case; the part
-    // keeps its own spelling.
-    std::vector<LibParam> params = part->params;
+    // keeps its own spelling. A given entry goes to the last of the part's entries with its
+    // name; where several given entries go to one, the last is kept.
+    std::vector<LibParam> params;
     if (memo != nullptr && memo->params != nullptr) {
         std::vector<LibParam> given;
         std::string why;
         if (GSErrCode err = ParamsFromHandle(memo->params, given, why))
             return err;
-        for (LibParam& g : given) {
-            LibParam* own = nullptr;
-            for (LibParam& p : params)
-                if (strcasecmp(p.name.c_str(), g.name.c_str()) == 0)
-                    own = &p;
-            if (own == nullptr)
+        const std::vector<LibParam>& defaults = part->params;
+        const std::vector<bool>& alone = Library::Get().Prepared(element.object.libInd)->nameAlone;
+        std::vector<size_t> takes(defaults.size(), SIZE_MAX);  // the given entry each default gives way to
+        for (size_t i = 0; i < given.size(); ++i) {
+            const char* name = given[i].name.c_str();
+            // A list given back in the part's order names each entry where the part has it.
+            size_t own = SIZE_MAX;
+            if (i < defaults.size() && alone[i] && strcasecmp(defaults[i].name.c_str(), name) == 0) {
+                own = i;
+            } else {
+                for (size_t k = defaults.size(); k-- > 0;)
+                    if (strcasecmp(defaults[k].name.c_str(), name) == 0) {
+                        own = k;
+                        break;
+                    }
+            }
+            if (own == SIZE_MAX)
                 return APIERR_BADPARS;
-            g.name = own->name;
-            *own = std::move(g);
+            takes[own] = i;
         }
+        params.reserve(defaults.size());
+        for (size_t k = 0; k < defaults.size(); ++k) {
+            if (takes[k] == SIZE_MAX) {
+                params.push_back(defaults[k]);
+                continue;
+            }
+            LibParam& g = given[takes[k]];
+            g.name = defaults[k].name;
+            params.push_back(std::move(g));
+        }
+    } else {
+        params = part->params;
     }
     Application& app = Application::Get();
     const API_Guid guid = app.AddElement(API_ObjectID, element.header.floorInd, element.header.layer);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <new>
+
+#include <strings.h>
 
 #include "EditRules.h"
 #include "GSGuid.h"
@@ -22,27 +25,55 @@ namespace {
 
 size_t CellCount(const LibParam& p) { return size_t(p.dim1) * size_t(p.dim2 == 0 ? 1 : p.dim2); }
 
-// Builds one record in zeroed memory; false when a cell handle cannot be allocated.
-bool FillRecord(API_AddParType& r, const LibParam& p, int16_t index)
+// The fields of a record follow one another without gaps: writing each field writes every
+// byte of the record, and a list handed out needs no clearing before it is filled.
+static_assert(sizeof(API_AddParID) + sizeof(int16_t) * 2 + sizeof(API_AddParType::name) +
+                      sizeof(API_AddParType::uDescname) + sizeof(int32_t) * 4 + sizeof(API_AddParType::value) +
+                      sizeof(void*) + sizeof(API_AddParType::filler) ==
+                  sizeof(API_AddParType),
+              "a parameter record has no gaps between its fields");
+
+// Zeroes the bytes of a record's value after the first `used`.
+void ClearValueAfter(API_AddParType& r, size_t used)
+{
+    std::memset(reinterpret_cast<char*>(&r.value) + used, 0, sizeof r.value - used);
+}
+
+// Writes every byte of one record; false when a cell handle cannot be allocated (the record
+// then holds no handle).
+bool WriteRecord(API_AddParType& r, const LibParam& p, int16_t index)
 {
     r.typeID = ParamKindToType(p.kind);
     r.index = index;
-    // The record is zeroed: the name ends at the first zero byte or before the last byte.
-    std::memcpy(r.name, p.name.c_str(), strnlen(p.name.c_str(), sizeof r.name - 1));
+    // The name ends at the first zero byte or before the last byte.
+    const size_t nameLen = strnlen(p.name.c_str(), sizeof r.name - 1);
+    std::memcpy(r.name, p.name.c_str(), nameLen);
+    std::memset(r.name + nameLen, 0, sizeof r.name - nameLen);
+    std::memset(r.uDescname, 0, sizeof r.uDescname);
+    r.flags = 0;
+    r.filler0 = 0;
+    r.hostPtr = nullptr;
+    std::memset(r.filler, 0, sizeof r.filler);
     if (p.dim1 == 0) {
         r.typeMod = API_ParSimple;
+        r.dim1 = 0;
+        r.dim2 = 0;
         if (p.IsString()) {
             std::u16string u = GS::UTF8ToUTF16(p.strings.empty() ? std::string() : p.strings[0]);
             size_t n = std::min<size_t>(u.size(), API_UAddParStrLen - 1);
             std::memcpy(r.value.uStr, u.data(), n * sizeof(char16_t));
+            ClearValueAfter(r, n * sizeof(char16_t));
         } else {
             r.value.real = p.numbers.empty() ? 0.0 : p.numbers[0];
+            ClearValueAfter(r, sizeof(double));
         }
         return true;
     }
     r.typeMod = API_ParArray;
     r.dim1 = p.dim1;
     r.dim2 = p.dim2;
+    r.value.array = nullptr;
+    ClearValueAfter(r, sizeof(GSHandle));
     const size_t cells = CellCount(p);
     if (p.IsString()) {
         std::u16string packed;
@@ -58,10 +89,22 @@ bool FillRecord(API_AddParType& r, const LibParam& p, int16_t index)
         r.value.array = BMAllocateHandle(GSSize(cells * sizeof(double)), 0, 0);
         if (r.value.array == nullptr)
             return false;
-        for (size_t i = 0; i < cells; ++i)
-            reinterpret_cast<double*>(*r.value.array)[i] = i < p.numbers.size() ? p.numbers[i] : 0.0;
+        auto* d = reinterpret_cast<double*>(*r.value.array);
+        const size_t have = std::min(cells, p.numbers.size());
+        if (have != 0)
+            std::memcpy(d, p.numbers.data(), have * sizeof(double));
+        for (size_t i = have; i < cells; ++i)
+            d[i] = 0.0;
     }
     return true;
+}
+
+// Frees the cell handles of the first `n` records.
+void KillArrays(API_AddParType* recs, size_t n)
+{
+    for (size_t k = 0; k < n; ++k)
+        if (recs[k].typeMod == API_ParArray)
+            BMKillHandle(&recs[k].value.array);
 }
 
 }  // namespace
@@ -69,20 +112,72 @@ bool FillRecord(API_AddParType& r, const LibParam& p, int16_t index)
 GSErrCode ParamsToHandle(const std::vector<LibParam>& params, API_AddParType*** out)
 {
     *out = nullptr;
-    // The whole list zeroed at once: one long write of the block runs faster than a short one
-    // for each record.
-    GSHandle h = BMAllocateHandle(GSSize(params.size() * sizeof(API_AddParType)), ALLOCATE_CLEAR, 0);
+    // Every byte of every record is written once, record by record.
+    GSHandle h = BMAllocateHandle(GSSize(params.size() * sizeof(API_AddParType)), 0, 0);
     if (h == nullptr)
         return APIERR_MEMFULL;
     auto recs = reinterpret_cast<API_AddParType**>(h);
     for (size_t i = 0; i < params.size(); ++i) {
-        if (!FillRecord((*recs)[i], params[i], int16_t(i + 1))) {
-            for (size_t k = 0; k < i; ++k)
-                if ((*recs)[k].typeMod == API_ParArray)
-                    BMKillHandle(&(*recs)[k].value.array);
+        if (!WriteRecord((*recs)[i], params[i], int16_t(i + 1))) {
+            KillArrays(*recs, i);
             BMKillHandle(&h);
             return APIERR_MEMFULL;
         }
+    }
+    *out = recs;
+    return NoError;
+}
+
+void PreparePart(const LibraryPart& part, PreparedPart& prepared)
+{
+    const size_t n = part.params.size();
+    prepared.nameAlone.assign(n, true);
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 1; j < n; ++j)
+            if (strcasecmp(part.params[i].name.c_str(), part.params[j].name.c_str()) == 0)
+                prepared.nameAlone[i] = prepared.nameAlone[j] = false;
+    double a = 1.0, b = 1.0;
+    ParamSizes(part.params, a, b);
+    // A ratio needs a size to refer to: 1 where the part has none.
+    prepared.sizeA = a > 0.0 ? a : 1.0;
+    prepared.sizeB = b > 0.0 ? b : 1.0;
+    prepared.records.resize(n);
+    prepared.arrays.assign(n, {});
+    for (size_t i = 0; i < n; ++i) {
+        API_AddParType& r = prepared.records[i];
+        if (!WriteRecord(r, part.params[i], int16_t(i + 1)))
+            throw std::bad_alloc();
+        if (r.typeMod != API_ParArray)
+            continue;
+        const char* cells = *r.value.array;
+        prepared.arrays[i].assign(cells, cells + BMGetHandleSize(r.value.array));
+        BMKillHandle(&r.value.array);
+    }
+}
+
+GSErrCode PreparedToHandle(const PreparedPart& prepared, API_AddParType*** out)
+{
+    *out = nullptr;
+    const size_t n = prepared.records.size();
+    GSHandle h = BMAllocateHandle(GSSize(n * sizeof(API_AddParType)), 0, 0);
+    if (h == nullptr)
+        return APIERR_MEMFULL;
+    auto recs = reinterpret_cast<API_AddParType**>(h);
+    if (n != 0)
+        std::memcpy(*h, prepared.records.data(), n * sizeof(API_AddParType));
+    for (size_t i = 0; i < n; ++i) {
+        API_AddParType& r = (*recs)[i];
+        if (r.typeMod != API_ParArray)
+            continue;
+        const std::vector<char>& cells = prepared.arrays[i];
+        r.value.array = BMAllocateHandle(GSSize(cells.size()), 0, 0);
+        if (r.value.array == nullptr) {
+            KillArrays(*recs, i);
+            BMKillHandle(&h);
+            return APIERR_MEMFULL;
+        }
+        if (!cells.empty())
+            std::memcpy(*r.value.array, cells.data(), cells.size());
     }
     *out = recs;
     return NoError;
@@ -542,7 +637,8 @@ GSErrCode Host_ACAPI_LibPart_GetParams(int32_t libInd, double* a, double* b, int
         *b = vb;
     if (addParNum != nullptr)
         *addParNum = int32_t(part->params.size());
-    return hostapp::ParamsToHandle(part->params, addPars);
+    // The part's defaults are the same records every time: one copy of their prepared form.
+    return hostapp::PreparedToHandle(*Library::Get().Prepared(libInd), addPars);
 }
 
 GSErrCode Host_ACAPI_LibPart_Search(API_LibPart* libPart)

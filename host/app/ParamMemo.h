@@ -9,11 +9,18 @@
 #include "ApiElemGeometry.h"
 #include "ApiMemo.h"
 #include "HostApp.h"
+#include "LibraryParts.h"
 
 namespace hostapp {
 
 // A new handle of records (arrays in handles of their own); APIERR_MEMFULL.
 GSErrCode ParamsToHandle(const std::vector<LibParam>& params, API_AddParType*** out);
+// A part's prepared defaults (Library::Prepared): the records ParamsToHandle makes of its
+// parameters, and which names stand alone without regard to case; may throw std::bad_alloc.
+void PreparePart(const LibraryPart& part, PreparedPart& prepared);
+// A new handle of the prepared records, equal to the one ParamsToHandle makes of the part's
+// defaults; APIERR_MEMFULL.
+GSErrCode PreparedToHandle(const PreparedPart& prepared, API_AddParType*** out);
 // Frees the records' array handles and the handle; null-safe, sets *params to null.
 void DisposeParamsHandle(API_AddParType*** params);
 // The list of a handle of records; APIERR_BADPARS (with the reason) for a record the
