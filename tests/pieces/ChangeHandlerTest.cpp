@@ -549,8 +549,9 @@ TEST_F(ChangeHandlerTest, OnlyLinksThatReadTheEarlierStateOpenIt)
         }
         tracker.AddOwnChange(piece);
         ASSERT_TRUE(piece->GetParams().SetNum("iEndX", 3));
-        WoxTrackedElem* entry = const_cast<WoxTrackedElem*>(tracker.FindElem(Fetch(g)));
-        ASSERT_NE(entry, nullptr);
+        const auto found = tracker.Entries().find(CWoxChangeHandler::KeyOf(Fetch(g)));
+        ASSERT_NE(found, tracker.Entries().end());
+        WoxTrackedElem* entry = found->second.get();
         ASSERT_TRUE(entry->HasSnapshot());
         CountingUpdater planks(nullptr);
         vx::CElemListHolderNoDup deleted;
