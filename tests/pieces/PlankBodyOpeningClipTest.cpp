@@ -53,6 +53,11 @@ TEST(PlankBodyOpeningClip, OnlyTheBoardsMaterialIsClipped)
         {"a thinner block in the hole", false, OpeningTestBody({0.4, 0, 1.2}, 0.4, 0.03, 0.4), 0, {}},
         {"a rail through the hole", false, OpeningTestBody({0.5, -0.5, 1.2}, 1, 0.1, 0.2, kPi / 2), 0, {}},
         {"a block filling the hole", false, OpeningTestBody({0.3, 0, 1.0}, 0.6, 0.062, 1.0), 0, {}},
+        {"a block behind the hole reaching into it", false, OpeningTestBody({0.4, -0.061, 1.2}, 0.4, 0.1, 0.6), 0,
+         {}},
+        // From (0.4, 1.1) rising at 0.8 radians to about (0.75, 1.46), 0.04 high, in the hole.
+        {"a brace leaning in the hole", false,
+         woxtest::MakeBody(woxtest::MakeBottomLine(0.5, 0.03, 0.04, 0, 0.8, 0, {0.4, 0, 1.1})), 0, {}},
         {"a block across the hole's left edge",
          false,
          OpeningTestBody({0.2, 0, 1.2}, 0.3, 0.062, 0.4),

@@ -12,6 +12,27 @@ namespace {
 
 bool IsValidPlane(const PlaneEq& p) { return std::fabs(p.a) + std::fabs(p.b) + std::fabs(p.c) > 0.5; }
 
+// The box of every part of the list that has an area; false when none has.
+bool ClipPartsBox(const PolyShapePtrList& parts, Box2DData& out)
+{
+    bool any = false;
+    for (const PolyShape* p : parts.items) {
+        if (p == nullptr || !p->HasSize())
+            continue;
+        const Box2DData& pb = p->Box();
+        if (!any) {
+            out = pb;
+        } else {
+            out.xMin = std::min(out.xMin, pb.xMin);
+            out.yMin = std::min(out.yMin, pb.yMin);
+            out.xMax = std::max(out.xMax, pb.xMax);
+            out.yMax = std::max(out.yMax, pb.yMax);
+        }
+        any = true;
+    }
+    return any;
+}
+
 // The box (in the face's local coordinates) of what every face plane of the other body
 // leaves of the face; false when nothing is left. A plane's cut keeps one piece, so the cuts
 // run on the face's rectangle, which stays convex; a face cut to another shape (a board
@@ -38,22 +59,7 @@ bool CutByBody(const PlanePolygon& face, const CWoxPlankBody& other, bool testWh
     PolyShapePtrList parts;
     uint16_t status = 0;
     PolyIntersect(cut, face, parts, status, nullptr, true);
-    bool any = false;
-    for (const PolyShape* p : parts.items) {
-        if (p == nullptr || !p->HasSize())
-            continue;
-        const Box2DData& pb = p->Box();
-        if (!any) {
-            out = pb;
-        } else {
-            out.xMin = std::min(out.xMin, pb.xMin);
-            out.yMin = std::min(out.yMin, pb.yMin);
-            out.xMax = std::max(out.xMax, pb.xMax);
-            out.yMax = std::max(out.yMax, pb.yMax);
-        }
-        any = true;
-    }
-    return any;
+    return ClipPartsBox(parts, out);
 }
 
 // Whether the point lies inside the body, farther than the on-plane band within every face
@@ -114,22 +120,7 @@ bool MaterialUnderBody(const PlanePolygon& face, const CWoxPlankBody& other, Box
     PolyShapePtrList parts;
     uint16_t status = 0;
     PolyIntersect(seen, face, parts, status, nullptr, true);
-    bool any = false;
-    for (const PolyShape* p : parts.items) {
-        if (p == nullptr || !p->HasSize())
-            continue;
-        const Box2DData& pb = p->Box();
-        if (!any) {
-            out = pb;
-        } else {
-            out.xMin = std::min(out.xMin, pb.xMin);
-            out.yMin = std::min(out.yMin, pb.yMin);
-            out.xMax = std::max(out.xMax, pb.xMax);
-            out.yMax = std::max(out.yMax, pb.yMax);
-        }
-        any = true;
-    }
-    return any;
+    return ClipPartsBox(parts, out);
 }
 
 }  // namespace
