@@ -803,8 +803,9 @@ TEST_F(PlankFromMaterialTest, RenewedLikeAPreparedPlank)
             const GS::UniString* id = plank.GetParams().GetMemo().elemInfoString;
             const GS::UniString* plainId = plain->GetParams().GetMemo().elemInfoString;
             ASSERT_EQ(id == nullptr, plainId == nullptr);
-            if (id != nullptr)
+            if (id != nullptr) {
                 EXPECT_TRUE(*id == *plainId);
+            }
             if (r.writeArray) {
                 vx::CParamNumArray mc;
                 ASSERT_TRUE(plank.GetParams().GetArray("iMc", mc));
