@@ -192,12 +192,20 @@ struct Model {
     size_t heapBefore = 0, rssBefore = 0, heapFramed = 0, rssFramed = 0;
     // The bare creation warmed up once for each size (its repetitions do not warm up again).
     bool bareWarm = false;
-    // The last framing's "Create planks" command alone, in seconds (the nailing is the rest).
+    // The last framing's "Create planks" command and its nailing command, each alone, in seconds.
     double createPlanksSeconds = 0.0;
+    double nailingSeconds = 0.0;
 };
 
 // By number of walls: the last timed framing's "Create planks" in seconds a wall.
 std::map<int, double>& CreatePlanksPerWall()
+{
+    static std::map<int, double> perWall;
+    return perWall;
+}
+
+// The same for the nailing: from collecting the selection to the closed command.
+std::map<int, double>& NailingPerWall()
 {
     static std::map<int, double> perWall;
     return perWall;
@@ -295,6 +303,7 @@ bool Frame(Model& model)
         return Failed("Create planks: " + PageStatus());
     // The board page's nailing: the pieces selected, the dialog's settings (boards nailed
     // onto their framing), one command.
+    const auto nailingFrom = std::chrono::steady_clock::now();
     HostEdits::Get().ClearSelection();
     HostEdits::Get().Select(FramedPieces(model), true);
     CWoxOpEnv env;
@@ -317,6 +326,7 @@ bool Frame(Model& model)
         }
     });
     HostEdits::Get().ClearSelection();
+    model.nailingSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - nailingFrom).count();
     return ran;
 }
 
@@ -448,6 +458,7 @@ void FrameWalls(benchmark::State& state)
             break;
         }
         CreatePlanksPerWall()[model.walls] = model.createPlanksSeconds / model.walls;
+        NailingPerWall()[model.walls] = model.nailingSeconds / model.walls;
     }
     SetCounters(state, model);
 }
@@ -514,6 +525,9 @@ int main(int argc, char** argv)
     }
     for (const auto& [walls, seconds] : CreatePlanksPerWall())
         std::printf("%5d walls: of the framing, Create planks %.3f ms a wall (the last timed run)\n", walls,
+                    seconds * 1e3);
+    for (const auto& [walls, seconds] : NailingPerWall())
+        std::printf("%5d walls: of the framing, the nailing %.3f ms a wall (the last timed run)\n", walls,
                     seconds * 1e3);
     std::printf("cost a wall at 1,000 against 10: %.2f (goal at most 1.5)\n",
                 ms("FrameWalls/1000") / ms("FrameWalls/10"));
