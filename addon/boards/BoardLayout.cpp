@@ -417,37 +417,8 @@ bool BoardLayoutState::LayColumns(size_t start, int direction, size_t count)
     size_t k = 0;
     while (k < count) {
         const BoardSupport& s = at(k);
-        // 2. The part of the support's line inside the free area.
-        IntervalSet inside(0.00001);
-        std::vector<Segment2D> pieces;
-        const Box2DData lineBox{std::min(s.line.P1.x, s.line.P2.x), std::min(s.line.P1.y, s.line.P2.y),
-                                std::max(s.line.P1.x, s.line.P2.x), std::max(s.line.P1.y, s.line.P2.y)};
-        for (const PolyShape& p : freeArea.items) {
-            if (!BoxesOverlap(p.Box(), lineBox, -kBoardLineNear))
-                continue;
-            p.ClipSegment(s.line.P1, s.line.P2, pieces, false, true, true, 0.0001);
-            for (const Segment2D& g : pieces) {
-                double f1 = 0.0, f2 = 0.0;
-                s.line.Project({g.x1, g.y1}, false, &f1);
-                s.line.Project({g.x2, g.y2}, false, &f2);
-                inside.Add(std::min(f1, f2), std::max(f1, f2));
-            }
-        }
-        IntervalSet whole(0.00001);
-        whole.Set(0.0, s.line.length);
-        whole.Subtract(inside);
-        bool starts = s.line.length - whole.TotalLength() >= 0.001;
-        // 3. An edge support outside the initial free area.
-        if (!starts && s.stud == nullptr) {
-            bool anyInside = false;
-            for (const PolyShape& p : initialFree->items)
-                if (BoxesOverlap(p.Box(), lineBox, -kBoardLineNear) &&
-                    p.ClipSegment(s.line.P1, s.line.P2, pieces, false, true, true, 0.0001) > 0) {
-                    anyInside = true;
-                    break;
-                }
-            starts = !anyInside;
-        }
+        // 2. and 3.
+        const bool starts = SupportStarts(s);
         // 4.
         if (starts && k + 1 < count) {
             size_t last = k + 1, acceptable = count;
@@ -469,6 +440,51 @@ bool BoardLayoutState::LayColumns(size_t start, int direction, size_t count)
         }
     }
     return true;
+}
+
+bool BoardLayoutState::SupportStarts(const BoardSupport& s) const
+{
+    const Box2DData lineBox{std::min(s.line.P1.x, s.line.P2.x), std::min(s.line.P1.y, s.line.P2.y),
+                            std::max(s.line.P1.x, s.line.P2.x), std::max(s.line.P1.y, s.line.P2.y)};
+    // Only the free area's polygons near the line decide: the same ones give the same answer.
+    std::vector<const PolyShape*> near;
+    for (const PolyShape& p : freeArea.items)
+        if (BoxesOverlap(p.Box(), lineBox, -kBoardLineNear))
+            near.push_back(&p);
+    BoardColumnMemo* memo = job_ != nullptr ? job_->columnMemo : nullptr;
+    if (memo != nullptr)
+        if (const int known = memo->FindSupport(&s, near); known >= 0)
+            return known != 0;
+    // 2. The part of the support's line inside the free area.
+    IntervalSet inside(0.00001);
+    std::vector<Segment2D> pieces;
+    for (const PolyShape* p : near) {
+        p->ClipSegment(s.line.P1, s.line.P2, pieces, false, true, true, 0.0001);
+        for (const Segment2D& g : pieces) {
+            double f1 = 0.0, f2 = 0.0;
+            s.line.Project({g.x1, g.y1}, false, &f1);
+            s.line.Project({g.x2, g.y2}, false, &f2);
+            inside.Add(std::min(f1, f2), std::max(f1, f2));
+        }
+    }
+    IntervalSet whole(0.00001);
+    whole.Set(0.0, s.line.length);
+    whole.Subtract(inside);
+    bool starts = s.line.length - whole.TotalLength() >= 0.001;
+    // 3. An edge support outside the initial free area.
+    if (!starts && s.stud == nullptr) {
+        bool anyInside = false;
+        for (const PolyShape& p : initialFree->items)
+            if (BoxesOverlap(p.Box(), lineBox, -kBoardLineNear) &&
+                p.ClipSegment(s.line.P1, s.line.P2, pieces, false, true, true, 0.0001) > 0) {
+                anyInside = true;
+                break;
+            }
+        starts = !anyInside;
+    }
+    if (memo != nullptr)
+        memo->KeepSupport(&s, near, starts);
+    return starts;
 }
 
 int BoardLayoutState::PlaceColumn(double x1, double x2, double y1, double y2)
@@ -688,6 +704,45 @@ BoardColumnMemo::Column* BoardColumnMemo::Find(const Column& key)
             return &c;
     }
     return nullptr;
+}
+
+size_t BoardColumnMemo::HashOf(const BoardSupport* support, const std::vector<const PolyShape*>& near)
+{
+    size_t h = reinterpret_cast<uintptr_t>(support) ^ near.size();
+    for (const PolyShape* p : near)
+        for (const PolyVertex& v : p->vertices) {
+            BoardMemoMix(h, v.x);
+            BoardMemoMix(h, v.y);
+        }
+    return h;
+}
+
+int BoardColumnMemo::FindSupport(const BoardSupport* support, const std::vector<const PolyShape*>& near) const
+{
+    const size_t h = HashOf(support, near);
+    for (const SupportLine& entry : supports_) {
+        if (entry.hash != h || entry.support != support || entry.near.size() != near.size())
+            continue;
+        bool same = true;
+        for (size_t i = 0; i < near.size() && same; ++i)
+            same = entry.near[i].HasSameVertices(*near[i]);
+        if (same)
+            return entry.starts ? 1 : 0;
+    }
+    return -1;
+}
+
+void BoardColumnMemo::KeepSupport(const BoardSupport* support, const std::vector<const PolyShape*>& near, bool starts)
+{
+    if (supports_.size() >= kBoardMemoColumns)
+        return;
+    SupportLine entry;
+    entry.hash = HashOf(support, near);
+    entry.support = support;
+    for (const PolyShape* p : near)
+        entry.near.push_back(*p);
+    entry.starts = starts;
+    supports_.push_back(std::move(entry));
 }
 
 const PolyShape* BoardColumnMemo::Rect(double x1, double y1, double x2, double y2)

@@ -83,10 +83,22 @@ public:
     void Keep(Column&& column);
     // The column's rectangle, made once a search; null when it cannot be made.
     const PolyShape* Rect(double x1, double y1, double x2, double y2);
+    // Whether a column starts at the support over the same polygons of the free area near
+    // its line: 1 or 0 as found before, -1 when not asked before.
+    int FindSupport(const BoardSupport* support, const std::vector<const PolyShape*>& near) const;
+    void KeepSupport(const BoardSupport* support, const std::vector<const PolyShape*>& near, bool starts);
 
 private:
+    struct SupportLine {
+        size_t hash = 0;
+        const BoardSupport* support = nullptr;
+        std::vector<PolyShape> near;
+        bool starts = false;
+    };
     static size_t HashOf(const Column& key);
+    static size_t HashOf(const BoardSupport* support, const std::vector<const PolyShape*>& near);
     std::vector<std::pair<size_t, Column>> columns_;
+    std::vector<SupportLine> supports_;
     std::map<std::array<double, 4>, PolyShape> rects_;
 };
 
@@ -107,6 +119,9 @@ public:
     // The boards of the column x1..x2, y1..y2: 0 nothing laid, 1 laid, 2 worse than the best.
     int PlaceColumn(double x1, double x2, double y1, double y2);
     bool IsWorseThanBest() const;
+    // Whether a column may start at the support: some of its line lies in the free area, or
+    // an edge support lies outside the initial free area.
+    bool SupportStarts(const BoardSupport& s) const;
     // The column's part of the free area (from its polygons near the column) and the boards
     // it is laid with, each with what it adds to the layout's figures.
     void LayColumnBoards(BoardColumnMemo::Column& column, const PolyShape& rect) const;

@@ -304,3 +304,123 @@ TEST_F(BoardLayoutTest, OpeningPenalty)
 }
 
 }  // namespace woxtest
+
+namespace woxtest {
+
+namespace {
+
+// The polygons of the list, vertex by vertex in their order, as one text.
+std::string LayoutVertices(const PolyShapeList& list)
+{
+    std::string out;
+    char b[80];
+    for (const PolyShape& p : list.items) {
+        out += "[";
+        for (const PolyVertex& v : p.vertices) {
+            std::snprintf(b, sizeof b, "%a,%a,%x ", v.x, v.y, unsigned(v.flags));
+            out += b;
+        }
+        out += "]";
+    }
+    return out;
+}
+
+}  // namespace
+
+// A column laid with the search's memo (the first time and again over the same free area)
+// leaves the same free area, boards and figures as one laid without it; so does the start
+// of columns at the supports. The free areas: a plain piece, one with a window, a notched
+// piece, one split in two by an earlier column (one part far from the column), and a piece
+// with a sloped top.
+TEST_F(BoardLayoutTest, ColumnsLaidAgainAsLaidFirst)
+{
+    CWoxElem layer;
+    CWoxBoardingJob job(layer);
+    XmlParseError error;
+    const XmlNode node = XmlParseText("<boarding><board width='1.2' height='2.5' id='A'/></boarding>", nullptr, &error);
+    ASSERT_TRUE(job.Sizes().Read(node));
+    job.SetSearchSettings(1, false);
+    auto shape = [](const std::vector<std::vector<std::pair<double, double>>>& contours) {
+        PolyShape p;
+        for (const auto& c : contours) {
+            for (const auto& v : c)
+                p.AddVertex(v.first, v.second);
+            p.CloseContour();
+        }
+        p.Finish();
+        return p;
+    };
+    const std::vector<std::pair<double, double>> outer{{0, 0}, {3.6, 0}, {3.6, 2.7}, {0, 2.7}};
+    struct Row {
+        const char* name;
+        std::vector<PolyShape> free;
+        double x1, x2;
+    } rows[] = {
+        {"plain", {LayoutRect(0, 0, 3.6, 2.7)}, 0.6, 1.8},
+        {"window", {shape({outer, {{1.0, 0.9}, {1.0, 2.1}, {2.0, 2.1}, {2.0, 0.9}}})}, 0.6, 1.8},
+        {"column within the window's width", {shape({outer, {{1.0, 0.9}, {1.0, 2.1}, {2.0, 2.1}, {2.0, 0.9}}})}, 1.2, 1.8},
+        {"notch", {shape({{{0, 0}, {0.8, 0}, {0.8, 2.1}, {1.7, 2.1}, {1.7, 0}, {3.6, 0}, {3.6, 2.7}, {0, 2.7}}})}, 0.6, 1.8},
+        {"two parts", {LayoutRect(0, 0, 1.2, 2.7), LayoutRect(2.4, 0, 3.6, 2.7)}, 0.6, 1.8},
+        {"sloped top", {shape({{{0, 0}, {3.6, 0}, {3.6, 2.0}, {0, 2.7}}})}, 1.2, 2.4},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        PolyShapeList initial;
+        for (const PolyShape& p : r.free)
+            initial.items.push_back(p);
+        Box2DData box;
+        initial.GetBounds(box);
+        std::vector<BoardSupport> supports;
+        for (double x : {box.xMin, r.x1, r.x2, box.xMax}) {
+            BoardSupport s;
+            s.line.SetXY(x, box.yMin, x, box.yMax);
+            supports.push_back(s);
+        }
+        std::vector<std::unique_ptr<PolyShape>> openings;
+        BoardLayoutState start(&job);
+        start.freeArea = initial;
+        start.box = box;
+        start.supports = &supports;
+        start.openings = &openings;
+        start.initialFree = &initial;
+        // Without the memo.
+        job.columnMemo = nullptr;
+        BoardLayoutState plain(start);
+        ASSERT_EQ(plain.PlaceColumn(r.x1, r.x2, box.yMin, box.yMax), 1);
+        // The free area less its part in the column, the list's difference with each piece.
+        const PolyShape rect = LayoutRect(r.x1, box.yMin, r.x2, box.yMax);
+        PolyShapeList area;
+        for (const PolyShape& p : initial.items) {
+            PolyShapePtrList parts;
+            uint16_t st = 0;
+            if (PolyIntersect(p, rect, parts, st, nullptr, true))
+                for (PolyShape* q : parts.items)
+                    area.items.push_back(*q);
+        }
+        PolyShapeList left = initial;
+        left.SubtractList(area);
+        EXPECT_EQ(LayoutVertices(plain.freeArea), LayoutVertices(left));
+        BoardLayoutState plainRun(start);
+        ASSERT_TRUE(plainRun.LayColumns(0, 1, supports.size()));
+        // With it: laid first, then again over the same free area.
+        BoardColumnMemo memo;
+        job.columnMemo = &memo;
+        for (const char* time : {"first", "again"}) {
+            SCOPED_TRACE(time);
+            BoardLayoutState kept(start);
+            ASSERT_EQ(kept.PlaceColumn(r.x1, r.x2, box.yMin, box.yMax), 1);
+            EXPECT_EQ(LayoutVertices(kept.freeArea), LayoutVertices(plain.freeArea));
+            EXPECT_EQ(LayoutVertices(kept.laid), LayoutVertices(plain.laid));
+            EXPECT_EQ(kept.cost, plain.cost);
+            EXPECT_EQ(kept.cutLength, plain.cutLength);
+            EXPECT_EQ(kept.remainingArea, plain.remainingArea);
+            BoardLayoutState run(start);
+            ASSERT_TRUE(run.LayColumns(0, 1, supports.size()));
+            EXPECT_EQ(LayoutVertices(run.freeArea), LayoutVertices(plainRun.freeArea));
+            EXPECT_EQ(LayoutVertices(run.laid), LayoutVertices(plainRun.laid));
+        }
+        job.columnMemo = nullptr;
+    }
+}
+
+}  // namespace woxtest
