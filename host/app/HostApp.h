@@ -76,9 +76,6 @@ void SyncGeometryFromRecord(ElementRec& e);
 // An object's size: its parameters A and B. The record keeps them as ratios to the
 // library part's default A and B (xRatio, yRatio), as the host does.
 void ObjectSize(const ElementRec& e, double& a, double& b);
-// The first plain number (a single value, no text) named A and the first named B of a list;
-// 1 for one it lacks.
-void ParamSizes(const std::vector<LibParam>& params, double& a, double& b);
 
 // The object tool's defaults: the current story, layer 1, not mirrored, shown on its story.
 void ObjectDefaults(API_Element& element);

@@ -74,6 +74,10 @@ private:
     mutable std::vector<std::shared_ptr<const PreparedPart>> prepared_;  // by index - 1
 };
 
+// The first plain number (a single value, no text) named A and the first named B of a list;
+// 1 for one it lacks: an object's size, and a part's.
+void ParamSizes(const std::vector<LibParam>& params, double& a, double& b);
+
 // The host's part type of a part (APILib_ObjectID, APILib_WindowID, APILib_DoorID).
 int32_t LibPartType(const LibraryPart& part);
 
