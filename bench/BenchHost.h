@@ -138,16 +138,30 @@ public:
     std::map<std::string, double> perPlank;
 };
 
+// The heap kept as a long-running host keeps its own: a building-design program that has
+// once held a model of some size keeps the memory it freed and takes it again for the next
+// command, rather than handing it to the system after a command and faulting it in again at
+// the next. The C library hands memory back whenever more than its trim threshold lies free
+// at the top of the heap, and any fixed threshold lies below some benchmark's command: a
+// threshold of 1 GB lay just under the 1.07 GB of parameter lists that Join ends holds at
+// 10,000 planks, so whether that memory went back at every command hung on how the lists
+// lay in the heap. The automatic trim is switched off (-1) instead; a program that measures
+// its resident memory trims the heap itself first (malloc_trim). Blocks of 32 MB and more
+// are mapped apart, as before: the host's largest tables, which it grows and replaces whole.
+inline void KeepHeapLikeAHost()
+{
+    mallopt(M_TRIM_THRESHOLD, -1);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+}
+
 // Runs the program's benchmarks as its command line asks; each run's cost per plank by run
 // name, or false for a command line it does not take.
 inline bool RunPerPlank(int argc, char** argv, std::map<std::string, double>& perPlank)
 {
     // Each run works before it is timed (WarmUp), so that the kernel's first touch of fresh
-    // memory is not counted. The C library would hand freed memory back at once and fault it in again
-    // in the next run; then a run after another's bigger heap looked several times faster than
-    // the same run alone. Keeping freed memory in the process makes every run pay alike.
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    // memory is not counted; and freed memory stays in the process (KeepHeapLikeAHost), so
+    // that a run after another's bigger heap does not look faster than the same run alone.
+    KeepHeapLikeAHost();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return false;

@@ -153,9 +153,9 @@ public:
 int main(int argc, char** argv)
 {
     // As the other benchmarks of the host: freed memory stays in the process, so that no run
-    // pays for the kernel's first touch of memory another run gave back.
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    // pays for the kernel's first touch of memory another run gave back. Build trims the heap
+    // itself before it measures the resident memory of a model.
+    woxbench::KeepHeapLikeAHost();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
