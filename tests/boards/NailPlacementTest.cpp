@@ -308,7 +308,7 @@ TEST(NailPlacement, BoardClipTellsAsTheClip)
     struct Case {
         const char* name;
         CWoxPlankBody plank;
-        int meets;   // ClipToBody not 0; -1: not worked out by hand
+        int meets;   // ClipToBody not 0
         bool clear;  // told without the clip
         bool notched = false;
         bool holed = false;  // a face with a hole is left to the clip
@@ -340,16 +340,16 @@ TEST(NailPlacement, BoardClipTellsAsTheClip)
         {"a block around the board", NailClipTestBody(-1, 0, -1, 4, 0, 0, 2, 5), 1, true},
         {"a block far off", NailClipTestBody(5, 5, 5, 1, 0, 0, 1, 1), 0, true},
         // The notched board: a stud behind the notch alone, one behind the board beside it.
-        {"a stud behind the notch", NailClipTestBody(1.02, -0.061, 1.6, 1.0, 0, halfPi, 0.1, 0.04), -1, false, true},
+        {"a stud behind the notch", NailClipTestBody(1.02, -0.061, 1.6, 1.0, 0, halfPi, 0.1, 0.04), 0, false, true},
         {"a stud beside the notch", NailClipTestBody(0.62, -0.061, 0, 2.7, 0, halfPi, 0.1, 0.04), 1, true, true},
-        {"a block behind the hole", NailClipTestBody(0.4, -0.061, 1.2, 0.4, 0, 0, 0.1, 0.6), -1, false, false, true},
+        {"a block behind the hole", NailClipTestBody(0.4, -0.061, 1.2, 0.4, 0, 0, 0.1, 0.6), 0, false, false, true},
         // A brace wholly behind the notch (x 0.86..1.04, z 1.6..2.39) or the hole (x 0.36..0.49,
         // z 1.1..1.59): its corners lie in the opening, so nothing of the board.
         {"a brace behind the notch", NailClipTestBody(0.9, -0.061, 1.6, 0.8, 0, halfPi - 0.17, 0.1, 0.04), 0, false,
          true},
         {"a brace behind the hole", NailClipTestBody(0.4, -0.061, 1.1, 0.5, 0, halfPi - 0.17, 0.1, 0.04), 0, false,
          false, true},
-        {"a stud beside the hole", NailClipTestBody(0.22, -0.061, 0, 2.7, 0, halfPi, 0.1, 0.04), -1, false, false,
+        {"a stud beside the hole", NailClipTestBody(0.22, -0.061, 0, 2.7, 0, halfPi, 0.1, 0.04), 1, false, false,
          true},
     };
     for (Case& c : cases) {
@@ -361,9 +361,7 @@ TEST(NailPlacement, BoardClipTellsAsTheClip)
             NailClipTestHole(board);
         CWoxPlankBody clipped = board;
         const bool clips = clipped.ClipToBody(c.plank) != 0;
-        if (c.meets >= 0) {
-            EXPECT_EQ(clips, c.meets == 1);
-        }
+        EXPECT_EQ(clips, c.meets == 1);
         const int told = BoardClipMeetsPlank(board, c.plank);
         if (c.clear) {
             EXPECT_NE(told, -1);
