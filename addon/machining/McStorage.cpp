@@ -93,7 +93,7 @@ double MinPlankLength(vx::CParamHandler& params)
 // Whether the two tables hold every cell they count: a numeric table of 8-byte cells and a
 // text table of terminated texts. Only such tables are written in one pass; others cell by
 // cell, as the accessors read and write them.
-bool WellFormed(const vx::CParamNumArray& iMc, const vx::CParamNumArray& iMcStr)
+bool McTablesWhole(const vx::CParamNumArray& iMc, const vx::CParamNumArray& iMcStr)
 {
     const API_AddParType* num = iMc.Record();
     const API_AddParType* text = iMcStr.Record();
@@ -117,7 +117,7 @@ bool WellFormed(const vx::CParamNumArray& iMc, const vx::CParamNumArray& iMcStr)
     return ends >= textCells;
 }
 
-bool SameText(const char16_t* a, const char16_t* b)
+bool McSameText(const char16_t* a, const char16_t* b)
 {
     while (*a != 0 && *a == *b) {
         ++a;
@@ -128,7 +128,7 @@ bool SameText(const char16_t* a, const char16_t* b)
 
 // Differ only by rounding: a machining made again from a piece it already cut comes out a
 // few units in the last place apart.
-bool SameNumber(double now, double stored)
+bool McSameNumber(double now, double stored)
 {
     return !(std::fabs(now - stored) > 1e-12 * std::max(1.0, std::fabs(stored)));
 }
@@ -153,8 +153,8 @@ void WriteRowsInOnePass(const std::vector<const CWoxMcBase*>& out, vx::CParamHan
             const double* want = values(r);
             const double* have = cells + size_t(r) * columns;
             for (size_t c = 0; c < used && same; ++c)
-                same = SameNumber(want[c], have[c]);
-            same = same && SameText(text(r), iMcStr.GetCell(r, 0));
+                same = McSameNumber(want[c], have[c]);
+            same = same && McSameText(text(r), iMcStr.GetCell(r, 0));
         }
     }
     if (same)
@@ -168,7 +168,7 @@ void WriteRowsInOnePass(const std::vector<const CWoxMcBase*>& out, vx::CParamHan
     for (int32_t r = 0; r < rows; ++r)
         std::copy_n(values(r), used, cells + size_t(r) * columns);
     for (int32_t r = 0; r < rows; ++r)
-        if (!SameText(text(r), iMcStr.GetCell(r, 0)))
+        if (!McSameText(text(r), iMcStr.GetCell(r, 0)))
             iMcStr.SetCellW(r, 0, text(r));
     params.SetChanged();
 }
@@ -312,7 +312,7 @@ bool CWoxMcList::SaveToParams(IWoxPlankHandler* owner, double shift)
             out.push_back(mc.get());
         }
     }
-    if (WellFormed(iMc, iMcStr))
+    if (McTablesWhole(iMc, iMcStr))
         WriteRowsInOnePass(out, params, iMc, iMcStr);
     else
         WriteRowsCellByCell(out, params, iMc, iMcStr);
