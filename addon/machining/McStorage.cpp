@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "GSRoot.h"
 #include "machining/McGroove.h"
 #include "machining/McList.h"
 #include "pieces/PlankHandler.h"
@@ -86,6 +87,116 @@ double MinPlankLength(vx::CParamHandler& params)
 {
     const XmlNode node = WoxSettings().BlocksXml().GetElemSettings("plankdefaults", false, &params);
     return XmlFindAttrNum(node, "plankminlen", 0.001);
+}
+
+
+// Whether the two tables hold every cell they count: a numeric table of 8-byte cells and a
+// text table of terminated texts. Only such tables are written in one pass; others cell by
+// cell, as the accessors read and write them.
+bool McTablesWhole(const vx::CParamNumArray& iMc, const vx::CParamNumArray& iMcStr)
+{
+    const API_AddParType* num = iMc.Record();
+    const API_AddParType* text = iMcStr.Record();
+    if (num == nullptr || text == nullptr || num->typeID == APIParT_Undef || num->typeID == APIParT_CString ||
+        num->typeID == APIParT_Separator || num->typeID == APIParT_Title || text->typeID != APIParT_CString)
+        return false;
+    const size_t numCells = size_t(std::max(num->dim1, 0)) * size_t(iMc.ColCount());
+    if (numCells > 0 && (num->value.array == nullptr ||
+                         size_t(BMGetHandleSize(num->value.array)) < numCells * sizeof(double)))
+        return false;
+    const size_t textCells = size_t(std::max(text->dim1, 0)) * size_t(iMcStr.ColCount());
+    if (textCells == 0)
+        return true;
+    if (text->value.array == nullptr)
+        return false;
+    const size_t units = size_t(BMGetHandleSize(text->value.array)) / sizeof(char16_t);
+    const char16_t* s = reinterpret_cast<const char16_t*>(*text->value.array);
+    size_t ends = 0;
+    for (size_t i = 0; i < units && ends < textCells; ++i)
+        ends += s[i] == 0 ? 1 : 0;
+    return ends >= textCells;
+}
+
+bool McSameText(const char16_t* a, const char16_t* b)
+{
+    while (*a != 0 && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+// Differ only by rounding: a machining made again from a piece it already cut comes out a
+// few units in the last place apart.
+bool McSameNumber(double now, double stored)
+{
+    return !(std::fabs(now - stored) > 1e-12 * std::max(1.0, std::fabs(stored)));
+}
+
+// The rows, then the zero row, read and written straight in the tables' cells. Nothing is
+// written when every row is as stored (texts equal, numbers equal but for rounding), so that
+// the stored values stay exactly as they were and the parameters unchanged.
+void WriteRowsInOnePass(const std::vector<const CWoxMcBase*>& out, vx::CParamHandler& params,
+                        vx::CParamNumArray& iMc, vx::CParamStrArray& iMcStr)
+{
+    static const double kZeroRow[16] = {};
+    const int32_t rows = int32_t(out.size()) + 1;
+    const size_t columns = size_t(iMc.ColCount());
+    const size_t used = size_t(McColumns(iMc));
+    auto values = [&](int32_t r) { return r + 1 < rows ? out[size_t(r)]->par : kZeroRow; };
+    auto text = [&](int32_t r) { return r + 1 < rows ? out[size_t(r)]->text.ToUStr() : u""; };
+
+    bool same = iMc.RowCount() == rows && iMcStr.RowCount() == rows;
+    if (same) {
+        const double* cells = reinterpret_cast<const double*>(*iMc.Record()->value.array);
+        for (int32_t r = 0; r < rows && same; ++r) {
+            const double* want = values(r);
+            const double* have = cells + size_t(r) * columns;
+            for (size_t c = 0; c < used && same; ++c)
+                same = McSameNumber(want[c], have[c]);
+            same = same && McSameText(text(r), iMcStr.GetCell(r, 0));
+        }
+    }
+    if (same)
+        return;
+
+    if (!iMc.SetRowCount(rows) || !iMcStr.SetRowCount(rows))
+        throw std::runtime_error("CWoxMcList::SaveToParams: iMc and iMcStr cannot be sized");
+    const API_AddParType* num = iMc.Record();
+    params.BeforeValueWrite(num);
+    double* cells = reinterpret_cast<double*>(*num->value.array);
+    for (int32_t r = 0; r < rows; ++r)
+        std::copy_n(values(r), used, cells + size_t(r) * columns);
+    for (int32_t r = 0; r < rows; ++r)
+        if (!McSameText(text(r), iMcStr.GetCell(r, 0)))
+            iMcStr.SetCellW(r, 0, text(r));
+    params.SetChanged();
+}
+
+// The same, cell by cell through the accessors, for tables that do not hold all their cells.
+void WriteRowsCellByCell(const std::vector<const CWoxMcBase*>& out, vx::CParamHandler& params,
+                         vx::CParamNumArray& iMc, vx::CParamStrArray& iMcStr)
+{
+    const McTables before(iMc, iMcStr);
+    const bool changedBefore = params.IsChanged();
+    const int32_t rows = int32_t(out.size());
+    if (!iMc.SetRowCount(rows + 1) || !iMcStr.SetRowCount(rows + 1))
+        throw std::runtime_error("CWoxMcList::SaveToParams: iMc and iMcStr cannot be sized");
+    int32_t k = 0;
+    for (const CWoxMcBase* mc : out)
+        McToParamRow(*mc, iMc, iMcStr, k++);
+    for (int32_t c = 0; c < McColumns(iMc); ++c)
+        iMc.SetCell(k, c, 0.0);
+    iMcStr.SetCellW(k, 0, u"");
+    // Writing a cell marks the parameters changed, whatever it wrote. Rows that come out as
+    // they were stored keep their stored values exactly.
+    if (McTables(iMc, iMcStr).SameAs(before)) {
+        before.WriteNumbers(iMc);
+        if (!changedBefore)
+            params.ClearChanged();
+    } else {
+        params.SetChanged();
+    }
 }
 
 }  // namespace
@@ -187,37 +298,24 @@ bool CWoxMcList::SaveToParams(IWoxPlankHandler* owner, double shift)
     clip.Clear();
     // 7. and 8. The rows in order, then the zero row. A list written back as it was stored
     //    leaves the parameters unchanged, so that a piece with nothing new has nothing to save.
-    const McTables before(iMc, iMcStr);
-    const bool changedBefore = params.IsChanged();
-    int32_t rows = 0;
-    for (const auto& mc : items_)
-        rows += mc->legacy == 0 ? 1 : 0;
-    if (!iMc.SetRowCount(rows + 1) || !iMcStr.SetRowCount(rows + 1))
-        throw std::runtime_error("CWoxMcList::SaveToParams: iMc and iMcStr cannot be sized");
-    int32_t k = 0;
+    std::vector<const CWoxMcBase*> out;
+    std::vector<McOwned> moved;
+    out.reserve(items_.size());
     for (const auto& mc : items_) {
         if (mc->legacy != 0)
             continue;
         if (shift != 0.0 && OnLongFace(*mc)) {
-            const McOwned moved(mc->Clone());
-            moved->Move(-shift, 0.0);
-            McToParamRow(*moved, iMc, iMcStr, k++);
+            moved.emplace_back(mc->Clone());
+            moved.back()->Move(-shift, 0.0);
+            out.push_back(moved.back().get());
         } else {
-            McToParamRow(*mc, iMc, iMcStr, k++);
+            out.push_back(mc.get());
         }
     }
-    for (int32_t c = 0; c < McColumns(iMc); ++c)
-        iMc.SetCell(k, c, 0.0);
-    iMcStr.SetCellW(k, 0, u"");
-    // Writing a cell marks the parameters changed, whatever it wrote. Rows that come out as
-    // they were stored keep their stored values exactly.
-    if (McTables(iMc, iMcStr).SameAs(before)) {
-        before.WriteNumbers(iMc);
-        if (!changedBefore)
-            params.ClearChanged();
-    } else {
-        params.SetChanged();
-    }
+    if (McTablesWhole(iMc, iMcStr))
+        WriteRowsInOnePass(out, params, iMc, iMcStr);
+    else
+        WriteRowsCellByCell(out, params, iMc, iMcStr);
     return true;
 }
 

@@ -103,6 +103,52 @@ TEST_F(McStorage, ListAsStoredIsNoChange)
     }
 }
 
+// Rows written over stored rows: fewer, more, none, texts longer or of the same length. Every
+// row holds its own numbers and text, and the zero row ends the table.
+TEST_F(McStorage, RowsWrittenOverStoredRows)
+{
+    const struct {
+        const char* name;
+        std::function<void(CWoxMcList&)> edit;
+        std::vector<double> xs;
+        std::vector<std::string> texts;
+    } rows[] = {
+        {"a row less", [](CWoxMcList& l) { l.RemoveAt(1, false); }, {0.2, 0.8}, {"a", "c"}},
+        {"a row more", [](CWoxMcList& l) { l.Add(Make(302, {0.6, 0.05, 0.01, 0, 1}, u"new"), 2); },
+         {0.2, 0.5, 0.6, 0.8}, {"a", "bb", "new", "c"}},
+        {"no row left", [](CWoxMcList& l) { l.Clear(); }, {}, {}},
+        {"a longer text", [](CWoxMcList& l) { l.At(1).text = GS::UniString(u"bbbb"); }, {0.2, 0.5, 0.8}, {"a", "bbbb", "c"}},
+        {"a text as long", [](CWoxMcList& l) { l.At(0).text = GS::UniString(u"z"); }, {0.2, 0.5, 0.8}, {"z", "bb", "c"}},
+        {"an empty text", [](CWoxMcList& l) { l.At(2).text = GS::UniString(); }, {0.2, 0.5, 0.8}, {"a", "bb", ""}},
+        {"a value", [](CWoxMcList& l) { l.At(2).par[1] = 0.9; }, {0.2, 0.5, 0.9}, {"a", "bb", "c"}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const API_Guid g = Plank(2.0);
+        {
+            McPlank piece(g);
+            piece.GetMcList().Add(Make(302, {0.2, 0.05, 0.01, 0, 1}, u"a"), 2);
+            piece.GetMcList().Add(Make(302, {0.5, 0.05, 0.01, 0, 1}, u"bb"), 2);
+            piece.GetMcList().Add(Make(302, {0.8, 0.05, 0.01, 0, 1}, u"c"), 2);
+            Save(piece);
+        }
+        McPlank piece(g);
+        r.edit(piece.GetMcList());
+        Save(piece);
+        const auto stored = StoredRows(g);
+        const auto texts = StoredTexts(g);
+        ASSERT_EQ(stored.size(), r.xs.size() + 1);
+        ASSERT_EQ(texts.size(), r.xs.size() + 1);
+        for (size_t i = 0; i < r.xs.size(); ++i) {
+            EXPECT_EQ(stored[i], (std::vector<double>{302, r.xs[i], 0.05, 0.01, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}))
+                << "row " << i;
+            EXPECT_EQ(texts[i], r.texts[i]) << "row " << i;
+        }
+        EXPECT_EQ(stored.back(), std::vector<double>(16, 0.0));
+        EXPECT_EQ(texts.back(), "");
+    }
+}
+
 TEST_F(McStorage, RowsOfEveryKindComeBackUnchanged)
 {
     const API_Guid g = Plank(2.0);
