@@ -82,13 +82,13 @@ void FillGrooveOutlines(const CWoxMcList& list, McClipData& clip)
     }
 }
 
+}  // namespace
+
 double MinPlankLength(vx::CParamHandler& params)
 {
     const XmlNode node = WoxSettings().BlocksXml().GetElemSettings("plankdefaults", false, &params);
     return XmlFindAttrNum(node, "plankminlen", 0.001);
 }
-
-}  // namespace
 
 McOwned McFromParamRow(vx::CParamNumArray& iMc, vx::CParamStrArray& iMcStr, int32_t row)
 {
