@@ -71,6 +71,7 @@ struct IWoxPlankHandler::McWritten {
     // shortest length a piece keeps is the same.
     const vx::CParamHandler* params = nullptr;
     uint64_t stamp = 0;
+    bool hasTables = false;
     int32_t numRows = 0, numCols = 0, strRows = 0, strCols = 0;
     std::vector<double> cells;
     std::u16string texts;  // every text cell, each ended by a zero
@@ -121,13 +122,15 @@ struct IWoxPlankHandler::McWritten {
         return true;
     }
 
-    // False without the two tables: a write leaves such parameters as they are.
-    bool TakeTables(vx::CParamHandler& now)
+    // Parameters without the two tables are left as they are by a write.
+    void TakeTables(vx::CParamHandler& now)
     {
         vx::CParamNumArray iMc;
         vx::CParamStrArray iMcStr;
-        if (!now.GetArray("iMc", iMc) || !now.GetArray("iMcStr", iMcStr))
-            return false;
+        minLength = MinPlankLength(now);
+        hasTables = now.GetArray("iMc", iMc) && now.GetArray("iMcStr", iMcStr);
+        if (!hasTables)
+            return;
         numRows = iMc.RowCount();
         numCols = iMc.ColCount();
         strRows = iMcStr.RowCount();
@@ -142,15 +145,18 @@ struct IWoxPlankHandler::McWritten {
                 texts += iMcStr.GetCell(r, c);
                 texts += u'\0';
             }
-        minLength = MinPlankLength(now);
-        return true;
     }
 
     bool SameTables(vx::CParamHandler& now) const
     {
+        const double min = MinPlankLength(now);
+        if (std::memcmp(&min, &minLength, sizeof min) != 0)
+            return false;
         vx::CParamNumArray iMc;
         vx::CParamStrArray iMcStr;
-        if (!now.GetArray("iMc", iMc) || !now.GetArray("iMcStr", iMcStr) || iMc.RowCount() != numRows ||
+        if (!now.GetArray("iMc", iMc) || !now.GetArray("iMcStr", iMcStr))
+            return !hasTables;
+        if (!hasTables || iMc.RowCount() != numRows ||
             iMc.ColCount() != numCols || iMcStr.RowCount() != strRows || iMcStr.ColCount() != strCols)
             return false;
         for (int32_t r = 0, k = 0; r < numRows; ++r)
@@ -168,8 +174,7 @@ struct IWoxPlankHandler::McWritten {
                     return false;
                 at += cell.size() + 1;
             }
-        const double min = MinPlankLength(now);
-        return std::memcmp(&min, &minLength, sizeof min) == 0;
+        return true;
     }
 
     void TakeFace(const PlanePolygon* face)
@@ -468,7 +473,6 @@ bool IWoxPlankHandler::McListWrittenAsIs()
 
 void IWoxPlankHandler::KeepMcWritten(std::unique_ptr<McWritten> written)
 {
-    written->TakeRows(*mcList_);
     GetBottomLine3D(written->line, 0);
     const WoxCncLimits limits = CurrentCncLimits();
     written->eps = GeomEps;
@@ -478,8 +482,7 @@ void IWoxPlankHandler::KeepMcWritten(std::unique_ptr<McWritten> written)
     written->kind = KindFlags();
     written->TakeFace(BoardFace());
     vx::CParamHandler& params = GetParams();
-    if (!written->TakeTables(params))
-        return;
+    written->TakeTables(params);
     // Last: nothing after it may read the parameters.
     written->params = &params;
     written->stamp = params.ChangeStamp();
@@ -488,16 +491,25 @@ void IWoxPlankHandler::KeepMcWritten(std::unique_ptr<McWritten> written)
 
 void IWoxPlankHandler::FlushMcList()
 {
-    if (mcListChanged_ != 0 && mcList_ != nullptr && !McListWrittenAsIs()) {
+    if (mcListChanged_ == 0 || mcList_ == nullptr) {
+        mcListChanged_ = 0;
+        return;
+    }
+    // The write sorts the list before anything else; sorted here, a list that only came
+    // out of order (machinings appended since) is the one the write works through.
+    mcList_->SortByPos();
+    if (!McListWrittenAsIs()) {
         // Until the write is done nothing counts as written: a write that fails is done
         // again.
         std::unique_ptr<McWritten> written = std::move(mcWritten_);
+        if (written == nullptr)
+            written = std::make_unique<McWritten>();
+        written->TakeRows(*mcList_);
         PutMcTbl(*mcList_);
-        // The list as it came out of the write (sorted, merged, clipped) is what the
-        // parameters now hold. A piece the write marked for deletion wrote nothing.
-        if (DeleteState() == 0 && HasParams()) {
-            if (written == nullptr)
-                written = std::make_unique<McWritten>();
+        // Only a write that left the list as it went in is known to give the same rows
+        // again (one that split a machining appended the pieces, which the next write sorts
+        // in). A piece the write marked for deletion wrote nothing.
+        if (DeleteState() == 0 && HasParams() && written->SameRows(*mcList_)) {
             try {
                 KeepMcWritten(std::move(written));
             } catch (const std::exception&) {
