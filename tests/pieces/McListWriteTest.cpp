@@ -18,7 +18,7 @@ namespace {
 
 class McListWriteTest : public woxtest::PieceFixture {};
 
-McOwned Drilling(double x)
+McOwned WriteKeyDrilling(double x)
 {
     McOwned mc(McCreate(302));
     mc->Reset();
@@ -42,7 +42,7 @@ TEST_F(McListWriteTest, WrittenAgainOnlyWhenWhatItIsWrittenFromChanged)
         {"a row changed in place", [](TestPiece&, CWoxMcList& list) { list.At(0).par[1] = 0.8; }, true},
         {"a row's text changed", [](TestPiece&, CWoxMcList& list) { list.At(0).text = GS::UniString(u"a"); }, true},
         {"a row's state changed", [](TestPiece&, CWoxMcList& list) { list.At(0).state = 1; }, true},
-        {"a row added", [](TestPiece&, CWoxMcList& list) { list.Add(Drilling(1.5), 2); }, true},
+        {"a row added", [](TestPiece&, CWoxMcList& list) { list.Add(WriteKeyDrilling(1.5), 2); }, true},
         {"a row removed", [](TestPiece&, CWoxMcList& list) { list.RemoveAt(0, false); }, true},
         {"the piece lengthened, the rows as they were",
          [](TestPiece& p, CWoxMcList&) { p.GetParams().SetNum("iEndX", p.GetParams().GetNumX("iEndX") + 0.5); },
@@ -63,7 +63,7 @@ TEST_F(McListWriteTest, WrittenAgainOnlyWhenWhatItIsWrittenFromChanged)
         SCOPED_TRACE(r.name);
         const double eps = GeomEps;
         TestPiece piece(PlacePlank(1, 2, 0, 3));
-        piece.GetMcList().Add(Drilling(0.5), 2);
+        piece.GetMcList().Add(WriteKeyDrilling(0.5), 2);
         piece.FlushMcList();
         ASSERT_EQ(piece.mcWrites, 1);
         piece.GetMcList();
@@ -94,7 +94,7 @@ TEST_F(McListWriteTest, AFailedWriteIsDoneAgain)
         }
     };
     FailingPiece piece(PlacePlank(1, 2, 0, 3));
-    piece.GetMcList().Add(Drilling(0.5), 2);
+    piece.GetMcList().Add(WriteKeyDrilling(0.5), 2);
     piece.FlushMcList();
     ASSERT_EQ(piece.mcWrites, 1);
     piece.GetMcList().At(0).par[1] = 0.8;
