@@ -28,6 +28,7 @@ class PlanePolygon;
 class PolyShape;
 class XmlNode;
 namespace vx {
+class CParamHandler;
 class CParamNumArray;
 class CParamStrArray;
 }  // namespace vx
@@ -135,6 +136,9 @@ int32_t CompareMcOrder(const CWoxMcBase& a, const CWoxMcBase& b);
 // Realize of every machining of the source piece's list, in order, on the target; how many
 // answered 1.
 int32_t RealizeAll(const CWoxPlankBody& source, const CWoxPlankBody& target);
+
+// The length under which a piece is deleted when its list is written (SaveToParams).
+double MinPlankLength(vx::CParamHandler& params);
 
 // One row of iMc (columns par0.. as far as the array has them, at most sixteen) and its
 // text in iMcStr; null for a row whose code is 0.

@@ -83,12 +83,15 @@ void FillGrooveOutlines(const CWoxMcList& list, McClipData& clip)
     }
 }
 
+}  // namespace
+
 double MinPlankLength(vx::CParamHandler& params)
 {
     const XmlNode node = WoxSettings().BlocksXml().GetElemSettings("plankdefaults", false, &params);
     return XmlFindAttrNum(node, "plankminlen", 0.001);
 }
 
+namespace {
 
 // Whether the two tables hold every cell they count: a numeric table of 8-byte cells and a
 // text table of terminated texts. Only such tables are written in one pass; others cell by

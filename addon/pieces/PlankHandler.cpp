@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <typeinfo>
+#include <vector>
 
 #include "geometry/GeomEps.h"
 #include "machining/McList.h"
@@ -50,6 +52,162 @@ bool IWoxRenumElem::SetElemId(const CWoxRenumInfo& info, const char* text)
 }
 
 // --- pieces
+
+// What one write of the machining list was made of: the rows as they went in (and came
+// out), and everything else the write reads, so that the same write is known without
+// working the list through again.
+struct IWoxPlankHandler::McWritten {
+    struct Row {
+        const std::type_info* type = nullptr;
+        int32_t state = 0;
+        int32_t legacy = 0;
+        int32_t legacyRow = 0;
+        double par[16] = {};
+        GS::UniString text;
+    };
+    std::vector<Row> rows;
+    // The parameters, with their change stamp after the write: unwritten since while the
+    // stamp holds. Written since, they still hold the written tables cell for cell, and the
+    // shortest length a piece keeps is the same.
+    const vx::CParamHandler* params = nullptr;
+    uint64_t stamp = 0;
+    bool hasTables = false;
+    int32_t numRows = 0, numCols = 0, strRows = 0, strCols = 0;
+    std::vector<double> cells;
+    std::u16string texts;  // every text cell, each ended by a zero
+    double minLength = 0.0;
+    CWoxBottomLine3D line;
+    double eps = 0.0;
+    double nailMinDistPlank = 0.0;
+    double nailMinDistBoard = 0.0;
+    uint32_t nailLinesInArea = 0;
+    uint32_t kind = 0;
+    // A board's outline, which its large sides are clipped to.
+    bool hasFace = false;
+    PlaneEq plane{};
+    Sector3D xAxis{};
+    Sector3D yAxis{};
+    double width = 0.0;
+    double height = 0.0;
+    int32_t closedCount = 0;
+    std::vector<PolyVertex> vertices;
+
+    void TakeRows(const CWoxMcList& list)
+    {
+        rows.resize(list.Size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const CWoxMcBase& mc = list.At(i);
+            Row& row = rows[i];
+            row.type = &typeid(mc);
+            row.state = mc.state;
+            row.legacy = mc.legacy;
+            row.legacyRow = mc.legacyRow;
+            std::memcpy(row.par, mc.par, sizeof row.par);
+            row.text = mc.text;
+        }
+    }
+
+    bool SameRows(const CWoxMcList& list) const
+    {
+        if (rows.size() != list.Size())
+            return false;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const CWoxMcBase& mc = list.At(i);
+            const Row& row = rows[i];
+            if (row.type != &typeid(mc) || row.state != mc.state || row.legacy != mc.legacy ||
+                row.legacyRow != mc.legacyRow || std::memcmp(row.par, mc.par, sizeof row.par) != 0 ||
+                !(row.text == mc.text))
+                return false;
+        }
+        return true;
+    }
+
+    // Parameters without the two tables are left as they are by a write.
+    void TakeTables(vx::CParamHandler& now)
+    {
+        vx::CParamNumArray iMc;
+        vx::CParamStrArray iMcStr;
+        minLength = MinPlankLength(now);
+        hasTables = now.GetArray("iMc", iMc) && now.GetArray("iMcStr", iMcStr);
+        if (!hasTables)
+            return;
+        numRows = iMc.RowCount();
+        numCols = iMc.ColCount();
+        strRows = iMcStr.RowCount();
+        strCols = iMcStr.ColCount();
+        cells.resize(size_t(numRows) * size_t(numCols));
+        for (int32_t r = 0, k = 0; r < numRows; ++r)
+            for (int32_t c = 0; c < numCols; ++c)
+                cells[size_t(k++)] = iMc.GetCell(r, c);
+        texts.clear();
+        for (int32_t r = 0; r < strRows; ++r)
+            for (int32_t c = 0; c < strCols; ++c) {
+                texts += iMcStr.GetCell(r, c);
+                texts += u'\0';
+            }
+    }
+
+    bool SameTables(vx::CParamHandler& now) const
+    {
+        const double min = MinPlankLength(now);
+        if (std::memcmp(&min, &minLength, sizeof min) != 0)
+            return false;
+        vx::CParamNumArray iMc;
+        vx::CParamStrArray iMcStr;
+        if (!now.GetArray("iMc", iMc) || !now.GetArray("iMcStr", iMcStr))
+            return !hasTables;
+        if (!hasTables || iMc.RowCount() != numRows ||
+            iMc.ColCount() != numCols || iMcStr.RowCount() != strRows || iMcStr.ColCount() != strCols)
+            return false;
+        for (int32_t r = 0, k = 0; r < numRows; ++r)
+            for (int32_t c = 0; c < numCols; ++c) {
+                const double cell = iMc.GetCell(r, c);
+                if (std::memcmp(&cell, &cells[size_t(k++)], sizeof cell) != 0)
+                    return false;
+            }
+        size_t at = 0;
+        for (int32_t r = 0; r < strRows; ++r)
+            for (int32_t c = 0; c < strCols; ++c) {
+                const std::u16string_view cell(iMcStr.GetCell(r, c));
+                if (at + cell.size() >= texts.size() || texts.compare(at, cell.size(), cell) != 0 ||
+                    texts[at + cell.size()] != u'\0')
+                    return false;
+                at += cell.size() + 1;
+            }
+        return true;
+    }
+
+    void TakeFace(const PlanePolygon* face)
+    {
+        hasFace = face != nullptr;
+        if (face == nullptr) {
+            vertices.clear();
+            return;
+        }
+        plane = face->plane;
+        xAxis = face->xAxis;
+        yAxis = face->yAxis;
+        width = face->width;
+        height = face->height;
+        closedCount = face->closedCount;
+        vertices.assign(face->vertices.begin(), face->vertices.end());
+    }
+
+    // Bit for bit, as the faces are made of them.
+    bool SameFace(const PlanePolygon* face) const
+    {
+        if (face == nullptr || !hasFace)
+            return face == nullptr && !hasFace;
+        return std::memcmp(&plane, &face->plane, sizeof plane) == 0 &&
+               std::memcmp(&xAxis, &face->xAxis, sizeof xAxis) == 0 &&
+               std::memcmp(&yAxis, &face->yAxis, sizeof yAxis) == 0 &&
+               std::memcmp(&width, &face->width, sizeof width) == 0 &&
+               std::memcmp(&height, &face->height, sizeof height) == 0 && closedCount == face->closedCount &&
+               vertices.size() == face->vertices.size() &&
+               (vertices.empty() ||
+                std::memcmp(vertices.data(), face->vertices.data(), vertices.size() * sizeof(PolyVertex)) == 0);
+    }
+};
 
 IWoxPlankHandler::IWoxPlankHandler() = default;
 
@@ -289,10 +447,77 @@ CWoxMcList& IWoxPlankHandler::GetMcList()
     return *mcList_;
 }
 
+bool IWoxPlankHandler::McListWrittenAsIs()
+{
+    const McWritten* last = mcWritten_.get();
+    if (last == nullptr || !HasParams())
+        return false;
+    // The stamp first: what follows may read the parameters. A board writes its list into
+    // iMc and iMcStr alone, so for a board parameters written since count as they were
+    // while those tables are and the shortest length is; other pieces write more.
+    vx::CParamHandler& params = GetParams();
+    const bool board = (KindFlags() & 0xF) == kElemKindBoard;
+    if (last->params != &params || (last->stamp != params.ChangeStamp() && !(board && last->SameTables(params))))
+        return false;
+    const WoxCncLimits limits = CurrentCncLimits();
+    if (std::memcmp(&last->eps, &GeomEps, sizeof GeomEps) != 0 ||
+        std::memcmp(&last->nailMinDistPlank, &limits.nailMinDistPlank, sizeof(double)) != 0 ||
+        std::memcmp(&last->nailMinDistBoard, &limits.nailMinDistBoard, sizeof(double)) != 0 ||
+        last->nailLinesInArea != (Flags() & kPieceFlagNailLinesInArea) || last->kind != KindFlags() ||
+        !last->SameFace(BoardFace()) || !last->SameRows(*mcList_))
+        return false;
+    CWoxBottomLine3D line;
+    GetBottomLine3D(line, 0);
+    return SameLine(line, last->line);
+}
+
+void IWoxPlankHandler::KeepMcWritten(std::unique_ptr<McWritten> written)
+{
+    GetBottomLine3D(written->line, 0);
+    const WoxCncLimits limits = CurrentCncLimits();
+    written->eps = GeomEps;
+    written->nailMinDistPlank = limits.nailMinDistPlank;
+    written->nailMinDistBoard = limits.nailMinDistBoard;
+    written->nailLinesInArea = Flags() & kPieceFlagNailLinesInArea;
+    written->kind = KindFlags();
+    written->TakeFace(BoardFace());
+    vx::CParamHandler& params = GetParams();
+    written->TakeTables(params);
+    // Last: nothing after it may read the parameters.
+    written->params = &params;
+    written->stamp = params.ChangeStamp();
+    mcWritten_ = std::move(written);
+}
+
 void IWoxPlankHandler::FlushMcList()
 {
-    if (mcListChanged_ != 0 && mcList_ != nullptr)
+    if (mcListChanged_ == 0 || mcList_ == nullptr) {
+        mcListChanged_ = 0;
+        return;
+    }
+    // The write sorts the list before anything else; sorted here, a list that only came
+    // out of order (machinings appended since) is the one the write works through.
+    mcList_->SortByPos();
+    if (!McListWrittenAsIs()) {
+        // Until the write is done nothing counts as written: a write that fails is done
+        // again.
+        std::unique_ptr<McWritten> written = std::move(mcWritten_);
+        if (written == nullptr)
+            written = std::make_unique<McWritten>();
+        written->TakeRows(*mcList_);
         PutMcTbl(*mcList_);
+        // Only a write that left the list as it went in is known to give the same rows
+        // again (one that split a machining appended the pieces, which the next write sorts
+        // in). A piece the write marked for deletion wrote nothing.
+        if (DeleteState() == 0 && HasParams() && written->SameRows(*mcList_)) {
+            try {
+                KeepMcWritten(std::move(written));
+            } catch (const std::exception&) {
+                // The write stands; only the next one is not spared.
+                mcWritten_.reset();
+            }
+        }
+    }
     mcListChanged_ = 0;
 }
 
@@ -300,6 +525,7 @@ void IWoxPlankHandler::DiscardMcList()
 {
     mcList_.reset();
     mcListChanged_ = 0;
+    mcWritten_.reset();
 }
 
 void IWoxPlankHandler::ReleaseMcList()

@@ -129,7 +129,10 @@ public:
     // The machining list, read on first use. Every call marks it changed, so a list taken is
     // written back at the next save.
     CWoxMcList& GetMcList();
-    // Writes a changed list back; the mark is cleared.
+    // Writes a changed list back; the mark is cleared. A write that left the list as it went
+    // in is not done again while the list's rows and all the write reads are as they were
+    // then: the parameters (unwritten since), the bottom line, a board's outline, the
+    // geometry tolerance, the nail clearances and the piece's nail-line flag.
     void FlushMcList();
     // Drops the list without writing it.
     void DiscardMcList();
@@ -151,8 +154,14 @@ public:
     const CWoxPlankBody& PlainBodyOr(CWoxPlankBody& own);
 
 private:
+    // What the last write of the machining list was made of and onto.
+    struct McWritten;
+    bool McListWrittenAsIs();
+    void KeepMcWritten(std::unique_ptr<McWritten> written);
+
     std::unique_ptr<CWoxMcList> mcList_;
     uint8_t mcListChanged_ = 0;
+    std::unique_ptr<McWritten> mcWritten_;
     std::unique_ptr<CWoxPlankBody> plainBody_;
     CWoxBottomLine3D plainBodyLine_;
     double plainBodyEps_ = 0.0;
