@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "geometry/PolyShape.h"
 #include "geometry/Vector3D.h"
@@ -367,4 +368,33 @@ int32_t RealizeAll(const CWoxPlankBody& source, const CWoxPlankBody& target)
         if (!McIsDamaged(list.At(i)) && list.At(i).Realize(source, target) == 1)
             ++count;
     return count;
+}
+
+void CWoxMcRowsWritten::TakeRows(const CWoxMcList& list)
+{
+    rows.resize(list.Size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const CWoxMcBase& mc = list.At(i);
+        Row& row = rows[i];
+        row.type = &typeid(mc);
+        row.state = mc.state;
+        row.legacy = mc.legacy;
+        row.legacyRow = mc.legacyRow;
+        std::memcpy(row.par, mc.par, sizeof row.par);
+        row.text = mc.text;
+    }
+}
+
+bool CWoxMcRowsWritten::SameRows(const CWoxMcList& list) const
+{
+    if (rows.size() != list.Size())
+        return false;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const CWoxMcBase& mc = list.At(i);
+        const Row& row = rows[i];
+        if (row.type != &typeid(mc) || row.state != mc.state || row.legacy != mc.legacy ||
+            row.legacyRow != mc.legacyRow || std::memcmp(row.par, mc.par, sizeof row.par) != 0 || !(row.text == mc.text))
+            return false;
+    }
+    return true;
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "Geom3D.h"
@@ -127,6 +128,23 @@ private:
     std::vector<McOwned> items_;
     // The outline FitPlankEnd last worked out from the piece's plain body.
     std::unique_ptr<KeptEndOutline, KeptEndOutlineDelete> keptOutline_;
+};
+
+// A list's rows as a write took them, to tell the same list again without working it through:
+// each row's class, state, legacy fields, values to the bit and text.
+struct CWoxMcRowsWritten {
+    struct Row {
+        const std::type_info* type = nullptr;
+        int32_t state = 0;
+        int32_t legacy = 0;
+        int32_t legacyRow = 0;
+        double par[16] = {};
+        GS::UniString text;
+    };
+    std::vector<Row> rows;
+
+    void TakeRows(const CWoxMcList& list);
+    bool SameRows(const CWoxMcList& list) const;
 };
 
 // The order of SortByPos: position (within 1e-4), then side, code and operation id. <0, 0

@@ -56,16 +56,7 @@ bool IWoxRenumElem::SetElemId(const CWoxRenumInfo& info, const char* text)
 // What one write of the machining list was made of: the rows as they went in (and came
 // out), and everything else the write reads, so that the same write is known without
 // working the list through again.
-struct IWoxPlankHandler::McWritten {
-    struct Row {
-        const std::type_info* type = nullptr;
-        int32_t state = 0;
-        int32_t legacy = 0;
-        int32_t legacyRow = 0;
-        double par[16] = {};
-        GS::UniString text;
-    };
-    std::vector<Row> rows;
+struct IWoxPlankHandler::McWritten : CWoxMcRowsWritten {
     // The parameters, with their change stamp after the write: unwritten since while the
     // stamp holds. Written since, they still hold the written tables cell for cell, and the
     // shortest length a piece keeps is the same.
@@ -91,36 +82,6 @@ struct IWoxPlankHandler::McWritten {
     double height = 0.0;
     int32_t closedCount = 0;
     std::vector<PolyVertex> vertices;
-
-    void TakeRows(const CWoxMcList& list)
-    {
-        rows.resize(list.Size());
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const CWoxMcBase& mc = list.At(i);
-            Row& row = rows[i];
-            row.type = &typeid(mc);
-            row.state = mc.state;
-            row.legacy = mc.legacy;
-            row.legacyRow = mc.legacyRow;
-            std::memcpy(row.par, mc.par, sizeof row.par);
-            row.text = mc.text;
-        }
-    }
-
-    bool SameRows(const CWoxMcList& list) const
-    {
-        if (rows.size() != list.Size())
-            return false;
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const CWoxMcBase& mc = list.At(i);
-            const Row& row = rows[i];
-            if (row.type != &typeid(mc) || row.state != mc.state || row.legacy != mc.legacy ||
-                row.legacyRow != mc.legacyRow || std::memcmp(row.par, mc.par, sizeof row.par) != 0 ||
-                !(row.text == mc.text))
-                return false;
-        }
-        return true;
-    }
 
     // Parameters without the two tables are left as they are by a write.
     void TakeTables(vx::CParamHandler& now)

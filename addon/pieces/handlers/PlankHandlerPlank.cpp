@@ -423,35 +423,6 @@ const char* const* CWoxPlankHandlerPlank::GetIgnoredParams() { return kIgnoredPa
 
 void CWoxPlankHandlerPlank::GetMcTbl(CWoxMcList& list) { list.LoadFromParams(this, 0.0); }
 
-void CWoxPlankHandlerPlank::McTblWritten::TakeList(const CWoxMcList& list)
-{
-    rows.resize(list.Size());
-    for (size_t i = 0; i < list.Size(); ++i) {
-        const CWoxMcBase& mc = list.At(i);
-        Row& row = rows[i];
-        row.type = &typeid(mc);
-        row.state = mc.state;
-        row.legacy = mc.legacy;
-        row.legacyRow = mc.legacyRow;
-        std::memcpy(row.par, mc.par, sizeof row.par);
-        row.text = mc.text;
-    }
-}
-
-bool CWoxPlankHandlerPlank::McTblWritten::SameList(const CWoxMcList& list) const
-{
-    if (rows.size() != list.Size())
-        return false;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const CWoxMcBase& mc = list.At(i);
-        const Row& row = rows[i];
-        if (row.type != &typeid(mc) || row.state != mc.state || row.legacy != mc.legacy ||
-            row.legacyRow != mc.legacyRow || std::memcmp(row.par, mc.par, sizeof row.par) != 0 || !(row.text == mc.text))
-            return false;
-    }
-    return true;
-}
-
 void CWoxPlankHandlerPlank::PutMcTbl(CWoxMcList& list)
 {
     // A save writes the list whenever it was taken, and a save follows every check for
@@ -462,14 +433,14 @@ void CWoxPlankHandlerPlank::PutMcTbl(CWoxMcList& list)
     vx::CParamHandler& params = GetParams();
     const double storyLevel = StoryLevel(Elem().header.floorInd);
     McTblWritten* last = mcTblWritten_.get();
-    if (last != nullptr && last->Same(params, storyLevel, Elem()) && last->SameList(list))
+    if (last != nullptr && last->Same(params, storyLevel, Elem()) && last->SameRows(list))
         return;
     if (last == nullptr) {
         mcTblWritten_ = MakeKept<McTblWritten>();
         last = mcTblWritten_.get();
     }
     last->params = nullptr;
-    last->TakeList(list);
+    last->TakeRows(list);
     const uint64_t stampBefore = params.ChangeStamp();
     const bool written = list.SaveToParams(this, 0.0);
     // The write changes iMc and iMcStr alone, and neither the stored form nor the bottom line
@@ -479,7 +450,7 @@ void CWoxPlankHandlerPlank::PutMcTbl(CWoxMcList& list)
     for (PlankInputs* kept : {static_cast<PlankInputs*>(normalized_.get()), static_cast<PlankInputs*>(bottomLine_.get())})
         if (kept != nullptr && kept->params == &params && kept->stamp == stampBefore)
             kept->stamp = stampAfter;
-    if (!written || !last->SameList(list))
+    if (!written || !last->SameRows(list))
         return;
     last->Take(params, stampAfter, StoryLevel(Elem().header.floorInd), Elem());
 }

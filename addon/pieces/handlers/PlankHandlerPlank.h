@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 #include "ApiNotify.h"
 #include "ApiStories.h"
+#include "machining/McList.h"
 #include "pieces/PlankHandler.h"
 #include "shell/host/ParamHandler.h"
 
@@ -213,19 +213,7 @@ private:
     std::unique_ptr<BottomLineState> bottomLine_;
     // The machining list as last written into the parameters, when writing left it as it was,
     // with what it was written onto (the stamp the one after the write).
-    struct McTblWritten : PlankInputs {
-        struct Row {
-            const std::type_info* type = nullptr;
-            int32_t state = 0;
-            int32_t legacy = 0;
-            int32_t legacyRow = 0;
-            double par[16] = {};
-            GS::UniString text;
-        };
-        std::vector<Row> rows;
-        void TakeList(const CWoxMcList& list);
-        bool SameList(const CWoxMcList& list) const;
-    };
+    struct McTblWritten : PlankInputs, CWoxMcRowsWritten {};
     std::unique_ptr<McTblWritten> mcTblWritten_;
     bool normalizedValid_ = false;
 };
