@@ -4,11 +4,13 @@
 // boarding layer takes its studs from the core; the boarding node is the test's.
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "boards/BoardPanel.h"
 #include "boards/BoardingJob.h"
+#include "drawings/ProjContext.h"
 #include "elements/Elem.h"
 #include "elements/ElemDoc.h"
 #include "elements/ElemParent.h"
@@ -118,6 +120,21 @@ inline bool MakeCorePlanksInStep(const API_Guid& guid)
         l->Save();
     }
     return env.Close();
+}
+
+// One generation of the element as "Create planks" runs it: of every layer, or of the
+// selected layers only. Inside the caller's undo step; false when the element does not open,
+// the generation fails or the environment's close reports a failure.
+inline bool GenerateElementInStep(const API_Guid& guid, const std::set<API_Guid>* selection = nullptr)
+{
+    CWoxOpEnv env;
+    env.Begin(false);
+    CWoxElemParent parent;
+    if (!parent.Open(guid, true, nullptr, 0))
+        return false;
+    CWoxProjContext context;
+    const bool built = parent.BuildProjections(nullptr, context, true, selection, nullptr);
+    return env.Close() && built;
 }
 
 // The boarding of every boarding layer as the element code runs it: RunBoarding, then the

@@ -17,7 +17,6 @@
 #include "BoardingFixture.h"
 #include "UndoStep.h"
 #include "boards/NailingJob.h"
-#include "drawings/ProjContext.h"
 #include "machining/McList.h"
 #include "pieces/PlankHandler.h"
 #include "pieces/body/PlankBody.h"
@@ -86,15 +85,7 @@ protected:
             g = parent.GetMasterElemX().Guid();
             EXPECT_TRUE(env.Close());
         });
-        InUndoStep([&] {
-            CWoxOpEnv env;
-            env.Begin(false);
-            CWoxElemParent parent;
-            ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
-            CWoxProjContext context;
-            EXPECT_TRUE(parent.BuildProjections(nullptr, context, true, nullptr, nullptr));
-            EXPECT_TRUE(env.Close());
-        });
+        InUndoStep([&] { EXPECT_TRUE(GenerateElementInStep(g)); });
         NailingElemPieces pieces;
         CWoxOpEnv env;
         CWoxElemParent parent;

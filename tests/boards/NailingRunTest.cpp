@@ -28,7 +28,6 @@
 #include "boards/BoardPanel.h"
 #include "boards/NailPlacement.h"
 #include "boards/NailingJob.h"
-#include "drawings/ProjContext.h"
 #include "machining/McList.h"
 #include "machining/McSurface.h"
 #include "machining/McNails.h"
@@ -457,15 +456,7 @@ protected:
             g = parent.GetMasterElemX().Guid();
             EXPECT_TRUE(env.Close());
         });
-        InUndoStep([&] {
-            CWoxOpEnv env;
-            env.Begin(false);
-            CWoxElemParent parent;
-            ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
-            CWoxProjContext context;
-            EXPECT_TRUE(parent.BuildProjections(nullptr, context, true, nullptr, nullptr));
-            EXPECT_TRUE(env.Close());
-        });
+        InUndoStep([&] { EXPECT_TRUE(woxtest::GenerateElementInStep(g)); });
         // The reinforced plank: 2 m along x at (0, 3), 0.1 x 0.2 (the part's defaults); a
         // reinforcement on side 2 at 0.5, and one at 1.5 on both sides.
         InUndoStep([&] {

@@ -10,7 +10,6 @@
 #include "../boards/BoardingFixture.h"
 #include "HostApp.h"
 #include "UndoStep.h"
-#include "drawings/ProjContext.h"
 #include "elements/ElemParent.h"
 #include "pieces/OpEnv.h"
 
@@ -48,15 +47,7 @@ protected:
     // One generation as one command: of the whole element, or of the selected layers only.
     void Build(const API_Guid& g, const std::set<API_Guid>* selection)
     {
-        InUndoStep([&] {
-            CWoxOpEnv env;
-            env.Begin(false);
-            CWoxElemParent parent;
-            ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
-            CWoxProjContext context;
-            EXPECT_TRUE(parent.BuildProjections(nullptr, context, true, selection, nullptr));
-            EXPECT_TRUE(env.Close());
-        });
+        InUndoStep([&] { EXPECT_TRUE(GenerateElementInStep(g, selection)); });
     }
 
     static MasterAloneLinks Links(const API_Guid& g)

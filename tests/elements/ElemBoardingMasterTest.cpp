@@ -13,7 +13,6 @@
 
 #include "../boards/BoardingFixture.h"
 #include "UndoStep.h"
-#include "drawings/ProjContext.h"
 #include "elements/ElemParent.h"
 #include "pieces/OpEnv.h"
 
@@ -53,15 +52,7 @@ protected:
     // One generation of the whole element as one command.
     void Build(const API_Guid& g)
     {
-        InUndoStep([&] {
-            CWoxOpEnv env;
-            env.Begin(false);
-            CWoxElemParent parent;
-            ASSERT_TRUE(parent.Open(g, true, nullptr, 0));
-            CWoxProjContext context;
-            EXPECT_TRUE(parent.BuildProjections(nullptr, context, true, nullptr, nullptr));
-            EXPECT_TRUE(env.Close());
-        });
+        InUndoStep([&] { EXPECT_TRUE(GenerateElementInStep(g)); });
     }
 
     BoardingMasterFacts Facts(const API_Guid& g)
