@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "GeometryTestUtils.h"
 #include "boards/NailPlacement.h"
 #include "geometry/BottomLine3D.h"
 #include "pieces/body/PlankBody.h"
@@ -259,45 +260,6 @@ CWoxPlankBody NailClipTestBody(double x, double y, double z, double len, double 
     return body;
 }
 
-// The board's faces toward and away from the framing (1 and 3) with a notch: the corner
-// x 0.8..1.2, z 1.5..2.7 of the board cut away, as a board around a window is.
-void NailClipTestNotch(CWoxPlankBody& board)
-{
-    for (int f : {1, 3}) {
-        PlanePolygon& face = board.faces[f];
-        // The notch, reaching past the board's top, in the face's own 2D axes.
-        double u[2] = {0, 0}, v[2] = {0, 0};
-        face.ToLocal({0.8, face.Origin().y, 1.5}, u[0], v[0]);
-        face.ToLocal({1.2 + 0.5, face.Origin().y, 2.7 + 0.5}, u[1], v[1]);
-        PolyShape notch;
-        notch.SetRect(std::min(u[0], u[1]), std::min(v[0], v[1]), std::max(u[0], u[1]), std::max(v[0], v[1]));
-        PolyShapePtrList rest;
-        uint16_t status = 0;
-        ASSERT_TRUE(PolyDifference(face, notch, rest, status, nullptr, true));
-        ASSERT_EQ(rest.Size(), 1u);
-        static_cast<PolyShape&>(face).Copy(*rest.Front());
-    }
-}
-
-// The board's faces 1 and 3 with a hole x 0.3..0.9, z 1.0..2.0, as a board around a window
-// inside it is.
-void NailClipTestHole(CWoxPlankBody& board)
-{
-    for (int f : {1, 3}) {
-        PlanePolygon& face = board.faces[f];
-        double u[2] = {0, 0}, v[2] = {0, 0};
-        face.ToLocal({0.3, face.Origin().y, 1.0}, u[0], v[0]);
-        face.ToLocal({0.9, face.Origin().y, 2.0}, u[1], v[1]);
-        PolyShape hole;
-        hole.SetRect(std::min(u[0], u[1]), std::min(v[0], v[1]), std::max(u[0], u[1]), std::max(v[0], v[1]));
-        PolyShapePtrList rest;
-        uint16_t status = 0;
-        ASSERT_TRUE(PolyDifference(face, hole, rest, status, nullptr, true));
-        ASSERT_EQ(rest.Size(), 1u);
-        static_cast<PolyShape&>(face).Copy(*rest.Front());
-    }
-}
-
 // The board's clip by the bodies near it told without the polygon engine: the same answer
 // as CWoxPlankBody::ClipToBody for a board grown by the margin (1.2 x 2.7, y -0.031..0.031)
 // and planks behind, beside, across and inside it; a row marked clear is told without the
@@ -356,9 +318,11 @@ TEST(NailPlacement, BoardClipTellsAsTheClip)
         SCOPED_TRACE(c.name);
         CWoxPlankBody board = NailClipTestBody(0, 0, 0, 1.2, 0, 0, 0.062, 2.7);
         if (c.notched)
-            NailClipTestNotch(board);
+            // The corner x 0.8..1.2, z 1.5..2.7 cut away, as a board around a window is.
+            woxtest::CutFaceOpening(board, 0.8, 1.5, 1.2 + 0.5, 2.7 + 0.5);
         if (c.holed)
-            NailClipTestHole(board);
+            // A hole x 0.3..0.9, z 1.0..2.0, as a board around a window inside it.
+            woxtest::CutFaceOpening(board, 0.3, 1.0, 0.9, 2.0);
         CWoxPlankBody clipped = board;
         const bool clips = clipped.ClipToBody(c.plank) != 0;
         EXPECT_EQ(clips, c.meets == 1);

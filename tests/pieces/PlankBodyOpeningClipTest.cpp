@@ -19,25 +19,6 @@ CWoxPlankBody OpeningTestBody(Vector3D at, double len, double w, double h, doubl
     return woxtest::MakeBody(woxtest::MakeBottomLine(len, w, h, angle, 0, 0, at));
 }
 
-// Cuts the rectangle x0..x1, z0..z1 (world, the board standing in the plane y = 0) out of the
-// board's faces 1 and 3, its two wide faces; the other four stay plain.
-void CutOpening(CWoxPlankBody& board, double x0, double z0, double x1, double z1)
-{
-    for (int f : {1, 3}) {
-        PlanePolygon& face = board.faces[f];
-        double u[2] = {0, 0}, v[2] = {0, 0};
-        face.ToLocal({x0, face.Origin().y, z0}, u[0], v[0]);
-        face.ToLocal({x1, face.Origin().y, z1}, u[1], v[1]);
-        PolyShape opening;
-        opening.SetRect(std::min(u[0], u[1]), std::min(v[0], v[1]), std::max(u[0], u[1]), std::max(v[0], v[1]));
-        PolyShapePtrList rest;
-        uint16_t status = 0;
-        ASSERT_TRUE(PolyDifference(face, opening, rest, status, nullptr, true));
-        ASSERT_EQ(rest.Size(), 1u);
-        static_cast<PolyShape&>(face).Copy(*rest.Front());
-    }
-}
-
 // A board 1.2 long, 0.062 thick, 2.7 high (x 0..1.2, y -0.031..0.031, z 0..2.7): a hole
 // x 0.3..0.9, z 1.0..2.0 inside it, or a notch x 0.8..1.2, z 1.5..2.7 at its top corner.
 TEST(PlankBodyOpeningClip, OnlyTheBoardsMaterialIsClipped)
@@ -86,9 +67,9 @@ TEST(PlankBodyOpeningClip, OnlyTheBoardsMaterialIsClipped)
         SCOPED_TRACE(r.name);
         CWoxPlankBody board = OpeningTestBody({}, 1.2, 0.062, 2.7);
         if (r.notch)
-            CutOpening(board, 0.8, 1.5, 1.2 + 0.5, 2.7 + 0.5);
+            woxtest::CutFaceOpening(board, 0.8, 1.5, 1.2 + 0.5, 2.7 + 0.5);
         else
-            CutOpening(board, 0.3, 1.0, 0.9, 2.0);
+            woxtest::CutFaceOpening(board, 0.3, 1.0, 0.9, 2.0);
         EXPECT_EQ(board.ClipToBody(r.other), r.expected);
         if (r.expected == 0)
             continue;

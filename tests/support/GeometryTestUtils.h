@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -81,6 +82,25 @@ inline CWoxBottomLine3D RandomBottomLine(std::mt19937& rng, double scale, double
     CWoxBottomLine3D::Build(bl, 10 * scale * x, 10 * scale * y, 10 * scale * z, scale * len, 0, 0, a, t, r,
                             scale * w, scale * h);
     return bl;
+}
+
+// Cuts the rectangle x0..x1, z0..z1 (world, the board standing in the plane y = 0) out of the
+// board's faces 1 and 3, its two wide faces; the other four stay plain.
+inline void CutFaceOpening(CWoxPlankBody& board, double x0, double z0, double x1, double z1)
+{
+    for (int f : {1, 3}) {
+        PlanePolygon& face = board.faces[f];
+        double u[2] = {0, 0}, v[2] = {0, 0};
+        face.ToLocal({x0, face.Origin().y, z0}, u[0], v[0]);
+        face.ToLocal({x1, face.Origin().y, z1}, u[1], v[1]);
+        PolyShape opening;
+        opening.SetRect(std::min(u[0], u[1]), std::min(v[0], v[1]), std::max(u[0], u[1]), std::max(v[0], v[1]));
+        PolyShapePtrList rest;
+        uint16_t status = 0;
+        ASSERT_TRUE(PolyDifference(face, opening, rest, status, nullptr, true));
+        ASSERT_EQ(rest.Size(), 1u);
+        static_cast<PolyShape&>(face).Copy(*rest.Front());
+    }
 }
 
 }  // namespace woxtest
