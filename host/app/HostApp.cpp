@@ -1,7 +1,6 @@
 #include "HostApp.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "Attributes.h"
 #include "GSGuid.h"
@@ -28,15 +27,8 @@ void Application::GuidIndex::Clear()
 
 size_t Application::GuidIndex::SlotOf(const API_Guid& guid) const
 {
-    uint64_t a, b;
-    std::memcpy(&a, &guid, sizeof a);
-    std::memcpy(&b, reinterpret_cast<const char*>(&guid) + sizeof a, sizeof b);
-    uint64_t x = a ^ (b * 0x9E3779B97F4A7C15ull);
-    x ^= x >> 33;
-    x *= 0xFF51AFD7ED558CCDull;
-    x ^= x >> 33;
     const size_t mask = slots_.size() - 1;
-    size_t i = size_t(x) & mask;
+    size_t i = HashGuid(guid) & mask;
     while (slots_[i].at != kEmpty && !(slots_[i].guid == guid))
         i = (i + 1) & mask;
     return i;

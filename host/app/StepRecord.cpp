@@ -268,7 +268,7 @@ void StepRecord::KeepImage(ElementEntry& entry, ElementRec& e)
     entry.params = std::move(params);
 }
 
-size_t StepRecord::GuidHash::operator()(const API_Guid& g) const noexcept
+size_t HashGuid(const API_Guid& g) noexcept
 {
     uint64_t a, b;
     std::memcpy(&a, &g, sizeof a);
@@ -279,6 +279,8 @@ size_t StepRecord::GuidHash::operator()(const API_Guid& g) const noexcept
     x ^= x >> 33;
     return size_t(x);
 }
+
+size_t StepRecord::GuidHash::operator()(const API_Guid& g) const noexcept { return HashGuid(g); }
 
 StepRecord* OpenStepRecord() { return g_openRecord; }
 void SetOpenStepRecord(StepRecord* record) { g_openRecord = record; }

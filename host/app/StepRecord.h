@@ -31,6 +31,10 @@
 
 namespace hostapp {
 
+// A hash of a GUID whose every bit of both halves reaches the low bits: the step's element
+// table and the model's GUID index take their slots from those.
+size_t HashGuid(const API_Guid& g) noexcept;
+
 struct ElemEvent;
 
 class StepRecord {
