@@ -82,6 +82,17 @@ protected:
         GetElemDoc().Reset();
     }
 
+    // A new wall 2.4 long and 2.7 high without pieces, its layers stacked as the type puts
+    // them (one undo step); the master's GUID.
+    API_Guid NewStackedWall()
+    {
+        API_Guid g = APINULLGuid;
+        bool closed = false;
+        InUndoStep([&] { g = MakeBoardingWallInStep(0, 0, 2.4, Rect(0, 0, 2.4, 2.7), true, &closed); });
+        EXPECT_TRUE(closed);
+        return g;
+    }
+
     // A wall with the outline, its core planks made.
     API_Guid Wall(const PolyShape& outline)
     {

@@ -33,17 +33,6 @@ protected:
         UseElements(BoardingFirst(BoardingWallElements("studs='core'", boards)));
     }
 
-    // A wall 2.4 long and 2.7 high, its layers stacked as the type puts them; the master's
-    // GUID.
-    API_Guid NewWall()
-    {
-        API_Guid g = APINULLGuid;
-        bool closed = false;
-        InUndoStep([&] { g = MakeBoardingWallInStep(0, 0, 2.4, Rect(0, 0, 2.4, 2.7), true, &closed); });
-        EXPECT_TRUE(closed);
-        return g;
-    }
-
     // One generation as one command: of the whole element, or of the selected layers only.
     void Build(const API_Guid& g, const std::set<API_Guid>* selection)
     {
@@ -83,7 +72,7 @@ protected:
 // new ones only.
 TEST_F(ElemBoardingMasterAloneTest, TheMasterAloneLeavesTheCoresPlanks)
 {
-    const API_Guid g = NewWall();
+    const API_Guid g = NewStackedWall();
     Build(g, nullptr);
     const MasterAloneLinks first = Links(g);
     ASSERT_EQ(first.corePlanks.size(), 7u);

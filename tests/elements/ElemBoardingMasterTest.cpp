@@ -38,17 +38,6 @@ protected:
         UseElements(BoardingFirst(BoardingWallElements(studs, boards)));
     }
 
-    // A new wall 2.4 long and 2.7 high without pieces, its layers stacked as the type puts
-    // them (the boards behind the studs).
-    API_Guid NewWall()
-    {
-        API_Guid g = APINULLGuid;
-        bool closed = false;
-        InUndoStep([&] { g = MakeBoardingWallInStep(0, 0, 2.4, Rect(0, 0, 2.4, 2.7), true, &closed); });
-        EXPECT_TRUE(closed);
-        return g;
-    }
-
     // One generation of the whole element as one command.
     void Build(const API_Guid& g)
     {
@@ -109,7 +98,7 @@ protected:
 TEST_F(ElemBoardingMasterTest, BoardsOfABoardingMasterLieOnThisRunsStuds)
 {
     UseBoardingFirst("studs='core'", 1.3);
-    const API_Guid g = NewWall();
+    const API_Guid g = NewStackedWall();
     Build(g);
     const BoardingMasterFacts first = Facts(g);
     ASSERT_EQ(first.masterType, "board") << "the core has no ref: the first layer is the master";
@@ -144,7 +133,7 @@ TEST_F(ElemBoardingMasterTest, ABoardingMasterWithoutAStudLayerIsBoardedFirst)
     for (const char* studs : {"", "studs='nothere'"}) {
         SCOPED_TRACE(studs);
         UseBoardingFirst(studs, 1.3);
-        const API_Guid g = NewWall();
+        const API_Guid g = NewStackedWall();
         Build(g);
         const BoardingMasterFacts f = Facts(g);
         ASSERT_EQ(f.masterType, "board");
