@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -86,9 +87,7 @@ bool StoredRefsNameProjection(IWoxPlankHandler& piece)
         return false;
     DataBlockStore store;
     store.LoadFromElem(&piece.Elem().header, true, nullptr);
-    CWoxElemRefSet refs;
-    refs.Load(store);
-    return refs.FindByKind(kRefProjection) != nullptr;
+    return CWoxElemRefSet::StoreHoldsKind(store, kRefProjection);
 }
 
 // What saving the piece would do now, or the save recorded on it, whichever is larger.
@@ -192,30 +191,44 @@ bool CWoxElem::CollectProjRecords(std::vector<ElemDrawingRecord>& records, CWoxE
     records.reserve(records.size() + 4);
     const Vector3D origin = (other != nullptr ? other : this)->Outline().origin;
     const std::vector<CWoxElemRef> layerRefs = refs_.Refs().Refs();
+    // The layer's pieces as the first pass finds them, for the second: the cache keeps a
+    // wrapper once made.
+    std::vector<IWoxPlankHandler*> pieces;
+    pieces.reserve(layerRefs.size());
+    // Only a piece with projections gives records: the others are passed over before their
+    // body is built or their save is tried (an element's layer holds every piece of the
+    // element, and each piece attached collects again).
+    auto namesProjection = [](IWoxPlankHandler& p) {
+        const std::vector<CWoxElemRef>& links = p.GetElemRefs().Refs();
+        return std::any_of(links.begin(), links.end(),
+                           [](const CWoxElemRef& link) { return link.kind == kRefProjection; });
+    };
     for (int pass = 0; pass < 2; ++pass) {
         // 2.
-        for (const CWoxElemRef& ref : layerRefs) {
-            if (ref.kind != kRefLayerPlank && ref.kind != kRefLayerBoard)
-                continue;
-            IWoxPlankHandler* found = WoxSettings().FindPlankHandler(ref.guid, false);
-            if (found == nullptr || (ref.kind == kRefLayerPlank ? !AttachIsPlank(found) : !AttachIsBoard(found)))
-                continue;
-            // Only a piece with projections gives records: the others are passed over before
-            // their body is built or their save is tried (an element's layer holds every piece
-            // of the element, and each piece attached collects again).
-            auto namesProjection = [](IWoxPlankHandler& p) {
-                const std::vector<CWoxElemRef>& links = p.GetElemRefs().Refs();
-                return std::any_of(links.begin(), links.end(),
-                                   [](const CWoxElemRef& link) { return link.kind == kRefProjection; });
-            };
-            PreviousPieceState previousPiece;
+        const size_t count = pass == 0 ? layerRefs.size() : pieces.size();
+        for (size_t i = 0; i < count; ++i) {
+            IWoxPlankHandler* found = nullptr;
+            if (pass == 0) {
+                const CWoxElemRef& ref = layerRefs[i];
+                if (ref.kind != kRefLayerPlank && ref.kind != kRefLayerBoard)
+                    continue;
+                found = WoxSettings().FindPlankHandler(ref.guid, false);
+                if (found == nullptr || (ref.kind == kRefLayerPlank ? !AttachIsPlank(found) : !AttachIsBoard(found)))
+                    continue;
+                pieces.push_back(found);
+            } else {
+                found = pieces[i];
+            }
+            // Made only for a piece whose earlier state is read.
+            std::optional<PreviousPieceState> previousPiece;
             IWoxPlankHandler* piece = found;
             int32_t state = 0;
             if (pass == 0) {
                 if (!namesProjection(*found))
                     continue;
                 state = PieceSaveState(*found);
-            } else if (!StoredRefsNameProjection(*found) || (piece = previousPiece.Open(*found)) == nullptr) {
+            } else if (!StoredRefsNameProjection(*found) ||
+                       (piece = previousPiece.emplace().Open(*found)) == nullptr) {
                 continue;
             }
             if (!namesProjection(*piece))
@@ -235,12 +248,12 @@ bool CWoxElem::CollectProjRecords(std::vector<ElemDrawingRecord>& records, CWoxE
                 IWoxPlankHandler* copyFound = WoxSettings().FindPlankHandler(link.guid, false);
                 if (copyFound == nullptr || (!AttachIsPlank(copyFound) && !AttachIsBoard(copyFound)))
                     continue;
-                PreviousPieceState previousCopy;
+                std::optional<PreviousPieceState> previousCopy;
                 IWoxPlankHandler* copy = copyFound;
                 int32_t copyState = 0;
                 if (pass == 0)
                     copyState = PieceSaveState(*copyFound);
-                else if ((copy = previousCopy.Open(*copyFound)) == nullptr)
+                else if ((copy = previousCopy.emplace().Open(*copyFound)) == nullptr)
                     continue;
                 if (copyState != state)
                     continue;

@@ -91,6 +91,44 @@ bool CWoxElemRefSet::Load(const DataBlockStore& store)
     return Parse(payload, header->size, header->version);
 }
 
+bool CWoxElemRefSet::StoreHoldsKind(const DataBlockStore& store, int32_t kind)
+{
+    const DataBlockHeader* header = nullptr;
+    const char* payload = store.Find(kElemRefsTag, &header);
+    if (payload == nullptr)
+        return false;
+    // The checks of Parse, in the same order.
+    const int64_t size = header->size;
+    const int32_t version = header->version;
+    if (size < kHeadSize || (version != 0 && version != 1))
+        return false;
+    const int64_t count = int64_t(ReadUInt32(payload));
+    const int64_t entrySize = version == 1 ? kEntrySize : kOldEntrySize;
+    if (size < kHeadSize + entrySize * count)
+        return false;
+    auto entryAt = [&](int64_t i) {
+        CWoxElemRef ref;
+        std::memcpy(static_cast<void*>(&ref), payload + kHeadSize + entrySize * i, size_t(entrySize));
+        return ref;
+    };
+    for (int64_t i = 0; i < count; ++i) {
+        const CWoxElemRef ref = entryAt(i);
+        if (ref.kind != kind)
+            continue;
+        // Parse keeps the first of the entries equal under the order.
+        bool shadowed = false;
+        for (int64_t j = 0; j < i && !shadowed; ++j)
+            shadowed = CWoxElemRef::Compare(entryAt(j), ref) == 0;
+        if (shadowed)
+            continue;
+        // As Purge judges it: a filter the host cannot answer keeps the reference.
+        bool passes = true;
+        if (ACAPI_Element_Filter(&ref.guid, 0, 0, &passes) != NoError || passes)
+            return true;
+    }
+    return false;
+}
+
 void CWoxElemRefSet::Purge()
 {
     refs_.erase(std::remove_if(refs_.begin(), refs_.end(),
@@ -104,15 +142,15 @@ void CWoxElemRefSet::Purge()
                 refs_.end());
 }
 
-int32_t CWoxElemRefSet::Serialize(char* buffer)
+int32_t CWoxElemRefSet::PayloadSize() const
 {
-    Purge();
     if (refs_.empty())
         return 0;
-    const int32_t listSize = SerializeStringList(strings_, nullptr, 0);
-    const int32_t size = int32_t(kHeadSize + kEntrySize * int64_t(refs_.size())) + listSize;
-    if (buffer == nullptr)
-        return size;
+    return int32_t(kHeadSize + kEntrySize * int64_t(refs_.size())) + SerializeStringList(strings_, nullptr, 0);
+}
+
+void CWoxElemRefSet::WritePayload(char* buffer, int32_t size) const
+{
     std::memset(buffer, 0, size_t(size));
     WriteInt32(buffer, int32_t(refs_.size()));
     WriteInt32(buffer + 4, 1);
@@ -121,20 +159,39 @@ int32_t CWoxElemRefSet::Serialize(char* buffer)
         std::memcpy(p, &r, sizeof r);
         p += kEntrySize;
     }
-    SerializeStringList(strings_, p, listSize);
+    SerializeStringList(strings_, p, int32_t(buffer + size - p));
+}
+
+int32_t CWoxElemRefSet::Serialize(char* buffer)
+{
+    Purge();
+    const int32_t size = PayloadSize();
+    if (buffer != nullptr && size != 0)
+        WritePayload(buffer, size);
     return size;
 }
 
 void CWoxElemRefSet::WriteBlock(DataBlockStore& store)
 {
-    const int32_t size = Serialize(nullptr);
+    // Written at every save of its element: one purge (the host answers the same for every
+    // target until something is deleted), and the payload of the usual few references on the
+    // stack.
+    Purge();
+    const int32_t size = PayloadSize();
     if (size == 0) {
         store.SetBlock(kElemRefsTag, 0, 0, nullptr);
         return;
     }
-    std::vector<char> payload(static_cast<size_t>(size));
-    Serialize(payload.data());
-    store.SetBlock(kElemRefsTag, size, 1, payload.data());
+    constexpr int32_t kOnStack = 512;
+    char local[kOnStack];
+    std::vector<char> heap;
+    char* payload = local;
+    if (size > kOnStack) {
+        heap.resize(static_cast<size_t>(size));
+        payload = heap.data();
+    }
+    WritePayload(payload, size);
+    store.SetBlock(kElemRefsTag, size, 1, payload);
 }
 
 CWoxElemRef& CWoxElemRefSet::Set(const CWoxElemRef& ref)

@@ -85,6 +85,10 @@ public:
     void WriteBlock(DataBlockStore& store);
     // Drops every reference whose target the host no longer has.
     void Purge();
+    // Whether Load would give a set holding a reference of the kind, read from the store's
+    // "WXRE" without making the set: only the entries of the kind are looked at, and only
+    // their targets asked of the host.
+    static bool StoreHoldsKind(const DataBlockStore& store, int32_t kind);
 
     // Inserts the reference unless an equal one is there, then overwrites the stored one with
     // it: adding a kind to a target that has another non-cover kind replaces that reference.
@@ -107,6 +111,10 @@ public:
 
 private:
     void Clear();
+    // The payload size of the set as it is (0 when empty), and the payload written into a
+    // buffer of that size; neither purges.
+    int32_t PayloadSize() const;
+    void WritePayload(char* buffer, int32_t size) const;
 
     std::vector<CWoxElemRef> refs_;  // sorted by CWoxElemRef::Compare, no two equal
     std::vector<std::string> strings_;

@@ -179,6 +179,98 @@ TEST_F(ElemRefsTest, StringsTravelWithTheReferences)
     EXPECT_TRUE(back.Strings().empty());
 }
 
+// Written at every save: the block holds what Serialize gives, for a set of a few references
+// as for one far larger than the usual.
+TEST_F(ElemRefsTest, WrittenBlockIsTheSerializedSet)
+{
+    const API_Guid gone = PlacePlank(0, 0, 0, 1);
+    std::vector<API_Guid> kept;
+    for (int i = 0; i < 30; ++i)
+        kept.push_back(PlacePlank(1 + i, 0, 0, 1));
+    hostapp::Application::Get().DeleteElement(gone);
+    struct Row {
+        const char* name;
+        size_t refs;
+        std::vector<std::string> strings;
+    } rows[] = {
+        {"one reference", 1, {}},
+        {"three references with strings", 3, {"a", "bc"}},
+        {"thirty references", 30, {}},
+        {"thirty references with strings", 30, {std::string(300, 'x')}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        CWoxElemRefSet set;
+        set.KeepMissing() = true;
+        set.Add(kRefElemLayer, gone);
+        for (size_t i = 0; i < r.refs; ++i)
+            set.Add(kRefCopy, kept[i], uint8_t(i));
+        set.Strings() = r.strings;
+        DataBlockStore store;
+        set.WriteBlock(store);
+        // The deleted target went at the write.
+        EXPECT_EQ(set.Count(), r.refs);
+        const DataBlockHeader* h = nullptr;
+        const char* payload = store.Find(kElemRefsTag, &h);
+        ASSERT_NE(payload, nullptr);
+        const int32_t size = set.Serialize(nullptr);
+        EXPECT_EQ(size, 8 + 36 * int32_t(r.refs) + SerializeStringList(r.strings, nullptr, 0));
+        ASSERT_EQ(h->size, size);
+        EXPECT_EQ(h->version, 1);
+        Bytes expected(static_cast<size_t>(size));
+        ASSERT_EQ(set.Serialize(expected.data()), size);
+        EXPECT_EQ(std::memcmp(payload, expected.data(), size_t(size)), 0);
+        // Written again unchanged, the store stays as it is.
+        store.SetChanged(false);
+        set.WriteBlock(store);
+        EXPECT_FALSE(store.IsChanged());
+    }
+}
+
+// The look at a store's references without making the set answers as Load and FindByKind.
+TEST_F(ElemRefsTest, StoreHoldsKindAnswersAsTheLoadedSet)
+{
+    const API_Guid live = PlacePlank(0, 0, 0, 1), other = PlacePlank(1, 0, 0, 1), gone = PlacePlank(2, 0, 0, 1);
+    hostapp::Application::Get().DeleteElement(gone);
+    struct Entry {
+        int32_t kind;
+        API_Guid target;
+    };
+    struct Row {
+        const char* name;
+        std::vector<Entry> entries;
+        int32_t version;
+        int cut;  // bytes cut off the end
+        bool holds;
+    } rows[] = {
+        {"no references", {}, 1, 0, false},
+        {"a projection to an element that exists", {{kRefElemLayer, other}, {kRefProjection, live}}, 1, 0, true},
+        {"a projection to a deleted element", {{kRefElemLayer, other}, {kRefProjection, gone}}, 1, 0, false},
+        {"a projection after an earlier entry to its target", {{kRefCopy, live}, {kRefProjection, live}}, 1, 0, false},
+        {"a projection before a cover entry to its target", {{kRefCoverPiece, live}, {kRefProjection, live}}, 1, 0, true},
+        {"a projection of version 0", {{kRefProjection, live}}, 0, 0, true},
+        {"a payload one byte short", {{kRefProjection, live}}, 1, 1, false},
+        {"another version", {{kRefProjection, live}}, 2, 0, false},
+        {"other kinds only", {{kRefElemLayer, live}, {kRefMaster, other}}, 1, 0, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Bytes b;
+        Put32(b, uint32_t(r.entries.size()));
+        Put32(b, 1);
+        for (const Entry& e : r.entries)
+            PutRef(b, e.kind, e.target, r.version == 1);
+        b.resize(b.size() - size_t(r.cut));
+        DataBlockStore store;
+        if (!r.entries.empty())
+            store.SetBlock(kElemRefsTag, int32_t(b.size()), r.version, b.data());
+        CWoxElemRefSet loaded;
+        loaded.Load(store);
+        EXPECT_EQ(loaded.FindByKind(kRefProjection) != nullptr, r.holds);
+        EXPECT_EQ(CWoxElemRefSet::StoreHoldsKind(store, kRefProjection), r.holds);
+    }
+}
+
 // --- order and identity
 
 TEST(ElemRefOrder, OneReferencePerTargetBesidesTheCoverKinds)
