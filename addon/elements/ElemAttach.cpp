@@ -85,6 +85,10 @@ bool StoredRefsNameProjection(IWoxPlankHandler& piece)
 {
     if (piece.Guid() == APINULLGuid)
         return false;
+    // The wrapper's own blocks, when they are the host's, spare reading them again: every
+    // piece of the layer is asked at every attach.
+    if (const DataBlockStore* asInHost = piece.BlocksAsInHost())
+        return CWoxElemRefSet::StoreHoldsKind(*asInHost, kRefProjection);
     DataBlockStore store;
     store.LoadFromElem(&piece.Elem().header, true, nullptr);
     return CWoxElemRefSet::StoreHoldsKind(store, kRefProjection);

@@ -444,8 +444,10 @@ void CWoxElemBase::EnsureOpsData()
     auto data = std::make_unique<CWoxElemOpsData>(this);
     // A new element has no data in the host yet. Blocks copied along with another element
     // belong to that element and are left out.
-    if (Guid() != APINULLGuid)
+    if (Guid() != APINULLGuid) {
         data->store.LoadFromElem(&Elem().header, true, nullptr);
+        data->storeAsInHost = true;
+    }
     data->refs.Load(data->store);
     data->ops.Load(data->store);
     opsData_ = std::move(data);
@@ -455,6 +457,13 @@ CWoxElemOpsData& CWoxElemBase::GetOpsData()
 {
     EnsureOpsData();
     return *opsData_;
+}
+
+const DataBlockStore* CWoxElemBase::BlocksAsInHost() const
+{
+    if (opsData_ == nullptr || !opsData_->storeAsInHost || opsData_->store.IsChanged())
+        return nullptr;
+    return &opsData_->store;
 }
 
 CWoxElemRefSet& CWoxElemBase::GetElemRefs() { return GetOpsData().refs; }
@@ -581,6 +590,7 @@ int32_t CWoxElemBase::SaveElem(bool write, bool checkDependents)
     if (opsData_ != nullptr) {
         if (GSErrCode err = opsData_->store.SaveToElem(&Elem().header, false))
             ThrowAcadErrorElem(err, Guid(), "CWoxElemBase::SaveElem/data");
+        opsData_->storeAsInHost = true;
     }
     // 10. The working copy is re-armed.
     std::memset(static_cast<void*>(edit_.maskPtr), 0, sizeof(API_Element));

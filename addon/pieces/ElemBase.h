@@ -126,6 +126,9 @@ struct CWoxElemOpsData {
     DataBlockStore store;
     CWoxElemRefSet refs;
     CWoxOpContainer ops;
+    // Set where the store was read from the element or written to it; with the store not
+    // changed since, the host holds these blocks.
+    bool storeAsInHost = false;
 };
 
 // What a drawing tool hands to a piece it makes a projection of: the projection type, a byte
@@ -269,6 +272,9 @@ public:
     CWoxOpContainer& GetOpContainer();
     void EnsureOpsData();
     bool HasOpsData() const { return opsData_ != nullptr; }
+    // The element's blocks as the host holds them, when the wrapper knows them (read from
+    // the element, or written there by its last save, and not changed since); else null.
+    const DataBlockStore* BlocksAsInHost() const;
 
     // Marks the element for deletion (1), or queued in the environment's delete list (2);
     // never back. Its add-on data is read so that it is at hand when it is deleted.

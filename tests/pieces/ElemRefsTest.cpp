@@ -464,6 +464,44 @@ TEST_F(ElemRefsTest, WrapperReadsAndWritesItsReferences)
     EXPECT_EQ(BlockBytes(g, kOpContainerTag), "");
 }
 
+// A wrapper hands out its blocks as the host's only while they are: read from the element
+// or written by its last save, and not changed since.
+TEST_F(ElemRefsTest, WrapperBlocksAsInHost)
+{
+    const API_Guid g = PlacePlank(0, 0, 0, 1), other = PlacePlank(1, 0, 0, 1);
+    auto hostBlocks = [&] { return StoredBytes(g); };
+    auto wrapperBlocks = [&](const DataBlockStore& store) {
+        const API_Element e = Fetch(g);
+        GSHandle h = store.Serialize(&e.header);
+        std::string bytes = h != nullptr ? std::string(*h, size_t(BMGetHandleSize(h))) : std::string();
+        BMKillHandle(&h);
+        return bytes;
+    };
+
+    TestPiece piece(g);
+    EXPECT_EQ(piece.BlocksAsInHost(), nullptr) << "no blocks read yet";
+    piece.GetElemRefs();
+    ASSERT_NE(piece.BlocksAsInHost(), nullptr) << "read from the element";
+    EXPECT_EQ(piece.BlocksAsInHost()->BlockCount(), 0u);
+    EXPECT_FALSE(CWoxElemRefSet::StoreHoldsKind(*piece.BlocksAsInHost(), kRefProjection));
+
+    // Changed in the wrapper and not written: not the host's.
+    piece.GetElemRefs().Add(kRefProjection, other);
+    piece.GetOpsData().refs.WriteBlock(piece.GetOpsData().store);
+    EXPECT_EQ(piece.BlocksAsInHost(), nullptr);
+
+    // Written by a save: the host's again, byte for byte.
+    InUndoStep([&] { EXPECT_EQ(piece.SaveElem(true, false), 1); });
+    ASSERT_NE(piece.BlocksAsInHost(), nullptr);
+    EXPECT_EQ(wrapperBlocks(*piece.BlocksAsInHost()), hostBlocks());
+    EXPECT_TRUE(CWoxElemRefSet::StoreHoldsKind(*piece.BlocksAsInHost(), kRefProjection));
+
+    // Opened again, the wrapper has read nothing.
+    const API_Element again = Fetch(g);
+    piece.Open(&again, nullptr);
+    EXPECT_EQ(piece.BlocksAsInHost(), nullptr);
+}
+
 TEST_F(ElemRefsTest, StandAloneListOfAnElementWithoutWrapper)
 {
     const API_Guid g = PlacePlank(0, 0, 0, 1), target = PlacePlank(1, 0, 0, 1);
