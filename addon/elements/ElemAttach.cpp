@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -223,17 +222,20 @@ bool CWoxElem::CollectProjRecords(std::vector<ElemDrawingRecord>& records, CWoxE
             } else {
                 found = pieces[i];
             }
-            // Made only for a piece whose earlier state is read.
-            std::optional<PreviousPieceState> previousPiece;
+            // Made only for a piece whose earlier state is read: it holds a whole record.
+            std::unique_ptr<PreviousPieceState> previousPiece;
             IWoxPlankHandler* piece = found;
             int32_t state = 0;
             if (pass == 0) {
                 if (!namesProjection(*found))
                     continue;
                 state = PieceSaveState(*found);
-            } else if (!StoredRefsNameProjection(*found) ||
-                       (piece = previousPiece.emplace().Open(*found)) == nullptr) {
-                continue;
+            } else {
+                if (!StoredRefsNameProjection(*found))
+                    continue;
+                previousPiece = std::make_unique<PreviousPieceState>();
+                if ((piece = previousPiece->Open(*found)) == nullptr)
+                    continue;
             }
             if (!namesProjection(*piece))
                 continue;
@@ -252,13 +254,16 @@ bool CWoxElem::CollectProjRecords(std::vector<ElemDrawingRecord>& records, CWoxE
                 IWoxPlankHandler* copyFound = WoxSettings().FindPlankHandler(link.guid, false);
                 if (copyFound == nullptr || (!AttachIsPlank(copyFound) && !AttachIsBoard(copyFound)))
                     continue;
-                std::optional<PreviousPieceState> previousCopy;
+                std::unique_ptr<PreviousPieceState> previousCopy;
                 IWoxPlankHandler* copy = copyFound;
                 int32_t copyState = 0;
-                if (pass == 0)
+                if (pass == 0) {
                     copyState = PieceSaveState(*copyFound);
-                else if ((copy = previousCopy.emplace().Open(*copyFound)) == nullptr)
-                    continue;
+                } else {
+                    previousCopy = std::make_unique<PreviousPieceState>();
+                    if ((copy = previousCopy->Open(*copyFound)) == nullptr)
+                        continue;
+                }
                 if (copyState != state)
                     continue;
                 const CWoxElemRef* drawing = copy->GetElemRefs().FindByKind(kRefCopyDrawing);
