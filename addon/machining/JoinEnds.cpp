@@ -33,9 +33,9 @@ bool BoxesMeet(const API_Box3D& a, const API_Box3D& b, double tol)
 // The planks of a run by the plan cells their body boxes cover, so that a plank is tested
 // only against the planks near it: a plank can meet another only where their boxes meet. A
 // box that would cover very many cells is kept in a list of its own that every query reads.
-// The cells are laid out once, from the boxes the run starts with, as one sorted table; a
-// plank that a cut moves beyond the cells it was filed under is filed under its new cells
-// in a small table beside it. A query answers the planks whose present cells share one with
+// The cells are laid out once, from the boxes the run starts with (each with a margin), as
+// one sorted table; a plank that a cut moves beyond the cells it was filed under is filed
+// under its new cells in a small table beside it. A query answers the planks whose present cells share one with
 // the box's and whose boxes meet it.
 class BoxIndex {
 public:
@@ -47,8 +47,17 @@ public:
         cell_ = std::max(boxes_.empty() ? 1.0 : sum / double(boxes_.size()), 1e-3);
         std::vector<std::pair<uint64_t, size_t>> filing;
         for (size_t i = 0; i < boxes_.size(); ++i) {
-            const Range r = RangeOf(boxes_[i]);
-            where_[i] = filed_[i] = r;
+            where_[i] = RangeOf(boxes_[i]);
+            // Filed with a margin of a quarter cell round the box, so that the small moves of
+            // a cut leave the plank within the cells it is filed under.
+            API_Box3D wider = boxes_[i];
+            const double margin = cell_ / 4.0;
+            wider.xMin -= margin;
+            wider.xMax += margin;
+            wider.yMin -= margin;
+            wider.yMax += margin;
+            const Range r = RangeOf(wider);
+            filed_[i] = r;
             if (r.big) {
                 everyQuery_.push_back(i);
                 continue;

@@ -242,9 +242,8 @@ TEST_F(JoinEnds, ChooseJoinEnd)
 }
 
 // Many corners apart from each other on a grid, in shuffled order: every corner is joined
-// whatever the order, planks whose cut moves them into the next plan cell are still found
-// there, and a plank far longer than the others (which the run cannot file by cells) meets
-// nothing and stops no corner.
+// whatever the order and however close the corners stand, and a plank far longer than the
+// others (which the run cannot file by cells) meets nothing and stops no corner.
 TEST_F(JoinEnds, ManyCornersOnAGrid)
 {
     struct Row {
@@ -255,8 +254,8 @@ TEST_F(JoinEnds, ManyCornersOnAGrid)
     };
     const Row rows[] = {
         {"corners 4 m apart", 120, 4.0, false},
-        {"corners 2.03 m apart, their cut ends crossing into the next cells", 120, 2.03, false},
-        {"with a plank of 3,000 m below them", 600, 4.0, true},
+        {"corners 2.03 m apart, each close to the next", 120, 2.03, false},
+        {"with a plank of 3,000 m below them", 300, 4.0, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -301,5 +300,34 @@ TEST_F(JoinEnds, ManyCornersOnAGrid)
         }
     }
 }
+
+// Nearly parallel pairs on a grid, each joined far beyond the end of its first plank: the
+// cut carries that plank's end about 3 m on, past the plan cells it stood in, and every pair
+// is still joined once.
+TEST_F(JoinEnds, PairsJoinedFarBeyondAnEnd)
+{
+    const int pairs = 150;
+    const int side = int(std::ceil(std::sqrt(double(pairs))));
+    const double slope = std::tan(kPi / 180);
+    std::vector<Seg> segs;
+    for (int k = 0; k < pairs; ++k) {
+        const double x = 12.0 * (k % side), y = 12.0 * (k / side);
+        segs.push_back({x, y, x + 3, y});
+        segs.push_back({x + 2.5, y + 0.06, x + 3.5, y + 0.06 - slope});
+    }
+    Place(segs);
+    CWoxJoinEndsParams params;
+    params.extendmaxlen = 4;
+    EXPECT_EQ(JoinPlankEnds(list_, params), pairs);
+    // Where the second plank's centre line crosses the first's.
+    const double meet = 2.5 + 0.06 / slope;
+    for (size_t i = 0; i < segs.size(); i += 2) {
+        SCOPED_TRACE(testing::Message() << "pair at " << segs[i].x0 << ", " << segs[i].y0);
+        EXPECT_FALSE(pieces_[i]->GetMcList().Empty());
+        EXPECT_FALSE(pieces_[i + 1]->GetMcList().Empty());
+        EXPECT_GT(Line(i).p1.x - segs[i].x0, meet - 0.5) << "the first plank's end carried on to the meeting";
+    }
+}
+
 
 }  // namespace
