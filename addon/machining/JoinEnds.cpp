@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <unordered_map>
+#include <utility>
 
 #include "geometry/BottomLine3D.h"
 #include "machining/CutPlankEnd.h"
@@ -30,23 +33,71 @@ bool BoxesMeet(const API_Box3D& a, const API_Box3D& b, double tol)
 // The planks of a run by the plan cells their body boxes cover, so that a plank is tested
 // only against the planks near it: a plank can meet another only where their boxes meet. A
 // box that would cover very many cells is kept in a list of its own that every query reads.
+// The cells are laid out once, from the boxes the run starts with (each with a margin), as
+// one sorted table; a plank that a cut moves beyond the cells it was filed under is filed
+// under its new cells in a small table beside it. A query answers the planks whose present cells share one with
+// the box's and whose boxes meet it.
 class BoxIndex {
 public:
-    explicit BoxIndex(const std::vector<API_Box3D>& boxes) : boxes_(boxes), where_(boxes.size())
+    explicit BoxIndex(const std::vector<API_Box3D>& boxes) : boxes_(boxes), where_(boxes.size()), filed_(boxes.size())
     {
         double sum = 0.0;
         for (const API_Box3D& b : boxes_)
             sum += std::max(b.xMax - b.xMin, b.yMax - b.yMin);
         cell_ = std::max(boxes_.empty() ? 1.0 : sum / double(boxes_.size()), 1e-3);
-        for (size_t i = 0; i < boxes_.size(); ++i)
-            Insert(i);
+        std::vector<std::pair<uint64_t, size_t>> filing;
+        for (size_t i = 0; i < boxes_.size(); ++i) {
+            where_[i] = RangeOf(boxes_[i]);
+            // Filed with a margin of a quarter cell round the box, so that the small moves of
+            // a cut leave the plank within the cells it is filed under.
+            API_Box3D wider = boxes_[i];
+            const double margin = cell_ / 4.0;
+            wider.xMin -= margin;
+            wider.xMax += margin;
+            wider.yMin -= margin;
+            wider.yMax += margin;
+            const Range r = RangeOf(wider);
+            filed_[i] = r;
+            if (r.big) {
+                everyQuery_.push_back(i);
+                continue;
+            }
+            for (int64_t ix = r.x0; ix <= r.x1; ++ix)
+                for (int64_t iy = r.y0; iy <= r.y1; ++iy)
+                    filing.emplace_back(Key(ix, iy), i);
+        }
+        std::sort(filing.begin(), filing.end());
+        keys_.reserve(filing.size());
+        starts_.reserve(filing.size() + 1);
+        planks_.reserve(filing.size());
+        for (const auto& [key, i] : filing) {
+            if (keys_.empty() || keys_.back() != key) {
+                keys_.push_back(key);
+                starts_.push_back(planks_.size());
+            }
+            planks_.push_back(i);
+        }
+        starts_.push_back(planks_.size());
     }
 
     void Update(size_t i, const API_Box3D& box)
     {
-        Remove(i);
         boxes_[i] = box;
-        Insert(i);
+        const Range r = RangeOf(box);
+        where_[i] = r;
+        // Filed under cells that hold all of the new ones, it is found there still.
+        const Range& f = filed_[i];
+        if (!f.big && !r.big && r.x0 >= f.x0 && r.x1 <= f.x1 && r.y0 >= f.y0 && r.y1 <= f.y1)
+            return;
+        if (r.big) {
+            if (!f.big)
+                everyQuery_.push_back(i);
+            filed_[i].big = true;
+            return;
+        }
+        for (int64_t ix = r.x0; ix <= r.x1; ++ix)
+            for (int64_t iy = r.y0; iy <= r.y1; ++iy)
+                moved_[Key(ix, iy)].push_back(i);
     }
 
     // The planks whose boxes meet the box, in ascending order.
@@ -54,22 +105,32 @@ public:
     {
         out.clear();
         const Range r = RangeOf(box);
-        if (r.Cells() <= kMaxCells) {
+        if (!r.big) {
             for (int64_t ix = r.x0; ix <= r.x1; ++ix)
                 for (int64_t iy = r.y0; iy <= r.y1; ++iy) {
-                    const auto it = cells_.find(Key(ix, iy));
-                    if (it != cells_.end())
-                        out.insert(out.end(), it->second.begin(), it->second.end());
+                    const uint64_t key = Key(ix, iy);
+                    const auto it = std::lower_bound(keys_.begin(), keys_.end(), key);
+                    if (it == keys_.end() || *it != key)
+                        continue;
+                    const size_t k = size_t(it - keys_.begin());
+                    out.insert(out.end(), planks_.begin() + long(starts_[k]), planks_.begin() + long(starts_[k + 1]));
                 }
+            if (!moved_.empty())
+                for (int64_t ix = r.x0; ix <= r.x1; ++ix)
+                    for (int64_t iy = r.y0; iy <= r.y1; ++iy) {
+                        const auto it = moved_.find(Key(ix, iy));
+                        if (it != moved_.end())
+                            out.insert(out.end(), it->second.begin(), it->second.end());
+                    }
+            out.insert(out.end(), everyQuery_.begin(), everyQuery_.end());
         } else {
             for (size_t i = 0; i < boxes_.size(); ++i)
-                if (!where_[i].big)
-                    out.push_back(i);
+                out.push_back(i);
         }
-        out.insert(out.end(), big_.begin(), big_.end());
         std::sort(out.begin(), out.end());
         out.erase(std::unique(out.begin(), out.end()), out.end());
-        out.erase(std::remove_if(out.begin(), out.end(), [&](size_t i) { return !BoxesMeet(boxes_[i], box, 1e-4); }),
+        out.erase(std::remove_if(out.begin(), out.end(),
+                                 [&](size_t i) { return !SharesCell(where_[i], r) || !BoxesMeet(boxes_[i], box, 1e-4); }),
                   out.end());
     }
 
@@ -83,6 +144,14 @@ private:
         int64_t Cells() const { return (x1 - x0 + 1) * (y1 - y0 + 1); }
     };
     static uint64_t Key(int64_t ix, int64_t iy) { return (uint64_t(uint32_t(ix)) << 32) | uint32_t(iy); }
+    // A plank with a box of very many cells is in every query's answer, and a query box of
+    // very many cells asks every plank; otherwise the two ranges of cells must overlap.
+    static bool SharesCell(const Range& plank, const Range& query)
+    {
+        if (plank.big || query.big)
+            return true;
+        return plank.x0 <= query.x1 && query.x0 <= plank.x1 && plank.y0 <= query.y1 && query.y0 <= plank.y1;
+    }
 
     int64_t CellOf(double v) const
     {
@@ -96,39 +165,19 @@ private:
         r.x1 = CellOf(b.xMax);
         r.y0 = CellOf(b.yMin);
         r.y1 = CellOf(b.yMax);
-        return r;
-    }
-    void Insert(size_t i)
-    {
-        Range r = RangeOf(boxes_[i]);
         r.big = r.Cells() > kMaxCells;
-        where_[i] = r;
-        if (r.big) {
-            big_.push_back(i);
-            return;
-        }
-        for (int64_t ix = r.x0; ix <= r.x1; ++ix)
-            for (int64_t iy = r.y0; iy <= r.y1; ++iy)
-                cells_[Key(ix, iy)].push_back(i);
-    }
-    void Remove(size_t i)
-    {
-        const Range& r = where_[i];
-        if (r.big) {
-            big_.erase(std::remove(big_.begin(), big_.end(), i), big_.end());
-            return;
-        }
-        for (int64_t ix = r.x0; ix <= r.x1; ++ix)
-            for (int64_t iy = r.y0; iy <= r.y1; ++iy) {
-                std::vector<size_t>& v = cells_[Key(ix, iy)];
-                v.erase(std::remove(v.begin(), v.end(), i), v.end());
-            }
+        return r;
     }
 
     std::vector<API_Box3D> boxes_;
-    std::vector<Range> where_;
-    std::unordered_map<uint64_t, std::vector<size_t>> cells_;
-    std::vector<size_t> big_;
+    std::vector<Range> where_;  // the cells of each present box
+    std::vector<Range> filed_;  // the cells each plank is filed under
+    std::vector<uint64_t> keys_;
+    std::vector<size_t> starts_;
+    std::vector<size_t> planks_;
+    std::vector<size_t> everyQuery_;
+    // Planks a cut moved beyond the cells they were filed under, by their new cells.
+    std::unordered_map<uint64_t, std::vector<size_t>> moved_;
     double cell_ = 1.0;
 };
 
@@ -208,15 +257,26 @@ int32_t JoinPlankEnds(CWoxPlankList& planks, CWoxJoinEndsParams& params)
     std::vector<const CWoxPlankBody*> bodies(n);
     std::vector<std::unique_ptr<CWoxPlankBody>> ownBodies(n);
     std::vector<API_Box3D> boxes(n);
-    std::unordered_map<const IWoxPlankHandler*, size_t> indexOf;
+    // The list's positions by piece, in one sorted table: a piece listed twice is found at
+    // its last position.
+    std::vector<std::pair<uintptr_t, size_t>> indexOf(n);
     for (size_t i = 0; i < n; ++i) {
         bodies[i] = CurrentBody(entries[i].piece, ownBodies[i]);
         boxes[i] = BoxOf(*bodies[i]);
-        indexOf[entries[i].piece] = i;
+        indexOf[i] = {reinterpret_cast<uintptr_t>(entries[i].piece), i};
     }
+    std::sort(indexOf.begin(), indexOf.end());
+    const auto lastIndexOf = [&](const IWoxPlankHandler* piece) {
+        const uintptr_t key = reinterpret_cast<uintptr_t>(piece);
+        const auto after = std::upper_bound(indexOf.begin(), indexOf.end(), std::make_pair(key, SIZE_MAX));
+        if (after == indexOf.begin() || std::prev(after)->first != key)
+            throw std::out_of_range("JoinPlankEnds: a cut plank is not in the list");
+        return std::prev(after)->second;
+    };
     BoxIndex index(boxes);
 
     CWoxJoinEndsRun run;
+    run.donePairs.reserve(n);
     int32_t cutEnds = 0;
     std::vector<size_t> near;
     for (size_t ia = 0; ia < n; ++ia) {
@@ -256,7 +316,7 @@ int32_t JoinPlankEnds(CWoxPlankList& planks, CWoxJoinEndsParams& params)
         run.cut.clear();
         cutEnds += MitreCutPlankEnds(run, bodyA, params, planks);
         for (IWoxPlankHandler* changed : run.cut) {
-            const size_t i = indexOf.at(changed);
+            const size_t i = lastIndexOf(changed);
             bodies[i] = CurrentBody(changed, ownBodies[i]);
             index.Update(i, BoxOf(*bodies[i]));
         }

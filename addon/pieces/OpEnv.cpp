@@ -1,5 +1,6 @@
 #include "pieces/OpEnv.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -271,10 +272,12 @@ void CWoxOpEnv::Commit(CWoxCopiedElemMap* copies, bool applyTracker)
     }
     // b.
     cache_.MarkListForDelete(deleteList_, false);
-    // c. The masters whose stored operations are applied again.
+    // c. The masters whose stored operations are applied again; those the scan finds are
+    //    gathered first and go into the set in order.
     std::set<API_Guid> changed;
     if (copies != nullptr)
         changed = copies->masters;
+    std::vector<API_Guid> scanned;
     for (size_t i = 0; i < cache_.Wrappers().size(); ++i) {
         CWoxElemBase* w = cache_.Wrappers()[i];
         IWoxPlankHandler* piece = w->ToPlank();
@@ -285,8 +288,10 @@ void CWoxOpEnv::Commit(CWoxCopiedElemMap* copies, bool applyTracker)
         double projType = 0.0;
         piece->GetNumProp(1, projType);
         if (projType == 0.0)
-            changed.insert(w->Guid());
+            scanned.push_back(w->Guid());
     }
+    std::sort(scanned.begin(), scanned.end());
+    changed.insert(scanned.begin(), scanned.end());
     // d.
     RemapAndReapplyOps(changed, copies);
     // e. to i.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -239,5 +240,94 @@ TEST_F(JoinEnds, ChooseJoinEnd)
         EXPECT_EQ(ChooseJoinEnd(a, r.b, r.params, r.region), r.endJoined);
     }
 }
+
+// Many corners apart from each other on a grid, in shuffled order: every corner is joined
+// whatever the order and however close the corners stand, and a plank far longer than the
+// others (which the run cannot file by cells) meets nothing and stops no corner.
+TEST_F(JoinEnds, ManyCornersOnAGrid)
+{
+    struct Row {
+        const char* name;
+        int corners;
+        double step;       // between the corners
+        bool longPlank;    // one plank of 3,000 m below the grid
+    };
+    const Row rows[] = {
+        {"corners 4 m apart", 120, 4.0, false},
+        {"corners 2.03 m apart, each close to the next", 120, 2.03, false},
+        {"with a plank of 3,000 m below them", 300, 4.0, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        list_.Clear();
+        pieces_.clear();
+        const int side = int(std::ceil(std::sqrt(double(r.corners))));
+        std::vector<Seg> segs;
+        for (int k = 0; k < r.corners; ++k) {
+            const double x = r.step * (k % side), y = r.step * (k / side);
+            segs.push_back({x, y, x + 1.5, y});
+            segs.push_back({x + 1.5, y, x + 1.5, y + 1.5});
+        }
+        // The planks of a corner far apart in the list, so that the run's first plank of a
+        // corner is not always the horizontal one.
+        std::vector<Seg> order;
+        for (size_t i = 0; i < segs.size(); i += 2)
+            order.push_back(segs[(i * 7) % segs.size()]);
+        for (size_t i = 1; i < segs.size(); i += 2)
+            order.push_back(segs[(i * 7) % segs.size()]);
+        ASSERT_EQ(order.size(), segs.size());
+        if (r.longPlank)
+            order.insert(order.begin() + long(order.size() / 2), Seg{-10, -50, 2990, -50});
+        Place(order);
+        CWoxJoinEndsParams params;
+        EXPECT_EQ(JoinPlankEnds(list_, params), r.corners);
+        for (size_t i = 0; i < order.size(); ++i) {
+            const Seg& s = order[i];
+            if (s.y0 == -50) {
+                EXPECT_TRUE(pieces_[i]->GetMcList().Empty()) << "the long plank";
+                continue;
+            }
+            // The horizontal plank of a corner meets it at its end, the vertical one at its
+            // begin.
+            if (s.y0 != s.y1)
+                continue;
+            size_t j = order.size();
+            for (size_t k = 0; k < order.size(); ++k)
+                if (order[k].x0 == s.x1 && order[k].y0 == s.y1 && order[k].x1 == s.x1)
+                    j = k;
+            ASSERT_LT(j, order.size());
+            ExpectCorner(i, true, j, false, s.x1, s.y1, 0.0);
+        }
+    }
+}
+
+// Nearly parallel pairs on a grid, each joined far beyond the end of its first plank: the
+// cut carries that plank's end about 3 m on, past the plan cells it stood in, and every pair
+// is still joined once.
+TEST_F(JoinEnds, PairsJoinedFarBeyondAnEnd)
+{
+    const int pairs = 150;
+    const int side = int(std::ceil(std::sqrt(double(pairs))));
+    const double slope = std::tan(kPi / 180);
+    std::vector<Seg> segs;
+    for (int k = 0; k < pairs; ++k) {
+        const double x = 12.0 * (k % side), y = 12.0 * (k / side);
+        segs.push_back({x, y, x + 3, y});
+        segs.push_back({x + 2.5, y + 0.06, x + 3.5, y + 0.06 - slope});
+    }
+    Place(segs);
+    CWoxJoinEndsParams params;
+    params.extendmaxlen = 4;
+    EXPECT_EQ(JoinPlankEnds(list_, params), pairs);
+    // Where the second plank's centre line crosses the first's.
+    const double meet = 2.5 + 0.06 / slope;
+    for (size_t i = 0; i < segs.size(); i += 2) {
+        SCOPED_TRACE(testing::Message() << "pair at " << segs[i].x0 << ", " << segs[i].y0);
+        EXPECT_FALSE(pieces_[i]->GetMcList().Empty());
+        EXPECT_FALSE(pieces_[i + 1]->GetMcList().Empty());
+        EXPECT_GT(Line(i).p1.x - segs[i].x0, meet - 0.5) << "the first plank's end carried on to the meeting";
+    }
+}
+
 
 }  // namespace

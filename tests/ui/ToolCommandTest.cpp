@@ -151,6 +151,56 @@ TEST_F(ToolCommandTest, OneStepWritesTheChanges)
     EXPECT_EQ(woxtest::PieceFixture::Model(g).idText, "P1");
 }
 
+// Which of three targets a run changes: the user is told only when none changed, and every
+// changed target is written, wherever it stands in the list.
+TEST_F(ToolCommandTest, NothingChangedIsToldOnlyWhenNoTargetChanged)
+{
+    const struct {
+        const char* name;
+        std::vector<bool> changes;
+    } rows[] = {
+        {"none", {false, false, false}},
+        {"the first", {true, false, false}},
+        {"the last", {false, false, true}},
+        {"all", {true, true, true}},
+        {"the first and the last", {true, false, true}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::vector<API_Guid> targets{Plank(0), Plank(1), Plank(2)};
+        SelectOnly(targets);
+        // A run that changes nothing itself writes the new planks as the add-on keeps them.
+        EXPECT_EQ(Run([](CWoxPlankList&) {}), "");
+        ASSERT_TRUE(hostapp::FinishPrompts().empty());
+        const size_t boxes = BoxTexts().size();
+        const bool none = std::find(r.changes.begin(), r.changes.end(), true) == r.changes.end();
+        if (none)
+            hostapp::QueueMessageBoxAnswer(IDOK, "Operation did not affect any element.", "nothing changed");
+        bool done = false;
+        EXPECT_EQ(Run(
+                      [&](CWoxPlankList& planks) {
+                          ASSERT_EQ(planks.Count(), targets.size());
+                          for (const auto& e : planks.Entries()) {
+                              const size_t k = size_t(std::find(targets.begin(), targets.end(), e.piece->Guid()) -
+                                                      targets.begin());
+                              ASSERT_LT(k, targets.size());
+                              if (r.changes[k])
+                                  e.piece->SetElemId(("T" + std::to_string(k)).c_str());
+                          }
+                      },
+                      &done),
+                  "");
+        EXPECT_TRUE(done);
+        ASSERT_EQ(BoxTexts().size(), boxes + (none ? 1 : 0));
+        if (none) {
+            EXPECT_EQ(BoxTexts().back(), "Operation did not affect any element.");
+        }
+        for (size_t k = 0; k < targets.size(); ++k)
+            EXPECT_EQ(woxtest::PieceFixture::Model(targets[k]).idText, r.changes[k] ? "T" + std::to_string(k) : "")
+                << "target " << k;
+    }
+}
+
 // Joining a corner a second time cuts the ends as they are: nothing changes, the user is
 // told so, and the result text still comes.
 TEST_F(ToolCommandTest, ASecondJoinChangesNothingAndSaysSo)

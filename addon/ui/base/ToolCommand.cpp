@@ -1,11 +1,14 @@
 #include "ui/base/ToolCommand.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "DGItems.h"
+#include "pieces/ChangeHandler.h"
+#include "pieces/ElemBase.h"
 #include "pieces/OpEnv.h"
 #include "pieces/PieceUtils.h"
 #include "pieces/PlankHandler.h"
@@ -108,6 +111,31 @@ GSErrCode RunBody(void* data)
         const GSErrCode failure = KeepBodyException(call.kept);
         return call.failureAnswersError ? failure : NoError;
     }
+}
+
+// Whether the command changed anything, as the list counts it (the targets a save would
+// write), telling the user when it did not. Once one target would be written the answer is
+// known. A target the commit's scan then asks the same question of, before anything else
+// reads or changes it, is left to that scan, so that it is asked once and not twice: an
+// element in the host, editable and not written yet in this command, under an environment
+// that commits at its close, while the change tracker has nothing to follow up first.
+void TellWhenNothingChanged(CWoxOpEnv& env, CWoxPlankList& planks)
+{
+    CWoxChangeHandler& tracker = WoxSettings().ChangeHandler();
+    const bool commitScansNext = env.Parent() == nullptr && (tracker.Pause() != 0 || tracker.Count() == 0);
+    bool changed = false;
+    for (const CWoxPlankList::Entry& e : planks.Entries()) {
+        IWoxPlankHandler* piece = e.piece;
+        if (changed && commitScansNext && piece->HighestSaveResult() == 0 && piece->Guid() != APINULLGuid &&
+            (piece->Flags() & kElemFlagReadOnly) == 0)
+            continue;
+        const int32_t r = std::max(piece->SaveElem(false, false), piece->HighestSaveResult());
+        if (r != 0 && !(r == 3 && piece->Guid() == APINULLGuid))
+            changed = true;
+    }
+    // The list's own count, for its message.
+    if (!changed)
+        planks.CountChanged(true);
 }
 
 }  // namespace
@@ -215,7 +243,7 @@ bool CWoxToolCommand::Run(const Gather& gather, const Operation& operation, cons
     const std::function<void()> body = [&] {
         env.Begin(true);
         operation(planks);
-        planks.CountChanged(true);
+        TellWhenNothingChanged(env, planks);
         CloseCommandEnv(env);
         done();
     };
