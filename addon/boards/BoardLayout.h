@@ -154,6 +154,15 @@ private:
     CWoxBoardingJob* job_;
 };
 
+// The answers of PolyIntersect and PolyDifference (the same result polygons, vertex for
+// vertex, the same return value and status), worked out directly where the engine's answer
+// is plain: both operands axis-parallel rectangles on the engine's micrometre grid (the first
+// may have rectangular holes clear of the second), every side of what is cut well above the
+// grid's tolerances; the difference only where nothing or one rectangle is left. Every
+// other case goes to the engine.
+bool BoardIntersect(const PolyShape& a, const PolyShape& b, PolyShapePtrList& list, uint16_t& status);
+bool BoardDifference(const PolyShape& a, const PolyShape& b, PolyShapePtrList& list, uint16_t& status);
+
 // Runs the search on the free area; the state's laid pieces are the result, in laying order.
 void LayoutBoards(BoardLayoutState& state, const std::vector<BoardSupport>& supports,
                   const std::vector<std::unique_ptr<PolyShape>>& openings, const PolyShapeList& freeArea);
