@@ -211,11 +211,115 @@ double BoardLayoutState::FirstWidth() const
     return sizes.items.empty() ? 0.0 : sizes.items.front().width;
 }
 
+namespace {
+
+// Searches done before, kept by what they were given: a layer boarded alike (the same free
+// area, supports, openings, board sizes and settings, no joints of adjacent layers to keep
+// off, the same tolerance) is laid alike, so the outcome is taken over instead of searched
+// again. The walls of one type and length framed together are the common case.
+class BoardLayoutMemo {
+public:
+    // Everything the search reads, as bits.
+    static std::vector<uint64_t> KeyOf(const CWoxBoardingJob& job, const std::vector<BoardSupport>& supports,
+                                       const std::vector<std::unique_ptr<PolyShape>>& openings,
+                                       const PolyShapeList& freeArea)
+    {
+        std::vector<uint64_t> key;
+        key.reserve(256);
+        PutNumber(key, GeomEps);
+        key.push_back(uint64_t(uint32_t(job.BoardingType())));
+        key.push_back(job.Sizes().items.size());
+        for (const BoardSpec& spec : job.Sizes().items) {
+            PutNumber(key, spec.width);
+            PutNumber(key, spec.height);
+            PutNumber(key, spec.cost);
+        }
+        key.push_back(supports.size());
+        for (const BoardSupport& s : supports) {
+            for (double v : {s.line.P1.x, s.line.P1.y, s.line.P2.x, s.line.P2.y})
+                PutNumber(key, v);
+            key.push_back(uint64_t(uint32_t(s.lockBits)) | (s.stud != nullptr ? uint64_t(1) << 32 : 0));
+        }
+        key.push_back(openings.size());
+        for (const auto& o : openings)
+            PutPolygon(key, *o);
+        key.push_back(freeArea.items.size());
+        for (const PolyShape& p : freeArea.items)
+            PutPolygon(key, p);
+        return key;
+    }
+
+    const BoardLayoutState* Find(const std::vector<uint64_t>& key) const
+    {
+        for (const Entry& e : entries_)
+            if (e.key == key)
+                return &e.outcome;
+        return nullptr;
+    }
+
+    void Keep(std::vector<uint64_t>&& key, const BoardLayoutState& outcome)
+    {
+        if (entries_.size() == kEntries)
+            entries_.erase(entries_.begin());
+        entries_.push_back({std::move(key), outcome});
+    }
+
+private:
+    static constexpr size_t kEntries = 16;
+    struct Entry {
+        std::vector<uint64_t> key;
+        BoardLayoutState outcome;
+    };
+
+    static void PutNumber(std::vector<uint64_t>& key, double v)
+    {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        key.push_back(bits);
+    }
+
+    static void PutPolygon(std::vector<uint64_t>& key, const PolyShape& p)
+    {
+        key.push_back(p.vertices.size());
+        key.push_back(uint64_t(p.status) | uint64_t(uint32_t(p.closedCount)) << 16);
+        for (const PolyVertex& v : p.vertices) {
+            key.push_back(uint64_t(v.flags) | uint64_t(uint32_t(v.reserved)) << 8);
+            for (double d : {v.edgeValue, v.x, v.y, v.cx, v.cy, v.r, v.begAng, v.endAng})
+                PutNumber(key, d);
+        }
+    }
+
+    std::vector<Entry> entries_;
+};
+
+BoardLayoutMemo& LayoutMemo()
+{
+    static thread_local BoardLayoutMemo memo;
+    return memo;
+}
+
+}  // namespace
+
 void LayoutBoards(BoardLayoutState& state, const std::vector<BoardSupport>& supports,
                   const std::vector<std::unique_ptr<PolyShape>>& openings, const PolyShapeList& freeArea)
 {
     // 1.
     WaitCursor wait;
+    CWoxBoardingJob& job = *state.Job();
+    // The search reads the joints of the adjacent layers only through the job: without any,
+    // what it is given decides its outcome.
+    std::vector<uint64_t> key;
+    const bool reusable = !job.HasNeighbourJoints() && !job.KnowsJointLines();
+    if (reusable) {
+        key = BoardLayoutMemo::KeyOf(job, supports, openings, freeArea);
+        if (const BoardLayoutState* known = LayoutMemo().Find(key)) {
+            state = *known;
+            state.supports = &supports;
+            state.openings = &openings;
+            state.initialFree = &freeArea;
+            return;
+        }
+    }
     // 2.
     state.currentOpening = 0;
     state.freeArea = freeArea;
@@ -229,7 +333,6 @@ void LayoutBoards(BoardLayoutState& state, const std::vector<BoardSupport>& supp
     state.openings = &openings;
     state.initialFree = &freeArea;
     // 3.
-    CWoxBoardingJob& job = *state.Job();
     BoardLayoutState best(&job);
     BoardColumnMemo columns;
     job.bestLayout = &best;
@@ -249,6 +352,13 @@ void LayoutBoards(BoardLayoutState& state, const std::vector<BoardSupport>& supp
     // 5.
     if (job.bestFound != 0)
         state = best;
+    if (reusable) {
+        BoardLayoutState outcome(state);
+        outcome.supports = nullptr;
+        outcome.openings = nullptr;
+        outcome.initialFree = nullptr;
+        LayoutMemo().Keep(std::move(key), outcome);
+    }
 }
 
 void BoardLayoutState::Search()

@@ -332,6 +332,43 @@ std::string LayoutVertices(const PolyShapeList& list)
 // of columns at the supports. The free areas: a plain piece, one with a window, a notched
 // piece, one split in two by an earlier column (one part far from the column), and a piece
 // with a sloped top.
+// A piece laid again with the same supports, openings, sizes and settings is laid as the
+// first time, field for field; any of them changed, it is laid by what it is given now.
+TEST_F(BoardLayoutTest, LayoutGivenAgain)
+{
+    PolyShape piece;
+    for (const auto& v : std::vector<std::pair<double, double>>{{0, 0}, {3.0, 0}, {3.0, 2.7}, {0, 2.7}})
+        piece.AddVertex(v.first, v.second);
+    piece.CloseContour();
+    for (const auto& v : std::vector<std::pair<double, double>>{{1.0, 0.9}, {1.0, 2.1}, {2.0, 2.1}, {2.0, 0.9}})
+        piece.AddVertex(v.first, v.second);
+    piece.CloseContour();
+    piece.Finish();
+    const std::vector<LayoutSup> sups{{0, false, 0}, {0.6, true, 0}, {1.2, true, 0}, {1.8, true, 0}, {2.4, true, 0},
+                                      {3.0, false, 0}};
+    const char* w12 = "<board width='1.2' height='2.7' id='A'/>";
+    const char* narrow = "<board width='0.6' height='2.7' id='A'/>";
+    BoardLayoutState first, again;
+    const std::string laid = Lay(piece, sups, w12, 1, &first);
+    EXPECT_EQ(Lay(piece, sups, w12, 1, &again), laid);
+    EXPECT_EQ(LayoutVertices(again.laid), LayoutVertices(first.laid));
+    EXPECT_EQ(LayoutVertices(again.freeArea), LayoutVertices(first.freeArea));
+    EXPECT_EQ(again.currentOpening, first.currentOpening);
+    EXPECT_EQ(again.cost, first.cost);
+    EXPECT_EQ(again.cutLength, first.cutLength);
+    EXPECT_EQ(again.openingPenalty, first.openingPenalty);
+    EXPECT_EQ(again.jointOverlap, first.jointOverlap);
+    EXPECT_EQ(again.remainingArea, first.remainingArea);
+    // Other board sizes, another boarding type, a locked stud: each its own layout, and the
+    // first one again after them.
+    EXPECT_EQ(Lay(piece, sups, narrow, 1), "0.6-1.2 1.8-2.4 0-0.6 1.2-1.8/2.1-2.7 1.2-1.8/0-0.9 2.4-3");
+    EXPECT_EQ(Lay(piece, sups, w12, 0), "0-1.2 1.2-2.4 2.4-3");
+    std::vector<LayoutSup> locked = sups;
+    locked[3].lock = 5;
+    EXPECT_EQ(Lay(piece, locked, w12, 0), "1.8-3 0.6-1.8 0-0.6");
+    EXPECT_EQ(Lay(piece, sups, w12, 1), laid);
+}
+
 TEST_F(BoardLayoutTest, ColumnsLaidAgainAsLaidFirst)
 {
     CWoxElem layer;
