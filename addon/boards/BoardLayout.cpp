@@ -173,9 +173,57 @@ void BuildBoardSupports(CWoxElem* studLayer, const CWoxElemOutline& outline, con
 
 // --- openings
 
+namespace {
+
+// Memo keys: numbers and polygons as their bits.
+void PutMemoNumber(std::vector<uint64_t>& key, double v)
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    key.push_back(bits);
+}
+
+void PutMemoPolygon(std::vector<uint64_t>& key, const PolyShape& p)
+{
+    key.push_back(p.vertices.size());
+    key.push_back(uint64_t(p.status) | uint64_t(uint32_t(p.closedCount)) << 16);
+    for (const PolyVertex& v : p.vertices) {
+        key.push_back(uint64_t(v.flags) | uint64_t(uint32_t(v.reserved)) << 8);
+        for (double d : {v.edgeValue, v.x, v.y, v.cx, v.cy, v.r, v.begAng, v.endAng})
+            PutMemoNumber(key, d);
+    }
+}
+
+// The openings of pieces worked out before, by the piece and the tolerance: the layers of
+// walls alike have pieces alike.
+struct KnownOpenings {
+    std::vector<uint64_t> key;
+    std::vector<PolyShape> openings;
+};
+
+std::vector<KnownOpenings>& OpeningsMemo()
+{
+    static thread_local std::vector<KnownOpenings> memo;
+    return memo;
+}
+
+constexpr size_t kKnownOpenings = 16;
+
+}  // namespace
+
 void BuildBoardOpenings(const PolyShape& piece, std::vector<std::unique_ptr<PolyShape>>& out)
 {
     out.clear();
+    std::vector<uint64_t> key;
+    PutMemoNumber(key, GeomEps);
+    PutMemoPolygon(key, piece);
+    std::vector<KnownOpenings>& memo = OpeningsMemo();
+    for (const KnownOpenings& known : memo)
+        if (known.key == key) {
+            for (const PolyShape& o : known.openings)
+                out.push_back(std::make_unique<PolyShape>(o));
+            return;
+        }
     // 1.
     PolyShape closed(piece);
     const Box2DData box = piece.Box();
@@ -201,6 +249,12 @@ void BuildBoardOpenings(const PolyShape& piece, std::vector<std::unique_ptr<Poly
     std::stable_sort(out.begin(), out.end(), [](const std::unique_ptr<PolyShape>& a, const std::unique_ptr<PolyShape>& b) {
         return CompareOutlinesByCorner(*a, *b) < 0;
     });
+    KnownOpenings known{std::move(key), {}};
+    for (const auto& o : out)
+        known.openings.push_back(*o);
+    if (memo.size() == kKnownOpenings)
+        memo.erase(memo.begin());
+    memo.push_back(std::move(known));
 }
 
 // --- the search
@@ -226,26 +280,26 @@ public:
     {
         std::vector<uint64_t> key;
         key.reserve(256);
-        PutNumber(key, GeomEps);
+        PutMemoNumber(key, GeomEps);
         key.push_back(uint64_t(uint32_t(job.BoardingType())));
         key.push_back(job.Sizes().items.size());
         for (const BoardSpec& spec : job.Sizes().items) {
-            PutNumber(key, spec.width);
-            PutNumber(key, spec.height);
-            PutNumber(key, spec.cost);
+            PutMemoNumber(key, spec.width);
+            PutMemoNumber(key, spec.height);
+            PutMemoNumber(key, spec.cost);
         }
         key.push_back(supports.size());
         for (const BoardSupport& s : supports) {
             for (double v : {s.line.P1.x, s.line.P1.y, s.line.P2.x, s.line.P2.y})
-                PutNumber(key, v);
+                PutMemoNumber(key, v);
             key.push_back(uint64_t(uint32_t(s.lockBits)) | (s.stud != nullptr ? uint64_t(1) << 32 : 0));
         }
         key.push_back(openings.size());
         for (const auto& o : openings)
-            PutPolygon(key, *o);
+            PutMemoPolygon(key, *o);
         key.push_back(freeArea.items.size());
         for (const PolyShape& p : freeArea.items)
-            PutPolygon(key, p);
+            PutMemoPolygon(key, p);
         return key;
     }
 
@@ -270,24 +324,6 @@ private:
         std::vector<uint64_t> key;
         BoardLayoutState outcome;
     };
-
-    static void PutNumber(std::vector<uint64_t>& key, double v)
-    {
-        uint64_t bits = 0;
-        std::memcpy(&bits, &v, sizeof bits);
-        key.push_back(bits);
-    }
-
-    static void PutPolygon(std::vector<uint64_t>& key, const PolyShape& p)
-    {
-        key.push_back(p.vertices.size());
-        key.push_back(uint64_t(p.status) | uint64_t(uint32_t(p.closedCount)) << 16);
-        for (const PolyVertex& v : p.vertices) {
-            key.push_back(uint64_t(v.flags) | uint64_t(uint32_t(v.reserved)) << 8);
-            for (double d : {v.edgeValue, v.x, v.y, v.cx, v.cy, v.r, v.begAng, v.endAng})
-                PutNumber(key, d);
-        }
-    }
 
     std::vector<Entry> entries_;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -232,6 +233,14 @@ TEST_F(BoardLayoutTest, OpeningsOfAPiece)
         EXPECT_NEAR(b.yMin, expected[i][1], 1e-9);
         EXPECT_NEAR(b.xMax, expected[i][2], 1e-9);
         EXPECT_NEAR(b.yMax, expected[i][3], 1e-9);
+    }
+    // The same piece again: the same openings, vertex for vertex.
+    std::vector<std::unique_ptr<PolyShape>> again;
+    BuildBoardOpenings(piece, again);
+    ASSERT_EQ(again.size(), openings.size());
+    for (size_t i = 0; i < again.size(); ++i) {
+        EXPECT_TRUE(again[i]->HasSameVertices(*openings[i]));
+        EXPECT_EQ(std::memcmp(&again[i]->Box(), &openings[i]->Box(), sizeof(Box2DData)), 0);
     }
     openings.clear();
     BuildBoardOpenings(LayoutRect(0, 0, 2, 2), openings);
