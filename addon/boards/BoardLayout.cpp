@@ -328,6 +328,20 @@ private:
     std::vector<Entry> entries_;
 };
 
+// What a search leaves in its state, without the job and what it was given.
+void TakeOutcome(BoardLayoutState& to, const BoardLayoutState& from)
+{
+    to.currentOpening = from.currentOpening;
+    to.freeArea = from.freeArea;
+    to.box = from.box;
+    to.laid = from.laid;
+    to.cost = from.cost;
+    to.cutLength = from.cutLength;
+    to.openingPenalty = from.openingPenalty;
+    to.jointOverlap = from.jointOverlap;
+    to.remainingArea = from.remainingArea;
+}
+
 BoardLayoutMemo& LayoutMemo()
 {
     static thread_local BoardLayoutMemo memo;
@@ -349,7 +363,7 @@ void LayoutBoards(BoardLayoutState& state, const std::vector<BoardSupport>& supp
     if (reusable) {
         key = BoardLayoutMemo::KeyOf(job, supports, openings, freeArea);
         if (const BoardLayoutState* known = LayoutMemo().Find(key)) {
-            state = *known;
+            TakeOutcome(state, *known);
             state.supports = &supports;
             state.openings = &openings;
             state.initialFree = &freeArea;
@@ -389,10 +403,8 @@ void LayoutBoards(BoardLayoutState& state, const std::vector<BoardSupport>& supp
     if (job.bestFound != 0)
         state = best;
     if (reusable) {
-        BoardLayoutState outcome(state);
-        outcome.supports = nullptr;
-        outcome.openings = nullptr;
-        outcome.initialFree = nullptr;
+        BoardLayoutState outcome;
+        TakeOutcome(outcome, state);
         LayoutMemo().Keep(std::move(key), outcome);
     }
 }

@@ -368,6 +368,30 @@ TEST_F(BoardLayoutTest, LayoutGivenAgain)
     EXPECT_EQ(again.openingPenalty, first.openingPenalty);
     EXPECT_EQ(again.jointOverlap, first.jointOverlap);
     EXPECT_EQ(again.remainingArea, first.remainingArea);
+    // The state given keeps its own job.
+    {
+        CWoxElem layer;
+        CWoxBoardingJob job(layer);
+        XmlParseError error;
+        ASSERT_TRUE(job.Sizes().Read(XmlParseText(std::string("<boarding>") + w12 + "</boarding>", nullptr, &error)));
+        job.SetSearchSettings(1, false);
+        std::vector<BoardSupport> supports;
+        for (const LayoutSup& s : sups) {
+            BoardSupport b;
+            b.line.SetXY(s.x, 0, s.x, 2.7);
+            b.stud = s.stud ? &stud_ : nullptr;
+            supports.push_back(b);
+        }
+        std::vector<std::unique_ptr<PolyShape>> openings;
+        BuildBoardOpenings(piece, openings);
+        PolyShapeList freeArea;
+        freeArea.items.push_back(piece);
+        BoardLayoutState state(&job);
+        LayoutBoards(state, supports, openings, freeArea);
+        EXPECT_EQ(state.Job(), &job);
+        EXPECT_EQ(state.supports, &supports);
+        EXPECT_EQ(LayoutVertices(state.laid), LayoutVertices(first.laid));
+    }
     // Other board sizes, another boarding type, a locked stud: each its own layout, and the
     // first one again after them.
     EXPECT_EQ(Lay(piece, sups, narrow, 1), "0.6-1.2 1.8-2.4 0-0.6 1.2-1.8/2.1-2.7 1.2-1.8/0-0.9 2.4-3");
