@@ -155,11 +155,13 @@ private:
 };
 
 // The answers of PolyIntersect and PolyDifference (the same result polygons, vertex for
-// vertex, the same return value and status), worked out directly where the engine's answer
-// is plain: both operands axis-parallel rectangles on the engine's micrometre grid (the first
-// may have rectangular holes clear of the second), every side of what is cut well above the
-// grid's tolerances; the difference only where nothing or one rectangle is left. Every
-// other case goes to the engine.
+// vertex, the same return value and status), worked out directly on the engine's
+// micrometre grid where its answer is plain, the second operand an axis-parallel rectangle
+// and every side cut well above the grid's tolerances: for the intersection, a rectangle
+// (with rectangular holes clear of the second) or a polygon inside the rectangle, or the
+// rectangle inside a polygon of axis-parallel edges; for the difference, a polygon inside
+// the rectangle (nothing left) or a rectangle of which one rectangle is left to the left,
+// the right or above. Every other case goes to the engine.
 bool BoardIntersect(const PolyShape& a, const PolyShape& b, PolyShapePtrList& list, uint16_t& status);
 bool BoardDifference(const PolyShape& a, const PolyShape& b, PolyShapePtrList& list, uint16_t& status);
 
