@@ -32,6 +32,9 @@ bool BoxesOverlap(const Box2DData& a, const Box2DData& b, double minimum)
            std::min(a.yMax, b.yMax) - std::max(a.yMin, b.yMin) > minimum;
 }
 
+// Whether the polygons overlap, as PolyShape::Overlaps answers (rectangles worked by hand).
+bool BoardOverlaps(const PolyShape& a, const PolyShape& b);
+
 double PolyArea(const PolyShape& p)
 {
     double area = 0.0, second = 0.0;
@@ -85,7 +88,7 @@ bool BoardSupport::FromStud(const CWoxElemPlankDef& entry, const CWoxElemOutline
     outline.placement.ToLocal(body.bottomLine.p1, e.x, e.y);
     axis.Set(b, e);
     // 4.
-    if (!piece.Overlaps(section))
+    if (!BoardOverlaps(piece, section))
         return false;
     // 5. The first long face looking along the layer's normal.
     const PlanePolygon* face = nullptr;
@@ -170,9 +173,57 @@ void BuildBoardSupports(CWoxElem* studLayer, const CWoxElemOutline& outline, con
 
 // --- openings
 
+namespace {
+
+// Memo keys: numbers and polygons as their bits.
+void PutMemoNumber(std::vector<uint64_t>& key, double v)
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    key.push_back(bits);
+}
+
+void PutMemoPolygon(std::vector<uint64_t>& key, const PolyShape& p)
+{
+    key.push_back(p.vertices.size());
+    key.push_back(uint64_t(p.status) | uint64_t(uint32_t(p.closedCount)) << 16);
+    for (const PolyVertex& v : p.vertices) {
+        key.push_back(uint64_t(v.flags) | uint64_t(uint32_t(v.reserved)) << 8);
+        for (double d : {v.edgeValue, v.x, v.y, v.cx, v.cy, v.r, v.begAng, v.endAng})
+            PutMemoNumber(key, d);
+    }
+}
+
+// The openings of pieces worked out before, by the piece and the tolerance: the layers of
+// walls alike have pieces alike.
+struct KnownOpenings {
+    std::vector<uint64_t> key;
+    std::vector<PolyShape> openings;
+};
+
+std::vector<KnownOpenings>& OpeningsMemo()
+{
+    static thread_local std::vector<KnownOpenings> memo;
+    return memo;
+}
+
+constexpr size_t kKnownOpenings = 16;
+
+}  // namespace
+
 void BuildBoardOpenings(const PolyShape& piece, std::vector<std::unique_ptr<PolyShape>>& out)
 {
     out.clear();
+    std::vector<uint64_t> key;
+    PutMemoNumber(key, GeomEps);
+    PutMemoPolygon(key, piece);
+    std::vector<KnownOpenings>& memo = OpeningsMemo();
+    for (const KnownOpenings& known : memo)
+        if (known.key == key) {
+            for (const PolyShape& o : known.openings)
+                out.push_back(std::make_unique<PolyShape>(o));
+            return;
+        }
     // 1.
     PolyShape closed(piece);
     const Box2DData box = piece.Box();
@@ -198,6 +249,12 @@ void BuildBoardOpenings(const PolyShape& piece, std::vector<std::unique_ptr<Poly
     std::stable_sort(out.begin(), out.end(), [](const std::unique_ptr<PolyShape>& a, const std::unique_ptr<PolyShape>& b) {
         return CompareOutlinesByCorner(*a, *b) < 0;
     });
+    KnownOpenings known{std::move(key), {}};
+    for (const auto& o : out)
+        known.openings.push_back(*o);
+    if (memo.size() == kKnownOpenings)
+        memo.erase(memo.begin());
+    memo.push_back(std::move(known));
 }
 
 // --- the search
@@ -208,11 +265,111 @@ double BoardLayoutState::FirstWidth() const
     return sizes.items.empty() ? 0.0 : sizes.items.front().width;
 }
 
+namespace {
+
+// Searches done before, kept by what they were given: a layer boarded alike (the same free
+// area, supports, openings, board sizes and settings, no joints of adjacent layers to keep
+// off, the same tolerance) is laid alike, so the outcome is taken over instead of searched
+// again. The walls of one type and length framed together are the common case.
+class BoardLayoutMemo {
+public:
+    // Everything the search reads, as bits.
+    static std::vector<uint64_t> KeyOf(const CWoxBoardingJob& job, const std::vector<BoardSupport>& supports,
+                                       const std::vector<std::unique_ptr<PolyShape>>& openings,
+                                       const PolyShapeList& freeArea)
+    {
+        std::vector<uint64_t> key;
+        key.reserve(256);
+        PutMemoNumber(key, GeomEps);
+        key.push_back(uint64_t(uint32_t(job.BoardingType())));
+        key.push_back(job.Sizes().items.size());
+        for (const BoardSpec& spec : job.Sizes().items) {
+            PutMemoNumber(key, spec.width);
+            PutMemoNumber(key, spec.height);
+            PutMemoNumber(key, spec.cost);
+        }
+        key.push_back(supports.size());
+        for (const BoardSupport& s : supports) {
+            for (double v : {s.line.P1.x, s.line.P1.y, s.line.P2.x, s.line.P2.y})
+                PutMemoNumber(key, v);
+            key.push_back(uint64_t(uint32_t(s.lockBits)) | (s.stud != nullptr ? uint64_t(1) << 32 : 0));
+        }
+        key.push_back(openings.size());
+        for (const auto& o : openings)
+            PutMemoPolygon(key, *o);
+        key.push_back(freeArea.items.size());
+        for (const PolyShape& p : freeArea.items)
+            PutMemoPolygon(key, p);
+        return key;
+    }
+
+    const BoardLayoutState* Find(const std::vector<uint64_t>& key) const
+    {
+        for (const Entry& e : entries_)
+            if (e.key == key)
+                return &e.outcome;
+        return nullptr;
+    }
+
+    void Keep(std::vector<uint64_t>&& key, const BoardLayoutState& outcome)
+    {
+        if (entries_.size() == kEntries)
+            entries_.erase(entries_.begin());
+        entries_.push_back({std::move(key), outcome});
+    }
+
+private:
+    static constexpr size_t kEntries = 16;
+    struct Entry {
+        std::vector<uint64_t> key;
+        BoardLayoutState outcome;
+    };
+
+    std::vector<Entry> entries_;
+};
+
+// What a search leaves in its state, without the job and what it was given.
+void TakeOutcome(BoardLayoutState& to, const BoardLayoutState& from)
+{
+    to.currentOpening = from.currentOpening;
+    to.freeArea = from.freeArea;
+    to.box = from.box;
+    to.laid = from.laid;
+    to.cost = from.cost;
+    to.cutLength = from.cutLength;
+    to.openingPenalty = from.openingPenalty;
+    to.jointOverlap = from.jointOverlap;
+    to.remainingArea = from.remainingArea;
+}
+
+BoardLayoutMemo& LayoutMemo()
+{
+    static thread_local BoardLayoutMemo memo;
+    return memo;
+}
+
+}  // namespace
+
 void LayoutBoards(BoardLayoutState& state, const std::vector<BoardSupport>& supports,
                   const std::vector<std::unique_ptr<PolyShape>>& openings, const PolyShapeList& freeArea)
 {
     // 1.
     WaitCursor wait;
+    CWoxBoardingJob& job = *state.Job();
+    // The search reads the joints of the adjacent layers only through the job: without any,
+    // what it is given decides its outcome.
+    std::vector<uint64_t> key;
+    const bool reusable = !job.HasNeighbourJoints() && !job.KnowsJointLines();
+    if (reusable) {
+        key = BoardLayoutMemo::KeyOf(job, supports, openings, freeArea);
+        if (const BoardLayoutState* known = LayoutMemo().Find(key)) {
+            TakeOutcome(state, *known);
+            state.supports = &supports;
+            state.openings = &openings;
+            state.initialFree = &freeArea;
+            return;
+        }
+    }
     // 2.
     state.currentOpening = 0;
     state.freeArea = freeArea;
@@ -226,7 +383,6 @@ void LayoutBoards(BoardLayoutState& state, const std::vector<BoardSupport>& supp
     state.openings = &openings;
     state.initialFree = &freeArea;
     // 3.
-    CWoxBoardingJob& job = *state.Job();
     BoardLayoutState best(&job);
     BoardColumnMemo columns;
     job.bestLayout = &best;
@@ -246,6 +402,11 @@ void LayoutBoards(BoardLayoutState& state, const std::vector<BoardSupport>& supp
     // 5.
     if (job.bestFound != 0)
         state = best;
+    if (reusable) {
+        BoardLayoutState outcome;
+        TakeOutcome(outcome, state);
+        LayoutMemo().Keep(std::move(key), outcome);
+    }
 }
 
 void BoardLayoutState::Search()
@@ -576,7 +737,7 @@ void BoardLayoutState::SubtractColumnArea(BoardColumnMemo::Column& column)
                 continue;
             PolyShapePtrList temp;
             uint16_t st = 0;
-            const bool ok = PolyDifference(slots[s], a, temp, st, nullptr, true);
+            const bool ok = BoardDifference(slots[s], a, temp, st);
             if (ok && !temp.Empty()) {
                 auto piece = temp.items.begin();
                 slots[s].Copy(**piece);
@@ -605,7 +766,7 @@ void BoardLayoutState::LayColumnBoards(BoardColumnMemo::Column& column, const Po
     for (const PolyShape& p : column.near) {
         PolyShapePtrList parts;
         uint16_t st = 0;
-        if (PolyIntersect(p, rect, parts, st, nullptr, true))
+        if (BoardIntersect(p, rect, parts, st))
             for (PolyShape* q : parts.items)
                 column.area.items.push_back(*q);
     }
@@ -631,7 +792,7 @@ void BoardLayoutState::LayColumnBoards(BoardColumnMemo::Column& column, const Po
                 if (cell.SetRect(l, u, std::min(pb.xMax, l + spec.width), u + spec.height)) {
                     PolyShapePtrList boards;
                     uint16_t st = 0;
-                    if (PolyIntersect(P, cell, boards, st, nullptr, true))
+                    if (BoardIntersect(P, cell, boards, st))
                         for (PolyShape* B : boards.items) {
                             BoardColumnMemo::Board board;
                             const Box2DData bb = B->Box();
@@ -813,4 +974,358 @@ double BoardLayoutState::OpeningPenalty(double x1, double x2, double y1, double 
     for (const auto& opening : *openings)
         total += edgePenalty(*opening, x1) + edgePenalty(*opening, x2);
     return total;
+}
+
+// --- rectangles worked by hand
+//
+// The layout search cuts rectangles from rectangles most of the time: the free area's pieces
+// with the columns, the columns' areas with the board cells. The engine works on a grid of
+// micrometres (coordinates rounded half away from zero) and reads the operands' relation
+// from the result's area: it hands back a copy of the operand the result equals (within half
+// a micrometre along its boundary), else the pieces it made, each rectangle from its top
+// right corner counterclockwise. Here the same is worked out where that is all there is.
+
+namespace {
+
+// Coordinates within this (metres) from the origin, sides below this many grid steps: every
+// area, twice an area and perimeter below is then an exact integer in a double.
+constexpr double kHandRectReach = 1e3;
+constexpr int64_t kHandRectLongest = 90000000;
+// Every side of a rectangle cut or compared at least this many grid steps (0.1 mm): far from
+// the engine's slivers (two micrometres) and merged vertices (ten).
+constexpr int64_t kHandRectLeast = 100;
+
+struct GridPoint {
+    int64_t x = 0, y = 0;
+    bool operator==(const GridPoint& o) const { return x == o.x && y == o.y; }
+};
+
+struct GridRect {
+    int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    int64_t Width() const { return x1 - x0; }
+    int64_t Height() const { return y1 - y0; }
+    double Area() const { return double(__int128(2) * Width() * Height()) / 2.0; }
+    double Perimeter() const { return 2.0 * double(Width()) + 2.0 * double(Height()); }
+    bool Holds(const GridRect& o) const { return x0 <= o.x0 && y0 <= o.y0 && o.x1 <= x1 && o.y1 <= y1; }
+    bool Plain() const
+    {
+        return Width() >= kHandRectLeast && Height() >= kHandRectLeast && Width() <= kHandRectLongest &&
+               Height() <= kHandRectLongest;
+    }
+};
+
+// A polygon as the engine reads it: each contour's points on the grid, repeated points (and
+// points repeating the contour's first at its end) dropped. Small ones only.
+struct GridRing {
+    const GridPoint* points = nullptr;
+    size_t size = 0;
+    const GridPoint& operator[](size_t i) const { return points[i]; }
+};
+struct GridPolygon {
+    static constexpr size_t kPoints = 48;
+    static constexpr size_t kRings = 9;
+    GridPoint points[kPoints];
+    size_t ringStart[kRings + 1] = {0};
+    size_t rings = 0;
+    GridRect box;
+    GridRing Ring(size_t r) const { return {points + ringStart[r], ringStart[r + 1] - ringStart[r]}; }
+};
+
+// The engine's rounding to the grid: half away from zero.
+int64_t GridOf(double v)
+{
+    const double t = v * 1e6;
+    int64_t i = int64_t(t);
+    const double frac = t - double(i);
+    if (frac >= 0.5)
+        ++i;
+    else if (frac <= -0.5)
+        --i;
+    return i;
+}
+
+// False for a polygon with arcs, one not finished, far from the origin, with a contour of
+// fewer than three points, or too many points or contours.
+bool ReadGrid(const PolyShape& p, GridPolygon& out)
+{
+    if (p.status != 0 || !p.HasSize())
+        return false;
+    out.rings = 0;
+    size_t n = 0;
+    bool open = false;
+    auto close = [&]() {
+        const size_t from = out.ringStart[out.rings];
+        while (n - from > 1 && out.points[from] == out.points[n - 1])
+            --n;
+        open = false;
+        if (n - from < 3)
+            return false;
+        out.ringStart[++out.rings] = n;
+        return true;
+    };
+    for (const PolyVertex& v : p.vertices) {
+        if ((v.flags & PV_ENDMARK) != 0)
+            break;
+        if ((v.flags & PV_ARC) != 0 || !(std::fabs(v.x) < kHandRectReach) || !(std::fabs(v.y) < kHandRectReach))
+            return false;
+        if (open && (v.flags & PV_HOLESTART) != 0 && !close())
+            return false;
+        if (!open) {
+            if (out.rings == GridPolygon::kRings)
+                return false;
+            out.ringStart[out.rings] = n;
+            open = true;
+        }
+        const GridPoint g{GridOf(v.x), GridOf(v.y)};
+        if (n == out.ringStart[out.rings] || !(out.points[n - 1] == g)) {
+            if (n == GridPolygon::kPoints)
+                return false;
+            out.points[n++] = g;
+        }
+        if ((v.flags & PV_CONTOUREND) != 0 && !close())
+            return false;
+    }
+    if (open && !close())
+        return false;
+    if (out.rings == 0)
+        return false;
+    out.box = {out.points[0].x, out.points[0].y, out.points[0].x, out.points[0].y};
+    for (size_t i = 1; i < n; ++i) {
+        out.box.x0 = std::min(out.box.x0, out.points[i].x);
+        out.box.y0 = std::min(out.box.y0, out.points[i].y);
+        out.box.x1 = std::max(out.box.x1, out.points[i].x);
+        out.box.y1 = std::max(out.box.y1, out.points[i].y);
+    }
+    return true;
+}
+
+// Whether the ring is four corners of an axis-parallel rectangle, as the rectangle.
+bool RingRect(const GridRing& q, GridRect& r)
+{
+    if (q.size != 4)
+        return false;
+    r = {std::min(q[0].x, q[2].x), std::min(q[0].y, q[2].y), std::max(q[0].x, q[2].x), std::max(q[0].y, q[2].y)};
+    if (r.x0 == r.x1 || r.y0 == r.y1)
+        return false;
+    for (size_t i = 0; i < 4; ++i) {
+        const GridPoint& u = q[i];
+        const GridPoint& w = q[(i + 1) & 3];
+        if ((u.x != w.x) == (u.y != w.y))
+            return false;
+    }
+    return q[1].x != q[0].x ? (q[1].x == q[2].x && q[3].x == q[0].x) : (q[1].y == q[2].y && q[3].y == q[0].y);
+}
+
+// The polygon's region as the engine measures it: the first contour less the others.
+double GridArea(const GridPolygon& p)
+{
+    auto twice = [](const GridRing& q) {
+        __int128 a = 0;
+        for (size_t i = 0; i < q.size; ++i) {
+            const GridPoint& u = q[i];
+            const GridPoint& w = q[i + 1 == q.size ? 0 : i + 1];
+            a += __int128(u.x) * w.y - __int128(w.x) * u.y;
+        }
+        return std::fabs(double(a)) / 2.0;
+    };
+    double holes = 0.0;
+    for (size_t r = 1; r < p.rings; ++r)
+        holes += twice(p.Ring(r));
+    return twice(p.Ring(0)) - holes;
+}
+
+// The sum of the edges' extents along x and y: at least the perimeter.
+double GridManhattan(const GridPolygon& p)
+{
+    double sum = 0.0;
+    for (size_t r = 0; r < p.rings; ++r)
+        for (size_t i = 0, n = p.Ring(r).size; i < n; ++i) {
+            const GridRing q = p.Ring(r);
+            const GridPoint& u = q[i];
+            const GridPoint& w = q[i + 1 == n ? 0 : i + 1];
+            sum += std::fabs(double(w.x - u.x)) + std::fabs(double(w.y - u.y));
+        }
+    return sum;
+}
+
+// Whether the rectangle lies in the polygon's region: every edge of the polygon axis-parallel
+// and none passing through the rectangle's inside, and its centre inside the region.
+bool GridHoldsRect(const GridPolygon& p, const GridRect& r)
+{
+    if (!p.box.Holds(r))
+        return false;
+    // Doubled coordinates: the centre is on the grid of half steps.
+    const int64_t cx = r.x0 + r.x1, cy = r.y0 + r.y1;
+    int crossings = 0;
+    for (size_t k = 0; k < p.rings; ++k)
+        for (size_t i = 0, n = p.Ring(k).size; i < n; ++i) {
+            const GridRing q = p.Ring(k);
+            const GridPoint& u = q[i];
+            const GridPoint& w = q[i + 1 == n ? 0 : i + 1];
+            if (u.x == w.x) {
+                const int64_t lo = std::min(u.y, w.y), hi = std::max(u.y, w.y);
+                if (r.x0 < u.x && u.x < r.x1 && std::min(hi, r.y1) > std::max(lo, r.y0))
+                    return false;
+                if (2 * u.x > cx && 2 * lo <= cy && cy < 2 * hi)
+                    ++crossings;
+            } else if (u.y == w.y) {
+                const int64_t lo = std::min(u.x, w.x), hi = std::max(u.x, w.x);
+                if (r.y0 < u.y && u.y < r.y1 && std::min(hi, r.x1) > std::max(lo, r.x0))
+                    return false;
+            } else {
+                return false;
+            }
+        }
+    return (crossings & 1) != 0;
+}
+
+// The rectangle as the engine writes a result piece: from its top right corner,
+// counterclockwise.
+void AppendGridRect(PolyShapePtrList& list, const GridRect& r)
+{
+    auto* p = new PolyShape;
+    list.Append(p);
+    p->BuildPolyExt(nullptr);
+    p->desc.nVertices = 4;
+    const int64_t corners[4][2] = {{r.x1, r.y1}, {r.x0, r.y1}, {r.x0, r.y0}, {r.x1, r.y0}};
+    PolyVertex v{};
+    v.edgeValue = -1.0;
+    for (int i = 0; i < 4; ++i) {
+        v.flags = i == 3 ? PV_CONTOUREND : 0;
+        v.x = double(corners[i][0]) / 1e6;
+        v.y = double(corners[i][1]) / 1e6;
+        PolyShape::OnPutVertex(&p->desc, &v);
+    }
+    PolyVertex end{};
+    end.flags = PV_ENDMARK;
+    end.edgeValue = -1.0;
+    PolyShape::OnPutVertex(&p->desc, &end);
+    p->BuildPolyExt(&p->vertices);
+}
+
+bool GridClear(const GridRect& a, const GridRect& b) { return a.x1 < b.x0 || b.x1 < a.x0 || a.y1 < b.y0 || b.y1 < a.y0; }
+
+// The second operand of a hand-worked operation: one plain rectangle.
+bool ReadGridRect(const PolyShape& b, GridRect& r)
+{
+    GridPolygon g;
+    return ReadGrid(b, g) && g.rings == 1 && RingRect(g.Ring(0), r) && r.Plain();
+}
+
+// 1 with the engine's intersection in list and status, 0 when it is not plain.
+int HandIntersect(const PolyShape& a, const PolyShape& b, PolyShapePtrList& list, uint16_t& status)
+{
+    GridRect rb;
+    GridPolygon ga;
+    if (!ReadGridRect(b, rb) || !ReadGrid(a, ga))
+        return 0;
+    const double areaB = rb.Area(), slackB = 0.5 * rb.Perimeter() + 1.0;
+    // A rectangle, its holes clear of B: the rectangle the two have in common.
+    GridRect ra;
+    bool rects = RingRect(ga.Ring(0), ra) && ra.Plain();
+    GridRect holes[GridPolygon::kRings];
+    const size_t holeCount = ga.rings - 1;
+    for (size_t h = 0; rects && h < holeCount; ++h)
+        rects = RingRect(ga.Ring(h + 1), holes[h]) && ra.x0 < holes[h].x0 && holes[h].x1 < ra.x1 &&
+                ra.y0 < holes[h].y0 && holes[h].y1 < ra.y1 && GridClear(holes[h], rb);
+    const GridRect in{std::max(ra.x0, rb.x0), std::max(ra.y0, rb.y0), std::min(ra.x1, rb.x1), std::min(ra.y1, rb.y1)};
+    int made = 0;  // 1 a copy of A, 2 a copy of B, 3 the rectangle in
+    if (rects && in.Plain()) {
+        double holeArea = 0.0, perimeterA = ra.Perimeter();
+        for (size_t h = 0; h < holeCount; ++h) {
+            holeArea += holes[h].Area();
+            perimeterA += holes[h].Perimeter();
+        }
+        const double areaA = ra.Area() - holeArea, area = in.Area();
+        const bool isA = std::fabs(area - areaA) <= 0.5 * perimeterA + 1.0;
+        const bool isB = std::fabs(area - areaB) <= slackB;
+        made = isB ? 2 : isA ? 1 : 3;
+    } else if (rb.Holds(ga.box) && ga.box.Width() >= kHandRectLeast && ga.box.Height() >= kHandRectLeast) {
+        // A inside B: all of A, a copy of B when it is the same region. Left to the engine
+        // where a sliver it drops could tip the comparison.
+        const double areaA = GridArea(ga), manhattan = GridManhattan(ga);
+        if (!(areaA > 2.0 * manhattan))
+            return 0;
+        const double d = std::fabs(areaA - areaB);
+        if (std::fabs(d - slackB) <= manhattan + 2.0)
+            return 0;
+        made = d <= slackB ? 2 : 1;
+    } else if (GridHoldsRect(ga, rb)) {
+        // B inside A.
+        made = 2;
+    } else {
+        return 0;
+    }
+    list.Clear();
+    status = 0;
+    if (made == 1)
+        list.Append(new PolyShape(a));
+    else if (made == 2)
+        list.Append(new PolyShape(b));
+    else
+        AppendGridRect(list, in);
+    return 1;
+}
+
+bool BoardOverlaps(const PolyShape& a, const PolyShape& b)
+{
+    PolyShapePtrList temp;
+    uint16_t st = 0;
+    if (HandIntersect(a, b, temp, st) != 0)
+        return !temp.Empty();
+    return a.Overlaps(b);
+}
+
+}  // namespace
+
+bool BoardIntersect(const PolyShape& a, const PolyShape& b, PolyShapePtrList& list, uint16_t& status)
+{
+    if (HandIntersect(a, b, list, status) != 0)
+        return true;
+    return PolyIntersect(a, b, list, status, nullptr, true);
+}
+
+bool BoardDifference(const PolyShape& a, const PolyShape& b, PolyShapePtrList& list, uint16_t& status)
+{
+    GridRect rb, ra;
+    GridPolygon ga;
+    if (!ReadGridRect(b, rb) || !ReadGrid(a, ga))
+        return PolyDifference(a, b, list, status, nullptr, true);
+    if (rb.Holds(ga.box)) {
+        // Nothing of A is left.
+        list.Clear();
+        status = PolyStatus::DifferenceEmpty;
+        return false;
+    }
+    if (ga.rings != 1 || !RingRect(ga.Ring(0), ra) || !ra.Plain())
+        return PolyDifference(a, b, list, status, nullptr, true);
+    const GridRect in{std::max(ra.x0, rb.x0), std::max(ra.y0, rb.y0), std::min(ra.x1, rb.x1), std::min(ra.y1, rb.y1)};
+    if (!in.Plain())
+        return PolyDifference(a, b, list, status, nullptr, true);
+    // How far A reaches beyond B on each side: not at all, or far enough for a plain piece;
+    // on one side only, one rectangle is left.
+    const int64_t beyond[4] = {rb.x0 - ra.x0, ra.x1 - rb.x1, rb.y0 - ra.y0, ra.y1 - rb.y1};
+    int sides = 0, side = -1;
+    for (int k = 0; k < 4; ++k) {
+        if (beyond[k] <= 0)
+            continue;
+        if (beyond[k] < kHandRectLeast)
+            return PolyDifference(a, b, list, status, nullptr, true);
+        ++sides;
+        side = k;
+    }
+    // (Where the piece left is below B the engine's first corner depends on more than the
+    // piece: left to it.)
+    if (sides != 1 || side == 2)
+        return PolyDifference(a, b, list, status, nullptr, true);
+    list.Clear();
+    status = 0;
+    GridRect rest = ra;
+    switch (side) {
+        case 0: rest.x1 = rb.x0; break;
+        case 1: rest.x0 = rb.x1; break;
+        default: rest.y0 = rb.y1; break;
+    }
+    AppendGridRect(list, rest);
+    return true;
 }

@@ -154,6 +154,17 @@ private:
     CWoxBoardingJob* job_;
 };
 
+// The answers of PolyIntersect and PolyDifference (the same result polygons, vertex for
+// vertex, the same return value and status), worked out directly on the engine's
+// micrometre grid where its answer is plain, the second operand an axis-parallel rectangle
+// and every side cut well above the grid's tolerances: for the intersection, a rectangle
+// (with rectangular holes clear of the second) or a polygon inside the rectangle, or the
+// rectangle inside a polygon of axis-parallel edges; for the difference, a polygon inside
+// the rectangle (nothing left) or a rectangle of which one rectangle is left to the left,
+// the right or above. Every other case goes to the engine.
+bool BoardIntersect(const PolyShape& a, const PolyShape& b, PolyShapePtrList& list, uint16_t& status);
+bool BoardDifference(const PolyShape& a, const PolyShape& b, PolyShapePtrList& list, uint16_t& status);
+
 // Runs the search on the free area; the state's laid pieces are the result, in laying order.
 void LayoutBoards(BoardLayoutState& state, const std::vector<BoardSupport>& supports,
                   const std::vector<std::unique_ptr<PolyShape>>& openings, const PolyShapeList& freeArea);

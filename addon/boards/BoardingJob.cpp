@@ -375,6 +375,14 @@ void CWoxBoardingJob::BuildJointLines(int32_t index, CWoxElem& other)
     entry.built = true;
 }
 
+bool CWoxBoardingJob::KnowsJointLines() const
+{
+    for (const auto& entry : jointCache_)
+        if (!entry.second.joints.empty())
+            return true;
+    return false;
+}
+
 double CWoxBoardingJob::SupportJointOverlap(const Line2D& line)
 {
     double sum = 0.0;

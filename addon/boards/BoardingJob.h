@@ -46,6 +46,9 @@ public:
     // With staggering on: whether the layer before or after this one in the element holds
     // boards with vertical joints (worked out once per run).
     bool HasNeighbourJoints();
+    // Whether joint lines of an adjacent layer were worked out in this run (the overlaps
+    // below are 0 without).
+    bool KnowsJointLines() const;
     // Length of the line lying along joints of the adjacent layers.
     double SupportJointOverlap(const Line2D& line);
     // Length of the piece's vertical edges lying along joints of the adjacent layers.

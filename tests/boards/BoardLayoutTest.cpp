@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -233,6 +234,14 @@ TEST_F(BoardLayoutTest, OpeningsOfAPiece)
         EXPECT_NEAR(b.xMax, expected[i][2], 1e-9);
         EXPECT_NEAR(b.yMax, expected[i][3], 1e-9);
     }
+    // The same piece again: the same openings, vertex for vertex.
+    std::vector<std::unique_ptr<PolyShape>> again;
+    BuildBoardOpenings(piece, again);
+    ASSERT_EQ(again.size(), openings.size());
+    for (size_t i = 0; i < again.size(); ++i) {
+        EXPECT_TRUE(again[i]->HasSameVertices(*openings[i]));
+        EXPECT_EQ(std::memcmp(&again[i]->Box(), &openings[i]->Box(), sizeof(Box2DData)), 0);
+    }
     openings.clear();
     BuildBoardOpenings(LayoutRect(0, 0, 2, 2), openings);
     EXPECT_TRUE(openings.empty());
@@ -332,6 +341,67 @@ std::string LayoutVertices(const PolyShapeList& list)
 // of columns at the supports. The free areas: a plain piece, one with a window, a notched
 // piece, one split in two by an earlier column (one part far from the column), and a piece
 // with a sloped top.
+// A piece laid again with the same supports, openings, sizes and settings is laid as the
+// first time, field for field; any of them changed, it is laid by what it is given now.
+TEST_F(BoardLayoutTest, LayoutGivenAgain)
+{
+    PolyShape piece;
+    for (const auto& v : std::vector<std::pair<double, double>>{{0, 0}, {3.0, 0}, {3.0, 2.7}, {0, 2.7}})
+        piece.AddVertex(v.first, v.second);
+    piece.CloseContour();
+    for (const auto& v : std::vector<std::pair<double, double>>{{1.0, 0.9}, {1.0, 2.1}, {2.0, 2.1}, {2.0, 0.9}})
+        piece.AddVertex(v.first, v.second);
+    piece.CloseContour();
+    piece.Finish();
+    const std::vector<LayoutSup> sups{{0, false, 0}, {0.6, true, 0}, {1.2, true, 0}, {1.8, true, 0}, {2.4, true, 0},
+                                      {3.0, false, 0}};
+    const char* w12 = "<board width='1.2' height='2.7' id='A'/>";
+    const char* narrow = "<board width='0.6' height='2.7' id='A'/>";
+    BoardLayoutState first, again;
+    const std::string laid = Lay(piece, sups, w12, 1, &first);
+    EXPECT_EQ(Lay(piece, sups, w12, 1, &again), laid);
+    EXPECT_EQ(LayoutVertices(again.laid), LayoutVertices(first.laid));
+    EXPECT_EQ(LayoutVertices(again.freeArea), LayoutVertices(first.freeArea));
+    EXPECT_EQ(again.currentOpening, first.currentOpening);
+    EXPECT_EQ(again.cost, first.cost);
+    EXPECT_EQ(again.cutLength, first.cutLength);
+    EXPECT_EQ(again.openingPenalty, first.openingPenalty);
+    EXPECT_EQ(again.jointOverlap, first.jointOverlap);
+    EXPECT_EQ(again.remainingArea, first.remainingArea);
+    // The state given keeps its own job.
+    {
+        CWoxElem layer;
+        CWoxBoardingJob job(layer);
+        XmlParseError error;
+        ASSERT_TRUE(job.Sizes().Read(XmlParseText(std::string("<boarding>") + w12 + "</boarding>", nullptr, &error)));
+        job.SetSearchSettings(1, false);
+        std::vector<BoardSupport> supports;
+        for (const LayoutSup& s : sups) {
+            BoardSupport b;
+            b.line.SetXY(s.x, 0, s.x, 2.7);
+            b.stud = s.stud ? &stud_ : nullptr;
+            supports.push_back(b);
+        }
+        std::vector<std::unique_ptr<PolyShape>> openings;
+        BuildBoardOpenings(piece, openings);
+        PolyShapeList freeArea;
+        freeArea.items.push_back(piece);
+        BoardLayoutState state(&job);
+        LayoutBoards(state, supports, openings, freeArea);
+        EXPECT_EQ(state.Job(), &job);
+        EXPECT_EQ(state.supports, &supports);
+        EXPECT_EQ(LayoutVertices(state.laid), LayoutVertices(first.laid));
+    }
+    // Other board sizes, another boarding type, a locked stud: each its own layout, and the
+    // first one again after them.
+    EXPECT_EQ(Lay(piece, sups, narrow, 1), "0.6-1.2 1.8-2.4 0-0.6 1.2-1.8/2.1-2.7 1.2-1.8/0-0.9 2.4-3");
+    EXPECT_EQ(Lay(piece, sups, w12, 0), "0-1.2 1.2-2.4 2.4-3");
+    std::vector<LayoutSup> locked = sups;
+    locked[3].lock = 5;
+    EXPECT_EQ(Lay(piece, locked, w12, 0), "1.8-3 0.6-1.8 0-0.6");
+    EXPECT_EQ(Lay(piece, sups, w12, 1), laid);
+}
+
 TEST_F(BoardLayoutTest, ColumnsLaidAgainAsLaidFirst)
 {
     CWoxElem layer;
