@@ -326,4 +326,58 @@ TEST(PlankBodySection, OutlineMatchesTheHullOfTheTrimmedBody)
     EXPECT_GT(checked, 150);
 }
 
+// The outline is the union of the faces seen, vertex for vertex as the polygon engine's
+// union leaves it, also where the two opposite faces of a plank seen square on carry into
+// one polygon: random bodies at three scales seen square on each face, and turned off
+// square by a little (where the faces no longer coincide) and by a visible angle.
+TEST(PlankBodySection, OutlineIsTheUnionOfTheFacesSeen)
+{
+    std::mt19937 rng(2024);
+    int squareOn = 0;
+    for (double scale : {0.05, 1.0, 20.0}) {
+        for (int i = 0; i < 40; ++i) {
+            const CWoxBottomLine3D bl = woxtest::RandomBottomLine(rng, scale);
+            const CWoxPlankBody body = Body(bl);
+            for (int f = 0; f < 6; ++f) {
+                for (double turn : {0.0, 1e-9, 0.3}) {
+                    SCOPED_TRACE(::testing::Message() << "scale " << scale << " case " << i << " face " << f
+                                                      << " turn " << turn);
+                    const PlanePolygon& face = body.faces[f];
+                    Vector3D u, v;
+                    Across(PlaneNormal(face.plane), u, v);
+                    const Vector3D n = PlaneNormal(face.plane);
+                    const Vector3D tilted = u * std::cos(turn) + n * std::sin(turn);
+                    const PlanePolygon target = Frame(face.Origin(), tilted, v);
+                    // The union as the engine makes it, face by face.
+                    PolyShapeList expected;
+                    const Vector3D tn = PlaneNormal(target.plane);
+                    for (const PlanePolygon& seen : body.faces) {
+                        if (std::fabs(PlaneNormal(seen.plane).Dot(tn)) < 0.0017452406437283511)
+                            continue;
+                        PolyShape projected;
+                        if (MapPolygonToPlane(target, seen, projected, false, false, &seen, false) &&
+                            projected.HasSize())
+                            expected.AddMerged(projected);
+                    }
+                    expected.items.remove_if([](const PolyShape& p) {
+                        const Box2DData& b = p.Box();
+                        return b.xMax - b.xMin < 5e-4 || b.yMax - b.yMin < 5e-4;
+                    });
+                    ASSERT_EQ(expected.Size(), 1u);
+                    PolyShape outline;
+                    ASSERT_TRUE(body.GetOutlineInPlane(target, outline, false, nullptr, nullptr));
+                    ASSERT_EQ(outline.vertices.size(), expected.items.front().vertices.size());
+                    for (size_t k = 0; k < outline.vertices.size(); ++k) {
+                        EXPECT_EQ(outline.vertices[k].flags, expected.items.front().vertices[k].flags);
+                        EXPECT_EQ(outline.vertices[k].x, expected.items.front().vertices[k].x) << "vertex " << k;
+                        EXPECT_EQ(outline.vertices[k].y, expected.items.front().vertices[k].y) << "vertex " << k;
+                    }
+                    squareOn += turn == 0.0 ? 1 : 0;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(squareOn, 3 * 40 * 6);
+}
+
 }  // namespace

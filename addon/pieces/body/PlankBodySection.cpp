@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "boards/BoardPanel.h"
 #include "machining/McGroove.h"
@@ -37,14 +38,45 @@ bool ChainSegments(std::vector<ChainSegment>& segs, PolyShape& out)
     return out.Finish();
 }
 
+// A coordinate on the polygon engine's grid (micrometres, halves away from zero).
+int64_t OnEngineGrid(double v) { return int64_t(std::llround(v * 1e6)); }
+
+// Whether the polygon engine reads the two as one polygon: one straight contour each, the
+// same vertices in the same order, each on the same grid point. Their union is then the
+// polygon itself, which the engine answers as the same region, so that a union by
+// PolyShapeList::AddMerged keeps the one added and drops the other.
+bool SameOnEngineGrid(const PolyShape& a, const PolyShape& b)
+{
+    if (a.status != 0 || b.status != 0 || !a.HasSize() || !b.HasSize() || a.vertices.size() != b.vertices.size())
+        return false;
+    for (size_t i = 0; i < a.vertices.size(); ++i) {
+        const PolyVertex& u = a.vertices[i];
+        const PolyVertex& w = b.vertices[i];
+        if (u.flags != w.flags || (u.flags & (PV_ARC | PV_HOLESTART)) != 0)
+            return false;
+        // The end marker carries no point.
+        if ((u.flags & PV_ENDMARK) == 0 &&
+            (OnEngineGrid(u.x) != OnEngineGrid(w.x) || OnEngineGrid(u.y) != OnEngineGrid(w.y)))
+            return false;
+    }
+    return true;
+}
+
 // Adds the polygon's outer contour, carried from its face into the target plane, to the
-// list by union.
+// list by union. The opposite face of a plank seen square on carries into the same polygon
+// as the first: the union would keep the one added, so it is kept without the engine.
 void AddProjected(const PlanePolygon& from, const PolyShape& polygon, const PlanePolygon& target,
                   PolyShapeList& list)
 {
     PolyShape projected;
-    if (MapPolygonToPlane(target, from, projected, false, false, &polygon, false) && projected.HasSize())
-        list.AddMerged(projected);
+    if (!MapPolygonToPlane(target, from, projected, false, false, &polygon, false) || !projected.HasSize())
+        return;
+    if (list.Size() == 1 && SameOnEngineGrid(projected, list.items.front())) {
+        list.items.clear();
+        list.items.push_back(projected);
+        return;
+    }
+    list.AddMerged(projected);
 }
 
 }  // namespace
