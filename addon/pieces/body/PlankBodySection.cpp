@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "boards/BoardPanel.h"
 #include "machining/McGroove.h"
@@ -77,6 +78,49 @@ void AddProjected(const PlanePolygon& from, const PolyShape& polygon, const Plan
         return;
     }
     list.AddMerged(projected);
+}
+
+// The face's outer contour carried into the target plane as MapPolygonToPlane carries it,
+// not yet finished; false where that would fail.
+bool RawProjection(const PlanePolygon& target, const PlanePolygon& face, PolyShape& out)
+{
+    out.Clear();
+    for (const PolyVertex& pv : face.vertices) {
+        if (pv.flags & PV_ENDMARK)
+            break;
+        double u = pv.x, v = pv.y;
+        if (!target.MapFromPlane(face, u, v, false))
+            return false;
+        out.AddVertex(u, v);
+        if (pv.flags & PV_CONTOUREND)
+            break;
+    }
+    return !out.vertices.empty();
+}
+
+// Whether the two raw contours have the same edges on the polygon engine's grid: the same
+// points in the same cyclic order, either way round. The engine reads both as one region
+// (its booleans fill even-odd, and measure areas without regard to orientation).
+bool SameCycleOnEngineGrid(const PolyShape& a, const PolyShape& b)
+{
+    const size_t n = a.vertices.size();
+    if (n < 3 || b.vertices.size() != n)
+        return false;
+    auto at = [](const PolyShape& p, size_t i) {
+        return std::make_pair(OnEngineGrid(p.vertices[i].x), OnEngineGrid(p.vertices[i].y));
+    };
+    for (size_t k = 0; k < n; ++k) {
+        if (at(b, k) != at(a, 0))
+            continue;
+        bool forward = true, backward = true;
+        for (size_t i = 1; i < n && (forward || backward); ++i) {
+            forward = forward && at(b, (k + i) % n) == at(a, i);
+            backward = backward && at(b, (k + n - i) % n) == at(a, i);
+        }
+        if (forward || backward)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -180,6 +224,30 @@ bool CWoxPlankBody::GetOutlineInPlane(const PlanePolygon& target, PolyShape& out
     // 2. Every face that is not seen edge-on, trimmed by the end planes.
     PolyShapeList list;
     const Vector3D targetNormal = PlaneNormal(target.plane);
+    // A plank seen square on shows two opposite faces, which carry into one polygon: the
+    // union of the two (AddProjected) answers the second face's polygon whatever the first
+    // one's came out as, so the first is not worked out.
+    if (planes.empty()) {
+        const PlanePolygon* seen[2] = {nullptr, nullptr};
+        int count = 0;
+        for (const PlanePolygon& face : faces) {
+            if (std::fabs(PlaneNormal(face.plane).Dot(targetNormal)) < 0.0017452406437283511)
+                continue;
+            if (count < 2)
+                seen[count] = &face;
+            ++count;
+        }
+        PolyShape first, second;
+        if (count == 2 && RawProjection(target, *seen[0], first) && RawProjection(target, *seen[1], second) &&
+            SameCycleOnEngineGrid(first, second) && second.Finish() && second.HasSize()) {
+            // As step 4 below: a sliver does not count.
+            const Box2DData& b = second.Box();
+            if (b.xMax - b.xMin < 5e-4 || b.yMax - b.yMin < 5e-4)
+                return false;
+            out.Copy(second);
+            return true;
+        }
+    }
     for (const PlanePolygon& face : faces) {
         if (std::fabs(PlaneNormal(face.plane).Dot(targetNormal)) < 0.0017452406437283511)
             continue;
