@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "GeometryTestUtils.h"
@@ -329,7 +330,10 @@ TEST(PlankBodySection, OutlineMatchesTheHullOfTheTrimmedBody)
 // The outline is the union of the faces seen, vertex for vertex as the polygon engine's
 // union leaves it, also where the two opposite faces of a plank seen square on carry into
 // one polygon: random bodies at three scales seen square on each face, and turned off
-// square by a little (where the faces no longer coincide) and by a visible angle.
+// square by a little (where the faces no longer coincide) and by a visible angle; each seen
+// across axes of no particular direction, and along the face's own edges (where the faces
+// carry into rectangles along the axes, as a layer's planks do in its plane), either way
+// round.
 TEST(PlankBodySection, OutlineIsTheUnionOfTheFacesSeen)
 {
     std::mt19937 rng(2024);
@@ -339,12 +343,21 @@ TEST(PlankBodySection, OutlineIsTheUnionOfTheFacesSeen)
             const CWoxBottomLine3D bl = woxtest::RandomBottomLine(rng, scale);
             const CWoxPlankBody body = Body(bl);
             for (int f = 0; f < 6; ++f) {
+                for (int axes = 0; axes < 3; ++axes)
                 for (double turn : {0.0, 1e-9, 0.3}) {
                     SCOPED_TRACE(::testing::Message() << "scale " << scale << " case " << i << " face " << f
-                                                      << " turn " << turn);
+                                                      << " axes " << axes << " turn " << turn);
                     const PlanePolygon& face = body.faces[f];
                     Vector3D u, v;
                     Across(PlaneNormal(face.plane), u, v);
+                    if (axes != 0) {
+                        u = face.XDir();
+                        v = face.YDir();
+                        u.Normalize();
+                        v.Normalize();
+                        if (axes == 2)
+                            std::swap(u, v);
+                    }
                     const Vector3D n = PlaneNormal(face.plane);
                     const Vector3D tilted = u * std::cos(turn) + n * std::sin(turn);
                     const PlanePolygon target = Frame(face.Origin(), tilted, v);
@@ -377,7 +390,7 @@ TEST(PlankBodySection, OutlineIsTheUnionOfTheFacesSeen)
             }
         }
     }
-    EXPECT_EQ(squareOn, 3 * 40 * 6);
+    EXPECT_EQ(squareOn, 3 * 40 * 6 * 3);
 }
 
 }  // namespace

@@ -123,6 +123,69 @@ bool SameCycleOnEngineGrid(const PolyShape& a, const PolyShape& b)
     return false;
 }
 
+// What PolyShape::Finish makes of the raw contour when it is an axis-parallel rectangle on
+// the polygon engine's grid running clockwise: the engine finds such a contour irregular
+// (its outer contour turns the wrong way) and writes it again as its sweep closes a
+// rectangle, counterclockwise from the top right corner, each point on the grid, without the
+// straight runs or short edges it would clean away first (the sides are well above the
+// shortest edge it keeps). False for any other contour, which Finish is left to.
+bool FinishClockwiseRect(PolyShape& raw)
+{
+    if (raw.status != 0 || raw.vertices.size() != 4)
+        return false;
+    int64_t x[4], y[4];
+    for (size_t i = 0; i < 4; ++i) {
+        if ((raw.vertices[i].flags & (PV_ARC | PV_ENDMARK)) != 0)
+            return false;
+        x[i] = OnEngineGrid(raw.vertices[i].x);
+        y[i] = OnEngineGrid(raw.vertices[i].y);
+    }
+    const int64_t x0 = std::min(x[0], x[2]), x1 = std::max(x[0], x[2]);
+    const int64_t y0 = std::min(y[0], y[2]), y1 = std::max(y[0], y[2]);
+    const int64_t minEdge = std::max<int64_t>(1, OnEngineGrid(GeomEps > 0.0 ? GeomEps : 1e-5));
+    if (x1 - x0 < 4 * minEdge || y1 - y0 < 4 * minEdge || x1 - x0 > (int64_t(1) << 40) || y1 - y0 > (int64_t(1) << 40))
+        return false;
+    // Every edge axis-parallel, corners 0 and 2 opposite, and the turn clockwise.
+    for (size_t i = 0; i < 4; ++i) {
+        const size_t j = (i + 1) & 3;
+        if ((x[i] != x[j]) == (y[i] != y[j]))
+            return false;
+        if ((x[i] != x0 && x[i] != x1) || (y[i] != y0 && y[i] != y1))
+            return false;
+    }
+    if (x[1] == x[0] ? (y[1] != y[2] || x[3] != x[2]) : (x[1] != x[2] || y[3] != y[2]))
+        return false;
+    long double twiceArea = 0.0L;
+    for (size_t i = 0; i < 4; ++i) {
+        const size_t j = (i + 1) & 3;
+        twiceArea += (long double)(x[i]) * (long double)(y[j]) - (long double)(x[j]) * (long double)(y[i]);
+    }
+    if (!(twiceArea < 0.0L))
+        return false;
+    auto corner = [](int64_t u, int64_t v) {
+        PolyVertex c{};
+        c.edgeValue = -1.0;
+        c.x = double(u) / 1e6;
+        c.y = double(v) / 1e6;
+        return c;
+    };
+    PolyVertex end{};
+    end.flags = PV_ENDMARK;
+    end.edgeValue = -1.0;
+    raw.Clear();
+    raw.vertices.reserve(5);
+    raw.vertices.push_back(corner(x1, y1));
+    raw.vertices.push_back(corner(x0, y1));
+    raw.vertices.push_back(corner(x0, y0));
+    raw.vertices.push_back(corner(x1, y0));
+    raw.vertices.back().flags = PV_CONTOUREND;
+    raw.vertices.push_back(end);
+    raw.closedCount = 0;
+    std::fill(std::begin(raw.reserved), std::end(raw.reserved), 0);
+    raw.BuildPolyExt(&raw.vertices);
+    return true;
+}
+
 }  // namespace
 
 bool CWoxPlankBody::SectionByPlane(const CWoxPlankBody& body, const PlanePolygon& plane, PolyShape& out)
@@ -239,7 +302,8 @@ bool CWoxPlankBody::GetOutlineInPlane(const PlanePolygon& target, PolyShape& out
         }
         PolyShape first, second;
         if (count == 2 && RawProjection(target, *seen[0], first) && RawProjection(target, *seen[1], second) &&
-            SameCycleOnEngineGrid(first, second) && second.Finish() && second.HasSize()) {
+            SameCycleOnEngineGrid(first, second) && (FinishClockwiseRect(second) || second.Finish()) &&
+            second.HasSize()) {
             // As step 4 below: a sliver does not count.
             const Box2DData& b = second.Box();
             if (b.xMax - b.xMin < 5e-4 || b.yMax - b.yMin < 5e-4)
