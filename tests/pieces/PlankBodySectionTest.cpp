@@ -393,4 +393,44 @@ TEST(PlankBodySection, OutlineIsTheUnionOfTheFacesSeen)
     EXPECT_EQ(squareOn, 3 * 40 * 6 * 3);
 }
 
+// A face lying in the plane is the section, vertex for vertex as MapPolygonToPlane carries
+// it into the plane: random bodies at three scales cut by the plane of each face, its axes
+// along the face's edges either way round, and across them.
+TEST(PlankBodySection, FaceInThePlaneIsTheSectionAsCarried)
+{
+    std::mt19937 rng(99);
+    int checked = 0;
+    for (double scale : {0.05, 1.0, 20.0}) {
+        for (int i = 0; i < 40; ++i) {
+            const CWoxPlankBody body = Body(woxtest::RandomBottomLine(rng, scale));
+            for (int f = 0; f < 6; ++f) {
+                for (int axes = 0; axes < 3; ++axes) {
+                    SCOPED_TRACE(::testing::Message() << "scale " << scale << " case " << i << " face " << f
+                                                      << " axes " << axes);
+                    const PlanePolygon& face = body.faces[f];
+                    Vector3D u = face.XDir(), v = face.YDir();
+                    u.Normalize();
+                    v.Normalize();
+                    if (axes == 1)
+                        std::swap(u, v);
+                    else if (axes == 2)
+                        Across(PlaneNormal(face.plane), u, v);
+                    const PlanePolygon plane = Frame(face.Origin(), u, v);
+                    PolyShape expected, section;
+                    const bool carried = MapPolygonToPlane(plane, face, expected, false, false, nullptr, false);
+                    ASSERT_EQ(CWoxPlankBody::SectionByPlane(body, plane, section), carried);
+                    ASSERT_EQ(section.vertices.size(), expected.vertices.size());
+                    for (size_t k = 0; k < section.vertices.size(); ++k) {
+                        EXPECT_EQ(section.vertices[k].flags, expected.vertices[k].flags);
+                        EXPECT_EQ(section.vertices[k].x, expected.vertices[k].x) << "vertex " << k;
+                        EXPECT_EQ(section.vertices[k].y, expected.vertices[k].y) << "vertex " << k;
+                    }
+                    ++checked;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(checked, 3 * 40 * 6 * 3);
+}
+
 }  // namespace

@@ -214,8 +214,10 @@ bool CWoxPlankBody::SectionByPlane(const CWoxPlankBody& body, const PlanePolygon
             plane.ToLocal(e, seg.b.x, seg.b.y);
             segs.push_back(seg);
         } else if (std::fabs(PlaneDist(face.plane, plane.Origin())) < 5e-4) {
-            // The face lies in the plane: it is the section.
-            return MapPolygonToPlane(plane, face, out, false, false, nullptr, false);
+            // The face lies in the plane: it is the section, as MapPolygonToPlane carries it
+            // (a clockwise rectangle along the axes written as the engine writes it again).
+            RawProjection(plane, face, out);
+            return FinishClockwiseRect(out) || out.Finish();
         }
     }
     // 2. and 3. The edges joined into the outline.
