@@ -155,12 +155,11 @@ bool FinishClockwiseRect(PolyShape& raw)
     }
     if (x[1] == x[0] ? (y[1] != y[2] || x[3] != x[2]) : (x[1] != x[2] || y[3] != y[2]))
         return false;
-    long double twiceArea = 0.0L;
-    for (size_t i = 0; i < 4; ++i) {
-        const size_t j = (i + 1) & 3;
-        twiceArea += (long double)(x[i]) * (long double)(y[j]) - (long double)(x[j]) * (long double)(y[i]);
-    }
-    if (!(twiceArea < 0.0L))
+    // The turn at corner 1, by the signs of the two edges' steps (one of each is zero): a
+    // rectangle turns the same way at every corner.
+    auto sign = [](int64_t d) { return int(d > 0) - int(d < 0); };
+    const int turn = sign(x[1] - x[0]) * sign(y[2] - y[1]) - sign(y[1] - y[0]) * sign(x[2] - x[1]);
+    if (turn >= 0)
         return false;
     auto corner = [](int64_t u, int64_t v) {
         PolyVertex c{};
