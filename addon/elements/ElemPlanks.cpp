@@ -739,17 +739,21 @@ void CWoxElemPlanks::CheckDoubles()
         CWoxPlankBody body;
         API_Box3D box;
     };
+    // Each probe made where it is kept: a body copies its faces whole.
     std::vector<Probe> probes;
+    probes.reserve(entries_.size());
     PlankBodyOffsets offsets;
     offsets.top = offsets.bottom = offsets.left = offsets.right = 0.001;
     for (const auto& e : entries_) {
         if (e->IsMarkedForDeletion())
             continue;
-        Probe p{e->plank, CWoxPlankBody(), API_Box3D{}};
-        if (!p.body.SetPlankOffset(e->plank, offsets))
+        Probe& p = probes.emplace_back();
+        p.plank = e->plank;
+        if (!p.body.SetPlankOffset(e->plank, offsets)) {
+            probes.pop_back();
             continue;
+        }
         p.body.GetBoundingBox(p.box);
-        probes.push_back(std::move(p));
     }
     // 2.
     auto overlap = [](double aMin, double aMax, double bMin, double bMax) {

@@ -13,7 +13,6 @@
 #include "geometry/Vector3D.h"
 #include "pieces/OpEnv.h"
 #include "pieces/PieceUtils.h"
-#include "pieces/body/PlankBody.h"
 #include "pieces/handlers/PlankHandlerPlank.h"
 #include "shell/ApiForward.h"
 #include "shell/BlocksXml.h"
@@ -495,12 +494,15 @@ void WXMISC_PlankFromMaterial(CWoxPlankHandlerPlank& plank, int16_t story, int16
     if (align) {
         PlaneEq linePlane;
         plane.GetLinePlane(linePlane, p1, line.uA, line.vA, line.uB, line.vB);
-        CWoxPlankBody body(&plank);
+        // The corners of the section at both ends: the bottom line alone, without the faces
+        // a body would build from it.
+        CWoxBottomLine3D bottomLine;
+        plank.GetBottomLine3D(bottomLine, 0);
         double lo = 1e100, hi = -1e100;
-        for (const Vector3D& end : {body.bottomLine.p0, body.bottomLine.p1})
+        for (const Vector3D& end : {bottomLine.p0, bottomLine.p1})
             for (int corner = 0; corner < 4; ++corner) {
                 Vector3D c;
-                body.bottomLine.CornerPoint(end, corner, c);
+                bottomLine.CornerPoint(end, corner, c);
                 const double d = PlaneDist(linePlane, c);
                 lo = std::min(lo, d);
                 hi = std::max(hi, d);

@@ -124,15 +124,25 @@ GSErrCode CreateObject(API_Element& element, const API_ElementMemo* memo)
                 return APIERR_BADPARS;
             takes[own] = i;
         }
-        params.reserve(defaults.size());
-        for (size_t k = 0; k < defaults.size(); ++k) {
-            if (takes[k] == SIZE_MAX) {
-                params.push_back(defaults[k]);
-                continue;
+        // Every entry given where the part has it: the given list becomes the parameters.
+        bool inOrder = given.size() == defaults.size();
+        for (size_t k = 0; k < defaults.size() && inOrder; ++k)
+            inOrder = takes[k] == k;
+        if (inOrder) {
+            for (size_t k = 0; k < defaults.size(); ++k)
+                given[k].name = defaults[k].name;
+            params = std::move(given);
+        } else {
+            params.reserve(defaults.size());
+            for (size_t k = 0; k < defaults.size(); ++k) {
+                if (takes[k] == SIZE_MAX) {
+                    params.push_back(defaults[k]);
+                    continue;
+                }
+                LibParam& g = given[takes[k]];
+                g.name = defaults[k].name;
+                params.push_back(std::move(g));
             }
-            LibParam& g = given[takes[k]];
-            g.name = defaults[k].name;
-            params.push_back(std::move(g));
         }
     } else {
         params = part->params;

@@ -221,17 +221,19 @@ GSErrCode ReadParamRecord(const API_AddParType& r, LibParam& p, std::string& err
     const char* kind = RecordKind(r, error);
     if (kind == nullptr)
         return APIERR_BADPARS;
-    p.name = RecordName(r);
+    p.name.assign(r.name, strnlen(r.name, sizeof r.name));
     p.kind = kind;
+    // The kind "string" is the text type's (p.IsString()).
+    const bool text = r.typeID == APIParT_CString;
     if (r.typeMod != API_ParArray) {
-        if (p.IsString()) {
+        if (text) {
             const char16_t* s = r.value.uStr;
             size_t len = 0;
             while (len < size_t(API_UAddParStrLen) && s[len] != 0)
                 ++len;
             p.strings.push_back(GS::UTF16ToUTF8(std::u16string(s, len)));
         } else {
-            p.numbers.push_back(r.value.real);
+            p.numbers.assign(1, r.value.real);
         }
         return NoError;
     }
@@ -239,7 +241,7 @@ GSErrCode ReadParamRecord(const API_AddParType& r, LibParam& p, std::string& err
     p.dim2 = r.dim2;
     const size_t cells = CellCount(p);
     const size_t bytes = size_t(BMGetHandleSize(r.value.array));
-    if (p.IsString()) {
+    if (text) {
         const char16_t* s = r.value.array != nullptr ? reinterpret_cast<const char16_t*>(*r.value.array) : nullptr;
         const size_t units = bytes / sizeof(char16_t);
         size_t at = 0;
@@ -268,10 +270,11 @@ GSErrCode ParamsFromHandle(API_AddParType** h, std::vector<LibParam>& out, std::
     const size_t n = size_t(BMGetHandleSize(reinterpret_cast<GSHandle>(h))) / sizeof(API_AddParType);
     out.reserve(n);
     for (size_t i = 0; i < n; ++i) {
-        LibParam p;
-        if (GSErrCode err = ReadParamRecord((*h)[i], p, error))
+        // Read where it is kept; a record that cannot be held leaves none behind.
+        if (GSErrCode err = ReadParamRecord((*h)[i], out.emplace_back(), error)) {
+            out.pop_back();
             return err;
-        out.push_back(std::move(p));
+        }
     }
     return NoError;
 }
@@ -306,7 +309,7 @@ GSErrCode ParamListUpdate::Prepare(API_AddParType** h, const std::vector<LibPara
         if (kind == nullptr)
             return APIERR_BADPARS;
         const bool array = r.typeMod == API_ParArray;
-        const bool text = std::strcmp(kind, "string") == 0;
+        const bool text = r.typeID == APIParT_CString;  // the kind "string"
         const int32_t dim1 = array ? r.dim1 : 0, dim2 = array ? r.dim2 : 0;
         const size_t cells = array ? size_t(dim1) * size_t(dim2 == 0 ? 1 : dim2) : 1;
         // Numbers of an entry of the same name, kind and shape are written where they are.

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "GeometryTestUtils.h"
@@ -324,6 +325,112 @@ TEST(PlankBodySection, OutlineMatchesTheHullOfTheTrimmedBody)
         }
     }
     EXPECT_GT(checked, 150);
+}
+
+// The outline is the union of the faces seen, vertex for vertex as the polygon engine's
+// union leaves it, also where the two opposite faces of a plank seen square on carry into
+// one polygon: random bodies at three scales seen square on each face, and turned off
+// square by a little (where the faces no longer coincide) and by a visible angle; each seen
+// across axes of no particular direction, and along the face's own edges (where the faces
+// carry into rectangles along the axes, as a layer's planks do in its plane), either way
+// round.
+TEST(PlankBodySection, OutlineIsTheUnionOfTheFacesSeen)
+{
+    std::mt19937 rng(2024);
+    int squareOn = 0;
+    for (double scale : {0.05, 1.0, 20.0}) {
+        for (int i = 0; i < 40; ++i) {
+            const CWoxBottomLine3D bl = woxtest::RandomBottomLine(rng, scale);
+            const CWoxPlankBody body = Body(bl);
+            for (int f = 0; f < 6; ++f) {
+                for (int axes = 0; axes < 3; ++axes)
+                for (double turn : {0.0, 1e-9, 0.3}) {
+                    SCOPED_TRACE(::testing::Message() << "scale " << scale << " case " << i << " face " << f
+                                                      << " axes " << axes << " turn " << turn);
+                    const PlanePolygon& face = body.faces[f];
+                    Vector3D u, v;
+                    Across(PlaneNormal(face.plane), u, v);
+                    if (axes != 0) {
+                        u = face.XDir();
+                        v = face.YDir();
+                        u.Normalize();
+                        v.Normalize();
+                        if (axes == 2)
+                            std::swap(u, v);
+                    }
+                    const Vector3D n = PlaneNormal(face.plane);
+                    const Vector3D tilted = u * std::cos(turn) + n * std::sin(turn);
+                    const PlanePolygon target = Frame(face.Origin(), tilted, v);
+                    // The union as the engine makes it, face by face.
+                    PolyShapeList expected;
+                    const Vector3D tn = PlaneNormal(target.plane);
+                    for (const PlanePolygon& seen : body.faces) {
+                        if (std::fabs(PlaneNormal(seen.plane).Dot(tn)) < 0.0017452406437283511)
+                            continue;
+                        PolyShape projected;
+                        if (MapPolygonToPlane(target, seen, projected, false, false, &seen, false) &&
+                            projected.HasSize())
+                            expected.AddMerged(projected);
+                    }
+                    expected.items.remove_if([](const PolyShape& p) {
+                        const Box2DData& b = p.Box();
+                        return b.xMax - b.xMin < 5e-4 || b.yMax - b.yMin < 5e-4;
+                    });
+                    ASSERT_EQ(expected.Size(), 1u);
+                    PolyShape outline;
+                    ASSERT_TRUE(body.GetOutlineInPlane(target, outline, false, nullptr, nullptr));
+                    ASSERT_EQ(outline.vertices.size(), expected.items.front().vertices.size());
+                    for (size_t k = 0; k < outline.vertices.size(); ++k) {
+                        EXPECT_EQ(outline.vertices[k].flags, expected.items.front().vertices[k].flags);
+                        EXPECT_EQ(outline.vertices[k].x, expected.items.front().vertices[k].x) << "vertex " << k;
+                        EXPECT_EQ(outline.vertices[k].y, expected.items.front().vertices[k].y) << "vertex " << k;
+                    }
+                    squareOn += turn == 0.0 ? 1 : 0;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(squareOn, 3 * 40 * 6 * 3);
+}
+
+// A face lying in the plane is the section, vertex for vertex as MapPolygonToPlane carries
+// it into the plane: random bodies at three scales cut by the plane of each face, its axes
+// along the face's edges either way round, and across them.
+TEST(PlankBodySection, FaceInThePlaneIsTheSectionAsCarried)
+{
+    std::mt19937 rng(99);
+    int checked = 0;
+    for (double scale : {0.05, 1.0, 20.0}) {
+        for (int i = 0; i < 40; ++i) {
+            const CWoxPlankBody body = Body(woxtest::RandomBottomLine(rng, scale));
+            for (int f = 0; f < 6; ++f) {
+                for (int axes = 0; axes < 3; ++axes) {
+                    SCOPED_TRACE(::testing::Message() << "scale " << scale << " case " << i << " face " << f
+                                                      << " axes " << axes);
+                    const PlanePolygon& face = body.faces[f];
+                    Vector3D u = face.XDir(), v = face.YDir();
+                    u.Normalize();
+                    v.Normalize();
+                    if (axes == 1)
+                        std::swap(u, v);
+                    else if (axes == 2)
+                        Across(PlaneNormal(face.plane), u, v);
+                    const PlanePolygon plane = Frame(face.Origin(), u, v);
+                    PolyShape expected, section;
+                    const bool carried = MapPolygonToPlane(plane, face, expected, false, false, nullptr, false);
+                    ASSERT_EQ(CWoxPlankBody::SectionByPlane(body, plane, section), carried);
+                    ASSERT_EQ(section.vertices.size(), expected.vertices.size());
+                    for (size_t k = 0; k < section.vertices.size(); ++k) {
+                        EXPECT_EQ(section.vertices[k].flags, expected.vertices[k].flags);
+                        EXPECT_EQ(section.vertices[k].x, expected.vertices[k].x) << "vertex " << k;
+                        EXPECT_EQ(section.vertices[k].y, expected.vertices[k].y) << "vertex " << k;
+                    }
+                    ++checked;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(checked, 3 * 40 * 6 * 3);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 #include "boards/BoardPanel.h"
 #include "machining/McGroove.h"
@@ -37,14 +39,150 @@ bool ChainSegments(std::vector<ChainSegment>& segs, PolyShape& out)
     return out.Finish();
 }
 
+// A coordinate on the polygon engine's grid (micrometres, halves away from zero).
+int64_t OnEngineGrid(double v) { return int64_t(std::llround(v * 1e6)); }
+
+// Whether the polygon engine reads the two as one polygon: one straight contour each, the
+// same vertices in the same order, each on the same grid point. Their union is then the
+// polygon itself, which the engine answers as the same region, so that a union by
+// PolyShapeList::AddMerged keeps the one added and drops the other.
+bool SameOnEngineGrid(const PolyShape& a, const PolyShape& b)
+{
+    if (a.status != 0 || b.status != 0 || !a.HasSize() || !b.HasSize() || a.vertices.size() != b.vertices.size())
+        return false;
+    for (size_t i = 0; i < a.vertices.size(); ++i) {
+        const PolyVertex& u = a.vertices[i];
+        const PolyVertex& w = b.vertices[i];
+        if (u.flags != w.flags || (u.flags & (PV_ARC | PV_HOLESTART)) != 0)
+            return false;
+        // The end marker carries no point.
+        if ((u.flags & PV_ENDMARK) == 0 &&
+            (OnEngineGrid(u.x) != OnEngineGrid(w.x) || OnEngineGrid(u.y) != OnEngineGrid(w.y)))
+            return false;
+    }
+    return true;
+}
+
 // Adds the polygon's outer contour, carried from its face into the target plane, to the
-// list by union.
+// list by union. The opposite face of a plank seen square on carries into the same polygon
+// as the first: the union would keep the one added, so it is kept without the engine.
 void AddProjected(const PlanePolygon& from, const PolyShape& polygon, const PlanePolygon& target,
                   PolyShapeList& list)
 {
     PolyShape projected;
-    if (MapPolygonToPlane(target, from, projected, false, false, &polygon, false) && projected.HasSize())
-        list.AddMerged(projected);
+    if (!MapPolygonToPlane(target, from, projected, false, false, &polygon, false) || !projected.HasSize())
+        return;
+    if (list.Size() == 1 && SameOnEngineGrid(projected, list.items.front())) {
+        list.items.clear();
+        list.items.push_back(projected);
+        return;
+    }
+    list.AddMerged(projected);
+}
+
+// The face's outer contour carried into the target plane as MapPolygonToPlane carries it,
+// not yet finished; false where that would fail.
+bool RawProjection(const PlanePolygon& target, const PlanePolygon& face, PolyShape& out)
+{
+    out.Clear();
+    for (const PolyVertex& pv : face.vertices) {
+        if (pv.flags & PV_ENDMARK)
+            break;
+        double u = pv.x, v = pv.y;
+        if (!target.MapFromPlane(face, u, v, false))
+            return false;
+        out.AddVertex(u, v);
+        if (pv.flags & PV_CONTOUREND)
+            break;
+    }
+    return !out.vertices.empty();
+}
+
+// Whether the two raw contours have the same edges on the polygon engine's grid: the same
+// points in the same cyclic order, either way round. The engine reads both as one region
+// (its booleans fill even-odd, and measure areas without regard to orientation).
+bool SameCycleOnEngineGrid(const PolyShape& a, const PolyShape& b)
+{
+    const size_t n = a.vertices.size();
+    if (n < 3 || b.vertices.size() != n)
+        return false;
+    auto at = [](const PolyShape& p, size_t i) {
+        return std::make_pair(OnEngineGrid(p.vertices[i].x), OnEngineGrid(p.vertices[i].y));
+    };
+    for (size_t k = 0; k < n; ++k) {
+        if (at(b, k) != at(a, 0))
+            continue;
+        bool forward = true, backward = true;
+        for (size_t i = 1; i < n && (forward || backward); ++i) {
+            forward = forward && at(b, (k + i) % n) == at(a, i);
+            backward = backward && at(b, (k + n - i) % n) == at(a, i);
+        }
+        if (forward || backward)
+            return true;
+    }
+    return false;
+}
+
+// What PolyShape::Finish makes of the raw contour when it is an axis-parallel rectangle on
+// the polygon engine's grid running clockwise: the engine finds such a contour irregular
+// (its outer contour turns the wrong way) and writes it again as its sweep closes a
+// rectangle, counterclockwise from the top right corner, each point on the grid, without the
+// straight runs or short edges it would clean away first (the sides are well above the
+// shortest edge it keeps). False for any other contour, which Finish is left to.
+bool FinishClockwiseRect(PolyShape& raw)
+{
+    if (raw.status != 0 || raw.vertices.size() != 4)
+        return false;
+    int64_t x[4], y[4];
+    for (size_t i = 0; i < 4; ++i) {
+        if ((raw.vertices[i].flags & (PV_ARC | PV_ENDMARK)) != 0)
+            return false;
+        x[i] = OnEngineGrid(raw.vertices[i].x);
+        y[i] = OnEngineGrid(raw.vertices[i].y);
+    }
+    const int64_t x0 = std::min(x[0], x[2]), x1 = std::max(x[0], x[2]);
+    const int64_t y0 = std::min(y[0], y[2]), y1 = std::max(y[0], y[2]);
+    const int64_t minEdge = std::max<int64_t>(1, OnEngineGrid(GeomEps > 0.0 ? GeomEps : 1e-5));
+    if (x1 - x0 < 4 * minEdge || y1 - y0 < 4 * minEdge || x1 - x0 > (int64_t(1) << 40) || y1 - y0 > (int64_t(1) << 40))
+        return false;
+    // Every edge axis-parallel, corners 0 and 2 opposite, and the turn clockwise.
+    for (size_t i = 0; i < 4; ++i) {
+        const size_t j = (i + 1) & 3;
+        if ((x[i] != x[j]) == (y[i] != y[j]))
+            return false;
+        if ((x[i] != x0 && x[i] != x1) || (y[i] != y0 && y[i] != y1))
+            return false;
+    }
+    if (x[1] == x[0] ? (y[1] != y[2] || x[3] != x[2]) : (x[1] != x[2] || y[3] != y[2]))
+        return false;
+    // The turn at corner 1, by the signs of the two edges' steps (one of each is zero): a
+    // rectangle turns the same way at every corner.
+    auto sign = [](int64_t d) { return int(d > 0) - int(d < 0); };
+    const int turn = sign(x[1] - x[0]) * sign(y[2] - y[1]) - sign(y[1] - y[0]) * sign(x[2] - x[1]);
+    if (turn >= 0)
+        return false;
+    auto corner = [](int64_t u, int64_t v) {
+        PolyVertex c{};
+        c.edgeValue = -1.0;
+        c.x = double(u) / 1e6;
+        c.y = double(v) / 1e6;
+        return c;
+    };
+    PolyVertex end{};
+    end.flags = PV_ENDMARK;
+    end.edgeValue = -1.0;
+    raw.Clear();
+    raw.vertices.reserve(5);
+    raw.vertices.push_back(corner(x1, y1));
+    raw.vertices.push_back(corner(x0, y1));
+    raw.vertices.push_back(corner(x0, y0));
+    raw.vertices.push_back(corner(x1, y0));
+    raw.vertices.back().flags = PV_CONTOUREND;
+    raw.vertices.push_back(end);
+    raw.closedCount = 0;
+    std::fill(std::begin(raw.reserved), std::end(raw.reserved), 0);
+    raw.BuildPolyExt(&raw.vertices);
+    return true;
 }
 
 }  // namespace
@@ -75,8 +213,10 @@ bool CWoxPlankBody::SectionByPlane(const CWoxPlankBody& body, const PlanePolygon
             plane.ToLocal(e, seg.b.x, seg.b.y);
             segs.push_back(seg);
         } else if (std::fabs(PlaneDist(face.plane, plane.Origin())) < 5e-4) {
-            // The face lies in the plane: it is the section.
-            return MapPolygonToPlane(plane, face, out, false, false, nullptr, false);
+            // The face lies in the plane: it is the section, as MapPolygonToPlane carries it
+            // (a clockwise rectangle along the axes written as the engine writes it again).
+            RawProjection(plane, face, out);
+            return FinishClockwiseRect(out) || out.Finish();
         }
     }
     // 2. and 3. The edges joined into the outline.
@@ -148,6 +288,31 @@ bool CWoxPlankBody::GetOutlineInPlane(const PlanePolygon& target, PolyShape& out
     // 2. Every face that is not seen edge-on, trimmed by the end planes.
     PolyShapeList list;
     const Vector3D targetNormal = PlaneNormal(target.plane);
+    // A plank seen square on shows two opposite faces, which carry into one polygon: the
+    // union of the two (AddProjected) answers the second face's polygon whatever the first
+    // one's came out as, so the first is not worked out.
+    if (planes.empty()) {
+        const PlanePolygon* seen[2] = {nullptr, nullptr};
+        int count = 0;
+        for (const PlanePolygon& face : faces) {
+            if (std::fabs(PlaneNormal(face.plane).Dot(targetNormal)) < 0.0017452406437283511)
+                continue;
+            if (count < 2)
+                seen[count] = &face;
+            ++count;
+        }
+        PolyShape first, second;
+        if (count == 2 && RawProjection(target, *seen[0], first) && RawProjection(target, *seen[1], second) &&
+            SameCycleOnEngineGrid(first, second) && (FinishClockwiseRect(second) || second.Finish()) &&
+            second.HasSize()) {
+            // As step 4 below: a sliver does not count.
+            const Box2DData& b = second.Box();
+            if (b.xMax - b.xMin < 5e-4 || b.yMax - b.yMin < 5e-4)
+                return false;
+            out.Copy(second);
+            return true;
+        }
+    }
     for (const PlanePolygon& face : faces) {
         if (std::fabs(PlaneNormal(face.plane).Dot(targetNormal)) < 0.0017452406437283511)
             continue;
