@@ -38,8 +38,6 @@ protected:
     }
 };
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
 TEST_F(McStorage, ListRoundTripsThroughTheParameters)
 {
     const API_Guid g = Plank(2.0);
