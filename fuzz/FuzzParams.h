@@ -54,6 +54,18 @@ public:
             *out++ = 0;
         }
     }
+    // An array record as stored, damaged or not: any type, any dimensions, and a cell handle
+    // of the bytes given whatever the dimensions count (none with noHandle).
+    void AddRawArray(const char* name, API_AddParID type, int32_t rows, int32_t columns, const void* bytes,
+                     size_t size, bool noHandle)
+    {
+        API_AddParType& r = Append(name, type, rows, columns);
+        if (noHandle)
+            return;
+        r.value.array = BMAllocateHandle(GSSize(size), 0, 0);
+        if (size > 0)
+            std::memcpy(*r.value.array, bytes, size);
+    }
     // Opens the list in the handler in edit mode; the handler must not outlive the list.
     bool Open(vx::CParamHandler& params)
     {

@@ -164,6 +164,15 @@ McOwned McFromParamRow(vx::CParamNumArray& iMc, vx::CParamStrArray& iMcStr, int3
 // The reverse. The parameters must be in edit mode.
 void McToParamRow(const CWoxMcBase& mc, vx::CParamNumArray& iMc, vx::CParamStrArray& iMcStr, int32_t row);
 
+// The rows into the piece's iMc and iMcStr (opened from its parameters, in edit mode), then
+// the zero row: what SaveToParams writes. Tables that hold fewer cells than they count are
+// made whole and written cell by cell, a change. Of whole tables nothing is written, and
+// the parameters stay unchanged, when every row is as stored (texts equal, numbers equal
+// but for rounding). std::runtime_error when iMc holds no numbers or iMcStr no texts, or
+// the tables cannot be sized or written.
+void McWriteRows(const std::vector<const CWoxMcBase*>& rows, vx::CParamHandler& params, vx::CParamNumArray& iMc,
+                 vx::CParamStrArray& iMcStr);
+
 // The machining's text form: <mc par0="..." ... par15="...">text</mc> and a newline, the
 // values printed "%.17g", the text in the host code page (at most 1023 characters) with the
 // five XML entities, and a carriage return as "&#13;" (which a reader of XML would otherwise

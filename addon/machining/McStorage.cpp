@@ -24,40 +24,14 @@ namespace {
 // Columns beyond the sixteenth belong to nobody here; fewer leave the rest 0.
 int32_t McColumns(const vx::CParamNumArray& iMc) { return std::min<int32_t>(16, iMc.ColCount()); }
 
-// What the two tables hold, cell by cell, to tell whether writing them changed anything.
-struct McTables {
-    int32_t rows = 0;
-    int32_t columns = 0;
-    std::vector<double> numbers;
-    std::vector<std::u16string> texts;
-
-    McTables(vx::CParamNumArray& iMc, vx::CParamStrArray& iMcStr) : rows(iMc.RowCount()), columns(iMc.ColCount())
-    {
-        for (int32_t r = 0; r < rows; ++r)
-            for (int32_t c = 0; c < columns; ++c)
-                numbers.push_back(iMc.GetCell(r, c));
-        for (int32_t r = 0; r < iMcStr.RowCount(); ++r)
-            for (int32_t c = 0; c < iMcStr.ColCount(); ++c)
-                texts.emplace_back(iMcStr.GetCell(r, c));
-    }
-    // The same rows and texts, and numbers that differ by rounding only: a machining made
-    // again from a piece it already cut comes out a few units in the last place apart.
-    bool SameAs(const McTables& other) const
-    {
-        if (rows != other.rows || columns != other.columns || texts != other.texts)
-            return false;
-        for (size_t i = 0; i < numbers.size(); ++i)
-            if (std::fabs(numbers[i] - other.numbers[i]) > 1e-12 * std::max(1.0, std::fabs(other.numbers[i])))
-                return false;
-        return true;
-    }
-    void WriteNumbers(vx::CParamNumArray& iMc) const
-    {
-        for (int32_t r = 0; r < rows; ++r)
-            for (int32_t c = 0; c < columns; ++c)
-                iMc.SetCell(r, c, numbers[size_t(r) * size_t(columns) + size_t(c)]);
-    }
-};
+// Differ only by rounding: a machining made again from a piece it already cut comes out a
+// few units in the last place apart. A NaN is the same as a NaN only.
+bool McSameNumber(double now, double stored)
+{
+    if (std::isnan(now) || std::isnan(stored))
+        return std::isnan(now) && std::isnan(stored);
+    return std::fabs(now - stored) <= 1e-12 * std::max(1.0, std::fabs(stored));
+}
 
 // Long-face machinings are stored moved by the piece's shift.
 bool OnLongFace(const CWoxMcBase& mc)
@@ -93,16 +67,13 @@ double MinPlankLength(vx::CParamHandler& params)
 
 namespace {
 
-// Whether the two tables hold every cell they count: a numeric table of 8-byte cells and a
-// text table of terminated texts. Only such tables are written in one pass; others cell by
+// Whether the two tables (a numeric one and a text one) hold every cell they count: 8-byte
+// cells and terminated texts. Only such tables are written in one pass; others cell by
 // cell, as the accessors read and write them.
 bool McTablesWhole(const vx::CParamNumArray& iMc, const vx::CParamNumArray& iMcStr)
 {
     const API_AddParType* num = iMc.Record();
     const API_AddParType* text = iMcStr.Record();
-    if (num == nullptr || text == nullptr || num->typeID == APIParT_Undef || num->typeID == APIParT_CString ||
-        num->typeID == APIParT_Separator || num->typeID == APIParT_Title || text->typeID != APIParT_CString)
-        return false;
     const size_t numCells = size_t(std::max(num->dim1, 0)) * size_t(iMc.ColCount());
     if (numCells > 0 && (num->value.array == nullptr ||
                          size_t(BMGetHandleSize(num->value.array)) < numCells * sizeof(double)))
@@ -127,13 +98,6 @@ bool McSameText(const char16_t* a, const char16_t* b)
         ++b;
     }
     return *a == *b;
-}
-
-// Differ only by rounding: a machining made again from a piece it already cut comes out a
-// few units in the last place apart.
-bool McSameNumber(double now, double stored)
-{
-    return !(std::fabs(now - stored) > 1e-12 * std::max(1.0, std::fabs(stored)));
 }
 
 // The rows, then the zero row, read and written straight in the tables' cells. Nothing is
@@ -176,33 +140,43 @@ void WriteRowsInOnePass(const std::vector<const CWoxMcBase*>& out, vx::CParamHan
     params.SetChanged();
 }
 
-// The same, cell by cell through the accessors, for tables that do not hold all their cells.
+// The same, cell by cell through the accessors, for tables that do not hold all their cells:
+// sizing them makes them whole, which is a change whatever the cells then hold.
 void WriteRowsCellByCell(const std::vector<const CWoxMcBase*>& out, vx::CParamHandler& params,
                          vx::CParamNumArray& iMc, vx::CParamStrArray& iMcStr)
 {
-    const McTables before(iMc, iMcStr);
-    const bool changedBefore = params.IsChanged();
     const int32_t rows = int32_t(out.size());
     if (!iMc.SetRowCount(rows + 1) || !iMcStr.SetRowCount(rows + 1))
         throw std::runtime_error("CWoxMcList::SaveToParams: iMc and iMcStr cannot be sized");
-    int32_t k = 0;
-    for (const CWoxMcBase* mc : out)
-        McToParamRow(*mc, iMc, iMcStr, k++);
-    for (int32_t c = 0; c < McColumns(iMc); ++c)
-        iMc.SetCell(k, c, 0.0);
-    iMcStr.SetCellW(k, 0, u"");
-    // Writing a cell marks the parameters changed, whatever it wrote. Rows that come out as
-    // they were stored keep their stored values exactly.
-    if (McTables(iMc, iMcStr).SameAs(before)) {
-        before.WriteNumbers(iMc);
-        if (!changedBefore)
-            params.ClearChanged();
-    } else {
-        params.SetChanged();
+    static const double kZeroRow[16] = {};
+    const int32_t used = McColumns(iMc);
+    bool written = true;
+    for (int32_t k = 0; k <= rows; ++k) {
+        const double* values = k < rows ? out[size_t(k)]->par : kZeroRow;
+        for (int32_t c = 0; c < used; ++c)
+            written = iMc.SetCell(k, c, values[c]) && written;
+        written = iMcStr.SetCellW(k, 0, k < rows ? out[size_t(k)]->text.ToUStr() : u"") && written;
     }
+    if (!written)
+        throw std::runtime_error("CWoxMcList::SaveToParams: iMc and iMcStr cannot be written");
+    params.SetChanged();
 }
 
 }  // namespace
+
+void McWriteRows(const std::vector<const CWoxMcBase*>& rows, vx::CParamHandler& params, vx::CParamNumArray& iMc,
+                 vx::CParamStrArray& iMcStr)
+{
+    const API_AddParType* num = iMc.Record();
+    const API_AddParType* text = iMcStr.Record();
+    if (num == nullptr || text == nullptr || num->typeID == APIParT_Undef || num->typeID == APIParT_CString ||
+        num->typeID == APIParT_Separator || num->typeID == APIParT_Title || text->typeID != APIParT_CString)
+        throw std::runtime_error("CWoxMcList::SaveToParams: iMc holds no numbers or iMcStr no texts");
+    if (McTablesWhole(iMc, iMcStr))
+        WriteRowsInOnePass(rows, params, iMc, iMcStr);
+    else
+        WriteRowsCellByCell(rows, params, iMc, iMcStr);
+}
 
 McOwned McFromParamRow(vx::CParamNumArray& iMc, vx::CParamStrArray& iMcStr, int32_t row)
 {
@@ -315,10 +289,7 @@ bool CWoxMcList::SaveToParams(IWoxPlankHandler* owner, double shift)
             out.push_back(mc.get());
         }
     }
-    if (McTablesWhole(iMc, iMcStr))
-        WriteRowsInOnePass(out, params, iMc, iMcStr);
-    else
-        WriteRowsCellByCell(out, params, iMc, iMcStr);
+    McWriteRows(out, params, iMc, iMcStr);
     return true;
 }
 

@@ -321,6 +321,51 @@ TEST(PlanePolygon, CutByPlaneTable)
     EXPECT_FALSE(pp.CutPolyByPlane(empty, MakePlane({1, 0, 0}, {1, 0, 0}), true, false));
 }
 
+// A face with an opening (a 4 x 2 face, a 2 x 1 hole at x 1..3, y 0.5..1.5) or with a notch
+// (a door from the bottom edge, x 1..3, y 0..1.5) cut by a plane x = c: what is kept is the
+// face's material on the kept side, the opening left out.
+TEST(PlanePolygon, CutByPlaneOfFacesWithOpenings)
+{
+    struct Row {
+        const char* name;
+        bool notch;  // else the hole
+        double c;
+        bool cutPositive;
+        double area;
+        int contours;
+    } rows[] = {
+        {"across the hole, the negative side", false, 2, true, 3, 1},
+        {"across the hole, the positive side", false, 2, false, 3, 1},
+        {"beside the hole, the hole kept", false, 3.5, true, 5, 2},
+        {"beside the hole, the hole cut away", false, 0.5, true, 1, 1},
+        {"across the notch", true, 2, true, 2.5, 1},
+        {"beside the notch, the notch kept", true, 3.5, true, 4, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        PlanePolygon pp = FloorRect(4, 2);
+        PolyShape opening;
+        if (r.notch)
+            opening.SetRect(1, -1, 3, 1.5);
+        else
+            opening.SetRect(1, 0.5, 3, 1.5);
+        PolyShapePtrList rest;
+        uint16_t status = 0;
+        ASSERT_TRUE(PolyDifference(pp, opening, rest, status, nullptr, true));
+        ASSERT_EQ(rest.Size(), 1u);
+        static_cast<PolyShape&>(pp).Copy(*rest.Front());
+        PolyShape poly = pp;
+        ASSERT_TRUE(pp.CutPolyByPlane(poly, MakePlane({r.c, 0, 0}, {1, 0, 0}), r.cutPositive, false));
+        double area = 0, second = 0;
+        ASSERT_TRUE(poly.GetArea(area, second));
+        EXPECT_NEAR(std::fabs(area), r.area, 1e-6);
+        int contours = 0;
+        for (const PolyVertex& v : poly.vertices)
+            contours += (v.flags & PV_CONTOUREND) != 0 ? 1 : 0;
+        EXPECT_EQ(contours, r.contours);
+    }
+}
+
 TEST(PlanePolygon, ChordWithPlaneRestoresTolerance)
 {
     const PlanePolygon pp = FloorRect(4, 2);

@@ -18,21 +18,14 @@
 #include "machining/SideCut.h"
 #include "machining/TenonJoint.h"
 #include "pieces/body/PlankBody.h"
-#include "shell/host/Units.h"
 
 namespace {
 
+using woxtest::LengthText;
 using woxtest::PieceFixture;
 using woxtest::TestPiece;
 
 class CutMachinings : public PieceFixture {};
-
-std::string LengthText(double length)
-{
-    char buffer[256] = {};
-    FormatValueInUnits(length, kUnitLength, buffer, sizeof buffer, kUnitPrefsDimension, nullptr);
-    return buffer;
-}
 
 TEST_F(CutMachinings, ExpandMarkingText)
 {

@@ -45,7 +45,8 @@ namespace {
 
 using woxtest::kPi;
 
-constexpr uint32_t T = 1, O = 2;
+using woxtest::O;
+using woxtest::T;
 
 // A plank from (x0, y0, z0) to (x1, y1, z1) with its list flags; the section 0.2 x 0.1 unless given.
 using PlankDef = woxtest::PlankLine;

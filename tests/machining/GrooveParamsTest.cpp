@@ -20,7 +20,8 @@ namespace {
 
 using woxtest::ExpectNear;
 using woxtest::kPi;
-const double kS30 = 0.5, kC30 = std::sqrt(3.0) / 2.0;
+using woxtest::kC30;
+using woxtest::kS30;
 
 // The example groove: face 1, from (0, 0) to (1, 0), 0.02 deep and 0.05 wide.
 CWoxMcGroove ExampleGroove(double cross = 0, double tilt = 0)

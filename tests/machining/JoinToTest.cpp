@@ -34,7 +34,6 @@
 #include "shell/WoxEnv.h"
 #include "shell/WoxSettings.h"
 #include "shell/XmlAccess.h"
-#include "shell/host/Units.h"
 
 namespace {
 
@@ -42,7 +41,7 @@ using woxtest::kPi;
 
 // A plank from (x0, y0) to (x1, y1) in plan at the level, rising by the tilt, with its list
 // flags; size 0 takes 0.1 x 0.2.
-struct PlankDef {
+struct JoinPlankDef {
     double x0, y0, x1, y1;
     uint32_t flags;
     double level = 0.0;
@@ -55,10 +54,10 @@ class JoinTo : public woxtest::PlankListFixture {
 protected:
     JoinTo() : PlankListFixture(0.1, 0.2) {}
 
-    void Place(const std::vector<PlankDef>& defs, double s = 1.0)
+    void Place(const std::vector<JoinPlankDef>& defs, double s = 1.0)
     {
         std::vector<woxtest::PlankLine> lines;
-        for (const PlankDef& d : defs) {
+        for (const JoinPlankDef& d : defs) {
             const double rise = std::hypot(d.x1 - d.x0, d.y1 - d.y0) * std::tan(d.tilt);
             lines.push_back({d.x0, d.y0, d.level, d.x1, d.y1, d.level + rise, d.flags, d.width, d.height});
         }
@@ -66,7 +65,8 @@ protected:
     }
 };
 
-constexpr uint32_t T = 1, O = 2;
+using woxtest::O;
+using woxtest::T;
 
 // Where each listed piece begins and ends along x (the targets run along x), and whether it
 // is to be deleted.
@@ -80,7 +80,7 @@ TEST_F(JoinTo, CutsAndSplitsTable)
     const double gap = 0.01;
     const struct {
         const char* name;
-        std::vector<PlankDef> planks;
+        std::vector<JoinPlankDef> planks;
         std::function<void(CWoxJoinToParams&)> set;
         int32_t result;
         std::vector<PieceExpect> pieces;  // by list entry; the operators' ends are not checked (nan)
@@ -386,6 +386,8 @@ TEST_F(JoinTo, RuleNode)
 
 namespace {
 
+using woxtest::LengthText;
+
 // The markings an operator received: (side, x1, y1, x2, y2, text).
 struct MarkSeen {
     int32_t side;
@@ -409,13 +411,6 @@ CWoxJoinToOpRecord OpRecord(IWoxPlankHandler* op)
     CWoxJoinToOpRecord r;
     r.op = op;
     return r;
-}
-
-std::string LengthText(double length)
-{
-    char buffer[256] = {};
-    FormatValueInUnits(length, kUnitLength, buffer, sizeof buffer, kUnitPrefsDimension, nullptr);
-    return buffer;
 }
 
 // domark 1: the operator is marked on each face a cut end meets, along the target's two side

@@ -37,6 +37,8 @@
 
 namespace {
 
+using woxtest::CornerBox;
+
 const char* const kMaleCuts = "Lap joint removed: Male part cuts the female part - check anchor side";
 const char* const kNotParallel = "Lap joint removed: Need to be parallel surfaces";
 const char* const kNoIntersection = "Lap joint removed: No intersection (";
@@ -48,10 +50,6 @@ struct LapPlankDef {
     double height = 0.2;
     double tilt = 0.0;
     double width = 0.1;
-};
-
-struct Box {
-    double x0, y0, z0, x1, y1, z1;
 };
 
 WoxLapSettings Lap(double a = 0, double b = 0, double c = 0, double d = 0, double e = 0, int8_t adjust = 0)
@@ -110,7 +108,7 @@ protected:
     }
 
     // The world box of the groove's solid on the piece.
-    static void ExpectGrooveBox(IWoxPlankHandler* piece, const CWoxMcGroove& g, const Box& want, double s,
+    static void ExpectGrooveBox(IWoxPlankHandler* piece, const CWoxMcGroove& g, const CornerBox& want, double s,
                                 const std::string& name)
     {
         const CWoxPlankBody body(piece);
@@ -145,7 +143,7 @@ TEST_F(LapJoint, GroovesTable)
         const char* name;
         LapPlankDef male;
         WoxLapSettings lap;
-        std::vector<Box> maleGrooves, femaleGrooves;  // nan in x and y: only the heights are checked
+        std::vector<CornerBox> maleGrooves, femaleGrooves;  // nan in x and y: only the heights are checked
         bool fullSizeOnly = false;
     } rows[] = {
         {"at half height", kMale, Lap(), {{.95, -.05, .1, 1.05, .05, .2}}, {{.95, -.05, 0, 1.05, .05, .1}}},
@@ -180,7 +178,7 @@ TEST_F(LapJoint, GroovesTable)
                 ASSERT_EQ(grooves.size(), want->size()) << name;
                 for (size_t i = 0; i < grooves.size(); ++i) {
                     EXPECT_EQ(grooves[i]->par[15], 1.0) << name << ": the groove carries its piece's lap operation";
-                    const Box& b = (*want)[i];
+                    const CornerBox& b = (*want)[i];
                     if (std::isnan(b.x0)) {
                         CWoxBottomLine3D line;
                         CWoxPlankBody solid;

@@ -24,26 +24,12 @@ using woxtest::ExpectNear;
 using woxtest::ExpectPlaneNear;
 using woxtest::kPi;
 using woxtest::MakeMc;
+using woxtest::McDef;
 using woxtest::McPtr;
-const double kS30 = 0.5, kC30 = std::sqrt(3.0) / 2.0;
+using woxtest::kC30;
+using woxtest::kS30;
 
 CWoxPlankBody Body() { return woxtest::MakeBody(woxtest::MakeBottomLine(4, 0.1, 0.2)); }
-
-// A machining from its code and par1, par2, ...
-struct McDef {
-    int32_t code;
-    std::vector<double> values;
-    const char16_t* text = u"";
-
-    McPtr Make() const
-    {
-        McPtr mc(McCreate(code));
-        for (size_t i = 0; i < values.size(); ++i)
-            mc->par[i + 1] = values[i];
-        mc->text = GS::UniString(text);
-        return mc;
-    }
-};
 
 TEST(McBehaviour, PositionsAndSides)
 {
@@ -471,7 +457,6 @@ TEST(McBehaviour, NailGroupsAndNailLinesOnEndFacesStay)
         }
     }
 }
-
 
 TEST(McBehaviour, SideTenonOutlineAndShape)
 {

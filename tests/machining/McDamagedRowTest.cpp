@@ -21,7 +21,6 @@
 namespace woxtest {
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 const double kBad[] = {kNaN, kInf, -kInf, 1e300};
 

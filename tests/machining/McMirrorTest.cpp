@@ -23,20 +23,8 @@
 namespace {
 
 using woxtest::MakeMc;
+using woxtest::McDef;
 using woxtest::McPtr;
-
-struct McDef {
-    int32_t code;
-    std::vector<double> values;
-
-    McPtr Make() const
-    {
-        McPtr mc(McCreate(code));
-        for (size_t i = 0; i < values.size(); ++i)
-            mc->par[i + 1] = values[i];
-        return mc;
-    }
-};
 
 void ExpectSamePars(const CWoxMcBase& a, const CWoxMcBase& b, double tol)
 {

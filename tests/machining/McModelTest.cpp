@@ -22,7 +22,7 @@ namespace {
 
 using woxtest::MakeMc;
 using woxtest::McPtr;
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+using woxtest::kNaN;
 const double kInf = std::numeric_limits<double>::infinity();
 constexpr double kDeg = 180.0 / 3.14159265358979323846;
 

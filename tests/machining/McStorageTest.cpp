@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string>
 
+#include "GSRoot.h"
 #include "McPlankFixture.h"
 #include "OpTestSupport.h"
 #include "UndoStep.h"
@@ -37,8 +39,6 @@ protected:
             EXPECT_EQ(CompareMcValues(a.At(i), b.At(i)), 0) << "entry " << i << " code " << a.At(i).GetCode();
     }
 };
-
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST_F(McStorage, ListRoundTripsThroughTheParameters)
 {
@@ -397,6 +397,84 @@ TEST(McText, RoundTrips)
             EXPECT_EQ(back->par[i], mc->par[i]) << "par" << i << " exactly";
         EXPECT_EQ(back->text.Str(), r.readBack);
         EXPECT_EQ(back->state, 0);
+    }
+}
+
+// Tables that hold fewer cells than they count (a cell handle cut short or missing, texts that
+// end fewer times than the rows count) are written cell by cell and come out whole, holding
+// the list: a change, also where the cells they held read as the list. A stored NaN is the
+// same as a NaN only, never as a number.
+TEST_F(McStorage, TablesShortOfTheirCellsComeOutWhole)
+{
+    enum Damage { kWhole, kNumbersShort, kNumbersTwoShort, kNoNumbers, kTextsShort, kNoTexts };
+    const struct {
+        const char* name;
+        Damage damage;
+        double stored;  // the drill's par2 as stored; the list has 0.05
+        bool changed;
+    } rows[] = {
+        {"whole, as stored", kWhole, 0.05, false},
+        {"whole, a NaN stored where the list has a number", kWhole, kNaN, true},
+        {"the numbers short by the zero row", kNumbersShort, 0.05, true},
+        {"the numbers two rows short", kNumbersTwoShort, 0.05, true},
+        {"no cells of numbers", kNoNumbers, 0.05, true},
+        {"the texts cut in the second", kTextsShort, 0.05, true},
+        {"no texts", kNoTexts, 0.05, true},
+    };
+    const std::vector<std::vector<double>> want = {
+        {303, 0.5, 0.05, 1.5, 0.05, 2, 2, 0.1, 1, 0, 0, 0, 0, 0, 0, 0},
+        {302, 1.0, 0.05, 0.01, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        std::vector<double>(16, 0.0)};
+    const std::vector<std::string> wantTexts = {"mark", "drill", ""};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const API_Guid g = Plank(2.0);
+        StoreRows(g, {want[0], {302, 1.0, r.stored, 0.01, 0, 1}, {}}, wantTexts);
+        McPlank piece(g);
+        CWoxMcList& list = piece.GetMcList();
+        ASSERT_EQ(list.Size(), 2u);
+        list.At(1).par[2] = 0.05;
+        vx::CParamHandler& params = piece.GetParams();
+        auto record = [&](const char* name) {
+            vx::CParamNumArray a;
+            EXPECT_TRUE(params.GetArray(name, a));
+            API_AddParType* rec = const_cast<API_AddParType*>(a.Record());
+            params.BeforeValueWrite(rec);
+            return rec;
+        };
+        if (r.damage == kNumbersShort || r.damage == kNumbersTwoShort) {
+            API_AddParType* rec = record("iMc");
+            const GSSize rowsHeld = r.damage == kNumbersShort ? 2 : 1;
+            rec->value.array = BMReallocHandle(rec->value.array, rowsHeld * 16 * GSSize(sizeof(double)), 0, 0);
+        } else if (r.damage == kNoNumbers) {
+            BMKillHandle(&record("iMc")->value.array);
+        } else if (r.damage == kTextsShort) {
+            API_AddParType* rec = record("iMcStr");
+            rec->value.array = BMReallocHandle(rec->value.array, 7 * sizeof(char16_t), 0, 0);  // "mark", "dr"
+        } else if (r.damage == kNoTexts) {
+            BMKillHandle(&record("iMcStr")->value.array);
+        }
+        params.ClearChanged();
+        InUndoStep([&] { EXPECT_TRUE(list.SaveToParams(&piece, 0.0)); });
+        EXPECT_EQ(params.IsChanged(), r.changed);
+        vx::CParamNumArray iMc;
+        vx::CParamStrArray iMcStr;
+        ASSERT_TRUE(params.GetArray("iMc", iMc) && params.GetArray("iMcStr", iMcStr));
+        ASSERT_EQ(iMc.RowCount(), 3);
+        ASSERT_EQ(iMcStr.RowCount(), 3);
+        EXPECT_GE(BMGetHandleSize(iMc.Record()->value.array), GSSize(3 * 16 * sizeof(double))) << "every cell held";
+        const GSHandle texts = iMcStr.Record()->value.array;
+        ASSERT_NE(texts, nullptr);
+        const std::u16string units(reinterpret_cast<const char16_t*>(*texts), size_t(BMGetHandleSize(texts)) / 2);
+        EXPECT_EQ(std::count(units.begin(), units.end(), u'\0'), 3) << "three texts, each ended";
+        for (int32_t k = 0; k < 3; ++k) {
+            for (int32_t c = 0; c < 16; ++c)
+                EXPECT_EQ(iMc.GetCell(k, c), want[size_t(k)][size_t(c)]) << "row " << k << " column " << c;
+            EXPECT_EQ(GS::UniString(iMcStr.GetCell(k, 0)).ToCP1252(), wantTexts[size_t(k)]) << "row " << k;
+        }
+        Save(piece);
+        EXPECT_EQ(StoredRows(g), want);
+        EXPECT_EQ(StoredTexts(g), wantTexts);
     }
 }
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -12,6 +14,10 @@
 #include "pieces/body/PlankBody.h"
 
 namespace woxtest {
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+// The sine and cosine of 30 degrees.
+const double kS30 = 0.5, kC30 = std::sqrt(3.0) / 2.0;
 
 using McPtr = std::unique_ptr<CWoxMcBase>;
 
@@ -70,5 +76,21 @@ inline void ExpectPlaneNear(const PlaneEq& a, const PlaneEq& b, double tol)
 
 // The plane through the point with the normal.
 inline PlaneEq PlaneAt(const Vector3D& point, const Vector3D& normal) { return MakePlane(point, normal); }
+
+// A machining from its code and par1, par2, ..., with its text.
+struct McDef {
+    int32_t code;
+    std::vector<double> values;
+    const char16_t* text = u"";
+
+    McPtr Make() const
+    {
+        McPtr mc(McCreate(code));
+        for (size_t i = 0; i < values.size(); ++i)
+            mc->par[i + 1] = values[i];
+        mc->text = GS::UniString(text);
+        return mc;
+    }
+};
 
 }  // namespace woxtest

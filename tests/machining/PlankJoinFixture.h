@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "HostFixture.h"
@@ -13,6 +14,14 @@
 #include "shell/WoxSettings.h"
 
 namespace woxtest {
+
+// A plank's list flags as a joint tool gives them: a target of the joint (T), an operator (O).
+constexpr uint32_t T = 1, O = 2;
+
+// A box by its low and high corners.
+struct CornerBox {
+    double x0, y0, z0, x1, y1, z1;
+};
 
 class PlankJoinFixture : public HostFixture {
 protected:

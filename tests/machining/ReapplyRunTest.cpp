@@ -54,9 +54,7 @@
 
 namespace {
 
-struct Box {
-    double x0, y0, z0, x1, y1, z1;
-};
+using woxtest::CornerBox;
 
 class ReapplyRun : public woxtest::PlankJoinFixture {
 protected:
@@ -86,7 +84,7 @@ protected:
             out.emplace_back(list.At(i).par, list.At(i).par + 16);
         return out;
     }
-    static void ExpectGrooveBox(IWoxPlankHandler* piece, const Box& want, double ox)
+    static void ExpectGrooveBox(IWoxPlankHandler* piece, const CornerBox& want, double ox)
     {
         const std::vector<const CWoxMcBase*> grooves = woxtest::McsOfCode(piece, 301);
         ASSERT_EQ(grooves.size(), 1u);

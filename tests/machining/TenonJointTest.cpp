@@ -41,7 +41,8 @@
 
 namespace {
 
-constexpr uint32_t T = 1, O = 2;
+using woxtest::O;
+using woxtest::T;
 
 class Tenons : public woxtest::PlankJoinFixture {
 protected:

@@ -13,6 +13,7 @@
 #include "machining/OpContainer.h"
 #include "shell/host/AcadElemNotify.h"
 #include "shell/host/LibPartGuidMap.h"
+#include "shell/host/Units.h"
 
 namespace woxtest {
 
@@ -189,6 +190,13 @@ void ListenToElementEvents()
 }
 
 void StopListeningToElementEvents() { vx::CAcadElemNotify::GetGlobal()->RemoveListener(&WoxSettings()); }
+
+std::string LengthText(double length)
+{
+    char buffer[256] = {};
+    FormatValueInUnits(length, kUnitLength, buffer, sizeof buffer, kUnitPrefsDimension, nullptr);
+    return buffer;
+}
 
 void ExpectNoEnvironment(const std::function<void()>& call)
 {

@@ -102,6 +102,9 @@ void ExpectNoEnvironment(const std::function<void()>& call);
 void ListenToElementEvents();
 void StopListeningToElementEvents();
 
+// The length as the host's dimension preferences write it, in the project's length unit.
+std::string LengthText(double length);
+
 // Library indices of the fixture's parts.
 enum FixturePart : int32_t {
     kPartPlank = 1,  // the plank subtype, with the parameters TestPiece reads

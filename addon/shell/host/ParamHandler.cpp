@@ -275,12 +275,13 @@ bool CParamNumArray::GrowNumRows(int32_t rows)
     const size_t cols = size_t(ColCount());
     const size_t oldCells = size_t(std::max(rec_->dim1, 0)) * cols;
     const size_t newCells = size_t(rows) * cols;
+    // The cells held before: a handle may hold fewer than its counts give.
+    const size_t kept = std::min(oldCells, size_t(BMGetHandleSize(rec_->value.array)) / sizeof(double));
     GSHandle h = rec_->value.array == nullptr ? BMAllocateHandle(GSSize(newCells * sizeof(double)), 0, 0)
                                               : BMReallocHandle(rec_->value.array, GSSize(newCells * sizeof(double)), 0, 0);
     if (h == nullptr)
         return false;
     double* cells = reinterpret_cast<double*>(*h);
-    const size_t kept = std::min(oldCells, size_t(BMGetHandleSize(rec_->value.array)) / sizeof(double));
     for (size_t i = std::min(kept, newCells); i < newCells; ++i)
         cells[i] = 0.0;
     rec_->value.array = h;
@@ -346,7 +347,7 @@ bool CParamNumArray::SetRowCount(int32_t rows)
     if (rec_ == nullptr || rows < 0 || !IsArray(*rec_) ||
         !(IsNumericType(rec_->typeID) || IsTextType(rec_->typeID)))
         return false;
-    if (rows == rec_->dim1)
+    if (rows == rec_->dim1 && HoldsAllCells())
         return true;
     if (owner_ != nullptr) {
         owner_->BeforeValueWrite(rec_);
@@ -355,14 +356,18 @@ bool CParamNumArray::SetRowCount(int32_t rows)
     if (IsNumeric())
         return GrowNumRows(rows);
     const size_t cols = size_t(ColCount());
-    const size_t keepCells = size_t(std::min(rows, rec_->dim1)) * cols;
-    size_t keepUnits = 0;
+    const size_t wantCells = size_t(rows) * cols;
+    const size_t keepCells = std::min(wantCells, size_t(std::max(rec_->dim1, 0)) * cols);
+    size_t keepUnits = 0, keptCells = 0;
     const char16_t* old = rec_->value.array != nullptr ? reinterpret_cast<const char16_t*>(*rec_->value.array) : nullptr;
     const size_t oldUnits = size_t(BMGetHandleSize(rec_->value.array)) / sizeof(char16_t);
-    for (size_t c = 0; c < keepCells && keepUnits < oldUnits; ++c)
+    for (; keptCells < keepCells && keepUnits < oldUnits; ++keptCells)
         keepUnits += U16Len(old + keepUnits, oldUnits - keepUnits) + 1;
+    // The last text kept may run to the end of the cells without its 0 unit; the table
+    // is made up to every cell it counts with empty texts.
+    const size_t unended = keepUnits > oldUnits ? 1 : 0;
     keepUnits = std::min(keepUnits, oldUnits);
-    const size_t added = rows > rec_->dim1 ? cols * size_t(rows - rec_->dim1) : 0;
+    const size_t added = wantCells - keptCells + unended;
     GSHandle h = BMAllocateHandle(GSSize((keepUnits + added) * sizeof(char16_t)), 0, 0);
     if (h == nullptr)
         return false;
@@ -374,6 +379,23 @@ bool CParamNumArray::SetRowCount(int32_t rows)
     rec_->dim1 = rows;
     Reindex();
     return true;
+}
+
+bool CParamNumArray::HoldsAllCells() const
+{
+    const size_t cells = size_t(std::max(rec_->dim1, 0)) * size_t(ColCount());
+    if (cells == 0)
+        return true;
+    if (rec_->value.array == nullptr)
+        return false;
+    const size_t bytes = size_t(BMGetHandleSize(rec_->value.array));
+    if (IsNumeric())
+        return bytes >= cells * sizeof(double);
+    // Text cells: the last one starts and ends within the cells.
+    const size_t units = bytes / sizeof(char16_t);
+    const size_t last = offsets_.size() == cells ? size_t(offsets_.back()) : units;
+    const char16_t* s = reinterpret_cast<const char16_t*>(*rec_->value.array);
+    return last < units && U16Len(s + last, units - last) < units - last;
 }
 
 void CParamNumArray::Reindex()
@@ -404,7 +426,8 @@ bool CParamNumArray::CellSpan(int32_t row, int32_t col, size_t& start, size_t& l
     if (start >= units)
         return false;
     length = U16Len(reinterpret_cast<const char16_t*>(*rec_->value.array) + start, units - start);
-    return true;
+    // A text that runs to the end of the cells without its 0 unit is no cell.
+    return length < units - start;
 }
 
 const char16_t* CParamStrArray::GetCell(int32_t row, int32_t col) const

@@ -62,12 +62,16 @@ public:
     // (its error recorded); true when the value was written.
     bool SetCellIfChanged(int32_t row, int32_t col, double value);
     void ZeroAll();
+    // Afterwards the table holds rows rows of cells: new cells are 0 or empty, and so are the
+    // cells a table held fewer of than it counted.
     bool SetRowCount(int32_t rows);
 
 protected:
     bool IsNumeric() const;
     bool IsText() const;
     bool GrowNumRows(int32_t rows);
+    // Whether the cell handle holds every cell the row and column counts give.
+    bool HoldsAllCells() const;
     void Reindex();
     // The text cells as units: start offset and length of a cell; false outside.
     bool CellSpan(int32_t row, int32_t col, size_t& start, size_t& length) const;
@@ -80,7 +84,8 @@ protected:
 // The same accessor on a text array.
 class CParamStrArray : public CParamNumArray {
 public:
-    // The cell's text, or a shared empty text; valid until the next change.
+    // The cell's text, or a shared empty text (also for a text the cells end without its 0
+    // unit); valid until the next change.
     const char16_t* GetCell(int32_t row, int32_t col) const;
     bool SetCellW(int32_t row, int32_t col, const char16_t* text);
     bool SetCellA(int32_t row, int32_t col, const char* text);
