@@ -222,7 +222,7 @@ private:
 // for work that only reads what it is made into, such as a trial plank that is measured and
 // let go. The prepared plank's list is copied once; each renewal copies back the records
 // written since the one before, so that the plank is then what a new copy would be.
-class CWoxRenewedPlank : private vx::IParamOriginalKeeper {
+class CWoxRenewedPlank final : private vx::IParamOriginalKeeper {
 public:
     // prepared must outlive this and stay as it is.
     explicit CWoxRenewedPlank(CWoxPlankHandlerPlank& prepared) : prepared_(prepared) {}
