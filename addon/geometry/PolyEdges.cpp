@@ -94,7 +94,7 @@ int NearestEdgeCallback(PolyEdgeContext* ctx)
     }
     Line2D l;
     l.Set({ctx->elem.line.begC.x, ctx->elem.line.begC.y}, {ctx->elem.line.endC.x, ctx->elem.line.endC.y});
-    const double d = std::fabs(l.Project(n->p, true, nullptr));
+    const double d = l.Distance(n->p, true);
     if (d < n->best) {
         n->best = d;
         n->line = l;

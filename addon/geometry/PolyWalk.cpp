@@ -123,7 +123,7 @@ void CollectCrossings(const PolyShape& poly, const Line2D& L, CrossingList& out)
                 }
                 continue;
             }
-            if (std::fabs(L.Project(e.a, false, nullptr)) > GeomEps)
+            if (L.Distance(e.a, false) > GeomEps)
                 continue;
             Crossing c;
             c.run = true;
@@ -592,7 +592,7 @@ bool PolyShape::ClearanceStep(Line2D& line, double x, bool outsideStartAllowed) 
         }
         bool moved = false;
         for (const Point2D& c : cands) {
-            if (std::fabs(std::fabs(edge.Project(c, true, nullptr)) - x) > kShortEdge)
+            if (std::fabs(edge.Distance(c, true) - x) > kShortEdge)
                 continue;
             if (line.length - FootOn(line, c) < kShortEdge)
                 return false;
