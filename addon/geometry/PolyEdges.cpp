@@ -106,8 +106,11 @@ int NearestEdgeCallback(PolyEdgeContext* ctx)
 double PolyShape::DistanceToPoint(const Point2D& p, bool boundaryOnly, Line2D* nearest) const
 {
     if (!boundaryOnly && HasSize()) {
-        const Coord c{p.x, p.y};
-        const PGPositionExt r = PGCoordInPolyExt(&desc, &c, false);
+        PGPositionExt r = ClearPointPosition(p, false);
+        if (r == PGPos_OnBoundary) {
+            const Coord c{p.x, p.y};
+            r = PGCoordInPolyExt(&desc, &c, false);
+        }
         if (r == PGPos_Inside || r == PGPos_OnBoundary)
             return 0.0;
     }

@@ -118,6 +118,12 @@ public:
     const Box2DData& Box() const { return desc.box; }
     bool GetArea(double& area, double& second) const;
     bool ContainsPoint(double x, double y, bool boundaryCounts, bool outerOnly = false) const;
+    // Where the point lies for a polygon of straight edges whose every edge (of the outer
+    // contour only with outerOnly) it keeps well clear of, more than twice the polygon's
+    // tolerance: PGPos_Inside or PGPos_Outside by a ray's crossings, as the engine counts them.
+    // PGPos_OnBoundary stands for "ask the engine": near an edge, with arcs, or for a
+    // descriptor that does not read this polygon's own vertices.
+    PGPositionExt ClearPointPosition(const Point2D& p, bool outerOnly) const;
     bool IsPointInHole(double x, double y, bool boundaryCounts) const;
     int GetHoleCount() const;
     // The index of the vertex before the one at index in its contour: the contour's last

@@ -246,8 +246,11 @@ bool PointState(const PolyShape& poly, const Point2D& p)
 {
     if (!poly.HasSize() || ClearlyOutside(poly, p))
         return false;
-    const Coord c{p.x, p.y};
-    const PGPositionExt r = PGCoordInPolyExt(&poly.desc, &c, false);
+    PGPositionExt r = poly.ClearPointPosition(p, false);
+    if (r == PGPos_OnBoundary) {
+        const Coord c{p.x, p.y};
+        r = PGCoordInPolyExt(&poly.desc, &c, false);
+    }
     return r == PGPos_Inside || r == PGPos_OnBoundary;
 }
 
