@@ -106,8 +106,8 @@ int NearestEdgeCallback(PolyEdgeContext* ctx)
 double PolyShape::DistanceToPoint(const Point2D& p, bool boundaryOnly, Line2D* nearest) const
 {
     if (!boundaryOnly && HasSize()) {
-        PGPositionExt r = ClearPointPosition(p, false);
-        if (r == PGPos_OnBoundary) {
+        PGPositionExt r = PGPos_Outside;
+        if (!ClearPointPosition(p, false, r)) {
             const Coord c{p.x, p.y};
             r = PGCoordInPolyExt(&desc, &c, false);
         }

@@ -246,8 +246,8 @@ bool PointState(const PolyShape& poly, const Point2D& p)
 {
     if (!poly.HasSize() || ClearlyOutside(poly, p))
         return false;
-    PGPositionExt r = poly.ClearPointPosition(p, false);
-    if (r == PGPos_OnBoundary) {
+    PGPositionExt r = PGPos_Outside;
+    if (!poly.ClearPointPosition(p, false, r)) {
         const Coord c{p.x, p.y};
         r = PGCoordInPolyExt(&poly.desc, &c, false);
     }

@@ -87,11 +87,11 @@ TEST(PolyShape, BuildingRulesAndHoleFlags)
     EXPECT_FALSE(p.RemoveHoles());
 }
 
-TEST(PolyShape, ClearPointPositionAgreesWithTheEngineAwayFromEdges)
+TEST(PolyShape, ClearPointPositionAgreesWithTheEngine)
 {
     // A square with a square hole, an L with a notch and a slanted quadrangle: wherever the
     // hand-worked answer is given it is the engine's, of all contours and of the outer one;
-    // within twice the tolerance of an edge it leaves the point to the engine.
+    // between half and twice the tolerance from an edge it leaves the point to the engine.
     PolyShape holed;
     for (const auto& v : {Point2D{0, 0}, {4, 0}, {4, 4}, {0, 4}})
         holed.AddVertex(v.x, v.y);
@@ -107,39 +107,46 @@ TEST(PolyShape, ClearPointPositionAgreesWithTheEngineAwayFromEdges)
     for (const auto& v : {Point2D{0.3, 0.1}, {3.7, 0.9}, {3.1, 3.3}, {0.6, 2.2}})
         slanted.AddVertex(v.x, v.y);
     ASSERT_TRUE(slanted.Finish());
-    int given = 0, asked = 0;
+    int given[3] = {0, 0, 0}, asked = 0;
     for (const PolyShape* poly : {&holed, &ell, &slanted})
         for (const bool outerOnly : {false, true})
             for (int i = -2; i <= 42; ++i)
                 for (int j = -2; j <= 42; ++j) {
-                    // Points on the grid of the corners, and points a hair off it.
-                    for (const double off : {0.0, 1.5e-5, 0.013}) {
+                    // Points on the grid of the corners, a hair off it, within and beyond
+                    // the tolerance, and well off it.
+                    for (const double off : {0.0, 3e-6, 1.5e-5, 0.013}) {
                         const Point2D p{i * 0.1 + off, j * 0.1 - off};
                         const Coord c{p.x, p.y};
                         const PGPositionExt engine = PGCoordInPolyExt(&poly->desc, &c, outerOnly);
-                        const PGPositionExt mine = poly->ClearPointPosition(p, outerOnly);
-                        if (mine == PGPos_OnBoundary) {
+                        PGPositionExt mine = PGPos_Outside;
+                        if (!poly->ClearPointPosition(p, outerOnly, mine)) {
                             ++asked;
                             continue;
                         }
-                        ++given;
+                        ++given[mine == PGPos_Inside ? 0 : mine == PGPos_Outside ? 1 : 2];
                         EXPECT_EQ(mine, engine) << p.x << "," << p.y << " outer only " << outerOnly;
                         EXPECT_EQ(poly->ContainsPoint(p.x, p.y, false, outerOnly), engine == PGPos_Inside);
+                        EXPECT_EQ(poly->ContainsPoint(p.x, p.y, true, outerOnly), engine != PGPos_Outside);
                     }
                 }
-    EXPECT_GT(given, 10000);
+    EXPECT_GT(given[0], 3000);
+    EXPECT_GT(given[1], 3000);
+    EXPECT_GT(given[2], 500);
     EXPECT_GT(asked, 500);
-    // On an edge, and a hair off it: the engine is asked.
-    EXPECT_EQ(holed.ClearPointPosition({4, 2}, false), PGPos_OnBoundary);
-    EXPECT_EQ(holed.ClearPointPosition({1 + 1.5e-5, 2}, false), PGPos_OnBoundary);
-    EXPECT_EQ(holed.ClearPointPosition({2, 2}, false), PGPos_Outside);
-    EXPECT_EQ(holed.ClearPointPosition({2, 2}, true), PGPos_Inside);
+    PGPositionExt r = PGPos_Outside;
+    ASSERT_TRUE(holed.ClearPointPosition({4, 2}, false, r));
+    EXPECT_EQ(r, PGPos_OnBoundary);
+    EXPECT_FALSE(holed.ClearPointPosition({1 + 1.5e-5, 2}, false, r));
+    ASSERT_TRUE(holed.ClearPointPosition({2, 2}, false, r));
+    EXPECT_EQ(r, PGPos_Outside);
+    ASSERT_TRUE(holed.ClearPointPosition({2, 2}, true, r));
+    EXPECT_EQ(r, PGPos_Inside);
     // Arcs are left to the engine.
     PolyShape half;
     half.AddArc(1, 0, 0, 0, 1, 0, kPi, false);
     half.AddVertex(-1, 0);
     ASSERT_TRUE(half.Finish());
-    EXPECT_EQ(half.ClearPointPosition({0, 0.5}, false), PGPos_OnBoundary);
+    EXPECT_FALSE(half.ClearPointPosition({0, 0.5}, false, r));
 }
 
 TEST(PolyShape, AddArcSplitsHalfCirclesOnly)
