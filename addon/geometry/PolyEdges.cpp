@@ -116,7 +116,35 @@ double PolyShape::DistanceToPoint(const Point2D& p, bool boundaryOnly, Line2D* n
     }
     NearestEdge n;
     n.p = p;
-    ForEachEdge(&n, &NearestEdgeCallback, false);
+    if (HasArcs(*this)) {
+        ForEachEdge(&n, &NearestEdgeCallback, false);
+    } else {
+        // Straight edges only: the edges ForEachEdge hands out, in its order, measured as
+        // NearestEdgeCallback measures them, without an element record for each.
+        auto measure = [&n](const PolyVertex& from, const PolyVertex& to) {
+            Line2D l;
+            l.Set({from.x, from.y}, {to.x, to.y});
+            const double d = l.Distance(n.p, true);
+            if (d < n.best) {
+                n.best = d;
+                n.line = l;
+            }
+        };
+        size_t first = 0;
+        const PolyVertex* prev = nullptr;
+        for (size_t i = 0; i < vertices.size(); ++i) {
+            const PolyVertex& v = vertices[i];
+            if (v.flags & PV_ENDMARK)
+                break;
+            if (v.flags & PV_HOLESTART)
+                first = i;
+            else if (i != 0 && prev != nullptr)
+                measure(*prev, v);
+            if (v.flags & PV_CONTOUREND)
+                measure(v, vertices[first]);
+            prev = &v;
+        }
+    }
     if (nearest != nullptr && n.best < 1e100)
         *nearest = n.line;
     return n.best;
