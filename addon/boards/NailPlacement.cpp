@@ -596,15 +596,19 @@ int NailCrossingByHand(const PlankRegion& r, const NailCrossingShapes& rs, const
             continue;
         const size_t n = meet.size();
         dist.resize(n);
-        double most = -1e100;
+        double most = -1e100, least = 1e100;
         for (size_t i = 0; i < n; ++i) {
             dist[i] = ((q.x - p.x) * (meet[i].y - p.y) - (q.y - p.y) * (meet[i].x - p.x)) / len;
             most = std::max(most, dist[i]);
+            least = std::min(least, dist[i]);
         }
         if (most < -kNailCrossUnsure)
             return 0;
         if (most < kNailCrossUnsure)
             return -1;
+        // Wholly on the kept side: the cut would keep every vertex and add none.
+        if (least >= 0.0)
+            continue;
         out.clear();
         for (size_t i = 0; i < n; ++i) {
             const size_t j = (i + 1) % n;
