@@ -332,12 +332,13 @@ int BoardClipMeetsPlank(const CWoxPlankBody& board, const CWoxPlankBody& plank)
     // The clip builds no box then (the other body only touches a face).
     if (width < 1e-4 || height < 1e-4)
         return 0;
-    CWoxPlankBody clipped;
-    if (!clipped.BuildFaces(board.bottomLine, offsets))
+    // Only the clipped box's planes are read: its faces' polygons are not built.
+    PlaneEq clipped[6];
+    if (!CWoxPlankBody::FacePlanes(board.bottomLine, offsets, clipped))
         return -1;
     for (int i : {0, 2, 1, 3, 4, 5}) {
         double min = 0.0, max = 0.0;
-        plank.GetPlaneRange(clipped.faces[i].plane, min, max);
+        plank.GetPlaneRange(clipped[i], min, max);
         if (std::fabs(min + kNailClipReach) < kNailReachUnsure)
             return -1;
         if (min > -kNailClipReach)
