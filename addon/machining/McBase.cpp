@@ -75,9 +75,11 @@ int32_t CWoxMcBase::Realize(const CWoxPlankBody&, const CWoxPlankBody&) { return
 
 bool McIsDamaged(const CWoxMcBase& mc)
 {
-    bool damaged = false;
-    for (int i = 1; i < 16 && !damaged; ++i)
-        damaged = !(std::fabs(mc.par[i]) <= kMcParamLimit);
+    // Every value looked at, without a branch for each: NaN fails the comparison too.
+    bool whole = true;
+    for (int i = 1; i < 16; ++i)
+        whole &= std::fabs(mc.par[i]) <= kMcParamLimit;
+    bool damaged = !whole;
     if (!damaged) {
         const int32_t index = mc.SideParam();
         if (index < 0 || index > 15)
