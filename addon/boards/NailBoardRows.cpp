@@ -347,7 +347,7 @@ void CWoxNailingJob::NailPlank(NailingContext& ctx)
                 double a = 0.0, b = 0.0;
                 if (cross && seg.length < spacing && !beginTrimmed && !endTrimmed) {
                     Point2D P;
-                    if (targetCentre.Intersect(seg, P.x, P.y) && std::fabs(seg.Project(P, true, nullptr)) < 0.00001) {
+                    if (targetCentre.Intersect(seg, P.x, P.y) && seg.Distance(P, true) < 0.00001) {
                         const double t = NailRowsAlong(seg, P);
                         if (t > 0.00001 && t < seg.length - 0.00001) {
                             a = t;

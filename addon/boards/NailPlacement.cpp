@@ -305,13 +305,17 @@ int BoardClipMeetsPlank(const CWoxPlankBody& board, const CWoxPlankBody& plank)
     // board face cut open is left to the clip (whether the corner lies in the opening).
     Vector3D corners[8];
     plank.GetCorners(corners);
-    bool plainFaces = true;
-    for (const PlanePolygon& f : board.faces)
-        plainFaces = plainFaces && CWoxPlankBody::IsPlainFace(f);
+    // Whether the board's faces are plain is asked once, of the first corner inside.
+    int plainFaces = -1;
     for (const Vector3D& p : corners) {
         if (!CWoxPlankBody::WithinFacePlanes(board, p))
             continue;
-        if (!plainFaces)
+        if (plainFaces < 0) {
+            plainFaces = 1;
+            for (const PlanePolygon& f : board.faces)
+                plainFaces = plainFaces != 0 && CWoxPlankBody::IsPlainFace(f) ? 1 : 0;
+        }
+        if (plainFaces == 0)
             return -1;
         anyKept = true;
         double at[3];
@@ -328,12 +332,13 @@ int BoardClipMeetsPlank(const CWoxPlankBody& board, const CWoxPlankBody& plank)
     // The clip builds no box then (the other body only touches a face).
     if (width < 1e-4 || height < 1e-4)
         return 0;
-    CWoxPlankBody clipped;
-    if (!clipped.BuildFaces(board.bottomLine, offsets))
+    // Only the clipped box's planes are read: its faces' polygons are not built.
+    PlaneEq clipped[6];
+    if (!CWoxPlankBody::FacePlanes(board.bottomLine, offsets, clipped))
         return -1;
     for (int i : {0, 2, 1, 3, 4, 5}) {
         double min = 0.0, max = 0.0;
-        plank.GetPlaneRange(clipped.faces[i].plane, min, max);
+        plank.GetPlaneRange(clipped[i], min, max);
         if (std::fabs(min + kNailClipReach) < kNailReachUnsure)
             return -1;
         if (min > -kNailClipReach)
@@ -553,11 +558,33 @@ bool NailConvexRing(const PolyShape& p, std::vector<Point2D>& ring)
 
 }  // namespace
 
-int CrossingPositionByHand(const PlankRegion& r, const PlankRegion& o)
+namespace {
+
+// What the crossings of one region read of its polygons, worked out once per region: the
+// boxes of its footprint's and its grown polygon's vertices, and their convex rings.
+struct NailCrossingShapes {
+    bool footBoxKnown = false, grownBoxKnown = false;
+    Box2DData footBox{}, grownBox{};
+    bool footConvex = false, grownConvex = false;
+    std::vector<Point2D> footRing, grownRing;
+
+    explicit NailCrossingShapes(const PlankRegion& r)
+    {
+        footBoxKnown = NailVertexBox(r.footprint, footBox);
+        grownBoxKnown = NailVertexBox(r.grown, grownBox);
+        footConvex = NailConvexRing(r.footprint, footRing);
+        grownConvex = NailConvexRing(r.grown, grownRing);
+    }
+};
+
+// CrossingPositionByHand with r's footprint ring and o's grown ring given; meet is a buffer.
+int NailCrossingByHand(const PlankRegion& r, const NailCrossingShapes& rs, const NailCrossingShapes& os,
+                       std::vector<Point2D>& meet)
 {
-    std::vector<Point2D> meet, keep;
-    if (!NailConvexRing(r.footprint, meet) || !NailConvexRing(o.grown, keep))
+    if (!rs.footConvex || !os.grownConvex)
         return -1;
+    meet = rs.footRing;
+    const std::vector<Point2D>& keep = os.grownRing;
     // The footprint cut by each edge of the grown polygon, its inside on the edge's left.
     const size_t m = keep.size();
     std::vector<Point2D> out;
@@ -570,15 +597,19 @@ int CrossingPositionByHand(const PlankRegion& r, const PlankRegion& o)
             continue;
         const size_t n = meet.size();
         dist.resize(n);
-        double most = -1e100;
+        double most = -1e100, least = 1e100;
         for (size_t i = 0; i < n; ++i) {
             dist[i] = ((q.x - p.x) * (meet[i].y - p.y) - (q.y - p.y) * (meet[i].x - p.x)) / len;
             most = std::max(most, dist[i]);
+            least = std::min(least, dist[i]);
         }
         if (most < -kNailCrossUnsure)
             return 0;
         if (most < kNailCrossUnsure)
             return -1;
+        // Wholly on the kept side: the cut would keep every vertex and add none.
+        if (least >= 0.0)
+            continue;
         out.clear();
         for (size_t i = 0; i < n; ++i) {
             const size_t j = (i + 1) % n;
@@ -617,7 +648,9 @@ int CrossingPositionByHand(const PlankRegion& r, const PlankRegion& o)
     return 3;
 }
 
-int CrossingPosition(const PlankRegion& r, const PlankRegion& o)
+// CrossingPosition with the regions' shapes given; meet is a buffer.
+int NailCrossingPosition(const PlankRegion& r, const PlankRegion& o, const NailCrossingShapes& rs,
+                         const NailCrossingShapes& os, std::vector<Point2D>& meet)
 {
     double x = 0.0, y = 0.0;
     if (!r.centre.Intersect(o.centre, x, y))
@@ -625,21 +658,22 @@ int CrossingPosition(const PlankRegion& r, const PlankRegion& o)
     if (!o.grown.HasSize())
         return 0;
     // Polygons whose boxes keep apart have no common part.
-    Box2DData ob{}, rb{};
-    if (NailVertexBox(o.grown, ob) && NailVertexBox(r.footprint, rb) &&
+    const Box2DData& ob = os.grownBox;
+    const Box2DData& rb = rs.footBox;
+    if (os.grownBoxKnown && rs.footBoxKnown &&
         (ob.xMin > rb.xMax + kNailBoxesApart || rb.xMin > ob.xMax + kNailBoxesApart ||
          ob.yMin > rb.yMax + kNailBoxesApart || rb.yMin > ob.yMax + kNailBoxesApart))
         return 0;
-    const int byHand = CrossingPositionByHand(r, o);
+    const int byHand = NailCrossingByHand(r, rs, os, meet);
     if (byHand >= 0)
         return byHand;
-    PolyShapePtrList meet;
+    PolyShapePtrList common;
     uint16_t status = 0;
-    if (!PolyIntersect(o.grown, r.footprint, meet, status, nullptr, true) || meet.Empty())
+    if (!PolyIntersect(o.grown, r.footprint, common, status, nullptr, true) || common.Empty())
         return 0;
     Box2DData box{};
     bool first = true;
-    for (PolyShape* p : meet.items) {
+    for (PolyShape* p : common.items) {
         p->GetExtentAlongLine(r.axis.P1, r.axis.P2, box, first);
         first = false;
     }
@@ -648,6 +682,20 @@ int CrossingPosition(const PlankRegion& r, const PlankRegion& o)
     if (box.yMax >= r.axis.length - 0.001)
         return 2;
     return 3;
+}
+
+}  // namespace
+
+int CrossingPositionByHand(const PlankRegion& r, const PlankRegion& o)
+{
+    std::vector<Point2D> meet;
+    return NailCrossingByHand(r, NailCrossingShapes(r), NailCrossingShapes(o), meet);
+}
+
+int CrossingPosition(const PlankRegion& r, const PlankRegion& o)
+{
+    std::vector<Point2D> meet;
+    return NailCrossingPosition(r, o, NailCrossingShapes(r), NailCrossingShapes(o), meet);
 }
 
 void FindCrossings(const PlankRegion& r, const std::vector<PlankRegion>& regions, std::vector<CrossingRecord>& out)
@@ -665,13 +713,18 @@ void FindCrossings(const PlankRegion& r, const std::vector<PlankRegion>& regions
 void FindAllCrossings(const std::vector<PlankRegion>& regions, std::vector<std::vector<CrossingRecord>>& out)
 {
     // Each ordered pair once: FindCrossings of two regions would each work out both of
-    // their pair's positions.
+    // their pair's positions. Each region's shapes are read once.
     const size_t n = regions.size();
+    std::vector<NailCrossingShapes> shapes;
+    shapes.reserve(n);
+    for (const PlankRegion& r : regions)
+        shapes.emplace_back(r);
+    std::vector<Point2D> meet;
     std::vector<int> at(n * n, -1);
     const auto position = [&](size_t r, size_t o) {
         int& known = at[r * n + o];
         if (known < 0)
-            known = CrossingPosition(regions[r], regions[o]);
+            known = NailCrossingPosition(regions[r], regions[o], shapes[r], shapes[o], meet);
         return known;
     };
     out.assign(n, {});

@@ -58,9 +58,8 @@ bool Line2D::Intersect(const Line2D& other, double& x, double& y) const
     return true;
 }
 
-double Line2D::Project(const Point2D& p, bool clamp, double* foot) const
+void Line2D::FootOf(const Point2D& p, bool clamp, Point2D& f, Point2D& c) const
 {
-    Point2D f;
     const bool flat = !vertical && std::fabs(slope) < kFlatSlope;
     if (vertical) {
         f = {P1.x, p.y};
@@ -70,7 +69,7 @@ double Line2D::Project(const Point2D& p, bool clamp, double* foot) const
         f.x = (p.y + p.x / slope - intercept) / (slope + 1.0 / slope);
         f.y = slope * f.x + intercept;
     }
-    Point2D c = f;
+    c = f;
     if (clamp) {
         if (vertical) {
             c.y = std::clamp(p.y, ymin, ymax);
@@ -86,6 +85,21 @@ double Line2D::Project(const Point2D& p, bool clamp, double* foot) const
                 c = P2;
         }
     }
+}
+
+double Line2D::Distance(const Point2D& p, bool clamp) const
+{
+    Point2D f, c;
+    FootOf(p, clamp, f, c);
+    const double ex = p.x - c.x, ey = p.y - c.y;
+    const double d = std::sqrt(ex * ex + ey * ey);
+    return d < kSamePoint ? 0.0 : d;
+}
+
+double Line2D::Project(const Point2D& p, bool clamp, double* foot) const
+{
+    Point2D f, c;
+    FootOf(p, clamp, f, c);
     if (foot != nullptr) {
         const double fx = f.x - P1.x, fy = f.y - P1.y;
         double t = std::sqrt(fx * fx + fy * fy);

@@ -36,12 +36,17 @@ struct Line2D {
     // Signed distance of p (negative on the left); foot gets the distance of the foot from P1
     // along the line, negative behind P1.
     double Project(const Point2D& p, bool clamp, double* foot) const;
+    // The distance Project gives, without its sign (which takes two arc tangents).
+    double Distance(const Point2D& p, bool clamp) const;
     bool InBox(double x, double y, double tolerance) const;
     bool ExtendEnds(double a, double b);
     bool CollinearOverlap(const Line2D& other, double distance, double* overlap, bool overlapNotRequired);
     // Meeting points with a circle; with insideOnly only the points strictly within the
     // segment are counted (and moved to the front).
     int IntersectCircle(double cx, double cy, double radius, Point2D out[2], bool insideOnly) const;
+    // The foot f of p on the line, and c the point of the line (of the segment with clamp)
+    // that p's distance is measured to.
+    void FootOf(const Point2D& p, bool clamp, Point2D& f, Point2D& c) const;
 };
 
 // SignTol (the sign with a 1e-5 dead band) comes from the text utilities.

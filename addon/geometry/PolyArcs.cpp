@@ -25,7 +25,7 @@ double PolyEdge::DistanceTo(const Point2D& p) const
     if (!arc) {
         Line2D l;
         l.Set(a, b);
-        return std::fabs(l.Project(p, true, nullptr));
+        return l.Distance(p, true);
     }
     const double toCentre = std::hypot(p.x - centre.x, p.y - centre.y);
     if (toCentre > 0.0 && AngleFromStart(p) <= sweep)

@@ -94,7 +94,7 @@ int NearestEdgeCallback(PolyEdgeContext* ctx)
     }
     Line2D l;
     l.Set({ctx->elem.line.begC.x, ctx->elem.line.begC.y}, {ctx->elem.line.endC.x, ctx->elem.line.endC.y});
-    const double d = std::fabs(l.Project(n->p, true, nullptr));
+    const double d = l.Distance(n->p, true);
     if (d < n->best) {
         n->best = d;
         n->line = l;
@@ -106,14 +106,45 @@ int NearestEdgeCallback(PolyEdgeContext* ctx)
 double PolyShape::DistanceToPoint(const Point2D& p, bool boundaryOnly, Line2D* nearest) const
 {
     if (!boundaryOnly && HasSize()) {
-        const Coord c{p.x, p.y};
-        const PGPositionExt r = PGCoordInPolyExt(&desc, &c, false);
+        PGPositionExt r = PGPos_Outside;
+        if (!ClearPointPosition(p, false, r)) {
+            const Coord c{p.x, p.y};
+            r = PGCoordInPolyExt(&desc, &c, false);
+        }
         if (r == PGPos_Inside || r == PGPos_OnBoundary)
             return 0.0;
     }
     NearestEdge n;
     n.p = p;
-    ForEachEdge(&n, &NearestEdgeCallback, false);
+    if (HasArcs(*this)) {
+        ForEachEdge(&n, &NearestEdgeCallback, false);
+    } else {
+        // Straight edges only: the edges ForEachEdge hands out, in its order, measured as
+        // NearestEdgeCallback measures them, without an element record for each.
+        auto measure = [&n](const PolyVertex& from, const PolyVertex& to) {
+            Line2D l;
+            l.Set({from.x, from.y}, {to.x, to.y});
+            const double d = l.Distance(n.p, true);
+            if (d < n.best) {
+                n.best = d;
+                n.line = l;
+            }
+        };
+        size_t first = 0;
+        const PolyVertex* prev = nullptr;
+        for (size_t i = 0; i < vertices.size(); ++i) {
+            const PolyVertex& v = vertices[i];
+            if (v.flags & PV_ENDMARK)
+                break;
+            if (v.flags & PV_HOLESTART)
+                first = i;
+            else if (i != 0 && prev != nullptr)
+                measure(*prev, v);
+            if (v.flags & PV_CONTOUREND)
+                measure(v, vertices[first]);
+            prev = &v;
+        }
+    }
     if (nearest != nullptr && n.best < 1e100)
         *nearest = n.line;
     return n.best;

@@ -531,9 +531,67 @@ bool PolyShape::ContainsPoint(double x, double y, bool boundaryCounts, bool oute
 {
     if (!HasSize())
         return false;
-    const Coord c{x, y};
-    const PGPositionExt r = PGCoordInPolyExt(&desc, &c, outerOnly);
+    PGPositionExt r = PGPos_Outside;
+    if (!ClearPointPosition({x, y}, outerOnly, r)) {
+        const Coord c{x, y};
+        r = PGCoordInPolyExt(&desc, &c, outerOnly);
+    }
     return r == PGPos_Inside || (r == PGPos_OnBoundary && boundaryCounts);
+}
+
+bool PolyShape::ClearPointPosition(const Point2D& p, bool outerOnly, PGPositionExt& out) const
+{
+    const PGPOLYEXT& d = desc;
+    if (d.userData != static_cast<const void*>(this) || d.getVertex != &PolyShape::OnGetVertex || d.nVertices <= 0 ||
+        size_t(d.nVertices) > vertices.size())
+        return false;
+    const double eps = d.eps > 0.0 ? d.eps : 1e-5;
+    // Within half the tolerance of an edge the engine finds the point on it, whatever its
+    // rounding; clear of every edge by more than twice the tolerance it finds it on none,
+    // and no crossing of the ray lies near the point to be rounded to its other side.
+    const double on2 = (0.5 * eps) * (0.5 * eps), clear2 = (2.0 * eps) * (2.0 * eps);
+    const size_t n = size_t(d.nVertices);
+    int crossings = 0;
+    bool near = false;
+    size_t first = 0;
+    bool closed = true;
+    for (size_t i = 0; i < n; ++i) {
+        const PolyVertex& u = vertices[i];
+        if (u.flags & PV_ENDMARK)
+            break;
+        if (u.flags & PV_ARC)
+            return false;
+        if (closed || (u.flags & PV_HOLESTART) != 0) {
+            if (i > 0 && outerOnly)
+                break;
+            first = i;
+        }
+        closed = (u.flags & PV_CONTOUREND) != 0;
+        // The contour's next vertex: after its last one (the one that ends it, or the one
+        // before the end marker or a hole's start) comes its first.
+        const bool last = closed || i + 1 == n || (vertices[i + 1].flags & (PV_ENDMARK | PV_HOLESTART)) != 0;
+        const PolyVertex& w = vertices[last ? first : i + 1];
+        const double dx = w.x - u.x, dy = w.y - u.y, l2 = dx * dx + dy * dy;
+        double t = l2 > 0.0 ? ((p.x - u.x) * dx + (p.y - u.y) * dy) / l2 : 0.0;
+        t = std::clamp(t, 0.0, 1.0);
+        const double ex = p.x - (u.x + t * dx), ey = p.y - (u.y + t * dy);
+        const double d2 = ex * ex + ey * ey;
+        if (d2 <= on2) {
+            out = PGPos_OnBoundary;
+            return true;
+        }
+        if (!(d2 > clear2))
+            near = true;
+        if ((u.y > p.y) != (w.y > p.y)) {
+            const double x = u.x + (p.y - u.y) * dx / dy;
+            if (x > p.x)
+                ++crossings;
+        }
+    }
+    if (near)
+        return false;
+    out = (crossings % 2) == 1 ? PGPos_Inside : PGPos_Outside;
+    return true;
 }
 
 bool PolyShape::IsPointInHole(double x, double y, bool boundaryCounts) const

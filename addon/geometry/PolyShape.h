@@ -118,6 +118,14 @@ public:
     const Box2DData& Box() const { return desc.box; }
     bool GetArea(double& area, double& second) const;
     bool ContainsPoint(double x, double y, bool boundaryCounts, bool outerOnly = false) const;
+    // Where the point lies, worked out by hand for a polygon of straight edges as the engine
+    // works it out: PGPos_OnBoundary within half the polygon's tolerance of an edge (of the
+    // outer contour only with outerOnly), else, clear of every edge by more than twice the
+    // tolerance, PGPos_Inside or PGPos_Outside by a ray's crossings as the engine counts them.
+    // False, out unset, where the engine must be asked: nearer an edge than twice the
+    // tolerance but not within half of it, with arcs, or for a descriptor that does not read
+    // this polygon's own vertices.
+    bool ClearPointPosition(const Point2D& p, bool outerOnly, PGPositionExt& out) const;
     bool IsPointInHole(double x, double y, bool boundaryCounts) const;
     int GetHoleCount() const;
     // The index of the vertex before the one at index in its contour: the contour's last

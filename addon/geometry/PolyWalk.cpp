@@ -123,7 +123,7 @@ void CollectCrossings(const PolyShape& poly, const Line2D& L, CrossingList& out)
                 }
                 continue;
             }
-            if (std::fabs(L.Project(e.a, false, nullptr)) > GeomEps)
+            if (L.Distance(e.a, false) > GeomEps)
                 continue;
             Crossing c;
             c.run = true;
@@ -246,8 +246,11 @@ bool PointState(const PolyShape& poly, const Point2D& p)
 {
     if (!poly.HasSize() || ClearlyOutside(poly, p))
         return false;
-    const Coord c{p.x, p.y};
-    const PGPositionExt r = PGCoordInPolyExt(&poly.desc, &c, false);
+    PGPositionExt r = PGPos_Outside;
+    if (!poly.ClearPointPosition(p, false, r)) {
+        const Coord c{p.x, p.y};
+        r = PGCoordInPolyExt(&poly.desc, &c, false);
+    }
     return r == PGPos_Inside || r == PGPos_OnBoundary;
 }
 
@@ -592,7 +595,7 @@ bool PolyShape::ClearanceStep(Line2D& line, double x, bool outsideStartAllowed) 
         }
         bool moved = false;
         for (const Point2D& c : cands) {
-            if (std::fabs(std::fabs(edge.Project(c, true, nullptr)) - x) > kShortEdge)
+            if (std::fabs(edge.Distance(c, true) - x) > kShortEdge)
                 continue;
             if (line.length - FootOn(line, c) < kShortEdge)
                 return false;

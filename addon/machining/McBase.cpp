@@ -75,17 +75,22 @@ int32_t CWoxMcBase::Realize(const CWoxPlankBody&, const CWoxPlankBody&) { return
 
 bool McIsDamaged(const CWoxMcBase& mc)
 {
-    // A machining of no class of its own has no geometry: it is kept as it came anyway.
-    if (dynamic_cast<const CWoxMcUnknown*>(&mc) != nullptr)
-        return false;
+    // Every value looked at, without a branch for each: NaN fails the comparison too.
+    bool whole = true;
     for (int i = 1; i < 16; ++i)
-        if (!(std::fabs(mc.par[i]) <= kMcParamLimit))
-            return true;
-    const int32_t index = mc.SideParam();
-    if (index < 0 || index > 15)
-        return false;
-    const int32_t side = McValueToInt(mc.par[index]);
-    return side < 1 || side > 6;
+        whole &= std::fabs(mc.par[i]) <= kMcParamLimit;
+    bool damaged = !whole;
+    if (!damaged) {
+        const int32_t index = mc.SideParam();
+        if (index < 0 || index > 15)
+            return false;
+        const int32_t side = McValueToInt(mc.par[index]);
+        damaged = side < 1 || side > 6;
+    }
+    // A machining of no class of its own has no geometry: it is kept as it came anyway. Asked
+    // only of a row that looks damaged: lists ask this of every row they compare, and the
+    // cast searches the class hierarchy.
+    return damaged && dynamic_cast<const CWoxMcUnknown*>(&mc) == nullptr;
 }
 
 CWoxMcBase* McCreate(int32_t code)

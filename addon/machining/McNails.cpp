@@ -279,9 +279,9 @@ int32_t CWoxMcNailLine::Compare(const CWoxMcBase& other) const
     if (myPoint && theirPoint)
         return std::hypot(par[1] - other.par[1], par[2] - other.par[2]) < 0.001 ? 2 : 0;
     if (myPoint)
-        return std::fabs(theirs.Project(mine.P1, true, nullptr)) < 0.001 ? 1 : 0;
+        return theirs.Distance(mine.P1, true) < 0.001 ? 1 : 0;
     if (theirPoint)
-        return std::fabs(mine.Project(theirs.P1, true, nullptr)) < 0.001 ? 2 : 0;
+        return mine.Distance(theirs.P1, true) < 0.001 ? 2 : 0;
     // Collinear: both ends of the other within 0.001 of this line, however long the lines
     // are (a direction tolerance would refuse a long line slightly off).
     const double ux = (par[3] - par[1]) / mine.length, uy = (par[4] - par[2]) / mine.length;

@@ -56,6 +56,27 @@ TEST(Line2D, ProjectSignAndFoot)
     }
 }
 
+TEST(Line2D, DistanceIsProjectWithoutItsSign)
+{
+    // Exactly the magnitude Project gives, clamped or not, on every kind of line, and 0
+    // within the same-point tolerance.
+    const Point2D lines[][2] = {
+        {{0, 0}, {1, 0}}, {{0, 0}, {0, 2}}, {{0, 2}, {0, 0}}, {{0, 0}, {1, 1}}, {{0, 0}, {5e-5, 10}},
+        {{1, 1}, {-3, 0.2}}, {{0.1, 0.3}, {0.1 + 2e-6, 5}}, {{0, 0}, {3, 2e-6}}, {{2, 2}, {2, 2}},
+    };
+    const Point2D points[] = {{0, 1},      {0, -1},   {-2, 0},         {3, 3},  {0.5, 12}, {-0.5, -3},
+                              {0.5, 1e-7}, {1, 1e-6}, {0.1, 0.3 + 1e-3}, {2, 2}, {0.3, 0.7}, {-7, 4}};
+    for (const auto& ends : lines)
+        for (const Point2D& p : points)
+            for (const bool clamp : {false, true}) {
+                Line2D l;
+                l.Set(ends[0], ends[1]);
+                EXPECT_EQ(l.Distance(p, clamp), std::fabs(l.Project(p, clamp, nullptr)))
+                    << ends[0].x << "," << ends[0].y << " " << ends[1].x << "," << ends[1].y << " p " << p.x << ","
+                    << p.y << " clamp " << clamp;
+            }
+}
+
 TEST(Line2D, IntersectTreatsNearSlopesAsParallel)
 {
     Line2D a, b;

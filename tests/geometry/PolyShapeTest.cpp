@@ -87,6 +87,68 @@ TEST(PolyShape, BuildingRulesAndHoleFlags)
     EXPECT_FALSE(p.RemoveHoles());
 }
 
+TEST(PolyShape, ClearPointPositionAgreesWithTheEngine)
+{
+    // A square with a square hole, an L with a notch and a slanted quadrangle: wherever the
+    // hand-worked answer is given it is the engine's, of all contours and of the outer one;
+    // between half and twice the tolerance from an edge it leaves the point to the engine.
+    PolyShape holed;
+    for (const auto& v : {Point2D{0, 0}, {4, 0}, {4, 4}, {0, 4}})
+        holed.AddVertex(v.x, v.y);
+    holed.CloseContour();
+    for (const auto& v : {Point2D{1, 1}, {1, 3}, {3, 3}, {3, 1}})
+        holed.AddVertex(v.x, v.y);
+    ASSERT_TRUE(holed.Finish());
+    PolyShape ell;
+    for (const auto& v : {Point2D{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 2.5}, {2, 2.5}, {2, 3}, {0, 3}})
+        ell.AddVertex(v.x, v.y);
+    ASSERT_TRUE(ell.Finish());
+    PolyShape slanted;
+    for (const auto& v : {Point2D{0.3, 0.1}, {3.7, 0.9}, {3.1, 3.3}, {0.6, 2.2}})
+        slanted.AddVertex(v.x, v.y);
+    ASSERT_TRUE(slanted.Finish());
+    int given[3] = {0, 0, 0}, asked = 0;
+    for (const PolyShape* poly : {&holed, &ell, &slanted})
+        for (const bool outerOnly : {false, true})
+            for (int i = -2; i <= 42; ++i)
+                for (int j = -2; j <= 42; ++j) {
+                    // Points on the grid of the corners, a hair off it, within and beyond
+                    // the tolerance, and well off it.
+                    for (const double off : {0.0, 3e-6, 1.5e-5, 0.013}) {
+                        const Point2D p{i * 0.1 + off, j * 0.1 - off};
+                        const Coord c{p.x, p.y};
+                        const PGPositionExt engine = PGCoordInPolyExt(&poly->desc, &c, outerOnly);
+                        PGPositionExt mine = PGPos_Outside;
+                        if (!poly->ClearPointPosition(p, outerOnly, mine)) {
+                            ++asked;
+                            continue;
+                        }
+                        ++given[mine == PGPos_Inside ? 0 : mine == PGPos_Outside ? 1 : 2];
+                        EXPECT_EQ(mine, engine) << p.x << "," << p.y << " outer only " << outerOnly;
+                        EXPECT_EQ(poly->ContainsPoint(p.x, p.y, false, outerOnly), engine == PGPos_Inside);
+                        EXPECT_EQ(poly->ContainsPoint(p.x, p.y, true, outerOnly), engine != PGPos_Outside);
+                    }
+                }
+    EXPECT_GT(given[0], 3000);
+    EXPECT_GT(given[1], 3000);
+    EXPECT_GT(given[2], 500);
+    EXPECT_GT(asked, 500);
+    PGPositionExt r = PGPos_Outside;
+    ASSERT_TRUE(holed.ClearPointPosition({4, 2}, false, r));
+    EXPECT_EQ(r, PGPos_OnBoundary);
+    EXPECT_FALSE(holed.ClearPointPosition({1 + 1.5e-5, 2}, false, r));
+    ASSERT_TRUE(holed.ClearPointPosition({2, 2}, false, r));
+    EXPECT_EQ(r, PGPos_Outside);
+    ASSERT_TRUE(holed.ClearPointPosition({2, 2}, true, r));
+    EXPECT_EQ(r, PGPos_Inside);
+    // Arcs are left to the engine.
+    PolyShape half;
+    half.AddArc(1, 0, 0, 0, 1, 0, kPi, false);
+    half.AddVertex(-1, 0);
+    ASSERT_TRUE(half.Finish());
+    EXPECT_FALSE(half.ClearPointPosition({0, 0.5}, false, r));
+}
+
 TEST(PolyShape, AddArcSplitsHalfCirclesOnly)
 {
     PolyShape half;

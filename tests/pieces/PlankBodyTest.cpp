@@ -7,6 +7,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "GeometryTestUtils.h"
 #include "pieces/body/PlankBody.h"
@@ -160,6 +161,59 @@ TEST(PlankBody, OffsetsTable)
         EXPECT_NEAR(body.faces[1].height, r.height, 1e-12);
         EXPECT_NEAR(body.faces[5].Origin().x, r.p0.x + r.length, 1e-12);
     }
+}
+
+TEST(PlankBody, FacePlanesAreBuildFacesPlanes)
+{
+    // Bit for bit the planes of the faces BuildFaces sets, for offsets of every kind on
+    // tilted and rotated lines; false wherever BuildFaces is.
+    struct Row {
+        const char* name;
+        PlankBodyOffsets offsets;
+    };
+    std::vector<Row> rows(8);
+    rows[0].name = "none";
+    rows[1].name = "grown on both width faces";
+    rows[1].offsets.left = rows[1].offsets.right = 0.001;
+    rows[2].name = "shifted sideways toward a reference point";
+    rows[2].offsets.left = 0.02;
+    rows[2].offsets.sideShift = 0.013;
+    rows[2].offsets.useRefPoint = 1;
+    rows[2].offsets.refX = 1.0;
+    rows[2].offsets.refY = -4.0;
+    rows[3].name = "lowered, lifted and grown in height";
+    rows[3].offsets.bottom = 0.03;
+    rows[3].offsets.top = 0.01;
+    rows[3].offsets.lift = -0.004;
+    rows[4].name = "ends moved";
+    rows[4].offsets.begExt = 0.25;
+    rows[4].offsets.endExt = -0.5;
+    rows[5].name = "sizes replaced";
+    rows[5].offsets.widthOverride = 0.033;
+    rows[5].offsets.heightOverride = 0.41;
+    rows[6].name = "too thin";
+    rows[6].offsets.widthOverride = 0.00005;
+    rows[7].name = "too flat";
+    rows[7].offsets.bottom = -0.19995;
+    for (const Row& r : rows)
+        for (const double tilt : {0.0, 0.3})
+            for (const double rotation : {0.0, -0.7}) {
+                SCOPED_TRACE(std::string(r.name) + " tilt " + std::to_string(tilt) + " rotation " +
+                             std::to_string(rotation));
+                const CWoxBottomLine3D line = BodyLine(2.5, 0.1, 0.2, 0.4, tilt, rotation, {1, -2, 0.5});
+                CWoxPlankBody body;
+                PlaneEq planes[6];
+                const bool built = body.BuildFaces(line, r.offsets);
+                ASSERT_EQ(CWoxPlankBody::FacePlanes(line, r.offsets, planes), built);
+                if (!built)
+                    continue;
+                for (int i = 0; i < 6; ++i) {
+                    EXPECT_EQ(planes[i].a, body.faces[i].plane.a) << i;
+                    EXPECT_EQ(planes[i].b, body.faces[i].plane.b) << i;
+                    EXPECT_EQ(planes[i].c, body.faces[i].plane.c) << i;
+                    EXPECT_EQ(planes[i].d, body.faces[i].plane.d) << i;
+                }
+            }
 }
 
 TEST(PlankBody, TooThinABodyKeepsItsFaces)

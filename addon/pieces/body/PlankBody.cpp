@@ -91,9 +91,18 @@ bool CWoxPlankBody::SetPlankOffset(IWoxPlankHandler* piece, const PlankBodyOffse
     return true;
 }
 
-bool CWoxPlankBody::BuildFaces(const CWoxBottomLine3D& line, const PlankBodyOffsets& offsets)
+namespace {
+
+// Where each face of a body lies, from the bottom line the offsets placed.
+struct PlankFaceSetup {
+    Vector3D normal, origin, xAxis, yAxis;
+    double w, h;
+};
+
+// Steps 1 to 5 of BuildFaces: the bottom line placed by the offsets into bl, false when the
+// width or height comes out below 1e-4.
+bool PlaceBottomLine(const CWoxBottomLine3D& line, const PlankBodyOffsets& offsets, CWoxBottomLine3D& bl)
 {
-    CWoxBottomLine3D& bl = bottomLine;
     bl = line;
     // 1. The section's size.
     bl.width = offsets.widthOverride != 0.0 ? offsets.widthOverride : bl.width + offsets.left + offsets.right;
@@ -123,22 +132,36 @@ bool CWoxPlankBody::BuildFaces(const CWoxBottomLine3D& line, const PlankBodyOffs
         bl.p0 = bl.p0 + bl.yDir * (g * s);
         bl.p1 = bl.p1 + bl.yDir * (g * s);
     }
-    // 6. The faces.
+    return true;
+}
+
+// Step 6 of BuildFaces: the faces of the placed bottom line.
+void SetUpFaces(const CWoxBottomLine3D& bl, PlankFaceSetup setup[6])
+{
     const Vector3D &x = bl.xDir, &y = bl.yDir, &z = bl.zDir;
     const double w = bl.width, h = bl.height, len = bl.length;
     const Vector3D right = bl.p0 - y * (w / 2.0), left = bl.p0 + y * (w / 2.0);
-    struct FaceSetup {
-        Vector3D normal, origin, xAxis, yAxis;
-        double w, h;
-    };
-    const FaceSetup setup[6] = {
-        {z, right + z * h, x, y, len, w},  {-y, right, x, z, len, h},    {-z, right, x, y, len, w},
-        {y, left, x, z, len, h},           {-x, left, -y, z, w, h},      {x, left + x * len, -y, z, w, h},
-    };
+    setup[0] = {z, right + z * h, x, y, len, w};
+    setup[1] = {-y, right, x, z, len, h};
+    setup[2] = {-z, right, x, y, len, w};
+    setup[3] = {y, left, x, z, len, h};
+    setup[4] = {-x, left, -y, z, w, h};
+    setup[5] = {x, left + x * len, -y, z, w, h};
+}
+
+}  // namespace
+
+bool CWoxPlankBody::BuildFaces(const CWoxBottomLine3D& line, const PlankBodyOffsets& offsets)
+{
+    if (!PlaceBottomLine(line, offsets, bottomLine))
+        return false;
+    // 6. The faces.
+    PlankFaceSetup setup[6];
+    SetUpFaces(bottomLine, setup);
     // Opposite faces have the same rectangle: the second takes the first's polygon, which
     // the same corners made the same.
     for (int i = 0; i < 6; ++i) {
-        const FaceSetup& f = setup[i];
+        const PlankFaceSetup& f = setup[i];
         const PlaneEq plane = MakePlane(f.origin, f.normal);
         if (i == 2 || i == 3 || i == 5) {
             const PlanePolygon& same = faces[i == 5 ? 4 : i - 2];
@@ -150,6 +173,18 @@ bool CWoxPlankBody::BuildFaces(const CWoxBottomLine3D& line, const PlankBodyOffs
             faces[i].InitRect(plane, f.xAxis, f.yAxis, f.origin, f.w, f.h);
         }
     }
+    return true;
+}
+
+bool CWoxPlankBody::FacePlanes(const CWoxBottomLine3D& line, const PlankBodyOffsets& offsets, PlaneEq planes[6])
+{
+    CWoxBottomLine3D bl;
+    if (!PlaceBottomLine(line, offsets, bl))
+        return false;
+    PlankFaceSetup setup[6];
+    SetUpFaces(bl, setup);
+    for (int i = 0; i < 6; ++i)
+        planes[i] = MakePlane(setup[i].origin, setup[i].normal);
     return true;
 }
 

@@ -150,6 +150,9 @@ public:
     // Sets the bottom line and the six faces. False when the width or height comes out
     // below 1e-4: the bottom line is then already replaced and the faces left as they were.
     bool BuildFaces(const CWoxBottomLine3D& line, const PlankBodyOffsets& offsets);
+    // The planes of the six faces BuildFaces would set, without the faces' polygons: false
+    // where BuildFaces would be.
+    static bool FacePlanes(const CWoxBottomLine3D& line, const PlankBodyOffsets& offsets, PlaneEq planes[6]);
 
     // The box of the eight corners of the top and bottom faces.
     void GetBoundingBox(API_Box3D& box) const;
