@@ -638,6 +638,182 @@ bool PlanePolygon::ClipByFourPlanes(const PlaneEq planes[4], PolyShape& quad, Po
 
 namespace {
 
+// Farther than this from the cut's edges or the polygon's, a point or a corner is clear of
+// every tolerance of the polygon booleans (at most kPlaneChordGeomEps).
+constexpr double kQuickOverlapClearance = 1e-2;
+
+// The corners of a convex contour of straight edges, counter-clockwise; false for anything
+// else (arcs, holes, more contours, a turn back, an edge shorter than the clearance).
+bool QuickConvexContour(const PolyShape& polygon, Point2D (&out)[8], int& n)
+{
+    n = 0;
+    for (const PolyVertex& v : polygon.vertices) {
+        if ((v.flags & PV_ENDMARK) != 0)
+            break;
+        if ((v.flags & (PV_ARC | PV_HOLESTART)) != 0 || n == 8)
+            return false;
+        out[n++] = {v.x, v.y};
+        if ((v.flags & PV_CONTOUREND) != 0)
+            break;
+    }
+    if (n < 3)
+        return false;
+    // Every vertex is a contour end or the end marker follows the first contour.
+    size_t seen = 0;
+    for (const PolyVertex& v : polygon.vertices) {
+        if ((v.flags & PV_ENDMARK) != 0)
+            break;
+        ++seen;
+    }
+    if (seen != size_t(n))
+        return false;
+    double area = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const Point2D& a = out[i];
+        const Point2D& b = out[(i + 1) % n];
+        area += a.x * b.y - b.x * a.y;
+    }
+    if (area < 0.0)
+        std::reverse(out, out + n);
+    for (int i = 0; i < n; ++i) {
+        const Point2D& a = out[i];
+        const Point2D& b = out[(i + 1) % n];
+        const Point2D& c = out[(i + 2) % n];
+        const double ex = b.x - a.x, ey = b.y - a.y;
+        const double len = std::sqrt(ex * ex + ey * ey);
+        if (!(len > kQuickOverlapClearance))
+            return false;
+        const double fx = c.x - b.x, fy = c.y - b.y;
+        const double flen = std::sqrt(fx * fx + fy * fy);
+        if (!(flen > kQuickOverlapClearance))
+            return false;
+        // A left turn of at least a thousandth of a radian at every corner.
+        if (!((ex * fy - ey * fx) > 1e-3 * len * flen))
+            return false;
+    }
+    return true;
+}
+
+// How far the point lies inside the counter-clockwise convex contour: the least distance to
+// its edges' lines, negative outside.
+double QuickDepth(const Point2D (&c)[8], int n, const Point2D& p)
+{
+    double depth = 1e300;
+    for (int i = 0; i < n; ++i) {
+        const Point2D& a = c[i];
+        const Point2D& b = c[(i + 1) % n];
+        const double ex = b.x - a.x, ey = b.y - a.y;
+        const double d = (ex * (p.y - a.y) - ey * (p.x - a.x)) / std::sqrt(ex * ex + ey * ey);
+        depth = std::min(depth, d);
+    }
+    return depth;
+}
+
+}  // namespace
+
+int PlanePolygon::FourPlanesOverlapQuick(const PlaneEq planes[4]) const
+{
+    if (vertices.empty())
+        return -1;
+    // 1. The box wholly beyond one plane: the cut, on the other side of the plane's trace,
+    //    lies at least as far from the polygon within this plane as the corners from the
+    //    plane.
+    const Box2DData& box = Box();
+    if (box.xMin <= box.xMax && box.yMin <= box.yMax) {
+        Vector3D corners[4];
+        ToWorld(box.xMin, box.yMin, corners[0]);
+        ToWorld(box.xMax, box.yMin, corners[1]);
+        ToWorld(box.xMax, box.yMax, corners[2]);
+        ToWorld(box.xMin, box.yMax, corners[3]);
+        for (int i = 0; i < 4; ++i) {
+            const PlaneEq& pl = planes[i];
+            const double len = std::sqrt(pl.a * pl.a + pl.b * pl.b + pl.c * pl.c);
+            if (!(len > 0.0))
+                return -1;
+            bool beyond = true;
+            for (const Vector3D& c : corners)
+                if (!((pl.a * c.x + pl.b * c.y + pl.c * c.z + pl.d) / len > kQuickOverlapClearance)) {
+                    beyond = false;
+                    break;
+                }
+            if (beyond)
+                return 0;
+        }
+    }
+    // 2. The cut's corners as ClipByFourPlanes finds them; where it finds none it leaves
+    //    nothing.
+    Sector3D lines[4];
+    for (int i = 0; i < 4; ++i)
+        if (!Intersect(plane, planes[i], lines[i], nullptr))
+            return 0;
+    Point2D quad[8];
+    for (int i = 0; i < 4; ++i) {
+        Vector3D corner;
+        if (!IntersectSectors3D(lines[i], lines[(i + 1) % 4], corner, 0.001))
+            return 0;
+        ToLocal(corner, quad[i].x, quad[i].y);
+    }
+    // 3. Both convex, and a point well inside both: what they have in common is one convex
+    //    part around it. The point is the middle of the cut's corners clipped to the polygon.
+    Point2D own[8];
+    int n = 0;
+    if (!QuickConvexContour(*this, own, n))
+        return -1;
+    double area = 0.0;
+    for (int i = 0; i < 4; ++i)
+        area += quad[i].x * quad[(i + 1) % 4].y - quad[(i + 1) % 4].x * quad[i].y;
+    if (area < 0.0)
+        std::reverse(quad, quad + 4);
+    for (int i = 0; i < 4; ++i) {
+        const Point2D& a = quad[i];
+        const Point2D& b = quad[(i + 1) % 4];
+        const Point2D& c = quad[(i + 2) % 4];
+        const double ex = b.x - a.x, ey = b.y - a.y, fx = c.x - b.x, fy = c.y - b.y;
+        const double len = std::sqrt(ex * ex + ey * ey), flen = std::sqrt(fx * fx + fy * fy);
+        if (!(len > kQuickOverlapClearance) || !(flen > kQuickOverlapClearance) ||
+            !((ex * fy - ey * fx) > 1e-3 * len * flen))
+            return -1;
+    }
+    // The cut's corners clipped by each edge of the polygon in turn (at most 4 + n corners).
+    Point2D poly[16], next[16];
+    int m = 4;
+    std::copy(quad, quad + 4, poly);
+    for (int e = 0; e < n && m > 0; ++e) {
+        const Point2D& a = own[e];
+        const Point2D& b = own[(e + 1) % n];
+        const double ex = b.x - a.x, ey = b.y - a.y;
+        auto side = [&](const Point2D& p) { return ex * (p.y - a.y) - ey * (p.x - a.x); };
+        int k = 0;
+        for (int i = 0; i < m && k < 15; ++i) {
+            const Point2D& p = poly[i];
+            const Point2D& q = poly[(i + 1) % m];
+            const double sp = side(p), sq = side(q);
+            if (sp >= 0.0)
+                next[k++] = p;
+            if ((sp >= 0.0) != (sq >= 0.0)) {
+                const double t = sp / (sp - sq);
+                next[k++] = {p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t};
+            }
+        }
+        m = k;
+        std::copy(next, next + m, poly);
+    }
+    if (m < 3)
+        return -1;
+    Point2D mid{0.0, 0.0};
+    for (int i = 0; i < m; ++i) {
+        mid.x += poly[i].x;
+        mid.y += poly[i].y;
+    }
+    mid.x /= m;
+    mid.y /= m;
+    if (QuickDepth(own, n, mid) > kQuickOverlapClearance && QuickDepth(quad, 4, mid) > kQuickOverlapClearance)
+        return 1;
+    return -1;
+}
+
+namespace {
+
 // Farther than this from a line every tolerance of a chord's clip (the polygon tolerance of a
 // plane chord, the short edge, the widening of the edges' boxes) leaves a point off it.
 constexpr double kChordClearance = 1e-2;

@@ -144,6 +144,11 @@ public:
                         bool* crossed = nullptr) const;
     bool ClipByFourPlanes(const PlaneEq planes[4], PolyShape& quad, PolyShape& result,
                           bool* crossesBand = nullptr) const;
+    // Whether ClipByFourPlanes would leave a part of this polygon, told without the polygon
+    // booleans where it is clear: 0 it would not, 1 it would, -1 not clear (ask it). Clear
+    // are a polygon whose box lies wholly beyond one of the planes, and a convex polygon of
+    // straight edges meeting a convex cut about a point well inside both.
+    int FourPlanesOverlapQuick(const PlaneEq planes[4]) const;
     int ChordWithPlane(const PlaneEq& pl, double& uA, double& vA, double& uB, double& vB) const;
     int CommonChord(const PlanePolygon& other, double& uA, double& vA, double& uB, double& vB) const;
     bool TrimToOutlineOf(const PlanePolygon& other, PolyShape& out) const;

@@ -294,3 +294,68 @@ TEST(PlankBodyClip, SmallPegThroughALargeSlab)
 TEST(PlankBodyClip, ThreeMillimetrePegThroughATenMetreSlab) { PegThroughSlab(10, 0.003); }
 
 }  // namespace
+
+// The quick answer to whether a face meets what a body's four long sides cut out of its
+// plane, where it gives one, is the polygon booleans' answer, on a table of awkward pairs:
+// touching, edge-on, within the booleans' tolerances, tilted, turned, far, inside.
+TEST(PlankBodyClip, QuickFourPlaneOverlapAgreesWithTheBooleans)
+{
+    struct Row {
+        const char* name;
+        Vector3D at;
+        double len, w, h, angle, tilt;
+    } rows[] = {
+        {"crossing square", {1.5, -1, -0.1}, 2, 0.1, 0.4, kPi / 2, 0},
+        {"crossing at 30 degrees", {0.5, -1, -0.1}, 3, 0.1, 0.4, kPi / 6, 0},
+        {"crossing tilted", {1.5, -1, -0.1}, 2, 0.1, 0.4, kPi / 2, 0.3},
+        {"steeply tilted", {1.5, -1, -0.5}, 2, 0.1, 0.2, kPi / 2, 1.2},
+        {"touching A's left side", {1.5, 0.05, -0.1}, 2, 0.1, 0.4, kPi / 2, 0},
+        {"touching A's top", {1.5, -1, 0.2}, 2, 0.1, 0.2, kPi / 2, 0},
+        {"within a micrometre of A's left side", {1.5, 0.050001, -0.1}, 2, 0.1, 0.4, kPi / 2, 0},
+        {"into A's left side by a micrometre", {1.5, 0.049999, -0.1}, 2, 0.1, 0.4, kPi / 2, 0},
+        {"into A's left side by the clearance", {1.5, 0.04, -0.1}, 2, 0.1, 0.4, kPi / 2, 0},
+        {"clear of A's left side by the clearance", {1.5, 0.06, -0.1}, 2, 0.1, 0.4, kPi / 2, 0},
+        {"side by side", {0, 0.1, 0}, 3, 0.1, 0.2, 0, 0},
+        {"side by side, overlapping", {0, 0.05, 0}, 3, 0.1, 0.2, 0, 0},
+        {"edge-on along A", {0, 0, 0.2}, 3, 0.1, 0.2, 0, 0},
+        {"butting end to end", {3, 0, 0}, 2, 0.1, 0.2, 0, 0},
+        {"into A's end", {2.9, 0, 0}, 2, 0.1, 0.2, 0, 0},
+        {"mitre corner", {3, -0.05, 0}, 2, 0.1, 0.2, kPi / 2, 0},
+        {"mitre corner, slight turn", {3, -0.05, 0}, 2, 0.1, 0.2, kPi / 2 + 1e-4, 0},
+        {"beyond A's end", {4, -1, -0.1}, 2, 0.1, 0.4, kPi / 2, 0},
+        {"inside A", {1, 0, 0.05}, 1, 0.05, 0.1, 0, 0},
+        {"A inside", {-1, 0, -1}, 5, 2, 2, 0, 0},
+        {"nearly parallel", {0, 0.02, 0}, 3, 0.1, 0.2, 1e-3, 0},
+        {"far away", {10, 10, 10}, 1, 1, 1, 0.7, 0.2},
+    };
+    int decided[2] = {0, 0};
+    for (double scale : {0.1, 1.0, 25.0}) {
+        for (double turn : {0.0, 0.4, kPi / 2}) {
+            const CWoxPlankBody a = Body({}, 3 * scale, 0.1 * scale, 0.2 * scale, turn);
+            const PlaneEq sides[4] = {a.faces[0].plane, a.faces[1].plane, a.faces[2].plane, a.faces[3].plane};
+            for (const Row& r : rows) {
+                SCOPED_TRACE(std::string(r.name) + " at scale " + std::to_string(scale) + ", turn " +
+                             std::to_string(turn));
+                // The row's pair, turned about A's begin as one.
+                const Vector3D at(r.at.x * std::cos(turn) - r.at.y * std::sin(turn),
+                                  r.at.x * std::sin(turn) + r.at.y * std::cos(turn), r.at.z);
+                const CWoxPlankBody b = Body(at * scale, r.len * scale, r.w * scale, r.h * scale, r.angle + turn, r.tilt);
+                for (int i = 0; i < 6; ++i) {
+                    PolyShape cut, overlap;
+                    b.faces[i].ClipByFourPlanes(sides, cut, overlap);
+                    const bool general = !overlap.vertices.empty();
+                    const int quick = b.faces[i].FourPlanesOverlapQuick(sides);
+                    if (quick != -1) {
+                        EXPECT_EQ(quick == 1, general) << "face " << i;
+                        ++decided[quick];
+                    }
+                }
+                // IntersectsBody, which takes the quick answer, against the general one alone.
+                BodyHits hits;
+                EXPECT_EQ(a.IntersectsBody(b), a.IntersectWithBody(b, hits));
+            }
+        }
+    }
+    EXPECT_GT(decided[0], 0) << "the quick answer tells no overlap somewhere";
+    EXPECT_GT(decided[1], 0) << "the quick answer tells an overlap somewhere";
+}

@@ -276,10 +276,16 @@ bool CWoxPlankBody::IntersectsBody(const CWoxPlankBody& other) const
     }
     if (!withinLength)
         return false;
-    // Then the faces the line meets, until one overlaps what the prism cuts out of its plane.
+    // Then the faces the line meets, until one overlaps what the prism cuts out of its plane;
+    // the polygon booleans only where the quick answer is not clear.
     PolyShape cut, overlap;
     for (int i = 0; i < 6; ++i) {
         if (!meets[i])
+            continue;
+        const int quick = other.faces[i].FourPlanesOverlapQuick(sides);
+        if (quick == 1)
+            return true;
+        if (quick == 0)
             continue;
         other.faces[i].ClipByFourPlanes(sides, cut, overlap);
         if (!overlap.vertices.empty())
