@@ -475,6 +475,27 @@ void CollectBoardPiece(void* user, const Segment2D& piece) { static_cast<std::ve
 
 }  // namespace
 
+namespace {
+
+// The same vertices, count, box and built state: every answer of the outline BeforeSave asks.
+bool BoardSaveSameOutline(const PolyShape& a, const PolyShape& b)
+{
+    return a.IsBuilt() == b.IsBuilt() && a.desc.nVertices == b.desc.nVertices &&
+           std::memcmp(&a.desc.box, &b.desc.box, sizeof a.desc.box) == 0 && a.HasSameVertices(b);
+}
+
+bool BoardSaveSameDouble(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+bool CWoxBoardPanel::SaveInputs::Same(vx::CParamHandler& now, const API_Element& record, const PolyShape& nowFace,
+                                      const PolyShape& nowSaved) const
+{
+    return params == &now && stamp == now.ChangeStamp() && part == record.object.libInd &&
+           BoardSaveSameDouble(xRatio, record.object.xRatio) && BoardSaveSameDouble(yRatio, record.object.yRatio) &&
+           BoardSaveSameOutline(face, nowFace) && BoardSaveSameOutline(saved, nowSaved);
+}
+
 bool CWoxBoardPanel::BeforeSave(bool, bool)
 {
     if (!HasParams())
@@ -482,6 +503,46 @@ bool CWoxBoardPanel::BeforeSave(bool, bool)
     // 2.
     FlushMcList();
     Flags() |= kElemFlagBringForward;
+    // A save that changed nothing is remembered with all it read: saved again with the same
+    // inputs (every save pass of a commit, the checks for changes) it is not worked through.
+    vx::CParamHandler& params = GetParams();
+    SaveInputs* kept = saveInputs_.get();
+    if (kept != nullptr && kept->params != nullptr && kept->Same(params, Elem(), face_, savedOutline_)) {
+        if (kept->sawLines != 0)
+            Flags() |= kBoardFlagPostSave;
+        return true;
+    }
+    const uint64_t stamp = params.ChangeStamp();
+    const API_ObjectType& o = Elem().object;
+    const int32_t part = o.libInd;
+    const double xRatio = o.xRatio, yRatio = o.yRatio;
+    if (kept != nullptr)
+        kept->params = nullptr;
+    const bool settled = DeriveSavedParams();
+    if (!settled || part == 0 || params.ChangeStamp() != stamp || part != o.libInd || !BoardSaveSameDouble(xRatio, o.xRatio) ||
+        !BoardSaveSameDouble(yRatio, o.yRatio))
+        return true;
+    if (kept == nullptr) {
+        saveInputs_.reset(new SaveInputs);
+        kept = saveInputs_.get();
+    }
+    kept->stamp = stamp;
+    kept->part = part;
+    kept->xRatio = xRatio;
+    kept->yRatio = yRatio;
+    kept->face = face_;
+    kept->saved = savedOutline_;
+    kept->sawLines = int32_t(NumParam("iSawLines"));
+    // Last: reading the parameters may hand nothing out, but the stamp is asked once more.
+    if (params.ChangeStamp() == stamp)
+        kept->params = &params;
+    return true;
+}
+
+bool CWoxBoardPanel::DeriveSavedParams()
+{
+    ++derivedSaves_;
+    bool settled = true;
     const int32_t p = ProjUpdate(nullptr);
     vx::CParamHandler& params = GetParams();
     // 3.
@@ -603,11 +664,13 @@ bool CWoxBoardPanel::BeforeSave(bool, bool)
         }
         if (recompute)
             ComputeSawLines();
+        else
+            settled = false;
     }
     // 9. The post-save mark: after the write the host's element command runs on the board.
     if (s != 0)
         Flags() |= kBoardFlagPostSave;
-    return true;
+    return settled;
 }
 
 void CWoxBoardPanel::ComputeSawLines()

@@ -64,6 +64,9 @@ public:
     // --- what a wrapped element answers
     void PostOpen() override;
     bool BeforeSave(bool write, bool checkDependents) override;
+    // How many saves worked the parameters derived from the outline out; a save with nothing
+    // changed since one that changed nothing takes that one's answer.
+    uint32_t DerivedSaveCount() const { return derivedSaves_; }
     void AfterSave(int32_t result) override;
     CWoxElemBase* Duplicate(CWoxElemBase* target, int32_t options) override;
     // Placement x, y and absolute height.
@@ -181,6 +184,26 @@ private:
     bool TakePieces(PolyShapePtrList& pieces, std::vector<IWoxPlankHandler*>& newBoards);
     void MoveObject(const Vector3D& d);
     void CutOutlineAt(double x, bool atBegin);
+    // The work of BeforeSave after the machining list is written; false when what it did
+    // hangs on more than its inputs kept in SaveInputs (the saw lines left as they were on
+    // the word of the change tracker or of the parameters as opened).
+    bool DeriveSavedParams();
+
+    // What the last BeforeSave that changed nothing read: the parameters (their handler and
+    // change stamp), the record's part and size ratios, the outline and the outline last
+    // saved. The same inputs again would change nothing again.
+    struct SaveInputs {
+        const vx::CParamHandler* params = nullptr;
+        uint64_t stamp = 0;
+        int32_t part = 0;
+        double xRatio = 0.0, yRatio = 0.0;
+        PolyShape face, saved;
+        int32_t sawLines = 0;
+        bool Same(vx::CParamHandler& now, const API_Element& record, const PolyShape& nowFace,
+                  const PolyShape& nowSaved) const;
+    };
+    std::unique_ptr<SaveInputs> saveInputs_;
+    uint32_t derivedSaves_ = 0;
 
     PlanePolygon face_;
     PolyShape savedOutline_;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -300,6 +301,67 @@ TEST_F(BoardDerivedTest, SawLines)
     woxtest::InUndoStep([&] { off->SaveElem(true, false); });
     EXPECT_NE(off->Flags() & kBoardFlagPostSave, 0u);
     EXPECT_EQ(Column(*Open(off->Guid()), "iPolygon", 4), std::vector<double>(8, 0.0));
+}
+
+// A save again with nothing changed since a save that changed nothing takes that save's
+// answer; a change of anything the save reads works it through again, to the answer of a
+// board that never saved before.
+TEST_F(BoardDerivedTest, SavedAgainWorksThroughOnlyWhatChanged)
+{
+    struct Row {
+        const char* name;
+        std::function<void(CWoxBoardPanel&)> edit;
+        bool runs;
+    } rows[] = {
+        {"nothing", [](CWoxBoardPanel&) {}, false},
+        {"a parameter read", [](CWoxBoardPanel& b) { BoardNum(b, "iThickness"); }, false},
+        {"the same value written", [](CWoxBoardPanel& b) { b.GetParams().SetNumIfChanged("iThickness", 0.012); }, false},
+        {"the thickness", [](CWoxBoardPanel& b) { b.GetParams().SetNum("iThickness", 0.03); }, true},
+        {"the tilt", [](CWoxBoardPanel& b) { b.GetParams().SetNum("iTiltAngle", kPi / 3); }, true},
+        {"the panel rotation", [](CWoxBoardPanel& b) { b.GetParams().SetNum("iPanelRot", kPi / 2); }, true},
+        {"the panel origin", [](CWoxBoardPanel& b) { b.GetParams().SetNum("iPanelY", 0.2); }, true},
+        {"the diagonal table", [](CWoxBoardPanel& b) {
+             vx::CParamNumArray dia;
+             ASSERT_TRUE(b.GetParams().GetArray("iDiaLineTbl", dia));
+             dia.SetCellIfChanged(0, 0, 7.0);
+         }, true},
+        {"a record handed out and written through",
+         [](CWoxBoardPanel& b) {
+             API_AddParType* rec = b.GetParams().FindParam("iPanelX");
+             ASSERT_NE(rec, nullptr);
+             rec->value.real = 0.3;
+         }, true},
+        {"the size ratio", [](CWoxBoardPanel& b) { b.Elem().object.xRatio *= 2; }, true},
+        {"the outline", [](CWoxBoardPanel& b) { b.SetPolygon(woxtest::MakePolygon({{0, 0}, {1.5, 0}, {1.5, 0.8}, {0, 0.8}})); }, true},
+        {"the face built again from the same table", [](CWoxBoardPanel& b) { b.BuildFace(true); }, false},
+    };
+    const std::vector<double> outline = woxtest::OutlineRows({{{0, 0}, {1, 0}, {1, 0.5}, {2, 0.5}, {2, 1}, {0, 1}}});
+    const woxtest::BoardParams params = {{"iTiltAngle", {0}},      {"iThickness", {0.012}}, {"iPanelProfDX", {0.1}},
+                                         {"iPanelRot", {0}},       {"iPanelX", {0}},        {"iPanelY", {0.42}}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const API_Guid g = PlaceBoard({1, 2, 0, 0}, outline, params).guid;
+        auto board = Open(g);
+        auto fresh = Open(g);
+        board->BeforeSave(true, false);
+        board->BeforeSave(true, false);
+        const uint32_t before = board->DerivedSaveCount();
+        board->BeforeSave(true, false);
+        EXPECT_EQ(board->DerivedSaveCount(), before) << "nothing changed since a save that changed nothing";
+        r.edit(*board);
+        fresh->BeforeSave(true, false);
+        r.edit(*fresh);
+        board->BeforeSave(true, false);
+        EXPECT_EQ(board->DerivedSaveCount() != before, r.runs);
+        fresh->BeforeSave(true, false);
+        // The kept board answers as the board that worked every save through.
+        for (const char* name : {"A", "B", "iArea", "iPanelXnorm", "iPanelYnorm", "iPanelDXnorm", "iPanelDYnorm"})
+            EXPECT_EQ(BoardNum(*board, name), BoardNum(*fresh, name)) << name;
+        EXPECT_EQ(Column(*board, "iDiaLineTbl"), Column(*fresh, "iDiaLineTbl"));
+        EXPECT_EQ(board->Elem().object.xRatio, fresh->Elem().object.xRatio);
+        EXPECT_EQ(board->Elem().object.yRatio, fresh->Elem().object.yRatio);
+        EXPECT_NE(board->Flags() & kElemFlagBringForward, 0u);
+    }
 }
 
 }  // namespace
