@@ -96,6 +96,18 @@ protected:
     CWoxPlankHandlerPlank stud_;
 };
 
+// A piece 2.7 high and `width` long with a window from (1.0, 0.9) to (2.0, 2.1).
+static void WallWithWindow(PolyShape& piece, double width)
+{
+    for (const auto& v : std::vector<std::pair<double, double>>{{0, 0}, {width, 0}, {width, 2.7}, {0, 2.7}})
+        piece.AddVertex(v.first, v.second);
+    piece.CloseContour();
+    for (const auto& v : std::vector<std::pair<double, double>>{{1.0, 0.9}, {1.0, 2.1}, {2.0, 2.1}, {2.0, 0.9}})
+        piece.AddVertex(v.first, v.second);
+    piece.CloseContour();
+    piece.Finish();
+}
+
 // Layouts worked out by hand (W 1.2; "e" an edge support, "s" a stud, a number its lock bits).
 TEST_F(BoardLayoutTest, HandWorkedLayouts)
 {
@@ -176,13 +188,7 @@ TEST_F(BoardLayoutTest, ColumnsWithinOneBoardWidth)
 TEST_F(BoardLayoutTest, ColumnOverAWindow)
 {
     PolyShape piece;
-    for (const auto& v : std::vector<std::pair<double, double>>{{0, 0}, {3.6, 0}, {3.6, 2.7}, {0, 2.7}})
-        piece.AddVertex(v.first, v.second);
-    piece.CloseContour();
-    for (const auto& v : std::vector<std::pair<double, double>>{{1.0, 0.9}, {1.0, 2.1}, {2.0, 2.1}, {2.0, 0.9}})
-        piece.AddVertex(v.first, v.second);
-    piece.CloseContour();
-    piece.Finish();
+    WallWithWindow(piece, 3.6);
     std::vector<LayoutSup> sups{{0, false, 0}};
     for (int i = 1; i < 6; ++i)
         sups.push_back({0.6 * i, true, 0});
@@ -346,13 +352,7 @@ std::string LayoutVertices(const PolyShapeList& list)
 TEST_F(BoardLayoutTest, LayoutGivenAgain)
 {
     PolyShape piece;
-    for (const auto& v : std::vector<std::pair<double, double>>{{0, 0}, {3.0, 0}, {3.0, 2.7}, {0, 2.7}})
-        piece.AddVertex(v.first, v.second);
-    piece.CloseContour();
-    for (const auto& v : std::vector<std::pair<double, double>>{{1.0, 0.9}, {1.0, 2.1}, {2.0, 2.1}, {2.0, 0.9}})
-        piece.AddVertex(v.first, v.second);
-    piece.CloseContour();
-    piece.Finish();
+    WallWithWindow(piece, 3.0);
     const std::vector<LayoutSup> sups{{0, false, 0}, {0.6, true, 0}, {1.2, true, 0}, {1.8, true, 0}, {2.4, true, 0},
                                       {3.0, false, 0}};
     const char* w12 = "<board width='1.2' height='2.7' id='A'/>";

@@ -9,6 +9,7 @@
 
 #include "Geometry.h"
 #include "geometry/PolyShape.h"
+#include "GeometryTestUtils.h"
 
 namespace {
 
@@ -41,33 +42,7 @@ std::string RectDiffSame(const RectDiffOutcome& f, const RectDiffOutcome& g)
 {
     if (f.ok != g.ok || f.status != g.status || f.inside != g.inside)
         return "answer, status or relation";
-    if (f.polys.size() != g.polys.size())
-        return "result count";
-    for (size_t k = 0; k < f.polys.size(); ++k) {
-        const PolyShape& p = *f.polys[k];
-        const PolyShape& q = *g.polys[k];
-        if (p.status != q.status || p.hostError != q.hostError || p.closedCount != q.closedCount ||
-            std::memcmp(p.reserved, q.reserved, sizeof p.reserved) != 0)
-            return "polygon fields of result " + std::to_string(k);
-        const PGPOLYEXT& d = p.desc;
-        const PGPOLYEXT& e = q.desc;
-        if (d.nVertices != e.nVertices || d.unId != e.unId || std::memcmp(&d.box, &e.box, sizeof d.box) != 0 ||
-            std::memcmp(&d.eps, &e.eps, sizeof d.eps) != 0 || std::memcmp(&d.epsFine, &e.epsFine, sizeof d.eps) != 0 ||
-            std::memcmp(&d.epsArea, &e.epsArea, sizeof d.eps) != 0 || d.option != e.option ||
-            (d.userData == &p) != (e.userData == &q) || d.getVertex != e.getVertex || d.putVertex != e.putVertex)
-            return "descriptor of result " + std::to_string(k);
-        if (p.vertices.size() != q.vertices.size())
-            return "vertex count of result " + std::to_string(k);
-        for (size_t i = 0; i < p.vertices.size(); ++i) {
-            const PolyVertex& u = p.vertices[i];
-            const PolyVertex& w = q.vertices[i];
-            const double fu[8] = {u.edgeValue, u.x, u.y, u.cx, u.cy, u.r, u.begAng, u.endAng};
-            const double fw[8] = {w.edgeValue, w.x, w.y, w.cx, w.cy, w.r, w.begAng, w.endAng};
-            if (u.flags != w.flags || u.reserved != w.reserved || std::memcmp(fu, fw, sizeof fu) != 0)
-                return "vertex " + std::to_string(i) + " of result " + std::to_string(k);
-        }
-    }
-    return "";
+    return woxtest::PolygonsFieldDiff(f.polys, g.polys);
 }
 
 // A minus B both ways; "" when they agree.

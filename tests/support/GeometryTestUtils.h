@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "ApiElemGeometry.h"
@@ -101,6 +103,42 @@ inline void CutFaceOpening(CWoxPlankBody& board, double x0, double z0, double x1
         ASSERT_EQ(rest.Size(), 1u);
         static_cast<PolyShape&>(face).Copy(*rest.Front());
     }
+}
+
+// The first difference between two lists of result polygons, field for field (each polygon's
+// fields, its descriptor and every vertex bit for bit); "" when they are the same. describe,
+// when given, adds both polygons' text to a vertex difference.
+inline std::string PolygonsFieldDiff(const std::vector<const PolyShape*>& f, const std::vector<const PolyShape*>& g,
+                                     std::string (*describe)(const PolyShape&) = nullptr)
+{
+    if (f.size() != g.size())
+        return "result count";
+    for (size_t k = 0; k < f.size(); ++k) {
+        const PolyShape& p = *f[k];
+        const PolyShape& q = *g[k];
+        if (p.status != q.status || p.hostError != q.hostError || p.closedCount != q.closedCount ||
+            std::memcmp(p.reserved, q.reserved, sizeof p.reserved) != 0)
+            return "polygon fields of result " + std::to_string(k);
+        const PGPOLYEXT& d = p.desc;
+        const PGPOLYEXT& e = q.desc;
+        if (d.nVertices != e.nVertices || d.unId != e.unId || std::memcmp(&d.box, &e.box, sizeof d.box) != 0 ||
+            std::memcmp(&d.eps, &e.eps, sizeof d.eps) != 0 || std::memcmp(&d.epsFine, &e.epsFine, sizeof d.eps) != 0 ||
+            std::memcmp(&d.epsArea, &e.epsArea, sizeof d.eps) != 0 || d.option != e.option ||
+            (d.userData == &p) != (e.userData == &q) || d.getVertex != e.getVertex || d.putVertex != e.putVertex)
+            return "descriptor of result " + std::to_string(k);
+        if (p.vertices.size() != q.vertices.size())
+            return "vertex count of result " + std::to_string(k);
+        for (size_t i = 0; i < p.vertices.size(); ++i) {
+            const PolyVertex& u = p.vertices[i];
+            const PolyVertex& w = q.vertices[i];
+            const double fu[8] = {u.edgeValue, u.x, u.y, u.cx, u.cy, u.r, u.begAng, u.endAng};
+            const double fw[8] = {w.edgeValue, w.x, w.y, w.cx, w.cy, w.r, w.begAng, w.endAng};
+            if (u.flags != w.flags || u.reserved != w.reserved || std::memcmp(fu, fw, sizeof fu) != 0)
+                return "vertex " + std::to_string(i) + " of result " + std::to_string(k) +
+                       (describe != nullptr ? ": " + describe(p) + " against " + describe(q) : std::string());
+        }
+    }
+    return "";
 }
 
 }  // namespace woxtest
