@@ -59,18 +59,6 @@ std::string RectBoolCompare(const PolyShape& a, const PolyShape& b)
     return "";
 }
 
-// A rectangle whose contour starts at corner start (0 lower left, counterclockwise).
-PolyShape RectBoolRect(double x0, double y0, double x1, double y1, int start = 0)
-{
-    const double xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
-    PolyShape p;
-    for (int k = 0; k < 4; ++k)
-        p.AddVertex(xs[(start + k) % 4], ys[(start + k) % 4]);
-    p.CloseContour();
-    p.Finish();
-    return p;
-}
-
 // Levels of a wall: level i at origin + i * cell across, origin + j * 0.37 cell up.
 struct RectBoolFrame {
     double x0, y0, cell;
@@ -78,7 +66,7 @@ struct RectBoolFrame {
     double Y(double j) const { return y0 + j * cell * 0.37; }
     PolyShape Rect(double i0, double j0, double i1, double j1, int start = 0) const
     {
-        return RectBoolRect(X(i0), Y(j0), X(i1), Y(j1), start);
+        return woxtest::RectStartingAt(X(i0), Y(j0), X(i1), Y(j1), start);
     }
 };
 

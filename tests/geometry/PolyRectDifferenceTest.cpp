@@ -62,18 +62,6 @@ std::string RectDiffCompare(const PolyShape& a, const PolyShape& b)
     return "";
 }
 
-// A rectangle whose contour starts at corner start (0 lower left, counterclockwise).
-PolyShape RectDiffRect(double x0, double y0, double x1, double y1, int start)
-{
-    const double xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
-    PolyShape p;
-    for (int k = 0; k < 4; ++k)
-        p.AddVertex(xs[(start + k) % 4], ys[(start + k) % 4]);
-    p.CloseContour();
-    p.Finish();
-    return p;
-}
-
 // Rectangles on a grid of levels: level i lies at origin + i * cell, so that openings share
 // edges and heights with the wall and with each other; -1 and kRectDiffLevels reach beyond the wall.
 constexpr int kRectDiffLevels = 8;
@@ -90,7 +78,7 @@ struct RectDiffOpening {
 
 PolyShape RectDiffOpeningShape(const RectDiffFrame& g, const RectDiffOpening& o, int start)
 {
-    return RectDiffRect(g.X(o.i0), g.Y(o.j0), g.X(o.i1), g.Y(o.j1), start);
+    return woxtest::RectStartingAt(g.X(o.i0), g.Y(o.j0), g.X(o.i1), g.Y(o.j1), start);
 }
 
 TEST(PolyRectDifferenceTest, TableOfWallsAndOpenings)

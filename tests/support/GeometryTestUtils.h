@@ -105,6 +105,18 @@ inline void CutFaceOpening(CWoxPlankBody& board, double x0, double z0, double x1
     }
 }
 
+// A rectangle whose contour starts at corner start (0 lower left, counterclockwise).
+inline PolyShape RectStartingAt(double x0, double y0, double x1, double y1, int start = 0)
+{
+    const double xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+    PolyShape p;
+    for (int k = 0; k < 4; ++k)
+        p.AddVertex(xs[(start + k) % 4], ys[(start + k) % 4]);
+    p.CloseContour();
+    p.Finish();
+    return p;
+}
+
 // The first difference between two lists of result polygons, field for field (each polygon's
 // fields, its descriptor and every vertex bit for bit); "" when they are the same. describe,
 // when given, adds both polygons' text to a vertex difference.
